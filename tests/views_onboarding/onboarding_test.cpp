@@ -282,7 +282,7 @@ TEST_F(OnboardingTest, LauncherInForceSendsNothing) {
   open();
   ASSERT_TRUE(loaded());
   go(2);
-  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.choose_launcher(views::onboarding::kSeats, cx); });
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.set_agent_launcher(views::onboarding::kSeats, cx); });
   h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(pref_bodies.empty());
   ASSERT_TRUE(window->click("launcher-direct"));

@@ -84,8 +84,8 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(cx);
-  load_capacity_and_preferences(cx);
-  load_folder_suggestions(cx);
+  load_preferences(cx);
+  load_setup_folders(cx);
 }
 
 std::string Onboarding::name_text(ui::App& app) const { return std::string(core::trim(name_input_.read(app).text())); }
@@ -99,7 +99,7 @@ void Onboarding::go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
   step_ = std::min(step, kLastStep);
   ++step_counter_;
   left_welcome_ = false;
-  if (step_ == 2) start_reveal(cx);
+  if (step_ == 2) play_reveal(cx);
   if (step_ == 3 && imports_.read(cx.app()).load_state() == imports_panel::ImportsLoadState::Failed)
     imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
   if (step_ == 6 && pairing_.kind != PairingOfferState::Kind::Ready) start_pairing_offer(cx);
@@ -133,7 +133,7 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
       go_to_step(static_cast<std::uint8_t>(step_ + 1), cx);
       if (leaving_welcome) {
         left_welcome_ = true;
-        start_step_transition(1, cx);
+        start_welcome_transition(1, cx);
       }
     }
   }
@@ -144,7 +144,7 @@ void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   go_to_step(static_cast<std::uint8_t>(step_ - 1), cx);
   if (step_ == 0) {
     back_to_welcome_ = true;
-    start_step_transition(0, cx);
+    start_welcome_transition(0, cx);
   }
 }
 
@@ -202,7 +202,7 @@ void Onboarding::add_remote_host(ui::Context<Onboarding>& cx) {
 
 // ---- animations ----
 
-void Onboarding::start_reveal(ui::Context<Onboarding>& cx) {
+void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
   reveal_tick_ = 0;
   cx.notify();
   // Detached: a restart does not stop an earlier reveal, which keeps counting.
@@ -219,7 +219,7 @@ void Onboarding::advance_reveal_tick(ui::Context<Onboarding>& cx) {
   cx.notify();
 }
 
-void Onboarding::start_step_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
+void Onboarding::start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
   transition_id_ = step_counter_;
   transition_direction_ = direction;
   cx.notify();
@@ -282,7 +282,7 @@ std::vector<SetupCheckRow> Onboarding::checks() const {
 
 void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
   setup_ = SetupState{};
-  if (step_ == 2) start_reveal(cx);
+  if (step_ == 2) play_reveal(cx);
   const bool recheck = setup_requested_;
   setup_requested_ = true;
   refreshing_setup_ = true;
@@ -305,9 +305,9 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
       if (!workspace_) load_workspaces(cx);
       if (folders_.empty()) {
         folders_loading_ = true;
-        load_folder_suggestions(cx);
+        load_setup_folders(cx);
       }
-      if (!capacity_) load_capacity_and_preferences(cx);
+      if (!capacity_) load_preferences(cx);
       imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
     }
   } else {
@@ -318,13 +318,13 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
   cx.notify();
 }
 
-void Onboarding::choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
+void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
   if (launcher > kSeats) return;
   const std::uint8_t current = effective_launcher();
   if (current != kUnchosen && current == launcher) return;
   launcher_ = launcher;
   launcher_error_.reset();
-  start_reveal(cx);
+  play_reveal(cx);
   cx.notify();
   tasks::start_view_task(
       cx,
@@ -402,7 +402,7 @@ void Onboarding::apply_listed_workspace(core::Result<std::vector<records::Worksp
   cx.notify();
 }
 
-void Onboarding::load_capacity_and_preferences(ui::Context<Onboarding>& cx) {
+void Onboarding::load_preferences(ui::Context<Onboarding>& cx) {
   struct Loaded {
     core::Result<records::MachineCapacity> capacity;
     core::Result<records::Preferences> prefs;
@@ -430,7 +430,7 @@ void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCap
   cx.notify();
 }
 
-void Onboarding::load_folder_suggestions(ui::Context<Onboarding>& cx) {
+void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
   tasks::start_view_task(
       cx, [api = api_] { return api::client::list_setup_folders(api); },
       [](Onboarding& o, core::Result<std::vector<records::FolderSuggestion>> answer, ui::Context<Onboarding>& ocx) {

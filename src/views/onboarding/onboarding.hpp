@@ -138,7 +138,7 @@ class Onboarding {
   void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);
-  void choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
+  void set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
   void pick_folder(ui::Window& window, ui::Context<Onboarding>& cx);
   void run_setup_script(std::string program, ui::Context<Onboarding>& cx);
   void set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
@@ -147,12 +147,12 @@ class Onboarding {
   void toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx);
   void load_workspaces(ui::Context<Onboarding>& cx);
   // The machine's capacity and the host's preferences, asked for together.
-  void load_capacity_and_preferences(ui::Context<Onboarding>& cx);
-  void load_folder_suggestions(ui::Context<Onboarding>& cx);
+  void load_preferences(ui::Context<Onboarding>& cx);
+  void load_setup_folders(ui::Context<Onboarding>& cx);
   // Three ticks 380 ms apart, each revealing one more row of the machine check.
-  void start_reveal(ui::Context<Onboarding>& cx);
+  void play_reveal(ui::Context<Onboarding>& cx);
   // Marks the step change (the step counter's value and a direction) and ends it 650 ms later.
-  void start_step_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
+  void start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
   // Enter and Escape reaching the view's root; true when the key was used.
   bool on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx);
 

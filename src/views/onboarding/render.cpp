@@ -874,7 +874,7 @@ std::size_t Onboarding::render_launcher_choices(std::span<const std::uint8_t> la
                       .flex_col()
                       .cursor_pointer()
                       .on_click(cx.listener([launcher](Onboarding& v, const ui::ClickEvent&, ui::Window&,
-                                                       ui::Context<Onboarding>& vcx) { v.choose_launcher(launcher, vcx); }))
+                                                       ui::Context<Onboarding>& vcx) { v.set_agent_launcher(launcher, vcx); }))
                       .child(settings::render_setting_row(app, direct ? "Run agents directly" : "Use seats for several accounts",
                                                           std::move(description),
                                                           ui::AnyElement(render_check_mark(app, launcher == current)),

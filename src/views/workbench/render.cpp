@@ -17,6 +17,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"
+#include "views/blocks/group_hover.hpp"
 #include "views/blocks/tab_drop.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
@@ -944,8 +945,8 @@ struct Render {
     const float p = right ? s.rect.x + s.rect.w * s.ratio : s.rect.y + s.rect.h * s.ratio;
     const std::string id = "divider." + s.split_id;
     const bool dragged = wb.split_drag_ && wb.split_drag_->split_id == s.split_id;
-    auto line = ui::div().absolute().bg(hsla(look.c().accent())).opacity(dragged ? 1.0f : 0.0f).group_hover(
-        id, ui::HoverStyle().opacity(1));
+    auto line = blocks::reveal_on_group_hover(
+        ui::div().absolute().bg(hsla(look.c().accent())).opacity(dragged ? 1.0f : 0.0f), id);
     line = right ? std::move(line).top(ui::px(0)).bottom(ui::px(0)).left(look.px(3)).w(ui::px(1))
                  : std::move(line).left(ui::px(0)).right(ui::px(0)).top(look.px(3)).h(ui::px(1));
     auto el = ui::div().id(id).group(id).absolute().cursor(right ? ui::Cursor::ResizeLeftRight : ui::Cursor::ResizeUpDown);

@@ -457,7 +457,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
                                        label(tree_row.name, file.status == records::FileChangeStatus::Deleted), tree_row.depth,
                                        blocks::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                   (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
+                   (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.select_file(p, pcx); });
                  });
   if (current) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
   else if (file.viewed) row = std::move(row).text_color(hsla(c.fg_faint()));
@@ -847,7 +847,7 @@ void PullRequestPage::track_current_file() {
 ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto* list = current_file_list();
+  const auto* list = current_files();
   if (!list) return render_changes_loading(cx);
   if (const auto* failure = std::get_if<std::string>(list))
     return ui::AnyElement(ui::div().id("pr-files-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()

@@ -49,7 +49,7 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
   // A missing or unreadable file gives split.
   layout_ = state::page_prefs::load_diff_layout(resolve_prefs_path());
 
-  load_pull_request(cx);
+  load_view(cx);
   load_threads(cx);
   all_files_requested_ = true;
   tasks::start_view_task(
@@ -67,7 +67,7 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
 
 // ---- loads ----
 
-void PullRequestPage::load_pull_request(Cx& cx) {
+void PullRequestPage::load_view(Cx& cx) {
   tasks::start_view_task(
       cx, [client = client_, space = space_id_, number = number_] { return api::client::get_pull_request(client, space, number); },
       [](PullRequestPage& page, core::Result<records::PullRequestView> answer, Cx& pcx) {
@@ -100,7 +100,7 @@ void PullRequestPage::load_commits(Cx& cx) {
       .detach();
 }
 
-void PullRequestPage::load_file_list(Cx& cx) {
+void PullRequestPage::ensure_files_loaded(Cx& cx) {
   const auto* request = loaded_request();
   if (!request) return;
   FileListKey key{request->head_sha, selected_commit_};
@@ -123,7 +123,7 @@ void PullRequestPage::fetch_file_list(FileListKey key, Cx& cx) {
 }
 
 void PullRequestPage::refresh_tick(Cx& cx) {
-  load_pull_request(cx);
+  load_view(cx);
   load_threads(cx);
 }
 
@@ -135,7 +135,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     return;
   }
   if (const auto* held = loaded_request(); !held || !(*held == *answer)) pull_request_ = std::move(*answer);
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   const auto& head = loaded_request()->head_sha;
   if (commits_head_sha_ != head) {
     const bool first_after_construction = !commits_head_sha_ && commits_requested_;
@@ -143,21 +143,21 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     commits_head_sha_ = head;
     if (!first_after_construction) load_commits(cx);
   }
-  fetch_avatars(cx);
+  fetch_missing_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
   if (answer) threads_ = std::move(*answer);
   else if (!loaded_threads()) threads_ = answer.error().message();
-  fetch_avatars(cx);
+  fetch_missing_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& cx) {
   if (answer) {
     commits_ = std::move(*answer);
-    fetch_avatars(cx);
+    fetch_missing_avatars(cx);
   } else if (!loaded_commits()) {
     commits_ = answer.error().message();
   }
@@ -177,7 +177,7 @@ void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFi
   // as new, and the rows may already stand on it); a failure leaves no trace, the keyed request
   // that follows reports its own.
   if (answer) file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files));
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   cx.notify();
 }
 
@@ -185,11 +185,11 @@ void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& 
   file_diffs_loading_.erase(key);
   file_diffs_[std::move(key)] = std::move(answer);
   // The whitespace setting may have changed while the diff was on its way.
-  refresh_file_renderings();
+  restyle_cached_diffs();
   cx.notify();
 }
 
-void PullRequestPage::fetch_avatars(Cx& cx) {
+void PullRequestPage::fetch_missing_avatars(Cx& cx) {
   std::vector<const std::string*> addresses;
   auto of_user = [&](const std::optional<records::ForgeUser>& user) {
     if (user && user->avatar_url) addresses.push_back(&*user->avatar_url);
@@ -239,7 +239,7 @@ void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
       .detach();
 }
 
-void PullRequestPage::refresh_file_renderings() {
+void PullRequestPage::restyle_cached_diffs() {
   for (auto& [key, entry] : file_diffs_) {
     auto* rendering = std::get_if<Rendering>(&entry);
     if (!rendering || !*rendering || (*rendering)->hide_whitespace_changes == code_view_.hide_whitespace_changes)
@@ -253,7 +253,7 @@ void PullRequestPage::sync_code_view(Cx& cx) {
   const auto now = state::code_view::ensure_global();
   if (now == code_view_) return;
   code_view_ = now;
-  refresh_file_renderings();
+  restyle_cached_diffs();
   list_state_.remeasure();
   cx.notify();
 }
@@ -262,7 +262,7 @@ bool PullRequestPage::dark_theme(ui::App& app) const { return theme::get_or_buil
 
 // ---- what is shown ----
 
-const FileListResult* PullRequestPage::current_file_list() const {
+const FileListResult* PullRequestPage::current_files() const {
   const auto* request = loaded_request();
   if (!request) return nullptr;
   const auto it = file_lists_.find(FileListKey{request->head_sha, selected_commit_});
@@ -311,7 +311,7 @@ bool PullRequestPage::check_file_collapsed(const records::PullRequestFileEntry& 
   return sp::saturating_changes(file) > 1500;
 }
 
-void PullRequestPage::reveal_file(std::string path, Cx& cx) {
+void PullRequestPage::select_file(std::string path, Cx& cx) {
   for (std::size_t i = 0; i < row_keys_.size(); ++i) {
     if (row_keys_[i].path != path) continue;
     list_state_.scroll_to({static_cast<std::size_t>(row_starts_[i]), 0});
@@ -325,7 +325,7 @@ void PullRequestPage::reveal_file(std::string path, Cx& cx) {
 
 void PullRequestPage::step_file(int step, Cx& cx) {
   if (view_ != PageView::Changes) return;
-  const auto* list = current_file_list();
+  const auto* list = current_files();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   const auto order = visible_file_order(*files);
@@ -337,7 +337,7 @@ void PullRequestPage::step_file(int step, Cx& cx) {
       position = static_cast<std::size_t>(std::clamp<long long>(p, 0, static_cast<long long>(order.size()) - 1));
     }
   }
-  reveal_file((*files)[order[position]].path, cx);
+  select_file((*files)[order[position]].path, cx);
 }
 
 std::vector<const records::PullRequestThread*> PullRequestPage::list_threads_for_navigation(
@@ -373,7 +373,7 @@ std::vector<const records::PullRequestThread*> PullRequestPage::collect_unplaced
 
 void PullRequestPage::step_thread(int step, Cx& cx) {
   if (view_ != PageView::Changes) return;
-  const auto* list = current_file_list();
+  const auto* list = current_files();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   const auto* threads = selected_commit_ ? nullptr : loaded_threads();
@@ -394,7 +394,7 @@ void PullRequestPage::step_thread(int step, Cx& cx) {
   current_thread_ = chosen.id;
   pending_thread_scroll_ = chosen.id;
   collapsed_[chosen.path] = false;
-  reveal_file(chosen.path, cx);
+  select_file(chosen.path, cx);
 }
 
 void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
@@ -408,7 +408,7 @@ void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
   file_filter_ = FileFilter::All;
   *horizontal_scroll_ = 0;
   reset_scroll_ = true;
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   cx.notify();
 }
 
@@ -417,7 +417,7 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
   if (!request) return;
   // Viewed marks belong to the whole request's list, whatever commit is shown.
   FileListKey key{request->head_sha, std::nullopt};
-  apply_viewed(key, path, viewed);
+  mark_file_viewed_locally(key, path, viewed);
   viewed_error_.reset();
   cx.notify();
   tasks::start_view_task(
@@ -428,14 +428,14 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
       [key, path, viewed](PullRequestPage& page, core::Result<void> answer, Cx& pcx) {
         if (answer) return;
         // Only this change is undone: the mark goes back to what it was before it.
-        page.apply_viewed(key, path, !viewed);
+        page.mark_file_viewed_locally(key, path, !viewed);
         page.viewed_error_ = answer.error().message();
         pcx.notify();
       })
       .detach();
 }
 
-void PullRequestPage::apply_viewed(const FileListKey& key, const std::string& path, bool viewed) {
+void PullRequestPage::mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed) {
   if (auto it = file_lists_.find(key); it != file_lists_.end())
     if (auto* files = std::get_if<FileList>(&it->second))
       for (auto& f : *files)
@@ -447,7 +447,7 @@ void PullRequestPage::apply_viewed(const FileListKey& key, const std::string& pa
 }
 
 void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
-  const auto* list = current_file_list();
+  const auto* list = current_files();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   for (auto& path : state::collect_paths(*files)) collapsed_[std::move(path)] = collapsed;
@@ -512,7 +512,7 @@ void PullRequestPage::set_filter(FileFilter filter, Cx& cx) {
 }
 
 void PullRequestPage::toggle_file_collapsed(const std::string& path, Cx& cx) {
-  const auto* list = current_file_list();
+  const auto* list = current_files();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   for (const auto& f : *files) {
@@ -530,7 +530,7 @@ void PullRequestPage::toggle_folder(const std::string& path, Cx& cx) {
 
 void PullRequestPage::toggle_viewed_current(Cx& cx) {
   if (selected_commit_ || view_ != PageView::Changes) return;
-  const auto* list = current_file_list();
+  const auto* list = current_files();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   const auto index = current_file_index(*files);
