@@ -103,6 +103,34 @@ TEST_F(HomeFromRoot, AllWorkspacesShowTheSpacesOfEveryWorkspace) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-all-workspaces.png");
 }
 
+// Coming back to the home page, a draft in its prompt takes the keyboard with the caret at its
+// end; a blank prompt leaves the focus where it was.
+TEST_F(HomeFromRoot, ComingBackHomeADraftTakesTheKeyboardAtItsEnd) {
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  for (const std::string draft : {"fix the login flow", "   "}) {
+    auto home = root().page().view.downcast<views::pages::home::HomePage>();
+    ASSERT_TRUE(home);
+    const auto composer = home->read(h.app()).composer();
+    composer.update(h.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(draft, icx); });
+    view.update(h.app(), [&](VasdelApp& app, auto& cx) {
+      app.open_page_location(pl::Issues{"active"}, window->window(), cx);
+      app.focus_handle().focus(window->window());
+    });
+    ASSERT_EQ(root().page().kind, PageKind::Issues);
+    ASSERT_FALSE(composer.read(h.app()).focus_handle().is_focused(window->window()));
+    view.update(h.app(), [&](VasdelApp& app, auto& cx) { app.open_page_location(pl::Home{}, window->window(), cx); });
+    ASSERT_EQ(root().page().kind, PageKind::Home);
+    auto back = root().page().view.downcast<views::pages::home::HomePage>();
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->read(h.app()).composer(), composer) << "the page left is the one shown again";
+    const bool blank = draft.find_first_not_of(' ') == std::string::npos;
+    EXPECT_EQ(composer.read(h.app()).focus_handle().is_focused(window->window()), !blank) << "[" << draft << "]";
+    if (!blank) {
+      EXPECT_EQ(composer.read(h.app()).cursor(), draft.size());
+    }
+  }
+}
+
 TEST_F(HomeFromRoot, ADocumentRowIsALinkThatAMiddleClickOpensInANewAppTab) {
   ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
   const auto tabs = [&] { return root().session().app_tabs.tabs.size(); };

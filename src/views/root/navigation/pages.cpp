@@ -13,6 +13,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
+#include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/sidebar/draft_undo.hpp"
@@ -48,14 +49,21 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
   const std::string key = kept_key(request.location);
   if (kept_page_ && kept_page_->key == key) {
     auto kept = std::exchange(kept_page_, std::nullopt);
-    return set_current_page(std::move(kept->page), cx);
+    set_current_page(std::move(kept->page), cx);
+  } else if (auto built = build_page(kind, request, window, cx.app())) {
+    set_current_page(ActivePage{kind, std::move(*built), std::move(request.location)}, cx);
+  } else {
+    auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
+      return pages::EmptyPage(request.location, std::move(title));
+    });
+    set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
   }
-  if (auto built = build_page(kind, request, window, cx.app()))
-    return set_current_page(ActivePage{kind, std::move(*built), std::move(request.location)}, cx);
-  auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
-    return pages::EmptyPage(request.location, std::move(title));
-  });
-  set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
+  // Back on the home page, a draft in its prompt takes the keyboard again, typing on at its end.
+  if (page_.kind == PageKind::Home)
+    if (auto home = page_.view.downcast<pages::home::HomePage>())
+      home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
+        p.focus_composer_end(window, hcx);
+      });
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
