@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QTextLayout>
@@ -161,11 +162,77 @@ TEST(Text, LineWidthIsTheLaidOutWidth) {
   EXPECT_NE(ts.line_width("Wide text", Font{}, 14), ts.line_width("Wide text", Font{}, 20));
 }
 
-// A one-line text measured for layout hands its shaped line to the paint of the same frame. What
-// is painted from it must be what shaping the text afresh paints, and a measured line must never
-// stand in for another text, font or size: the label changed, the window was zoomed (a larger
-// size), or the fonts changed between the measure and the paint.
-TEST(Text, AMeasuredLinePaintsWhatAFreshlyShapedOneDoes) {
+// The glyphs a layout paints, line by line: each run's glyph indexes and their positions.
+using Glyphs = std::vector<std::pair<QList<quint32>, QList<QPointF>>>;
+Glyphs glyphs_of(const TextLayout& laid) {
+  Glyphs out;
+  for (const auto& run : laid.platform->runs) {
+    QList<QPointF> at = run.glyphs.positions();
+    for (QPointF& p : at) p += run.origin;
+    out.emplace_back(run.glyphs.glyphIndexes(), at);
+  }
+  return out;
+}
+
+// The same text shaped afresh in a layout of its own, broken where `laid` was (at `wrap_width`,
+// or unwrapped), each line on the baseline of its line box, its glyphs read run by run (`family`:
+// the one the text's family stands for).
+Glyphs reshaped_glyphs(const TextLayout& laid, std::optional<float> wrap_width, const std::string& family = {}) {
+  static QImage* device = [] {
+    auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = static_cast<int>(std::lround(72.0 / 0.0254));
+    img->setDotsPerMeterX(dpm);
+    img->setDotsPerMeterY(dpm);
+    return img;
+  }();
+  Font in = laid.runs.front().font;
+  if (!family.empty()) in.family = family;
+  QFont font = platform::make_qfont(in, laid.font_size);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  font.setKerning(true);
+  const QFontMetricsF metrics(QFont(font, device), device);
+  const double baseline = (laid.line_height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+  QTextLayout layout(QString::fromStdString(laid.text), font, device);
+  QTextOption opt;
+  opt.setWrapMode(wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  opt.setUseDesignMetrics(true);
+  layout.setTextOption(opt);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(wrap_width ? static_cast<double>(*wrap_width) : 1e7);
+    line.setPosition(QPointF(0, static_cast<double>(i) * laid.line_height + baseline - line.ascent()));
+  }
+  layout.endLayout();
+  // The UTF-16 offset where each run starts, and the end.
+  std::vector<int> run_starts;
+  std::size_t byte = 0;
+  for (const auto& run : laid.runs) {
+    run_starts.push_back(static_cast<int>(QString::fromStdString(laid.text.substr(0, byte)).size()));
+    byte += run.len;
+  }
+  run_starts.push_back(static_cast<int>(QString::fromStdString(laid.text).size()));
+  Glyphs out;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    for (std::size_t k = 0; k + 1 < run_starts.size(); ++k) {
+      const int a = std::max(run_starts[k], line.textStart());
+      const int b = std::min(run_starts[k + 1], line.textStart() + line.textLength());
+      if (a >= b) continue;
+      for (const QGlyphRun& g : line.glyphRuns(a, b - a)) out.emplace_back(g.glyphIndexes(), g.positions());
+    }
+  }
+  return out;
+}
+
+// A text in one font is shaped once a frame: layout measures a one-line text and its paint takes
+// the glyphs from that, a truncated line is broken whole, at its width and cut from the same
+// shaping, a wrapped text asked for several widths is broken again. What is painted must be what
+// shaping the text afresh paints, and a kept shaping must never stand in for another text, font
+// or size: the label changed, the window was zoomed (a larger size), the fonts changed.
+TEST(Text, ATextShapedEarlierInTheFramePaintsWhatAFreshlyShapedOneDoes) {
   harness::TestApp t;
   Font semibold;
   semibold.weight = FontWeight{FontWeight::kSemibold};
@@ -174,72 +241,96 @@ TEST(Text, AMeasuredLinePaintsWhatAFreshlyShapedOneDoes) {
   const Font mono{"JetBrains Mono", {}, FontStyle::Normal};
   const Font aliased{"Measured Alias Mono", {}, FontStyle::Normal};
   const std::string label = "Conversation 42 — AV Wa ffi 🙂";
-  auto painted = [](std::string text, Font font, float size) {
+  const std::string sentence = "Refactor the sidebar rows so that a long name is cut where it no longer fits";
+  const std::string bidi = "Reply to שלום עולם and then مرحبا بالعالم before the end";
+  auto painted = [](std::string text, Font font, float size, std::optional<float> wrap = std::nullopt,
+                    std::size_t max_lines = 0) {
     TextLayoutRequest r;
     r.runs = {TextRun{text.size(), font, rgb(0x2060c0), {}, {}, {}}};
     r.text = std::move(text);
     r.font_size = size;
     r.line_height = size * 1.6f;
+    r.wrap_width = wrap;
+    r.max_lines = max_lines;
+    r.truncate = max_lines > 0;
     return r;
   };
   TextLayoutRequest decorated = painted(label, Font{}, 13);
   decorated.runs.front().background = rgb(0xf0e0a0);
   decorated.runs.front().underline = Decoration{1.5f, std::nullopt};
-  // A wrapping or truncating text is laid out unwrapped first when it fits its width.
-  TextLayoutRequest fits = painted(label, semibold, 15);
-  fits.wrap_width = 2000;
-  fits.max_lines = 1;
-  fits.truncate = true;
+  // Another layout of the same shaped text.
+  TextLayoutRequest unwrapped_other_colour = painted(sentence, Font{}, 13);
+  unwrapped_other_colour.runs.front().color = rgb(0x208040);
   const struct {
     const char* name;
-    std::string measured_text;
+    std::string measured_text;  // measured for its width first; none: laid out only
     Font measured_font;
     float measured_size;
-    TextLayoutRequest paint;
+    std::vector<TextLayoutRequest> paints;  // laid out in turn in the frame; the last is painted
     bool alias_between = false;  // the measured family is aliased to another before the paint
   } cases[] = {
-      {"the same line", label, Font{}, 13, painted(label, Font{}, 13)},
-      {"semibold", label, semibold, 17, painted(label, semibold, 17)},
-      {"italic", label, italic, 12, painted(label, italic, 12)},
-      {"monospace", "fn main() {}", mono, 13, painted("fn main() {}", mono, 13)},
-      {"background and underline", label, Font{}, 13, decorated},
-      {"fits its width", label, semibold, 15, fits},
-      {"empty", "", Font{}, 13, painted("", Font{}, 13)},
-      {"zoomed", label, Font{}, 13, painted(label, Font{}, 16.25f)},
-      {"label changed", "Conversation 41", Font{}, 13, painted("Conversation 42", Font{}, 13)},
-      {"weight changed", label, Font{}, 13, painted(label, semibold, 13)},
-      {"style changed", label, Font{}, 13, painted(label, italic, 13)},
-      {"family changed", "fn main() {}", Font{}, 13, painted("fn main() {}", mono, 13)},
-      {"fonts changed", "fn main() {}", aliased, 13, painted("fn main() {}", aliased, 13), true},
+      {"the same line", label, Font{}, 13, {painted(label, Font{}, 13)}},
+      {"semibold", label, semibold, 17, {painted(label, semibold, 17)}},
+      {"italic", label, italic, 12, {painted(label, italic, 12)}},
+      {"monospace", "fn main() {}", mono, 13, {painted("fn main() {}", mono, 13)}},
+      {"background and underline", label, Font{}, 13, {decorated}},
+      {"truncated, fits", label, semibold, 15, {painted(label, semibold, 15, 2000, 1)}},
+      {"truncated, cut", sentence, Font{}, 13, {painted(sentence, Font{}, 13, 180, 1)}},
+      {"clamped to two lines", "", Font{}, 13, {painted(sentence, Font{}, 13, 150, 2)}},
+      {"wrapped at two widths", "", Font{}, 13, {painted(sentence, Font{}, 13, 300), painted(sentence, Font{}, 13, 120)}},
+      {"unwrapped after wrapped", "", Font{}, 13, {painted(sentence, Font{}, 13, 120), unwrapped_other_colour}},
+      {"bidi wrapped", bidi, Font{}, 13, {painted(bidi, Font{}, 13, 140)}},
+      {"bidi cut", bidi, Font{}, 13, {painted(bidi, Font{}, 13, 140, 1)}},
+      {"empty", "", Font{}, 13, {painted("", Font{}, 13)}},
+      {"zoomed", label, Font{}, 13, {painted(label, Font{}, 16.25f)}},
+      {"label changed", "Conversation 41", Font{}, 13, {painted("Conversation 42", Font{}, 13)}},
+      {"weight changed", label, Font{}, 13, {painted(label, semibold, 13)}},
+      {"style changed", label, Font{}, 13, {painted(label, italic, 13)}},
+      {"family changed", "fn main() {}", Font{}, 13, {painted("fn main() {}", mono, 13)}},
+      {"fonts changed", "fn main() {}", aliased, 13, {painted("fn main() {}", aliased, 13)}, true},
   };
   for (const float scale : {1.0f, 2.0f}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
-      // Each case in text systems of their own: one measures first, the other only paints.
+      // Each case in text systems of their own: one measures and lays out first, the other only
+      // lays out what is painted.
       TextSystem measuring, fresh;
       if (c.alias_between) fresh.add_family_alias("Measured Alias Mono", "JetBrains Mono");
-      const float width = measuring.line_width(c.measured_text, c.measured_font, c.measured_size);
+      if (!c.measured_text.empty()) (void)measuring.line_width(c.measured_text, c.measured_font, c.measured_size);
       if (c.alias_between) measuring.add_family_alias("Measured Alias Mono", "JetBrains Mono");
-      auto measured = measuring.layout(c.paint);
-      auto shaped = fresh.layout(c.paint);
-      if (c.measured_text == c.paint.text && c.measured_font == c.paint.runs.front().font &&
-          c.measured_size == c.paint.font_size && !c.alias_between) {
-        EXPECT_FLOAT_EQ(measured->width, width);
-      }
+      std::shared_ptr<const TextLayout> measured;
+      for (const auto& r : c.paints) measured = measuring.layout(r);
+      const TextLayoutRequest& shown = c.paints.back();
+      auto shaped = fresh.layout(shown);
+      EXPECT_EQ(measured->text, shaped->text);
       EXPECT_FLOAT_EQ(measured->width, shaped->width);
       EXPECT_EQ(measured->ascent, shaped->ascent);
+      EXPECT_EQ(measured->clamped, shaped->clamped);
       ASSERT_EQ(measured->lines.size(), shaped->lines.size());
-      EXPECT_EQ(measured->carets(0), shaped->carets(0));
+      for (std::size_t i = 0; i < measured->lines.size(); ++i) {
+        EXPECT_EQ(measured->lines[i].start, shaped->lines[i].start) << "line " << i;
+        EXPECT_EQ(measured->lines[i].end, shaped->lines[i].end) << "line " << i;
+        EXPECT_EQ(measured->carets(i), shaped->carets(i)) << "line " << i;
+      }
+      // The glyphs are the ones the painted text shaped on its own gives (a cut text's lines are
+      // broken at its width too).
+      const bool one_line_shown = !shown.wrap_width || (shown.truncate && shown.max_lines == 1);
+      const Glyphs want_glyphs =
+          reshaped_glyphs(*measured, one_line_shown && measured->lines.size() == 1 && !measured->clamped
+                                         ? std::nullopt : shown.wrap_width,
+                          c.alias_between ? "JetBrains Mono" : "");
+      EXPECT_EQ(glyphs_of(*measured), want_glyphs);
+      EXPECT_EQ(glyphs_of(*shaped), want_glyphs);
       auto picture = [&](const std::shared_ptr<const TextLayout>& layout) {
         Scene scene;
         scene.push(draw::Text{Point{3.5f, 2}, layout});
-        return platform::render_scene(scene, Size{420, 40}, scale, Qt::white);
+        return platform::render_scene(scene, Size{420, 60}, scale, Qt::white);
       };
       const QImage want = picture(shaped);
       EXPECT_EQ(picture(measured), want);
       // The frame after paints the same layout again.
       measuring.end_frame();
-      EXPECT_EQ(picture(measuring.layout(c.paint)), want);
+      EXPECT_EQ(picture(measuring.layout(shown)), want);
     }
   }
 }
