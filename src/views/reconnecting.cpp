@@ -11,14 +11,15 @@ using namespace std::chrono_literals;
 
 Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnecting>& cx)
     : connection_(std::move(connection)), shown_(remote::connection::health(*connection_)) {
-  watcher_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<Reconnecting> task) -> ui::Task<> {
-    for (;;) {
-      co_await task.app().background_timer(1s);
-      const bool alive =
-          task.update([](Reconnecting& r, ui::Context<Reconnecting>& vcx) { r.refresh_health(vcx); });
-      if (!alive) co_return;  // the view is gone
-    }
-  });
+  watcher_ = tasks::spawn_view_task(cx, &Reconnecting::watch_health);
+}
+
+ui::Task<> Reconnecting::watch_health(tasks::ViewTask<Reconnecting> task) {
+  for (;;) {
+    co_await task.app().background_timer(1s);
+    const bool alive = task.update([](Reconnecting& r, ui::Context<Reconnecting>& vcx) { r.refresh_health(vcx); });
+    if (!alive) co_return;  // the view is gone
+  }
 }
 
 void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {

@@ -8,6 +8,7 @@
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
 #include "ui/ui.hpp"
+#include "views/task_frame.hpp"
 
 // The notice at the bottom of the window while the host does not answer: "Reconnecting…" and
 // how long ago the host last answered. Once a second a task compares the connection's health with
@@ -34,6 +35,10 @@ class Reconnecting {
   void refresh_health(ui::Context<Reconnecting>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<Reconnecting>& cx);
+
+  // The watcher: once a second, on the background executor's timer, `refresh_health` through the
+  // view's weak handle; it ends when the view is gone.
+  static ui::Task<> watch_health(tasks::ViewTask<Reconnecting> task);
 
  private:
   api::client::Client connection_;

@@ -99,7 +99,7 @@ class AgentsKanbanTest : public ::testing::Test {
         events.push_back(e);
       });
     });
-    ASSERT_TRUE(h.run_until([&] { return kanban().settings().agent_options.has_value() && kanban().settings().agent_limit; }));
+    ASSERT_TRUE(h.run_until([&] { return kanban().settings().agent_options.has_value() && kanban().settings().board_agent_limit; }));
   }
 
   void push_sample() {

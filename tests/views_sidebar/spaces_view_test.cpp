@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 
 #include "json/json.hpp"
 #include "records/workspaces.hpp"
+#include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
@@ -1035,44 +1037,88 @@ TEST_F(SidebarView, ADragReleasedOutsideTheRowsLeavesNoDropTargetLit) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-drag-released-outside.png");
 }
 
-TEST_F(SidebarView, AFailedRenameKeepsWhatWasTypedAndSaysWhy) {
+// A rename closes its prompt and shows the trimmed name on the rows at once, while the host still
+// has the text as typed; a refusal becomes one notice under the rename's own title, and the lists
+// fetched again put the host's name back.
+TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
   struct Case {
     const char* name;
+    const char* row;    // right-clicked for its "Rename…"
+    const char* route;  // the host path that takes the new name
+    const char* path;
     test_support::Response answer;
     const char* notice;
+    const char* old_name;
   };
   const std::vector<Case> cases = {
-      {"refused", test_support::Response::error(409, "that name is taken"), "Space name not saved: that name is taken"},
-      {"host broke", test_support::Response::error(500, "boom"), "Space name not saved: the server did not answer."},
+      {"space refused", "row.d", "/api/spaces/{id}", "/api/spaces/d", test_support::Response::error(409, "that name is taken"),
+       "Space name not saved: that name is taken", "docs"},
+      {"space, host broke", "row.d", "/api/spaces/{id}", "/api/spaces/d", test_support::Response::error(500, "boom"),
+       "Space name not saved: the server did not answer.", "docs"},
+      {"group refused", "group-header:g1", "/api/groups/{id}", "/api/groups/g1",
+       test_support::Response::error(409, "that name is taken"), "Group name not saved: that name is taken", "Product"},
   };
   for (const auto& c : cases) {
-    auto bodies = std::make_shared<std::vector<std::string>>();
-    h.host.route("PATCH", "/api/spaces/{id}", [answer = c.answer, bodies](const test_support::Request& r) {
-      bodies->push_back(r.body);
+    SCOPED_TRACE(c.name);
+    // The host holds the answer until the test has seen the rows renamed.
+    struct Gate {
+      std::mutex m;
+      std::condition_variable cv;
+      bool open = false;
+      std::vector<std::string> seen;
+    };
+    auto gate = std::make_shared<Gate>();
+    // Opened on every way out, so a failed check never leaves the host waiting.
+    struct Opener {
+      std::shared_ptr<Gate> gate;
+      ~Opener() {
+        {
+          std::lock_guard lock(gate->m);
+          gate->open = true;
+        }
+        gate->cv.notify_all();
+      }
+    } opener{gate};
+    h.host.route("PATCH", c.route, [answer = c.answer, gate](const test_support::Request& r) {
+      std::unique_lock lock(gate->m);
+      gate->seen.push_back(r.method + " " + r.path + " " + r.body);
+      gate->cv.wait(lock, [&] { return gate->open; });
       return answer;
     });
-    auto b = w().bounds("row.d");
+    const auto notices = [&] {
+      std::size_t n = 0;
+      for (const auto& shown : root->read(h.app()).notifications()) n += shown.message == c.notice;
+      return n;
+    };
+    const auto notices_before = notices();
+    const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
+    auto b = w().bounds(c.row);
     ASSERT_TRUE(b);
     w().click(b->center(), ui::MouseButton::Right);
     settle();
     auto entry = w().find_text("Rename\u2026");
-    ASSERT_TRUE(entry) << c.name;
+    ASSERT_TRUE(entry);
     w().click(entry->bounds.center());
     settle();
-    w().type("handbook");
+    w().type("  handbook ");
     ASSERT_TRUE(w().key("enter"));
-    ASSERT_TRUE(h.run_until([&] { settle(); return w().find("prompt-error").has_value(); })) << c.name;
-    EXPECT_TRUE(w().find_text(c.notice)) << c.name;
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-rename-failed.png");
-    // What was typed is still there: trying again sends it again.
-    ASSERT_TRUE(w().click("prompt-submit"));
-    ASSERT_TRUE(h.run_until([&] { return bodies->size() == 2; })) << c.name;
-    for (const auto& body : *bodies) EXPECT_EQ(body, R"({"name":"handbook"})") << c.name;
-    ASSERT_TRUE(h.run_until([&] { settle(); return w().find("prompt-error").has_value(); })) << c.name;
-    ASSERT_TRUE(w().click("prompt-cancel"));
+    ASSERT_TRUE(h.run_until([&] {
+      std::lock_guard lock(gate->m);
+      return gate->seen.size() == 1;
+    }));
     settle();
-    EXPECT_FALSE(w().find("prompt-input")) << c.name;
-    EXPECT_EQ(stored_w1(h).ungrouped.at(0).name, "docs") << c.name;
+    EXPECT_FALSE(w().find("prompt-input"));
+    EXPECT_TRUE(w().find_text("handbook"));
+    EXPECT_FALSE(w().find_text(c.old_name));
+    {
+      std::lock_guard lock(gate->m);
+      EXPECT_EQ(gate->seen.at(0), std::string("PATCH ") + c.path + R"( {"name":"  handbook "})");
+      gate->open = true;
+    }
+    gate->cv.notify_all();
+    ASSERT_TRUE(h.run_until([&] { return notices() == notices_before + 1; }));
+    ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text(c.old_name).has_value(); }));
+    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces + 1);
   }
 }
 

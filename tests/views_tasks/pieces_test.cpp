@@ -319,7 +319,7 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   EXPECT_NE(common::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
 
   // A split tab's preview gives way to an open menu as well.
-  const auto preview = views::sidebar::tabs::build_layout_preview("Split", {});
+  const auto preview = views::sidebar::tabs::LayoutPreview::build_tooltip("Split", {});
   EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::tabs::LayoutPreview");
   views::blocks::note_popup_menu_opened(h.app());
   EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");

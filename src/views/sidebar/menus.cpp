@@ -152,23 +152,32 @@ void SidebarRender::prompt_host_call(Sidebar& s, dialogs::PromptRequest request,
   s.show_prompt(std::move(request), window, cx);
 }
 
+void SidebarRender::prompt_rename(Sidebar& s, dialogs::PromptRequest request, tasks::prompts::Action action,
+                                  std::string id, std::string failure_title, ui::Window& window,
+                                  ui::Context<Sidebar>& cx) {
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
+      [action = std::move(action)](std::string text) { return action(text); });
+  // The prompt closes on submitting and the rows take the name at once; the host gets the text as
+  // typed, and a refusal becomes a notice under `failure_title`. The lists are fetched again
+  // either way (`show_prompt`), which puts a refused name back.
+  auto rename_rows = [weak = cx.weak_view(), id = std::move(id)](const std::string& text, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      apply_rename(sb, id, text);
+      scx.notify();
+    });
+  };
+  request = std::move(request).close_on_submit(std::move(failure_title), std::move(rename_rows));
+  s.show_prompt(std::move(request), window, cx);
+}
+
 void SidebarRender::prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Rename space";
   o.hint = space.path;
   o.text = space.name;
-  const std::string id = space.id;
-  prompt_host_call(
-      s, std::move(o),
-      [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
-        if (auto r = tasks::prompts::rename_space(api, id)(text); !r) return std::unexpected(std::move(r.error()));
-        return std::optional<std::string>(text);
-      },
-      [id](Sidebar& sb, const std::optional<std::string>& name, ui::Window&, ui::Context<Sidebar>&) {
-        if (name) apply_rename(sb, id, *name);
-      },
-      window, cx, "Space name not saved");
+  prompt_rename(s, std::move(o), tasks::prompts::rename_space(host_api(window.app()), space.id), space.id,
+                "Space name not saved", window, cx);
 }
 
 void SidebarRender::prompt_rename_branch(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
@@ -194,17 +203,9 @@ void SidebarRender::prompt_rename_group(Sidebar& s, std::string group_id, std::s
                                         ui::Context<Sidebar>& cx) {
   dialogs::PromptRequest o;
   o.title = "Rename group";
-  o.text = name;
-  prompt_host_call(
-      s, std::move(o),
-      [group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
-        if (auto r = tasks::prompts::rename_group(api, group_id)(text); !r) return std::unexpected(std::move(r.error()));
-        return std::optional<std::string>(text);
-      },
-      [group_id](Sidebar& sb, const std::optional<std::string>& text, ui::Window&, ui::Context<Sidebar>&) {
-        if (text) apply_rename(sb, group_id, *text);
-      },
-      window, cx, "Group name not saved");
+  o.text = std::move(name);
+  prompt_rename(s, std::move(o), tasks::prompts::rename_group(host_api(window.app()), group_id), group_id,
+                "Group name not saved", window, cx);
 }
 
 void SidebarRender::prompt_move_to_group(Sidebar& s, const records::SpaceSummary& space, std::string group_name,

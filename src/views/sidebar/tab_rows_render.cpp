@@ -389,7 +389,8 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
 
   // The tooltip draws the tab's split in miniature, its current pane outlined while it is selected.
   auto preview = sidebar::tabs::make_layout_preview(tab, selected ? s.current_pane_id() : std::optional<std::string>());
-  auto tipped = blocks::TipDiv(std::move(row), key, sidebar::tabs::build_layout_preview(tab.label, std::move(preview)),
+  auto tipped = blocks::TipDiv(std::move(row), key,
+                               sidebar::tabs::LayoutPreview::build_tooltip(tab.label, std::move(preview)),
                                blocks::TipRule::Row);
   auto weak = cx.weak_view();
   auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, held](ui::Window&, ui::App&) {

@@ -279,7 +279,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (result.conversations) {
     old_conversations = std::exchange(
         conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*result.conversations)));
-    blocks::publish_conversations(cx.app(), conversations_);
+    blocks::replace_conversation_table(cx.app(), conversations_);
   }
   // Each pass renews what the sidebar knows of the agents waiting for the user.
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));

@@ -54,7 +54,7 @@ void AgentsKanban::set_agents(std::vector<records::SpaceSummary> spaces,
   conversations_ = std::move(conversations);
   terminal_agents_ = std::move(terminal_agents);
   workspace_names_ = std::move(workspace_names);
-  rebuild_board(cx);
+  rebuild_rows(cx);
 }
 
 void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> issues, Cx& cx) {
@@ -62,7 +62,7 @@ void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> is
   // rebuild nor repaint; the cards shown stay.
   if (!issues || (issues_ && *issues == *issues_)) return;
   issues_ = std::move(issues);
-  rebuild_board(cx);
+  rebuild_rows(cx);
 }
 
 void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
@@ -74,7 +74,7 @@ void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std:
   }
 }
 
-void AgentsKanban::rebuild_board(Cx& cx) {
+void AgentsKanban::rebuild_rows(Cx& cx) {
   ++rebuilds_;
   auto rows = ab::build_card_entries(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
@@ -247,12 +247,12 @@ void AgentsKanban::drop_card(const std::string& card_id, ab::ColumnKind column, 
         const auto next = ab::clamp_priority(issue.priority, above, priority_at(at));
         if (next != issue.priority) priority = next;
       }
-      return move_issue_card(issue, before, std::nullopt, priority, cx);
+      return move_issue(issue, before, std::nullopt, priority, cx);
     }
     case K::StartAgent: return start_agent_on_card(card, cx);
     case K::SetStatus:
       if (outcome.confirm) return open_finish_dialog(issue, window, cx);
-      return move_issue_card(issue, before, outcome.status, std::nullopt, cx);
+      return move_issue(issue, before, outcome.status, std::nullopt, cx);
   }
 }
 
@@ -264,15 +264,15 @@ void AgentsKanban::open_finish_dialog(const records::IssueEntry& issue, ui::Wind
   request.move = [weak = cx.weak_view()](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
                                          ui::App& app) {
     (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) {
-      board.move_issue_card(chosen, std::nullopt, status, std::nullopt, bcx);
+      board.move_issue(chosen, std::nullopt, status, std::nullopt, bcx);
     });
   };
   open_issue_close_dialog(std::move(request), window);
 }
 
-void AgentsKanban::move_issue_card(const records::IssueEntry& issue, std::optional<std::string> before_id,
-                              std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
-                              Cx& cx) {
+void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
+                              std::optional<records::IssueStatus> status,
+                              std::optional<records::IssuePriority> priority, Cx& cx) {
   tasks::board::IssueMove move;
   move.issue_id = issue.id;
   move.before_id = std::move(before_id);

@@ -106,7 +106,7 @@ class AgentsKanban {
                   ui::Context<AgentsKanban>& cx);
   // None while the issues are not loaded; that and the same list again change nothing.
   void set_issues(std::optional<std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx);
-  void rebuild_board(ui::Context<AgentsKanban>& cx);
+  void rebuild_rows(ui::Context<AgentsKanban>& cx);
 
   // The arrows move the selection; "s" starts an agent on the selected issue, "enter" opens it.
   // Keys with control, alt, the platform key or fn held are left alone.
@@ -125,9 +125,9 @@ class AgentsKanban {
   void drop_card(const std::string& card_id, ab::ColumnKind column, ui::Window& window, ui::Context<AgentsKanban>& cx);
   // Sends the move; a failure shows "Issue move not saved" and the board waits for its owner's
   // next push either way.
-  void move_issue_card(const records::IssueEntry& issue, std::optional<std::string> before_id,
-                       std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
-                       ui::Context<AgentsKanban>& cx);
+  void move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
+                  std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
+                  ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
   void toggle_idle_open(ui::Context<AgentsKanban>& cx);
 

@@ -385,7 +385,7 @@ struct KanbanRender {
     std::size_t live = 0;
     for (const auto& a : k.agents_)
       if (a.status_class != ab::kClassEnded) ++live;
-    const auto count = ab::running_count(live, k.settings_.agent_limit);
+    const auto count = ab::running_count(live, k.settings_.board_agent_limit);
     ui::AnyElement count_element = sized_text(look, count.text, 12, c().fg_subtle());
     if (count.tooltip) {
       count_element = blocks::with_text_tooltip(ui::div()

@@ -10,6 +10,7 @@
 #include "ui/ui.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/scroll_fades.hpp"
+#include "views/common/prompt_actions.hpp"
 #include "views/dialogs.hpp"
 #include "views/icon_picker/icon_picker.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
@@ -203,6 +204,10 @@ struct SidebarRender {
   // A failure shows in the prompt worded with `failure_title`.
   static void prompt_host_call(Sidebar& s, dialogs::PromptRequest request, PromptCall call, PromptAfter after,
                                ui::Window& window, ui::Context<Sidebar>& cx, std::string failure_title = "Not saved");
+  // "Rename space", "Rename group": closes on submitting, renames the rows at once (trimmed; an
+  // empty name changes no row) and sends the text as typed.
+  static void prompt_rename(Sidebar& s, dialogs::PromptRequest request, tasks::prompts::Action action, std::string id,
+                            std::string failure_title, ui::Window& window, ui::Context<Sidebar>& cx);
   static void prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
   static void prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,

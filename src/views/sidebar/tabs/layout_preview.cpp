@@ -157,7 +157,7 @@ ui::AnyElement LayoutPreview::render(ui::Window&, ui::Context<LayoutPreview>& cx
   return ui::AnyElement(std::move(card));
 }
 
-ui::kit::TooltipBuilder build_layout_preview(std::string name, std::vector<LayoutPreviewPane> panes) {
+ui::kit::TooltipBuilder LayoutPreview::build_tooltip(std::string name, std::vector<LayoutPreviewPane> panes) {
   return [name = std::move(name), panes = std::move(panes)](ui::Window&, ui::App& app) {
     // While tooltips are hidden (a menu is open over the rows) the preview would cover it.
     if (blocks::get_tooltip_hide_flag(app) != 0)

@@ -45,10 +45,10 @@ class LayoutPreview {
   std::string name;
   std::vector<LayoutPreviewPane> panes;
   ui::AnyElement render(ui::Window& window, ui::Context<LayoutPreview>& cx);
+  // The tooltip builder of a split tab row: the preview of the tab as it is when the row is
+  // drawn; `NoTooltip` while tooltips are hidden.
+  static ui::kit::TooltipBuilder build_tooltip(std::string name, std::vector<LayoutPreviewPane> panes);
 };
-
-// The tooltip builder of a split tab row: the preview of the tab as it is when the row is drawn.
-ui::kit::TooltipBuilder build_layout_preview(std::string name, std::vector<LayoutPreviewPane> panes);
 
 }  // namespace views::sidebar::tabs
 
