@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include <cmath>
 #include <filesystem>
 
@@ -57,6 +59,20 @@ TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
     EXPECT_EQ(more.nodes[i].y, three.nodes[i].y);
   }
   EXPECT_EQ(more.pinned, std::vector<std::uint8_t>(5, 0));
+}
+
+TEST(GraphLayout, SeedsNumberNewNodesFromTheStartAndKeepAPlacedNodesWholeState) {
+  const std::unordered_map<std::string_view, gl::NodeState> before = {{"kept", {3, 4, 0.5f, -0.5f}}};
+  std::vector<gl::NodeState> out = {{9, 9, 9, 9}};  // what the list held stays before the seeds
+  gl::seed_positions({"new", "kept"}, 1, before, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], (gl::NodeState{9, 9, 9, 9}));
+  // Node number 1 (the start): angle 2.39996 rad, radius 10 * sqrt(1.5), at rest.
+  EXPECT_NEAR(out[1].x, 12.2474 * std::cos(2.39996), 1e-3);
+  EXPECT_NEAR(out[1].y, 12.2474 * std::sin(2.39996), 1e-3);
+  EXPECT_EQ(out[1].vx, 0);
+  EXPECT_EQ(out[1].vy, 0);
+  EXPECT_EQ(out[2], (gl::NodeState{3, 4, 0.5f, -0.5f}));
 }
 
 TEST(GraphPageRules, VisibleNodesAndEdgesFollowTheShownKinds) {

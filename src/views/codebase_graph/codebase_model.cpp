@@ -141,13 +141,10 @@ CodebaseModel build_model(const records::CodebaseFiles& answer) {
   }
   m.importer_counts.reserve(n);
   m.file_types.reserve(n);
-  m.type_colours.reserve(n);
   for (const auto& f : answer.files) m.importer_counts.push_back(f.importers);
-  for (const auto& type : collect_file_icons(answer.files)) {
-    m.file_types.emplace_back(type.icon);
-    m.type_colours.emplace_back(views::code_view::parse_file_type_color(type.light),
-                                views::code_view::parse_file_type_color(type.dark));
-  }
+  const auto types = collect_file_icons(answer.files);
+  for (const auto& type : types) m.file_types.emplace_back(type.icon);
+  m.type_colours = views::codebase_graph::file_type_colours(types);
   return m;
 }
 
@@ -861,3 +858,16 @@ std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, do
 }
 
 }  // namespace state::codebase_layout
+
+namespace views::codebase_graph {
+
+std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> file_type_colours(
+    const std::vector<code_view::FileTypeIcon>& entries) {
+  std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries)
+    out.emplace_back(code_view::parse_file_type_color(e.light), code_view::parse_file_type_color(e.dark));
+  return out;
+}
+
+}  // namespace views::codebase_graph

@@ -242,3 +242,12 @@ std::vector<Rect> squarify(const std::vector<double>& areas, Rect free);
 std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, double px, double py);
 
 }  // namespace state::codebase_layout
+
+namespace views::codebase_graph {
+
+// The (light, dark) colours of each file-type entry, in its order: a "#rrggbb" text as its colour,
+// any other text none, which the painter draws in the theme's fg-faint of the moment it paints.
+std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> file_type_colours(
+    const std::vector<code_view::FileTypeIcon>& entries);
+
+}  // namespace views::codebase_graph

@@ -760,34 +760,46 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
                     .border_color(col(app, 2))
                     .bg(col(app, 1))
                     .shadow(medium_shadow());
-    for (std::size_t i = 0; i < matches_.size(); ++i) {
-      const auto& m = matches_[i];
-      auto [folder, name] = split_path(m.path);
-      auto row = list_row("codebase-match-" + std::to_string(i))
-                     .on_mouse_move(cx.listener([i](CodebaseGraphView& v, const ui::MouseMoveEvent&, ui::Window&, Cx& vcx) {
-                       if (v.match_index_ == i) return;
-                       v.match_index_ = i;
-                       vcx.notify();
-                     }))
-                     .on_mouse_down(ui::MouseButton::Left,
-                                    cx.listener([i](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
-                                      w.stop_propagation();
-                                      v.open_search_result(i, vcx);
-                                    }))
-                     .child(code_view::make_file_type_icon(app, m.path, 14));
-      // The name stays whole while its folder gives way; how many files import it closes the row.
-      auto place = ui::div().flex_1().flex_shrink().min_w(ui::px(0)).flex_row().items_baseline().gap(ui::rems(0.25f)).child(
-          ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
-      if (!folder.empty())
-        place = std::move(place).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
-      row = std::move(row).child(std::move(place)).child(
-          ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)));
-      if (i == match_index_) row = std::move(row).bg(col(app, 6));
-      list = std::move(list).child(std::move(row));
-    }
+    std::vector<ui::AnyElement> rows;
+    render_match_rows(matches_, 0, rows, cx);
+    list = std::move(list).children(std::move(rows));
     box = std::move(box).child(std::move(list));
   }
   return box;
+}
+
+// One row per match, numbered from `start`: the file's icon, its name with its folder after it
+// (the folder gives way first), and how many files import it; the pointer highlights a row and a
+// press opens its file.
+void CodebaseGraphView::render_match_rows(const std::vector<records::CodebaseFileMatch>& matches, std::size_t start,
+                                          std::vector<ui::AnyElement>& out, Cx& cx) {
+  auto& app = cx.app();
+  for (std::size_t k = 0; k < matches.size(); ++k) {
+    const std::size_t i = start + k;
+    const auto& m = matches[k];
+    auto [folder, name] = split_path(m.path);
+    auto row = list_row("codebase-match-" + std::to_string(i))
+                   .on_mouse_move(cx.listener([i](CodebaseGraphView& v, const ui::MouseMoveEvent&, ui::Window&, Cx& vcx) {
+                     if (v.match_index_ == i) return;
+                     v.match_index_ = i;
+                     vcx.notify();
+                   }))
+                   .on_mouse_down(ui::MouseButton::Left,
+                                  cx.listener([i](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+                                    w.stop_propagation();
+                                    v.open_search_result(i, vcx);
+                                  }))
+                   .child(code_view::make_file_type_icon(app, m.path, 14));
+    // The name stays whole while its folder gives way; how many files import it closes the row.
+    auto place = ui::div().flex_1().flex_shrink().min_w(ui::px(0)).flex_row().items_baseline().gap(ui::rems(0.25f)).child(
+        ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
+    if (!folder.empty())
+      place = std::move(place).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
+    row = std::move(row).child(std::move(place)).child(
+        ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)));
+    if (i == match_index_) row = std::move(row).bg(col(app, 6));
+    out.push_back(ui::AnyElement(std::move(row)));
+  }
 }
 
 ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {

@@ -81,6 +81,8 @@ class CodebaseGraphView {
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
   void open_search_result(std::size_t index, ui::Context<CodebaseGraphView>& cx);
+  void render_match_rows(const std::vector<records::CodebaseFileMatch>& matches, std::size_t start,
+                         std::vector<ui::AnyElement>& out, ui::Context<CodebaseGraphView>& cx);
   void set_agents(std::vector<GraphAgent> agents, ui::Context<CodebaseGraphView>& cx);
   void select_unit(std::optional<std::size_t> unit, ui::Context<CodebaseGraphView>& cx);
 

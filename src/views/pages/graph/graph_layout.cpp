@@ -7,6 +7,20 @@
 
 namespace state::graph_layout {
 
+void seed_positions(const std::vector<std::string>& names, std::size_t start,
+                    const std::unordered_map<std::string_view, NodeState>& previous, std::vector<NodeState>& out) {
+  for (std::size_t j = 0; j < names.size(); ++j) {
+    if (const auto it = previous.find(names[j]); it != previous.end()) {
+      out.push_back(it->second);
+      continue;
+    }
+    const double i = static_cast<double>(start + j);
+    const double angle = i * std::numbers::pi * 0.763932;
+    const double r = 10 * std::sqrt(i + 0.5);
+    out.push_back({static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), 0, 0});
+  }
+}
+
 GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<std::pair<std::string, std::string>>& edges,
                               const GraphLayout* previous) {
   GraphLayout out;
@@ -22,19 +36,12 @@ GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<st
       before[previous->ids[i]] = previous->nodes[i];
   const bool some_new = std::ranges::any_of(ids, [&](const std::string& id) { return !before.contains(id); });
   out.alpha = !previous || some_new ? 1.0f : previous->alpha;
-  out.nodes.resize(ids.size());
+  out.nodes.reserve(ids.size());
+  seed_positions(ids, 0, before, out.nodes);
+  // While new nodes find their places, the ones already placed hold still.
   out.pinned.assign(ids.size(), 0);
-  for (std::size_t j = 0; j < ids.size(); ++j) {
-    if (const auto it = before.find(ids[j]); it != before.end()) {
-      out.nodes[j] = it->second;
-      out.pinned[j] = previous && some_new ? 1 : 0;
-      continue;
-    }
-    // A spiral by the golden angle: new nodes start spread out, none on top of another.
-    const double angle = static_cast<double>(j) * std::numbers::pi * 0.763932;
-    const double r = 10 * std::sqrt(static_cast<double>(j) + 0.5);
-    out.nodes[j] = {static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), 0, 0};
-  }
+  if (previous && some_new)
+    for (std::size_t j = 0; j < ids.size(); ++j) out.pinned[j] = before.contains(ids[j]) ? 1 : 0;
   out.ids = std::move(ids);
   return out;
 }

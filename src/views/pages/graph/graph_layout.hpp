@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The force layout of a workspace's graph: links pull to a rest length, every node pushes every
@@ -16,6 +18,12 @@ struct NodeState {
   float x = 0, y = 0, vx = 0, vy = 0;
   bool operator==(const NodeState&) const = default;
 };
+
+// One start state per name of `names`, appended to `out`: a name the previous layout placed keeps
+// its position and velocity; another starts at rest on a golden-angle spiral by its number (its
+// place in `names` plus `start`), so new nodes start spread out, none on top of another.
+void seed_positions(const std::vector<std::string>& names, std::size_t start,
+                    const std::unordered_map<std::string_view, NodeState>& previous, std::vector<NodeState>& out);
 
 struct GraphLayout {
   std::vector<std::string> ids;  // node index = position here
