@@ -178,13 +178,7 @@ Glyphs glyphs_of(const TextLayout& laid) {
 // or unwrapped), each line on the baseline of its line box, its glyphs read run by run (`family`:
 // the one the text's family stands for).
 Glyphs reshaped_glyphs(const TextLayout& laid, std::optional<float> wrap_width, const std::string& family = {}) {
-  static QImage* device = [] {
-    auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dpm = static_cast<int>(std::lround(72.0 / 0.0254));
-    img->setDotsPerMeterX(dpm);
-    img->setDotsPerMeterY(dpm);
-    return img;
-  }();
+  QPaintDevice* device = platform::measure_device();
   Font in = laid.runs.front().font;
   if (!family.empty()) in.family = family;
   QFont font = platform::make_qfont(in, laid.font_size);
@@ -227,12 +221,11 @@ Glyphs reshaped_glyphs(const TextLayout& laid, std::optional<float> wrap_width, 
   return out;
 }
 
-// A text in one font is shaped once a frame: layout measures a one-line text and its paint takes
-// the glyphs from that, a truncated line is broken whole, at its width and cut from the same
-// shaping, a wrapped text asked for several widths is broken again. What is painted must be what
-// shaping the text afresh paints, and a kept shaping must never stand in for another text, font
-// or size: the label changed, the window was zoomed (a larger size), the fonts changed.
-TEST(Text, ATextShapedEarlierInTheFramePaintsWhatAFreshlyShapedOneDoes) {
+// A one-line text measured for layout hands its shaped line to the paint of the same frame. What
+// is painted from it must be what shaping the text afresh paints, also where it is truncated or
+// wrapped, and a measured line must never stand in for another text, font or size: the label
+// changed, the window was zoomed (a larger size), or the fonts changed between measure and paint.
+TEST(Text, AMeasuredLinePaintsWhatAFreshlyShapedOneDoes) {
   harness::TestApp t;
   Font semibold;
   semibold.weight = FontWeight{FontWeight::kSemibold};
@@ -342,13 +335,7 @@ namespace {
 // The carets as layouts once worked them all out while shaping: the text shaped the same way, every
 // UTF-16 boundary of each line through the line's cursor position, once per byte index.
 std::vector<Carets> shaped_carets(const TextLayout& laid, const TextLayoutRequest& r) {
-  static QImage* device = [] {
-    auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dpm = static_cast<int>(std::lround(72.0 / 0.0254));
-    img->setDotsPerMeterX(dpm);
-    img->setDotsPerMeterY(dpm);
-    return img;
-  }();
+  QPaintDevice* device = platform::measure_device();
   auto font = [&](const Font& f) {
     QFont q = platform::make_qfont(f, laid.font_size);
     q.setStyleStrategy(QFont::PreferAntialias);

@@ -22,17 +22,6 @@ namespace ui {
 
 namespace platform {
 
-QColor to_qcolor(Hsla c) {
-  const Rgba r = to_rgba(c);
-  return QColor::fromRgbF(std::clamp(r.r, 0.0f, 1.0f), std::clamp(r.g, 0.0f, 1.0f),
-                          std::clamp(r.b, 0.0f, 1.0f), std::clamp(r.a, 0.0f, 1.0f));
-}
-
-}  // namespace platform
-
-namespace {
-
-// Text is measured against a 72-dpi device, so a point is a pixel whatever the screen says.
 QPaintDevice* measure_device() {
   static QImage* device = [] {
     auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -43,6 +32,18 @@ QPaintDevice* measure_device() {
   }();
   return device;
 }
+
+QColor to_qcolor(Hsla c) {
+  const Rgba r = to_rgba(c);
+  return QColor::fromRgbF(std::clamp(r.r, 0.0f, 1.0f), std::clamp(r.g, 0.0f, 1.0f),
+                          std::clamp(r.b, 0.0f, 1.0f), std::clamp(r.a, 0.0f, 1.0f));
+}
+
+}  // namespace platform
+
+namespace {
+
+using platform::measure_device;
 
 std::size_t hash_combine(std::size_t seed, std::size_t v) {
   return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
@@ -290,52 +291,37 @@ struct TextSystem::Impl {
   // The lazy carets of the layouts shaped since the last frame ended.
   std::vector<std::weak_ptr<LazyCarets>> fresh_carets;
 
-  // Texts in one font shaped since the last frame ended, kept shaped for the rest of the frame:
-  // layout measures a one-line text's width and its paint then needs its glyphs, a truncated
-  // line is laid out whole, at its width and again cut, and a wrapped text is asked for several
-  // widths. Each of those breaks the kept text into lines again instead of shaping it anew. What
-  // was shaped and not drawn (out of sight, a word measured for a squeezed row) goes when the
-  // frame ends, and no more than `kMaxShapedTexts` are kept at once. Keyed by everything that
-  // shapes the text: the text, the family, weight, style and size (a zoom changes the size); the
-  // fonts changing drops them all. Only the UI thread breaks them: layouts made from one work
-  // their carets out afresh, as other threads may ask for those.
-  struct ShapedKey {
+  // One-line texts shaped for their width since the last frame ended, kept shaped so that the
+  // paint of the same frame takes their glyphs instead of shaping them again: a frame that first
+  // shows a text would otherwise shape every label twice. A text measured and not painted (out of
+  // sight, a word measured for a squeezed row) goes when the frame ends, and no more than
+  // `kMaxMeasuredLines` are kept at once. Keyed by everything that shapes the line: the text, the
+  // family, weight, style and size (a zoom changes the size); the fonts changing drops them all.
+  struct MeasuredKey {
     std::string text;
     Font font;
     float size = 0;
-    bool operator==(const ShapedKey&) const = default;
+    bool operator==(const MeasuredKey&) const = default;
   };
-  struct ShapedKeyHash {
-    std::size_t operator()(const ShapedKey& k) const noexcept {
+  struct MeasuredKeyHash {
+    std::size_t operator()(const MeasuredKey& k) const noexcept {
       std::size_t h = std::hash<std::string>()(k.text);
       h = hash_combine(h, std::hash<std::string>()(k.font.family));
       h = hash_combine(h, static_cast<std::size_t>(k.font.weight.value) * 3 + static_cast<std::size_t>(k.font.style));
       return hash_combine(h, std::hash<float>()(k.size));
     }
   };
-  struct ShapedText {
-    std::unique_ptr<QTextLayout> layout;
-    // Its lines are the text's unwrapped lines, as `line_width` or an unwrapped layout left them.
-    bool unwrapped = false;
-  };
-  static constexpr std::size_t kMaxShapedTexts = 2048;
-  std::unordered_map<ShapedKey, ShapedText, ShapedKeyHash> shaped_texts;
+  static constexpr std::size_t kMaxMeasuredLines = 2048;
+  std::unordered_map<MeasuredKey, std::unique_ptr<QTextLayout>, MeasuredKeyHash> measured_lines;
 
-  // Whether a text is kept shaped for the frame: one font, no line break ("\n" is shaped as a line
-  // separator, which the kept text would not hold), not long.
-  static bool keeps_shaped(std::string_view text) {
-    return text.size() <= kLongText && text.find('\n') == std::string_view::npos;
-  }
-  ShapedText* shaped_text(const std::string& text, const Font& font, float size) {
-    if (shaped_texts.empty()) return nullptr;
-    auto it = shaped_texts.find(ShapedKey{text, font, size});
-    return it == shaped_texts.end() ? nullptr : &it->second;
-  }
-  // Keeps `layout` for the frame; gives it back where the cache is full.
-  ShapedText* keep_shaped(std::string text, const Font& font, float size, std::unique_ptr<QTextLayout>& layout) {
-    if (shaped_texts.size() >= kMaxShapedTexts) return nullptr;
-    auto [it, _] = shaped_texts.insert_or_assign(ShapedKey{std::move(text), font, size}, ShapedText{std::move(layout)});
-    return &it->second;
+  // The shaped line `line_width` left for `text` in `font` at `size`, taken out of the cache.
+  std::unique_ptr<QTextLayout> take_measured_line(const std::string& text, const Font& font, float size) {
+    if (measured_lines.empty()) return nullptr;
+    auto it = measured_lines.find(MeasuredKey{text, font, size});
+    if (it == measured_lines.end()) return nullptr;
+    auto line = std::move(it->second);
+    measured_lines.erase(it);
+    return line;
   }
 
   QString family_of(const std::string& family) {
@@ -386,7 +372,7 @@ struct TextSystem::Impl {
     gone_entries = 0;
     line_widths.clear();
     shaping_fonts.clear();
-    shaped_texts.clear();
+    measured_lines.clear();
   }
 
   std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
@@ -487,10 +473,11 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
     return width;
   }
   // Shaped as `shape` does a text in one font on one line (its option, no formats), and kept
-  // shaped for the paint (`shape`): no glyphs or carets are read here.
+  // shaped for the paint to take (`shape`): no glyphs or carets are read here.
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QFont& qf = im.shaping_font(font, size).font;
-  const bool keep = Impl::keeps_shaped(text) && im.shaped_texts.size() < Impl::kMaxShapedTexts;
+  // A line break would be shaped apart by `shape` (as a line separator); such a text is not kept.
+  const bool keep = im.measured_lines.size() < Impl::kMaxMeasuredLines && text.find('\n') == std::string_view::npos;
   auto layout = std::make_unique<QTextLayout>(qtext, qf, measure_device());
   layout->setTextOption(text_option(std::nullopt));
   // Without the cache, ending the layout throws the shaped text away.
@@ -504,9 +491,9 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
   }
   layout->endLayout();
   im.line_widths.insert(text, font, size, width);
-  // A line separator in the text ends the line before the text does: the layout holds more lines.
+  // A line separator in the text ends the line before the text does: `shape` breaks it there.
   if (keep && layout->lineCount() == 1 && line.textLength() == qtext.size())
-    if (Impl::ShapedText* kept = im.keep_shaped(std::string(text), font, size, layout)) kept->unwrapped = true;
+    im.measured_lines.insert_or_assign(Impl::MeasuredKey{std::string(text), font, size}, std::move(layout));
   return width;
 }
 
@@ -549,7 +536,7 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
 }
 
 void TextSystem::end_frame() {
-  impl_->shaped_texts.clear();
+  impl_->measured_lines.clear();
   for (const auto& weak : impl_->fresh_carets)
     if (auto carets = weak.lock()) carets->trim_unasked();
   impl_->fresh_carets.clear();
@@ -605,9 +592,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   r.runs = normalized_runs(req);
   if (r.runs.empty()) r.runs.push_back(req.runs.empty() ? TextRun{} : req.runs.front());
 
-  // `last_carets`: where the carets of the last line go when truncating reads them (a text that
-  // is not truncated, or one line wider than its width), worked out while the layout is at hand.
-  auto build = [&](const TextLayoutRequest& rq, bool limit_lines, Carets* last_carets = nullptr) {
+  auto build = [&](const TextLayoutRequest& rq, bool limit_lines) {
     auto out = std::make_shared<TextLayout>();
     out->text = rq.text;
     out->runs = rq.runs;
@@ -621,22 +606,20 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     const QFont base = qfont(rq.runs.front().font, rq.font_size);
     const bool one_font = std::all_of(rq.runs.begin(), rq.runs.end(),
                                       [&](const TextRun& run) { return run.font == rq.runs.front().font; });
-    // A text in one font shaped earlier in the frame is broken into lines again; one shaped now
-    // is kept for the rest of the frame (`shaped_texts`).
-    const bool keeps = one_font && keeps_shaped(rq.text);
-    ShapedText* kept = keeps ? shaped_text(rq.text, rq.runs.front().font, rq.font_size) : nullptr;
-    std::unique_ptr<QTextLayout> layout_kept;
-    if (!kept) {
-      layout_kept = std::make_unique<QTextLayout>(map.text, base, measure_device());
+    // One unwrapped line in one font that layout measured this frame: its shaped line is taken
+    // as it is. It was shaped in the kept font, so its carets are worked out afresh if asked.
+    std::unique_ptr<QTextLayout> measured;
+    if (one_font && !rq.wrap_width && rq.text.size() <= kLongText)
+      measured = take_measured_line(rq.text, rq.runs.front().font, rq.font_size);
+    auto layout_kept = measured ? std::move(measured) : std::make_unique<QTextLayout>(map.text, base, measure_device());
+    const bool was_measured = layout_kept->lineCount() > 0;
+    QTextLayout& layout = *layout_kept;
+    if (!was_measured) {
+      layout.setTextOption(text_option(rq.wrap_width));
       // The glyphs are read once the lines are made; without the cache, ending the layout throws
       // the shaped text away and reading the glyphs shapes it all again.
-      layout_kept->setCacheEnabled(true);
-      if (keeps) kept = keep_shaped(rq.text, rq.runs.front().font, rq.font_size, layout_kept);
+      layout.setCacheEnabled(true);
     }
-    QTextLayout& layout = kept ? *kept->layout : *layout_kept;
-    // Its one unwrapped line only moves onto the baseline.
-    const bool placed_line = kept && kept->unwrapped && !rq.wrap_width && layout.lineCount() == 1;
-    if (!placed_line) layout.setTextOption(text_option(rq.wrap_width));
     // Formats only carry fonts: a text in the layout's own font needs none (most texts, and
     // every line of code), and making them costs as much as shaping a short line.
     QList<QTextLayout::FormatRange> formats;
@@ -659,14 +642,13 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
                               : 0;
     std::size_t count = 1;
     bool more = false;
-    if (placed_line) {
-      // Where breaking it into lines would put it.
+    if (was_measured) {
+      // Its one line only moves onto the baseline, as breaking it into lines would put it.
       QTextLine line = layout.lineAt(0);
       line.setPosition(QPointF(0, baseline_offset - line.ascent()));
     } else {
       std::tie(count, more) = break_lines(layout, rq.wrap_width, rq.line_height, baseline_offset,
                                           limit_lines ? rq.max_lines : 0, long_word);
-      if (kept) kept->unwrapped = !rq.wrap_width && !more;
     }
     out->clamped = more;
     PlatformTextData data;
@@ -717,12 +699,10 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       out->lines.push_back(l);
     }
     out->platform = std::make_shared<const PlatformTextData>(std::move(data));
-    // A clamped text is cut from the carets of what follows its last line, not of the line.
-    if (last_carets && count > 0 &&
-        (!rq.truncate || (!more && rq.wrap_width && out->lines.back().width > *rq.wrap_width + 0.01f)))
-      *last_carets = carets_of(layout.lineAt(static_cast<int>(count) - 1), map);
-    // A kept layout stays the frame's: the carets are worked out afresh when asked.
-    if (kept) map_kept.reset();
+    if (was_measured) {
+      map_kept.reset();
+      layout_kept.reset();
+    }
     if (count > 0) {
       out->lazy_carets = std::make_shared<LazyCarets>(
           std::make_unique<QtCaretSource>(base, formats, rq.wrap_width, rq.line_height, baseline_offset,
@@ -738,8 +718,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     return out;
   };
 
-  Carets last_carets;
-  auto first = build(r, true, &last_carets);
+  auto first = build(r, true);
   const bool too_wide = r.wrap_width && !first->lines.empty() &&
                         first->lines.back().width > *r.wrap_width + 0.01f;
   if (!r.truncate || (!first->clamped && !too_wide)) return first;
@@ -758,9 +737,8 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   QFontMetricsF efm(qfont(last_font, r.font_size), measure_device());
   const float ellipsis = static_cast<float>(efm.horizontalAdvance(QString::fromUtf8("\u2026")));
   std::size_t cut = last.start;
-  if (!first->clamped)
-    for (const auto& [byte, x] : last_carets)
-      if (x + ellipsis <= avail) cut = std::max(cut, byte);
+  for (const auto& [byte, x] : first->carets(first->lines.size() - 1))
+    if (x + ellipsis <= avail) cut = std::max(cut, byte);
   // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
   if (first->clamped) {
     TextLayoutRequest tail = r;
@@ -782,9 +760,9 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       runs.push_back(c);
     }
     tail.runs = runs;
-    Carets tail_carets;
-    (void)build(tail, false, &tail_carets);
-    for (const auto& [byte, x] : tail_carets)
+    auto whole = build(tail, false);
+    cut = last.start;
+    for (const auto& [byte, x] : whole->carets(0))
       if (x + ellipsis <= avail) cut = std::max(cut, last.start + byte);
   }
   while (cut > last.start && (r.text[cut - 1] == ' ' || r.text[cut - 1] == '\t')) --cut;

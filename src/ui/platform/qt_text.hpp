@@ -30,6 +30,8 @@ struct PlatformTextData {
 };
 
 namespace platform {
+// Text is measured against a 72-dpi device, so a point is a pixel whatever the screen says.
+QPaintDevice* measure_device();
 QColor to_qcolor(Hsla c);
 QFont make_qfont(const Font& font, float size);
 }  // namespace platform
