@@ -72,42 +72,4 @@ TEST(RecordFilters, IssuesUnderARequest) {
   EXPECT_TRUE(owns_issue(bare_cx, issue({Pr{"s-web", 8, "https://forge/acme/web/pull/8"}})));
 }
 
-TEST(RecordFilters, IssueSearch) {
-  records::IssueEntry issue;
-  issue.id = "i1";
-  issue.identifier = "WEB-12";
-  issue.title = "Café menu shows the wrong Crème brûlée price";
-  bool rules = true;
-  SearchContext cx{"", std::nullopt, [&](const records::IssueEntry&) { return rules; }};
-  struct Case {
-    const char* query;
-    bool passes;
-  };
-  const Case cases[] = {
-      {"", true},           {"   ", true},        {"cafe", true},        {"CREME brulee", true},
-      {"web-12 price", true}, {"12 menu", true},  {"menu tea", false},   {"b-12", true},
-      {"cafés", false},
-  };
-  for (const auto& c : cases) {
-    cx.query = c.query;
-    EXPECT_EQ(issue_passes(cx, issue), c.passes) << c.query;
-  }
-  // The host's search found it: the words are not tested, the rules still are.
-  cx.query = "unrelated words";
-  cx.found_ids = std::unordered_set<std::string>{"i1"};
-  EXPECT_TRUE(issue_passes(cx, issue));
-  rules = false;
-  EXPECT_FALSE(issue_passes(cx, issue));
-  cx.query = "  ";
-  EXPECT_FALSE(issue_passes(cx, issue));
-}
-
-TEST(RecordFilters, FoldToAscii) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Ünïcode", "unicode"}, {"Straße", "strasse"}, {"ŁÓDŹ", "lodz"}, {"Œuvre", "oeuvre"},
-      {"naïve × 2", "naive × 2"}, {"日本", "日本"}, {"ABC-12", "abc-12"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(fold_to_ascii(in), out) << in;
-}
-
 }  // namespace

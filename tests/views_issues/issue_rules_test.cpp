@@ -43,7 +43,8 @@ TEST(IssueText, FoldingLowerCasesFirstAndKeepsOtherScripts) {
   };
   for (const auto& c : {Case{"Æble øl Straße", "aeble ol strasse"}, Case{"À la CRÈME", "a la creme"},
                         Case{"Ελληνικά Кириллица", "ελληνικά кириллица"}, Case{"e\u0301te\u0301", "ete"},
-                        Case{"Łódź Œuvre", "lodz oeuvre"}})
+                        Case{"Łódź Œuvre", "lodz oeuvre"}, Case{"Ünïcode ŁÓDŹ", "unicode lodz"},
+                        Case{"naïve × 2", "naive × 2"}, Case{"日本 ABC-12", "日本 abc-12"}})
     EXPECT_EQ(state::fuzzy::fold_to_ascii(c.in), c.out) << c.in;
 }
 
@@ -149,6 +150,22 @@ TEST(IssueRules, SearchFindsFoldedWordsOrTheHostsHitsAndKeepsTheFixedRules) {
   EXPECT_TRUE(matches_search(b, make_search_terms("nothing like it", &hits), {}, kNow));
   EXPECT_FALSE(matches_search(b, make_search_terms("nothing like it", &hits), active, kNow));
   EXPECT_FALSE(matches_search(b, make_search_terms("", nullptr), active, kNow));
+}
+
+TEST(IssueRules, SearchWordsAreFoldedAndFoundAnywhereInTheIdentifierAndTitle) {
+  IssueEntry issue = make("i1");
+  issue.identifier = "WEB-12";
+  issue.title = "Café menu shows the wrong Crème brûlée price";
+  struct Case {
+    const char* query;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"", true},             {"   ", true},       {"cafe", true},      {"CREME brulee", true},
+      {"web-12 price", true}, {"12 menu", true},  {"menu tea", false}, {"b-12", true},
+      {"cafés", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(matches_search(issue, make_search_terms(c.query, nullptr), {}, kNow), c.passes) << c.query;
 }
 
 TEST(IssueRules, OrderingTiesBreakTheSameWayInBothDirections) {

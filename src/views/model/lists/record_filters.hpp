@@ -10,9 +10,8 @@
 #include "records/issues.hpp"
 #include "records/pulls.hpp"
 
-// Which host records a list shows: the conversations and issues under a pull or merge request in
-// the sidebar, and the issues a search on the issues page keeps. Pure predicates, one record at a
-// time; texts compare byte for byte unless folded.
+// Which host records the sidebar shows under a pull or merge request: its conversations and its
+// issues. Pure predicates, one record at a time; texts compare byte for byte.
 namespace state::record_filters {
 
 // A request with what its rows need to know about it.
@@ -26,17 +25,5 @@ struct RequestContext {
 
 bool owns_conversation(const RequestContext& cx, const records::ConversationSummary& conversation);
 bool owns_issue(const RequestContext& cx, const records::IssueEntry& issue);
-
-// The issues page's search: every word of the folded query occurs in the folded "identifier
-// title", unless the host's search found the issue; then the view's own rules decide.
-struct SearchContext {
-  std::string query;
-  std::optional<std::unordered_set<std::string>> found_ids;
-  std::function<bool(const records::IssueEntry&)> rules_pass;  // none: every issue passes
-};
-bool issue_passes(const SearchContext& cx, const records::IssueEntry& issue);
-
-// Lower case, with the accented Latin letters as their plain letters ("Ünïcode" -> "unicode").
-std::string fold_to_ascii(std::string_view text);
 
 }  // namespace state::record_filters

@@ -3,32 +3,34 @@
 #include <algorithm>
 #include <functional>
 
+#include "views/model/lists/record_filters.hpp"
 #include "views/model/order/startup.hpp"
 
 namespace state::pull_tree {
 
 namespace {
 
-void add_ids(const records::SpaceSummary& space, std::set<std::string>& out) {
+void add_ids(const records::SpaceSummary& space, std::unordered_set<std::string>& out) {
   out.insert(space.id);
   for (const auto& child : space.children) add_ids(child, out);
 }
 
 // The shown space the request is checked out in, when its branch is what that space has out.
-bool works_on_branch(const PullsTree& tree, const records::PullRequestSummary& pr,
-                     const records::ConversationSummary& conversation) {
-  if (pr.branch.empty() || !pr.checkout || conversation.space_id != pr.checkout->space_id) return false;
+std::optional<std::string> checkout_space_on_branch(const PullsTree& tree, const records::PullRequestSummary& pr) {
+  if (pr.branch.empty() || !pr.checkout) return std::nullopt;
   const std::function<bool(const records::SpaceSummary&)> on_branch = [&](const records::SpaceSummary& space) {
     if (space.id == pr.checkout->space_id) return space.git && space.git->branch && *space.git->branch == pr.branch;
     return std::ranges::any_of(space.children, on_branch);
   };
-  return std::ranges::any_of(tree.shown, [&](const records::SpaceSummary* s) { return on_branch(*s); });
+  if (std::ranges::any_of(tree.shown, [&](const records::SpaceSummary* s) { return on_branch(*s); }))
+    return pr.checkout->space_id;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::set<std::string> collect_space_ids(const records::SpaceSummary& space) {
-  std::set<std::string> out;
+std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space) {
+  std::unordered_set<std::string> out;
   add_ids(space, out);
   return out;
 }
@@ -41,25 +43,14 @@ std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t 
   for (const auto& review : pr.reviews) reviews.push_back(&review);
   views::order::startup::sort_reviews_by_verdict(reviews);
   for (const auto* review : reviews) out.push_back({LinkedItem::Kind::Review, nullptr, review});
+  static const std::unordered_set<std::string> kNoIds;
+  const record_filters::RequestContext request{&pr, checkout_space_on_branch(tree, pr),
+                                               pair < tree.id_sets.size() ? &tree.id_sets[pair] : &kNoIds};
   if (tree.conversations)
-    for (const auto& c : *tree.conversations) {
-      if (c.archived) continue;
-      const bool linked = (pr.conversation_id && c.id == *pr.conversation_id) ||
-                          std::ranges::any_of(c.pull_requests, [&](const auto& ref) { return ref.url == pr.url; }) ||
-                          works_on_branch(tree, pr, c);
-      if (linked) out.push_back({LinkedItem::Kind::Conversation, nullptr, nullptr, &c});
-    }
-  static const std::set<std::string> kNoIds;
-  const auto& ids = pair < tree.id_sets.size() ? tree.id_sets[pair] : kNoIds;
-  for (const auto* issue : tree.issues) {
-    const bool linked = std::ranges::any_of(issue->links, [&](const records::IssueLink& link) {
-      if (const auto* p = std::get_if<records::IssueLink::Pr>(&link)) return p->url == pr.url;
-      if (const auto* b = std::get_if<records::IssueLink::Branch>(&link))
-        return !pr.branch.empty() && b->name == pr.branch && ids.contains(b->space_id);
-      return false;
-    });
-    if (linked) out.push_back({LinkedItem::Kind::Issue, nullptr, nullptr, nullptr, issue});
-  }
+    for (const auto& c : *tree.conversations)
+      if (record_filters::owns_conversation(request, c)) out.push_back({LinkedItem::Kind::Conversation, nullptr, nullptr, &c});
+  for (const auto* issue : tree.issues)
+    if (record_filters::owns_issue(request, *issue)) out.push_back({LinkedItem::Kind::Issue, nullptr, nullptr, nullptr, issue});
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -19,14 +19,14 @@ namespace state::pull_tree {
 // spaces themselves.
 struct PullsTree {
   std::vector<std::pair<const records::SpaceSummary*, const records::PullRequestGroup*>> pairs;
-  std::vector<std::set<std::string>> id_sets;
+  std::vector<std::unordered_set<std::string>> id_sets;
   const std::vector<records::ConversationSummary>* conversations = nullptr;
   std::vector<const records::IssueEntry*> issues;
   std::vector<const records::SpaceSummary*> shown;
 };
 
 // The ids of the space and of every space below it.
-std::set<std::string> collect_space_ids(const records::SpaceSummary& space);
+std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space);
 
 struct LinkedItem {
   enum class Kind : std::uint8_t { FailingCheck, Review, Conversation, Issue };
