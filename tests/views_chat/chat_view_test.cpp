@@ -297,7 +297,7 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   EXPECT_TRUE(chat().reply().awaiting);
   ASSERT_TRUE(wait_for([&] { return shows("chat-retry"); }));
   EXPECT_TRUE(window->find_text("Internal Server Error: the agent host is restarting") ||
-              !chat().reply().error->empty());
+              !chat().reply().error_text->empty());
   save("send-failed");
   EXPECT_TRUE(click("chat-retry"));
   ASSERT_TRUE(wait_for([&] { return sends == 2; }));

@@ -132,7 +132,7 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
 }
 
 void ChatView::apply_send_result(std::optional<core::AppError> error, Cx& cx) {
-  if (error) apply_stream_event(reply_, reply_event::SendFailed{error->message()});
+  if (error) apply_stream_event(reply_, reply_event::Failed{error->message()});
   state::changes::bump_topic(state::changes::Topic::conversations);
   cx.notify();
 }
@@ -199,7 +199,7 @@ void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Windo
 }
 
 void ChatView::interrupt(ui::Window& window, Cx& cx) {
-  apply_stream_event(reply_, reply_event::Settled{});
+  apply_stream_event(reply_, reply_event::Stopped{});
   cx.notify();
   run_request(*this, host_, window, cx,
               [id = conversation_id_](const api::client::Client& host) { return api::client::interrupt_chat(host, id); });
@@ -265,7 +265,7 @@ void ChatView::retry_last_sent(Cx& cx) {
 }
 
 void ChatView::dismiss_failure(Cx& cx) {
-  apply_stream_event(reply_, reply_event::ClearError{});
+  apply_stream_event(reply_, reply_event::DismissError{});
   cx.notify();
 }
 

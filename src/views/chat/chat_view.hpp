@@ -137,7 +137,7 @@ class ChatView {
   void add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window, Cx& cx);
 
   const std::string& conversation_id() const { return conversation_id_; }
-  const ChatReplyState& reply() const { return reply_; }
+  const PendingReply& reply() const { return reply_; }
   const MessageMap& messages() const { return messages_; }
   const std::optional<records::ChatHistory>& history() const { return history_; }
   const std::optional<std::string>& load_error() const { return load_error_; }
@@ -162,7 +162,7 @@ class ChatView {
   friend struct ChatRender;
   friend ui::AnyElement render_composer(ChatView& view, ui::Window& window, ChatView::Cx& cx);
 
-  ChatReplyState reply_;
+  PendingReply reply_;
   std::optional<records::AgentContext> context_;
   std::string conversation_id_;
   std::vector<PendingAttachment> attachments_;

@@ -124,9 +124,9 @@ struct ChatRender {
 
   ui::AnyElement failure_row(const std::vector<const records::ChatMessage*>& ordered) {
     auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(px(8));
-    if (!error_already_shown(ordered, *v.reply_.error))
+    if (!error_already_shown(ordered, *v.reply_.error_text))
       failure = std::move(failure).child(
-          ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error)));
+          ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error_text)));
     if (v.reply_.last_sent) {
       failure = std::move(failure).child(
           ui::div()
@@ -326,7 +326,7 @@ struct ChatRender {
                                            .text_color(c(colors->fg_faint()))
                                            .child(ui::text("Earlier messages\u2026"))));
     if (v.messages_.empty() && v.loading_) list = std::move(list).child(row(skeleton()));
-    if (!work.working && v.messages_.empty() && !v.loading_ && !v.load_error_ && !v.reply_.error)
+    if (!work.working && v.messages_.empty() && !v.loading_ && !v.load_error_ && !v.reply_.error_text)
       list = std::move(list).child(row(empty_state()));
     // Rows of messages no longer drawn go.
     std::set<std::string> drawn;
@@ -336,7 +336,7 @@ struct ChatRender {
     }
     std::erase_if(v.rows_, [&](const auto& entry) { return !drawn.contains(entry.first); });
     if (work.working && !work.with_parts) list = std::move(list).child(row(thinking_row()));
-    if (v.reply_.error) {
+    if (v.reply_.error_text) {
       list = std::move(list).child(row(failure_row(ordered)));
     } else if (v.load_error_) {
       list = std::move(list).child(

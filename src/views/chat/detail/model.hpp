@@ -34,12 +34,12 @@ struct OutgoingMessage {
 };
 
 // The last message sent from the view and whether its answer is still awaited.
-struct ChatReplyState {
+struct PendingReply {
   bool awaiting = false;
   std::uint64_t after_seq = 0;  // the highest seq held when it was sent
-  std::optional<std::string> error;
+  std::optional<std::string> error_text;
   std::optional<OutgoingMessage> last_sent;
-  bool operator==(const ChatReplyState&) const = default;
+  bool operator==(const PendingReply&) const = default;
 };
 
 namespace reply_event {
@@ -47,21 +47,21 @@ struct Sent {
   OutgoingMessage message;
   std::uint64_t after_seq = 0;
 };
-struct SendFailed {
+struct Failed {
   std::string text;
 };
 struct Live {
   records::ChatLiveEvent event;
 };
-struct Settled {};
-struct ClearError {};
+struct Stopped {};
+struct DismissError {};
 }  // namespace reply_event
 
-using ChatReplyEvent = std::variant<reply_event::Sent, reply_event::SendFailed, reply_event::Live,
-                                    reply_event::Settled, reply_event::ClearError>;
+using ReplyEvent = std::variant<reply_event::Sent, reply_event::Failed, reply_event::Live,
+                                reply_event::Stopped, reply_event::DismissError>;
 
-// The only way `ChatReplyState` changes.
-void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event);
+// The only way `PendingReply` changes.
+void apply_stream_event(PendingReply& reply, ReplyEvent event);
 
 // Messages by id; each id once, a message that comes again replaces the one held.
 using MessageMap = std::map<std::string, records::ChatMessage>;
@@ -84,7 +84,7 @@ struct Working {
   bool working = false;
   bool with_parts = false;
 };
-Working working_state(const std::vector<const records::ChatMessage*>& ordered, const ChatReplyState& reply);
+Working working_state(const std::vector<const records::ChatMessage*>& ordered, const PendingReply& reply);
 
 // "Denied", "Allowed", "Answered", "No longer waiting" for those statuses, else the status itself.
 std::string request_state_label(std::string_view status);
