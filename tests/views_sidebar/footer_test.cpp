@@ -483,7 +483,9 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   EXPECT_EQ(h.requests_to("POST /api/server/restart"), 1u);
 }
 
-TEST_F(SidebarFooter, ARefusedRestartSaysWhyAndClearsTheWait) {
+// A refused install or restart is told in an alert in the host's words (no notice), and the status
+// loop's answers are stored again.
+TEST_F(SidebarFooter, ARefusedUpdateActionSaysWhyInAnAlertAndClearsTheWait) {
   open();
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.host_lists().update_status->restart_required = true;
@@ -494,8 +496,22 @@ TEST_F(SidebarFooter, ARefusedRestartSaysWhyAndClearsTheWait) {
   ASSERT_TRUE(shows_text("Restart to update"));
   click("update-notice");
   EXPECT_TRUE(h.run_until([&] { return shows_text("restarts are off"); }));
+  EXPECT_TRUE(shows("alert-ok"));
+  EXPECT_TRUE(root->read(h.app()).notifications().empty());
   EXPECT_TRUE(shows_text("Restart to update"));
   EXPECT_FALSE(sidebar().host_lists().update_restarting);
+  EXPECT_FALSE(sidebar().host_lists().update_action_running);
+}
+
+TEST_F(SidebarFooter, ARefusedInstallSaysWhyInAnAlertAndClearsTheWait) {
+  open();
+  h.host.route("POST", "/api/updates/install", [](const Request&) { return Response::error(409, "an install runs already"); });
+  ASSERT_TRUE(shows_text("Update to 0.2.0"));
+  click("update-notice");
+  EXPECT_TRUE(h.run_until([&] { return shows_text("an install runs already"); }));
+  EXPECT_TRUE(shows("alert-ok"));
+  EXPECT_TRUE(root->read(h.app()).notifications().empty());
+  EXPECT_FALSE(sidebar().host_lists().update_action_running);
 }
 
 }  // namespace

@@ -189,6 +189,29 @@ TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
   EXPECT_FALSE(fade_at("c2", true));
 }
 
+// A card put away and shown again for the same row starts with its steps at the top.
+TEST_F(SidebarHoverCard, ACardShownAgainStartsAtTheTopOfItsSteps) {
+  ASSERT_TRUE(open_card("c2"));
+  const auto first = window->find_text("Step 10 of the long plan");
+  ASSERT_TRUE(first);
+  const float top_before = first->bounds.top();
+  const auto row = window->bounds("conversation.c2");
+  ASSERT_TRUE(row);
+  window->scroll_lines({row->left() + 40, row->center().y}, {0, -3});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto moved = window->find_text("Step 10 of the long plan");
+    return moved && moved->bounds.top() < top_before;
+  }));
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.dismiss_hover_card(cx); });
+  ASSERT_TRUE(card_gone("c2"));
+  window->mouse_move({2, 390});
+  window->draw();
+  ASSERT_TRUE(open_card("c2"));
+  EXPECT_FLOAT_EQ(window->find_text("Step 10 of the long plan")->bounds.top(), top_before);
+  EXPECT_FALSE(fade_at("c2", true));
+}
+
 TEST_F(SidebarHoverCard, TheStepsAreFollowedByTheMessagesHeldForTheAgent) {
   records::InboxEntry entry;
   entry.id = "in1";

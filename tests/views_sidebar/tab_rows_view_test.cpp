@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/clock.hpp"
+#include "state/changes.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -435,6 +436,30 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   const auto* in_new_tab = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&seen.back().event);
   ASSERT_TRUE(in_new_tab);
   EXPECT_EQ(in_new_tab->pane, std::optional<std::string>("p4"));
+}
+
+// In mode "all" a repository lists its worktrees: each labelled by its branch, else by the last
+// part of its path; each opens on a click and has the kit's right-click menu named after its row.
+TEST_F(SidebarTabRows, DiscoveredWorktreesShowTheirBranchOrFolderWithTheirMenu) {
+  h.host.route("GET", "/api/discovery", [](const Request&) {
+    return Response::json(R"({"config": {"roots": ["/src"], "depth": 2, "mode": "all", "hidden": []},
+      "roots": [{"path": "/src", "status": "ok", "truncated": false, "repositories": 1}],
+      "repositories": [{"name": "tools", "path": "/src/tools", "branch": "main", "root": "/src", "hidden": false,
+        "worktrees": [{"path": "/src/tools-fix", "branch": "fix/flaky"}, {"path": "/src/app-feature"}]}]})");
+  });
+  state::changes::bump_topic(state::changes::Topic::spaces);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("discovered.%2Fsrc%2Fapp-feature").has_value();
+  }));
+  EXPECT_TRUE(w().find_text("fix/flaky"));
+  EXPECT_TRUE(w().find_text("app-feature"));
+  EXPECT_TRUE(w().find("context-menu-discovered.%2Fsrc%2Fapp-feature"));
+  right_click("discovered.%2Fsrc%2Fapp-feature");
+  EXPECT_TRUE(w().find("menu-row-Open"));
+  EXPECT_LT(top_of("menu-row-Open"), top_of("menu-row-Copy path"));
+  pick("Copy path");
+  EXPECT_EQ(h.app().clipboard().read_text(), "/src/app-feature");
 }
 
 TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {

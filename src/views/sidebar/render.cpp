@@ -99,11 +99,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
     const PageLocation settings = page_location::Settings{*current};
     m.push_back(MenuEntry::item("Settings").with_icon(MenuIcon::named("settings")).with_chord("g s").on_select(
         [weak, settings](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-            sb.shown_ = settings;
-            scx.emit(SidebarEvent{sidebar_event::OpenPage{settings}});
-            scx.notify();
-          });
+          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.select_and_open_page(settings, false, scx); });
         }));
   }
   m.push_back(MenuEntry::separator());

@@ -421,6 +421,11 @@ class Sidebar {
   // repository hidden or shown again; both scan the folders afresh afterwards.
   void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Their completions: a refusal is a notice; an answer stores the fresh listing when one came,
+  // and an opened folder's new space (by id) is refreshed into the lists and opened.
+  void finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
+                              ui::Context<Sidebar>& cx);
+  void finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
@@ -624,6 +629,9 @@ class Sidebar {
   // A click on the update notice: install, open the release page, copy the installer's command,
   // restart the host or this app, by the notice's kind.
   void act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Window& window, ui::Context<Sidebar>& cx);
+  // An update action that failed: the status loop may store its answers again, and the error is
+  // told in an alert, in its own words.
+  void fail_update_action(const core::AppError& error, ui::Window& window, ui::Context<Sidebar>& cx);
   // The heavy commands running and waiting, in a dialog that follows the sidebar's copy.
   void open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx);
 

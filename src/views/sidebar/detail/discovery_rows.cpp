@@ -53,11 +53,8 @@ using blocks::Look;
 
 namespace {
 
-using Answer = std::pair<std::string, std::optional<std::pair<std::string, records::DiscoveryListing>>>;
-
 // After a change the listing is scanned afresh; a failed scan leaves the old one to the loop.
-std::optional<std::pair<std::string, records::DiscoveryListing>> fresh_listing(const api::client::Client& api,
-                                                                                const std::string& workspace) {
+sidebar::DiscoveryAnswer fresh_listing(const api::client::Client& api, const std::string& workspace) {
   auto listing = api::client::fetch_discovery(api, workspace, true);
   if (!listing) return std::nullopt;
   return std::pair{workspace, std::move(*listing)};
@@ -88,37 +85,48 @@ void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::C
   if (!workspace_) return;
   run_host_call(
       api_, window, cx,
-      [path = std::move(path), workspace = *workspace_](const api::client::Client& api) -> core::Result<Answer> {
+      [path = std::move(path), workspace = *workspace_](
+          const api::client::Client& api) -> core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> {
         auto created = api::client::open_discovered_repository(api, workspace, path);
         if (!created) return std::unexpected(std::move(created.error()));
-        return Answer{created->id, fresh_listing(api, workspace)};
+        return std::pair{created->id, fresh_listing(api, workspace)};
       },
-      [](Sidebar& s, core::Result<Answer> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!outcome) return notify_failure(w, "Could not open the repository", outcome.error());
-        if (outcome->second) s.lists_.discovery_listing = std::move(outcome->second);
-        state::changes::bump_topic(state::changes::Topic::workspaces);
-        s.refresh(scx);
-        // The workbench shown lists the new space's repository too.
-        scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
-        s.open_space_or_defer(outcome->first, std::nullopt, std::nullopt, scx);
-        scx.notify();
-      });
+      [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
+         ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); });
+}
+
+void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
+                                     ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!outcome) return notify_failure(window, "Could not open the repository", outcome.error());
+  if (outcome->second) lists_.discovery_listing = std::move(outcome->second);
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  // The workbench shown lists the new space's repository too.
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  open_space_or_defer(outcome->first, std::nullopt, std::nullopt, cx);
+  cx.notify();
 }
 
 void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace_) return;
   run_host_call(
       api_, window, cx,
-      [path = std::move(path), hidden, workspace = *workspace_](const api::client::Client& api) -> core::Result<Answer> {
+      [path = std::move(path), hidden, workspace = *workspace_](
+          const api::client::Client& api) -> core::Result<sidebar::DiscoveryAnswer> {
         auto sent = api::client::hide_discovered_repository(api, workspace, path, hidden);
         if (!sent) return std::unexpected(std::move(sent.error()));
-        return Answer{{}, fresh_listing(api, workspace)};
+        return fresh_listing(api, workspace);
       },
-      [](Sidebar& s, core::Result<Answer> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!outcome) return notify_failure(w, "Could not hide the repository", outcome.error());
-        if (outcome->second) s.lists_.discovery_listing = std::move(outcome->second);
-        scx.notify();
+      [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.finish_hide_repository(std::move(outcome), w, scx);
       });
+}
+
+void Sidebar::finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,
+                                     ui::Context<Sidebar>& cx) {
+  if (!outcome) return notify_failure(window, "Could not hide the repository", outcome.error());
+  if (*outcome) lists_.discovery_listing = std::move(*outcome);
+  cx.notify();
 }
 
 std::vector<ui::AnyElement> SidebarRender::render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
@@ -140,13 +148,11 @@ ui::AnyElement SidebarRender::render_discovered_worktree_row(const records::Disc
                                                               ui::Context<Sidebar>& scx) {
                    s.open_discovered_folder(path, w, scx);
                  }));
-  row = std::move(row).on_mouse_down(
-      ui::MouseButton::Right, cx.listener([path = worktree.path](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                                 ui::Context<Sidebar>& scx) {
-        sb.open_context_menu(e.position, worktree_menu(scx.weak_view(), path), w, scx);
-        w.stop_propagation();
-      }));
-  return row;
+  // The kit's right-click menu, as on the repository's row ("context-menu-" + the row's id).
+  return menu::with_context_menu(id, ui::AnyElement(std::move(row).w_full()),
+                                 [path = worktree.path, weak = cx.weak_view()](ui::Window&, ui::App&) {
+                                   return worktree_menu(weak, path);
+                                 });
 }
 
 std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx) {

@@ -114,10 +114,10 @@ struct SidebarRender {
   static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
                                        const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
-  static ui::AnyElement pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
-                                   std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
-  static std::optional<ui::AnyElement> step_progress(Sidebar& s, const records::PaneSummary& pane,
-                                                     ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+                                          std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
+  static std::optional<ui::AnyElement> render_step_progress(Sidebar& s, const records::PaneSummary& pane,
+                                                            ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
   // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
   // meter and its step count (or the side text); a click opens its space at its tab.

@@ -1,4 +1,5 @@
 #include "views/sidebar/detail/row_actions.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -530,6 +531,13 @@ void Sidebar::apply_hover_step(const std::string& key, sidebar::HoverPreview::St
         s.apply_hover_step(key, s.hover_.settle(key, closing, unix_millis_now()), scx);
       });
     });
+  }
+  // A card put away forgets its row and how far its steps were scrolled: the next card, of this
+  // row or another, starts at the top (the room the window leaves stays as measured).
+  if (step.clear_content && hover_card_target_) {
+    hover_card_target_->row_key.reset();
+    hover_card_target_->steps.offset = 0;
+    hover_card_target_->steps.content_height = 0;
   }
   if (step.redraw) cx.notify();
 }

@@ -64,7 +64,8 @@ core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Cl
 
 void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
                        ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!outcome) return tasks::notify_text(window, outcome.error().message());
+  // A refused split is told in an alert the user dismisses, in the error's own words.
+  if (!outcome) return dialogs::alert(outcome.error().message(), window);
   // The pane the split added is the one the tab did not have before.
   const records::PaneSummary* added = nullptr;
   for (const auto& p : outcome->panes)

@@ -10,6 +10,7 @@
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/common/restart.hpp"
+#include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/updates.hpp"
 #include "views/task_frame.hpp"
@@ -101,11 +102,8 @@ ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   auto job = task.background([api, version] { return api::client::install_update(api, version); });
   core::Result<records::UpdateStatus> started = co_await job;
   if (!started) {
-    (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-      s.host_lists().update_action_running = false;
-      tasks::notify_text(w, started.error().message());
-      cx.notify();
-    });
+    (void)task.update_in_window(
+        [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.fail_update_action(started.error(), w, cx); });
     co_return;
   }
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *started, cx); });
@@ -123,9 +121,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   if (!sent) {
     (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
       s.host_lists().update_restarting = false;
-      s.host_lists().update_action_running = false;
-      tasks::notify_text(w, sent.error().message());
-      cx.notify();
+      s.fail_update_action(sent.error(), w, cx);
     });
     co_return;
   }
@@ -151,6 +147,12 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
 }  // namespace views::sidebar
 
 namespace views {
+
+void Sidebar::fail_update_action(const core::AppError& error, ui::Window& window, ui::Context<Sidebar>& cx) {
+  lists_.update_action_running = false;
+  dialogs::alert(error.message(), window);
+  cx.notify();
+}
 
 void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Window& window, ui::Context<Sidebar>& cx) {
   using N = sidebar::UpdateNotice;
