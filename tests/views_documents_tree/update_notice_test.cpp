@@ -136,8 +136,10 @@ TEST_F(UpdateNotice, ARefusedInstallSaysWhyAndPollsNothing) {
   ASSERT_TRUE(shows_text("Update to 0.2.0"));
   h.host.clear_requests();
   click_notice();
-  ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
-  EXPECT_NE(notices()[0].find("another install runs"), std::string::npos) << notices()[0];
+  // Told in an alert, in the host's words.
+  ASSERT_TRUE(h.run_until([&] { return shows_text("another install runs"); }));
+  EXPECT_TRUE(w().find("alert-ok"));
+  EXPECT_TRUE(notices().empty());
   h.t.run_for(1500ms);
   EXPECT_EQ(h.requests_to("GET /api/updates"), 0u);
   EXPECT_TRUE(shows_text("Update to 0.2.0"));
