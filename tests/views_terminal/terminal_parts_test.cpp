@@ -195,4 +195,102 @@ TEST(TerminalParts, ShapedLinesKeepTheirOrderTextAndSpans) {
   ASSERT_TRUE(last[0].strikethrough);
 }
 
+// The grid's paint: backgrounds, then the cursor as its shape and the focus say, then each line at
+// its place in the list, then the character under a focused block cursor over everything.
+TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
+  struct GridPaint {
+    TerminalPaintFrame frame;
+    bool focused = false;
+    ui::AnyElement render(ui::Window&, ui::Context<GridPaint>&) {
+      return ui::div().size_full().child(
+          ui::canvas([frame = frame, focused = focused](ui::Bounds b, ui::Window& w, ui::App&) {
+            TerminalView::paint_grid(w, b, frame, focused, 2.0f, dark_theme());
+          }).size_full());
+    }
+  };
+  struct Case {
+    const char* name;
+    bool focused;
+    std::optional<term::CursorShape> shape;  // none: no cursor
+    std::optional<ui::Bounds> filled;        // the filled cursor quad
+    bool outlined;                           // the 1-pixel box instead
+    bool char_over;                          // the character under the cursor painted last
+  };
+  // The cursor sits at column 4 of grid row 1; a cell is 10 wide and 20 high, the zoom is 2.
+  const std::vector<Case> cases = {
+      {"focused block", true, term::CursorShape::Block, ui::Bounds{{40, 20}, {10, 20}}, false, true},
+      {"focused underline", true, term::CursorShape::Underline, ui::Bounds{{40, 36}, {10, 4}}, false, false},
+      {"focused bar", true, term::CursorShape::Beam, ui::Bounds{{40, 20}, {4, 20}}, false, false},
+      {"focused hollow", true, term::CursorShape::HollowBlock, std::nullopt, true, false},
+      {"unfocused block", false, term::CursorShape::Block, std::nullopt, true, false},
+      {"unfocused bar", false, term::CursorShape::Beam, std::nullopt, true, false},
+      {"no cursor", true, std::nullopt, std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    auto layout = [&](std::string text) {
+      ui::TextLayoutRequest req;
+      req.text = std::move(text);
+      req.runs.push_back(make_span_run({ui::Rgba{1, 1, 1, 1}}, req.text.size(), 1));
+      req.font_size = 14;
+      req.line_height = 20;
+      return h.app().text_system().layout(req);
+    };
+    const ui::Hsla red = ui::to_hsla(ui::Rgba{1, 0, 0, 1});
+    TerminalPaintFrame frame;
+    frame.cell_width = 10;
+    frame.line_height = 20;
+    frame.lines = {layout("first"), layout("second"), layout("third")};
+    frame.background_runs = {{1, 2, 5, red}};
+    const auto under = layout("x");
+    if (c.shape) frame.cursor = CursorMark{1, 4, *c.shape, under};
+    auto [w, v] = h.open<GridPaint>([&](auto&) { return GridPaint{frame, c.focused}; }, {200, 100});
+    w.draw();
+    std::vector<ui::draw::Quad> quads;
+    std::vector<ui::draw::Text> texts;
+    std::vector<char> order;  // 'b' background, 'c' cursor, 't' text, in paint order
+    for (const auto& op : w.window().scene().ops()) {
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op)) {
+        order.push_back(q->background.color == red ? 'b' : 'c');
+        quads.push_back(*q);
+      } else if (const auto* t = std::get_if<ui::draw::Text>(&op)) {
+        order.push_back('t');
+        texts.push_back(*t);
+      }
+    }
+    std::string expected = "b";
+    if (c.shape) expected += "c";
+    expected += "ttt";
+    if (c.char_over) expected += "t";
+    EXPECT_EQ(std::string(order.begin(), order.end()), expected);
+    ASSERT_FALSE(quads.empty());
+    EXPECT_EQ(quads[0].bounds, (ui::Bounds{{20, 20}, {30, 20}}));
+    // Lines by their index in the list: 20 apart from the top.
+    ASSERT_GE(texts.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(texts[i].origin, (ui::Point{0, 20.0f * static_cast<float>(i)})) << i;
+      EXPECT_EQ(texts[i].layout, frame.lines[i]) << i;
+    }
+    if (c.char_over) {
+      ASSERT_EQ(texts.size(), 4u);
+      EXPECT_EQ(texts[3].origin, (ui::Point{40, 20}));
+      EXPECT_EQ(texts[3].layout, under);
+    }
+    if (!c.shape) continue;
+    ASSERT_EQ(quads.size(), 2u);
+    const auto& cursor = quads[1];
+    if (c.filled) {
+      EXPECT_EQ(cursor.bounds, *c.filled);
+      EXPECT_GT(cursor.background.color.a, 0);
+      EXPECT_EQ(cursor.border_widths, (ui::Edges<float>{}));
+    }
+    if (c.outlined) {
+      EXPECT_EQ(cursor.bounds, (ui::Bounds{{40, 20}, {10, 20}}));
+      EXPECT_EQ(cursor.background.color.a, 0);
+      EXPECT_EQ(cursor.border_widths, (ui::Edges<float>{1, 1, 1, 1}));
+    }
+  }
+}
+
 }  // namespace
