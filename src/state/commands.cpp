@@ -29,8 +29,8 @@ std::vector<CommandSpec> read_registry() {
 namespace keymap {
 namespace {
 
-std::vector<Binding> desktop_bindings() {
-  std::vector<Binding> out;
+std::vector<CommandBinding> desktop_bindings() {
+  std::vector<CommandBinding> out;
   for (const auto& c : vasdel_command::keep_desktop_commands(vasdel_command::read_registry())) {
     out.push_back(binding_from_command(c));
   }
@@ -39,8 +39,8 @@ std::vector<Binding> desktop_bindings() {
 
 }  // namespace
 
-Binding binding_from_command(const CommandSpec& command) {
-  return Binding{command.id, command.keys, command.context};
+CommandBinding binding_from_command(const CommandSpec& command) {
+  return CommandBinding{command.id, command.keys, command.context};
 }
 
 std::filesystem::path key_overrides_path() { return app_state_file("keys.json"); }
@@ -51,7 +51,7 @@ void load_key_overrides(KeyState& keys, const std::filesystem::path& path) {
     const auto bindings = desktop_bindings();
     for (auto& [id, texts] : file->overrides) {
       const bool known = std::any_of(bindings.begin(), bindings.end(),
-                                     [&](const Binding& b) { return b.id == id; });
+                                     [&](const CommandBinding& b) { return b.id == id; });
       if (!known) continue;
       std::vector<std::string> kept;
       for (const auto& text : texts) {
@@ -88,12 +88,12 @@ core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides) {
   }
 }
 
-std::map<std::string, Binding> build_effective_bindings(const KeyState& keys) {
+std::map<std::string, CommandBinding> build_effective_bindings(const KeyState& keys) {
   const auto commands = vasdel_command::keep_desktop_commands(vasdel_command::read_registry());
   // Each key in its normal form ("mod" as Ctrl); texts that do not parse and repeats go.
   std::map<std::string, std::vector<std::string>> resolved;
   resolve_bindings(commands, current_key_overrides(keys), true, resolved);
-  std::map<std::string, Binding> out;
+  std::map<std::string, CommandBinding> out;
   for (const auto& c : commands) {
     auto b = binding_from_command(c);
     b.keys = std::move(resolved.at(c.id));

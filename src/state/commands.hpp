@@ -45,16 +45,16 @@ std::vector<CommandSpec> read_registry();
 
 namespace keymap {
 
-struct Binding {
+struct CommandBinding {
   std::string id;
   std::vector<std::string> keys;
   std::string context;
-  bool operator==(const Binding&) const = default;
+  bool operator==(const CommandBinding&) const = default;
 };
 
 using KeyOverrides = std::map<std::string, std::vector<std::string>>;
 
-Binding binding_from_command(const CommandSpec& command);
+CommandBinding binding_from_command(const CommandSpec& command);
 
 // The key overrides file of the current app id.
 std::filesystem::path key_overrides_path();
@@ -90,7 +90,7 @@ KeyOverrides current_key_overrides(const KeyState& keys);
 std::string key_file_text(const KeyOverrides& overrides);
 
 // From command id to binding of every desktop command, the overrides applied.
-std::map<std::string, Binding> build_effective_bindings(const KeyState& keys);
+std::map<std::string, CommandBinding> build_effective_bindings(const KeyState& keys);
 
 }  // namespace keymap
 }  // namespace state

@@ -1,6 +1,7 @@
 #include "state/key_conflicts.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "state/key_binding_text.hpp"
 
@@ -24,16 +25,15 @@ const std::vector<std::string>& keys_of(const EffectiveKeys& keys, const std::st
 
 bool contexts_overlap(std::string_view a, std::string_view b) { return a == b || a == "global" || b == "global"; }
 
-EffectiveKeys effective_keys(std::span<const Binding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl) {
+EffectiveKeys effective_keys(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl) {
   EffectiveKeys out;
   for (const auto& b : bindings) {
     const auto it = overrides.find(b.id);
     const auto& texts = it != overrides.end() ? it->second : b.keys;
     std::vector<std::string> kept;
-    for (const auto& text : texts) {
-      auto normal = canonical(text, mod_is_ctrl);
-      if (normal && std::find(kept.begin(), kept.end(), *normal) == kept.end()) kept.push_back(std::move(*normal));
-    }
+    std::unordered_set<std::string> produced;
+    std::size_t cursor = 0;
+    while (auto next = next_unique_binding(texts, cursor, mod_is_ctrl, produced)) kept.push_back(std::move(*next));
     out.insert_or_assign(b.id, std::move(kept));
   }
   return out;
@@ -46,7 +46,7 @@ KeyOverrides overrides_without(const KeyOverrides& overrides, const std::optiona
   return out;
 }
 
-std::vector<KeyConflict> find_conflicts(std::span<const Binding> bindings, const EffectiveKeys& keys) {
+std::vector<KeyConflict> find_conflicts(std::span<const CommandBinding> bindings, const EffectiveKeys& keys) {
   std::vector<KeyConflict> out;
   for (std::size_t i = 0; i < bindings.size(); ++i) {
     for (std::size_t j = i + 1; j < bindings.size(); ++j) {
@@ -68,20 +68,20 @@ std::vector<KeyConflict> find_conflicts(std::span<const Binding> bindings, const
   return out;
 }
 
-bool conflicts_with(const Binding& edited, std::string_view binding, const EffectiveKeys& keys, const Binding& other) {
+bool conflicts_with(const CommandBinding& edited, std::string_view binding, const EffectiveKeys& keys, const CommandBinding& other) {
   if (other.id == edited.id) return false;
   if (!contexts_overlap(other.context, edited.context)) return false;
   const auto& theirs = keys_of(keys, other.id);
   return std::any_of(theirs.begin(), theirs.end(), [&](const std::string& k) { return keys_conflict(k, binding); });
 }
 
-AssignOutcome assign_binding(std::span<const Binding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
+AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
                              const std::string& id, std::string_view binding, AssignMode mode) {
   const auto text = canonical(binding, mod_is_ctrl);
   if (!text) return {overrides, {}};
   const auto keys = effective_keys(bindings, overrides, mod_is_ctrl);
   std::vector<std::string> conflicts;
-  const auto edited = std::find_if(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.id == id; });
+  const auto edited = std::find_if(bindings.begin(), bindings.end(), [&](const CommandBinding& b) { return b.id == id; });
   if (edited != bindings.end()) {
     for (const auto& other : bindings)
       if (conflicts_with(*edited, *text, keys, other)) conflicts.push_back(other.id);

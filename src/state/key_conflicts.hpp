@@ -19,7 +19,7 @@ bool contexts_overlap(std::string_view a, std::string_view b);
 // Command id to its keys in force: its override when it has one, else its defaults, each in its
 // normal form, texts that do not parse and repeats left out.
 using EffectiveKeys = std::map<std::string, std::vector<std::string>>;
-EffectiveKeys effective_keys(std::span<const Binding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl);
+EffectiveKeys effective_keys(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl);
 
 // A copy without the command's entry (it returns to its defaults); with none, no overrides at all.
 KeyOverrides overrides_without(const KeyOverrides& overrides, const std::optional<std::string>& id);
@@ -29,11 +29,11 @@ struct KeyConflict {
   bool operator==(const KeyConflict&) const = default;
 };
 // Every pair of commands (in list order) whose keys collide, once per pair, with the shorter key.
-std::vector<KeyConflict> find_conflicts(std::span<const Binding> bindings, const EffectiveKeys& keys);
+std::vector<KeyConflict> find_conflicts(std::span<const CommandBinding> bindings, const EffectiveKeys& keys);
 
 // Whether `other`'s keys in force clash with the new binding of the edited command: never the
 // command itself, never across two contexts neither of which is global.
-bool conflicts_with(const Binding& edited, std::string_view binding, const EffectiveKeys& keys, const Binding& other);
+bool conflicts_with(const CommandBinding& edited, std::string_view binding, const EffectiveKeys& keys, const CommandBinding& other);
 
 enum class AssignMode : std::uint8_t { Check = 0, Swap = 1, TakeOver = 2 };
 struct AssignOutcome {
@@ -44,7 +44,7 @@ struct AssignOutcome {
 // Check reports the commands whose keys collide and changes nothing while there are any; Swap
 // and TakeOver give the command the key and take it from the others (Swap hands them the
 // command's former first key).
-AssignOutcome assign_binding(std::span<const Binding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
+AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
                              const std::string& id, std::string_view binding, AssignMode mode);
 
 }  // namespace state::keymap

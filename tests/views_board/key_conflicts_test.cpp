@@ -9,8 +9,8 @@ namespace {
 namespace km = state::keymap;
 using km::AssignMode;
 
-std::vector<km::Binding> registry() {
-  std::vector<km::Binding> out;
+std::vector<km::CommandBinding> registry() {
+  std::vector<km::CommandBinding> out;
   for (const auto& c : state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry()))
     out.push_back(km::binding_from_command(c));
   return out;
@@ -58,11 +58,11 @@ TEST(KeyConflicts, AssigningAKeyChecksSwapsOrTakesOver) {
 }
 
 TEST(KeyConflicts, WhichCommandsClash) {
-  const km::Binding edited{"a", {}, "editor"};
+  const km::CommandBinding edited{"a", {}, "editor"};
   const km::EffectiveKeys keys = {{"a", {"k"}}, {"chord", {"k s"}}, {"long", {"kk"}}, {"global", {"k"}},
                                   {"other", {"k"}}, {"none", {}}};
   struct Case {
-    km::Binding other;
+    km::CommandBinding other;
     const char* binding;
     bool clash;
   };

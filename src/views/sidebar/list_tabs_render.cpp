@@ -153,7 +153,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
                          })));
 }
 
-std::vector<ui::AnyElement> SidebarRender::free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;

@@ -89,6 +89,23 @@ sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   return out;
 }
 
+std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.workspace_;
+  std::vector<MenuEntry> out;
+  out.reserve(s.workspaces_.size());
+  for (const auto& w : s.workspaces_)
+    out.push_back(MenuEntry::item(w.name)
+                      .with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, w.id)))
+                      .with_detail(std::to_string(w.space_count))
+                      .with_check(current == w.id)
+                      .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
+                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.switch_workspace(id, scx); });
+                      }));
+  return out;
+}
+
 void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -109,14 +126,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
         (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.show_all_workspaces(scx); });
       }));
   sub.push_back(MenuEntry::separator());
-  for (const auto& w : s.workspaces_)
-    sub.push_back(MenuEntry::item(w.name)
-                      .with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, w.id)))
-                      .with_detail(std::to_string(w.space_count))
-                      .with_check(current == w.id)
-                      .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
-                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.switch_workspace(id, scx); });
-                      }));
+  for (auto& entry : build_workspace_switcher_entries(s, weak)) sub.push_back(std::move(entry));
   if (s.workspaces_.empty()) {
     // A host whose workspace list could not be read did answer: say what happened instead.
     if (s.error_ && s.error_->starts_with(sidebar::kWorkspacesUnreadable))
@@ -323,7 +333,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
     list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
                                          shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{}));
   list = std::move(list).child(DocumentsRender::nav_row(s, cx));
-  for (auto& row : free_terminal_rows(s, cx)) list = std::move(list).child(std::move(row));
+  for (auto& row : build_free_terminal_rows(s, cx)) list = std::move(list).child(std::move(row));
   return list;
 }
 

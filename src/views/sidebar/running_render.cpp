@@ -193,16 +193,29 @@ std::vector<menu::MenuEntry> sidebar::running::make_copy_entries(std::vector<std
   return out;
 }
 
+std::vector<std::string> sidebar::format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports) {
+  std::vector<std::string> out;
+  out.reserve(ports.size());
+  for (const auto port : ports) out.push_back(std::string(host) + ":" + std::to_string(port));
+  return out;
+}
+
+std::vector<menu::MenuEntry> sidebar::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+  std::vector<menu::MenuEntry> out;
+  out.reserve(ports.size());
+  for (auto& address : format_port_addresses(host, ports))
+    out.push_back(menu::MenuEntry::item("Open " + address + " in browser")
+                      .with_icon(menu::MenuIcon::named("open"))
+                      .on_select([url = "http://" + address](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+  return out;
+}
+
 std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
     const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) {
-  std::vector<menu::MenuEntry> out;
   const std::string host = current_host_name(s);
-  for (const auto port : ports)
-    out.push_back(menu::MenuEntry::item("Open " + host + ":" + std::to_string(port) + " in browser")
-                      .with_icon(menu::MenuIcon::named("open"))
-                      .on_select([url = run::port_url(host, port)](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+  std::vector<menu::MenuEntry> out = sidebar::make_port_entries(host, ports);
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))

@@ -235,9 +235,13 @@ class HomePage {
   ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
-  // A row of "Recent conversations": its glyph, label, steps and age, and where it lives.
-  ui::AnyElement render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
-                                                ui::Context<HomePage>& cx);
+  // The rows of "Recent conversations", in the order given, appended to `rows`: each its glyph,
+  // label, steps and age, and where it lives.
+  void render_conversation_rows(const std::vector<const records::ConversationSummary*>& conversations,
+                                std::int64_t now_ms, std::vector<ui::AnyElement>& rows, ui::Context<HomePage>& cx);
+  // Asks the root view to open the conversation in its space (and its tab when it has one).
+  void request_open_conversation(std::string space_id, std::string conversation_id, std::optional<std::string> tab_id,
+                                 ui::Context<HomePage>& cx);
   // A row of the open requests: the forge's mark, the title, the age, the place and its number.
   // One row per document, in order: its icon, title ("Untitled" when empty) and age; a click opens it.
   void build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,

@@ -189,7 +189,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
     if (!recent.empty()) {
       std::vector<ui::AnyElement> rows;
-      for (const auto* conv : recent) rows.push_back(render_recent_conversation_row(*conv, now_ms, cx));
+      render_conversation_rows(recent, now_ms, rows, cx);
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section(cx.app(), "Recent conversations", std::nullopt,
                          studio ? std::nullopt

@@ -207,20 +207,29 @@ std::vector<ui::AnyElement> build_row_detail_text(ui::App& app, const std::vecto
   return out;
 }
 
-ui::AnyElement HomePage::render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
-                                                        Cx& cx) {
+void HomePage::render_conversation_rows(const std::vector<const records::ConversationSummary*>& conversations,
+                                        std::int64_t now_ms, std::vector<ui::AnyElement>& rows, Cx& cx) {
   const Look look(cx.app());
-  const std::string key = c.id + "-r";
-  return render_list_item(cx.app(), "home-conversation-" + key,
-                   conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
-                   state::labels::display_label(c),
-                   ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
-                   {})
-      .child(place_and_meter(space_label(c.space_id, cx), c.context_percent, look, cx.app()))
-      .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
-                             id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
-      }));
+  for (const auto* conversation : conversations) {
+    const records::ConversationSummary& c = *conversation;
+    const std::string key = c.id + "-r";
+    rows.push_back(
+        render_list_item(cx.app(), "home-conversation-" + key,
+                         conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
+                         state::labels::display_label(c),
+                         ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
+                         {})
+            .child(place_and_meter(space_label(c.space_id, cx), c.context_percent, look, cx.app()))
+            .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
+                                   id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+              p.request_open_conversation(space, id, tab, pcx);
+            })));
+  }
+}
+
+void HomePage::request_open_conversation(std::string space_id, std::string conversation_id,
+                                         std::optional<std::string> tab_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::OpenSpace{std::move(space_id), std::move(tab_id), std::move(conversation_id)}});
 }
 
 void HomePage::build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
@@ -305,8 +314,8 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
   return render_list_item(cx.app(), "home-conversation-" + c.id, std::move(icon),
                    state::labels::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
-                             id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
+                             id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        p.request_open_conversation(space, id, tab, pcx);
       }));
 }
 

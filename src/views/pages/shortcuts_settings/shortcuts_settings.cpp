@@ -60,8 +60,8 @@ ShortcutsSettings::ShortcutsSettings(std::vector<state::CommandSpec> commands, C
   overrides_ = keymap::current_key_overrides(app::key_overrides(cx.app()));
 }
 
-std::vector<keymap::Binding> ShortcutsSettings::bindings() const {
-  std::vector<keymap::Binding> out;
+std::vector<keymap::CommandBinding> ShortcutsSettings::bindings() const {
+  std::vector<keymap::CommandBinding> out;
   out.reserve(commands_.size());
   for (const auto& c : commands_) out.push_back(keymap::binding_from_command(c));
   return out;

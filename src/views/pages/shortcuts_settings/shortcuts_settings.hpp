@@ -65,7 +65,7 @@ class ShortcutsSettings {
   ui::AnyElement render(ui::Window& window, ui::Context<ShortcutsSettings>& cx);
 
  private:
-  std::vector<state::keymap::Binding> bindings() const;
+  std::vector<state::keymap::CommandBinding> bindings() const;
   // One row per command of a group, in order, the group's last one marked last.
   std::vector<ui::AnyElement> render_command_rows(const std::vector<const state::CommandSpec*>& commands,
                                                   const state::keymap::EffectiveKeys& keys,

@@ -139,7 +139,7 @@ struct SidebarRender {
   static ui::AnyElement tab_bar(Sidebar& s, ui::Context<Sidebar>& cx);
   static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
   // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
-  static std::vector<ui::AnyElement> free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
   // The agents tab: its "Agents" row with the count, then the agents by status, or the empty row.
   static std::vector<ui::AnyElement> pulls_section(Sidebar& s, ui::Context<Sidebar>& cx);
   static std::vector<ui::AnyElement> running_section(Sidebar& s, ui::Context<Sidebar>& cx);
@@ -241,6 +241,9 @@ struct SidebarRender {
   // The selection as the fold rules read it.
   static sidebar::Selection selection(const Sidebar& s);
   static void open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx);
+  // One entry per workspace: its identity, its space count as detail, checked when it is the
+  // current one outside the all-workspaces mode; choosing it switches the sidebar to it.
+  static std::vector<menu::MenuEntry> build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
 };
 
 }  // namespace views

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.hpp"
@@ -132,6 +133,14 @@ struct RunPullsParts {
                                         std::size_t index, const state::pull_tree::LinkedItem& item,
                                         ui::Context<Sidebar>& cx);
 };
+
+namespace sidebar {
+// The address "host:port" of each port, in order: what the row's copy actions hold.
+std::vector<std::string> format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports);
+// One "Open host:port in browser" entry per port, in order, with the "open" icon; choosing it opens
+// "http://host:port" in the browser.
+std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
+}  // namespace sidebar
 
 namespace sidebar::running {
 // One copy entry per (label, text), in order: the "copy" icon, and a click puts the text on the

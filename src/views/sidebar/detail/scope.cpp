@@ -19,6 +19,13 @@ SidebarScopeKey SidebarWorkspaceScope::to_key() const {
   return key;
 }
 
+std::vector<std::pair<std::string, std::string>> collect_workspace_pairs(const std::vector<records::WorkspaceSummary>& workspaces) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(workspaces.size());
+  for (const auto& w : workspaces) pairs.emplace_back(w.id, w.name);
+  return pairs;
+}
+
 SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
                                               const std::vector<records::WorkspaceSummary>& workspaces,
                                               const std::vector<std::string>& workspace_ids,
@@ -26,10 +33,7 @@ SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
   SidebarWorkspaceScope scope;
   scope.current_workspace_id = current;
   if (all_workspaces) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    pairs.reserve(workspaces.size());
-    for (const auto& w : workspaces) pairs.emplace_back(w.id, w.name);
-    scope.workspaces = std::move(pairs);
+    scope.workspaces = collect_workspace_pairs(workspaces);
   } else {
     scope.other_workspace_ids = state::collect_other_workspace_ids(workspace_ids, current);
   }
