@@ -155,7 +155,7 @@ std::int64_t now_millis() { return state::relative_time::now_millis(); }
 
 }  // namespace
 
-std::string RunPullsParts::current_host_name(const Sidebar& s) {
+std::string RunPullsParts::describe_current_host_name(const Sidebar& s) {
   if (tl_host_name) return *tl_host_name;
   if (!s.api_) return "localhost";
   return run::describe_host_name(remote::connection::current_host(*s.api_));
@@ -214,7 +214,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     const Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
     const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) {
-  const std::string host = current_host_name(s);
+  const std::string host = describe_current_host_name(s);
   std::vector<menu::MenuEntry> out = sidebar::make_port_entries(host, ports);
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
@@ -323,7 +323,7 @@ std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui:
   } else {
     extra.push_back(make_action_entry("Start container", "play", action("start"), weak));
   }
-  const std::string host = current_host_name(s);
+  const std::string host = describe_current_host_name(s);
   return build_running_row_menu(s, run::container_tcp_host_ports(ctr), space.id, ctr.compose_service.value_or(ctr.name),
                                 "container:" + ctr.id, {{"Copy container name", ctr.name}},
                                 run::container_details(ctr, host, space.name, now_millis()), std::move(extra), weak);
@@ -367,7 +367,7 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
   row.id = "tree-row." + row_id;
   row.label = name;
   if (!p.ports.empty()) {
-    const std::string host = current_host_name(s);
+    const std::string host = describe_current_host_name(s);
     const std::string url = run::port_url(host, p.ports.front());
     row.actions.push_back(row_action("Open " + host + ":" + std::to_string(p.ports.front()) + " in browser", "open",
                                      [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
@@ -447,7 +447,7 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
   const auto& c = look.c();
   const bool live = run::is_running_like(ctr);
   const auto ports = run::container_tcp_host_ports(ctr);
-  const std::string host = current_host_name(s);
+  const std::string host = describe_current_host_name(s);
   const std::string name = ctr.compose_service.value_or(ctr.name);
   const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
   MenuMaker menu_of = [id = ctr.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
@@ -669,7 +669,7 @@ std::vector<ui::AnyElement> SidebarRender::running_section(Sidebar& s, ui::Conte
 }
 
 std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
-  const std::string host_name = current_host_name(s);
+  const std::string host_name = describe_current_host_name(s);
   struct HostScope {
     explicit HostScope(const std::string* h) { tl_host_name = h; }
     ~HostScope() { tl_host_name = nullptr; }

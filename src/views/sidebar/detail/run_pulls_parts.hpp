@@ -109,7 +109,7 @@ struct RunPullsParts {
                                                      const records::SpaceSummary& space);
   static std::vector<menu::MenuEntry> build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
                                                  const records::SpaceSummary& space);
-  static std::string current_host_name(const Sidebar& s);
+  static std::string describe_current_host_name(const Sidebar& s);
 
   // A stop asks first; a container's start or restart goes at once.
   static void confirm_running_action(Sidebar& s, sidebar::running::RunningAction action, ui::Window& window,
