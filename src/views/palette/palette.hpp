@@ -33,7 +33,7 @@ enum class PaletteMode : std::uint8_t { Search = 0, NewTab = 1 };
 struct AppCommand {
   enum class Kind : std::uint8_t {
     NewConversation,
-    GoHome,
+    OpenHome,
     OpenGraph,
     NewSpace,
     NewSpaceFromFolder,
@@ -43,10 +43,10 @@ struct AppCommand {
     OpenDocument,
     NewDocument,
     NewIssue,
-    GoToIssues,
+    OpenIssues,
     OpenIssue,
     OpenSettings,
-    ShowShortcuts,
+    OpenShortcuts,
     Zoom,
     ReopenClosedTab,
     CloseAppTab,
@@ -55,13 +55,13 @@ struct AppCommand {
     NewAppTab,
     OpenInNewTab,
   };
-  Kind kind = Kind::GoHome;
+  Kind kind = Kind::OpenHome;
   std::optional<std::string> space_id;                      // NewConversation
   std::shared_ptr<const records::ConversationSummary> conversation;  // OpenConversation
   std::string id;                                           // OpenDocument, OpenIssue
   ZoomStep zoom = ZoomStep::In;                             // Zoom
   std::optional<records::SavedPage> page;                   // OpenInNewTab
-  // The registry command it stands for, when there is one ("nav.home" for GoHome).
+  // The registry command it stands for, when there is one ("nav.home" for OpenHome).
   std::optional<std::string> registry_id;
 };
 
