@@ -239,8 +239,7 @@ TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
     };
     const ui::Hsla red = ui::to_hsla(ui::Rgba{1, 0, 0, 1});
     TerminalPaintFrame frame;
-    frame.cell_width = 10;
-    frame.line_height = 20;
+    frame.cell_size = {10, 20};
     frame.lines = {layout("first"), layout("second"), layout("third")};
     frame.background_runs = {{1, 2, 5, red}};
     const auto under = layout("x");

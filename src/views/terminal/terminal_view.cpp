@@ -191,7 +191,7 @@ void TerminalView::apply_layout_size(float line_height, std::uint16_t cols, std:
 TerminalPaintFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app) {
   TerminalPaintFrame frame = layout_frame(*term, in, app.text_system(), colors);
-  app.defer([view = std::move(view), cols = frame.cols, rows = frame.rows, lh = frame.line_height](ui::App& a) {
+  app.defer([view = std::move(view), cols = frame.cols, rows = frame.rows, lh = frame.cell_size.height](ui::App& a) {
     (void)view.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.apply_layout_size(lh, cols, rows, vcx); });
   });
   return frame;
@@ -705,14 +705,14 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
 
 void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
                                ui::App& app) {
-  *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_width, frame.line_height};
+  *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_size.width, frame.cell_size.height};
   if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*state.term));
   paint_grid(window, bounds, frame, state.focused, state.zoom, *state.colors);
   if (state.marked_text && frame.cursor) {
     paint_marked_text(window, app.text_system(), *state.marked_text,
-                      bounds.origin.x + static_cast<float>(frame.cursor->column) * frame.cell_width,
-                      bounds.origin.y + static_cast<float>(frame.cursor->row) * frame.line_height, state.font_px,
-                      frame.line_height, state.zoom, *state.colors);
+                      bounds.origin.x + static_cast<float>(frame.cursor->cursor_column) * frame.cell_size.width,
+                      bounds.origin.y + static_cast<float>(frame.cursor->cursor_line) * frame.cell_size.height,
+                      state.font_px, frame.cell_size.height, state.zoom, *state.colors);
   }
   if (state.bench) state.bench->on_paint();
 }

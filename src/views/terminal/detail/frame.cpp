@@ -70,8 +70,7 @@ TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, u
   const GridFit fit = fit_grid(in.size.width, in.size.height, metrics.cell_width, metrics.line_height);
 
   TerminalPaintFrame frame;
-  frame.cell_width = fit.cell_width;
-  frame.line_height = metrics.line_height;
+  frame.cell_size = {fit.cell_width, metrics.line_height};
   frame.cols = fit.cols;
   frame.rows = fit.rows;
 
@@ -175,7 +174,7 @@ TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, u
     styled[screen_row].spans.assign(runs.begin(), runs.end());
   }
   frame.lines = TerminalView::shape_lines(std::span(styled.data(), lines),
-                                          {in.font_px, frame.line_height, frame.cell_width, in.zoom}, text);
+                                          {in.font_px, frame.cell_size.height, frame.cell_size.width, in.zoom}, text);
 
   if (cursor.shape != term::CursorShape::Hidden && cursor_row >= 0 && static_cast<std::size_t>(cursor_row) < lines &&
       cursor.point.column < cols) {
@@ -187,8 +186,8 @@ TerminalPaintFrame layout_frame(const term::Term& term, const FrameInputs& in, u
       append_utf8(req.text, cursor_char);
       req.runs.push_back(make_span_run(s, req.text.size(), in.zoom));
       req.font_size = in.font_px;
-      req.line_height = frame.line_height;
-      req.cell_width = frame.cell_width;
+      req.line_height = frame.cell_size.height;
+      req.cell_width = frame.cell_size.width;
       mark.cursor_text = text.layout(req);
     }
     frame.cursor = std::move(mark);
@@ -205,8 +204,8 @@ void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const Termi
                               float zoom, const theme::ThemeColors& theme) {
   const float ox = bounds.origin.x;
   const float oy = bounds.origin.y;
-  const float cw = frame.cell_width;
-  const float lh = frame.line_height;
+  const float cw = frame.cell_size.width;
+  const float lh = frame.cell_size.height;
   for (const auto& r : frame.background_runs) {
     ui::draw::Quad q;
     q.bounds = {{ox + static_cast<float>(r.start) * cw, oy + static_cast<float>(r.line) * lh},
@@ -217,17 +216,17 @@ void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const Termi
   if (frame.cursor) {
     const auto& c = *frame.cursor;
     const ui::Hsla colour = ui::to_hsla(theme_rgba(theme.terminal_cursor()));
-    const float x = ox + static_cast<float>(c.column) * cw;
-    const float y = oy + static_cast<float>(c.row) * lh;
+    const float x = ox + static_cast<float>(c.cursor_column) * cw;
+    const float y = oy + static_cast<float>(c.cursor_line) * lh;
     ui::draw::Quad q;
     using S = term::CursorShape;
-    if (focused && c.shape == S::Block) {
+    if (focused && c.cursor_shape == S::Block) {
       q.bounds = {{x, y}, {cw, lh}};
       q.background = colour;
-    } else if (focused && c.shape == S::Underline) {
+    } else if (focused && c.cursor_shape == S::Underline) {
       q.bounds = {{x, y + lh - 2 * zoom}, {cw, 2 * zoom}};
       q.background = colour;
-    } else if (focused && c.shape == S::Beam) {
+    } else if (focused && c.cursor_shape == S::Beam) {
       q.bounds = {{x, y}, {2 * zoom, lh}};
       q.background = colour;
     } else {
@@ -239,8 +238,9 @@ void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const Termi
   }
   for (std::size_t i = 0; i < frame.lines.size(); ++i)
     window.paint_text({ox, oy + static_cast<float>(i) * lh}, frame.lines[i]);
-  if (focused && frame.cursor && frame.cursor->shape == term::CursorShape::Block && frame.cursor->cursor_text) {
-    window.paint_text({ox + static_cast<float>(frame.cursor->column) * cw, oy + static_cast<float>(frame.cursor->row) * lh},
+  if (focused && frame.cursor && frame.cursor->cursor_shape == term::CursorShape::Block && frame.cursor->cursor_text) {
+    window.paint_text({ox + static_cast<float>(frame.cursor->cursor_column) * cw,
+                       oy + static_cast<float>(frame.cursor->cursor_line) * lh},
                       frame.cursor->cursor_text);
   }
 }

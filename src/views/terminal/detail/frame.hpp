@@ -34,10 +34,11 @@ struct CellRun {
   bool operator==(const CellRun&) const = default;
 };
 
+// The cursor's cell (grid row and column) and shape; a frame without one paints no cursor.
 struct CursorMark {
-  std::size_t row = 0;
-  std::size_t column = 0;
-  term::CursorShape shape = term::CursorShape::Block;
+  std::size_t cursor_line = 0;
+  std::size_t cursor_column = 0;
+  term::CursorShape cursor_shape = term::CursorShape::Block;
   std::shared_ptr<const ui::TextLayout> cursor_text;  // the character under a block cursor
 };
 
@@ -45,8 +46,7 @@ struct TerminalPaintFrame {
   std::vector<std::shared_ptr<const ui::TextLayout>> lines;
   std::vector<CellRun> background_runs;
   std::optional<CursorMark> cursor;
-  float cell_width = 0;
-  float line_height = 0;
+  ui::Size cell_size;  // one cell: its width, and the line height
   std::uint16_t cols = 0;
   std::uint16_t rows = 0;
 };
