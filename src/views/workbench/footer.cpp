@@ -228,8 +228,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                       .justify_center()
                       .child(blocks::make_icon("info", look.zoomed(12), hsla(look.c().fg_faint())));
       account_group = std::move(account_group).child(ui::kit::with_tooltip(
-          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)),
-          [launch = std::move(launch)](ui::Window&, ui::App& app) { return make_launch_hint_view(launch, app); }));
+          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)), LaunchHint::build_tooltip(std::move(launch))));
     }
     if (switchable) {
       const std::string tip = context->pending_seat ? "Moves to " + *context->pending_seat + " after this turn"

@@ -220,6 +220,10 @@ ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app) {
   return ui::AnyView(app.new_view<LaunchHintView>([&](auto&) { return LaunchHintView(std::move(hint)); }));
 }
 
+ui::kit::TooltipBuilder LaunchHint::build_tooltip(LaunchHint hint) {
+  return [hint = std::move(hint)](ui::Window&, ui::App& app) { return make_launch_hint_view(hint, app); };
+}
+
 ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app) {
   return ui::AnyView(app.new_view<ContextHintView>([&](auto&) { return ContextHintView(std::move(hint)); }));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/agents.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/hints.hpp"
 
@@ -26,6 +27,8 @@ struct LaunchHint {
   std::vector<HintRow> account;
   bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
   bool operator==(const LaunchHint&) const = default;
+  // The tooltip of the context bar's "info" button: a card view with its own copy of `hint`.
+  static ui::kit::TooltipBuilder build_tooltip(LaunchHint hint);
 };
 
 // The usage meters: "Context", "5-hour", "Weekly", each 0..100.
