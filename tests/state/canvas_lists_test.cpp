@@ -1,4 +1,5 @@
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views/common/offset_bounds.hpp"
 #include "views/model/running/heavy_queue.hpp"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,13 @@ namespace {
 
 using namespace state::canvas;
 
+// A card made by `maker`: a conversation id, else a hand-started agent told apart by its pane.
 CanvasCard card(std::string id, std::uint8_t kind, std::optional<std::string> conversation,
                 std::optional<std::string> pane = std::nullopt) {
   CanvasCard c;
   c.id = std::move(id);
   c.kind = kind;
-  c.conversation_id = std::move(conversation);
-  c.pane_id = std::move(pane);
+  c.creator = records::Creator{std::move(conversation), std::nullopt, std::move(pane), std::nullopt};
   return c;
 }
 
@@ -37,8 +38,12 @@ TEST(CanvasLists, AgentReferencesMatchByConversationOrByPane) {
     EXPECT_EQ(same_agent(c.a, c.b), c.same) << c.what;
     EXPECT_EQ(same_agent(c.b, c.a), c.same) << c.what;
   }
-  EXPECT_EQ(agent_reference(card("space:s", kGroupCard, "c1")), AgentReference(NoAgent{}));
+  // A card's reference is the agent that made it: a pane only counts without a conversation.
+  EXPECT_EQ(agent_reference(card("pane:p", kPaneCard, "c1", "p")), AgentReference(ConversationAgent{"c1"}));
   EXPECT_EQ(agent_reference(card("pane:p", kPaneCard, std::nullopt, "p")), AgentReference(PaneAgent{"p"}));
+  CanvasCard unmade;
+  unmade.conversation_id = "c1";
+  EXPECT_EQ(agent_reference(unmade), AgentReference(NoAgent{}));
 }
 
 TEST(CanvasLists, CardsOfOneAgent) {
@@ -53,10 +58,11 @@ TEST(CanvasLists, CardsOfOneAgent) {
   EXPECT_EQ(collect_later_scope_card_ids(refs, c1), (std::vector<std::string>{"pane:p1", "tab:t3"}));
   EXPECT_TRUE(collect_later_scope_card_ids({refs[0]}, c1).empty());
   EXPECT_EQ(collect_scope_card_ids_in_set(refs, c1, {"tab:t1", "space:s", "pane:p2"}), (std::vector<std::string>{"tab:t1"}));
+  EXPECT_FALSE(is_card_of_agent_in_set(c1, {"space:s"}, cards[1]));
   const auto panes = select_cards(refs, [](const CanvasCard& c) { return c.kind == kPaneCard; });
   ASSERT_EQ(panes.size(), 2u);
   EXPECT_EQ(panes[1]->id, "pane:p2");
-  EXPECT_EQ(measure_cards(cards).size(), cards.size());
+  EXPECT_EQ(measure_cards(refs).size(), cards.size());
   EXPECT_EQ(lay_out_cards(cards, {}).size(), cards.size());
 }
 
@@ -68,12 +74,18 @@ TEST(CanvasLists, FileMapsAndShiftedBoxes) {
   EXPECT_EQ(kept[1].first, "c");
   EXPECT_TRUE(collect_nonempty_maps(std::map<std::string, std::map<std::string, int>>{{"a", {}}}).empty());
 
-  EXPECT_EQ(collect_card_values({{"b", 1}, {"a", 2}, {"b", 3}}), (std::map<std::string, std::uint64_t>{{"a", 2}, {"b", 3}}));
-  EXPECT_EQ(collect_stored_sizes({{"z", {1, 2}}, {"m", {3, 4}}}).begin()->first, "m");
+  std::vector<PlacedCard> laid_out(3);
+  const std::pair<const char*, float> placed[] = {{"b", 1}, {"a", 2}, {"b", 3}};
+  for (std::size_t i = 0; i < laid_out.size(); ++i) {
+    laid_out[i].card.id = placed[i].first;
+    laid_out[i].x = placed[i].second;
+  }
+  EXPECT_EQ(collect_card_values(laid_out), (std::map<std::string, CanvasPoint>{{"a", {2, 0}}, {"b", {3, 0}}}));
 
-  const std::vector<Box> boxes = {{0, 0, 10, 10}, {5, 5, 1, 1}, {9, 9, 2, 2}};
-  EXPECT_EQ(collect_offset_bounds(boxes, 1, 8, 2, -1), (std::vector<Box>{{7, 4, 1, 1}, {11, 8, 2, 2}}));
-  EXPECT_TRUE(collect_offset_bounds(boxes, 4, 8, 1, 1).empty());
+  const std::vector<ui::Bounds> boxes = {{{0, 0}, {10, 10}}, {{5, 5}, {1, 1}}, {{9, 9}, {2, 2}}};
+  EXPECT_EQ(views::ui::collect_offset_bounds(boxes, 1, 8, {2, -1}),
+            (std::vector<ui::Bounds>{{{7, 4}, {1, 1}}, {{11, 8}, {2, 2}}}));
+  EXPECT_TRUE(views::ui::collect_offset_bounds(boxes, 4, 8, {1, 1}).empty());
 }
 
 TEST(CanvasLists, PaneCardsOfATabInPaneOrder) {

@@ -14,6 +14,7 @@
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/provider_choices.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
+#include "views/canvas/detail/canvas_lists.hpp"
 
 namespace {
 
@@ -483,7 +484,8 @@ TEST(CanvasCardOperations, FlattenAndSameCreator) {
       {"no creator", none, made("a", sc::kAgentCard, std::nullopt), false},
       {"not among the ids", none, made("b", sc::kAgentCard, none), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(sc::is_same_creator_card(c.reference, ids, c.card), c.same) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(sc::is_card_of_agent_in_set(sc::agent_reference(c.reference), ids, c.card), c.same) << c.name;
 }
 
 }  // namespace

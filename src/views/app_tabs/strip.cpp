@@ -14,6 +14,7 @@
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tab_drop.hpp"
+#include "views/common/offset_bounds.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/menu/popup.hpp"
 
@@ -114,9 +115,7 @@ bool print_debug_line_if_changed(const std::string& line) {
 }
 
 void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
-  std::vector<ui::Bounds> chips;
-  for (std::size_t i = 0; i < probe.count; ++i)
-    if (auto b = probe.list.bounds_for_item(i)) chips.push_back(*b);  // already moved by the offset
+  const std::vector<ui::Bounds> chips = ui::collect_offset_bounds(probe.list, 0, probe.count);
   (void)print_debug_line_if_changed(probe_line(probe.summary, chips, probe.list.bounds(), probe.list.offset().x,
                                                probe.list.max_offset().x, probe.plus ? *probe.plus : ui::Bounds{}));
 }

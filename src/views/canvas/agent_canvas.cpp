@@ -126,15 +126,24 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
       for (const auto& [id, at] : places) positions_[mode][id] = {at.first, at.second};
 }
 
+std::map<std::string, std::pair<float, float>> AgentCanvas::collect_stored_sizes() const {
+  return sc::collect_by_id(std::vector<std::pair<std::string, std::pair<float, float>>>(sizes_.begin(), sizes_.end()));
+}
+
 void AgentCanvas::save_into_canvas_file() {
   if (prefs_path_.empty()) return;
   // Only this canvas's entries change; the other canvases' and the file's other keys stay.
   auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
+  std::map<std::string, std::map<std::string, state::canvas::FloatPair>> places_by_mode;
+  for (const auto& [mode, places] : positions_) {
+    auto& stored = places_by_mode[mode];
+    for (const auto& [id, at] : places) stored[id] = {at.x, at.y};
+  }
+  // A mode without places is left out of the file rather than written as an empty section.
   std::map<std::string, std::map<std::string, state::canvas::FloatPair>> positions;
-  for (const auto& [mode, places] : positions_)
-    for (const auto& [id, at] : places) positions[mode][id] = {at.x, at.y};
+  for (auto& [mode, places] : sc::collect_nonempty_maps(places_by_mode)) positions.emplace(mode, std::move(places));
   std::vector<std::string> folded(collapsed_.begin(), collapsed_.end());
-  prefs.store_canvas(key_, expert_, std::move(folded), sizes_, std::move(positions),
+  prefs.store_canvas(key_, expert_, std::move(folded), collect_stored_sizes(), std::move(positions),
                      std::string(blocks::canvas_layout_key(arrangement_)));
   // A failed write keeps the choice on screen; the next canvas opens with the stored one.
   (void)prefs.save(prefs_path_);

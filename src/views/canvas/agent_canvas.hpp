@@ -272,6 +272,8 @@ class AgentCanvas {
 
  private:
   void relayout();
+  // The stored card sizes in card id order, as the file keeps them.
+  std::map<std::string, std::pair<float, float>> collect_stored_sizes() const;
   void save_into_canvas_file();
   // What a menu action does once its host call has answered.
   void finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/page_event.hpp"
 
@@ -92,7 +93,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   if (free) {
     if (auto it = positions_.find(mode_name()); it != positions_.end()) at = it->second;
   } else {
-    for (const auto& placed : base.cards) at.emplace(placed.card.id, sc::CanvasPoint{placed.x, placed.y});
+    at = sc::collect_card_values(base.cards);
   }
   // What moves with a dragged card: the cards below it, created spaces under their creators.
   const auto nested = state::canvas_provenance::nest_by_provenance(cards_).first;
@@ -155,9 +156,7 @@ void AgentCanvas::finish_pointer(Cx& cx) {
       // A card put down by hand keeps its place: the arrangement turns free, with every card where
       // it stands now, one set of places per mode.
       const auto layout = compute_card_layout();
-      auto& mine = positions_[mode_name()];
-      mine.clear();
-      for (const auto& placed : layout.cards) mine[placed.card.id] = {placed.x, placed.y};
+      positions_[mode_name()] = sc::collect_card_values(layout.cards);
       arrangement_ = blocks::CanvasLayout::Free;
       card_drag_.reset();
       save_into_canvas_file();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 
 namespace views::canvas {
@@ -94,9 +95,8 @@ std::vector<sc::CardLink> compute_links(const std::vector<sc::CanvasCard>& cards
     const auto* maker = prov::find_creator_card(*created.creator, placed_cards);
     if (!maker || routing.top_of.at(maker->id) == created.id) continue;
     // The cards of the created space that the same agent made light up with the link.
-    std::vector<std::string> facts;
-    for (const auto* c : prov::collect_subtree(created))
-      if (sc::is_same_creator_card(*created.creator, placed_ids, *c)) facts.push_back(c->id);
+    std::vector<std::string> facts =
+        sc::collect_scope_card_ids_in_set(prov::collect_subtree(created), sc::agent_reference(*created.creator), placed_ids);
     AgentCanvas::route_link(routing, routing.nodes.at(maker->id), routing.nodes.at(created.id), routes);
     links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts), prov::round_corners(routes.back())});
   }

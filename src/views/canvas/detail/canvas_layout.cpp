@@ -525,9 +525,7 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
                          float aspect) {
   CanvasLayout out;
   if (cards.empty()) return out;
-  std::vector<CanvasLayout> blocks;
-  blocks.reserve(cards.size());
-  for (const auto& card : cards) blocks.push_back(layout_card_blocks({card}, collapsed));
+  const std::vector<CanvasLayout> blocks = lay_out_cards(cards, collapsed);
 
   // Rows for a width limit: a block joins the row unless it would pass the limit.
   auto fill = [&](float limit) {
@@ -835,11 +833,11 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     std::unordered_set<std::string> placed_ids;
     for (const auto& c : out.cards) placed_ids.insert(c.card.id);
     for (const auto& [link, made] : in.pending_facts) {
-      auto walk = [&](auto& self, const CanvasCard& c) -> void {
-        if (is_same_creator_card(*made->creator, placed_ids, c)) out.links[link].facts.push_back(c.id);
-        for (const auto& child : c.children) self(self, child);
-      };
-      walk(walk, *made);
+      // The created card itself comes first: it is the link's own end, lit with the link already.
+      std::vector<const CanvasCard*> shown;
+      for (const auto* c : state::canvas_provenance::collect_subtree(*made))
+        if (placed_ids.contains(c->id)) shown.push_back(c);
+      out.links[link].facts = collect_later_scope_card_ids(shown, agent_reference(*made->creator));
     }
   }
   // Shallow cards first, so deeper ones draw over them.
@@ -876,6 +874,7 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
     if (members.empty() && !lane.always) continue;
     if (!first_lane) x += 96;
     first_lane = false;
+    const auto sizes = measure_cards(members);
     StatusLane record{lane.key, lane.label, members.size(), x, 0, 0};
     float column_x = x;
     if (members.empty()) {
@@ -886,7 +885,7 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
       if (i > 0) column_x += 24;
       float widest = 0, y = 44;
       for (std::size_t j = i; j < std::min(members.size(), i + per_column); ++j) {
-        const auto [w, h] = measure_card(*members[j]);
+        const auto [w, h] = sizes[j];
         out.cards.push_back(placed(*members[j], column_x, y, 0));
         out.height = std::max(out.height, y + h);
         y += h + 16;
@@ -900,18 +899,6 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
   }
   out.width = std::max(0.f, x);
   return out;
-}
-
-bool is_same_creator_card(const records::Creator& reference, const std::unordered_set<std::string>& ids,
-                          const CanvasCard& card) {
-  if (card.kind == kGroupCard || !card.creator) return false;
-  const auto& creator = *card.creator;
-  if (creator.conversation_id) {
-    if (reference.conversation_id != creator.conversation_id) return false;
-  } else if (reference.conversation_id || reference.pane_id != creator.pane_id) {
-    return false;
-  }
-  return ids.contains(card.id);
 }
 
 }  // namespace state::canvas

@@ -84,10 +84,6 @@ std::size_t count_tab_cards(const std::vector<CanvasCard>& cards);
 // The agents a group counts: every card depth first, a tab card of panes standing for its panes.
 void flatten_cards(const std::vector<CanvasCard>& cards, std::vector<const CanvasCard*>& out);
 CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<CanvasCard> children);
-// A card other than a group made by the same creator as `reference` (by conversation when the
-// card's creator names one, else by pane, both absent counting as the same), among `ids`.
-bool is_same_creator_card(const records::Creator& reference, const std::unordered_set<std::string>& ids,
-                          const CanvasCard& card);
 // The group card of a space with its tabs, child tabs under the tab they were opened from.
 CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& tabs,
                              const std::vector<records::ConversationSummary>& conversations);

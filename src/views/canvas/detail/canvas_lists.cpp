@@ -8,10 +8,14 @@
 
 namespace state::canvas {
 
+AgentReference agent_reference(const records::Creator& creator) {
+  if (creator.conversation_id) return ConversationAgent{*creator.conversation_id};
+  return PaneAgent{creator.pane_id};
+}
+
 AgentReference agent_reference(const CanvasCard& card) {
-  if (card.kind == kGroupCard) return NoAgent{};
-  if (card.conversation_id) return ConversationAgent{*card.conversation_id};
-  return PaneAgent{card.pane_id};
+  if (!card.creator) return NoAgent{};
+  return agent_reference(*card.creator);
 }
 
 bool same_agent(const AgentReference& a, const AgentReference& b) {
@@ -19,10 +23,10 @@ bool same_agent(const AgentReference& a, const AgentReference& b) {
   return a == b;
 }
 
-std::vector<std::pair<float, float>> measure_cards(const std::vector<CanvasCard>& cards) {
+std::vector<std::pair<float, float>> measure_cards(std::span<const CanvasCard* const> cards) {
   std::vector<std::pair<float, float>> out;
   out.reserve(cards.size());
-  for (const auto& card : cards) out.push_back(measure_card(card));
+  for (const auto* card : cards) out.push_back(measure_card(*card));
   return out;
 }
 
@@ -44,47 +48,39 @@ std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>
 
 namespace {
 
-bool shows_agent(const CanvasCard& card, const AgentReference& agent) {
+bool made_by(const CanvasCard& card, const AgentReference& agent) {
   return card.kind != kGroupCard && same_agent(agent_reference(card), agent);
 }
 
 }  // namespace
 
+bool is_card_of_agent_in_set(const AgentReference& agent, const std::unordered_set<std::string>& within,
+                             const CanvasCard& card) {
+  return made_by(card, agent) && within.contains(card.id);
+}
+
 std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
                                                       const AgentReference& agent) {
   std::vector<std::string> out;
   for (std::size_t i = 1; i < cards.size(); ++i)
-    if (shows_agent(*cards[i], agent)) out.push_back(cards[i]->id);
+    if (made_by(*cards[i], agent)) out.push_back(cards[i]->id);
   return out;
 }
 
 std::vector<std::string> collect_scope_card_ids_in_set(const std::vector<const CanvasCard*>& cards,
-                                                       const AgentReference& agent, const std::set<std::string>& within) {
+                                                       const AgentReference& agent,
+                                                       const std::unordered_set<std::string>& within) {
   std::vector<std::string> out;
   for (const auto* card : cards)
-    if (shows_agent(*card, agent) && within.contains(card->id)) out.push_back(card->id);
+    if (is_card_of_agent_in_set(agent, within, *card)) out.push_back(card->id);
   return out;
 }
 
-std::map<std::string, std::uint64_t> collect_card_values(const std::vector<std::pair<std::string, std::uint64_t>>& laid_out) {
-  return collect_by_id(laid_out);
-}
-
-std::map<std::string, std::pair<float, float>> collect_stored_sizes(
-    const std::unordered_map<std::string, std::pair<float, float>>& sizes) {
-  return {sizes.begin(), sizes.end()};
-}
-
-std::vector<Box> collect_offset_bounds(const std::vector<Box>& boxes, std::size_t begin, std::size_t end, float dx,
-                                       float dy) {
-  std::vector<Box> out;
-  for (std::size_t i = begin; i < end && i < boxes.size(); ++i) {
-    Box b = boxes[i];
-    b.x += dx;
-    b.y += dy;
-    out.push_back(b);
-  }
-  return out;
+std::map<std::string, CanvasPoint> collect_card_values(const std::vector<PlacedCard>& laid_out) {
+  std::vector<std::pair<std::string, CanvasPoint>> pairs;
+  pairs.reserve(laid_out.size());
+  for (const auto& placed : laid_out) pairs.emplace_back(placed.card.id, CanvasPoint{placed.x, placed.y});
+  return collect_by_id(pairs);
 }
 
 std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,

@@ -28,8 +28,8 @@
 // open terminal, then its agents started by hand) and the cards of a tab's panes.
 namespace state::canvas {
 
-// The agent a card shows: none (a group card), a conversation, or an agent without one (an agent
-// started by hand in a pane, told apart by that pane when known).
+// The agent that made a card: none (the card names no creator), a conversation, or an agent
+// without one (an agent started by hand in a pane, told apart by that pane when known).
 struct NoAgent {
   bool operator==(const NoAgent&) const = default;
 };
@@ -43,12 +43,13 @@ struct PaneAgent {
 };
 using AgentReference = std::variant<NoAgent, ConversationAgent, PaneAgent>;
 
+AgentReference agent_reference(const records::Creator& creator);
 AgentReference agent_reference(const CanvasCard& card);
 // Two references to one agent; a reference to none is the same as nothing.
 bool same_agent(const AgentReference& a, const AgentReference& b);
 
 // Each card on its own, in card order: its size, and its layout as a group of one card.
-std::vector<std::pair<float, float>> measure_cards(const std::vector<CanvasCard>& cards);
+std::vector<std::pair<float, float>> measure_cards(std::span<const CanvasCard* const> cards);
 std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
                                         const std::unordered_set<std::string>& collapsed);
 
@@ -56,12 +57,16 @@ std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
 std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>& cards,
                                             const std::function<bool(const CanvasCard&)>& accept);
 
-// The ids of the cards (tab and pane cards only) that show `agent`: after the first card of the
+// A card other than a group card that `agent` made, among the ids of `within`.
+bool is_card_of_agent_in_set(const AgentReference& agent, const std::unordered_set<std::string>& within,
+                             const CanvasCard& card);
+// The ids of the cards (other than group cards) that `agent` made: after the first card of the
 // list, or among the ids of `within`.
 std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
                                                       const AgentReference& agent);
 std::vector<std::string> collect_scope_card_ids_in_set(const std::vector<const CanvasCard*>& cards,
-                                                       const AgentReference& agent, const std::set<std::string>& within);
+                                                       const AgentReference& agent,
+                                                       const std::unordered_set<std::string>& within);
 
 // The sections of a nested map that hold something, in key order: empty ones are never written.
 template <typename V>
@@ -80,19 +85,8 @@ std::map<std::string, V> collect_by_id(const std::vector<std::pair<std::string, 
   for (const auto& [id, value] : pairs) out.insert_or_assign(id, value);
   return out;
 }
-// The placement value of each laid-out card by card id.
-std::map<std::string, std::uint64_t> collect_card_values(const std::vector<std::pair<std::string, std::uint64_t>>& laid_out);
-// The stored card sizes by card id, in id order.
-std::map<std::string, std::pair<float, float>> collect_stored_sizes(
-    const std::unordered_map<std::string, std::pair<float, float>>& sizes);
-
-struct Box {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Box&) const = default;
-};
-// The boxes of [begin, end) that exist, moved by (dx, dy).
-std::vector<Box> collect_offset_bounds(const std::vector<Box>& boxes, std::size_t begin, std::size_t end, float dx,
-                                       float dy);
+// Where each laid-out card stands, by card id.
+std::map<std::string, CanvasPoint> collect_card_values(const std::vector<PlacedCard>& laid_out);
 
 // The cards of a tab of several panes, one per pane ("pane:" + id, a pane card), in pane order.
 std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,

@@ -8,6 +8,7 @@
 #include "views/root/app.hpp"
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
+#include "views/common/offset_bounds.hpp"
 #include "views/model/documents/document_lookup.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -444,11 +445,8 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
 std::optional<std::size_t> VasdelApp::tab_drop_index_at(const std::optional<std::string>& dragged, float x) const {
   const auto& tabs = session_.app_tabs.tabs;
   std::vector<bool> pinned;
-  std::vector<ui::Bounds> boxes;
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    pinned.push_back(tabs[i].pinned);
-    if (auto b = tab_strip_scroll_.bounds_for_item(i)) boxes.push_back(*b);
-  }
+  for (const auto& tab : tabs) pinned.push_back(tab.pinned);
+  const std::vector<ui::Bounds> boxes = ui::collect_offset_bounds(tab_strip_scroll_, 0, tabs.size());
   if (!dragged) return app_tabs::page_drop_index(pinned, boxes, *tab_plus_box_, x);
   const auto from = app_tabs::index_of(session_.app_tabs, *dragged);
   if (!from) return std::nullopt;
