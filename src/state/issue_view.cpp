@@ -190,18 +190,32 @@ std::vector<IssueFilterRule> read_filter_rules(const json::Array& values) {
   return rules;
 }
 
+std::vector<IssueProperty> add_property_in_order(std::span<const IssueProperty> selection,
+                                                 IssueProperty property) {
+  std::vector<IssueProperty> out;
+  for (std::size_t code = 0; code < kPropertyWords.size(); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    if (p == property || std::ranges::find(selection, p) != selection.end()) out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<IssueProperty> read_property_list(const json::Array& values) {
+  std::vector<IssueProperty> out;
+  for (std::size_t code = 0; code < kPropertyWords.size(); ++code) {
+    const bool named = std::ranges::any_of(
+        values, [&](const json::Value& v) { return v.is_string() && v.as_string() == kPropertyWords[code]; });
+    if (named) out.push_back(static_cast<IssueProperty>(code));
+  }
+  return out;
+}
+
 IssueViewState read_view_state(const json::Value& value, const IssueViewState& base) {
   IssueViewState s = base;
   if (!value.is_object()) return s;
   s.ordering = enum_of<IssueOrdering>(kOrderingWords, member(value, "ordering")).value_or(base.ordering);
   if (const json::Value* properties = member(value, "properties"); properties && properties->is_array()) {
-    s.properties.clear();
-    for (std::size_t p = 0; p < kPropertyWords.size(); ++p) {
-      const bool named = std::ranges::any_of(properties->as_array(), [&](const json::Value& v) {
-        return v.is_string() && v.as_string() == kPropertyWords[p];
-      });
-      if (named) s.properties.push_back(static_cast<IssueProperty>(p));
-    }
+    s.properties = read_property_list(properties->as_array());
   }
   if (const json::Value* filters = member(value, "filters"); filters && filters->is_array()) {
     s.filters = read_filter_rules(filters->as_array());

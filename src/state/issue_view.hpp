@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,11 @@ std::optional<std::string> normalize_view_name(std::string_view name);
 void retain_valid_filter_values(std::vector<std::string>& values, IssueFilterField field);
 // The rules among the first 20 elements.
 std::vector<IssueFilterRule> read_filter_rules(const json::Array& values);
+// The properties a view shows, turned on one more: every code that is on, in code order, once.
+std::vector<IssueProperty> add_property_in_order(std::span<const IssueProperty> selection,
+                                                 IssueProperty property);
+// The properties a stored "properties" array names (exact words), in code order, each once.
+std::vector<IssueProperty> read_property_list(const json::Array& values);
 // Each member read on its own over `base`; a missing, mistyped or unknown member keeps the
 // base's value.
 IssueViewState read_view_state(const json::Value& value, const IssueViewState& base);

@@ -333,10 +333,7 @@ TEST(CanvasProvenance, CreatedSpacesFollowAndNestUnderTheirCreators) {
 
   // The nesting's parents and its top-level cards name every card of the canvas once, so a drag
   // knows each card wherever it now hangs.
-  std::unordered_set<std::string> known = {"space:A"};
-  std::unordered_map<std::string, std::string> parents_of;
-  for (const auto& root : top) prov::map_parents(root, parents_of);
-  prov::collect_node_ids(parents_of, top, known);
+  const std::unordered_set<std::string> known = views::canvas::AgentCanvas::collect_known_ids(top);
   std::unordered_set<std::string> every;
   auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& level) -> void {
     for (const auto& c : level) {

@@ -89,8 +89,9 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   EXPECT_EQ(rows[2].repository_detail, "#90");
   EXPECT_EQ(rows[1].repository_detail, "!112");
   EXPECT_EQ(rows[0].facts.states, (std::vector<std::uint8_t>{5}));
-  EXPECT_EQ(rows[1].facts.states, (std::vector<std::uint8_t>{0, 1, 4}));
-  EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0, 2}));
+  // A draft is not open, and an open request with neither a review nor checks is not ready.
+  EXPECT_EQ(rows[1].facts.states, (std::vector<std::uint8_t>{1, 4}));
+  EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0}));
   EXPECT_EQ(rows[0].sort_cells.size(), 6u);
   EXPECT_EQ(listing::build_pull_rows({api}, places(), true)[0].sort_cells.size(), 7u);
 }

@@ -2,16 +2,18 @@
 // forges of a pipeline, ranks of linked requests, open issue groups, nested sub-issue rows, the
 // label menu, view properties, board columns, waiting kinds, one field of each record, lists
 // made from optional values, a conversation's step lines and a workspace's document tree.
+#include "views/model/lists/record_lists.hpp"
+
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/model/lists/record_lists.hpp"
 #include "views/model/agents/board_order.hpp"
-#include "views/sidebar/detail/document_tree.hpp"
-#include "views/pages/issues/issues_order.hpp"
 #include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/model/workbench/workbench_order.hpp"
+#include "views/pages/issues/issues_order.hpp"
+#include "views/pages/listing/pull_rows.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 // Both kinds of step lines in one file: their names must not clash.
 #include "views/blocks/agent_row_lines.hpp"
@@ -47,8 +49,9 @@ TEST(RecordLists, PullStateCodesOfOneRequest) {
   for (const auto& c : cases) {
     records::PullRequestSummary pr;
     pr.status = c.status, pr.review_decision = c.review, pr.checks = c.checks;
-    EXPECT_EQ(views::order::pulls::collect_pull_states(pr), c.codes)
-        << int(c.status) << " " << (c.review ? int(*c.review) : -1) << " " << (c.checks ? int(*c.checks) : -1);
+    EXPECT_EQ(views::pages::listing::collect_pull_states(pr), c.codes)
+        << int(c.status) << " " << (c.review ? int(*c.review) : -1) << " "
+        << (c.checks ? int(*c.checks) : -1);
   }
 }
 
@@ -227,7 +230,7 @@ TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
 }
 
 TEST(RecordLists, ViewPropertiesInCodeOrder) {
-  namespace oi = views::order::issues;
+  namespace oi = state::issue_view;
   using P = state::issue_view::IssueProperty;
   EXPECT_EQ(oi::add_property_in_order(std::vector<P>{P::Branch, P::Priority}, P::Status),
             (std::vector<P>{P::Priority, P::Status, P::Branch}));

@@ -296,6 +296,7 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   EXPECT_EQ(h.requests_to("DELETE /api/dashboards/d%2F2%20x"), 1u);
 
   h.host.route("DELETE", "/api/dashboards/{id}", [](auto&) { return test_support::Response::error(409, "in use"); });
+  const auto workspaces_before = state::changes::counter(state::changes::Topic::workspaces);
   right_click("studio-dashboard.d1");
   click_text("Delete");
   ASSERT_TRUE(w().click("confirm-ok"));
@@ -303,6 +304,9 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   ASSERT_TRUE(h.run_until([&] { return !r.notifications().empty(); }));
   EXPECT_EQ(r.notifications()[0].message, "Could not delete the dashboard: in use");
   EXPECT_TRUE(shows("studio-dashboard.d1"));
+  // The studio's own completion: no "Not saved", and the spaces lists are not fetched again.
+  EXPECT_EQ(r.notifications().size(), 1u);
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces_before);
 }
 
 TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedAndSearchFilters) {

@@ -1,10 +1,10 @@
 #include "views/canvas/agent_canvas.hpp"
-#include "views/canvas/detail/canvas_lists.hpp"
-#include "views/canvas/detail/canvas_provenance.hpp"
 
 #include <algorithm>
 #include <cmath>
 
+#include "state/page_prefs.hpp"
+#include "state/tab_naming.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"
@@ -14,9 +14,10 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/canvas/detail/canvas_lists.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/agents/agent_status.hpp"
-#include "state/page_prefs.hpp"
-#include "state/tab_naming.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/page_event.hpp"
 
 namespace views::canvas {
@@ -142,7 +143,7 @@ void AgentCanvas::save_into_canvas_file() {
   // A mode without places is left out of the file rather than written as an empty section.
   std::map<std::string, std::map<std::string, state::canvas::FloatPair>> positions;
   for (auto& [mode, places] : sc::collect_nonempty_maps(places_by_mode)) positions.emplace(mode, std::move(places));
-  std::vector<std::string> folded(collapsed_.begin(), collapsed_.end());
+  std::vector<std::string> folded = state::strings::collect_set_members(collapsed_);
   prefs.store_canvas(key_, expert_, std::move(folded), collect_stored_sizes(), std::move(positions),
                      std::string(blocks::canvas_layout_key(arrangement_)));
   // A failed write keeps the choice on screen; the next canvas opens with the stored one.

@@ -255,6 +255,9 @@ class AgentCanvas {
   // The placed cards the render draws: the arrangement's layout, the free layout's positions of
   // the current mode over it, and a card being dragged where it is dragged to.
   state::canvas::CanvasLayout compute_card_layout() const;
+  // The ids of every card of the provenance trees: the roots and every card below one.
+  static std::unordered_set<std::string> collect_known_ids(
+      const std::vector<state::canvas::CanvasCard>& trees);
 
   const std::optional<std::string>& selected_card() const { return selected_card_; }
   const std::map<std::string, ui::View<terminal::TerminalView>>& card_terminals() const { return card_terminals_; }

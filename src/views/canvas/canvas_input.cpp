@@ -59,6 +59,15 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
   return parents;
 }
 
+std::unordered_set<std::string> AgentCanvas::collect_known_ids(const std::vector<sc::CanvasCard>& trees) {
+  // Every card below a root hangs under a parent, so the parents' keys and the roots name every
+  // card of the canvas once, wherever it now hangs.
+  std::unordered_set<std::string> known;
+  for (const auto& [id, parent] : map_card_parents(trees)) known.insert(id);
+  for (const auto& root : trees) known.insert(root.id);
+  return known;
+}
+
 sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
@@ -98,11 +107,9 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   // What moves with a dragged card: the cards below it, created spaces under their creators.
   const auto nested = state::canvas_provenance::nest_by_provenance(cards_).first;
   const auto parents = map_card_parents(nested);
-  if (dragging) {
-    std::unordered_set<std::string> known;
-    state::canvas_provenance::collect_node_ids(parents, nested, known);
-    at = sc::positions_after_drag(at, card_drag_->id, card_drag_->start, card_drag_->offset, parents, known);
-  }
+  if (dragging)
+    at = sc::positions_after_drag(at, card_drag_->id, card_drag_->start, card_drag_->offset, parents,
+                                  collect_known_ids(nested));
   return sc::apply_free_positions(std::move(base), parents, at);
 }
 

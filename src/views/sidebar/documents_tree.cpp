@@ -230,11 +230,11 @@ ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::Document
   }));
 
   // Dragged onto another row of its workspace, a document goes before or after it, or into a folder.
-  row = std::move(row).on_drag<SidebarDragItem>(
-      SidebarDragItem{sidebar_drag::Document{entry.id, entry.workspace_id, folder}, std::make_shared<const std::string>(title)},
-      [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-        return sidebar::build_drag_ghost(weak, item, app);
-      });
+  row = Sidebar::make_draggable_with_ghost(
+      std::move(row),
+      SidebarDragItem{sidebar_drag::Document{entry.id, entry.workspace_id, folder},
+                      std::make_shared<const std::string>(title)},
+      cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view(), drop_key, row_id = entry.id, workspace = entry.workspace_id, folder](
           const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {

@@ -116,7 +116,8 @@ void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, ic
   // Once saved, the lists and their icons are fetched again: one more on the "workspaces" counter,
   // the sidebar's refresh and the workbench's.
   auto saved = [weak](ui::Window& win, ui::App& a) {
-    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_change(nullptr, win, scx); });
+    (void)weak.update_in(
+        a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, win, scx); });
     a.refresh_windows();
   };
   (void)icon_picker::open_picker(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
@@ -128,7 +129,8 @@ void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui
   auto own = request.after;
   request = std::move(request).then([own = std::move(own), weak = cx.weak_view()](ui::Window& w, ui::App& app) {
     if (own && *own) (*own)(w, app);
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_change(nullptr, w, scx); });
+    (void)weak.update_in(
+        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, w, scx); });
   });
   dialogs::open_prompt(std::move(request), window);
 }

@@ -104,7 +104,7 @@ void Sidebar::finish_free_terminal_space(core::Result<records::FreeTerminalSpace
   state::changes::bump_topic(state::changes::Topic::terminals);
   // The views that list spaces outside the sidebar learn of the new one too.
   state::changes::bump_topic(state::changes::Topic::spaces);
-  finish_host_change(nullptr, window, cx);
+  complete_host_call(nullptr, window, cx);
   // The terminal is now a space: its page opens once the listing has it, on the space's own
   // first tab (the tab in the answer is that one).
   open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);

@@ -200,6 +200,10 @@ class Sidebar {
   // The event that opens a row's target in a new app tab: the open-page event for a page, the
   // open-space event with its tab and pane for a place in a space.
   static SidebarEvent open_event_from(const NavTarget& target);
+  // "Open in new tab" and the middle-button press of a row: that event, emitted.
+  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
+    cx.emit(open_event_from(target));
+  }
   void show_all_workspaces(ui::Context<Sidebar>& cx);
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
@@ -297,23 +301,27 @@ class Sidebar {
   // sidebar or window that is gone by then drops the outcome silently.
   template <typename Call>
   void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
-    run_host_call(api_, window, cx, std::move(call), [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-      s.finish_host_change(outcome ? nullptr : &outcome.error(), w, scx);
-    });
+    run_host_call(api_, window, cx, std::move(call),
+                  [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+                    s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+                  });
   }
   // The studio section's twin: its own failure title, and only a re-render afterwards.
   template <typename Call>
   void spawn_studio_host_call(std::string_view failure_text, Call call, ui::Window& window,
                               ui::Context<Sidebar>& cx) {
     run_host_call(api_, window, cx, std::move(call),
-                  [failure_text](Sidebar&, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-                    if (!outcome) notify_failure(w, failure_text, outcome.error());
-                    scx.notify();
+                  [failure_text](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+                    s.complete_studio_host_call(outcome ? nullptr : &outcome.error(), failure_text, w, scx);
                   });
   }
+  // The studio twin's completion: the failure under its own title, then a re-render; no counter
+  // and no event.
+  void complete_studio_host_call(const core::AppError* failure, std::string_view failure_text,
+                                 ui::Window& window, ui::Context<Sidebar>& cx);
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void finish_host_change(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // The sidebar's changes, each one host request through `spawn_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -510,6 +518,8 @@ class Sidebar {
   // locked while hiding it would leave fewer than two of the four shown); with nothing hidden, all
   // shown and free; with the sidebar gone, unchecked and off.
   static menu::EntryState section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app);
+  // The row dragged as `item`, with the sidebar's drag ghost as its preview.
+  static ui::Div make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx);
 
   // ---- What the window's commands start (root_requests.cpp) ----
   // A new tab in the current listing's first brain space, by the remembered start mode: 0 an
@@ -721,7 +731,7 @@ class Sidebar {
   // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.
   void prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
-  void delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_dashboard(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // Where the pins are kept; tests point them elsewhere (both files read again).
   void set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
   sidebar::studio::PinStore& studio_state() const;

@@ -283,25 +283,23 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   // Top-level spaces are dragged between groups and places.
   auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
   if (depth == 0 && target) {
-    row = std::move(row).on_drag<SidebarDragItem>(
-        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
-        [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-          return sidebar::build_drag_ghost(weak, item, app);
-        });
+    row = Sidebar::make_draggable_with_ghost(
+        std::move(row),
+        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)}, cx);
   }
   // A worktree is dragged among its repository's other worktrees: dropped on one's upper or lower
   // half it takes the place before or after it.
   const bool worktree_row = depth > 0 && !given && space.kind == records::SpaceKind::Worktree;
   if (worktree_row) {
     const std::string drop_key = "worktree:" + space.id;
-    row = std::move(row)
-              .on_drag<SidebarDragItem>(
-                  SidebarDragItem{sidebar_drag::Worktree{space.id}, std::make_shared<const std::string>(space.name)},
-                  [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-                    return sidebar::build_drag_ghost(weak, item, app);
-                  })
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, siblings = list.ids](
-                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+    row = Sidebar::make_draggable_with_ghost(std::move(row),
+                                             SidebarDragItem{sidebar_drag::Worktree{space.id},
+                                                             std::make_shared<const std::string>(space.name)},
+                                             cx)
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id,
+                                              siblings = list.ids](
+                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+                                                 ui::App& app) {
                 std::optional<DropPosition> position;
                 if (e.payload)
                   if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&e.drag().item);

@@ -82,24 +82,22 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
     if (w.id == id) name = w.name;
   }
   const std::string drop_key = "workspace:" + id;
-  auto row = ui::div()
-                 .id("workspace-drag:" + id)
-                 .relative()
-                 .child(std::move(header))
-                 .on_mouse_down(ui::MouseButton::Right,
-                                cx.listener([id](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                 ui::Context<Sidebar>& scx) {
-                                  w.stop_propagation();
-                                  sb.open_context_menu(e.position, SidebarRender::workspace_header_menu(sb, id, scx),
-                                                           w, scx);
-                                }))
-                 .on_drag<SidebarDragItem>(
-                     SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)},
-                     [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-                       return sidebar::build_drag_ghost(weak, item, app);
-                     })
+  auto row = Sidebar::make_draggable_with_ghost(
+                 ui::div()
+                     .id("workspace-drag:" + id)
+                     .relative()
+                     .child(std::move(header))
+                     .on_mouse_down(
+                         ui::MouseButton::Right, cx.listener([id](Sidebar& sb, const ui::MouseDownEvent& e,
+                                                                  ui::Window& w, ui::Context<Sidebar>& scx) {
+                           w.stop_propagation();
+                           sb.open_context_menu(e.position, SidebarRender::workspace_header_menu(sb, id, scx),
+                                                w, scx);
+                         })),
+                 SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
                  .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id](
-                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+                                                    ui::App& app) {
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                      std::optional<DropPosition> position;
                      if (e.payload) {
@@ -111,8 +109,8 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                      sb.track_drop_hover(drop_key, position, scx);
                    });
                  })
-                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id, order](const SidebarDragItem& item,
-                                                                                       ui::Window& w, ui::App& app) {
+                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id, order](
+                                               const SidebarDragItem& item, ui::Window& w, ui::App& app) {
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                      const auto hover = sb.drop_hover();
                      sb.track_drop_hover(drop_key, std::nullopt, scx);
@@ -473,14 +471,14 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
   // any group for the top level just before this one.
   const std::string drop_key = "group-header:" + group.id;
-  header = std::move(header)
-               .on_drag<SidebarDragItem>(
-                   SidebarDragItem{sidebar_drag::Group{group.id}, std::make_shared<const std::string>(group.name)},
-                   [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-                     return sidebar::build_drag_ghost(weak, item, app);
-                   })
+  header = Sidebar::make_draggable_with_ghost(
+               std::move(header),
+               SidebarDragItem{sidebar_drag::Group{group.id},
+                               std::make_shared<const std::string>(group.name)},
+               cx)
                .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id](
-                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+                                                  ui::App& app) {
                  std::optional<DropPosition> position;
                  if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
                    position = half_of(e) == DropPosition::Before ? DropPosition::Before : DropPosition::Into;

@@ -123,29 +123,26 @@ void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::
                                        ui::Context<Sidebar>& cx) {
   auto request = ConfirmRequest::create(sidebar::studio::delete_dashboard_title(dashboard.title),
                                         sidebar::studio::kDeleteDashboardDetail, "Delete");
-  dialogs::open_confirm(std::move(request),
-                        [weak = cx.weak_view(), id = dashboard.id](ui::Window& w, ui::App& app) {
-                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                            s.delete_dashboard(std::string(sidebar::studio::kDeleteDashboardFailure), id, w, scx);
-                          });
-                        },
-                        window);
+  dialogs::open_confirm(
+      std::move(request),
+      [weak = cx.weak_view(), id = dashboard.id](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w,
+                             [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.delete_dashboard(id, w, scx); });
+      },
+      window);
 }
 
-void Sidebar::delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = api_, id = std::move(id)] {
+void Sidebar::delete_dashboard(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_studio_host_call(
+      sidebar::studio::kDeleteDashboardFailure,
+      [id = std::move(id)](const api::client::Client& api) {
         auto outcome = sidebar::studio::send_delete_dashboard(api, id);
-        // Whatever the outcome, and whether or not the window is still there to hear of it.
+        // Whatever the outcome, and whether or not the window is still there to hear of it, the
+        // dashboard lists fetch again.
         state::changes::bump_topic(state::changes::Topic::dashboards);
         return outcome;
       },
-      [failure_title = std::move(failure_title)](Sidebar&, core::Result<void> outcome, ui::Window& w,
-                                                 ui::Context<Sidebar>& scx) {
-        sidebar::studio::finish_delete_dashboard(failure_title, outcome, w, scx);
-      })
-      .detach();
+      window, cx);
 }
 
 // ---- Rows ----

@@ -324,11 +324,10 @@ ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const reco
                                              const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string key = "tab:" + tab.id;
-  row = std::move(row).on_drag<SidebarDragItem>(
-      SidebarDragItem{sidebar_drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)},
-      [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-        return sidebar::build_drag_ghost(weak, item, app);
-      });
+  row = Sidebar::make_draggable_with_ghost(std::move(row),
+                                           SidebarDragItem{sidebar_drag::SpaceTab{tab.space_id, tab.id},
+                                                           std::make_shared<const std::string>(tab.label)},
+                                           cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDragItem>& e,
                                                                              ui::Window&, ui::App& app) {

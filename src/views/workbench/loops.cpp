@@ -21,6 +21,15 @@ namespace {
 const std::vector<Topic> kContextTopics = {Topic::context, Topic::conversations};
 }  // namespace
 
+Workbench::ContextAnswers fetch_conversation_contexts(const api::client::Client& api,
+                                                      const std::vector<std::string>& conversation_ids) {
+  Workbench::ContextAnswers out;
+  out.reserve(conversation_ids.size());
+  for (const auto& id : conversation_ids)
+    out.emplace_back(id, api::client::get_conversation_context(api, id));
+  return out;
+}
+
 std::vector<std::string> Workbench::shown_conversations() const {
   std::vector<std::string> ids;
   // The canvas shows no agent's context: nothing to keep current while it is up.
@@ -40,11 +49,7 @@ void Workbench::run_context_refresh_loop(WorkbenchContext& cx) {
             co_return;
           if (!ids.empty()) {
             // One after another, in pane order; a failure does not stop the others.
-            auto job = task.background([api, ids] {
-              Workbench::ContextAnswers out;
-              for (const auto& id : ids) out.emplace_back(id, api::client::get_conversation_context(api, id));
-              return out;
-            });
+            auto job = task.background([api, ids] { return fetch_conversation_contexts(api, ids); });
             auto answers = co_await job;
             const bool applied = task.update([&](Workbench& w, WorkbenchContext& vcx) {
               w.apply_conversation_contexts(std::move(answers), vcx);

@@ -558,4 +558,9 @@ PaintProbe record_pane_bounds(std::shared_ptr<std::map<std::string, ui::Bounds>>
 // for another frame so the grid is laid out at the new size.
 PaintProbe measure_grid(std::shared_ptr<GridBounds> bounds);
 
+// The context of each conversation, asked one after another in order; a failure stays beside the
+// others' answers.
+Workbench::ContextAnswers fetch_conversation_contexts(const api::client::Client& api,
+                                                      const std::vector<std::string>& conversation_ids);
+
 }  // namespace views::workbench

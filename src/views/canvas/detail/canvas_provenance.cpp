@@ -44,12 +44,6 @@ void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::st
   }
 }
 
-void collect_node_ids(const std::unordered_map<std::string, std::string>& parents, std::span<const CanvasCard> nodes,
-                      std::unordered_set<std::string>& ids) {
-  for (const auto& [id, parent] : parents) ids.insert(id);
-  for (const auto& node : nodes) ids.insert(node.id);
-}
-
 bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vector<std::string>& path) {
   if (node.id == target) return true;
   path.push_back(node.id);

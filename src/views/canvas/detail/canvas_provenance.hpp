@@ -89,10 +89,6 @@ void collect_descendants(std::size_t item, std::span<const std::optional<std::si
                          std::vector<std::uint8_t>& visited, std::vector<std::size_t>& out);
 // Records id -> parent id for every card below `node` (a later value for an id replaces one before).
 void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents);
-// Adds to `ids` every card id `parents` holds a parent for, then the id of each of `nodes`: with
-// the parents of a nesting and its top-level cards, every card of the canvas once.
-void collect_node_ids(const std::unordered_map<std::string, std::string>& parents, std::span<const CanvasCard> nodes,
-                      std::unordered_set<std::string>& ids);
 
 struct Point {
   float x = 0, y = 0;

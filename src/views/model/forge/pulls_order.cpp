@@ -80,26 +80,6 @@ void sort_groups(std::vector<WrittenGroup>& groups) {
                      [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.first, b.first); });
 }
 
-std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary& pull_request) {
-  using records::PullRequestStatus;
-  const auto s = pull_request.status;
-  const auto& r = pull_request.review_decision;
-  const auto& c = pull_request.checks;
-  const bool open = s == PullRequestStatus::Open;
-  const bool open_or_draft = open || s == PullRequestStatus::Draft;
-  std::vector<PullStateCode> out;
-  if (open) out.push_back(PullStateCode::Open);
-  if (s == PullRequestStatus::Draft) out.push_back(PullStateCode::Draft);
-  const bool approved_or_absent = !r || *r == records::ReviewDecision::Approved;
-  const bool passing_or_absent = !c || *c == records::ChecksState::Passing;
-  if (open && approved_or_absent && passing_or_absent && (r || c)) out.push_back(PullStateCode::Ready);
-  if (open_or_draft && r == records::ReviewDecision::ChangesRequested) out.push_back(PullStateCode::ChangesRequested);
-  if (open_or_draft && c == records::ChecksState::Failing) out.push_back(PullStateCode::Failing);
-  if (s == PullRequestStatus::Merged) out.push_back(PullStateCode::Merged);
-  if (s == PullRequestStatus::Closed) out.push_back(PullStateCode::Closed);
-  return out;
-}
-
 std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items) {
   std::vector<bool> out;
   for (const auto& item : items)

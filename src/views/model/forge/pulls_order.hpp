@@ -66,9 +66,6 @@ void sort_groups(std::vector<WrittenGroup>& groups);
 
 // The listing's pull-state filter values, numbered like its filter words.
 enum class PullStateCode : std::uint8_t { Open, Draft, Ready, ChangesRequested, Failing, Merged, Closed };
-// The codes one request falls under, ascending: a merged or closed request gives exactly one;
-// "ready" needs an approval or passing checks (absent counts as neither) and nothing against it.
-std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary& pull_request);
 
 // One flag per item that carries a request: whether the request lives on GitLab.
 std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items);

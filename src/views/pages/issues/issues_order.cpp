@@ -452,27 +452,4 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
   return out;
 }
 
-std::vector<state::issue_view::IssueProperty> add_property_in_order(
-    std::span<const state::issue_view::IssueProperty> selection, state::issue_view::IssueProperty property) {
-  using state::issue_view::IssueProperty;
-  std::vector<IssueProperty> out;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
-    const auto p = static_cast<IssueProperty>(code);
-    if (p == property || std::ranges::find(selection, p) != selection.end()) out.push_back(p);
-  }
-  return out;
-}
-
-std::vector<state::issue_view::IssueProperty> read_property_list(const json::Array& values) {
-  using state::issue_view::IssueProperty;
-  std::vector<IssueProperty> out;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
-    const auto p = static_cast<IssueProperty>(code);
-    const auto word = state::issue_view::word_of(p);
-    if (std::ranges::any_of(values, [&](const json::Value& v) { return v.is_string() && v.as_string() == word; }))
-      out.push_back(p);
-  }
-  return out;
-}
-
 }  // namespace views::order::issues

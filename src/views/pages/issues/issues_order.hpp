@@ -184,10 +184,4 @@ std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& 
                                                  const SubIssueMap& subs,
                                                  const std::unordered_set<std::string>& expanded);
 
-// The properties a view shows, turned on one more: every code that is on, in code order, once.
-std::vector<state::issue_view::IssueProperty> add_property_in_order(
-    std::span<const state::issue_view::IssueProperty> selection, state::issue_view::IssueProperty property);
-// The properties a stored "properties" array names (exact words), in code order, each once.
-std::vector<state::issue_view::IssueProperty> read_property_list(const json::Array& values);
-
 }  // namespace views::order::issues

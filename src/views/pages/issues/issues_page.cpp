@@ -610,14 +610,10 @@ void IssuesPage::set_grouping(iv::IssueGrouping grouping, Cx& cx) {
 
 void IssuesPage::toggle_property(IssueProperty property, Cx& cx) {
   auto s = current_state();
-  std::vector<IssueProperty> out;
-  const bool present = std::ranges::find(s.properties, property) != s.properties.end();
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
-    const auto p = static_cast<IssueProperty>(code);
-    const bool had = std::ranges::find(s.properties, p) != s.properties.end();
-    if (p == property ? !present : had) out.push_back(p);
-  }
-  s.properties = std::move(out);
+  if (std::ranges::find(s.properties, property) != s.properties.end())
+    std::erase(s.properties, property);
+  else
+    s.properties = state::issue_view::add_property_in_order(s.properties, property);
   store_state(std::move(s), cx);
 }
 

@@ -38,30 +38,36 @@ bool offered(const std::optional<std::string>& key, const std::vector<ListChoice
 
 }  // namespace
 
+std::vector<views::order::pulls::PullStateCode> collect_pull_states(
+    const records::PullRequestSummary& pull_request) {
+  using records::PullRequestStatus;
+  using views::order::pulls::PullStateCode;
+  const auto s = pull_request.status;
+  const auto& r = pull_request.review_decision;
+  const auto& c = pull_request.checks;
+  const bool open = s == PullRequestStatus::Open;
+  const bool open_or_draft = open || s == PullRequestStatus::Draft;
+  std::vector<PullStateCode> out;
+  if (open) out.push_back(PullStateCode::Open);
+  if (s == PullRequestStatus::Draft) out.push_back(PullStateCode::Draft);
+  const bool approved_or_absent = !r || *r == records::ReviewDecision::Approved;
+  const bool passing_or_absent = !c || *c == records::ChecksState::Passing;
+  if (open && approved_or_absent && passing_or_absent && (r || c)) out.push_back(PullStateCode::Ready);
+  if (open_or_draft && r == records::ReviewDecision::ChangesRequested)
+    out.push_back(PullStateCode::ChangesRequested);
+  if (open_or_draft && c == records::ChecksState::Failing) out.push_back(PullStateCode::Failing);
+  if (s == PullRequestStatus::Merged) out.push_back(PullStateCode::Merged);
+  if (s == PullRequestStatus::Closed) out.push_back(PullStateCode::Closed);
+  return out;
+}
+
 std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary& pr,
                                                std::span<const std::uint8_t> candidates) {
-  const bool live = pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
-  const bool changes = pr.review_decision == records::ReviewDecision::ChangesRequested;
-  const bool failing = pr.checks == records::ChecksState::Failing ||
-                       (pr.check_counts && pr.check_counts->failed > 0);
-  const bool pending = pr.checks == records::ChecksState::Pending;
-  const auto matches = [&](std::uint8_t code) {
-    switch (code) {
-      case 0: return live;
-      case 1: return pr.status == records::PullRequestStatus::Draft;
-      case 2:
-        return pr.status == records::PullRequestStatus::Open && !changes && !failing && !pending &&
-               pr.review_decision != records::ReviewDecision::ReviewRequired;
-      case 3: return live && changes;
-      case 4: return live && failing;
-      case 5: return pr.status == records::PullRequestStatus::Merged;
-      case 6: return pr.status == records::PullRequestStatus::Closed;
-      default: return false;
-    }
-  };
+  const auto states = collect_pull_states(pr);
   std::vector<std::uint8_t> codes;
   for (const std::uint8_t code : candidates)
-    if (matches(code)) codes.push_back(code);
+    if (std::ranges::find(states, static_cast<views::order::pulls::PullStateCode>(code)) != states.end())
+      codes.push_back(code);
   return codes;
 }
 

@@ -12,6 +12,7 @@
 #include "records/pulls.hpp"
 #include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
+#include "views/model/forge/pulls_order.hpp"
 #include "views/model/lists/listing_cells.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
@@ -34,9 +35,16 @@ void pull_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::
 // What the filters test of a row (its search text lower-cased).
 using PullRowFacts = state::PullMatchRow;
 
+// The codes one request falls under, ascending: open and draft by status, "ready" for an open
+// request with an approval or passing checks (absent counts as neither) and nothing against it,
+// changes requested and failing checks for an open or draft one, merged and closed by status
+// alone.
+std::vector<views::order::pulls::PullStateCode> collect_pull_states(
+    const records::PullRequestSummary& pull_request);
+
 // The state codes among `candidates` (open 0, draft 1, ready 2, changes-requested 3, failing 4,
-// merged 5, closed 6) that a request stands in, in the candidates' order: it can be open, ready
-// and failing at once.
+// merged 5, closed 6) that a request stands in (`collect_pull_states`), in the candidates' order:
+// it can be open and failing at once.
 std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary& pr,
                                                std::span<const std::uint8_t> candidates);
 // What the pull filters test of one request, shown under the space named `space_name` of the

@@ -1,9 +1,9 @@
 #include "views/pages/pipeline/pipeline_page.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 
 #include "api/client_code.hpp"
 #include "api/client_host.hpp"
@@ -16,13 +16,14 @@
 #include "views/blocks/tone_chip.hpp"
 #include "views/change_counters.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
+#include "views/common/page_header.hpp"
+#include "views/common/prompt_actions.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/forge/forge.hpp"
+#include "views/model/forge/pulls_order.hpp"
 #include "views/task_frame.hpp"
-#include "views/common/prompt_actions.hpp"
-#include "views/common/page_header.hpp"
 
 namespace views::pages::pipeline {
 
@@ -55,12 +56,9 @@ std::string_view activity_word(records::AgentActivity a) {
 }  // namespace
 
 RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
-  bool gitlab = false, other = false;
-  for (const auto& item : items) {
-    if (!item.pull_request) continue;
-    if (state::is_gitlab_url(item.pull_request->url)) gitlab = true;
-    else other = true;
-  }
+  const std::vector<bool> flags = views::order::pulls::collect_gitlab_flags(items);
+  const bool gitlab = std::ranges::find(flags, true) != flags.end();
+  const bool other = std::ranges::find(flags, false) != flags.end();
   return request_wording_of_forges(other, gitlab);
 }
 

@@ -12,15 +12,17 @@ namespace views {
 
 class Sidebar;
 
-// It holds the label alone, shared with the payload, and never changes.
+// It holds a copy of what is dragged (the label shared) and never changes.
 class DragGhost {
  public:
   static constexpr std::string_view kTypeName = "DragGhost";
-  explicit DragGhost(std::shared_ptr<const std::string> label) : label_(std::move(label)) {}
+  DragGhost(ui::WeakView<Sidebar> sidebar, SidebarDragItem item)
+      : sidebar_(std::move(sidebar)), item_(std::move(item)) {}
   ui::AnyElement render(ui::Window& window, ui::Context<DragGhost>& cx);
 
  private:
-  std::shared_ptr<const std::string> label_;
+  ui::WeakView<Sidebar> sidebar_;
+  SidebarDragItem item_;
 };
 
 namespace sidebar {

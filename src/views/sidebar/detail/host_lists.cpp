@@ -12,10 +12,11 @@
 #include "api/client_preferences.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
-#include "views/model/running/heavy_queue.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/forge/pr_card.hpp"
+#include "views/model/running/heavy_queue.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/sidebar/detail/workspace_fetches.hpp"
 
 namespace views::sidebar {
 
@@ -43,19 +44,6 @@ std::vector<Group> merge_retained(std::vector<Group> answer, std::vector<Group> 
     const bool answered = std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(fresh),
                                       [&](const Group& g) { return g.first == group.first; });
     if (!answered) out.push_back(std::move(group));
-  }
-  return out;
-}
-
-// Every workspace's answer in order; the first failure ends it.
-template <typename T, typename Call>
-core::Result<std::vector<std::pair<std::string, T>>> all_or_first_failure(const std::vector<std::string>& ids, Call call) {
-  std::vector<std::pair<std::string, T>> out;
-  out.reserve(ids.size());
-  for (const auto& id : ids) {
-    auto answer = call(id);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    out.emplace_back(id, std::move(*answer));
   }
   return out;
 }
@@ -131,17 +119,12 @@ bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<s
 
 std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
                                                                                const Client& api) {
+  auto pipelines = fetch_pipelines_by_workspace(api, scope.fetch_ids());
+  // One workspace's failure fails the whole list: a batch missing from it would look merged.
+  if (std::ranges::any_of(pipelines, [](const auto& p) { return !p.has_value(); })) return std::nullopt;
   std::vector<records::IntegrationBatch> batches;
-  bool failed = false;
-  for (const auto& id : scope.fetch_ids()) {
-    auto pipeline = api::client::get_pipeline(api, id);
-    if (!pipeline) {
-      failed = true;
-      continue;
-    }
+  for (auto& pipeline : pipelines)
     for (auto& b : pipeline->batches) batches.push_back(std::move(b));
-  }
-  if (failed) return std::nullopt;
   return batches;
 }
 
@@ -199,19 +182,13 @@ bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answ
 core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
                                                                                const Client& api) {
   if (!scope.workspaces) return api::client::list_pull_request_groups(api, scope.current_workspace_id);
-  std::vector<std::optional<std::string>> ids;
-  for (const auto& [id, name] : *scope.workspaces) ids.emplace_back(id);
-  std::vector<records::PullRequestGroup> groups;
+  auto results = fetch_pull_request_groups_by_workspace(api, *scope.workspaces);
   // A workspace whose requests fail is left out while another answers.
-  bool any_ok = ids.empty();
-  for (auto& listed : api::client::fetch_pull_groups_per_workspace(ids, api, false)) {
-    if (!listed) continue;
-    any_ok = true;
-    for (auto& g : *listed) groups.push_back(std::move(g));
-  }
+  const bool any_ok =
+      results.empty() || std::ranges::any_of(results, [](const auto& r) { return r.has_value(); });
   if (!any_ok)
     return core::fail("Could not load " + std::string(choose_request_wording(nullptr).noun_plural) + ".");
-  return groups;
+  return flatten_pull_request_groups(std::move(results));
 }
 
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
@@ -239,8 +216,7 @@ std::optional<std::string> find_pull_request_title(const HostLists& lists, std::
 // ---- Documents and issues ----
 
 core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api) {
-  return all_or_first_failure<std::vector<records::DocumentEntry>>(
-      scope.fetch_ids(), [&](const std::string& id) { return api::client::list_documents(api, id); });
+  return fetch_documents_by_workspace(api, scope.fetch_ids());
 }
 
 bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer) {
@@ -261,8 +237,7 @@ bool apply_documents_since(HostLists& lists, const SidebarShown& shown, Document
 
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
   const auto started = core::now();
-  return IssuesAnswer{started, all_or_first_failure<std::vector<records::IssueEntry>>(
-                                   scope.fetch_ids(), [&](const std::string& id) { return api::client::list_issues(api, id); })};
+  return IssuesAnswer{started, fetch_issues_by_workspace(api, scope.fetch_ids())};
 }
 
 bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
@@ -304,10 +279,7 @@ bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWo
 
 core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope, const Client& api) {
   if (!scope.workspaces) return api::client::get_running(api, scope.current_workspace_id);
-  std::vector<core::Result<records::RunningListing>> answers;
-  answers.reserve(scope.workspaces->size());
-  for (const auto& [id, name] : *scope.workspaces) answers.push_back(api::client::get_running(api, id));
-  return records::join_running_listings(std::move(answers));
+  return records::join_running_listings(fetch_running_by_workspace(api, *scope.workspaces));
 }
 
 bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {

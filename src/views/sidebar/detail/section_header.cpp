@@ -165,22 +165,21 @@ ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std
   // finds its place by the order of sections as drawn, and is handed to the sidebar on the drop.
   const std::string drop_key = section_drop_key(key);
   auto order = std::make_shared<const std::vector<std::string>>(s.section_order());
-  row = std::move(row)
-            .on_drag<SidebarDragItem>(
-                SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(header.title)},
-                [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-                  return build_drag_ghost(weak, item, app);
-                })
+  row = Sidebar::make_draggable_with_ghost(
+            std::move(row),
+            SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(header.title)},
+            cx)
             .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, key, order](
-                                               const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                                               const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+                                               ui::App& app) {
               std::optional<DropPosition> position;
               if (e.payload)
                 position = section_drop_position(*order, key, e.drag(), e.bounds.contains(e.position),
                                                  e.position.y < e.bounds.top() + e.bounds.size.height / 2);
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
             })
-            .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, key](const SidebarDragItem& item, ui::Window& w,
-                                                                              ui::App& app) {
+            .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, key](const SidebarDragItem& item,
+                                                                             ui::Window& w, ui::App& app) {
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                 const auto hover = sb.drop_hover();
                 sb.track_drop_hover(drop_key, std::nullopt, scx);

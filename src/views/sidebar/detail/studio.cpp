@@ -98,10 +98,4 @@ core::Result<void> send_delete_dashboard(const api::client::Client& api, const s
   return api::client::delete_dashboard(api, dashboard_id);
 }
 
-void finish_delete_dashboard(std::string_view failure_title, const core::Result<void>& outcome, ui::Window& window,
-                             ui::Context<Sidebar>& cx) {
-  if (!outcome) notify_failure(window, failure_title, outcome.error());
-  cx.notify();
-}
-
 }  // namespace views::sidebar::studio

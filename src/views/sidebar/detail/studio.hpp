@@ -84,11 +84,6 @@ ui::Div render_nav_row(const theme::ThemeColors& colors, float zoom, std::string
 
 // The dashboard deleted on the host; any successful answer is success, its body unread.
 core::Result<void> send_delete_dashboard(const api::client::Client& api, const std::string& dashboard_id);
-// After the delete, in the window while it and the sidebar live: the failure's notice and a
-// redraw. The dashboards counter has moved already, in the background, so that the lists fetch
-// again even when the window is gone.
-void finish_delete_dashboard(std::string_view failure_title, const core::Result<void>& outcome, ui::Window& window,
-                             ui::Context<Sidebar>& cx);
 
 }  // namespace sidebar::studio
 }  // namespace views
