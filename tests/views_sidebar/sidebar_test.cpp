@@ -586,9 +586,10 @@ TEST(SidebarDragGhost, TheChipHasTheMenusLook) {
   for (const auto& c : {Case{100, "web", 28}, Case{150, "web", 42}, Case{100, "", 28}}) {
     SCOPED_TRACE(std::to_string(c.zoom) + " '" + c.label + "'");
     theme::set_ui_zoom_percent(h.app(), c.zoom);
-    auto label = std::make_shared<const std::string>(c.label);
-    auto [w, v] = h.open<views::DragGhost>([&](ui::Context<views::DragGhost>&) { return views::DragGhost(label); },
-                                           {300, 80});
+    const views::SidebarDragItem item{views::sidebar_drag::Space{"s1"}, std::make_shared<const std::string>(c.label)};
+    auto [w, v] = h.open<views::DragGhost>(
+        [&](ui::Context<views::DragGhost>&) { return views::DragGhost(ui::WeakView<views::Sidebar>(), item); },
+        {300, 80});
     const views::blocks::Look look(h.app());
     const auto chip = w.find("drag-ghost");
     ASSERT_TRUE(chip && chip->style);
