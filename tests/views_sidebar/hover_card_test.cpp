@@ -362,3 +362,38 @@ TEST(SidebarSpaceRowCard, ASingleAgentsRowShowsItsCardWithThePlaceOfItsSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the agent's conversation at hand the row's tooltip names the pane and where its space
+// lies, from the host's home folder.
+TEST(SidebarSpaceRowCard, ASingleAgentsRowWithoutItsConversationNamesThePaneAndThePlace) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "preferences": {"tabNaming": "auto", "homeDir": "/home/dana"},
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
+      {"id": "s1", "kind": "worktree", "name": "api", "path": "/home/dana/src/api", "tabCount": 1, "customIcon": false,
+       "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0},
+       "tabs": [{"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+                 "panes": [{"id": "p1", "number": 1, "label": "1", "activity": "working", "tool": "coder",
+                            "title": "fixing the build", "conversationId": "c-elsewhere"}]}]}]}}
+  })"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+      {264, 400});
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return view.read(h.app()).host_lists().home_dir && window.find("row.s1").has_value();
+  }));
+  const auto row = window.bounds("row.s1");
+  ASSERT_TRUE(row);
+  window.mouse_move({row->left() + 60, row->center().y});
+  EXPECT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find_text("fixing the build \u00b7 ~/src/api").has_value();
+  }, std::chrono::seconds(5)));
+  EXPECT_FALSE(window.find_text("/home/dana/src/api"));
+}
+
+}  // namespace

@@ -197,6 +197,10 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
 
 }  // namespace
 
+#include "core/clock.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/graph_paint.hpp"
 #include "views/model/lists/geometry_lists.hpp"
 #include "views/model/lists/word_lists.hpp"
 
@@ -250,20 +254,23 @@ TEST(GeometryLists, RingCurvesAndTheCodebaseGraphsNumbers) {
   EXPECT_NEAR(ring[12].x, 15, 1e-4);  // a quarter on: clockwise, to the right
   EXPECT_TRUE(geo::compute_ring_points(1, 48, {0, 0}, 5, 3, 2).empty());
 
-  const auto now = std::chrono::steady_clock::now();
+  // The canvas's link curves as they run: gone at 1.4 s, one added after now not begun.
+  const auto now = core::now();
   using std::chrono::milliseconds;
-  std::vector<geo::TimedCurve> curves;
-  for (int age : {0, 700, 1399, 1400, -50}) curves.push_back({{}, now - milliseconds(age)});
-  const auto drawn = geo::compute_curve_progress(curves, now);
+  std::vector<views::canvas::LinkCurve> curves;
+  for (int age : {0, 700, 1399, 1400, -50}) curves.push_back({{1, 2}, {}, {}, {}, now - milliseconds(age)});
+  const auto drawn = views::canvas::AgentCanvas::compute_curve_progress(curves, now);
   ASSERT_EQ(drawn.size(), 4u);
   EXPECT_EQ(curves.size(), 4u);
   EXPECT_FLOAT_EQ(drawn[0].second, 0);
   EXPECT_NEAR(drawn[1].second, 0.5, 1e-4);
   EXPECT_LT(drawn[2].second, 1);
   EXPECT_FLOAT_EQ(drawn[3].second, 0);  // added after now
+  EXPECT_EQ(drawn[0].first.from, (state::canvas::CanvasPoint{1, 2}));
 
-  EXPECT_EQ(geo::estimate_label_widths({"abc", "\xC3\xA9\xC3\xA9\xC3\xA9", ""}), (std::vector<double>{3 * 6.1 + 16, 3 * 6.1 + 16, 16}));
-  const auto strengths = geo::compute_edge_strengths({{0, 1, 0}, {0, 2, 100}}, {7, 7, 8});
+  EXPECT_EQ(views::codebase_graph::estimate_label_widths({"abc", "\xC3\xA9\xC3\xA9\xC3\xA9", ""}),
+            (std::vector<double>{3 * 6.1 + 16, 3 * 6.1 + 16, 16}));
+  const auto strengths = state::codebase_layout::compute_edge_strengths({{0, 1, 0}, {0, 2, 100}}, {7, 7, 8});
   EXPECT_DOUBLE_EQ(strengths[0], 0.02);
   EXPECT_NEAR(strengths[1], 0.035, 1e-12);
   EXPECT_EQ(geo::scale_values({1, 2.5}, 2), (std::vector<double>{2, 5}));

@@ -240,6 +240,15 @@ std::optional<float> link_curve_progress(double elapsed_ms) {
   return std::min(1.f, static_cast<float>(std::max(0.0, elapsed_ms)) / 1400.f);
 }
 
+std::vector<std::pair<LinkCurve, float>> AgentCanvas::compute_curve_progress(std::vector<LinkCurve>& curves,
+                                                                              core::Instant now) {
+  std::erase_if(curves, [&](const LinkCurve& c) { return !link_curve_progress(core::elapsed_ms(c.started, now)); });
+  std::vector<std::pair<LinkCurve, float>> out;
+  out.reserve(curves.size());
+  for (const auto& c : curves) out.emplace_back(c, *link_curve_progress(core::elapsed_ms(c.started, now)));
+  return out;
+}
+
 std::pair<float, float> link_streak(float t) {
   // Eased: the streak starts slowly, runs, and slows into the receiving card.
   const float e = (3 - 2 * t) * t * t * 114;
@@ -609,11 +618,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   for (const auto& link : links_)
     (link.id == selected_link_ || link.id == hovered_link_ ? backdrop.highlighted : backdrop.plain).push_back(link.path);
   // Curves that have run their course go; the others are drawn at their progress.
-  {
-    const auto now = core::now();
-    std::erase_if(link_curves_, [&](const LinkCurve& curve) { return !link_curve_progress(core::elapsed_ms(curve.started, now)); });
-    for (const auto& curve : link_curves_) backdrop.pulses.emplace_back(curve, *link_curve_progress(core::elapsed_ms(curve.started, now)));
-  }
+  backdrop.pulses = compute_curve_progress(link_curves_, core::now());
   backdrop.dot = hsla(c.line());
   backdrop.line = hsla(c.fg_faint());
   backdrop.accent = hsla(c.accent());

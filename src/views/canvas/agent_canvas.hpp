@@ -134,6 +134,9 @@ std::optional<std::string> new_pane_of(const records::TabSummary& answered, std:
 class AgentCanvas {
  public:
   static constexpr std::string_view kTypeName = "AgentCanvas";
+  // Drops the curves that have run their course (1.4 s), then gives each remaining one with its
+  // progress at `now`, in order.
+  static std::vector<std::pair<LinkCurve, float>> compute_curve_progress(std::vector<LinkCurve>& curves, core::Instant now);
   static constexpr float kMinZoom = 0.1f;
   static constexpr float kMaxZoom = 3.f;
 

@@ -515,6 +515,15 @@ double Mulberry32::next() {
   return static_cast<double>(t ^ (t >> 14)) / 4294967296.0;
 }
 
+std::vector<double> compute_edge_strengths(const std::vector<UnitEdge>& edges, const std::vector<std::size_t>& group_of_unit) {
+  std::vector<double> out;
+  out.reserve(edges.size());
+  for (const auto& e : edges)
+    out.push_back((0.012 * std::sqrt(static_cast<double>(e.count)) + 0.02) *
+                  (group_of_unit.at(e.from) == group_of_unit.at(e.to) ? 1.0 : 0.25));
+  return out;
+}
+
 std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
                                    const std::vector<UnitEdge>& edges, std::size_t iterations) {
   const std::size_t n = module_keys.size();
@@ -536,10 +545,7 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
     x[i] = (col - static_cast<double>(cols - 1) * 0.5) * 160 + (r1 - 0.5) * 40;
     y[i] = (row - static_cast<double>(rows - 1) * 0.5) * 160 + (r2 - 0.5) * 40;
   }
-  std::vector<double> strength(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e)
-    strength[e] = (0.012 * std::sqrt(static_cast<double>(edges[e].count)) + 0.02) *
-                  (group[edges[e].from] == group[edges[e].to] ? 1.0 : 0.25);
+  const std::vector<double> strength = compute_edge_strengths(edges, group);
   std::vector<double> gx(groups), gy(groups), gn(groups);
   for (std::size_t m = 0; m < iterations; ++m) {
     std::ranges::fill(fx, 0.0);

@@ -84,6 +84,9 @@ struct UnitEdge {
   std::uint64_t count = 0;
   bool operator==(const UnitEdge&) const = default;
 };
+// How hard each edge pulls its two units together: sqrt(count) × 0.012 + 0.02, a quarter of it
+// between units of different groups (`group_of_unit` by unit index).
+std::vector<double> compute_edge_strengths(const std::vector<UnitEdge>& edges, const std::vector<std::size_t>& group_of_unit);
 
 // File index to the agents (their places in the list handed in) that touched it, first met first.
 using FileAgents = std::unordered_map<std::size_t, std::vector<std::size_t>>;

@@ -263,11 +263,9 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       w.scene_pop_clip();
     }
   }
-  std::vector<double> widths(n), priorities(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    widths[i] = estimate_label_width(l.labels[i]);
-    priorities[i] = static_cast<double>(l.units[i].files.size());
-  }
+  const std::vector<double> widths = estimate_label_widths(l.labels);
+  std::vector<double> priorities(n);
+  for (std::size_t i = 0; i < n; ++i) priorities[i] = static_cast<double>(l.units[i].files.size());
   const auto shown = cl::visible_labels(l.discs, widths, priorities, t.zoom, 14);
   const bool dark = c.is_dark;
   for (std::size_t i = 0; i < n; ++i) {
@@ -457,6 +455,13 @@ std::string fit_label(std::string_view text, double width) {
 }
 
 double estimate_label_width(std::string_view text) { return 6.1 * static_cast<double>(char_count(text)) + 16; }
+
+std::vector<double> estimate_label_widths(const std::vector<std::string>& labels) {
+  std::vector<double> out;
+  out.reserve(labels.size());
+  for (const auto& label : labels) out.push_back(estimate_label_width(label));
+  return out;
+}
 
 std::size_t agent_colour_entry(std::size_t agent) { return kAgentEntries[agent % 8]; }
 

@@ -41,6 +41,8 @@ using TileCell = std::shared_ptr<TileCache>;
 std::string fit_label(std::string_view text, double width);
 // 6.1 pixels a character and 16 for the icon beside it.
 double estimate_label_width(std::string_view text);
+// The width of each label, in order.
+std::vector<double> estimate_label_widths(const std::vector<std::string>& labels);
 // The agent palette: agent n takes entry n mod 8.
 std::size_t agent_colour_entry(std::size_t agent);
 // The colour at position `entry` of the theme's list, with its alpha multiplied by `k`.

@@ -22,6 +22,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/detail/space_drops.hpp"
 #include "views/model/lists/record_lists.hpp"
@@ -131,9 +132,10 @@ std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<record
   return common::render_pull_request_badge(cx.app(), pulls, space.id, id_prefix, space.id, open);
 }
 
-ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
-                                        const SpaceListContext& list, const std::optional<sidebar::CollapsedSpaceRows>& given,
-                                        ui::Context<Sidebar>& cx) {
+ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
+                                               const SpaceListContext& list,
+                                               const std::optional<sidebar::CollapsedSpaceRows>& given,
+                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto kind = sidebar::classify_space_row(space);
@@ -349,15 +351,18 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   }
 
-  // A single agent's row shows its card, whose footer says where the space lies; any other row
-  // names the space's path (after its branch on a branch row) in its tooltip.
+  // A single agent's row shows its card, whose footer says where the space lies; without the
+  // agent's conversation at hand its tooltip names the pane and that place. Any other row names
+  // the space's path (after its branch on a branch row) in its tooltip.
   const std::optional<std::string> leaf_branch = kind.branch_leaf ? space.git->branch : std::nullopt;
+  const auto place = [&] { return sidebar::format_space_location(space.path, leaf_branch, s.host_lists().home_dir); };
   ui::AnyElement tipped =
-      agent ? ui::AnyElement(s.attach_row_hover_card(
-                  std::move(row), *agent, row_id,
-                  sidebar::format_space_location(space.path, leaf_branch, s.host_lists().home_dir), cx))
-            : blocks::with_text_tooltip(std::move(row), row_id,
-                                        leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
+      agent ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent, row_id, place(), cx))
+      : agent_pane
+          ? blocks::with_text_tooltip(std::move(row), row_id,
+                                      sidebar::pane_title_parts(*agent_pane, agent_tab->naming).name + " \u00B7 " + place())
+          : blocks::with_text_tooltip(std::move(row), row_id,
+                                      leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
 
   // The rows under the space.
   std::vector<ui::AnyElement> sub;
@@ -368,7 +373,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     } else if (!kind.single_agent) {
       for (auto& r : render_space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
-    for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
+    for (const auto& child : kept->children) sub.push_back(render_space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
     if (kind.branch_with_children)
       sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
@@ -376,7 +381,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
       for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     SpaceListContext children{list.group_id, list.group_name,
                               std::make_shared<const std::vector<std::string>>(state::collect_ids(space.children))};
-    for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));
+    for (const auto& child : space.children) sub.push_back(render_space_row(s, child, depth + 1, children, std::nullopt, cx));
   }
   // The full width of its place, so that what the row shows at its right end stands there.
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));

@@ -187,7 +187,8 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
   auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
     if (space.kind == records::SpaceKind::Brain) return;
     if (sidebar::keeps_space(space, sel, pins))
-      out.push_back(SidebarRender::space_row(*this, space, 0, list, sidebar::CollapsedSpaceRows::collect(space, sel, pins), cx));
+      out.push_back(
+          SidebarRender::render_space_row(*this, space, 0, list, sidebar::CollapsedSpaceRows::collect(space, sel, pins), cx));
   };
   for (const auto& g : listing.groups) {
     SpaceListContext list{g.id, g.name};
@@ -400,7 +401,8 @@ std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const
     const std::string key = (g != groups.end() ? "group-block:" : "space-block:") + id;
     if (!lazy || lazy->build(key)) {
       auto block =
-          g != groups.end() ? group_block(s, *g->second, shared_order, cx) : space_row(s, *sp->second, 0, top, std::nullopt, cx);
+          g != groups.end() ? group_block(s, *g->second, shared_order, cx)
+                            : render_space_row(s, *sp->second, 0, top, std::nullopt, cx);
       if (!lazy) {
         out.push_back(std::move(block));
       } else {
@@ -503,7 +505,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
   if (!collapsed) {
     std::vector<ui::AnyElement> rows;
-    for (const auto* sp : visible) rows.push_back(space_row(s, *sp, 0, list, std::nullopt, cx));
+    for (const auto* sp : visible) rows.push_back(render_space_row(s, *sp, 0, list, std::nullopt, cx));
     if (rows.empty())
       rows.push_back(ui::div()
                          .py(ui::rems(0.25f))
@@ -514,7 +516,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
     block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
   } else if (!kept.empty()) {
     std::vector<ui::AnyElement> rows;
-    for (const auto& k : kept) rows.push_back(space_row(s, k.space, 1, list, k, cx));
+    for (const auto& k : kept) rows.push_back(render_space_row(s, k.space, 1, list, k, cx));
     block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
   }
   // Another group dropped on the block's upper or lower half takes its place before or after it.

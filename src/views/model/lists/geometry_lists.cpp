@@ -18,42 +18,6 @@ std::vector<Point> compute_ring_points(float fraction, std::uint32_t segments, P
   return out;
 }
 
-std::vector<std::pair<std::array<Point, 4>, float>> compute_curve_progress(std::vector<TimedCurve>& curves,
-                                                                           std::chrono::steady_clock::time_point now) {
-  std::erase_if(curves, [&](const TimedCurve& c) { return now > c.added && now - c.added >= kCurveDrawIn; });
-  std::vector<std::pair<std::array<Point, 4>, float>> out;
-  out.reserve(curves.size());
-  for (const auto& c : curves) {
-    const auto elapsed = now > c.added ? now - c.added : std::chrono::steady_clock::duration::zero();
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
-    const float seconds = static_cast<float>(nanos.count()) / 1e9f + static_cast<float>(secs.count());
-    out.emplace_back(c.points, std::min(1.0f, seconds * 1000.0f / 1400.0f));
-  }
-  return out;
-}
-
-std::vector<double> estimate_label_widths(const std::vector<std::string>& labels) {
-  std::vector<double> out;
-  out.reserve(labels.size());
-  for (const auto& l : labels) {
-    const auto chars = std::count_if(l.begin(), l.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    out.push_back(static_cast<double>(chars) * 6.1 + 16);
-  }
-  return out;
-}
-
-std::vector<double> compute_edge_strengths(const std::vector<GraphEdge>& edges,
-                                           const std::vector<std::uint64_t>& group_of_node) {
-  std::vector<double> out;
-  out.reserve(edges.size());
-  for (const auto& e : edges) {
-    const double k = group_of_node.at(e.a) == group_of_node.at(e.b) ? 1.0 : 0.25;
-    out.push_back((std::sqrt(static_cast<double>(e.weight)) * 0.012 + 0.02) * k);
-  }
-  return out;
-}
-
 std::vector<double> scale_values(const std::vector<double>& values, double factor) {
   std::vector<double> out;
   out.reserve(values.size());

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-// Lists of numbers the views paint or lay out from: the progress ring's points, the canvas's
-// link curves as they draw in, and the codebase graph's label widths, edge strengths, scaled
-// sizes, writer counts and group representatives. One entry per input, in input order.
+// Lists of numbers the views paint or lay out from: the progress ring's points and the codebase
+// graph's scaled sizes, writer counts and group representatives. One entry per input, in input
+// order. (The canvas's curve progress, the graph's label widths and edge strengths live with the
+// views that use them.)
 namespace state::geometry {
 
 struct Point {
@@ -24,28 +22,6 @@ struct Point {
 std::vector<Point> compute_ring_points(float fraction, std::uint32_t segments, Point centre, float radius,
                                        std::uint32_t first, std::uint32_t last);
 
-// A link curve between two canvas cards and when it was added.
-struct TimedCurve {
-  std::array<Point, 4> points;
-  std::chrono::steady_clock::time_point added;
-};
-inline constexpr std::chrono::milliseconds kCurveDrawIn{1400};
-// Drops the curves drawn in for 1.4 s or more, then gives each remaining curve's share drawn so
-// far (0 for one added after `now`).
-std::vector<std::pair<std::array<Point, 4>, float>> compute_curve_progress(std::vector<TimedCurve>& curves,
-                                                                           std::chrono::steady_clock::time_point now);
-
-// 6.1 per character plus 16.
-std::vector<double> estimate_label_widths(const std::vector<std::string>& labels);
-
-struct GraphEdge {
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
-  std::uint64_t weight = 0;
-};
-// (sqrt(weight) × 0.012 + 0.02), a quarter of it between nodes of different groups.
-std::vector<double> compute_edge_strengths(const std::vector<GraphEdge>& edges,
-                                           const std::vector<std::uint64_t>& group_of_node);
 std::vector<double> scale_values(const std::vector<double>& values, double factor);
 // For each file index first..last-1: how many agents wrote it.
 std::vector<std::uint64_t> count_writers_per_file(const std::map<std::string, std::vector<std::uint64_t>>& written,

@@ -64,9 +64,9 @@ struct SidebarRender {
                                                   ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
   static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const SharedIds& order,
                                     ui::Context<Sidebar>& cx);
-  static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
-                                  const SpaceListContext& list, const std::optional<sidebar::CollapsedSpaceRows>& kept,
-                                  ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
+                                         const SpaceListContext& list,
+                                         const std::optional<sidebar::CollapsedSpaceRows>& kept, ui::Context<Sidebar>& cx);
   // What a space row and a branch row share: a click that opens the space (at the single agent's
   // tab and conversation when given), the space's menu on a right press (followed by the pane's
   // entries for a single agent), and the pull-request badge of `pulls` with the requests
