@@ -9,7 +9,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
-namespace app::icon {
+namespace app_icon {
 
 std::string_view logo_svg() {
   return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="125" height="125" viewBox="0 0 125 125"><path d="M28 6h69a22 22 0 0 1 22 22v69a22 22 0 0 1-22 22H28A22 22 0 0 1 6 97V28A22 22 0 0 1 28 6z" fill="#db2777"/><rect x="36" y="44" width="16" height="30" rx="8" fill="#ffffff"/><rect x="73" y="44" width="16" height="30" rx="8" fill="#ffffff"/></svg>)svg";
@@ -51,7 +51,7 @@ std::vector<unsigned char> render_logo_pixels(int side) {
   return out;
 }
 
-}  // namespace app::icon
+}  // namespace app_icon
 
 namespace app::tray {
 namespace {
@@ -110,7 +110,7 @@ void on_icon_event(IconEvent event, const core::Sender<InstanceMessage>& tx) {
 core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return core::fail("the system has no tray");
   constexpr int kSide = 32;
-  const auto argb = icon::render_logo_pixels(kSide);
+  const auto argb = app_icon::render_logo_pixels(kSide);
   if (argb.size() != kSide * kSide * 4) return core::fail("the icon is not 32 x 32 pixels");
   // Each pixel comes as alpha, red, green, blue: rotate it to red, green, blue, alpha.
   std::vector<unsigned char> rgba(argb.size());

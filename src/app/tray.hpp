@@ -9,7 +9,7 @@
 #include "core/channel.hpp"
 #include "core/error.hpp"
 
-namespace app::icon {
+namespace app_icon {
 
 // The program's mark (an SVG of 125 x 125 units: a header, one path, then rects).
 std::string_view logo_svg();
@@ -18,7 +18,7 @@ std::string_view logo_svg();
 // straight (not premultiplied) alpha. A side below 1 is taken as 1.
 std::vector<unsigned char> render_logo_pixels(int side);
 
-}  // namespace app::icon
+}  // namespace app_icon
 
 // The icon in the notification area with its "Open vasdel" / "Quit" menu. Its commands go into
 // the hand-off channel, as a second copy's requests do.

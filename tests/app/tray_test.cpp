@@ -34,8 +34,8 @@ TEST(Tray, MenuAndIconEventsBecomeInstanceMessages) {
 TEST(AppIcon, LogoPixelsAreStraightArgbOfTheAskedSide) {
   // The SVG renderer needs the application object the program always has.
   auto platform = ui::make_platform(ui::PlatformKind::Headless);
-  EXPECT_EQ(app::icon::render_logo_pixels(0).size(), 4u);
-  const auto px = app::icon::render_logo_pixels(32);
+  EXPECT_EQ(app_icon::render_logo_pixels(0).size(), 4u);
+  const auto px = app_icon::render_logo_pixels(32);
   ASSERT_EQ(px.size(), 4096u);
   // The centre of the mark is the accent, fully opaque: alpha first, then red, green, blue.
   const std::size_t centre = (16 * 32 + 4) * 4;
@@ -73,7 +73,7 @@ TEST(AppIcon, TheBrandLayersAreSplitFromTheEmbeddedMark) {
 }
 
 TEST(AppIcon, TheMarkSplitsIntoItsLayers) {
-  auto layers = app::assets::split_brand_mark(app::icon::logo_svg());
+  auto layers = app::assets::split_brand_mark(app_icon::logo_svg());
   ASSERT_TRUE(layers);
   EXPECT_NE(layers->first.find("<path"), std::string::npos);
   EXPECT_EQ(layers->second.find("<path"), std::string::npos);

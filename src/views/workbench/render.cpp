@@ -1292,13 +1292,13 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   .on_action<FocusPreviousPane>(cx.listener([](Workbench& w, const FocusPreviousPane&, ui::Window&,
                                                                WorkbenchContext& c2) { w.focus_pane_by_offset(-1, c2); }))
                   .on_action<ResizePaneLeft>(cx.listener([](Workbench& w, const ResizePaneLeft&, ui::Window& win,
-                                                            WorkbenchContext& c2) { w.resize_focused_split(false, false, win, c2); }))
+                                                            WorkbenchContext& c2) { w.nudge_split_ratio(false, false, win, c2); }))
                   .on_action<ResizePaneRight>(cx.listener([](Workbench& w, const ResizePaneRight&, ui::Window& win,
-                                                             WorkbenchContext& c2) { w.resize_focused_split(false, true, win, c2); }))
+                                                             WorkbenchContext& c2) { w.nudge_split_ratio(false, true, win, c2); }))
                   .on_action<ResizePaneUp>(cx.listener([](Workbench& w, const ResizePaneUp&, ui::Window& win,
-                                                          WorkbenchContext& c2) { w.resize_focused_split(true, false, win, c2); }))
+                                                          WorkbenchContext& c2) { w.nudge_split_ratio(true, false, win, c2); }))
                   .on_action<ResizePaneDown>(cx.listener([](Workbench& w, const ResizePaneDown&, ui::Window& win,
-                                                            WorkbenchContext& c2) { w.resize_focused_split(true, true, win, c2); }));
+                                                            WorkbenchContext& c2) { w.nudge_split_ratio(true, true, win, c2); }));
   if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
   if (confirm_) root = std::move(root).child(r.confirm_dialog());
   return root;

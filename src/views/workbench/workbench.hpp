@@ -354,7 +354,7 @@ class Workbench {
   void set_split_ratio(ui::Window& window, WorkbenchContext& cx);
   // The divider of the nearest split around the focused pane along the key's axis (`vertical`:
   // up and down) moves by one keyboard step, `grow` making the first side larger.
-  void resize_focused_split(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx);
+  void nudge_split_ratio(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
   // One pane's header and content, as its cell in the grid shows them.
   ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
@@ -384,9 +384,9 @@ class Workbench {
   // shows `failure_title` and leaves the tabs as they are. Every answer ends with
   // `finish_host_call`.
   template <typename R>
-  void run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
-                     std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
-                     WorkbenchContext& cx, std::string_view failure_title = "Not saved");
+  void spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                       std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
+                       WorkbenchContext& cx, std::string_view failure_title = "Not saved");
   // The end of every host call's answer, after its failure notice and its own effect: the tab list
   // is fetched again at once, the change is told, the view repaints.
   void finish_host_call(WorkbenchContext& cx);
