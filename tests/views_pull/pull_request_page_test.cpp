@@ -666,7 +666,7 @@ TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
   // The entries a file pane's view options menu offers; the page is not drawn in between.
   auto click = [&](const views::menu::MenuEntry& entry) { (*entry.on_click)(o.window.window(), h.app()); };
   const auto before = o.page().code_view();
-  const auto wrap = views::common::make_toggle_entry(
+  const auto wrap = views::menu::make_toggle_entry(
       "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, state::code_view::Flag::wrap, false, {});
   click(wrap);
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap != before.wrap; }));

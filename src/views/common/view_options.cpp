@@ -90,17 +90,21 @@ std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::A
   return out;
 }
 
-menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                                  state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after) {
-  auto e = menu::MenuEntry::item(std::move(label));
-  e.check_state = CodeView::toggle_entry_state(get, disabled).checked ? menu::Check::Checked : menu::Check::Unchecked;
+}  // namespace views::common
+
+namespace views::menu {
+
+MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
+                            state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after) {
+  auto e = MenuEntry::item(std::move(label));
+  e.check_state = common::CodeView::toggle_entry_state(get, disabled).checked ? Check::Checked : Check::Unchecked;
   e.disabled = disabled;
   return std::move(e)
-      .with_state([get, disabled](ui::Window&) { return CodeView::toggle_entry_state(get, disabled); })
+      .with_state([get, disabled](ui::Window&) { return common::CodeView::toggle_entry_state(get, disabled); })
       .on_toggle([get, flag, after](ui::Window&, ui::App& app) {
-        CodeView::flip_option(app, get, flag);
+        common::CodeView::flip_option(app, get, flag);
         if (after) after(app);
       });
 }
 
-}  // namespace views::common
+}  // namespace views::menu

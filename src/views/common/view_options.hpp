@@ -25,10 +25,6 @@ ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool ope
 // "Larger text" (off from step 8), "Smaller text" (off at -3), "Reset text size" (off at 0).
 std::vector<menu::MenuEntry> build_text_size_menu_items(std::function<void(ui::App&)> after);
 
-// An on/off entry: checked by `get` over the current options; a click flips `flag`.
-menu::MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                                  state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after);
-
 // The app's face of the code view options: every change made through the entries above passes
 // through this global, so a view that observes it (`observe_code_view`) follows a change made
 // from any other pane at once, not at its own next render.
@@ -57,3 +53,12 @@ struct CodeView {
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);
 
 }  // namespace views::common
+
+// The menus' on/off entry of a code view option, beside the option store it reads and writes.
+namespace views::menu {
+
+// An on/off entry: checked by `get` over the current options; a click flips `flag`.
+MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
+                            state::code_view::Flag flag, bool disabled, std::function<void(ui::App&)> after);
+
+}  // namespace views::menu

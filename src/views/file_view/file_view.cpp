@@ -317,11 +317,11 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   auto weak = cx.weak_view();
   const auto refresh = [weak](ui::App& app) { (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); }); };
   std::vector<menu::MenuEntry> entries;
-  entries.push_back(common::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+  entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
                                               state::code_view::Flag::wrap, false, refresh));
-  entries.push_back(common::make_toggle_entry("Show whitespace", [](const state::CodeViewPrefs& o) { return o.whitespace; },
+  entries.push_back(menu::make_toggle_entry("Show whitespace", [](const state::CodeViewPrefs& o) { return o.whitespace; },
                                               state::code_view::Flag::whitespace, false, refresh));
-  entries.push_back(common::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
+  entries.push_back(menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
                                               state::code_view::Flag::line_numbers, false, refresh));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : common::build_text_size_menu_items(refresh)) entries.push_back(std::move(e));

@@ -559,9 +559,9 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   // The page follows the options through its observer; nothing more to do after a click.
   const std::function<void(ui::App&)> after_click;
   std::vector<menu::MenuEntry> entries;
-  entries.push_back(common::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+  entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
                                               state::code_view::Flag::wrap, false, after_click));
-  entries.push_back(common::make_toggle_entry("Show whitespace changes",
+  entries.push_back(menu::make_toggle_entry("Show whitespace changes",
                                               [](const state::CodeViewPrefs& o) { return !o.hide_whitespace_changes; },
                                               state::code_view::Flag::hide_whitespace_changes, false, after_click));
   entries.push_back(menu::MenuEntry::separator());
@@ -571,7 +571,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   auto expand = menu::MenuEntry::item("Expand all files");
   expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
   entries.push_back(std::move(expand));
-  entries.push_back(common::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
+  entries.push_back(menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
                                               state::code_view::Flag::hide_viewed, selected_commit_.has_value(), after_click));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : common::build_text_size_menu_items(after_click)) entries.push_back(std::move(e));
