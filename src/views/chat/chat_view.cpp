@@ -17,15 +17,13 @@
 
 namespace views::chat {
 
+void show_request_failure(ui::Window& window, const core::AppError& error) {
+  tasks::notify_text(window, error.message());
+}
+
 namespace {
 
 using Cx = ChatView::Cx;
-
-void notify_text(ui::Window& window, std::string text) {
-  ui::kit::push_notification(window, ui::kit::Notification{.id = {}, .message = std::move(text),
-                                                            .kind = ui::kit::NotificationKind::Error,
-                                                            .identity = {}});
-}
 
 std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAttachment>& list) {
   std::vector<api::client::AttachedFile> out;
@@ -37,12 +35,11 @@ std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAtta
 // Runs `request(host)` in the background and shows its failure as a notification in the view's
 // window; success changes nothing here (the live stream brings the host's new state).
 template <typename Request>
-void run_request(ChatView& view, const api::client::Client& host, ui::Window& window, Cx& cx, Request request) {
-  (void)view;
+void run_request(const api::client::Client& host, ui::Window& window, Cx& cx, Request request) {
   tasks::start_view_task(
       cx, window.handle(), [host, request = std::move(request)]() mutable { return request(host); },
       [](ChatView&, core::Result<void> result, ui::Window& w, Cx&) {
-        if (!result) notify_text(w, result.error().message());
+        if (!result) show_request_failure(w, result.error());
       })
       .detach();
 }
@@ -170,7 +167,7 @@ void ChatView::handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx)
 
 void ChatView::answer_request(std::string request_id, bool allow, std::optional<json::Value> answers,
                               ui::Window& window, Cx& cx) {
-  run_request(*this, host_, window, cx,
+  run_request(host_, window, cx,
               [id = conversation_id_, request_id = std::move(request_id), allow,
                answers = std::move(answers)](const api::client::Client& host) {
                 return api::client::answer_chat_request(host, id, request_id, allow, answers);
@@ -192,7 +189,7 @@ void ChatView::choose_option(const std::string& part_id, const std::string& ques
 
 void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Window& window, Cx& cx) {
   if (history_) history_->permission_mode = mode_id;
-  run_request(*this, host_, window, cx, [id = conversation_id_, mode_id](const api::client::Client& host) {
+  run_request(host_, window, cx, [id = conversation_id_, mode_id](const api::client::Client& host) {
     return api::client::set_chat_permission_mode(host, id, mode_id);
   });
   cx.notify();
@@ -201,7 +198,7 @@ void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Windo
 void ChatView::interrupt(ui::Window& window, Cx& cx) {
   apply_stream_event(reply_, reply_event::Stopped{});
   cx.notify();
-  run_request(*this, host_, window, cx,
+  run_request(host_, window, cx,
               [id = conversation_id_](const api::client::Client& host) { return api::client::interrupt_chat(host, id); });
 }
 
@@ -246,7 +243,7 @@ void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window
 void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window,
                                         Cx& cx) {
   if (!result) {
-    notify_text(window, result.error().message());
+    show_request_failure(window, result.error());
     return;
   }
   for (auto& a : *result) attachments_.push_back(std::move(a));
@@ -411,7 +408,7 @@ void ChatView::finish_agent_switch(ChatView& view, std::string tool, core::Resul
 void ChatView::apply_agent_switch(std::optional<core::AppError> error, std::string tool, ui::Window& window, Cx& cx) {
   switching_agent_ = false;
   if (error) {
-    notify_text(window, error->message());
+    show_request_failure(window, *error);
   } else {
     tool_ = std::move(tool);
     load_context(cx);

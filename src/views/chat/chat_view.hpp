@@ -31,6 +31,10 @@
 // pool under "chat:<conversation>" so the workbench's panes and the studio share it.
 namespace views::chat {
 
+// A request the user started from the chat (an answer, a mode change, an interrupt, an upload, an
+// agent switch) failed: the error's text as a notification of the view's window.
+void show_request_failure(ui::Window& window, const core::AppError& error);
+
 // How many messages a long transcript draws at first, and how many more each time the reader
 // reaches the top of what is drawn.
 inline constexpr std::size_t kMessagePage = 60;

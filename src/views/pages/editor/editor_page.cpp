@@ -65,13 +65,6 @@ std::optional<std::string> workspace_of(const PlaceContext& context) {
   return context.documents.front().workspace_id;
 }
 
-void notify_text(ui::Window& window, std::string text) {
-  ui::kit::Notification n;
-  n.message = std::move(text);
-  n.kind = ui::kit::NotificationKind::Error;
-  ui::kit::push_notification(window, std::move(n));
-}
-
 }  // namespace
 
 LinkTarget classify_link(std::string_view target) {
@@ -362,7 +355,7 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
       },
       [](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
         if (!answer) {
-          notify_text(window, answer.error().message());
+          tasks::notify_text(window, answer.error().message());
           page.load(false, pcx);  // the host's links come back
         } else {
           pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
