@@ -19,9 +19,17 @@ std::u32string lowered_chars(std::string_view text) {
 
 }  // namespace
 
+std::u32string collect_query_chars(std::string_view query) {
+  std::u32string out;
+  for (char32_t c : core::utf8_to_u32(query))
+    if (!core::is_unicode_space(c)) out.push_back(c);
+  return out;
+}
+
 std::optional<float> score_match(std::string_view query, std::string_view candidate) {
-  // A blank typed in the query is a character to match like any other: "a b" does not find "ab".
-  const std::u32string q = lowered_chars(query);
+  // The blanks of a query only separate what the user typed: "g s" finds "git status" as "gs"
+  // does, and a query of blanks alone is the empty query.
+  const std::u32string q = collect_query_chars(core::to_lower_unicode(query));
   if (q.empty()) return 0.0f;
   const std::u32string text = lowered_chars(candidate);
   float score = 0;
@@ -42,11 +50,6 @@ std::optional<float> score_match(std::string_view query, std::string_view candid
 
 namespace {
 
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 
 // The pick list's folding: the basic accented vowels and ç, then lower case.
@@ -110,8 +113,8 @@ std::string fold_to_ascii(std::string_view text) {
 
 std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, const std::vector<std::string>& keywords) {
   std::u32string q = core::utf8_to_u32(query);
-  while (!q.empty() && is_white_space(q.front())) q.erase(q.begin());
-  while (!q.empty() && is_white_space(q.back())) q.pop_back();
+  while (!q.empty() && core::is_unicode_space(q.front())) q.erase(q.begin());
+  while (!q.empty() && core::is_unicode_space(q.back())) q.pop_back();
   std::string trimmed;
   for (char32_t c : q) core::append_utf8(trimmed, c);
   q = fold_accents_basic(trimmed);
@@ -120,7 +123,7 @@ std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, 
   if (e.starts_with(q)) return {true, 0};
   std::size_t start = 0;
   for (std::size_t i = 0; i <= e.size(); ++i) {
-    if (i < e.size() && !is_white_space(e[i]) && e[i] != U'-' && e[i] != U'/') continue;
+    if (i < e.size() && !core::is_unicode_space(e[i]) && e[i] != U'-' && e[i] != U'/') continue;
     if (std::u32string_view(e).substr(start, i - start).starts_with(q)) return {true, 1};
     start = i + 1;
   }

@@ -9,8 +9,13 @@
 // The fuzzy matcher of searches: every query character must be found in the candidate, in order.
 namespace state::fuzzy {
 
-// No match, or a match with its score. Both texts are compared lower-cased, by characters; a
-// blank in the query must be found like any other character. An empty query matches with score 0. A character found right
+// The characters of a query (lower-cased by the caller) that a match looks for: all but those of
+// the Unicode White_Space property.
+std::u32string collect_query_chars(std::string_view query);
+
+// No match, or a match with its score. Both texts are compared lower-cased, by characters; the
+// query's white space is left out (`collect_query_chars`), so a query of blanks alone matches
+// everything with score 0, as the empty query does. A character found right
 // after the previous one grows the run (2 × run each), one that starts a word (the candidate's
 // first, or after a space, tab, "-", ".", "/" or "_") adds 3, skipped characters cost 0.2 each (5
 // at most), and every candidate character costs 0.01 at the end.

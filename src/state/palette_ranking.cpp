@@ -124,7 +124,7 @@ namespace {
 // their bytes, with the same scores as the general matcher.
 struct PreparedQuery {
   std::string_view text;
-  std::string ascii;  // lower-cased; set when every character is ASCII
+  std::string ascii;  // lower-cased, white space left out; set when every character is ASCII
   bool is_ascii = false;
 };
 
@@ -137,7 +137,7 @@ PreparedQuery prepare(std::string_view query) {
       p.is_ascii = false;
       break;
     }
-    p.ascii += static_cast<char>(c);
+    if (!core::is_unicode_space(c)) p.ascii += static_cast<char>(c);
   }
   return p;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "state/fuzzy.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 
 namespace {
@@ -140,8 +141,8 @@ TEST(CanvasOrders, LayoutAndLinkPasses) {
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(all.size(), 3u);
 
-  EXPECT_EQ(views::order::fuzzy::collect_query_chars("a b\u00a0\u3000c\td"), U"abcd");
-  EXPECT_TRUE(views::order::fuzzy::collect_query_chars(" \u2028\u205f ").empty());
+  EXPECT_EQ(state::fuzzy::collect_query_chars("a b\u00a0\u3000c\td"), U"abcd");
+  EXPECT_TRUE(state::fuzzy::collect_query_chars(" \u2028\u205f ").empty());
 }
 
 }  // namespace

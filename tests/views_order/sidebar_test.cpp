@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "views/model/spaces/space_lists.hpp"
+#include "views/blocks/status.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -89,8 +90,16 @@ TEST(SidebarOrders, DiscoveredRepositoriesByModeAndToggle) {
 }
 
 TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
-  EXPECT_EQ(collect_marker_dots({0, 5, 1, 0}), (std::vector<MarkerDot>{{2, false}, {0, false}, {0, false}}));
-  EXPECT_EQ(collect_marker_dots({0, 0, 0, 1}), (std::vector<MarkerDot>{{0, true}}));
+  {
+    using views::blocks::collect_marker_dots;
+    using views::blocks::MarkerItem;
+    using A = records::AgentActivity;
+    // Counts are (working, idle, blocked, done); blocked discs first, three at most.
+    EXPECT_EQ(collect_marker_dots({0, 5, 1, 0}), (std::vector<MarkerItem>{{A::Blocked, false}, {A::Idle, false}, {A::Idle, false}}));
+    EXPECT_EQ(collect_marker_dots({2, 0, 0, 4}), (std::vector<MarkerItem>{{A::Working, false}, {A::Working, false}, {A::Idle, true}}));
+    EXPECT_EQ(collect_marker_dots({0, 0, 0, 1}), (std::vector<MarkerItem>{{A::Idle, true}}));
+    EXPECT_TRUE(collect_marker_dots({}).empty());
+  }
 
   EXPECT_EQ(collect_trimmed_lines("  a \r\n\n b"), (std::vector<std::string_view>{"a", "b"}));
   EXPECT_TRUE(collect_trimmed_lines(" \n\t").empty());
@@ -149,9 +158,32 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   EXPECT_EQ(kinds(true), (std::vector<int>{0, 0, 1, 2}));
   const std::vector<const records::SpaceSummary*> listed = {&top[1], &top[0]};
   const std::vector<records::SpaceRunning> two = {r, r};
-  const auto joined = join_spaces_with<records::SpaceRunning>(listed, two);
+  const auto joined = join_spaces_with_running(listed, two);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].second, &two[0]);
+}
+
+TEST(SidebarOrders, PullGroupsJoinTheirSpacesAndTheFailedOnesGetErrorRows) {
+  std::vector<records::SpaceSummary> spaces(3);
+  spaces[0].id = "a";
+  spaces[1].id = "b";
+  spaces[2].id = "c";
+  std::vector<records::PullRequestGroup> groups(4);
+  groups[0].space_id = "c";
+  groups[0].error = "rate limited";
+  groups[1].space_id = "a";
+  groups[2].space_id = "a";  // a second group of one space does not count
+  groups[2].error = "ignored";
+  groups[3].space_id = "gone";  // no listed space
+  const std::vector<const records::SpaceSummary*> listed = {&spaces[0], &spaces[1], &spaces[2]};
+  const auto pairs = join_spaces_with_pull_groups(listed, groups);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0], (SpacePullGroupPair{&spaces[0], &groups[1]}));
+  EXPECT_EQ(pairs[1], (SpacePullGroupPair{&spaces[2], &groups[0]}));
+  const auto failed = select_spaces_with_pull_error(pairs);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0], &pairs[1]);
+  EXPECT_TRUE(select_spaces_with_pull_error({}).empty());
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
   EXPECT_EQ(state::code_view::ensure_global().font_step, 0);
 
   // A toggle shows the option as the menu is drawn; a disabled one stays off whatever it shows.
-  auto numbers = vc::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
+  auto numbers = views::menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
                                        state::code_view::Flag::line_numbers, false, count);
   EXPECT_TRUE((*numbers.state_query)(w).checked);
   click(numbers);
   EXPECT_FALSE((*numbers.state_query)(w).checked);
   EXPECT_NE(file_text(path).find("\"lineNumbers\": false"), std::string::npos) << file_text(path);
-  auto viewed = vc::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
+  auto viewed = views::menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
                                       state::code_view::Flag::hide_viewed, true, count);
   EXPECT_TRUE((*viewed.state_query)(w).disabled);
 
@@ -105,7 +105,7 @@ struct OptionsPane {
         .on_mouse_down(ui::MouseButton::Right,
                        cx.listener([](OptionsPane& p, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<OptionsPane>& pcx) {
                          std::vector<MenuEntry> entries;
-                         entries.push_back(vc::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+                         entries.push_back(views::menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
                                                                  state::code_view::Flag::wrap, false, {}));
                          for (auto& e : vc::build_text_size_menu_items({})) entries.push_back(std::move(e));
                          views::menu::open_popup_menu(p.menu, ev.position, ui::Corner::TopLeft,

@@ -67,20 +67,24 @@ ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui:
   return chip;
 }
 
-std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts) {
-  const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.blocked + counts.done;
-  if (total == 0) return std::nullopt;
-  const Look look(app);
-  // Which discs show: needs you, then working, idle, done; three at most.
+std::vector<MarkerItem> collect_marker_dots(AgentCounts counts) {
   std::vector<MarkerItem> discs;
-  discs.reserve(3);
+  discs.reserve(kMarkerDots);
   auto add = [&](std::uint32_t n, MarkerItem d) {
-    for (std::uint32_t i = 0; i < n && discs.size() < 3; ++i) discs.push_back(d);
+    for (std::uint32_t i = 0; i < n && discs.size() < kMarkerDots; ++i) discs.push_back(d);
   };
   add(counts.blocked, {records::AgentActivity::Blocked, false});
   add(counts.working, {records::AgentActivity::Working, false});
   add(counts.idle, {records::AgentActivity::Idle, false});
   add(counts.done, {records::AgentActivity::Idle, true});
+  return discs;
+}
+
+std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts) {
+  const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.blocked + counts.done;
+  if (total == 0) return std::nullopt;
+  const Look look(app);
+  const std::vector<MarkerItem> discs = collect_marker_dots(counts);
 
   const std::string summary =
       state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, counts.done);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "records/enums_common.hpp"
 #include "records/spaces.hpp"
@@ -36,6 +37,7 @@ ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity
 struct MarkerItem {
   records::AgentActivity activity;
   bool finished = false;
+  bool operator==(const MarkerItem&) const = default;
 };
 // One 16 × zoom disc of a marker in `background`, the item's icon at 12 × zoom; from the second
 // on (`index` > 0) it overlaps the one before by 6 × zoom.
@@ -43,8 +45,12 @@ ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui:
 
 // The host's counts of a space's agents: working, idle, blocked (needing the user), done.
 using AgentCounts = records::AgentCounts;
-// Up to three overlapping discs (needs you first, then working, idle, done) and "+N" for the
-// rest, with the counts' summary as element id suffix and tooltip; nothing without agents.
+// The discs a marker draws: one per blocked agent, then per working, idle and done agent, the
+// first three only.
+inline constexpr std::size_t kMarkerDots = 3;
+std::vector<MarkerItem> collect_marker_dots(AgentCounts counts);
+// Up to three overlapping discs (`collect_marker_dots`) and "+N" for the rest, with the counts'
+// summary as element id suffix and tooltip; nothing without agents.
 std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts);
 
 // A flash of a row or card: raising the generation starts it again; the kind picks its colour.

@@ -24,6 +24,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/task_frame.hpp"
 #include "state/page_prefs.hpp"
@@ -40,6 +41,7 @@
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/pull_badges.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
@@ -452,12 +454,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     tree.shown.push_back(&space);
     return true;
   });
-  if (groups) {
-    std::unordered_map<std::string_view, const records::PullRequestGroup*> by_space;
-    for (const auto& g : *groups) by_space.try_emplace(g.space_id, &g);
-    for (const auto* space : tree.shown)
-      if (auto it = by_space.find(space->id); it != by_space.end()) tree.pairs.emplace_back(space, it->second);
-  }
+  if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
   for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::pull_tree::collect_space_ids(*space));
   if (const auto& issues = s.lists_.issue_groups)
     for (const auto& [key, list] : *issues)
@@ -516,10 +513,10 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     return out;
   }
 
+  const auto with_error = order::sidebar::select_spaces_with_pull_error(tree.pairs);
   std::size_t total = 0;
-  bool any_error = false;
-  for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size(), any_error |= group->error.has_value();
-  if (total == 0 && !any_error)
+  for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size();
+  if (total == 0 && with_error.empty())
     out.push_back(line(look, "pulls-empty", "No " + lower + " in this workspace's repositories.", hsla(c.fg_faint())));
 
   // "{space}: could not refresh {requests} ({why})".
@@ -537,8 +534,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   std::vector<ui::AnyElement> rows;
 
   if (!s.pulls_by_space_) {
-    for (const auto& [space, group] : tree.pairs)
-      if (group->error) out.push_back(error_line(space, *group));
+    for (const auto* pair : with_error) out.push_back(error_line(pair->first, *pair->second));
     static constexpr struct {
       std::string_view key, title, hint;
       bool open;

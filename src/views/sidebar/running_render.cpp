@@ -650,17 +650,17 @@ Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
 std::size_t RunPullsParts::count_running_items(const Sidebar& s) {
   const auto* listing = s.lists_.running_listing.value();
   if (!listing) return 0;
-  std::unordered_map<std::string_view, const records::SpaceRunning*> by_space;
-  for (const auto& entry : listing->spaces) by_space.try_emplace(entry.space_id, &entry);
-  std::size_t n = 0;
+  std::vector<const records::SpaceSummary*> spaces;
   s.visit_spaces([&](const records::SpaceSummary& space) {
-    const auto it = by_space.find(space.id);
-    if (it == by_space.end()) return true;
-    for (const auto& p : it->second->processes) n += !p.vasdel.has_value();
-    for (const auto& ctr : it->second->containers) n += run::is_running_like(ctr);
-    for (const auto& b : it->second->builds) n += !b.is_queued();
+    spaces.push_back(&space);
     return true;
   });
+  std::size_t n = 0;
+  for (const auto& [space, running] : order::sidebar::join_spaces_with_running(spaces, listing->spaces)) {
+    for (const auto& p : running->processes) n += !p.vasdel.has_value();
+    for (const auto& ctr : running->containers) n += run::is_running_like(ctr);
+    for (const auto& b : running->builds) n += !b.is_queued();
+  }
   return n;
 }
 

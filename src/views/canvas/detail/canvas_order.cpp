@@ -281,14 +281,3 @@ std::pair<std::vector<CanvasLink>, std::vector<CanvasLink>> partition_links_by_e
 }
 
 }  // namespace views::order::canvas
-
-namespace views::order::fuzzy {
-
-std::u32string collect_query_chars(std::string_view query) {
-  std::u32string out;
-  for (char32_t c : core::utf8_to_u32(query))
-    if (!core::is_unicode_space(c)) out.push_back(c);
-  return out;
-}
-
-}  // namespace views::order::fuzzy

@@ -137,10 +137,3 @@ std::pair<std::vector<CanvasLink>, std::vector<CanvasLink>> partition_links_by_e
     const std::unordered_set<CardPair, CardPairHash>& emphasised);
 
 }  // namespace views::order::canvas
-
-namespace views::order::fuzzy {
-
-// The query's characters without white space (the query already lower-cased).
-std::u32string collect_query_chars(std::string_view query);
-
-}  // namespace views::order::fuzzy

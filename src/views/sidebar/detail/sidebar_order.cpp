@@ -66,18 +66,6 @@ std::vector<const records::DiscoveredRepository*> select_discovered_repositories
   return out;
 }
 
-std::vector<MarkerDot> collect_marker_dots(const records::AgentCounts& counts) {
-  std::vector<MarkerDot> dots;
-  const auto add = [&](std::uint32_t n, std::uint8_t status, bool done) {
-    for (std::uint32_t i = 0; i < n && dots.size() < kMarkerDots; ++i) dots.push_back({status, done});
-  };
-  add(counts.blocked, 2, false);
-  add(counts.working, 1, false);
-  add(counts.idle, 0, false);
-  add(counts.done, 0, true);
-  return dots;
-}
-
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -139,6 +127,23 @@ std::vector<RunningThing> collect_running_things(std::span<const records::SpaceR
     for (const auto& c : r.containers) out.push_back({1, &c, &r.space_id});
     for (const auto& b : r.builds) out.push_back({2, &b, &r.space_id});
   }
+  return out;
+}
+
+std::vector<SpaceRunningPair> join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
+                                                       std::span<const records::SpaceRunning> running) {
+  return join_spaces_with(spaces, running);
+}
+
+std::vector<SpacePullGroupPair> join_spaces_with_pull_groups(std::span<const records::SpaceSummary* const> spaces,
+                                                             std::span<const records::PullRequestGroup> groups) {
+  return join_spaces_with(spaces, groups);
+}
+
+std::vector<const SpacePullGroupPair*> select_spaces_with_pull_error(std::span<const SpacePullGroupPair> pairs) {
+  std::vector<const SpacePullGroupPair*> out;
+  for (const auto& pair : pairs)
+    if (pair.second->error) out.push_back(&pair);
   return out;
 }
 

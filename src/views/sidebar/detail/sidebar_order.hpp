@@ -55,15 +55,6 @@ std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessa
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
     std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden);
 
-struct MarkerDot {
-  std::uint8_t status = 0;  // 2 blocked, 1 working, 0 idle or done
-  bool done = false;
-  bool operator==(const MarkerDot&) const = default;
-};
-inline constexpr std::size_t kMarkerDots = 3;
-// Blocked, working, idle, then done dots; the first three.
-std::vector<MarkerDot> collect_marker_dots(const records::AgentCounts& counts);
-
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
 
@@ -97,5 +88,16 @@ std::vector<std::pair<const records::SpaceSummary*, const Record*>> join_spaces_
     if (auto it = first.find(s->id); it != first.end()) out.emplace_back(s, it->second);
   return out;
 }
+
+using SpaceRunningPair = std::pair<const records::SpaceSummary*, const records::SpaceRunning*>;
+using SpacePullGroupPair = std::pair<const records::SpaceSummary*, const records::PullRequestGroup*>;
+// The listed spaces that have running records, each with its first record, in space order.
+std::vector<SpaceRunningPair> join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
+                                                       std::span<const records::SpaceRunning> running);
+// The listed spaces that have pull-request groups, each with its first group, in space order.
+std::vector<SpacePullGroupPair> join_spaces_with_pull_groups(std::span<const records::SpaceSummary* const> spaces,
+                                                             std::span<const records::PullRequestGroup> groups);
+// The pairs whose group reports an error, in order: one error row each.
+std::vector<const SpacePullGroupPair*> select_spaces_with_pull_error(std::span<const SpacePullGroupPair> pairs);
 
 }  // namespace views::order::sidebar
