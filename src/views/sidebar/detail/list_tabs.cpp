@@ -6,6 +6,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -14,8 +15,8 @@ namespace sidebar {
 
 std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidden) {
   std::vector<std::uint8_t> out;
-  for (std::uint8_t i = 0; i < 4; ++i)
-    if (std::find(hidden.begin(), hidden.end(), kListTabKeys[i]) == hidden.end()) out.push_back(i);
+  for (const auto section : order::sidebar::select_visible_sections(hidden))
+    out.push_back(static_cast<std::uint8_t>(section));
   return out;
 }
 
