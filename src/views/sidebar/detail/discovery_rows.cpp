@@ -11,6 +11,7 @@
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/discovered_menu.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
@@ -23,14 +24,10 @@ namespace sidebar {
 
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
     const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode) {
-  std::vector<const records::DiscoveredRepository*> out;
-  if (mode == records::DiscoveryMode::Curated) return out;
-  for (const auto& r : repositories) {
-    if (r.hidden && !show_hidden) continue;
-    if (mode == records::DiscoveryMode::Both && r.space_id) continue;
-    out.push_back(&r);
-  }
-  return out;
+  // Curated discovery shows no discovered rows at all; the other modes list what the sidebar's
+  // selection keeps.
+  if (mode == records::DiscoveryMode::Curated) return {};
+  return order::sidebar::select_discovered_repositories(repositories, mode, show_hidden);
 }
 
 std::string discovered_row_id(std::string_view path) {
