@@ -600,6 +600,23 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
 
 // "1 needs you" lists the cards waiting for the user under the button; choosing one centres it and
 // selects it. Folding a card keeps it where it is on screen.
+// The needs-you list names each waiting card with the blocked mark, in the order given, unchecked.
+TEST(CanvasMenus, NeedsYouEntriesCarryTheBlockedMark) {
+  const auto entries = AgentCanvas::make_menu_entries({{"tab:t1", "api fix"}, {"pane:p2", "Terminal"}}, {});
+  ASSERT_EQ(entries.size(), 2u);
+  const char* const names[] = {"api fix", "Terminal"};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].label, names[i]);
+    ASSERT_TRUE(entries[i].icon);
+    const auto* icon = std::get_if<views::menu::MenuIcon::Named>(&entries[i].icon->kind);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->name, "status-blocked");
+    EXPECT_EQ(entries[i].check_state, views::menu::Check::NotCheckable);
+    EXPECT_FALSE(entries[i].detail);
+  }
+  EXPECT_TRUE(AgentCanvas::make_menu_entries({}, {}).empty());
+}
+
 TEST_F(AgentCanvasTest, TheNeedsYouListRevealsACardAndFoldingKeepsACardInPlace) {
   open();
   give(sample_cards());

@@ -25,6 +25,31 @@ TEST(WritingRules, CapsAreZeroOrMoreUsDollarsInDecimal) {
   for (const auto& [text, value] : cases) EXPECT_EQ(ws::parse_cap(text), value) << text;
 }
 
+// The seat menu checks exactly the choice that is the page's seat; a seat none of them is checks none.
+TEST(WritingRules, TheChoiceMenuChecksTheCurrentChoiceOnly) {
+  using Check = views::menu::Check;
+  const std::vector<state::writing_texts::SeatOption> choices = {
+      {"", "Host default (Claude Code)"}, {"claude:work", "Claude Code \u00b7 seat work"}, {"codex", "Codex"}};
+  const struct {
+    const char* current;
+    std::vector<Check> checks;
+  } cases[] = {
+      {"claude:work", {Check::Unchecked, Check::Checked, Check::Unchecked}},
+      {"", {Check::Checked, Check::Unchecked, Check::Unchecked}},
+      {"gemini", {Check::Unchecked, Check::Unchecked, Check::Unchecked}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    const auto entries = WritingSettings::make_choice_entries(choices, c.current, {});
+    ASSERT_EQ(entries.size(), choices.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].label, choices[i].label);
+      EXPECT_EQ(entries[i].check_state, c.checks[i]) << entries[i].label;
+    }
+  }
+  EXPECT_TRUE(WritingSettings::make_choice_entries({}, "codex", {}).empty());
+}
+
 TEST(WritingRules, UsageFiguresAndFieldTexts) {
   EXPECT_EQ(ws::money_text(0), "US$ 0.00");
   EXPECT_EQ(ws::money_text(0.003), "US$ 0.0030");

@@ -209,18 +209,27 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
   cx.notify();
 }
 
+std::vector<menu::MenuEntry> AgentCanvas::make_menu_entries(const std::vector<std::pair<std::string, std::string>>& cards,
+                                                            ui::WeakView<AgentCanvas> weak) {
+  std::vector<menu::MenuEntry> entries;
+  entries.reserve(cards.size());
+  for (const auto& [id, name] : cards)
+    entries.push_back(menu::MenuEntry::item(name)
+                          .with_icon(menu::MenuIcon::named("status-blocked"))
+                          .on_select([weak, id](ui::Window& w, ui::App& app) {
+                            (void)weak.update_in(app, w, [&](AgentCanvas& v, Cx& vcx) { v.reveal_card(id, vcx); });
+                          }));
+  return entries;
+}
+
 void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
   if (!*needs_you_bounds_) return;
   const ui::Bounds b = **needs_you_bounds_;
-  std::vector<menu::MenuEntry> entries;
-  for (const auto* card : sc::summarize_agents(cards_).needs_you) {
-    auto entry = menu::MenuEntry::item(card->name.empty() ? std::string("Terminal") : blocks::shown_name(card->name));
-    if (card->line) entry = std::move(entry).with_detail(*card->line);
-    entries.push_back(std::move(entry).on_select([weak = cx.weak_view(), id = card->id](ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](AgentCanvas& v, Cx& vcx) { v.reveal_card(id, vcx); });
-    }));
-  }
-  if (entries.empty()) return;
+  std::vector<std::pair<std::string, std::string>> waiting;
+  for (const auto* card : sc::summarize_agents(cards_).needs_you)
+    waiting.emplace_back(card->id, card->name.empty() ? std::string("Terminal") : blocks::shown_name(card->name));
+  if (waiting.empty()) return;
+  auto entries = make_menu_entries(waiting, cx.weak_view());
   menu::open_popup_menu(open_menu_, {b.left(), b.bottom() + 4}, ui::Corner::TopLeft, std::move(entries),
                         window, cx);
 }

@@ -165,6 +165,10 @@ class AgentCanvas {
   void reveal_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   // "{n} needs you": the cards waiting for the user, listed under the button; one is revealed.
   void open_needs_you_menu(ui::Window& window, ui::Context<AgentCanvas>& cx);
+  // One entry per (card id, name): the name with the "status-blocked" icon; choosing it reveals
+  // that card.
+  static std::vector<menu::MenuEntry> make_menu_entries(const std::vector<std::pair<std::string, std::string>>& cards,
+                                                        ui::WeakView<AgentCanvas> weak);
   // A message from one agent to another: a curve runs between their cards (nothing when either
   // has no card on the canvas).
   void start_link_curve(const LinkEnd& from, const LinkEnd& to, ui::Context<AgentCanvas>& cx);

@@ -269,20 +269,26 @@ void WritingSettings::apply_fresh_status(ui::Window& window, ui::App& app) {
   }
 }
 
+std::vector<menu::MenuEntry> WritingSettings::make_choice_entries(const std::vector<texts::SeatOption>& choices,
+                                                                  const std::string& current,
+                                                                  ui::WeakView<WritingSettings> weak) {
+  std::vector<menu::MenuEntry> entries;
+  entries.reserve(choices.size());
+  for (const auto& choice : choices)
+    entries.push_back(menu::MenuEntry::item(choice.label).with_check(choice.value == current).on_select(
+        [weak, v = choice.value](ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_agent_seat(v, scx); });
+        }));
+  return entries;
+}
+
 void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
   if (!status_) return;
   const Look look(cx.app());
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
-  std::vector<menu::MenuEntry> entries;
-  auto weak = cx.weak_view();
-  for (const auto& choice : texts::seat_options(*status_)) {
-    entries.push_back(menu::MenuEntry::item(choice.label).with_check(choice.value == value).on_select(
-        [weak, v = choice.value](ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_agent_seat(v, scx); });
-        }));
-  }
+  auto entries = make_choice_entries(texts::seat_options(*status_), value, cx.weak_view());
   menu::open_popup_menu(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
   cx.notify();
 }

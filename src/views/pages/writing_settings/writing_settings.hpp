@@ -11,6 +11,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
+#include "views/model/writing/writing_texts.hpp"
 
 // The writing section of the app settings: what the host's writing assistant writes with (an
 // agent CLI under the user's subscription, the Anthropic or OpenAI API with the user's own key,
@@ -45,6 +46,10 @@ class WritingSettings {
   // {"provider": name}; the provider already shown changes nothing.
   void on_provider_option(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
+  // One entry per choice, labelled with its label and checked when its value is `current`;
+  // choosing it makes its value the page's seat.
+  static std::vector<menu::MenuEntry> make_choice_entries(const std::vector<state::writing_texts::SeatOption>& choices,
+                                                          const std::string& current, ui::WeakView<WritingSettings> weak);
   void submit_provider_key(const std::string& provider, ui::Context<WritingSettings>& cx);
   // No key: the host forgets the provider's key.
   void save_provider_key(const std::string& provider, std::optional<std::string> key, ui::Context<WritingSettings>& cx);

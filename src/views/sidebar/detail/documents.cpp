@@ -131,10 +131,17 @@ std::string describe_link_count(std::size_t links) {
 
 std::string display_title(std::string_view title) { return title.empty() ? std::string("Untitled") : std::string(title); }
 
+std::vector<std::pair<std::string, std::string>> collect_group_pairs(std::span<const records::GroupListing> groups) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(groups.size());
+  for (const auto& g : groups) pairs.emplace_back(g.id, g.name);
+  return pairs;
+}
+
 LinkTargets link_targets_of_listing(const records::SpaceListing* listing) {
   LinkTargets out;
   if (!listing) return out;
-  for (const auto& g : listing->groups) out.groups.emplace_back(g.id, g.name);
+  out.groups = collect_group_pairs(listing->groups);
   for (const auto& g : listing->groups)
     for (const auto& space : g.spaces) collect_space(space, out);
   for (const auto& space : listing->ungrouped) collect_space(space, out);
