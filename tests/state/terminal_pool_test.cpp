@@ -21,7 +21,7 @@ TerminalPool pool_of(const std::vector<std::string>& touched) {
 TEST(TerminalPool, TouchMovesAKeyToTheEndWithoutDuplicating) {
   auto pool = pool_of({"a", "b", "c"});
   pool.touch("a");
-  EXPECT_EQ(pool.recency, (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(pool.order, (std::vector<std::string>{"b", "c", "a"}));
 }
 
 TEST(TerminalPool, TrimDropsTheLeastRecentlyUsedKeysThatAreNotWanted) {
@@ -40,11 +40,11 @@ TEST(TerminalPool, TrimDropsTheLeastRecentlyUsedKeysThatAreNotWanted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto pool = pool_of(c.touched);
-    EXPECT_EQ(pool.trim_to_wanted(c.wanted), c.removed);
+    EXPECT_EQ(pool.set_wanted(c.wanted), c.removed);
     EXPECT_EQ(pool.wanted, c.wanted);
-    EXPECT_EQ(pool.recency.size(), std::max<std::size_t>(8, c.wanted.size()));
-    ASSERT_GE(pool.recency.size(), c.wanted.size());
-    EXPECT_TRUE(std::equal(c.wanted.begin(), c.wanted.end(), pool.recency.end() - c.wanted.size()))
+    EXPECT_EQ(pool.order.size(), std::max<std::size_t>(8, c.wanted.size()));
+    ASSERT_GE(pool.order.size(), c.wanted.size());
+    EXPECT_TRUE(std::equal(c.wanted.begin(), c.wanted.end(), pool.order.end() - c.wanted.size()))
         << "the wanted keys are the most recent, in their order";
   }
 }

@@ -15,7 +15,7 @@ bool contains(const std::vector<std::string>& list, const std::string& key) {
 }  // namespace
 
 void TerminalPool::remove_terminal(const std::string& key) {
-  std::erase(keys_.recency, key);
+  std::erase(keys_.order, key);
   std::erase(keys_.wanted, key);
   views_.erase(key);
 }

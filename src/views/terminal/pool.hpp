@@ -29,7 +29,7 @@ class TerminalPool {
   void touch(const std::string& key) { keys_.touch(key); }
   // The eviction step: the given keys become the most recent, then the least recently used
   // unwanted keys leave until at most max(limit, wanted) remain; gives the evicted keys.
-  std::vector<std::string> set_wanted(const std::vector<std::string>& keys) { return keys_.trim_to_wanted(keys); }
+  std::vector<std::string> set_wanted(const std::vector<std::string>& keys) { return keys_.set_wanted(keys); }
   void remove_terminal(const std::string& key);
 
   // The terminal under `key`, made by `make` (and pooled) when there is none of that kind.
@@ -41,7 +41,7 @@ class TerminalPool {
   // marks each pooled terminal shown or not (a terminal shown again redraws at its size).
   void keep_only(const std::vector<std::string>& keys, ui::App& app);
 
-  const std::vector<std::string>& order() const { return keys_.recency; }
+  const std::vector<std::string>& order() const { return keys_.order; }
   const std::vector<std::string>& wanted() const { return keys_.wanted; }
   std::size_t size() const { return views_.size(); }
   void set_limit(std::size_t limit) { keys_.limit = limit; }
