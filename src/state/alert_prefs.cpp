@@ -142,8 +142,8 @@ SoundPrefs load_sound_prefs(const std::filesystem::path& path) {
   }
   repair_volume(prefs.finished.volume, 0.6f);
   repair_volume(prefs.needs_you.volume, 0.8f);
-  if (!parse_clock_time(prefs.quiet.start)) prefs.quiet.start = "22:00";
-  if (!parse_clock_time(prefs.quiet.end)) prefs.quiet.end = "08:00";
+  if (!quiet_hours::parse_clock_time(prefs.quiet.start)) prefs.quiet.start = "22:00";
+  if (!quiet_hours::parse_clock_time(prefs.quiet.end)) prefs.quiet.end = "08:00";
   return prefs;
 }
 
@@ -174,16 +174,18 @@ std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file) {
   return folder;
 }
 
+}  // namespace state::alerts
+
+namespace state::quiet_hours {
+
 std::optional<int> parse_clock_time(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  std::string_view h = text.substr(0, colon);
-  std::string_view m = text.substr(colon + 1);
+  const std::string_view h = text.substr(0, colon);
+  const std::string_view m = text.substr(colon + 1);
   if (h.empty() || h.size() > 2 || m.size() != 2) return std::nullopt;
-  // Read as an unsigned number would be: a leading "+" is tolerated.
+  // Digits and nothing else: no sign, no space.
   auto number = [](std::string_view s) -> std::optional<int> {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
     int v = 0;
     for (char c : s) {
       if (c < '0' || c > '9') return std::nullopt;
@@ -197,10 +199,14 @@ std::optional<int> parse_clock_time(std::string_view text) {
   return *hour * 60 + *minute;
 }
 
+}  // namespace state::quiet_hours
+
+namespace state::alerts {
+
 bool in_quiet_hours(const QuietHours& quiet, int minute) {
   if (!quiet.on) return false;
-  const auto start = parse_clock_time(quiet.start);
-  const auto end = parse_clock_time(quiet.end);
+  const auto start = quiet_hours::parse_clock_time(quiet.start);
+  const auto end = quiet_hours::parse_clock_time(quiet.end);
   if (!start || !end || *start == *end) return false;
   if (*start < *end) return minute >= *start && minute < *end;
   return minute >= *start || minute < *end;
@@ -247,7 +253,8 @@ core::Result<records::CustomSound> import_custom_file(const std::filesystem::pat
   const std::string alert = needs_you ? "needs-you" : "finished";
   std::string ext = core::to_lower_ascii(chosen.extension().string());
   if (!ext.empty()) ext.erase(0, 1);
-  if (ext.empty()) ext = "wav";
+  // The stored name is saved in "sounds.json" as text: an extension that is not text is none.
+  if (ext.empty() || !core::is_valid_utf8(ext)) ext = "wav";
   const std::string copy_name = alert + "." + ext;
   std::error_code ec;
   fs::create_directories(folder, ec);

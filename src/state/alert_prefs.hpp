@@ -11,6 +11,14 @@
 #include "core/error.hpp"
 #include "records/sound_prefs.hpp"
 
+// The clock times of quiet hours.
+namespace state::quiet_hours {
+
+// "H:MM" or "HH:MM" (digits only, hour 0 to 23, minute 00 to 59) as minutes after midnight.
+std::optional<int> parse_clock_time(std::string_view text);
+
+}  // namespace state::quiet_hours
+
 // The sound preferences ("sounds.json", snake_case keys) and the notification preferences
 // ("notifications.json", camelCase keys).
 namespace state::alerts {
@@ -25,8 +33,6 @@ std::string sound_prefs_text(const SoundPrefs& prefs);
 // The folder of the custom sound copies: the sounds file's path without its last extension.
 std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
 
-// "H:MM" or "HH:MM" as minutes after midnight.
-std::optional<int> parse_clock_time(std::string_view text);
 // Whether alerts are held back at `minute` (minutes after midnight, local time).
 bool in_quiet_hours(const records::QuietHours& quiet, int minute);
 

@@ -138,10 +138,13 @@ TEST(SoundFile, QuietHoursAndAudio) {
   for (const auto& [m, quiet] : minutes) EXPECT_EQ(state::alerts::in_quiet_hours(q, m), quiet) << m;
   q.end = "22:00";
   EXPECT_FALSE(state::alerts::in_quiet_hours(q, 22 * 60));
-  EXPECT_EQ(state::alerts::parse_clock_time("7:05"), 425);
-  EXPECT_EQ(state::alerts::parse_clock_time("+7:05"), 425);
-  EXPECT_EQ(state::alerts::parse_clock_time("24:00"), std::nullopt);
-  EXPECT_EQ(state::alerts::parse_clock_time("7:5"), std::nullopt);
+  // Only digits make a clock time: a sign or a space in either part refuses it.
+  const std::pair<const char*, std::optional<int>> times[] = {
+      {"7:05", 425},          {"07:05", 425},        {"23:59", 1439},       {"0:00", 0},
+      {"9:30", 570},          {"24:00", std::nullopt}, {"7:5", std::nullopt}, {"7:60", std::nullopt},
+      {"007:05", std::nullopt}, {"7:05:00", std::nullopt}, {"", std::nullopt}, {":", std::nullopt},
+      {"+7:05", std::nullopt}, {"7:+5", std::nullopt}, {" 7:05", std::nullopt}, {"-1:00", std::nullopt}};
+  for (const auto& [text, minutes] : times) EXPECT_EQ(state::quiet_hours::parse_clock_time(text), minutes) << text;
 
   using records::AlertSound;
   const std::pair<AlertSound, std::size_t> sizes[] = {{AlertSound::Chime, 66194},
@@ -179,6 +182,11 @@ TEST(SoundFile, QuietHoursAndAudio) {
   put(dir / "Ding\xff.ogg", "OggS");
   EXPECT_EQ(import(false, dir / "Ding\xff.ogg"), (records::CustomSound{"Ding\uFFFD.ogg", "finished.ogg"}));
   EXPECT_FALSE(fs::exists(dir.path / "sounds" / "finished.wav"));
+  // An extension that is not text is none: the copy is a WAV, and the older copy goes.
+  put(dir / "Gong.\xfe", "RIFF");
+  EXPECT_EQ(import(true, dir / "Gong.\xfe"), (records::CustomSound{"Gong.\uFFFD", "needs-you.wav"}));
+  EXPECT_FALSE(fs::exists(dir.path / "sounds" / "needs-you.mp3"));
+  EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.ogg"));
   // A file that cannot be read is not copied, and the alert's earlier copy stays.
   const auto gone = import(false, dir / "gone.wav");
   ASSERT_FALSE(gone);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "probe.hpp"
@@ -29,6 +30,7 @@
 #include "views/blocks/agent_row_lines.hpp"
 #include "views/blocks/tree_row.hpp"
 #include "views/common/page_header.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 
 namespace {
 
@@ -697,6 +699,46 @@ TEST(PageRows, ColumnHeaderAtZoomAndCounts) {
   EXPECT_TRUE(w.find("flash-column:needs-you-3"));
   EXPECT_TRUE(w.find_text("1204"));
   EXPECT_TRUE(w.find_text("Needs you"));
+}
+
+// The board's header counts both lists of its column, and only the "Needs you" header takes the
+// page's flash, whichever header it is handed to.
+TEST(PageRows, BoardHeaderCountsBothListsOfItsColumn) {
+  namespace ab = views::order::agent_board;
+  using views::pages::agents_kanban::AgentsKanban;
+  std::vector<ab::BoardColumn> columns(ab::kColumnCount);
+  columns[3].cards.resize(3);
+  columns[3].idle_cards.resize(2);
+  columns[2].idle_cards.resize(1);
+  Fixture f;
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        return ui::div()
+            .flex_col()
+            .child(ui::div().id("working").child(AgentsKanban::render_column_header(app, ab::ColumnKind::Working, columns, Flash{4, 1})))
+            .child(ui::div().id("needs").child(AgentsKanban::render_column_header(app, ab::ColumnKind::NeedsYou, columns, Flash{7, 1})))
+            .child(ui::div().id("done").child(AgentsKanban::render_column_header(app, ab::ColumnKind::Done, columns, std::nullopt)));
+      },
+      {600, 200});
+  // Whether the header under `id` shows `text`.
+  const auto shows = [&](const char* id, const std::string& text) {
+    const auto box = w.bounds(id);
+    if (!box) return false;
+    for (const auto& t : w.find_all_text(text))
+      if (box->contains(ui::Point{t.bounds.origin.x + t.bounds.size.width / 2, t.bounds.origin.y + t.bounds.size.height / 2}))
+        return true;
+    return false;
+  };
+  const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+      {"working", "Working", "5", "3"}, {"needs", "Needs you", "1", "0"}, {"done", "Done", "0", "1"}};
+  for (const auto& [id, title, count, not_count] : cases) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(shows(id, title));
+    EXPECT_TRUE(shows(id, count));
+    EXPECT_FALSE(shows(id, not_count));
+  }
+  EXPECT_FALSE(w.find("flash-column:needs-you-4"));
+  EXPECT_TRUE(w.find("flash-column:needs-you-7"));
 }
 
 TEST(PageRows, CanvasChoicesOnlyPickOthers) {

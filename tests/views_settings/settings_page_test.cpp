@@ -143,7 +143,7 @@ TEST_F(Settings, EverySectionHasItsHeadingScopeAndRows) {
     open(c.section);
     ASSERT_TRUE(loaded());
     // The optimisation check answers on its own.
-    ASSERT_TRUE(settle([&] { return page().app_settings().memory.has_value(); }));
+    ASSERT_TRUE(settle([&] { return page().app_settings().agent_memory.has_value(); }));
     ASSERT_TRUE(settle([&] { return window->find_text(c.texts.back()).has_value(); }));
     const auto title = window->find("settings-title");
     ASSERT_TRUE(title);
@@ -180,9 +180,9 @@ TEST_F(Settings, BreadcrumbsOpenTheirSections) {
 
   // The navigation moves the same page; the providers load again only when they come back.
   const auto before = h.requests_to("GET /api/providers");
-  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(AppSettingsSection::providers, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.open_section(AppSettingsSection::providers, cx); });
   ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/providers") == before + 1; }));
-  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(AppSettingsSection::providers, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.open_section(AppSettingsSection::providers, cx); });
   h.run_until_idle();
   EXPECT_EQ(h.requests_to("GET /api/providers"), before + 1);
   EXPECT_EQ(page().section(), AppSettingsSection::providers);
@@ -216,7 +216,7 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
 
   type_into(page().storage_input(), "  /srv/vasdel  ");
   act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preferences; }));
   EXPECT_EQ(patches()[0], R"({"storageDir":"/srv/vasdel"})");
   ASSERT_TRUE(settle([&] { return window->find("storage-default").has_value(); }));
   // The same text again sends nothing; emptying it asks for the default.
@@ -224,7 +224,7 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   h.run_until_idle();
   EXPECT_EQ(patches().size(), 1u);
   ASSERT_TRUE(window->click("storage-default"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preferences; }));
   EXPECT_EQ(patches()[1], R"({"storageDir":null})");
   ASSERT_TRUE(settle([&] { return page().storage_input().read(h.app()).text().empty(); }));
 
@@ -321,7 +321,7 @@ TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {
   ASSERT_TRUE(loaded());
   ASSERT_TRUE(page().section_view(AppSettingsSection::hosts).has_value());
   const auto made = page().section_view(AppSettingsSection::hosts)->id();
-  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(AppSettingsSection::hosts, cx); });
+  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(AppSettingsSection::hosts, cx); });
   ASSERT_TRUE(settle([&] { return window->find("add-host").has_value(); }));
   EXPECT_EQ(page().section_view(AppSettingsSection::hosts)->id(), made);
   events->clear();
@@ -372,7 +372,7 @@ TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
 TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   open(AppSettingsSection::agents);
   ASSERT_TRUE(loaded());
-  ASSERT_TRUE(settle([&] { return page().app_settings().capacity && page().agent_limit_input().read(h.app()).text() == "6"; }));
+  ASSERT_TRUE(settle([&] { return page().app_settings().machine_capacity && page().agent_limit_input().read(h.app()).text() == "6"; }));
   EXPECT_TRUE(window->find_text("using the recommended 6"));
   EXPECT_FALSE(window->find("limit-recommended"));
 
@@ -389,10 +389,10 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   type_into(page().agent_limit_input(), " +8 ");
   ASSERT_TRUE(settle([&] { return !window->find_text("A whole number from 1 to 16."); }));
   act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preferences; }));
   EXPECT_EQ(patches()[0], R"({"agentLimit":8})");
   ASSERT_TRUE(window->click("limit-recommended"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preferences; }));
   EXPECT_EQ(patches()[1], R"({"agentLimit":6})");
   shot("agents-limit");
 }
@@ -576,7 +576,7 @@ TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
     SCOPED_TRACE(std::string(views::id_of(section)));
     open(section, {520, 1400});
     ASSERT_TRUE(loaded());
-    ASSERT_TRUE(settle([&] { return page().app_settings().memory.has_value(); }));
+    ASSERT_TRUE(settle([&] { return page().app_settings().agent_memory.has_value(); }));
     const auto scroll = window->bounds("app-settings-scroll");
     ASSERT_TRUE(scroll);
     for (const auto& e : window->all()) {

@@ -137,12 +137,12 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     });
     ASSERT_TRUE(f.settle());
     const auto& s = f.state();
-    EXPECT_EQ(s.capacity.has_value(), c.capacity);
+    EXPECT_EQ(s.machine_capacity.has_value(), c.capacity);
     EXPECT_EQ(s.capacity_failed, c.capacity_failed);
     EXPECT_EQ(s.updates.status.has_value(), c.status);
-    EXPECT_EQ(s.memory.has_value(), c.memory);
+    EXPECT_EQ(s.agent_memory.has_value(), c.memory);
     EXPECT_EQ(s.rtk_caveman.has_value(), c.pair);
-    EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
+    EXPECT_EQ(s.optimizations_failed, c.unavailable);
     EXPECT_EQ(s.preferences_error, c.preferences_error ? std::optional<std::string>(c.preferences_error) : std::nullopt);
     EXPECT_EQ(s.preferences.has_value(), c.preferences_error == nullptr);
     if (!c.preferences_error) {
@@ -169,7 +169,7 @@ TEST(AppSettingsLoads, ProvidersAndTheirOptionsApplyApart) {
     f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_providers(cx, views::host_api(f.h.app())); });
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(!f.state().providers.empty(), c.providers_shown);
-    EXPECT_EQ(f.state().provider_error.has_value(), c.error_shown);
+    EXPECT_EQ(f.state().providers_error.has_value(), c.error_shown);
     EXPECT_EQ(f.state().agent_options.has_value(), c.options);
   }
 }
@@ -187,9 +187,9 @@ TEST(AppSettingsLoads, CheckingOptimizationsAgain) {
   f.h.host.route("GET", "/api/agent-memory", [](auto&) { return Response::error(500, "x"); });
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
   ASSERT_TRUE(f.settle());
-  EXPECT_TRUE(f.state().memory.has_value());
+  EXPECT_TRUE(f.state().agent_memory.has_value());
   EXPECT_TRUE(f.state().rtk_caveman.has_value());
-  EXPECT_FALSE(f.state().optimizations_unavailable);
+  EXPECT_FALSE(f.state().optimizations_failed);
 }
 
 TEST(AppSettingsLoads, TheHostsTabNamingIsTakenProcessWide) {
@@ -251,7 +251,7 @@ TEST(AppSettingsWrites, EachControlWritesItsOneMember) {
     EXPECT_EQ(f.sent(), std::vector<std::string>{c.body});
     ASSERT_TRUE(f.state().preferences.has_value());
     EXPECT_TRUE(c.held(*f.state().preferences));
-    EXPECT_FALSE(f.state().saving);
+    EXPECT_FALSE(f.state().saving_preferences);
     EXPECT_TRUE(f.notices().empty());
   }
 }
@@ -269,9 +269,9 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.state().preferences_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.view.read(f.h.app()).written, 0);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
-  EXPECT_TRUE(f.state().saving);
+  EXPECT_TRUE(f.state().saving_preferences);
   ASSERT_TRUE(f.settle());
-  EXPECT_FALSE(f.state().saving);
+  EXPECT_FALSE(f.state().saving_preferences);
   EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 6u);
   EXPECT_TRUE(f.notices().empty());

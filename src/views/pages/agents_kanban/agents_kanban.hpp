@@ -23,6 +23,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
 #include "views/blocks/lazy_list.hpp"
+#include "views/blocks/status.hpp"
 
 // The agents board: a workspace's issues and the agents working on them as cards in six columns,
 // one per state. Its owner pushes the spaces, agents and issues after each of its refreshes; the
@@ -134,6 +135,12 @@ class AgentsKanban {
   // What the tasks of `board_tasks.hpp` fill and clock.
   tasks::board::BoardSettings& board_settings() { return settings_; }
   order::row_motion::RowMotion& row_motion() { return row_motion_; }
+
+  // The header over `column` (the board asks for one per column, in column order): its icon,
+  // title and card count, the cards of both of the column's lists; the "Needs you" header fades
+  // `flash` over itself when the page holds one for it. Drawn in the current theme's colours.
+  static ui::AnyElement render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
+                                             std::optional<blocks::Flash> flash);
 
   const std::vector<ab::BoardColumn>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }

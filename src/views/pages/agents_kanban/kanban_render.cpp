@@ -421,10 +421,9 @@ struct KanbanRender {
       flash = blocks::Flash{it->second.generation, it->second.kind};
     auto row = ui::div().flex_row().pt(ui::rems(0.75f)).pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.25f)).gap(ui::rems(0.5f));
     for (std::size_t i = 0; i < ab::kColumnCount; ++i) {
-      const auto& col = k.columns_[i];
       // Each header stands over its column, which may grow wider than the header itself.
-      row = std::move(row).child(ui::div().w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(blocks::render_column_header(
-          cx.app(), static_cast<std::uint8_t>(i), col.cards.size() + col.idle_cards.size(), i == 2 ? flash : std::nullopt)));
+      row = std::move(row).child(ui::div().w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
+          AgentsKanban::render_column_header(cx.app(), static_cast<ab::ColumnKind>(i), k.columns_, flash)));
     }
     return row;
   }
@@ -457,6 +456,14 @@ void render_columns(std::span<const std::uint8_t> codes, const LaneKey& lane, co
                     std::vector<ui::AnyElement>& out) {
   out.reserve(out.size() + codes.size());
   for (const std::uint8_t code : codes) out.push_back(column(static_cast<ab::ColumnKind>(code), lane));
+}
+
+ui::AnyElement AgentsKanban::render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
+                                                  std::optional<blocks::Flash> flash) {
+  const auto index = static_cast<std::size_t>(column);
+  const std::uint64_t count = index < columns.size() ? columns[index].cards.size() + columns[index].idle_cards.size() : 0;
+  return blocks::render_column_header(app, static_cast<std::uint8_t>(column), count,
+                                      column == ab::ColumnKind::NeedsYou ? flash : std::nullopt);
 }
 
 ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {

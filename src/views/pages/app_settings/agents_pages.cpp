@@ -130,7 +130,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   const Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  const auto& capacity = settings_.capacity;
+  const auto& capacity = settings_.machine_capacity;
   const std::uint32_t default_shown = prefs.default_agent_limit.value_or(2);
   const std::uint32_t maximum = agent_limit_maximum(capacity);
   const AgentLimitInput typed = parse_agent_limit_input(agent_limit_input_.read(app).text(), maximum);
@@ -227,7 +227,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                  .text_size(look.px(12))
                  .child(ui::div().flex_1().min_w(ui::px(0)).child(
                      ui::kit::text_input(agent_limit_input_).id("limit-input").appearance(false).text_size(look.zoomed(12))));
-  if (settings_.saving) box = std::move(box).opacity(0.6f);
+  if (settings_.saving_preferences) box = std::move(box).opacity(0.6f);
   auto control = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(box));
   if (settings_.agent_limit_error) {
     control = std::move(control).child(settings::render_setting_hint(app, *settings_.agent_limit_error));
@@ -332,8 +332,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
 
   std::vector<ui::AnyElement> providers;
   const tasks::AppSettingsState& s = settings_;
-  if (s.provider_error) {
-    providers.push_back(ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.provider_error, std::nullopt, true)));
+  if (s.providers_error) {
+    providers.push_back(ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.providers_error, std::nullopt, true)));
   } else if (!s.providers_loaded) {
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers", look.zoomed(120), look.zoomed(28), false)));
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers-2", look.zoomed(120), look.zoomed(28), true)));

@@ -59,7 +59,7 @@ std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, u
 bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection section, ui::App& app) {
   auto view = page.downcast<AppSettingsPage>();
   if (!view) return false;
-  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
+  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(section, cx); });
   return true;
 }
 
@@ -156,7 +156,7 @@ std::optional<ui::AnyView> AppSettingsPage::section_view(AppSettingsSection sect
 
 // ---- navigation ----
 
-void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::open_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   if (section == AppSettingsSection::import && section_ != AppSettingsSection::import) {
     if (auto it = section_views_.find(AppSettingsSection::import); it != section_views_.end()) {
@@ -185,7 +185,7 @@ void AppSettingsPage::show_welcome(ui::Context<AppSettingsPage>& cx) { cx.emit(P
 
 void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || settings_.saving) return;
+  if (!prefs || settings_.saving_preferences) return;
   const std::string text(core::trim(storage_input_.read(app).text()));
   const std::string held = prefs->custom_storage_dir ? prefs->storage_dir : std::string();
   if (text == held) return;
@@ -221,8 +221,8 @@ void AppSettingsPage::set_caveman(std::optional<std::string> level, ui::Context<
 
 void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || !prefs->agent_limit || settings_.saving) return;
-  const std::uint32_t maximum = agent_limit_maximum(settings_.capacity);
+  if (!prefs || !prefs->agent_limit || settings_.saving_preferences) return;
+  const std::uint32_t maximum = agent_limit_maximum(settings_.machine_capacity);
   const AgentLimitInput typed = parse_agent_limit_input(agent_limit_input_.read(app).text(), maximum);
   if (!typed.valid) {
     settings_.agent_limit_error = agent_limit_message(maximum);

@@ -26,12 +26,12 @@ core::Result<Optimizations> fetch_optimizations(const api::client::Client& api) 
 void apply_optimizations(AppSettingsState& s, core::Result<Optimizations> answer) {
   s.optimizations_loading = false;
   if (answer) {
-    s.memory = std::move(answer->memory);
+    s.agent_memory = std::move(answer->memory);
     s.rtk_caveman = std::move(answer->rtk_caveman);
-    s.optimizations_unavailable = false;
+    s.optimizations_failed = false;
   } else {
     // A failure after a load that answered keeps what that load showed.
-    s.optimizations_unavailable = !s.memory.has_value();
+    s.optimizations_failed = !s.agent_memory.has_value();
   }
 }
 
@@ -45,9 +45,9 @@ void apply_providers(AppSettingsState& s, Providers answer) {
   if (answer.providers) {
     s.providers = std::move(*answer.providers);
     s.providers_loaded = true;
-    s.provider_error.reset();
+    s.providers_error.reset();
   } else {
-    s.provider_error = answer.providers.error().message();
+    s.providers_error = answer.providers.error().message();
   }
   if (answer.options) s.agent_options = std::move(*answer.options);
   else s.agent_options.reset();

@@ -36,17 +36,17 @@ struct AppSettingsState {
   std::optional<records::Preferences> preferences;
   std::optional<std::string> preferences_error;
   UpdateState updates;
-  std::optional<records::MachineCapacity> capacity;
+  std::optional<records::MachineCapacity> machine_capacity;
   bool capacity_failed = false;
-  std::optional<records::AgentMemoryStatus> memory;
+  std::optional<records::AgentMemoryStatus> agent_memory;
   std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> rtk_caveman;
-  bool optimizations_unavailable = false;
+  bool optimizations_failed = false;  // the load failed before anything was loaded
   bool optimizations_loading = false;
   std::vector<records::ProviderStatus> providers;
   bool providers_loaded = false;  // the list has come (it may be empty)
-  std::optional<std::string> provider_error;
+  std::optional<std::string> providers_error;
   std::optional<records::AgentOptionsCatalog> agent_options;
-  bool saving = false;
+  bool saving_preferences = false;  // the agent limit or the storage folder is being saved
   std::optional<std::string> agent_limit_error;
   // Values waiting for the page's text fields, taken at the next render: the folder and the
   // limit only while their field has no focus (typing is never overwritten), the placeholder
@@ -105,7 +105,7 @@ template <HoldsAppSettings V>
 void load_capacity(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return api::client::get_machine_capacity(api); },
                [](AppSettingsState& s, core::Result<records::MachineCapacity> answer) {
-                 if (answer) s.capacity = std::move(*answer);
+                 if (answer) s.machine_capacity = std::move(*answer);
                  else s.capacity_failed = true;
                });
 }
@@ -130,7 +130,7 @@ void load_preferences(ui::Context<V>& cx, api::client::Client api) {
 
 // GET "/api/agent-optimizations", or "/api/agent-memory" from a host without it.
 template <HoldsAppSettings V>
-void load_agent_optimizations(ui::Context<V>& cx, api::client::Client api) {
+void load_optimizations(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return detail::fetch_optimizations(api); }, detail::apply_optimizations);
 }
 
@@ -141,7 +141,7 @@ void check_optimizations_again(V& page, ui::Context<V>& cx, api::client::Client 
   if (s.optimizations_loading) return;
   s.optimizations_loading = true;
   cx.notify();
-  load_agent_optimizations(cx, std::move(api));
+  load_optimizations(cx, std::move(api));
 }
 
 // GET "/api/providers", then GET "/api/agent-options", both always.
@@ -156,7 +156,7 @@ void start_settings_loads(ui::Context<V>& cx, const api::client::Client& api, bo
   load_capacity(cx, api);
   load_update_status(cx, api);
   load_preferences(cx, api);
-  load_agent_optimizations(cx, api);
+  load_optimizations(cx, api);
   if (on_providers_section) load_providers(cx, api);
 }
 
@@ -174,14 +174,14 @@ template <HoldsAppSettings V, typename Call>
 void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> AppSettingsState::*error,
                    Call call, bool tell_written) {
   AppSettingsState& s = page.app_settings();
-  s.saving = true;
+  s.saving_preferences = true;
   (s.*error).reset();
   cx.notify();
   start_view_task(
       cx, [api = std::move(api), call = std::move(call)] { return call(api); },
       [error, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
         AppSettingsState& st = p.app_settings();
-        st.saving = false;
+        st.saving_preferences = false;
         if (answer) apply_preferences(st, std::move(*answer));
         else st.*error = answer.error().message();
         if (tell_written) settings_written(p, pcx);

@@ -82,10 +82,10 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
                              app, "agent-memory", kOffOn, *prefs->agent_memory ? 1 : 0,
                              change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_memory_option(v == "true", pcx); }))),
                          false));
-      if (!s.memory)
-        rows.push_back(row("ai-memory", s.optimizations_unavailable ? "This host could not check for ai-memory" : "Checking\u2026",
+      if (!s.agent_memory)
+        rows.push_back(row("ai-memory", s.optimizations_failed ? "This host could not check for ai-memory" : "Checking\u2026",
                            std::nullopt, true));
-      else rows.push_back(tool_status("memory", describe_ai_memory_status(*s.memory), s.memory->commands));
+      else rows.push_back(tool_status("memory", describe_ai_memory_status(*s.agent_memory), s.agent_memory->commands));
     }
     out.push_back(ui::AnyElement(settings::render_control_row(
         app, "Memory", "Long-term memory shared across agents, seats and sessions, optional" + (host ? " on " + *host : std::string()),
@@ -120,7 +120,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
                          "Code, wired into each launch",
                          std::move(control), false));
       if (s.rtk_caveman) rows.push_back(tool_status("rtk", describe_rtk_status(s.rtk_caveman->first), s.rtk_caveman->first.commands));
-      else if (s.optimizations_unavailable || s.memory) rows.push_back(row("rtk", "This host could not check for rtk", std::nullopt, true));
+      else if (s.optimizations_failed || s.agent_memory) rows.push_back(row("rtk", "This host could not check for rtk", std::nullopt, true));
       else rows.push_back(row("rtk", "Checking\u2026", std::nullopt, true));
     }
     out.push_back(ui::AnyElement(

@@ -255,7 +255,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
   if (text == stored) return;
   auto& error = time_errors_[start ? 0 : 1];
-  if (state::alerts::parse_clock_time(text)) {
+  if (state::quiet_hours::parse_clock_time(text)) {
     error.reset();
     Sounds::set_quiet_time(cx.app(), text, start);
   } else {
