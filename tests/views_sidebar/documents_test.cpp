@@ -439,6 +439,19 @@ TEST_F(SidebarDocumentsView, OpensFromItsRowShowsTheBrainAndTheTreeAndGoesBack) 
   EXPECT_EQ(sidebar().list_tab(), 0);
 }
 
+TEST_F(SidebarDocumentsView, AConversationIsLabelledAsItsTabNamesIt) {
+  // c1 runs in the second pane of a tab named by its number: the row says so, as every other
+  // list of conversations does, rather than giving the agent's own title.
+  open(kSeed);
+  click("brain-view");
+  const auto row = w().bounds("conversation.c1");
+  ASSERT_TRUE(row);
+  const auto label = w().find_text("Tab 1 \u203a 2");
+  ASSERT_TRUE(label);
+  EXPECT_TRUE(row->contains(label->bounds.center()));
+  EXPECT_FALSE(w().find_text("Sort the meeting notes"));
+}
+
 TEST_F(SidebarDocumentsView, TheVaultsTopEntriesOpenTheDocumentPage) {
   std::string seed(kSeed);
   seed.insert(seed.rfind('}'), R"(, "vault": {"w1": [

@@ -7,6 +7,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/popup.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
@@ -162,7 +163,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   for (const auto& entry : s.collect_brain_agents().entries) {
     const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
     if (!conv) continue;
-    const std::string label = conv->title.empty() ? std::string("New conversation") : conv->title;
+    // Labelled as the conversation lists elsewhere label it: by its tab when it has one.
+    const std::string label = state::labels::display_label(*conv);
     conversations.push_back(SidebarRender::render_conversation_item(
         s, *conv, ui::AnyElement(blocks::make_truncated_text(label)), entry.workspace_name, cx));
   }
