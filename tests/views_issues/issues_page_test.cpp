@@ -184,6 +184,38 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
   EXPECT_EQ(events_of<views::page_event::Open>().size(), 1u);
 }
 
+// In a narrow window a row's title keeps a readable start and its dates stay whole: the marks
+// between them give way, each one whole, from the title's side.
+TEST_F(IssuesPageTest, ANarrowRowKeepsItsTitleAndDatesAndDropsWholeMarks) {
+  open("active", {400, 720});
+  auto issues = sample();
+  issues[0].title = "Login fails on slow networks when the proxy retries twice";
+  issues[0].links.push_back(records::IssueLink::Branch{"s1", "fix/login-timeout-on-slow-networks"});
+  issues[0].due_date = "2026-01-15";
+  hand_over(issues);
+  ASSERT_TRUE(shows("issue-row-status:todo/1"));
+  const auto row = *w().bounds("issue-row-status:todo/1");
+  const auto updated = w().bounds("issue-created-status:todo/1");
+  ASSERT_TRUE(updated);
+  EXPECT_LE(updated->origin.x + updated->size.width, row.origin.x + row.size.width);
+  const auto inside_row = [&](const ui::Bounds& b) {
+    return b.origin.y >= row.origin.y && b.origin.y + b.size.height <= row.origin.y + row.size.height;
+  };
+  bool title = false;
+  for (const auto& e : w().all()) {
+    if (e.text.starts_with("Login fails")) {
+      title = true;
+      EXPECT_GE(e.bounds.size.width, 96) << "the title is more than its ellipsis";
+    }
+    // A mark either stands whole on the row's line or has gone off it, never cut at the edge.
+    if ((e.text == "bug" || e.text == "#128") && inside_row(e.bounds)) {
+      EXPECT_GE(e.bounds.origin.x, row.origin.x) << e.text;
+      EXPECT_LE(e.bounds.origin.x + e.bounds.size.width, updated->origin.x) << e.text << " reaches into the dates";
+    }
+  }
+  EXPECT_TRUE(title);
+}
+
 // A group header turns over what its section reads, and each view keeps its own groups' states.
 TEST_F(IssuesPageTest, GroupHeadersFoldTheirGroupInTheirOwnView) {
   open();

@@ -71,6 +71,11 @@ ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
                                      }));
 }
 
+namespace {
+// How much faster than the title a row's marks give way when the row is short of room.
+constexpr float kMarksShrink = 8;
+}  // namespace
+
 ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
   const auto& c = look.c();
   const records::IssueEntry& issue = *row.issue;
@@ -122,9 +127,10 @@ ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
                       }));
     div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-status-" + row.key, "Change status"));
   }
+  // The title keeps a readable start: the marks after it give way before it is cut further.
   div = std::move(div).child(ui::div()
                                  .flex_shrink()
-                                 .min_w(ui::px(0))
+                                 .min_w(look.px(96))
                                  .font_weight(500)
                                  .text_color(hsla(is_finished(issue) ? c.fg_subtle() : c.fg()))
                                  .child(ui::text(issue.title).truncate()));
@@ -163,16 +169,21 @@ ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
                                    .font_weight(500)
                                    .text_color(hsla(c.accent()))
                                    .child(ui::text("Not reviewed").whitespace_nowrap()));
-  auto cluster = ui::div().ml_auto().flex_none().flex_row().items_center().gap(look.px(6));
+  // Labels, agent, branch, request, workspace and due date share what the title leaves. Short of
+  // room they give way whole, from their start, so the ones nearest the dates stay longest: laid
+  // out from the end on one line of their own, what does not fit goes onto a line that is never
+  // shown. The dates themselves never give way.
+  std::vector<ui::AnyElement> marks;
+  const auto add_mark = [&](auto mark) { marks.push_back(ui::AnyElement(std::move(mark))); };
   if (has_property(state, IssueProperty::Labels))
     for (const auto& id : issue.label_ids)
-      if (const auto* l = page.find_label(id)) cluster = std::move(cluster).child(label_chip(*l));
+      if (const auto* l = page.find_label(id)) add_mark(label_chip(*l));
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
-    cluster = std::move(cluster).child(blocks::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
+    add_mark(blocks::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
                                                                  "issue-agent-" + row.key, "An agent was started on it"));
   if (has_property(state, IssueProperty::Branch) && !is_studio())
     if (const auto* b = first_branch(issue))
-      cluster = std::move(cluster).child(ui::div()
+      add_mark(ui::div()
                                              .max_w(look.px(160))
                                              .flex_row()
                                              .items_center()
@@ -183,14 +194,14 @@ ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
                                              .child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
   if (has_property(state, IssueProperty::Pr))
     if (auto number = request_number_text(issue))
-      cluster = std::move(cluster).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
+      add_mark(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
           hsla(c.fg_subtle())).child(subtle_icon("pull-request")).child(ui::text(std::move(*number))));
   if (has_property(state, IssueProperty::Workspace) && page.workspace_names_)
     if (auto it = page.workspace_names_->find(issue.workspace_id); it != page.workspace_names_->end())
-      cluster = std::move(cluster).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+      add_mark(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
           ui::text(it->second).whitespace_nowrap()));
   if (has_property(state, IssueProperty::Due) && issue.due_date)
-    cluster = std::move(cluster).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+    add_mark(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
         ui::text(issue::short_due_date(*issue.due_date)).whitespace_nowrap()));
   auto day = [&](std::string id, std::int64_t at, std::string tip) {
     auto d = ui::div()
@@ -204,11 +215,28 @@ ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
                  .child(ui::text(state::relative_time::format_month_day(at)).whitespace_nowrap());
     return blocks::with_text_tooltip(std::move(d), std::move(id), std::move(tip));
   };
+  auto cluster = ui::div()
+                     .ml_auto()
+                     .flex_shrink(kMarksShrink)
+                     .min_w(ui::px(0))
+                     .h(look.px(20))
+                     .overflow_hidden()
+                     .flex_row_reverse()
+                     .flex_wrap()
+                     .content_start()
+                     .items_center()
+                     .gap(look.px(6));
+  // An empty first place on the line: a mark wider than all the room then moves off the line too
+  // instead of standing there cut (a line always keeps its first item). Its margin takes back the
+  // gap after it.
+  if (!marks.empty()) cluster = std::move(cluster).child(ui::div().w(ui::px(0)).h(look.px(20)).flex_none().ml(look.px(-6)));
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) cluster = std::move(cluster).child(std::move(*it));
+  auto dates = ui::div().flex_none().flex_row().items_center().gap(look.px(6));
   if (has_property(state, IssueProperty::Updated))
-    cluster = std::move(cluster).child(day("issue-updated-" + row.key, issue.updated_at, "Updated"));
+    dates = std::move(dates).child(day("issue-updated-" + row.key, issue.updated_at, "Updated"));
   if (has_property(state, IssueProperty::Created))
-    cluster = std::move(cluster).child(day("issue-created-" + row.key, issue.created_at, "Created"));
-  div = std::move(div).child(std::move(cluster));
+    dates = std::move(dates).child(day("issue-created-" + row.key, issue.created_at, "Created"));
+  div = std::move(div).child(std::move(cluster)).child(std::move(dates));
   return menu::add_page_link_actions(
       "issue-link-" + row.key, std::move(div),
       std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
