@@ -163,7 +163,7 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
     w().draw();
     return w().find("pr-card").has_value();
   }));
-  EXPECT_TRUE(w().find_text("Pull request #100 \u00B7 open"));
+  EXPECT_TRUE(w().find_text("#100 \u00B7 open"));
   w().mouse_move({1, 1});
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
@@ -196,6 +196,41 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   EXPECT_FALSE(w().find("last-action-more"));
 }
 
+// The provider rows name the tool of the seat key (the seat, else the tool id) and the seat's name,
+// "Active seat" for a key without one; without either key there are no provider rows.
+TEST_F(Panel, TheProviderRowsReadTheSeatKey) {
+  open(true);
+  struct Case {
+    std::optional<std::string> seat, tool;
+    std::optional<std::string> provider, seat_name;
+  };
+  const Case cases[] = {
+      {"codex:work", "claude", "Codex", "work"},
+      {std::nullopt, "gemini", "Gemini CLI", "Active seat"},
+      {"amp", "claude", "Amp", "Active seat"},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  auto shown_in = [&](const std::string& row, const std::string& text) {
+    const auto box = w().bounds(row);
+    const auto el = w().find_text(text);
+    return box && el && box->contains(el->bounds.center());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seat.value_or("-") + " / " + c.tool.value_or("-"));
+    FocusedSubject s = agent_subject();
+    s.seat = c.seat;
+    s.tool = c.tool;
+    set(s);
+    if (!c.provider) {
+      EXPECT_FALSE(w().find("details-row-provider"));
+      EXPECT_FALSE(w().find("details-row-seat"));
+      continue;
+    }
+    EXPECT_TRUE(shown_in("details-row-provider", *c.provider));
+    EXPECT_TRUE(shown_in("details-row-seat", *c.seat_name));
+  }
+}
+
 // The Space row shows the icon the sidebar holds for the space, over the pane's own copy of it;
 // a space the sidebar does not hold keeps its kind's icon, and the brain never takes one.
 TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
@@ -204,6 +239,11 @@ TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
   s.space_kind = kPlainSpace;
   set(s);
   EXPECT_EQ(icon_in("details-row-space"), "icons/space.svg");
+  s.space_kind = kWorktree;
+  set(s);
+  EXPECT_EQ(icon_in("details-row-space"), "icons/branch.svg");
+  s.space_kind = kPlainSpace;
+  set(s);
   records::IconAppearance rocket;
   rocket.source = records::IconSource::Custom;
   rocket.draw = records::IconShape{records::icon_shape::Emoji{"\U0001F680"}};

@@ -40,8 +40,6 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
 
   const auto s = build_focused_subject(space, tab, agent_pane("c1"), {c});
   EXPECT_EQ(s.space_kind, kWorktree);
-  // The details panel draws the space with its own icon, as the sidebar does.
-  EXPECT_EQ(s.space_appearance, space.appearance);
   EXPECT_EQ(s.branch, "fix/login");
   EXPECT_EQ(s.pane_state, 1);  // the pane has no activity of its own: the conversation's
   EXPECT_EQ(s.seat, "codex:work");

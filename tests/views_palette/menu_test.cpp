@@ -282,8 +282,8 @@ TEST(PopupMenu, EscapeClosesAndReplacingAMenuCountsItOnce) {
 TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   Fixture f;
   f.right_click({40, 40});
-  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
-  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "m t"));
+  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "m t"));
   // A submenu row's chord opens its submenu with the focus in it.
   (void)f.h.app().update_window(f.window.handle(), [&](ui::Window& w, ui::App& a) {
     EXPECT_TRUE(views::menu::run_chord(w, a, "m t"));
@@ -303,7 +303,7 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   f.window.mouse_down({700, 500});
   f.window.mouse_up({700, 500});
   f.settle();
-  EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
+  EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
 }
 
 TEST(PopupMenu, SubmenuOpensOnSlowHoverBesideItsRowAndItsEntryClosesEverything) {

@@ -106,7 +106,7 @@ std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& 
                      some(last_right ? std::optional<float>(plus_left - *last_right) : std::nullopt));
 }
 
-bool print_debug_line_if_changed(const std::string& line) {
+bool print_changed_debug_line(const std::string& line) {
   thread_local std::string last;
   if (line == last) return false;
   last = line;
@@ -116,7 +116,7 @@ bool print_debug_line_if_changed(const std::string& line) {
 
 void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
   const std::vector<ui::Bounds> chips = ui::collect_offset_bounds(probe.list, 0, probe.count);
-  (void)print_debug_line_if_changed(probe_line(probe.summary, chips, probe.list.bounds(), probe.list.offset().x,
+  (void)print_changed_debug_line(probe_line(probe.summary, chips, probe.list.bounds(), probe.list.offset().x,
                                                probe.list.max_offset().x, probe.plus ? *probe.plus : ui::Bounds{}));
 }
 

@@ -116,7 +116,7 @@ std::string debug_line(const StripInputs& inputs);
 std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& chips, ui::Bounds list, float scroll,
                        float max_scroll, ui::Bounds plus);
 // Writes the line to the standard error stream unless it is the one written last; whether it did.
-bool print_debug_line_if_changed(const std::string& line);
+bool print_changed_debug_line(const std::string& line);
 // What the strip's layout report reads when it is painted: the state line, the tab list's scroll
 // handle (its bounds, offset and largest offset, and each chip's box), the "+" box and how many
 // tabs there are.

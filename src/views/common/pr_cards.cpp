@@ -85,7 +85,6 @@ ui::AnyElement icon_box(const Look& look, ui::Hsla color) {
       .child(blocks::make_icon("pull-request", look.zoomed(14), color));
 }
 
-std::string lower_ascii(std::string_view s) { return core::to_lower_ascii(s); }
 
 }  // namespace
 
@@ -111,9 +110,7 @@ PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestB
 }
 
 std::string PullRequestCard::badge_line() const {
-  const RequestWording words = wording_for(badge.url);
-  const std::string state = badge.is_draft ? "Draft" : lower_ascii(badge.state);
-  return std::string(words.title) + " " + numbered(badge.url, badge.number) + std::string(kDot) + state;
+  return numbered(badge.url, badge.number) + std::string(kDot) + (badge.is_draft ? std::string("Draft") : badge.state);
 }
 
 std::string PullRequestsCardEntry::main_text() const {

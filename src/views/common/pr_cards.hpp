@@ -33,7 +33,8 @@ class PullRequestCard {
   std::string space_id;  // the text the badge was drawn with: the space the request belongs to
   std::optional<state::pr_card::PullRequestCardText> card;  // none while the cache has no data
 
-  // The badge's one line when the cache held nothing: "Pull request #42 · open".
+  // The badge's one line when the cache held nothing: "#42 · OPEN", "!8 · Draft" (the state as the
+  // host sent it).
   std::string badge_line() const;
   ui::AnyElement render(ui::Window& window, ui::Context<PullRequestCard>& cx);
 };

@@ -223,7 +223,7 @@ struct PanelRender {
       if (!p.subject_ || !p.subject_->conversation_id)
         body = std::move(body).child(empty_hint("No agent in this pane."));
       else
-        for (auto& block : agent_details(*p.subject_)) body = std::move(body).child(std::move(block));
+        for (auto& block : render_agent_details(*p.subject_)) body = std::move(body).child(std::move(block));
       return std::move(root).child(std::move(body));
     }
 
@@ -602,7 +602,7 @@ struct PanelRender {
 
   // ---- Agent details
 
-  std::vector<ui::AnyElement> agent_details(const FocusedSubject& s) {
+  std::vector<ui::AnyElement> render_agent_details(const FocusedSubject& s) {
     std::vector<ui::AnyElement> parts;
     parts.push_back(facts_grid(s));
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
@@ -611,7 +611,7 @@ struct PanelRender {
       const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::summary);
       auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(section_header(
           "summary", "Summary", open, std::nullopt,
-          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(DetailsSection::summary, pcx); }));
+          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
       if (open) {
         auto body = ui::div().flex_col().gap(px(10)).text_size(px(12)).line_height(px(12 * 1.6f)).text_color(hsla(c().fg_muted()));
         for (const auto& line : summary) body = std::move(body).child(ui::div().child(ui::text(line).whitespace_normal()));
@@ -626,7 +626,7 @@ struct PanelRender {
       auto section = ui::div().id("files-written").flex_col().gap(px(8)).child(section_header(
           "files-section", "Files written", open, std::nullopt,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-            panel.toggle_section(DetailsSection::files_written, pcx);
+            panel.toggle_detail_section(DetailsSection::files_written, pcx);
           }));
       if (open) section = std::move(section).child(render_written_files("written", s.files_written, s, {}));
       parts.push_back(std::move(section));
@@ -653,13 +653,13 @@ struct PanelRender {
     const auto space_kind = s.space_kind == kNoSpace    ? entity_icon::IconKind::Brain
                             : s.space_kind == kWorktree ? entity_icon::IconKind::Worktree
                                                         : entity_icon::IconKind::Space;
-    // The sidebar's icon of a space it lists goes first: every other row of that space shows it,
-    // and it follows the host's listings even while the pane's copy of the space is older.
+    // The sidebar's icon of a space it lists: every other row of that space shows it. A space it
+    // does not list shows its kind: a worktree the branch, a space its picture or the space icon.
     const auto listed = s.space_kind == kNoSpace ? std::nullopt : entity_icon::lookup_icon_entry(cx.app(), s.icon_key);
     ui::AnyElement space_icon = entity_icon::render_icon(
         cx.app(),
         listed ? *listed
-               : entity_icon::IconIdentity{s.space_appearance, s.space_label, entity_icon::picture_of(s.space_picture), space_kind},
+               : entity_icon::IconIdentity{std::nullopt, s.space_label, entity_icon::picture_of(s.space_picture), space_kind},
         12 * z());
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
@@ -689,19 +689,16 @@ struct PanelRender {
   std::optional<ui::AnyElement> provider_grid(const FocusedSubject& s) {
     const auto key = s.seat ? s.seat : s.tool;
     if (!key || key->empty()) return std::nullopt;
-    const auto colon = key->find(':');
-    // A seat named without its tool takes the tool the pane reports.
-    const std::string tool = colon == std::string::npos && s.tool ? *s.tool : key->substr(0, colon);
-    const std::string seat = colon == std::string::npos ? "Active seat" : key->substr(colon + 1);
     // The catalogue's name ("Claude Code"), not the id the host stores.
-    const std::string name(state::tool_display_name(tool));
+    const state::AgentSeat seat = state::parse_agent_seat(*key);
     return ui::AnyElement(ui::div()
                               .id("details-provider")
                               .flex_col()
                               .gap(px(10))
                               .child(detail_row("details-row-provider", "Provider",
-                                                tag(blocks::make_agent_tool_logo(cx.app(), tool, 12 * z()), name)))
-                              .child(detail_row("details-row-seat", "Seat", tag(std::nullopt, seat))));
+                                                tag(blocks::make_agent_tool_logo(cx.app(), seat.tool_id, 12 * z()),
+                                                    seat.display_name)))
+                              .child(detail_row("details-row-seat", "Seat", tag(std::nullopt, seat.seat_label))));
   }
 
   ui::AnyElement last_action_block(const FocusedSubject& s) {
@@ -891,7 +888,7 @@ struct PanelRender {
       const bool open = p.prefs_.quote_open;
       auto quote = ui::div().flex_col().gap(px(6)).child(section_header(
           "vasdel-quote", body->first, open, std::nullopt,
-          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(DetailsSection::quote, pcx); }));
+          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::quote, pcx); }));
       if (open)
         quote = std::move(quote).child(ui::div()
                                            .id("vasdel-quote-text")
@@ -917,7 +914,7 @@ struct PanelRender {
                       .gap(ui::rems(0.75f))
                       .child(section_header("steps-section", "Steps", open, std::nullopt,
                                             [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-                                              panel.toggle_section(DetailsSection::steps, pcx);
+                                              panel.toggle_detail_section(DetailsSection::steps, pcx);
                                             }))
                       .child(ui::div()
                                  .id("steps-count")
@@ -948,7 +945,7 @@ struct PanelRender {
       const bool gopen = state::details_prefs::is_section_open(p.prefs_, shown.flag);
       auto col = ui::div().flex_col().child(section_header(
           "steps-" + std::string(shown.key), std::string(shown.title), gopen, steps.size(),
-          [flag = shown.flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(flag, pcx); }));
+          [flag = shown.flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(flag, pcx); }));
       if (gopen) {
         auto items = ui::div().flex_col().gap(px(10)).pt(px(8));
         for (const auto& step : steps) items = std::move(items).child(step_row(step, kind, s.pane_state));

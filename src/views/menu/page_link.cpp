@@ -64,21 +64,24 @@ struct Openers {
 };
 }  // namespace
 
-void register_app(ui::Window& window, Opener opener) {
+void register_page_opener(ui::Window& window, Opener opener) {
   ui::App& app = window.app();
   if (!app.has_global<Openers>()) app.set_global(Openers{});
   app.global<Openers>().by_window[window.handle()] = std::move(opener);
 }
 
+std::optional<Opener> page_opener_for_window(ui::App& app, ui::WindowHandle window) {
+  if (!app.has_global<Openers>()) return std::nullopt;
+  const auto& openers = app.global<Openers>().by_window;
+  const auto it = openers.find(window);
+  if (it == openers.end() || !it->second) return std::nullopt;
+  return it->second;
+}
+
 void open_page_via_handler(const records::SavedPage& page, ui::Window& window, ui::App& app) {
-  if (!app.has_global<Openers>()) return;
-  auto& openers = app.global<Openers>().by_window;
-  const auto it = openers.find(window.handle());
-  if (it == openers.end() || !it->second) return;
   // A copy: the opener may outlive the frame the link was built in, and may be replaced while
   // it runs.
-  const Opener opener = it->second;
-  opener(page, window, app);
+  if (const auto opener = page_opener_for_window(app, window.handle())) (*opener)(page, window, app);
 }
 
 namespace {

@@ -247,18 +247,18 @@ bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) 
   return true;
 }
 
-void register_chord_action(ui::App& app, std::string chord, EntryAction action) {
+void register_chord_menu(ui::App& app, std::string chord, EntryAction action) {
   globals(app).chords[std::move(chord)] = std::move(action);
 }
 
-EntryAction find_chord_action(ui::App& app, std::string_view chord) {
+EntryAction chord_menu_handler(ui::App& app, std::string_view chord) {
   auto& chords = globals(app).chords;
   auto it = chords.find(std::string(chord));
   return it == chords.end() ? nullptr : it->second;
 }
 
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
-  auto action = find_chord_action(app, chord);
+  auto action = chord_menu_handler(app, chord);
   if (!action || !*action) return false;
   (*action)(window, app);
   return true;
@@ -335,7 +335,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       auto open = [weak](ui::Window& w, ui::App& a) {
         if (auto s = weak.lock()) present_popup_menu(s, true, w, a);
       };
-      if (register_chords && e.chord) register_chord_action(app, *e.chord, make_action(open));
+      if (register_chords && e.chord) register_chord_menu(app, *e.chord, make_action(open));
       menu.element_item([state](ui::Window& w, ui::App& a) { return render_submenu_row(state, w, a); }, open)
           .keep_open();
       continue;
@@ -343,7 +343,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
     auto activation = make_action([root, on_click = e.on_click](ui::Window& w, ui::App& a) {
       run_entry_chord(on_click, root, w, a);
     });
-    if (register_chords && e.chord) register_chord_action(app, *e.chord, activation);
+    if (register_chords && e.chord) register_chord_menu(app, *e.chord, activation);
     auto flags = std::make_shared<RowFlags>();
     std::function<void(ui::Window&, ui::App&)> click;
     if (e.on_click)

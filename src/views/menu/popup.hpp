@@ -42,8 +42,8 @@ bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now =
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
 // menu and when a press outside closes one.
-void register_chord_action(ui::App& app, std::string chord, EntryAction action);
-EntryAction find_chord_action(ui::App& app, std::string_view chord);
+void register_chord_menu(ui::App& app, std::string chord, EntryAction action);
+EntryAction chord_menu_handler(ui::App& app, std::string_view chord);
 // Runs the action registered for `chord`, if any; says whether there was one.
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord);
 void clear_chords(ui::App& app);

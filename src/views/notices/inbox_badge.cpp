@@ -393,20 +393,20 @@ std::optional<ChipTarget> first_inbox_target(const std::vector<std::optional<std
 }
 
 namespace {
-std::shared_ptr<const OpenTargetCallback>& open_target_slot() {
-  static thread_local std::shared_ptr<const OpenTargetCallback> slot;
+std::shared_ptr<const OpenEntryHandler>& open_entry_slot() {
+  static thread_local std::shared_ptr<const OpenEntryHandler> slot;
   return slot;
 }
 }  // namespace
 
-void set_open_target_callback(OpenTargetCallback callback) {
-  open_target_slot() = std::make_shared<const OpenTargetCallback>(std::move(callback));
+void set_open_entry_handler(OpenEntryHandler callback) {
+  open_entry_slot() = std::make_shared<const OpenEntryHandler>(std::move(callback));
 }
 
 void open_chip_target(const ChipTarget& target, ui::Window& window, ui::App& app) {
   ui::kit::close_dialog(window);
   // A copy: the callback may install another one while it runs.
-  if (auto callback = open_target_slot(); callback && *callback) (*callback)(target, window, app);
+  if (auto callback = open_entry_slot(); callback && *callback) (*callback)(target, window, app);
 }
 
 ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std::optional<std::string>& tool,

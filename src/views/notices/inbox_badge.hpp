@@ -142,8 +142,8 @@ std::optional<ChipTarget> first_inbox_target(const std::vector<std::optional<std
 
 // What opens a chip's target: the root view installs it (one per UI thread, replacing the one
 // before); without it a chip only closes its dialog.
-using OpenTargetCallback = std::function<void(const ChipTarget&, ui::Window&, ui::App&)>;
-void set_open_target_callback(OpenTargetCallback callback);
+using OpenEntryHandler = std::function<void(const ChipTarget&, ui::Window&, ui::App&)>;
+void set_open_entry_handler(OpenEntryHandler callback);
 // Closes the dialog, then opens the target through the installed callback.
 void open_chip_target(const ChipTarget& target, ui::Window& window, ui::App& app);
 

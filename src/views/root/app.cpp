@@ -133,7 +133,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   });
 
   // A held message's chips open the tab of their sender or recipient (a gone root opens nothing).
-  inbox_badge::set_open_target_callback(
+  inbox_badge::set_open_entry_handler(
       [weak = cx.weak_view()](const inbox_badge::ChipTarget& target, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
           root.open_space_by_path(target.space_id, target.tab_id, target.pane_id, std::nullopt, w, rcx);
@@ -158,7 +158,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // 11. Focus.
   focus_handle_.focus(window);
   // This root view opens the window's page links in new app tabs (a gone root opens nothing).
-  page_link::register_app(window, [weak = cx.weak_view()](records::SavedPage page, ui::Window& w, ui::App& app) {
+  page_link::register_page_opener(window, [weak = cx.weak_view()](records::SavedPage page, ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
       root.open_in_new_tab(std::move(page), std::nullopt, true, rcx);
       root.show_current_app_tab(w, rcx);

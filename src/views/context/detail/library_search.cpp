@@ -18,10 +18,10 @@ namespace views::context {
 
 using blocks::hsla;
 
-LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> places,
+LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
                              LibraryOpen open_item, std::string hint, ui::Window& window,
                              ui::Context<LibrarySearch>& cx)
-    : items_(std::move(items)), places_(std::move(places)), on_pick_(std::move(open_item)) {
+    : items_(std::move(items)), agent_labels_(std::move(agent_labels)), open_item_(std::move(open_item)) {
   input_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder(hint);
@@ -84,7 +84,7 @@ void LibrarySearch::pick(std::size_t index, ui::Window& window, ui::Context<Libr
   if (index >= found.size()) return;
   const records::LibraryItem item = *found[index];
   ui::kit::close_dialog(window);
-  if (on_pick_) on_pick_(item, cx.app());
+  if (open_item_) open_item_(item, cx.app());
 }
 
 std::size_t LibrarySearch::render_result_rows(const std::vector<const records::LibraryItem*>& results, std::size_t start,
@@ -127,7 +127,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
   if (const std::size_t shown = found.size(); shown > 0 && index_ >= shown) index_ = shown - 1;
   auto list = ui::div().id("library-search-results").flex_col().gap(look.px(2)).max_h(look.px(360)).overflow_y_scroll();
   std::vector<ui::AnyElement> rows;
-  (void)render_result_rows(found, 0, places_, state::relative_time::now_millis(), index_, c, cx, rows);
+  (void)render_result_rows(found, 0, agent_labels_, state::relative_time::now_millis(), index_, c, cx, rows);
   list = std::move(list).children(std::move(rows));
   if (found.empty())
     list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));

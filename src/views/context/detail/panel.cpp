@@ -203,7 +203,7 @@ void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context
 
 void ContextPanel::save_prefs() { (void)state::details_prefs::save_details_prefs(prefs_, prefs_path_); }
 
-void ContextPanel::toggle_section(DetailsSection section, ui::Context<ContextPanel>& cx) {
+void ContextPanel::toggle_detail_section(DetailsSection section, ui::Context<ContextPanel>& cx) {
   state::details_prefs::toggle_section(prefs_, section);
   save_prefs();
   cx.notify();

@@ -141,7 +141,7 @@ class ContextPanel {
   void choose_option_byte(std::uint8_t key, ui::Context<ContextPanel>& cx);
   ContextView remembered_view() const { return remembered_view_; }
   void set_library_scope(std::uint8_t scope, ui::Context<ContextPanel>& cx);
-  void toggle_section(state::details_prefs::DetailsSection section, ui::Context<ContextPanel>& cx);
+  void toggle_detail_section(state::details_prefs::DetailsSection section, ui::Context<ContextPanel>& cx);
   void toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx);
   void toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx);
   void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);

@@ -77,7 +77,6 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
   s.space_id = space.id;
   s.icon_key = space.id;
   s.space_label = space.name;
-  s.space_appearance = space.appearance;
   s.space_kind = space.kind == records::SpaceKind::Worktree ? kWorktree
                  : space.kind == records::SpaceKind::Folder ? kPlainSpace
                                                             : kNoSpace;

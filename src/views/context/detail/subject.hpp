@@ -50,7 +50,6 @@ struct FocusedSubject {
   std::optional<std::uint8_t> queue_state;
   std::string space_label;
   std::uint8_t space_kind = kNoSpace;
-  std::optional<records::IconAppearance> space_appearance;  // the space's own icon, when it has one
   std::shared_ptr<const ui::RenderImage> space_picture;     // its uploaded picture, once the sidebar fetched it
   std::optional<std::string> branch;
   std::vector<records::PullRequestBadge> pull_requests;

@@ -163,7 +163,7 @@ class LaunchHintView {
 
 class ContextHintView {
  public:
-  static constexpr std::string_view kTypeName = "ContextHint";
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
   explicit ContextHintView(ContextHint hint) : hint_(std::move(hint)) {}
   ui::AnyElement render(ui::Window&, ui::Context<ContextHintView>& cx) {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
