@@ -35,7 +35,6 @@ struct Player {
   std::condition_variable ready_cv;
   QObject* host = nullptr;  // lives on the player thread
   bool started = false;
-  bool no_output_logged = false;
 };
 
 // Never destroyed: the player thread and the loader's thread are detached and may still call in
@@ -54,11 +53,10 @@ void play_on_thread(Bytes bytes, float volume) {
   Player& p = player();
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) {
-    if (!p.no_output_logged) say("alert sound skipped: no audio output (no output device)");
-    p.no_output_logged = true;
+    // Each skipped sound says so: the line is what tells a user with sound on why nothing played.
+    say("alert sound skipped: no audio output (no output device)");
     return;
   }
-  p.no_output_logged = false;
   auto* media = new QMediaPlayer(p.host);
   auto* output = new QAudioOutput(device, media);
   output->setVolume(std::clamp(volume, 0.0f, 1.0f));

@@ -145,7 +145,7 @@ core::Result<void> set_space_canvas_mode(const std::string& space_id, bool on, c
 
 namespace state::page_prefs {
 
-std::filesystem::path mode_path() { return app_state_file("mode.json"); }
+std::filesystem::path resolve_mode_file_path() { return app_state_file("mode.json"); }
 
 AppMode load_app_mode(const std::filesystem::path& path) {
   return store::load_or_default<StoredMode>(path).mode;

@@ -121,7 +121,7 @@ namespace state::page_prefs {
 struct StoredMode {
   AppMode mode = AppMode::Dev;
 };
-std::filesystem::path mode_path();
+std::filesystem::path resolve_mode_file_path();
 AppMode load_app_mode(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_app_mode(AppMode mode, const std::filesystem::path& path);
 // The process-wide app mode: read from the file at start-up (dev when it can't be used).

@@ -352,10 +352,15 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   EXPECT_EQ(load_diff_layout(pr), DiffLayout::Split);
   ASSERT_TRUE(save_diff_layout(DiffLayout::Unified, pr));
   EXPECT_EQ(load_diff_layout(pr), DiffLayout::Unified);
+  // The one-member object form names the layout too.
+  put(pr, R"({"layout": {"unified": null}})");
+  EXPECT_EQ(load_diff_layout(pr), DiffLayout::Unified);
 
   const auto ov = dir / "a.overview.json";
   const std::pair<const char*, OverviewView> views[] = {
       {R"({"graph": true, "canvas": true})", OverviewView::Graph},
+      {R"({"view": "kanban", "graph": true})", OverviewView::Kanban},
+      {R"({"view": "table"})", OverviewView::List},
       {R"({"view": "list", "graph": true})", OverviewView::List},
       {R"({"view": "table", "canvas": true})", OverviewView::Canvas},
       {R"({"view": null})", OverviewView::List},
@@ -391,6 +396,19 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   put(mode, R"({"mode": "studio"})");
   EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
   put(mode, R"({"mode": null})");
+  EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
+  const std::pair<const char*, AppMode> modes[] = {
+      {R"({"theme": "dark", "mode": "studio"})", AppMode::Studio},  // other keys are skipped
+      {R"({})", AppMode::Dev},
+      {R"({"mode": "Studio"})", AppMode::Dev},
+      {R"({"mode": "studio", "mode": "studio"})", AppMode::Dev},
+      {R"({"mode": "stu)", AppMode::Dev},
+  };
+  for (const auto& [text, expected] : modes) {
+    put(mode, text);
+    EXPECT_EQ(load_app_mode(mode), expected) << text;
+  }
+  std::filesystem::remove(mode);
   EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
   load_app_mode_at_start(mode);
   EXPECT_EQ(current_app_mode(), AppMode::Dev);

@@ -217,12 +217,12 @@ TEST(SlashMenu, Triggers) {
 TEST(SlashMenu, RecentChoices) {
   using namespace state::slash_menu;
   reset_recent();
-  remember_choice("h1");
-  remember_choice("table");
-  remember_choice("h1");
-  EXPECT_EQ(recent_labels(), (std::vector<std::string>{"h1", "table"}));
-  for (const char* id : {"a", "b", "c", "d", "e", "f", "g"}) remember_choice(id);
-  EXPECT_EQ(recent_labels(), (std::vector<std::string>{"g", "f", "e", "d", "c", "b", "a", "h1"}));
+  record_use("h1");
+  record_use("table");
+  record_use("h1");
+  EXPECT_EQ(recent_ids(), (std::vector<std::string>{"h1", "table"}));
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "g"}) record_use(id);
+  EXPECT_EQ(recent_ids(), (std::vector<std::string>{"g", "f", "e", "d", "c", "b", "a", "h1"}));
   reset_recent();
 }
 

@@ -632,7 +632,7 @@ TEST_F(AgentCanvasTest, TheNeedsYouListRevealsACardAndFoldingKeepsACardInPlace) 
   const auto button = window->bounds("canvas-needs-you");
   const auto entry = window->bounds(row);
   ASSERT_TRUE(button && entry) << row;
-  EXPECT_GE(entry->top(), button->bottom()) << "the list opens under the button";
+  EXPECT_GE(entry->top(), button->bottom() + 12) << "the list opens 12 px under the button";
   ASSERT_TRUE(window->click(row));
   window->draw();
   EXPECT_EQ(canvas().selected_card(), id);

@@ -449,7 +449,7 @@ TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
   h.t.run_for(std::chrono::milliseconds(50));
   EXPECT_EQ(o().step(), 2);  // the card moves on
   EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
-  EXPECT_EQ(state::page_prefs::load_app_mode(state::page_prefs::mode_path()), records::AppMode::Studio);
+  EXPECT_EQ(state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path()), records::AppMode::Studio);
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) {
     v.set_theme(records::ThemeMode{records::ThemeMode::Kind::Light, 0}, cx);

@@ -408,15 +408,15 @@ TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
   ASSERT_TRUE(window->click("interface-mode-Studio"));
   EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
   EXPECT_EQ(state::changes::counter(Topic::dashboards), before + 1);
-  EXPECT_EQ(read_text(state::page_prefs::mode_path()), "{\n  \"mode\": \"studio\"\n}");
+  EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"studio\"\n}");
   views::set_app_mode(records::AppMode::Studio, h.app());
   EXPECT_EQ(state::changes::counter(Topic::dashboards), before + 1);
-  EXPECT_EQ(read_text(state::page_prefs::mode_path()), "{\n  \"mode\": \"studio\"\n}");
+  EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"studio\"\n}");
   ASSERT_TRUE(settle([&] { return window->find("interface-mode-Dev").has_value(); }));
   ASSERT_TRUE(window->click("interface-mode-Dev"));
   EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Dev);
   EXPECT_EQ(state::changes::counter(Topic::dashboards), before + 2);
-  EXPECT_EQ(read_text(state::page_prefs::mode_path()), "{\n  \"mode\": \"dev\"\n}");
+  EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"dev\"\n}");
 }
 
 TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {

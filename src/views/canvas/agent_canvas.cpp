@@ -230,8 +230,11 @@ void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
     waiting.emplace_back(card->id, card->name.empty() ? std::string("Terminal") : blocks::shown_name(card->name));
   if (waiting.empty()) return;
   auto entries = make_menu_entries(waiting, cx.weak_view());
-  menu::open_popup_menu(open_menu_, {b.left(), b.bottom() + 4}, ui::Corner::TopLeft, std::move(entries),
-                        window, cx);
+  // 12 px under the button, whatever the zoom.
+  const ui::Point at{b.left(), b.bottom() + 12};
+  // The press that just closed this list on its own button does not open it again.
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {

@@ -8,7 +8,7 @@ namespace views {
 void set_app_mode(records::AppMode mode, ui::App& app) {
   const auto before = state::page_prefs::exchange_app_mode(mode);
   // Written even when unchanged: the file then says what the app does, whatever it held.
-  (void)state::page_prefs::save_app_mode(mode, state::page_prefs::mode_path());
+  (void)state::page_prefs::save_app_mode(mode, state::page_prefs::resolve_mode_file_path());
   if (before == mode) return;
   state::changes::bump_topic(state::changes::Topic::dashboards);
   app.refresh_windows();

@@ -712,7 +712,7 @@ std::vector<SlashMenuItem> BlockEditor::build_menu_items(ui::App&) const {
   std::vector<SlashMenuItem> out;
   if (!slash_menu_) return out;
   const std::string& query = slash_menu_->query;
-  const auto recent = state::slash_menu::recent_labels();
+  const auto recent = state::slash_menu::recent_ids();
   switch (slash_menu_->mode) {
     case SlashMenuMode::Root: {
       // The writing assistant is offered only where the owner gave the editor one.
@@ -871,7 +871,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       insert_code_block(i, a, c, "mermaid", diagram_templates()[item.row].text, window, cx);
       break;
     case SlashMenuItem::Kind::Mention: {
-      state::slash_menu::remember_choice(item.mention.id);
+      state::slash_menu::record_use(item.mention.id);
       close_slash_menu(cx);
       const std::string label = item.mention.identifier.value_or(item.mention.title);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
@@ -887,7 +887,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       break;
     case SlashMenuItem::Kind::Entry: {
       const auto& action = item.entry.action;
-      state::slash_menu::remember_choice(item.entry.id);
+      state::slash_menu::record_use(item.entry.id);
       auto set_kind = [&](BlockKind kind) {
         close_slash_menu(cx);
         remove_slash_query(i, a, c, true, cx);

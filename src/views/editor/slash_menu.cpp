@@ -106,9 +106,9 @@ std::string date_text(std::int64_t day_offset) {
   return date_text_from(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, day_offset);
 }
 
-std::vector<std::string> recent_labels() { return recent(); }
+std::vector<std::string> recent_ids() { return recent(); }
 
-void remember_choice(std::string_view id) {
+void record_use(std::string_view id) {
   auto& ids = recent();
   std::erase(ids, id);
   ids.insert(ids.begin(), std::string(id));

@@ -63,8 +63,8 @@ std::string date_text(std::int64_t day_offset);
 std::string date_text_from(int year, int month, int day, std::int64_t day_offset);
 
 // Most recent first, at most 8.
-std::vector<std::string> recent_labels();
-void remember_choice(std::string_view id);
+std::vector<std::string> recent_ids();
+void record_use(std::string_view id);
 // Forgets the recent choices (tests).
 void reset_recent();
 

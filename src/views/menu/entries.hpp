@@ -64,7 +64,7 @@ struct MenuEntry {
   enum class Kind : std::uint8_t { Entry, Separator } kind = Kind::Entry;
   std::optional<MenuIcon> icon;
   std::vector<MenuEntry> children;           // non-empty: a submenu row
-  std::optional<float> width_limit;          // already scaled
+  std::optional<float> row_max_width;        // already scaled
   std::string label;                         // also the row's id: "menu-row-" + label
   std::optional<std::string> hint;           // the chord written out ("G then S")
   std::optional<std::string> detail;         // first trailing text
@@ -74,7 +74,7 @@ struct MenuEntry {
   std::optional<std::string> chord;          // "g s": runs the entry while its top-level menu shows
   EntryAction on_click;
   std::shared_ptr<std::function<EntryState(ui::Window&)>> state_query;  // asked at each render
-  std::shared_ptr<std::function<ui::AnyElement()>> leading_element;
+  std::shared_ptr<std::function<ui::AnyElement()>> leading;
   bool danger = false;
   bool label_row = false;
   bool disabled = false;
@@ -131,12 +131,12 @@ struct MenuEntry {
     return std::move(*this);
   }
   [[nodiscard]] MenuEntry with_leading(std::function<ui::AnyElement()> f) && {
-    leading_element = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
+    leading = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
     return std::move(*this);
   }
   [[nodiscard]] MenuEntry as_danger(bool on = true) && { danger = on; return std::move(*this); }
   [[nodiscard]] MenuEntry as_disabled(bool on = true) && { disabled = on; return std::move(*this); }
-  [[nodiscard]] MenuEntry with_width_limit(float w) && { width_limit = w; return std::move(*this); }
+  [[nodiscard]] MenuEntry with_row_max_width(float w) && { row_max_width = w; return std::move(*this); }
 
   // A deep copy: texts and nested lists copied, handlers shared.
   MenuEntry clone() const;

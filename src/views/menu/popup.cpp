@@ -373,7 +373,7 @@ void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, 
     const float z = zoom(app);
     std::vector<MenuEntry> nested = state->entry.children;
     for (auto& n : nested)
-      if (!n.is_separator()) n.width_limit = (kSubmenuMaxWidth - 20) * z;
+      if (!n.is_separator()) n.row_max_width = (kSubmenuMaxWidth - 20) * z;
     std::shared_ptr<MenuHoverState> level;
     auto root = state->root_menu;
     auto sub = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
@@ -535,7 +535,7 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
   // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
   if (width)
     for (MenuEntry& e : entries)
-      if (!e.is_separator()) e.width_limit = *width - kFixedRowInset * zoom(app);
+      if (!e.is_separator()) e.row_max_width = *width - kFixedRowInset * zoom(app);
   auto menu = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
     new_popup_menu(m, entries, cx);
     if (width) m.min_w(*width).max_w(*width);

@@ -107,16 +107,16 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   if (entry.selected) row = std::move(row).bg(hsla(c.hover())).rounded(look.px(4));
   if (two_lines) row = std::move(row).py(look.px(6));
   else row = std::move(row).h(look.px(30));
-  if (entry.width_limit) row = std::move(row).max_w(ui::px(*entry.width_limit));
+  if (entry.row_max_width) row = std::move(row).max_w(ui::px(*entry.row_max_width));
   if (entry.disabled) {
     row = std::move(row).opacity(0.5f);
   } else {
     row = std::move(row).cursor_pointer().hover(ui::HoverStyle().text_color(entry.danger ? danger : fg));
   }
-  if (entry.leading_element && *entry.leading_element) {
+  if (entry.leading && *entry.leading) {
     const float reach = look.zoomed(two_lines ? 7 : 1);
     row = std::move(row).child(
-        ui::div().flex_none().mt(ui::px(-reach)).mb(ui::px(-reach)).child((*entry.leading_element)()));
+        ui::div().flex_none().mt(ui::px(-reach)).mb(ui::px(-reach)).child((*entry.leading)()));
   }
   if (entry.icon) {
     const auto* named = std::get_if<MenuIcon::Named>(&entry.icon->kind);

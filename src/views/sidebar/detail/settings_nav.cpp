@@ -45,7 +45,7 @@ std::vector<SettingsResult> build_settings_nav(const Sidebar& s, const std::stri
                             workspace ? std::optional(workspace->first) : std::nullopt);
 }
 
-void open_settings_entry(Sidebar& s, const state::settings_nav::Page& page, const state::settings_nav::Entry* entry,
+void open_settings_item(Sidebar& s, const state::settings_nav::Page& page, const state::settings_nav::Entry* entry,
                ui::Context<Sidebar>& cx) {
   const auto workspace = settings_workspace(s);
   auto location = PageLocation::for_settings_page(page.id, workspace ? std::optional(workspace->first) : std::nullopt);
@@ -85,7 +85,7 @@ bool handle_settings_filter_key(Sidebar& s, std::string_view key, ui::Window& wi
   } else if (key == "enter") {
     if (filter.empty()) return true;
     const auto hits = build_settings_nav(s, filter);
-    if (search.highlight < hits.size()) open_settings_entry(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
+    if (search.highlight < hits.size()) open_settings_item(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
   } else if (key == "escape") {
     // Blanks alone are no filter: Escape leaves the settings then.
     if (!filter.empty()) {
@@ -171,7 +171,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
                        .child(truncated(page->label))
                        .on_click(cx.listener([id = page->id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                              ui::Context<Sidebar>& scx) {
-                         if (const auto* p = state::settings_nav::get_nav().find_page(id)) open_settings_entry(sb, *p, nullptr, scx);
+                         if (const auto* p = state::settings_nav::get_nav().find_page(id)) open_settings_item(sb, *p, nullptr, scx);
                        }));
         if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
         block = std::move(block).child(std::move(row));
@@ -205,7 +205,7 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                                          .child(blocks::make_truncated_text(texts.detail))))
                    .on_click(cx.listener([page = hit.page, entry = hit.entry](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                               ui::Context<Sidebar>& scx) {
-                     open_settings_entry(sb, *page, entry, scx);
+                     open_settings_item(sb, *page, entry, scx);
                    }));
     if (i == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
     out.emplace_back(std::move(row));
