@@ -1139,6 +1139,53 @@ TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
   }));
 }
 
+// Answers that name no tab to open leave the tabs and the focus alone, and the list is fetched
+// again; a pane moved out of a tab the host no longer returns takes that tab off the list.
+TEST_F(WorkbenchScreen, PaneAnswersWithoutATabToOpenAndTabsTheHostDropped) {
+  open();
+  ASSERT_EQ(bench().active_tab(), "t1");
+  const auto listings = [&] { return h.requests_to("GET /api/spaces/s1/tabs"); };
+  // A detach the host answers with no tab at all.
+  h.host.route("POST", "/api/tabs/{tab}/panes/{pane}/detach", [](const Request&) { return Response::json("[]"); });
+  const auto before = bench().tabs();
+  const auto pane_before = bench().active_pane();
+  auto fetched = listings();
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.detach_pane("t1", "p2", w, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t1/panes/p2/detach") == 1 && listings() > fetched; }));
+  EXPECT_EQ(bench().tabs(), before);
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_EQ(bench().active_pane(), pane_before);
+  EXPECT_TRUE(notices().empty());
+
+  // Closing t2's only pane: the host closes the tab and answers without one; the focus stays on
+  // t1 and the next listing takes t2 away.
+  fetched = listings();
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_pane("t2", "p3", std::nullopt, false, w, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2/panes/p3") == 1 && listings() > fetched; }));
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 1; }));
+  EXPECT_EQ(bench().tabs()[0].id, "t1");
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_EQ(bench().active_pane(), pane_before);
+}
+
+TEST_F(WorkbenchScreen, MovingATabsLastPaneAwayTakesTheTabOffTheList) {
+  open();
+  // Later listings fail and change nothing: what the list shows comes from the move's answer.
+  h.host.route("GET", "/api/spaces/{space}/tabs", [](const Request&) { return Response::error(500, "busy"); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.move_pane_to_tab("t2", "p3", "t1", w, cx); });
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/panes/p3/to-tab") == 1; }));
+  std::string body;
+  for (const auto& r : h.host.seen_requests())
+    if (r.method == "POST" && r.target == "/api/tabs/t2/panes/p3/to-tab") body = r.body;
+  EXPECT_EQ(body, R"({"tabId":"t1"})");
+  // The answer holds t1 alone: t2 leaves at once, and t1 opens on the pane that moved.
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 1; }));
+  EXPECT_EQ(bench().tabs()[0].id, "t1");
+  EXPECT_EQ(bench().tabs()[0].panes.size(), 3u);
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_EQ(bench().active_pane(), "p3");
+}
+
 // Files opened from a pane, or as files of the space: what the host is asked and where they open.
 TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   struct Added {
