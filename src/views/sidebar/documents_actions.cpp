@@ -33,6 +33,16 @@ docs::DocumentChangeOutcome run_change(const api::client::Client& api, const std
   return out;
 }
 
+// A change's one UI step: no longer in flight, its refusal told, the host's list read after it
+// stored for its workspace (a workspace no longer among the groups takes nothing).
+void finish_document_change(Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& cx) {
+  auto& lists = sb.host_lists();
+  if (lists.document_changes_in_flight > 0) --lists.document_changes_in_flight;
+  if (outcome.change_error) notify_failure(w, kChangeNotSaved, *outcome.change_error);
+  (void)docs::apply_change_read(lists.document_groups, outcome);
+  cx.notify();
+}
+
 // A change task: counted as in flight until its one UI step has applied the answer.
 template <typename Change>
 void start_document_change(Sidebar& s, std::string workspace_id, Change change, ui::Window& window,
@@ -45,11 +55,7 @@ void start_document_change(Sidebar& s, std::string workspace_id, Change change, 
         return run_change(api, workspace_id, change);
       },
       [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        auto& lists = sb.host_lists();
-        if (lists.document_changes_in_flight > 0) --lists.document_changes_in_flight;
-        if (outcome.change_error) notify_failure(w, kChangeNotSaved, *outcome.change_error);
-        (void)docs::apply_change_read(lists.document_groups, outcome);
-        scx.notify();
+        finish_document_change(sb, std::move(outcome), w, scx);
       });
 }
 
