@@ -188,6 +188,38 @@ TEST_F(Settings, BreadcrumbsOpenTheirSections) {
   EXPECT_EQ(page().section(), AppSettingsSection::providers);
 }
 
+// Moving to the imports refreshes their sources only when it comes from another section; the
+// runners view is kept while it stays shown and released on leaving it.
+TEST_F(Settings, SectionMovesRefreshTheImportsOnceAndReleaseTheRunners) {
+  open(AppSettingsSection::import);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(settle([&] { return page().section_view(AppSettingsSection::import).has_value(); }));
+  h.run_until_idle();
+  const std::size_t first = h.requests_to("GET /api/setup/imports");
+  ASSERT_GE(first, 1u);
+  const auto to = [&](AppSettingsSection section) {
+    act([section](AppSettingsPage& p, auto& cx) { p.open_section(section, cx); });
+    h.run_until_idle();
+    window->draw();
+  };
+  to(AppSettingsSection::import);
+  EXPECT_EQ(h.requests_to("GET /api/setup/imports"), first);
+  to(AppSettingsSection::general);
+  to(AppSettingsSection::import);
+  EXPECT_EQ(h.requests_to("GET /api/setup/imports"), first + 1);
+  to(AppSettingsSection::import);
+  EXPECT_EQ(h.requests_to("GET /api/setup/imports"), first + 1);
+
+  to(AppSettingsSection::runners);
+  const auto runners = page().section_view(AppSettingsSection::runners);
+  ASSERT_TRUE(runners);
+  to(AppSettingsSection::runners);
+  EXPECT_EQ(page().section_view(AppSettingsSection::runners), runners);
+  to(AppSettingsSection::general);
+  EXPECT_FALSE(page().section_view(AppSettingsSection::runners));
+  EXPECT_TRUE(page().section_view(AppSettingsSection::import)) << "the other sections' views are kept";
+}
+
 TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "the host is starting"); });
   auto session = views::host_session(h.app());
