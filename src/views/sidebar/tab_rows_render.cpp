@@ -67,7 +67,7 @@ bool is_muted(const ui::WeakView<Sidebar>& weak, ui::App& app, const std::string
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
-  return sidebar::add_open_in_new_tab_entry(target, weak, std::move(rest));
+  return sidebar::prepend_open_in_new_tab(target, weak, std::move(rest));
 }
 
 // The held-message menu of a row's badge opens in the sidebar's own menu slot, 300 wide.

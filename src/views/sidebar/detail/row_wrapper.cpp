@@ -54,7 +54,7 @@ std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::Me
   return entries;
 }
 
-std::vector<menu::MenuEntry> add_open_in_new_tab_entry(NavTarget target, ui::WeakView<Sidebar> sidebar,
+std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakView<Sidebar> sidebar,
                                                        std::vector<menu::MenuEntry> rest) {
   auto out = build_open_in_new_tab_menu(std::move(target), std::move(sidebar));
   for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));

@@ -35,7 +35,7 @@ std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::We
 std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries);
 // "Open in new tab" and a separator first, then `rest` without another "Open in new tab": a menu
 // never shows the entry twice.
-std::vector<menu::MenuEntry> add_open_in_new_tab_entry(NavTarget target, ui::WeakView<Sidebar> sidebar,
+std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakView<Sidebar> sidebar,
                                                        std::vector<menu::MenuEntry> rest);
 
 // The right-click menu of a free terminal's row: open its folder's space (or make the folder a
