@@ -3,6 +3,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -22,7 +25,24 @@ ssl::context& tls_context() {
     ssl::context c(ssl::context::tls_client);
     c.set_default_verify_paths();
     c.set_verify_mode(ssl::verify_peer);
-    SSL_CTX_set_min_proto_version(c.native_handle(), TLS1_2_VERSION);
+    // Only AEAD suites with forward secrecy, and the groups every public server offers: what a
+    // client of the web PKI needs, and nothing a downgrade could pick instead.
+    SSL_CTX* handle = c.native_handle();
+    const bool set =
+        SSL_CTX_set_min_proto_version(handle, TLS1_2_VERSION) == 1 &&
+        SSL_CTX_set_max_proto_version(handle, TLS1_3_VERSION) == 1 &&
+        SSL_CTX_set_ciphersuites(handle, "TLS_AES_256_GCM_SHA384:TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256") == 1 &&
+        SSL_CTX_set_cipher_list(handle,
+                                "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256:"
+                                "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-AES256-GCM-SHA384:"
+                                "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-CHACHA20-POLY1305") == 1 &&
+        SSL_CTX_set1_groups_list(handle, "X25519:P-256:P-384") == 1;
+    // The module has no copy of the program's fatal-error path: it ends the process the same way.
+    if (!set) {
+      std::fputs("the TLS library refuses TLS 1.2 and 1.3 with the client's suites\n", stderr);
+      std::fflush(stderr);
+      std::abort();
+    }
     return c;
   }();
   return ctx;

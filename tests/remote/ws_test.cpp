@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "core/channel.hpp"
 #include "support/fake_host.hpp"
@@ -68,6 +73,70 @@ TEST(Websocket, SendsTheCallersHeadersReplacingStandardOnes) {
   EXPECT_EQ(head.find("Bearer one"), std::string::npos) << head;
   EXPECT_NE(head.find("Host: example.test\r\n"), std::string::npos) << head;
   EXPECT_EQ(head.find("Host: 127.0.0.1"), std::string::npos) << head;
+}
+
+// What a secure connection's first message offers: its cipher suites, key-exchange groups and
+// versions, read from the bytes of the ClientHello as they reach the server.
+struct HelloOffer {
+  std::set<std::uint16_t> suites, groups, versions;
+};
+
+std::optional<HelloOffer> read_client_hello(const std::vector<unsigned char>& b) {
+  std::size_t at = 0;
+  const auto u8 = [&](std::size_t i) -> std::size_t { return i < b.size() ? b[i] : 0; };
+  const auto u16 = [&](std::size_t i) { return static_cast<std::uint16_t>(u8(i) << 8 | u8(i + 1)); };
+  if (b.size() < 9 || b[0] != 0x16 || b[5] != 0x01) return std::nullopt;
+  at = 5 + 4 + 2 + 32;  // record and handshake headers, client version, random
+  at += 1 + u8(at);     // session id
+  HelloOffer offer;
+  const std::size_t suites_end = at + 2 + u16(at);
+  for (at += 2; at + 1 < suites_end; at += 2) offer.suites.insert(u16(at));
+  at = suites_end;
+  at += 1 + u8(at);  // compression methods
+  const std::size_t extensions_end = at + 2 + u16(at);
+  for (at += 2; at + 4 <= extensions_end && extensions_end <= b.size();) {
+    const std::uint16_t type = u16(at);
+    const std::size_t len = u16(at + 2), data = at + 4;
+    if (type == 0x000a)
+      for (std::size_t i = data + 2; i + 1 < data + len; i += 2) offer.groups.insert(u16(i));
+    if (type == 0x002b)
+      for (std::size_t i = data + 1; i + 1 < data + len; i += 2) offer.versions.insert(u16(i));
+    at = data + len;
+  }
+  return offer;
+}
+
+TEST(Websocket, ASecureConnectionOffersOnlyTheClientsSuitesGroupsAndVersions) {
+  std::mutex mutex;
+  std::vector<unsigned char> hello;
+  ScriptedServer server([&](int fd) {
+    std::vector<unsigned char> got;
+    unsigned char buf[4096];
+    // The whole first record: its length is in its header.
+    while (got.size() < 5 || got.size() < 5 + (std::size_t(got[3]) << 8 | got[4])) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 2000) <= 0) break;
+      const auto n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.insert(got.end(), buf, buf + n);
+    }
+    std::lock_guard lock(mutex);
+    hello = std::move(got);
+  });
+  auto ws = remote::ws::connect(server.url("wss") + "/x", {}, {}, 2s);
+  ASSERT_FALSE(ws);
+  std::lock_guard lock(mutex);
+  const auto offer = read_client_hello(hello);
+  ASSERT_TRUE(offer) << hello.size() << " bytes";
+  auto suites = offer->suites;
+  suites.erase(0x00ff);  // the renegotiation signal, which is no suite
+  const std::set<std::uint16_t> expected_suites{
+      0x1302, 0x1301, 0x1303,          // TLS 1.3: AES-256-GCM, AES-128-GCM, ChaCha20-Poly1305
+      0xc02c, 0xc02b, 0xcca9,          // ECDHE-ECDSA with the same three
+      0xc030, 0xc02f, 0xcca8};         // ECDHE-RSA with the same three
+  EXPECT_EQ(suites, expected_suites);
+  EXPECT_EQ(offer->groups, (std::set<std::uint16_t>{0x001d, 0x0017, 0x0018}));  // X25519, P-256, P-384
+  EXPECT_EQ(offer->versions, (std::set<std::uint16_t>{0x0304, 0x0303}));        // TLS 1.3 and 1.2
 }
 
 TEST(Websocket, FailuresGiveOneTextWithinTheLimit) {
