@@ -230,12 +230,12 @@ TEST_F(Notices, ThePlaceNamesTheWorkspaceWithItsOwnIcon) {
       if (place->contains(e.bounds.center())) return true;
     return false;
   };
-  ASSERT_TRUE(h.run_until([&] {
+  // The icon can settle a frame after the name: wait for both.
+  EXPECT_TRUE(h.run_until([&] {
     window.draw();
     place = window.bounds("notice-c-term-place");
-    return place && inside("Acme");
+    return place && inside("Acme") && inside("\u26f5");
   }));
-  EXPECT_TRUE(inside("\u26f5"));
   EXPECT_FALSE(inside("A"));
 }
 
