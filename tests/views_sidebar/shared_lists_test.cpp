@@ -73,6 +73,9 @@ TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
   const auto a = (dir / "a b.txt").string();
   const auto b = (dir / "b.png").string();
   for (const auto& f : {a, b}) std::ofstream(f) << "x";
+  const auto link = (dir / "to a.txt").string();
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(a, link);
   const std::string dir_url = "file://" + std::string(VASDEL_BINARY_DIR) + "/pasted%20files";
 
   using Files = std::vector<da::PastedFile>;
@@ -90,6 +93,8 @@ TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
       {{a, "notes.txt"}, std::nullopt},               // relative
       {{a, b, (dir / "missing").string()}, std::nullopt},
       {{b + " "}, std::nullopt},                      // taken as written
+      {{a, link}, std::nullopt},                      // a link, though it leads to a file
+      {{dir_url + "/to%20a.txt"}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(da::collect_pasted_files(c.lines), c.files) << ::testing::PrintToString(c.lines);
 

@@ -114,7 +114,7 @@ ListsStamp ListsStamp::of(const records::SpaceListing* listing,
 }
 
 HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
-    : api_(std::move(api)), prefs_path_(std::move(prefs_path)), opened_at_(std::chrono::steady_clock::now()) {
+    : host_(std::move(api)), prefs_path_(std::move(prefs_path)), opened_at_(std::chrono::steady_clock::now()) {
   composer_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Ask an agent to do something\u2026").multi_line(1, 8);
@@ -160,7 +160,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 void HomePage::load_agent_options(Cx& cx) {
   // The host's agent choices, once; a failure leaves the page without them and says nothing.
   options_task_ = tasks::start_view_task(
-      cx, [api = api_] { return load_agent_options_in_background(api); },
+      cx, [api = host_] { return load_agent_options_in_background(api); },
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
         if (answer) page.store_agent_options(std::move(*answer), pcx);
       });
@@ -287,7 +287,7 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
   if (index < attachments_.size()) {
     const auto path = attachments_[index];
     attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete_pasted_file(path, pasted_folder());
+    delete_pasted_copy(path);
   }
   save_composer_state(cx);
   cx.notify();
@@ -295,6 +295,10 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
 
 std::filesystem::path HomePage::pasted_folder() const {
   return prefs_path_.empty() ? std::filesystem::path() : state::HomePrefs::pasted_folder(prefs_path_);
+}
+
+void HomePage::delete_pasted_copy(const std::filesystem::path& path) const {
+  delete_pasted_file(path, pasted_folder());
 }
 
 bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
@@ -332,7 +336,7 @@ void HomePage::store_start_in_background(bool value, Cx& cx) {
 
 void HomePage::clear_composer(Cx& cx) {
   // Images pasted into the composer were copies of ours; they go with it.
-  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_file(path, pasted_folder());
+  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_copy(path);
   composer_notice_.reset();
   clear_composer_text(cx);
   save_composer_state(cx);
@@ -446,7 +450,7 @@ void HomePage::follow_up_start(std::vector<std::filesystem::path> files, Compose
   // page closed meanwhile drops the answer.
   tasks::start_view_task(
       cx,
-      [api = api_, files = std::move(files)] { return upload_attachments_in_background(api, files); },
+      [api = host_, files = std::move(files)] { return upload_attachments_in_background(api, files); },
       [start = std::move(start)](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
         page.finish_start(std::move(uploaded), start, pcx);
       })
@@ -463,8 +467,8 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
   const auto kind = start.foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background;
   // Pictures go to the agent as images; any other file is named in the prompt.
   auto split = split_image_attachments(std::move(*uploaded));
-  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.text, split.others), std::move(split.images), kind,
-                                         std::move(start.launch)}});
+  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.prompt, split.others), std::move(split.images), kind,
+                                         std::move(start.launch_options)}});
   clear_composer(cx);
   if (!start.foreground) {
     last_start_.reset();

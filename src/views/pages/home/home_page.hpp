@@ -106,9 +106,9 @@ ui::AnyElement render_section(ui::App& app, std::string title, std::optional<std
 // What one start from the composer sends once its files are up: the prompt trimmed at both ends,
 // the target space, the agent part of the request and whether the new tab comes to the front.
 struct ComposerStart {
-  std::string text;
+  std::string prompt;
   std::optional<std::string> target;
-  std::optional<json::Value> launch;
+  std::optional<json::Value> launch_options;
   bool foreground = true;
 };
 class HomePage;
@@ -182,6 +182,8 @@ class HomePage {
   bool accept_clipboard_items(const ui::ClipboardItem& item, Cx_& cx);
   // Where pasted images are written: beside "home.json", named with the extension "pasted".
   std::filesystem::path pasted_folder() const;
+  // Deletes the file when it is one of the composer's own pasted copies; any other is left alone.
+  void delete_pasted_copy(const std::filesystem::path& path) const;
   // The composer's Terminal/Chat switch: the pick with mode "chat", or with no mode.
   void set_launch_mode(bool chat, Cx_& cx);
   bool picker_open() const { return picker_open_; }
@@ -253,7 +255,7 @@ class HomePage {
   ui::AnyElement space_label(const std::string& space_id, ui::Context<HomePage>& cx);
   void open_listing(ListingKind kind, ui::Context<HomePage>& cx);
 
-  api::client::Client api_;
+  api::client::Client host_;
   std::filesystem::path prefs_path_;
   ui::View<ui::kit::InputState> composer_;
   ui::View<ui::kit::InputState> space_search_;

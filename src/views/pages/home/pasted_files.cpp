@@ -13,8 +13,9 @@ namespace {
 bool names_existing_file(const std::string& path) {
   const std::filesystem::path p(path);
   if (!p.is_absolute()) return false;
+  // The line must name the file itself: a link, even one that leads to a file, is not taken.
   std::error_code ec;
-  const auto status = std::filesystem::status(p, ec);  // follows links
+  const auto status = std::filesystem::symlink_status(p, ec);
   return !ec && std::filesystem::is_regular_file(status);
 }
 }  // namespace

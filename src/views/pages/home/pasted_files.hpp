@@ -16,7 +16,7 @@ struct PastedFile {
 };
 
 // One file per line, in order, or none when a line is not an absolute path (or file address) of
-// an existing file (links followed; a folder fails). No lines: no files.
+// an existing file (a folder or a link fails). No lines: no files.
 std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<std::string>& lines);
 
 }  // namespace state::draft_attachments
