@@ -219,25 +219,54 @@ void TerminalView::attach_socket(api::shell_socket::ShellRequest request, std::p
   // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
   // task must not drop itself while it runs.
   nudge_task_ = {};
-  connect_timer_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
-    co_await task.timer(300ms);
-    (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
+  connect_timer_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_connect_timer(std::move(task)); });
+  socket_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx)](tasks::ViewTask<TerminalView> task) mutable {
+    return run_socket_receiver(std::move(task), std::move(rx));
   });
-  socket_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx)](tasks::ViewTask<TerminalView> task) mutable -> ui::Task<> {
-    for (;;) {
-      auto first = co_await ui::recv(rx);
-      if (!first) co_return;
-      std::vector<ShellEvent> batch;
-      batch.push_back(std::move(*first));
-      while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
-      const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) {
-        v.apply_socket_events(std::move(batch), vcx);
-      });
-      if (!applied) co_return;
-      // Under a flood the next batch is always waiting: let input and frames in between.
-      co_await ui::yield_now();
-    }
-  });
+}
+
+ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<ShellEvent> rx) {
+  for (;;) {
+    auto first = co_await ui::recv(rx);
+    if (!first) co_return;
+    std::vector<ShellEvent> batch;
+    batch.push_back(std::move(*first));
+    while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
+    const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) {
+      v.apply_socket_events(std::move(batch), vcx);
+    });
+    if (!applied) co_return;
+    // Under a flood the next batch is always waiting: let input and frames in between.
+    co_await ui::yield_now();
+  }
+}
+
+ui::Task<> TerminalView::run_connect_timer(tasks::ViewTask<TerminalView> task) {
+  co_await task.timer(300ms);
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
+}
+
+ui::Task<> TerminalView::run_nudge_timer(tasks::ViewTask<TerminalView> task, api::terminal::TerminalSession session,
+                                         std::pair<std::uint16_t, std::uint16_t> size) {
+  co_await task.timer(60ms);
+  (void)task.update([&](TerminalView& v, ui::Context<TerminalView>&) { v.finish_nudge(size, session); });
+}
+
+ui::Task<> TerminalView::run_recheck_timer(tasks::ViewTask<TerminalView> task) {
+  co_await task.timer(120ms);
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.sync_pty_size(); });
+}
+
+ui::Task<> TerminalView::run_reconnect_timer(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
+  co_await task.timer(delay);
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reopen_socket(vcx); });
+}
+
+void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, const api::terminal::TerminalSession& session) {
+  const std::uint16_t c = cols_ && rows_ ? cols_ : size.first;
+  const std::uint16_t r = cols_ && rows_ ? rows_ : size.second;
+  session.send_resize(c, r);
+  sent_size_ = std::pair{c, r};
 }
 
 void TerminalView::reset_screen() {
@@ -293,10 +322,9 @@ void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Conte
         if (first_output_at_ && core::now() - *first_output_at_ >= kSteadyLink) reconnect_attempts_ = 0;
         first_output_at_.reset();
         const auto delay = reconnect_delay(reconnect_attempts_++);
-        tasks::spawn_view_task(cx, [delay](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
-            co_await task.timer(delay);
-            (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reopen_socket(vcx); });
-          }).detach();
+        tasks::spawn_view_task(cx, [delay](tasks::ViewTask<TerminalView> task) {
+          return run_reconnect_timer(std::move(task), delay);
+        }).detach();
       }
     }
   }
@@ -362,15 +390,8 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
   const std::uint16_t cols = cols_;
   const std::uint16_t rows = rows_ < 2 ? static_cast<std::uint16_t>(rows_ + 1) : static_cast<std::uint16_t>(rows_ - 1);
   send_size(cols, rows);
-  nudge_task_ = tasks::spawn_view_task(cx, [session = *outgoing_, cols, rows = rows_](
-                                                tasks::ViewTask<TerminalView> task) -> ui::Task<> {
-    co_await task.timer(60ms);
-    (void)task.update([&](TerminalView& v, ui::Context<TerminalView>&) {
-      const std::uint16_t c = v.cols_ && v.rows_ ? v.cols_ : cols;
-      const std::uint16_t r = v.cols_ && v.rows_ ? v.rows_ : rows;
-      session.send_resize(c, r);
-      v.sent_size_ = std::pair{c, r};
-    });
+  nudge_task_ = tasks::spawn_view_task(cx, [session = *outgoing_, size = std::pair{cols, rows_}](tasks::ViewTask<TerminalView> task) {
+    return run_nudge_timer(std::move(task), session, size);
   });
 }
 
@@ -381,10 +402,7 @@ void TerminalView::force_redraw_nudge(ui::Context<TerminalView>& cx) {
 }
 
 void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
-  recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
-    co_await task.timer(120ms);
-    (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.sync_pty_size(); });
-  });
+  recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_recheck_timer(std::move(task)); });
 }
 
 void TerminalView::sync_pty_size() {

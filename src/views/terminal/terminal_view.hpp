@@ -34,6 +34,11 @@
 // terminal core, draws the grid in the terminal font and the theme's colours, and sends keys,
 // pastes, mouse reports and its size back. Workbench panes, canvas cards and the free terminal
 // page each own one.
+namespace views::tasks {
+template <typename V>
+class ViewTask;
+}  // namespace views::tasks
+
 namespace views::terminal {
 
 // What a pane's terminal needs to find file paths in its text: the pane the host checks them
@@ -193,6 +198,18 @@ class TerminalView {
   bool checking_paths() const { return !pending_paths_.empty(); }
 
  private:
+  // The attachment's tasks: each waits (for a timer, or for the socket's next events) on the UI
+  // thread and then runs one step on the view, which it holds only weakly. The owned ones live in
+  // `socket_task_`, `connect_timer_`, `nudge_task_` and `recheck_task_`, and end when replaced.
+  static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<api::shell_socket::ShellEvent> rx);
+  static ui::Task<> run_connect_timer(tasks::ViewTask<TerminalView> task);
+  static ui::Task<> run_nudge_timer(tasks::ViewTask<TerminalView> task, api::terminal::TerminalSession session,
+                                    std::pair<std::uint16_t, std::uint16_t> size);
+  static ui::Task<> run_recheck_timer(tasks::ViewTask<TerminalView> task);
+  static ui::Task<> run_reconnect_timer(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay);
+  // The nudge's second resize: the view's size, or `size` (the one the nudge started from) while
+  // the view has none, through the sending end the nudge started with.
+  void finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, const api::terminal::TerminalSession& session);
   bool may_sync_size() const;
   bool may_reply() const;
   void send_input(std::string_view text);
