@@ -1,6 +1,7 @@
 #include "state/fuzzy.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -134,6 +135,27 @@ std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, 
   for (char32_t c : e)
     if (at < q.size() && c == q[at]) ++at;
   return {at == q.size(), 4};
+}
+
+std::vector<TextHit> collect_text_hits(std::span<const std::string> texts, std::string_view query) {
+  std::vector<TextHit> hits;
+  for (const auto& text : texts)
+    if (const auto score = score_match(query, text)) hits.push_back({text, *score});
+  return hits;
+}
+
+bool text_hit_sorts_before(const TextHit& a, const TextHit& b) {
+  if (!std::isnan(a.score) && !std::isnan(b.score) && a.score != b.score) return a.score > b.score;
+  return a.text < b.text;
+}
+
+std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
+  auto hits = collect_text_hits(texts, query);
+  std::stable_sort(hits.begin(), hits.end(), text_hit_sorts_before);
+  std::vector<std::string> out;
+  out.reserve(std::min(limit, hits.size()));
+  for (std::size_t i = 0; i < hits.size() && i < limit; ++i) out.emplace_back(hits[i].text);
+  return out;
 }
 
 }  // namespace state::fuzzy

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,20 @@ std::u32string collect_query_chars(std::string_view query);
 // first, or after a space, tab, "-", ".", "/" or "_") adds 3, skipped characters cost 0.2 each (5
 // at most), and every candidate character costs 0.01 at the end.
 std::optional<float> score_match(std::string_view query, std::string_view candidate);
+
+// A text that `score_match` accepted, with its score.
+struct TextHit {
+  std::string_view text;
+  float score = 0;
+};
+// Every text that matches the query, in list order, with its score.
+std::vector<TextHit> collect_text_hits(std::span<const std::string> texts, std::string_view query);
+// The higher score first; equal scores (or a NaN on either side) go by the texts, bytewise, a
+// text that is a prefix of the other first.
+bool text_hit_sorts_before(const TextHit& a, const TextHit& b);
+// Copies of the texts of the best `limit` hits, best first; hits that compare equal keep their
+// list order.
+std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit);
 
 // Lower-cased (full Unicode), then the accented Latin letters as their plain letters (ß "ss",
 // æ "ae", œ "oe", ł "l", ...) and the combining marks U+0300 to U+036F dropped; every other

@@ -114,7 +114,7 @@ bool get_overflow(ui::App& app, const std::string& block_key) {
 }
 
 std::string make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset,
-                           records::RgbColor foreground, std::vector<CodeRun>& out) {
+                           records::RgbColor foreground, std::vector<HighlightRun>& out) {
   const std::uint32_t fallback = (std::uint32_t{foreground.r} << 16) | (std::uint32_t{foreground.g} << 8) | foreground.b;
   auto [text, runs] = code_view::join_colored_spans(tokens, fallback);
   for (const auto& run : runs) out.push_back({offset + run.start, offset + run.end, file_view::hsla_of_rgb(run.rgb)});
@@ -132,13 +132,13 @@ records::RgbColor answer_foreground(const records::HighlightedCode& code) {
 
 }  // namespace
 
-std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const records::HighlightedCode& code) {
-  std::pair<std::string, std::vector<CodeRun>> out;
+std::pair<std::string, std::vector<HighlightRun>> shown_highlighted_text(const records::HighlightedCode& code) {
+  std::pair<std::string, std::vector<HighlightRun>> out;
   const auto foreground = answer_foreground(code);
   for (std::size_t i = 0; i < code.lines.size() && i < kShownLines; ++i) {
     if (i > 0) out.first += '\n';
     const std::size_t base = out.first.size();
-    std::vector<CodeRun> runs;
+    std::vector<HighlightRun> runs;
     const std::string line = make_code_runs(code.lines[i], base, foreground, runs);
     const std::size_t cut = shown_cut(line);
     out.first.append(line, 0, cut);
@@ -151,8 +151,8 @@ std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const record
   return out;
 }
 
-std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code) {
-  std::pair<std::string, std::vector<CodeRun>> out;
+std::pair<std::string, std::vector<HighlightRun>> highlighted_text(const records::HighlightedCode& code) {
+  std::pair<std::string, std::vector<HighlightRun>> out;
   const auto foreground = answer_foreground(code);
   for (std::size_t i = 0; i < code.lines.size(); ++i) {
     if (i > 0) out.first += '\n';
@@ -161,17 +161,15 @@ std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::Hig
   return out;
 }
 
-void sort_highlight_runs(std::vector<CodeRun>& runs) {
-  std::ranges::stable_sort(runs, {}, &CodeRun::start);
-}
+bool run_sorts_before(const HighlightRun& a, const HighlightRun& b) { return a.start < b.start; }
 
-void mark_cli_invocations(std::vector<CodeRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
-                         ui::Hsla color) {
+void mark_cli_calls(std::vector<HighlightRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                    ui::Hsla color) {
   for (const auto& [start, end] : ranges) {
-    std::erase_if(runs, [&](const CodeRun& r) { return r.start < end && r.end > start; });
+    std::erase_if(runs, [&](const HighlightRun& r) { return r.start < end && r.end > start; });
     runs.push_back({start, end, color});
   }
-  sort_highlight_runs(runs);
+  std::stable_sort(runs.begin(), runs.end(), run_sorts_before);
 }
 
 BlockContent block_content(std::string_view last_action, const std::optional<std::string>& command) {
@@ -196,7 +194,7 @@ std::string block_key(std::string_view last_action, const std::optional<std::str
 namespace {
 
 // Code in the monospace font with its coloured runs; what no run covers keeps `base`.
-ui::AnyElement code_text(std::string text, const std::vector<CodeRun>& runs, ui::Hsla base) {
+ui::AnyElement code_text(std::string text, const std::vector<HighlightRun>& runs, ui::Hsla base) {
   if (runs.empty()) return ui::text(std::move(text)).whitespace_normal();
   std::vector<ui::TextRun> text_runs;
   ui::Font font;
@@ -238,7 +236,7 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
     auto calls = state::vasdel_command::find_cli_invocations(shown_text);
     // Found in the command as written: a call the highlighted text does not reach is not marked.
     std::erase_if(calls, [&](const auto& range) { return range.second > out.text.size(); });
-    mark_cli_invocations(out.runs, calls, blocks::hsla(look.c().accent()));
+    mark_cli_calls(out.runs, calls, blocks::hsla(look.c().accent()));
   }
   return out;
 }
@@ -272,7 +270,7 @@ void keep_shown_part(PreparedActionText& prepared) {
     start = end + 1;
   }
   if (out.size() == text.size()) return;
-  std::vector<CodeRun> runs;
+  std::vector<HighlightRun> runs;
   for (const auto& run : prepared.runs)
     for (const auto& k : kept) {
       const std::size_t from = std::max(run.start, k.from), to = std::min(run.end, k.to);

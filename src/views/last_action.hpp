@@ -57,30 +57,30 @@ void record_overflow(ui::App& app, ui::Window& window, const std::string& block_
 bool get_overflow(ui::App& app, const std::string& block_key);
 
 // One coloured byte range of the shown text.
-struct CodeRun {
+struct HighlightRun {
   std::size_t start = 0;
   std::size_t end = 0;
   ui::Hsla color;
-  bool operator==(const CodeRun&) const = default;
+  bool operator==(const HighlightRun&) const = default;
 };
 // One line of the host's answer shown from byte `offset`: its text (tabs as four spaces) and one
 // run per non-empty token appended, the tokens end to end, each in its own colour ("#" and six hex
 // digits), or the code's foreground when its colour text is no colour.
 std::string make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset,
-                           records::RgbColor foreground, std::vector<CodeRun>& out);
+                           records::RgbColor foreground, std::vector<HighlightRun>& out);
 // The whole answer as one text (lines joined by "\n") and its runs; a foreground that is no
 // colour gives 0x888888.
-std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code);
+std::pair<std::string, std::vector<HighlightRun>> highlighted_text(const records::HighlightedCode& code);
 // What the block shows of it: the first three lines, each cut to 400 bytes at a character
 // boundary, and the runs over what is left of them.
-std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const records::HighlightedCode& code);
-// Runs in start order; runs that start together keep their order.
-void sort_highlight_runs(std::vector<CodeRun>& runs);
+std::pair<std::string, std::vector<HighlightRun>> shown_highlighted_text(const records::HighlightedCode& code);
+// Start order for drawing (a stable sort keeps runs that start together in their order).
+bool run_sorts_before(const HighlightRun& a, const HighlightRun& b);
 // Marks byte ranges over the highlighting, in order: each range drops the runs that overlap it
 // (those that only touch it stay) and becomes a run of `color`; then the runs are put in start
 // order for drawing.
-void mark_cli_invocations(std::vector<CodeRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
-                         ui::Hsla color);
+void mark_cli_calls(std::vector<HighlightRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                    ui::Hsla color);
 
 // What the block shows of a last action: the tool's name (none without one), the code (the shell
 // command for a command, else the detail), whether it is a shell command and the file name the
@@ -101,7 +101,7 @@ std::string block_key(std::string_view last_action, const std::optional<std::str
 // calls of the program's own tool in the accent either way.
 struct PreparedActionText {
   std::string text;
-  std::vector<CodeRun> runs;
+  std::vector<HighlightRun> runs;
   bool operator==(const PreparedActionText&) const = default;
 };
 PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "state/fuzzy.hpp"
 
@@ -44,6 +46,29 @@ TEST(FuzzyScore, RunsWordStartsGapsAndLength) {
       EXPECT_NEAR(*got, *c.score, 1e-4f) << '"' << c.query << "\" / \"" << c.candidate << '"';
     }
   }
+}
+
+// The context panel's file filter: best score first, equal scores in byte order of the texts (a
+// prefix first), cut at the limit.
+TEST(FuzzyRankTexts, ScoreThenBytesThenTheLimit) {
+  using state::fuzzy::rank_texts;
+  using Texts = std::vector<std::string>;
+  const Texts texts = {"src/main.txt", "a/c.txt", "src", "a/b.txt", "zzz"};
+  // "" scores every text 0: the ties go by bytes.
+  EXPECT_EQ(rank_texts(texts, "", 10), (Texts{"a/b.txt", "a/c.txt", "src", "src/main.txt", "zzz"}));
+  EXPECT_EQ(rank_texts(texts, "", 2), (Texts{"a/b.txt", "a/c.txt"}));
+  EXPECT_TRUE(rank_texts(texts, "qqq", 10).empty());
+  // "a/b\u00e9" and "a/zz" have as many characters, not as many bytes.
+  EXPECT_EQ(rank_texts(Texts{"a/zz", "a/b\u00e9"}, "a", 200), (Texts{"a/b\u00e9", "a/zz"}));
+  Texts many;
+  for (int i = 0; i < 250; ++i) many.push_back("src/file" + std::to_string(i) + ".cpp");
+  many.push_back("docs/readme.md");
+  EXPECT_EQ(rank_texts(many, "file", 200).size(), 200u);
+  EXPECT_EQ(rank_texts(many, "readme", 200), Texts{"docs/readme.md"});
+  // A better match comes first whatever its place in the list.
+  const auto best = rank_texts(Texts{"docs/a_main.md", "main.cpp"}, "main", 200);
+  ASSERT_EQ(best.size(), 2u);
+  EXPECT_EQ(best.front(), "main.cpp");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(CodeRuns, TokensLieEndToEndInTheirColours) {
                                    {"#00ffff", 0.5f, 1, 0.5f},       {"#0000ff", 2.0f / 3, 1, 0.5f}};
   std::vector<records::DiffToken> tokens;
   for (const auto& c : cases) tokens.push_back({"ab", c.color});
-  std::vector<CodeRun> runs;
+  std::vector<HighlightRun> runs;
   make_code_runs(tokens, 10, records::file_foreground("#336699"), runs);
   ASSERT_EQ(runs.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -96,7 +96,7 @@ TEST(CodeRuns, TheBlockShowsThreeLinesCutAtACharacterAndItsRunsFollowThem) {
 TEST(CodeRuns, MarkedRangesReplaceTheRunsTheyOverlap) {
   using Range = std::pair<std::size_t, std::size_t>;
   const ui::Hsla plain{0, 0, 0.5f, 1}, accent{0.6f, 1, 0.5f, 1};
-  auto ranges = [](const std::vector<CodeRun>& runs) {
+  auto ranges = [](const std::vector<HighlightRun>& runs) {
     std::vector<Range> out;
     for (const auto& r : runs) out.emplace_back(r.start, r.end);
     return out;
@@ -112,9 +112,9 @@ TEST(CodeRuns, MarkedRangesReplaceTheRunsTheyOverlap) {
       {"nothing to mark keeps the runs", {{0, 4}, {4, 8}}, {}, {{0, 4}, {4, 8}}},
   };
   for (const auto& c : cases) {
-    std::vector<CodeRun> runs;
+    std::vector<HighlightRun> runs;
     for (const auto& [a, b] : c.runs) runs.push_back({a, b, plain});
-    mark_cli_invocations(runs, c.marks, accent);
+    mark_cli_calls(runs, c.marks, accent);
     EXPECT_EQ(ranges(runs), c.want) << c.what;
     for (const auto& r : runs) {
       const bool marked = std::ranges::find(c.marks, Range(r.start, r.end)) != c.marks.end();
@@ -122,8 +122,8 @@ TEST(CodeRuns, MarkedRangesReplaceTheRunsTheyOverlap) {
     }
   }
   // Runs that start together keep the order they had.
-  std::vector<CodeRun> same = {{4, 6, accent}, {4, 5, plain}, {0, 4, plain}};
-  sort_highlight_runs(same);
+  std::vector<HighlightRun> same = {{4, 6, accent}, {4, 5, plain}, {0, 4, plain}};
+  std::stable_sort(same.begin(), same.end(), run_sorts_before);
   EXPECT_EQ(ranges(same), (std::vector<Range>{{0, 4}, {4, 6}, {4, 5}}));
 }
 

@@ -163,7 +163,7 @@ TEST(ContextSubject, WrittenFilesSplitByTheAgentsFolder) {
   EXPECT_TRUE(split_written_files({"/work/x"}, "/w", std::nullopt).inside.empty());
 }
 
-TEST(ContextSubject, FileTreesAndMatches) {
+TEST(ContextSubject, FileTrees) {
   const auto tree = build_file_tree({"src/b.cpp", "src/a.cpp", "README", "src/util/x.hpp", "docs/d.md"});
   auto names = [](const std::vector<FileRow>& rows) {
     std::string out;
@@ -174,15 +174,6 @@ TEST(ContextSubject, FileTreesAndMatches) {
   EXPECT_EQ(names(tree_rows(tree, {"src"})),
             "docs/\nsrc/\n  util/\n  a.cpp\n  b.cpp\nREADME\n");
 
-  std::vector<std::string> paths;
-  for (int i = 0; i < 300; ++i) paths.push_back("src/file" + std::to_string(i) + ".cpp");
-  paths.push_back("docs/readme.md");
-  const auto best = best_path_matches(paths, "file", 200);
-  EXPECT_EQ(best.size(), 200u);
-  EXPECT_EQ(best_path_matches(paths, "readme", 200), std::vector<std::string>{"docs/readme.md"});
-  EXPECT_TRUE(best_path_matches(paths, "zzz", 200).empty());
-  // Equal scores in byte order: "a/b\u00e9" and "a/zz" have as many characters, not as many bytes.
-  EXPECT_EQ(best_path_matches({"a/zz", "a/b\u00e9"}, "a", 200), (std::vector<std::string>{"a/b\u00e9", "a/zz"}));
 }
 
 TEST(ContextSubject, LibraryGroupsInKindOrderWithTheForgesWording) {

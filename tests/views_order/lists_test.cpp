@@ -9,17 +9,6 @@ namespace {
 
 using namespace views::order::lists;
 
-TEST(ListOrders, FuzzyHitsTieByTextAndCutAtTheLimit) {
-  const std::vector<std::string> texts = {"src/main.txt", "a/c.txt", "src", "a/b.txt", "zzz"};
-  // "" scores every text 0: the ties go by bytes, a prefix first.
-  EXPECT_EQ(rank_texts(texts, "", 10), (std::vector<std::string>{"a/b.txt", "a/c.txt", "src", "src/main.txt", "zzz"}));
-  EXPECT_EQ(rank_texts(texts, "", 2).size(), 2u);
-  EXPECT_TRUE(rank_texts(texts, "qqq", 10).empty());
-  std::vector<std::string> many;
-  for (int i = 0; i < 250; ++i) many.push_back("file" + std::to_string(i));
-  EXPECT_EQ(rank_texts(many, "file", 200).size(), 200u);
-}
-
 TEST(ListOrders, TabRowsByNumberWithoutEmptyTabs) {
   std::vector<records::TabSummary> tabs(3);
   tabs[0].number = 3;
@@ -35,21 +24,7 @@ TEST(ListOrders, TabRowsByNumberWithoutEmptyTabs) {
   EXPECT_EQ(rows[1].pane, nullptr);
 }
 
-TEST(ListOrders, EchoWordsAndSlices) {
-  struct Case {
-    std::vector<std::string_view> words;
-    std::vector<std::string_view> expected;
-  };
-  const std::vector<Case> cases = {
-      {{"-n", "hello", "world"}, {"hello", "world"}},
-      {{"hello", "-n"}, {"hello", "-n"}},
-      {{"done", ">", "out.txt"}, {"done", "out.txt"}},
-      {{"2>&1"}, {}},
-      {{"42"}, {"42"}},
-      {{"-"}, {"-"}},
-      {{"-nx", "a"}, {"-nx", "a"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(collect_echo_words(c.words), c.expected);
+TEST(ListOrders, WhiteSpaceSlices) {
   EXPECT_EQ(split_into_slices("  npm   run\tdev \n"), (std::vector<std::string_view>{"npm", "run", "dev"}));
   EXPECT_TRUE(split_into_slices(" \t ").empty());
 }

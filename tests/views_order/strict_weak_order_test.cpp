@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "state/fuzzy.hpp"
 #include "views/model/agents/board_order.hpp"
 #include "views/model/agents/agent_order.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
@@ -225,14 +226,13 @@ TEST(StrictWeakOrders, TextHits) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(6000 + round);
     std::vector<std::string> texts;
-    std::vector<lists::TextHit> hits;
-    for (std::size_t i = 0; i < kItems; ++i) {
-      texts.push_back(r.name());
+    for (std::size_t i = 0; i < kItems; ++i) texts.push_back(r.name());
+    std::vector<state::fuzzy::TextHit> hits;
+    for (const auto& text : texts)
       // Scores as the matcher gives them: finite. With a NaN the order has cycles (a NaN ties
       // every score and goes on to the texts), which is why the matcher never makes one.
-      hits.push_back({i, static_cast<float>(r.below(4)) - 1.5f});
-    }
-    expect_strict_weak_order(hits, lists::TextHitOrder{texts});
+      hits.push_back({text, static_cast<float>(r.below(4)) - 1.5f});
+    expect_strict_weak_order(hits, state::fuzzy::text_hit_sorts_before);
   }
 }
 

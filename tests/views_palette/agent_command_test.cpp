@@ -60,18 +60,26 @@ TEST(ShellWords, NamesAndReferences) {
   EXPECT_EQ(restore_heredoc_placeholders(std::string("a\0" "7\0" "b", 5), {"x"}), "a7b");
 }
 
-TEST(ShellWords, EchoArguments) {
+TEST(ShellWords, EchoedMessageWords) {
+  using Views = std::vector<std::string_view>;
   struct Case {
-    std::size_t position;
-    const char* word;
-    bool kept;
+    Words words;
+    Views kept;
   };
   const Case cases[] = {
-      {0, "-nE", false}, {1, "-nE", true}, {0, "-n", false}, {0, "-x", true}, {0, "-", true},
-      {0, "2>&1", false}, {3, ">out.txt", false}, {1, "<in", false}, {0, ">", false},
-      {0, "2", true}, {0, "42abc", true}, {2, "hello", true},
+      {{"-n", "hello", "world"}, {"hello", "world"}},
+      {{"hello", "-n"}, {"hello", "-n"}},
+      {{"-nE", "a", "-nE"}, {"a", "-nE"}},
+      {{"done", ">", "out.txt"}, {"done", "out.txt"}},
+      {{"hi", ">>", "log", "2>&1", "<in", ">out.txt"}, {"hi", "log"}},
+      {{"2>&1"}, {}},
+      {{"42"}, {"42"}},
+      {{"42abc"}, {"42abc"}},
+      {{"-"}, {"-"}},
+      {{"-x", "a"}, {"-x", "a"}},
+      {{"-nx", "a"}, {"-nx", "a"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(keep_echo_argument(c.position, c.word), c.kept) << c.position << " " << c.word;
+  for (const auto& c : cases) EXPECT_EQ(collect_echo_words(c.words), c.kept) << c.words.front();
 }
 
 TEST(ToolCalls, Parse) {

@@ -13,6 +13,7 @@
 #include "api/host_call.hpp"
 #include "records/diffs.hpp"
 #include "theme/theme.hpp"
+#include "state/fuzzy.hpp"
 #include "views/blocks/item_row.hpp"
 #include "views/model/agents/agent_command.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -433,7 +434,7 @@ std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id
   while (!query.empty() && std::isspace(static_cast<unsigned char>(query.back()))) query.remove_suffix(1);
   if (!query.empty()) {
     if (!match_cache_ || match_cache_->first != query)
-      match_cache_.emplace(std::string(query), best_path_matches((*listing_.listing)->files, query, kMatchLimit));
+      match_cache_.emplace(std::string(query), state::fuzzy::rank_texts((*listing_.listing)->files, query, kMatchLimit));
     // Every folder on the way to a match is open.
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }

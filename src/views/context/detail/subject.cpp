@@ -231,33 +231,6 @@ std::vector<FileRow> tree_rows(const FileTree& tree, const state::codebase_tree:
   return out;
 }
 
-std::vector<std::string> best_path_matches(const std::vector<std::string>& paths, std::string_view query,
-                                           std::size_t limit) {
-  struct Hit {
-    float score;
-    const std::string* path;
-  };
-  std::vector<Hit> hits;
-  for (const auto& p : paths)
-    if (auto s = state::fuzzy::score_match(query, p)) hits.push_back({*s, &p});
-  auto better = [](const Hit& a, const Hit& b) {
-    if (a.score != b.score) return a.score > b.score;
-    // Bytewise, a path that is a prefix of another first: equal scores come from paths of as
-    // many characters, which in UTF-8 can still differ in bytes.
-    return *a.path < *b.path;
-  };
-  if (hits.size() > limit) {
-    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(limit), hits.end(), better);
-    hits.resize(limit);
-  } else {
-    std::sort(hits.begin(), hits.end(), better);
-  }
-  std::vector<std::string> out;
-  out.reserve(hits.size());
-  for (const auto& h : hits) out.push_back(*h.path);
-  return out;
-}
-
 namespace {
 struct KindTitle {
   std::string_view kind;

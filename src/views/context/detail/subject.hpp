@@ -163,9 +163,6 @@ FileTree build_file_tree(const std::vector<std::string>& paths);
 // The rows of the tree: folders before files, each in file-name order; a folder's children
 // follow it when it is in `open`.
 std::vector<FileRow> tree_rows(const FileTree& tree, const state::codebase_tree::OpenSet& open);
-// The best `limit` paths for a filter query (fuzzy, by score, then shorter, then by text).
-std::vector<std::string> best_path_matches(const std::vector<std::string>& paths, std::string_view query,
-                                           std::size_t limit);
 
 // ---- The library ----
 

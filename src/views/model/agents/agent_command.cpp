@@ -68,9 +68,13 @@ bool is_echo_option(std::string_view w) {
 
 }  // namespace
 
-bool keep_echo_argument(std::size_t position, std::string_view word) {
-  if (position == 0 && is_echo_option(word)) return false;
-  return !is_redirection_prefix(word);
+std::vector<std::string_view> collect_echo_words(std::span<const std::string> words) {
+  std::vector<std::string_view> kept;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i == 0 && is_echo_option(words[i])) continue;
+    if (!is_redirection_prefix(words[i])) kept.emplace_back(words[i]);
+  }
+  return kept;
 }
 
 namespace {
@@ -120,10 +124,9 @@ std::optional<std::string> piped_from_segment(const CommandTokens& t, std::size_
   }
   if (w[begin] == "echo") {
     std::string text;
-    for (std::size_t i = begin + 1; i < end; ++i) {
-      if (!keep_echo_argument(i - begin - 1, w[i])) continue;
+    for (const auto word : collect_echo_words(std::span(w).subspan(begin + 1, end - begin - 1))) {
       if (!text.empty()) text += ' ';
-      text += w[i];
+      text += word;
     }
     if (text.empty()) return std::nullopt;
     return text;

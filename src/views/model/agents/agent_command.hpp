@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,9 +32,9 @@ std::string restore_heredoc_placeholders(std::string_view word, const std::vecto
 std::optional<std::string> assignment_name(std::string_view word);
 // NAME of a word that is exactly $NAME or ${NAME}.
 std::optional<std::string> shell_variable_name(std::string_view word);
-// Whether an echo command's argument at `position` (0 for the first) belongs to its message: not
-// an option word such as -n or -nE in the first place, nor a redirection such as 2>&1 or >out.
-bool keep_echo_argument(std::size_t position, std::string_view word);
+// The words of the message that echo prints, from the words after "echo", in order: not an option
+// word such as -n or -nE in the first place, nor a redirection such as >, 2>&1 or >out.
+std::vector<std::string_view> collect_echo_words(std::span<const std::string> words);
 
 // ---- calls of the program's own tool ----
 

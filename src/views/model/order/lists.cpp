@@ -4,25 +4,9 @@
 #include <cmath>
 
 #include "core/unicode_case.hpp"
-#include "state/fuzzy.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::lists {
-
-bool TextHitOrder::operator()(const TextHit& a, const TextHit& b) const {
-  if (!std::isnan(a.score) && !std::isnan(b.score) && a.score != b.score) return a.score > b.score;
-  return texts[a.text] < texts[b.text];
-}
-
-std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
-  std::vector<TextHit> hits;
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    if (const auto score = state::fuzzy::score_match(query, texts[i])) hits.push_back({i, *score});
-  std::stable_sort(hits.begin(), hits.end(), TextHitOrder{texts});
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < hits.size() && i < limit; ++i) out.push_back(texts[hits[i].text]);
-  return out;
-}
 
 std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs) {
   std::vector<const records::TabSummary*> sorted;
@@ -34,20 +18,6 @@ std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs) 
     rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
   }
   return rows;
-}
-
-std::vector<std::string_view> collect_echo_words(std::span<const std::string_view> words) {
-  std::vector<std::string_view> out;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view w = words[i];
-    if (i == 0 && w.size() >= 2 && w[0] == '-' &&
-        w.find_first_not_of("neE", 1) == std::string_view::npos)
-      continue;
-    const std::size_t first = w.find_first_not_of("0123456789");
-    if (first != std::string_view::npos && (w[first] == '<' || w[first] == '>')) continue;
-    out.push_back(w);
-  }
-  return out;
 }
 
 std::vector<std::string_view> split_into_slices(std::string_view text) { return core::split_unicode_space(text); }

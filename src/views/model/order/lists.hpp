@@ -20,20 +20,6 @@
 // phrasing, the checks indicator, the agent details and the space pickers.
 namespace views::order::lists {
 
-// A text that matched the fuzzy filter, with its score.
-struct TextHit {
-  std::size_t text = 0;  // into the texts given
-  float score = 0;
-};
-// Higher score first (a NaN or a tie goes on to the texts), then the texts bytewise.
-struct TextHitOrder {
-  std::span<const std::string> texts;
-  bool operator()(const TextHit& a, const TextHit& b) const;
-};
-// Copies of the best `limit` texts matching the query, best first.
-std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit);
-
-
 // One row of a space's tabs: a tab with one pane shows as that pane, with more as the tab.
 struct TabRow {
   const records::TabSummary* tab = nullptr;
@@ -42,8 +28,6 @@ struct TabRow {
 // By tab number; tabs without panes give no row.
 std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs);
 
-// The words of an echoed message: a leading -n/-e/-E option and redirections left out.
-std::vector<std::string_view> collect_echo_words(std::span<const std::string_view> words);
 // The text's words between runs of white space.
 std::vector<std::string_view> split_into_slices(std::string_view text);
 
