@@ -240,7 +240,9 @@ TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
   give_space();
   window->draw();
   EXPECT_TRUE(window->find("crumb-0-All agents"));
-  EXPECT_TRUE(window->find("agents-history")) << "the list shows its history toggle";
+  ASSERT_TRUE(window->find("agents-history")) << "the list shows its history toggle";
+  EXPECT_LT(window->bounds("overview-view-list")->origin.x, window->bounds("agents-history")->origin.x)
+      << "the view switch comes first, the history toggle after it";
   save("list-dark");
   ASSERT_TRUE(window->click("overview-view-canvas"));
   window->draw();

@@ -299,7 +299,14 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   options.push_back({std::nullopt, "List", "text", nullptr, false});
   options.push_back({std::nullopt, "Canvas", "canvas", nullptr, false});
   options.push_back({std::nullopt, "Graph", "graph", nullptr, false});
+  // The view switch first; the list's history toggle after it, in list mode only.
   auto actions = ui::div().flex_row().items_center().gap(look.px(8));
+  actions = std::move(actions).child(blocks::render_segmented_control(
+      cx.app(), "overview-view", std::move(options), static_cast<std::size_t>(mode_), false,
+      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+        static constexpr std::array<ViewMode, 3> kModes{ViewMode::List, ViewMode::Canvas, ViewMode::Graph};
+        (void)weak.update(app, [index](SpaceOverviewPage& p, Cx& pcx) { p.choose_mode(kModes, index, pcx); });
+      }));
   if (mode_ == ViewMode::List)
     actions = std::move(actions).child(common::render_agents_history_header(
         cx.app(),
@@ -307,12 +314,6 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
           (void)weak.update(app, [](SpaceOverviewPage& p, Cx& pcx) { p.toggle_history(pcx); });
         },
         history_));
-  actions = std::move(actions).child(blocks::render_segmented_control(
-      cx.app(), "overview-view", std::move(options), static_cast<std::size_t>(mode_), false,
-      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        static constexpr std::array<ViewMode, 3> kModes{ViewMode::List, ViewMode::Canvas, ViewMode::Graph};
-        (void)weak.update(app, [index](SpaceOverviewPage& p, Cx& pcx) { p.choose_mode(kModes, index, pcx); });
-      }));
 
   const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
   root = std::move(root).child(common::render_page_header(
