@@ -459,12 +459,12 @@ TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
     std::optional<K> kind;
     views::ZoomStep zoom;
   };
-  for (const auto& c : std::vector<Case>{{"nav.home", K::OpenHome, views::ZoomStep::In},
+  for (const auto& c : std::vector<Case>{{"nav.home", K::GoHome, views::ZoomStep::In},
                                          {"Nav.home", std::nullopt, views::ZoomStep::In},
                                          {"nav.home ", std::nullopt, views::ZoomStep::In},
                                          {"nav", std::nullopt, views::ZoomStep::In},
-                                         {"nav.issues", K::OpenIssues, views::ZoomStep::In},
-                                         {"help.shortcuts", K::OpenShortcuts, views::ZoomStep::In},
+                                         {"nav.issues", K::GoToIssues, views::ZoomStep::In},
+                                         {"help.shortcuts", K::ShowShortcuts, views::ZoomStep::In},
                                          {"settings.open", K::OpenSettings, views::ZoomStep::In},
                                          {"view.zoom-in", K::Zoom, views::ZoomStep::In},
                                          {"view.zoom-out", K::Zoom, views::ZoomStep::Out},

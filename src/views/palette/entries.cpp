@@ -11,7 +11,7 @@ std::optional<AppCommand> command_for_id(std::string_view id) {
   using K = AppCommand::Kind;
   static const std::map<std::string_view, std::pair<K, ZoomStep>> table = {
       {"conversation.new", {K::NewConversation, ZoomStep::In}},
-      {"nav.home", {K::OpenHome, ZoomStep::In}},
+      {"nav.home", {K::GoHome, ZoomStep::In}},
       {"nav.graph", {K::OpenGraph, ZoomStep::In}},
       {"space.new", {K::NewSpace, ZoomStep::In}},
       {"space.from-folder", {K::NewSpaceFromFolder, ZoomStep::In}},
@@ -19,9 +19,9 @@ std::optional<AppCommand> command_for_id(std::string_view id) {
       {"group.new", {K::NewGroup, ZoomStep::In}},
       {"document.new", {K::NewDocument, ZoomStep::In}},
       {"issue.new", {K::NewIssue, ZoomStep::In}},
-      {"nav.issues", {K::OpenIssues, ZoomStep::In}},
+      {"nav.issues", {K::GoToIssues, ZoomStep::In}},
       {"settings.open", {K::OpenSettings, ZoomStep::In}},
-      {"help.shortcuts", {K::OpenShortcuts, ZoomStep::In}},
+      {"help.shortcuts", {K::ShowShortcuts, ZoomStep::In}},
       {"view.zoom-in", {K::Zoom, ZoomStep::In}},
       {"view.zoom-out", {K::Zoom, ZoomStep::Out}},
       {"view.zoom-reset", {K::Zoom, ZoomStep::Reset}},

@@ -33,7 +33,7 @@ enum class PaletteMode : std::uint8_t { Search = 0, NewTab = 1 };
 struct AppCommand {
   enum class Kind : std::uint8_t {
     NewConversation,
-    OpenHome,
+    GoHome,
     OpenGraph,
     NewSpace,
     NewSpaceFromFolder,
@@ -43,10 +43,10 @@ struct AppCommand {
     OpenDocument,
     NewDocument,
     NewIssue,
-    OpenIssues,
+    GoToIssues,
     OpenIssue,
     OpenSettings,
-    OpenShortcuts,
+    ShowShortcuts,
     Zoom,
     ReopenClosedTab,
     CloseAppTab,
@@ -55,13 +55,13 @@ struct AppCommand {
     NewAppTab,
     OpenInNewTab,
   };
-  Kind kind = Kind::OpenHome;
+  Kind kind = Kind::GoHome;
   std::optional<std::string> space_id;                      // NewConversation
   std::shared_ptr<const records::ConversationSummary> conversation;  // OpenConversation
   std::string id;                                           // OpenDocument, OpenIssue
   ZoomStep zoom = ZoomStep::In;                             // Zoom
   std::optional<records::SavedPage> page;                   // OpenInNewTab
-  // The registry command it stands for, when there is one ("nav.home" for OpenHome).
+  // The registry command it stands for, when there is one ("nav.home" for GoHome).
   std::optional<std::string> registry_id;
 };
 

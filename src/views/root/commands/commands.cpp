@@ -35,7 +35,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::NewConversation:
       if (studio) return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
       return start_agent_tab(command.space_id, window, cx);
-    case K::OpenHome: return open_page_location(page_location::Home{}, window, cx);
+    case K::GoHome: return open_page_location(page_location::Home{}, window, cx);
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::NewSpace:
       return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_draft_space(std::nullopt, std::nullopt, window, scx); });
@@ -58,11 +58,11 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
         if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
       });
     case K::NewIssue: return open_new_issue_form(std::nullopt, std::nullopt, std::nullopt, window, cx);
-    case K::OpenIssues: return open_page_location(page_location::Issues{"active"}, window, cx);
+    case K::GoToIssues: return open_page_location(page_location::Issues{"active"}, window, cx);
     case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
     case K::OpenSettings:
       return open_page_location(page_location::AppSettings{AppSettingsSection::general}, window, cx);
-    case K::OpenShortcuts:
+    case K::ShowShortcuts:
       return open_page_location(page_location::AppSettings{AppSettingsSection::shortcuts}, window, cx);
     case K::Zoom: return zoom(command.zoom, window, cx);
     case K::ReopenClosedTab: return reopen_closed(window, cx);
