@@ -1,7 +1,5 @@
 #include "api/client_close_tab.hpp"
 
-#include <mutex>
-
 #include "records/entry.hpp"
 
 namespace api::client {
@@ -9,10 +7,8 @@ namespace api::client {
 namespace {
 
 struct ClosedEntryChannel {
-  std::mutex mutex;
   core::Sender<records::ClosedEntry> sender;
-  core::Receiver<records::ClosedEntry> receiver;
-  bool taken = false;
+  std::shared_ptr<core::Receiver<records::ClosedEntry>> receiver;
 };
 
 ClosedEntryChannel& closed_entries() {
@@ -20,7 +16,7 @@ ClosedEntryChannel& closed_entries() {
     auto* c = new ClosedEntryChannel;  // lives as long as the process: sends may come at exit
     auto [s, r] = core::channel<records::ClosedEntry>();
     c->sender = std::move(s);
-    c->receiver = std::move(r);
+    c->receiver = std::make_shared<core::Receiver<records::ClosedEntry>>(std::move(r));
     return c;
   }();
   return *channel;
@@ -30,13 +26,7 @@ ClosedEntryChannel& closed_entries() {
 
 const core::Sender<records::ClosedEntry>& closed_entry_sender() { return closed_entries().sender; }
 
-core::Receiver<records::ClosedEntry> take_closed_entry_receiver() {
-  auto& c = closed_entries();
-  std::lock_guard lock(c.mutex);
-  if (c.taken) return {};
-  c.taken = true;
-  return std::move(c.receiver);
-}
+std::shared_ptr<core::Receiver<records::ClosedEntry>> closed_entry_receiver() { return closed_entries().receiver; }
 
 core::Result<void> close_tab(const Client& client, const std::string& tab_id, const std::string& label) {
   auto answer = send_json(client, "DELETE", path("/api/tabs/{}", tab_id));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "api/client.hpp"
@@ -13,8 +14,9 @@ namespace api::client {
 
 // The sending end of the closed-entry channel (made on first use; any thread may send).
 const core::Sender<records::ClosedEntry>& closed_entry_sender();
-// The receiving end, given once; later calls give an empty receiver.
-core::Receiver<records::ClosedEntry> take_closed_entry_receiver();
+// The receiving end, shared by the root views that listen in turn (a host switch builds a new
+// one): it lives as long as the process, so what is closed while no root view listens waits.
+std::shared_ptr<core::Receiver<records::ClosedEntry>> closed_entry_receiver();
 
 // DELETE "/api/tabs/{id}". An answer {"closed": {"spaceId": "...", ...}} queues
 // ClosedEntry::Tab{label, closed}; any other successful answer queues nothing.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "api/client_close_tab.hpp"
 #include "core/fs.hpp"
 #include "records/session.hpp"
 #include "records/tabs.hpp"
@@ -585,6 +586,27 @@ TEST_F(RootView, ReopensTheLatestClosedEntrySkippingOnesTheHostForgot) {
   EXPECT_TRUE(root(o).closed_entries().empty());
   VasdelApp::wait_for_session_writes();
   EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 0u);
+}
+
+// A root view built anew (as a host switch builds one) still hears of what is closed: the closed
+// entries reach it, and its reopen command brings them back.
+TEST_F(RootView, ARootViewBuiltAgainStillKeepsWhatIsClosed) {
+  {
+    auto first = open();
+    settle();
+    const auto gone = first.view.downgrade();
+    first.view = {};
+    h.app().close_window(first.window.handle());
+    ASSERT_TRUE(h.run_until([&] { return gone.is_released(); }));
+  }
+  auto o = open();
+  settle();
+  ASSERT_TRUE(root(o).closed_entries().empty());
+  (void)api::client::closed_entry_sender().send(records::ClosedEntry::Terminal{"web", "/src/web"});
+  ASSERT_TRUE(h.run_until([&] { return root(o).closed_entries().size() == 1; }));
+  EXPECT_EQ(std::get<records::ClosedEntry::Terminal>(root(o).closed_entries()[0]).folder, "/src/web");
+  VasdelApp::wait_for_session_writes();
+  EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 1u);
 }
 
 // What a page asks of the root view, sent as the page shown would send it.

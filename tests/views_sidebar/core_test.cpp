@@ -16,12 +16,8 @@
 #include "views/model/wording/wording.hpp"
 #include "views/model/imports/import_status.hpp"
 
-// The closed-entry channel's receiving end is given once per process; the tests of this binary
-// share it.
-core::Receiver<records::ClosedEntry>& closed_entries_for_tests() {
-  static core::Receiver<records::ClosedEntry> receiver = api::client::take_closed_entry_receiver();
-  return receiver;
-}
+// The closed-entry channel's receiving end is one per process; the tests of this binary share it.
+core::Receiver<records::ClosedEntry>& closed_entries_for_tests() { return *api::client::closed_entry_receiver(); }
 
 namespace {
 
@@ -126,7 +122,7 @@ TEST(SidebarRequests, ClosedEntriesForReopening) {
   auto& closed = closed_entries_for_tests();
   while (closed.try_recv()) {
   }
-  EXPECT_FALSE(api::client::take_closed_entry_receiver().try_recv());  // given once
+  EXPECT_EQ(api::client::closed_entry_receiver(), api::client::closed_entry_receiver());  // one for the process
 
   ASSERT_TRUE(sb::send_close_tab(api, "t1", "build"));
   auto entry = closed.try_recv();

@@ -77,9 +77,9 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   // and the pairing links.
 
   // Host tabs and terminals closed anywhere in the program, kept for reopening.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = api::client::take_closed_entry_receiver()](
-                                                      tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
-    while (auto entry = co_await ui::recv(rx)) {
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = api::client::closed_entry_receiver()](
+                                                      tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+    while (auto entry = co_await ui::recv(*rx)) {
       const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.record_closed_entry(std::move(*entry), rcx);
       });
