@@ -9,21 +9,6 @@ namespace {
 
 using namespace views::order::lists;
 
-TEST(ListOrders, TabRowsByNumberWithoutEmptyTabs) {
-  std::vector<records::TabSummary> tabs(3);
-  tabs[0].number = 3;
-  tabs[0].panes.resize(2);
-  tabs[1].number = 1;
-  tabs[1].panes.resize(1);
-  tabs[2].number = 2;
-  const auto rows = collect_tab_rows(tabs);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].tab, &tabs[1]);
-  EXPECT_EQ(rows[0].pane, &tabs[1].panes[0]);
-  EXPECT_EQ(rows[1].tab, &tabs[0]);
-  EXPECT_EQ(rows[1].pane, nullptr);
-}
-
 TEST(ListOrders, WhiteSpaceSlices) {
   EXPECT_EQ(split_into_slices("  npm   run\tdev \n"), (std::vector<std::string_view>{"npm", "run", "dev"}));
   EXPECT_TRUE(split_into_slices(" \t ").empty());

@@ -8,18 +8,6 @@
 
 namespace views::order::lists {
 
-std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs) {
-  std::vector<const records::TabSummary*> sorted;
-  for (const auto& t : tabs) sorted.push_back(&t);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->number < b->number; });
-  std::vector<TabRow> rows;
-  for (const auto* t : sorted) {
-    if (t->panes.empty()) continue;
-    rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
-  }
-  return rows;
-}
-
 std::vector<std::string_view> split_into_slices(std::string_view text) { return core::split_unicode_space(text); }
 
 std::vector<CheckSegment> collect_check_segments(const records::PullRequestChecks& checks) {

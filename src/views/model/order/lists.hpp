@@ -16,17 +16,9 @@
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 
-// Small orders and selections of the inbox, the sidebar's tab rows, the file filter, the command
-// phrasing, the checks indicator, the agent details and the space pickers.
+// Small orders and selections of the command phrasing, the checks indicator, the agent details and
+// the space pickers.
 namespace views::order::lists {
-
-// One row of a space's tabs: a tab with one pane shows as that pane, with more as the tab.
-struct TabRow {
-  const records::TabSummary* tab = nullptr;
-  const records::PaneSummary* pane = nullptr;  // set for a tab of exactly one pane
-};
-// By tab number; tabs without panes give no row.
-std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs);
 
 // The text's words between runs of white space.
 std::vector<std::string_view> split_into_slices(std::string_view text);
