@@ -799,6 +799,24 @@ TEST(HomeListsStamp, ChangesWhenAListIsReplacedNotWhenItIsReread) {
 
 namespace {
 
+// Two images pasted in one go, in the same millisecond, each get a file of their own.
+TEST(HomeAttachments, ImagesPastedTogetherDoNotOverwriteEachOther) {
+  const fs::path dir = fs::temp_directory_path() / ("vasdel-pasted-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const auto paths = home::clipboard_attachment_paths(
+      ui::ClipboardItem{{ui::ClipboardImage{"png", "first"}, ui::ClipboardImage{"png", "second"}}}, dir, 1700000000000);
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0].filename(), "pasted-1700000000000.png");
+  EXPECT_NE(paths[0], paths[1]);
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(paths[0]), "first");
+  EXPECT_EQ(read(paths[1]), "second");
+  fs::remove_all(dir);
+}
+
 TEST(HomeAttachments, ChipFactsAndSizeTexts) {
   struct Size {
     std::uint64_t bytes;

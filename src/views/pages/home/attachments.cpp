@@ -98,7 +98,12 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
       std::error_code ec;
       std::filesystem::create_directories(pasted_folder, ec);
       if (ec) continue;
-      const auto file = pasted_folder / fmt::format("pasted-{}.{}", now_ms, image_extension(image->format));
+      // Images pasted in one go (or in the same millisecond) each get a file of their own: a
+      // second one must not overwrite the first.
+      const std::string ext = image_extension(image->format);
+      auto file = pasted_folder / fmt::format("pasted-{}.{}", now_ms, ext);
+      for (int n = 2; std::filesystem::exists(file, ec) && n < 1000; ++n)
+        file = pasted_folder / fmt::format("pasted-{}-{}.{}", now_ms, n, ext);
       if (core::write_atomic(file, image->bytes)) out.push_back(file);
     } else if (const auto* paths = std::get_if<std::vector<std::filesystem::path>>(&entry)) {
       out.insert(out.end(), paths->begin(), paths->end());
