@@ -17,7 +17,7 @@ Notifications& Notifications::ensure_global(ui::App& app) {
   return app.global<Notifications>();
 }
 
-void Notifications::set_conversation_muted(ui::App& app, const std::string& agent, bool muted) {
+void Notifications::set_agent_muted(ui::App& app, const std::string& agent, bool muted) {
   (void)ensure_global(app);
   // Through the app's update, so the root view's observer stores the set in the session.
   app.update_global<Notifications>([&](Notifications& n, ui::App&) {

@@ -33,7 +33,7 @@ struct Notifications {
 
   // The global, made on first use with the preferences read once from their file.
   static Notifications& ensure_global(ui::App& app);
-  static void set_conversation_muted(ui::App& app, const std::string& agent, bool muted);
+  static void set_agent_muted(ui::App& app, const std::string& agent, bool muted);
   // Sets one preference with `setter` and `value`, and writes "notifications.json" whole to the
   // path the global was made with; the next pass of the notices follows it. A failed write keeps
   // the change for this run.

@@ -57,7 +57,7 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
   entries.push_back(MenuEntry::item(muted ? "Unmute notifications" : "Mute notifications")
                         .with_icon(MenuIcon::named("volume-off"))
                         .on_select([id = conversation.id, muted](ui::Window&, ui::App& app) {
-                          notifications::Notifications::set_conversation_muted(app, id, !muted);
+                          notifications::Notifications::set_agent_muted(app, id, !muted);
                         }));
   entries.push_back(MenuEntry::item("Copy resume command").with_icon(MenuIcon::named("terminal")).on_select(
       [weak, conversation](ui::Window& w, ui::App& app) {
