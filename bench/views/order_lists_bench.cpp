@@ -1,7 +1,7 @@
 // The list orderings at 1x and 10x, each beside a plain sort of the same records (the floor an
 // ordering of n records cannot go under): the issues page's order and grouping of 5,000 issues,
-// the canvas's tab tree of 2,000 tabs and provenance order of 2,000 cards, and the palette's hit
-// order of 5,000 hits.
+// the canvas's tab tree of 2,000 tabs and provenance order and nesting of 2,000 space cards, and
+// the palette's hit order of 5,000 hits.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "state/palette_ranking.hpp"
-#include "views/canvas/detail/canvas_order.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/pages/issues/issues_order.hpp"
 
 namespace {
@@ -88,42 +89,58 @@ std::vector<records::TabSummary> make_tabs(std::size_t n) {
 }
 
 void BM_CanvasTabTree(benchmark::State& st) {
-  const auto tabs = make_tabs(2000 * static_cast<std::size_t>(st.range(0)));
+  auto tabs = make_tabs(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto& t : tabs) t.panes.emplace_back().id = t.id + "-pane";
+  records::SpaceSummary space;
+  space.id = "space";
   for (auto _ : st) {
-    std::vector<canvas::CanvasCard> cards;
-    cards.reserve(tabs.size());
-    for (const auto& t : tabs) cards.push_back({t.id, {}, canvas::kTabCard});
-    auto roots = canvas::build_tab_tree(tabs, std::move(cards));
-    benchmark::DoNotOptimize(roots);
+    auto group = state::canvas::build_space_cards(space, tabs, {});
+    benchmark::DoNotOptimize(group);
   }
 }
 BENCHMARK(BM_CanvasTabTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void BM_CanvasProvenanceOrder(benchmark::State& st) {
-  const std::size_t n = 2000 * static_cast<std::size_t>(st.range(0));
+// 2,000 space cards (at 1x), each over the card of one agent; two in three made by a random
+// agent's card (loops included).
+std::vector<state::canvas::CanvasCard> make_space_cards(std::size_t n) {
   std::mt19937 rng(9);
-  std::vector<std::optional<std::size_t>> parents(n);
-  for (std::size_t i = 1; i < n; ++i)
-    if (rng() % 3) parents[i] = rng() % n;  // loops included
+  std::vector<state::canvas::CanvasCard> cards(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    cards[i].id = "space:" + std::to_string(i);
+    cards[i].kind = state::canvas::kGroupCard;
+    auto& agent = cards[i].children.emplace_back();
+    agent.id = "tab:" + std::to_string(i);
+    agent.conversation_id = "c-" + std::to_string(i);
+    if (i > 0 && rng() % 3) cards[i].creator.emplace().conversation_id = "c-" + std::to_string(rng() % n);
+  }
+  return cards;
+}
+
+void BM_CanvasProvenanceOrder(benchmark::State& st) {
+  const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
   for (auto _ : st) {
-    std::vector<canvas::CanvasCard> cards;
-    cards.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) cards.push_back({"card-" + std::to_string(i), {}, canvas::kTabCard});
-    auto ordered = canvas::order_cards_by_provenance(std::move(cards), parents);
+    auto ordered = state::canvas_provenance::order_by_provenance(cards);
     benchmark::DoNotOptimize(ordered);
   }
 }
 BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The cards made and sorted by id: what building the same list costs without the tree.
-void BM_CanvasPlainSortBaseline(benchmark::State& st) {
-  const auto tabs = make_tabs(2000 * static_cast<std::size_t>(st.range(0)));
+void BM_CanvasProvenanceNesting(benchmark::State& st) {
+  const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
   for (auto _ : st) {
-    std::vector<canvas::CanvasCard> cards;
-    cards.reserve(tabs.size());
-    for (const auto& t : tabs) cards.push_back({t.id, {}, canvas::kTabCard});
-    std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    benchmark::DoNotOptimize(cards);
+    auto nested = state::canvas_provenance::nest_by_provenance(cards);
+    benchmark::DoNotOptimize(nested);
+  }
+}
+BENCHMARK(BM_CanvasProvenanceNesting)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same cards copied and sorted by id: what building the same list costs without the tree.
+void BM_CanvasPlainSortBaseline(benchmark::State& st) {
+  const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    auto sorted = cards;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    benchmark::DoNotOptimize(sorted);
   }
 }
 BENCHMARK(BM_CanvasPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

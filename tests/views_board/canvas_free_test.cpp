@@ -710,13 +710,6 @@ TEST(CanvasLinks, TheNearestLinkWithinReachIsHoveredAndASelectedOneLightsItsCard
   EXPECT_EQ(cards, (std::unordered_set<std::string>{"tab:A", "space:C", "tab:C1", "tab:C2"}));
   EXPECT_EQ(edges, (sc::TextPairs{{"space:C", "tab:C1"}, {"space:C", "tab:C2"}}));
   EXPECT_EQ(sc::collect_text_pairs("a", {}), sc::TextPairs{});
-
-  const std::vector<sc::ConnectorPath> paths = {sc::ConnectorPath{{1, 0}, {}}, sc::ConnectorPath{{2, 0}, {}},
-                                                sc::ConnectorPath{{3, 0}, {}}};
-  const std::vector<std::pair<std::string, std::string>> pairs = {{"space:C", "tab:C1"}, {"space:A", "tab:A"}, {"space:C", "tab:C2"}};
-  const auto [plain, lit] = sc::split_connectors(paths, pairs, edges);
-  EXPECT_EQ(plain, (std::vector<sc::ConnectorPath>{paths[1]}));
-  EXPECT_EQ(lit, (std::vector<sc::ConnectorPath>{paths[0], paths[2]}));
 }
 
 // A link's facts: the placed cards of the created space, groups aside, that the same agent made,
@@ -763,7 +756,7 @@ TEST(CanvasCards, TheAgentCountsLeaveOutIdlePanesAndFiles) {
 }  // namespace
 
 // The single-pass steps the arrangements are built from.
-TEST(CanvasSteps, ExtentsOffsetsTranslatedPathsAndRowMembers) {
+TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
   // A card whose entries lie within its width keeps its width; one reaching further widens the
   // column by 40 a level; what a collapsed card holds is not listed.
   auto sized = [](std::string id, float width, std::vector<sc::CanvasCard> children = {}) {
@@ -803,12 +796,4 @@ TEST(CanvasSteps, ExtentsOffsetsTranslatedPathsAndRowMembers) {
   EXPECT_EQ(sc::translate_shapes(path, 10, 100),
             (sc::ConnectorPath{{11, 102},
                                {sc::ConnectorSegment{false, {7, 7}, {11, 110}}, sc::ConnectorSegment{true, {11, 112}, {13, 112}}}}));
-
-  // A member of two rows belongs to the later.
-  const std::vector<sc::LayoutRow> rows{{{"a", "b"}, 0, 10}, {{"b", "c"}, 20, 30}};
-  sc::RowIndex row_of;
-  sc::index_group_members(rows, row_of);
-  EXPECT_EQ(row_of.at("a"), &rows[0]);
-  EXPECT_EQ(row_of.at("b"), &rows[1]);
-  EXPECT_EQ(row_of.size(), 3u);
 }

@@ -379,15 +379,21 @@ TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
   ASSERT_EQ(empty.lanes.size(), 3u);
   EXPECT_EQ(empty.width, 984.f);
   EXPECT_EQ(empty.height, 28.f);
-  std::vector<sc::CanvasCard> many;
+  // The lanes hold the cards under the top-level cards, not those cards themselves.
+  sc::CanvasCard group;
+  group.id = "space:s";
+  group.kind = sc::kGroupCard;
   for (int i = 0; i < 30; ++i) {
     sc::CanvasCard c;
     c.id = "tab:" + std::to_string(i);
     c.status = sc::kWorking;
-    many.push_back(c);
+    group.children.push_back(c);
   }
-  const auto columns = sc::layout_status_columns(many);
-  ASSERT_EQ(columns.lanes.size(), 3u);
+  sc::CanvasCard lone;
+  lone.id = "tab:lone";
+  lone.status = sc::kWorking;
+  const auto columns = sc::layout_status_columns({group, lone});
+  ASSERT_EQ(columns.lanes.size(), 3u) << "the group card is in no lane";
   EXPECT_EQ(columns.lanes[1].count, 30u);
   // Seven a column: five columns in the Working lane.
   EXPECT_EQ(columns.lanes[1].width, 5 * 264.f + 4 * 24);

@@ -278,16 +278,9 @@ TEST(StrictWeakOrders, CodebaseOrders) {
     std::vector<TreemapItem> items;
     Barycenters centres;
     std::vector<std::size_t> nodes;
-    // Both compare weights as numbers do, a NaN incomparable with everything (which no order is
-    // over NaNs: the layout never makes one); over the numbers they are strict weak orders.
-    auto number = [&r] {
-      double x = r.number();
-      while (std::isnan(x)) x = r.number();
-      return x;
-    };
     for (std::size_t i = 0; i < kItems; ++i) {
-      items.push_back({r.name(), number()});
-      centres[i] = number();
+      items.push_back({r.name(), r.number()});
+      centres[i] = r.number();
       nodes.push_back(i);
     }
     expect_strict_weak_order(items, treemap_item_before);
@@ -359,7 +352,8 @@ TEST(StrictWeakOrders, RichTextOrders) {
 }
 
 TEST(StrictWeakOrders, CanvasNestingOrders) {
-  using namespace canvas;
+  using namespace state::canvas;
+  using namespace state::canvas_provenance;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(12000 + round);

@@ -239,7 +239,7 @@ void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
   // A space an agent created follows the space of that agent.
-  cards = state::canvas_provenance::order_by_provenance(cards);
+  cards = state::canvas_provenance::order_by_provenance(std::move(cards));
   if (loaded_ && cards_ == cards) return;
   cards_ = std::move(cards);
   loaded_ = true;
@@ -626,7 +626,8 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   else selected_link_.reset();
   if (!link_named(hovered_link_)) hovered_link_.reset();
   BackdropPaint backdrop;
-  std::tie(backdrop.plain, backdrop.highlighted) = sc::split_connectors(layout_.connectors, layout_.edges, highlighted_edges_);
+  std::tie(backdrop.highlighted, backdrop.plain) =
+      partition_links_by_emphasis(layout_.connectors, layout_.edges, highlighted_edges_);
   for (const auto& link : links_)
     (link.id == selected_link_ || link.id == hovered_link_ ? backdrop.highlighted : backdrop.plain).push_back(link.path);
   // Curves that have run their course go; the others are drawn at their progress.

@@ -228,6 +228,12 @@ class AgentCanvas {
   // agent, with the connectors from the space's card to those.
   static std::pair<std::unordered_set<std::string>, state::canvas::TextPairs> link_highlight_sets(
       const state::canvas::CardLink& link);
+  // The connectors of the layout with their (parent id, child id) pairs, path i with pair i as far
+  // as the shorter list goes: those whose pair is emphasised, then the rest, each in input order.
+  static std::pair<std::vector<state::canvas::ConnectorPath>, std::vector<state::canvas::ConnectorPath>>
+  partition_links_by_emphasis(std::span<const state::canvas::ConnectorPath> paths,
+                              std::span<const std::pair<std::string, std::string>> pairs,
+                              const state::canvas::TextPairs& emphasised);
 
   // The route of a link, appended to `links`: out of the source's right side 20 below its top, to
   // 12 right of its lane; along a corridor (36 below the source's band, or the bottom gutter when

@@ -7,6 +7,7 @@
 
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/page_event.hpp"
 
@@ -60,12 +61,7 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
 }
 
 std::unordered_set<std::string> AgentCanvas::collect_known_ids(const std::vector<sc::CanvasCard>& trees) {
-  // Every card below a root hangs under a parent, so the parents' keys and the roots name every
-  // card of the canvas once, wherever it now hangs.
-  std::unordered_set<std::string> known;
-  for (const auto& [id, parent] : map_card_parents(trees)) known.insert(id);
-  for (const auto& root : trees) known.insert(root.id);
-  return known;
+  return sc::collect_card_ids(trees);
 }
 
 sc::CanvasLayout AgentCanvas::compute_card_layout() const {
@@ -86,7 +82,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   switch (arrangement_) {
     case blocks::CanvasLayout::Tree: {
       // A space an agent created hangs under that agent's card.
-      const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(cards);
+      const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(std::move(cards));
       base = sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
       break;
     }

@@ -6,6 +6,7 @@
 
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 
 namespace views::canvas {
@@ -84,10 +85,9 @@ std::vector<sc::CardLink> compute_links(const std::vector<sc::CanvasCard>& cards
   const auto routing = prov::build_link_routing(cards, placed, rows);
   std::unordered_set<std::string> placed_ids;
   for (const auto& p : placed) placed_ids.insert(p.card.id);
+  // A creating agent is a tab or pane card; placements come in the trees' pre-order.
   std::vector<const sc::CanvasCard*> placed_cards;
-  for (const auto& top : cards)
-    for (const auto* c : prov::collect_subtree(top))
-      if (placed_ids.contains(c->id)) placed_cards.push_back(c);
+  for (const auto* p : sc::collect_card_placements(placed)) placed_cards.push_back(&p->card);
   std::vector<sc::CardLink> links;
   std::vector<std::vector<sc::CanvasPoint>> routes;
   for (const auto& created : cards) {
@@ -101,6 +101,15 @@ std::vector<sc::CardLink> compute_links(const std::vector<sc::CanvasCard>& cards
     links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts), prov::round_corners(routes.back())});
   }
   return links;
+}
+
+std::pair<std::vector<sc::ConnectorPath>, std::vector<sc::ConnectorPath>> AgentCanvas::partition_links_by_emphasis(
+    std::span<const sc::ConnectorPath> paths, std::span<const std::pair<std::string, std::string>> pairs,
+    const sc::TextPairs& emphasised) {
+  std::pair<std::vector<sc::ConnectorPath>, std::vector<sc::ConnectorPath>> out;
+  const std::size_t n = std::min(paths.size(), pairs.size());
+  for (std::size_t i = 0; i < n; ++i) (emphasised.contains(pairs[i]) ? out.first : out.second).push_back(paths[i]);
+  return out;
 }
 
 }  // namespace views::canvas

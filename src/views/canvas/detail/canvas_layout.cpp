@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <tuple>
 
+#include "core/error.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
@@ -199,11 +201,22 @@ CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<Canva
   return card;
 }
 
-CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& tabs,
+CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& listed,
                              const std::vector<records::ConversationSummary>& conversations) {
+  // Each tab files its card under its id, so a tab id the host lists again keeps its first place
+  // only; the repeat would find its card taken.
+  std::vector<records::TabSummary> unique;
+  const std::vector<records::TabSummary>* shown = &listed;
+  std::unordered_set<std::string_view> seen;
+  if (!std::ranges::all_of(listed, [&](const auto& t) { return seen.insert(t.id).second; })) {
+    seen.clear();
+    for (const auto& t : listed)
+      if (seen.insert(t.id).second) unique.push_back(t);
+    shown = &unique;
+  }
+  const auto& tabs = *shown;
   ConversationsById by_id;
   for (const auto& c : conversations) by_id[c.id] = &c;  // a later duplicate wins
-  auto cards = make_tab_cards(tabs, space.id, by_id);
   const auto parents = resolve_parent_tabs(tabs);
   std::unordered_map<std::string, std::size_t> index;
   std::vector<std::string> tab_ids;
@@ -213,30 +226,25 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
     tab_ids.push_back(tabs[i].id);
   }
   // Deepest first, so that every card is complete before it moves into its parent's.
-  std::vector<views::order::canvas::DepthIndex> order;  // (depth, index)
+  std::vector<DepthIndex> order;
   order.reserve(tabs.size());
-  state::canvas::card_depths(tab_ids, parents, 0, order);
-  views::order::canvas::sort_tabs_deepest_first(order);
-  std::vector<std::optional<CanvasCard>> pending(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) pending[i] = std::move(cards[i]);
-  std::map<std::size_t, std::vector<std::pair<std::size_t, CanvasCard>>> left_for;  // parent index -> (position, card)
-  std::vector<std::pair<std::size_t, CanvasCard>> tops;
+  card_depths(tab_ids, parents, 0, order);
+  sort_tabs_deepest_first(order);
+  auto by_tab = map_cards_by_tab_id(tabs, make_tab_cards(tabs, space.id, by_id));
+  std::unordered_map<std::size_t, std::vector<IndexedCard>> left_for;  // parent index -> (index, card)
   for (const auto& [depth, i] : order) {
-    CanvasCard card = std::move(*pending[i]);
-    pending[i].reset();
+    auto node = by_tab.extract(tabs[i].id);
+    if (!node) core::fatal("each tab has a card");
+    CanvasCard card = std::move(node.mapped());
     if (auto kids = left_for.find(i); kids != left_for.end()) {
-      views::order::canvas::sort_child_cards(kids->second);
+      sort_child_cards_by_tab_index(kids->second);
       for (auto& [pos, kid] : kids->second) card.children.push_back(std::move(kid));
       left_for.erase(kids);
     }
-    const auto& parent = parents.at(tabs[i].id);
-    if (parent) left_for[index.at(*parent)].emplace_back(i, std::move(card));
-    else tops.emplace_back(i, std::move(card));
+    if (const auto& parent = parents.at(tabs[i].id)) left_for[index.at(*parent)].emplace_back(i, std::move(card));
+    else by_tab.insert_or_assign(tabs[i].id, std::move(card));
   }
-  views::order::canvas::sort_child_cards(tops);
-  std::vector<CanvasCard> children;
-  for (auto& [pos, card] : tops) children.push_back(std::move(card));
-  return make_group_card(space, std::move(children));
+  return make_group_card(space, take_root_cards_in_tab_order(tabs, by_tab));
 }
 
 std::pair<float, float> measure_card(const CanvasCard& card) {
@@ -742,8 +750,7 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
   const auto [w, h] = measure_card(card);
   const Measured& m = memo.at(card.id);
   const bool open = !collapsed.contains(card.id) && !card.children.empty();
-  std::vector<std::pair<float, std::size_t>> centres;  // (child centre x, row)
-  std::vector<float> child_tops;
+  std::vector<ChildPlacement> children;
   const std::size_t slot = out.cards.size();
   out.cards.push_back(PlacedCard{});  // the card's own place, filled once its children are placed
   if (open) {
@@ -757,29 +764,25 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
       }
       float cx = x + (m.width - rw) / 2;
       for (std::size_t j = i; j < std::min(n, i + k); ++j) {
-        centres.emplace_back(place_tree_subtree(card.children[j], cx, row_y, depth + 1, in, out), i / k);
-        child_tops.push_back(row_y);
+        const float centre = place_tree_subtree(card.children[j], cx, row_y, depth + 1, in, out);
+        children.push_back({&card.children[j], i / k, centre, row_y});
         cx += memo.at(card.children[j].id).width + 24;
       }
       row_y += rh + 56;
     }
   }
+  // Over the middle of its first row of children.
   float centre = x + m.width / 2;
-  if (!centres.empty()) {
-    float first = centres.front().first, last = first;
-    for (const auto& [c, row] : centres)
-      if (row == 0) last = c;
-    centre = (first + last) / 2;
-  }
+  if (const auto first_row = collect_first_row_child_centres(children); !first_row.empty())
+    centre = (first_row.front() + first_row.back()) / 2;
   const float cardx = std::clamp(centre - w / 2, x, x + m.width - w);
   PlacedCard self = placed(card, cardx, y, depth);
   out.cards[slot] = std::move(self);
-  for (std::size_t i = 0; i < centres.size(); ++i) {
-    const auto& [cx, row] = centres[i];
-    const float top = child_tops[i];
-    auto path = row == 0 ? parent_to_child_connector(cardx + w / 2, y + h, cx, top)
-                         : later_row_connector(cardx + w / 2, y + h, x, cx, top);
-    const CanvasCard& child = card.children[i];
+  for (const auto& placed_child : children) {
+    const float cx = placed_child.centre_x, top = placed_child.top;
+    auto path = placed_child.row == 0 ? parent_to_child_connector(cardx + w / 2, y + h, cx, top)
+                                      : later_row_connector(cardx + w / 2, y + h, x, cx, top);
+    const CanvasCard& child = *placed_child.card;
     // A space this card's agent created is joined by a link, which carries what the agent made.
     if (const auto made = in.provenance_parents.find(child.id);
         child.creator && made != in.provenance_parents.end() && made->second == card.id) {
@@ -841,18 +844,14 @@ CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unorde
     }
   }
   // Shallow cards first, so deeper ones draw over them.
-  views::order::canvas::sort_placed_cards(out.cards, [](const PlacedCard& p) { return p.depth; });
+  sort_placements_by_depth(out.cards);
   return out;
 }
 
 CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
   CanvasLayout out;
   // The lanes hold agents: a group card stands for its members.
-  std::vector<const CanvasCard*> flat;
-  for (const auto& card : cards) {
-    if (card.kind == kGroupCard) flatten_cards(card.children, flat);
-    else flatten_one(card, flat);
-  }
+  const std::vector<const CanvasCard*> flat = collect_descendant_cards(cards);
   const std::size_t n = flat.size();
   const auto per_column = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(1.5 * static_cast<double>(n)))), 4);
   const float empty_width = flat.empty() ? 264.f : measure_card(*flat.front()).first;

@@ -101,15 +101,4 @@ std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasP
   return best;
 }
 
-std::pair<std::vector<ConnectorPath>, std::vector<ConnectorPath>> split_connectors(
-    std::span<const ConnectorPath> paths, std::span<const std::pair<std::string, std::string>> edges,
-    const TextPairs& highlighted) {
-  std::pair<std::vector<ConnectorPath>, std::vector<ConnectorPath>> out;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const bool lit = i < edges.size() && highlighted.contains(edges[i]);
-    (lit ? out.second : out.first).push_back(paths[i]);
-  }
-  return out;
-}
-
 }  // namespace state::canvas

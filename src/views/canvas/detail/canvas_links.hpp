@@ -40,10 +40,4 @@ float distance_to_path(const ConnectorPath& path, float x, float y);
 // The link whose path passes within `reach` of the point and nearest to it (the earlier on a tie).
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach);
 
-// The connectors split into those drawn plainly and those whose (from, to) edge is highlighted,
-// each list in the given order.
-std::pair<std::vector<ConnectorPath>, std::vector<ConnectorPath>> split_connectors(
-    std::span<const ConnectorPath> paths, std::span<const std::pair<std::string, std::string>> edges,
-    const TextPairs& highlighted);
-
 }  // namespace state::canvas

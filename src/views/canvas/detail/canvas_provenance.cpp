@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "views/canvas/detail/canvas_order.hpp"
+
 namespace state::canvas_provenance {
 
 bool matches_creator(const CanvasCard& card, const records::Creator& creator) {
@@ -73,47 +75,56 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
 
 namespace {
 
-// Every card of every tree in pre-order, with the index of its top-level card.
-struct Candidate {
-  const CanvasCard* card;
-  std::size_t top;
-};
-std::vector<Candidate> candidates_of(const std::vector<CanvasCard>& cards) {
-  std::vector<Candidate> out;
-  for (std::size_t i = 0; i < cards.size(); ++i)
-    for (const auto* c : collect_subtree(cards[i])) out.push_back({c, i});
-  return out;
-}
+// The first card of the trees (in pre-order, with its top-level index) that each creator can
+// match: by conversation, or by pane for a card without a conversation; never a group card.
+struct CreatorCards {
+  using Found = std::pair<const CanvasCard*, std::size_t>;
+  std::unordered_map<std::string_view, Found> by_conversation, by_pane;
 
-// The first candidate matching the top-level card's creator, when it lies in another tree.
-std::optional<Candidate> creator_of(std::size_t index, const std::vector<CanvasCard>& cards,
-                                    const std::vector<Candidate>& candidates) {
-  const auto& creator = cards[index].creator;
-  if (!creator) return std::nullopt;
-  for (const auto& c : candidates) {
-    if (!matches_creator(*c.card, *creator)) continue;
-    if (c.top == index) return std::nullopt;
-    return c;
+  explicit CreatorCards(std::span<const CanvasCard> tops) {
+    for (const auto& [card, top] : list_nodes_with_top_index(tops)) {
+      if (card->kind == state::canvas::kGroupCard) continue;
+      if (card->conversation_id) by_conversation.try_emplace(*card->conversation_id, card, top);
+      else if (card->pane_id) by_pane.try_emplace(*card->pane_id, card, top);
+    }
   }
-  return std::nullopt;
+  // The top-level card's creator card, when the first match lies in another tree.
+  std::optional<Found> creator_of(std::size_t index, std::span<const CanvasCard> cards) const {
+    const auto& creator = cards[index].creator;
+    if (!creator) return std::nullopt;
+    const auto& map = creator->conversation_id ? by_conversation : by_pane;
+    const auto* key = creator->conversation_id ? &*creator->conversation_id : creator->pane_id ? &*creator->pane_id : nullptr;
+    if (!key) return std::nullopt;
+    const auto it = map.find(*key);
+    if (it == map.end() || it->second.second == index) return std::nullopt;
+    return it->second;
+  }
+};
+
+CanvasCard* find_card(CanvasCard& card, std::string_view id) {
+  if (card.id == id) return &card;
+  for (auto& child : card.children)
+    if (CanvasCard* found = find_card(child, id)) return found;
+  return nullptr;
 }
 
 }  // namespace
 
-std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards) {
-  const auto candidates = candidates_of(cards);
+std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards) {
   std::vector<std::optional<std::size_t>> parent(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i)
-    if (auto c = creator_of(i, cards, candidates)) parent[i] = c->top;
+  {
+    const CreatorCards creators(cards);
+    for (std::size_t i = 0; i < cards.size(); ++i)
+      if (auto c = creators.creator_of(i, cards)) parent[i] = c->second;
+  }
   std::vector<std::uint8_t> visited(cards.size(), 0);
   std::vector<std::size_t> order;
+  order.reserve(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i)
     if (!parent[i]) collect_descendants(i, parent, visited, order);
   for (std::size_t i = 0; i < cards.size(); ++i) collect_descendants(i, parent, visited, order);
-  std::vector<CanvasCard> out;
-  out.reserve(cards.size());
-  for (auto i : order) out.push_back(cards[i]);
-  return out;
+  std::vector<std::optional<CanvasCard>> slots(std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
+  return take_cards_in_order(slots, order);
 }
 
 ConnectorPath round_corners(std::span<const CanvasPoint> points) {
@@ -167,16 +178,16 @@ LinkRouting build_link_routing(const std::vector<CanvasCard>& cards, std::span<c
       }
   }
   if (rows.empty()) return out;
-  TextMap band_of_top;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    for (const auto& id : rows[i].root_ids) band_of_top.insert_or_assign(id, std::to_string(i));
+  // A band is named by its row's place in the grid.
+  const state::canvas::RowIndex band_of_top = state::canvas::map_card_ids_to_bands(rows);
   auto& band_of = out.band_of.emplace();
   for (const auto& p : placed) {
     const auto top = out.top_of.find(p.card.id);
     const auto band = band_of_top.find(top == out.top_of.end() ? p.card.id : top->second);
     if (band == band_of_top.end()) continue;
-    band_of.emplace(p.card.id, band->second);
-    out.bands[band->second].push_back(p.card.id);
+    const std::string key = std::to_string(band->second - rows.data());
+    band_of.emplace(p.card.id, key);
+    out.bands[key].push_back(p.card.id);
   }
   // The band's leftmost card (the first placed on a tie) is reached from left of the band.
   for (const auto& [band, members] : out.bands) {
@@ -198,69 +209,51 @@ std::vector<std::size_t> positions_with_value(std::span<const std::optional<std:
 
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards) {
-  std::unordered_map<std::string, std::string> parents;
-  const auto candidates = candidates_of(cards);
-  struct Created {
-    std::string id;          // the created space's card
-    std::string creator_id;  // the card of the agent that created it
-    std::string creator_top;
-    std::size_t depth = 0;
-  };
-  std::vector<std::optional<Candidate>> creator(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) creator[i] = creator_of(i, cards, candidates);
+  const std::size_t n = cards.size();
+  // Each card's creator card in another tree: its id and its top-level index.
+  std::vector<std::optional<std::pair<std::string, std::size_t>>> creator(n);
+  {
+    const CreatorCards creators(cards);
+    for (std::size_t i = 0; i < n; ++i)
+      if (const auto c = creators.creator_of(i, cards)) creator[i] = std::pair{c->first->id, c->second};
+  }
   // Each card's depth: creators followed up to a card without one (0 for that card itself); none
   // for a walk that comes back, a cycle. The cards that move are those with a depth above 0.
-  std::vector<std::optional<std::uint64_t>> depths(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    if (!creator[i]) {
-      depths[i] = 0;
-      continue;
-    }
-    std::vector<bool> seen(cards.size(), false);
-    seen[i] = true;
+  std::vector<std::optional<std::uint64_t>> depths(n);
+  std::vector<std::size_t> seen_by(n, 0);  // the walk (card index + 1) that last passed a card
+  for (std::size_t i = 0; i < n; ++i) {
+    seen_by[i] = i + 1;
     std::uint64_t depth = 0;
-    std::size_t at = i;
     bool cycle = false;
-    while (creator[at]) {
-      at = creator[at]->top;
+    for (std::size_t at = i; creator[at];) {
+      at = creator[at]->second;
       ++depth;
-      if (seen[at]) {
+      if (seen_by[at] == i + 1) {
         cycle = true;
         break;
       }
-      seen[at] = true;
+      seen_by[at] = i + 1;
     }
     if (!cycle) depths[i] = depth;
   }
-  std::vector<Created> moves;
-  for (const std::size_t i : positions_with_value(depths, 0, cards.size()))
-    moves.push_back({cards[i].id, creator[i]->card->id, cards[creator[i]->top].id, static_cast<std::size_t>(*depths[i])});
-  std::stable_sort(moves.begin(), moves.end(), [](const Created& a, const Created& b) { return a.depth > b.depth; });
-  for (const auto& move : moves) {
-    const auto from = std::find_if(cards.begin(), cards.end(), [&](const CanvasCard& c) { return c.id == move.id; });
-    if (from == cards.end()) continue;
-    const auto place = static_cast<std::size_t>(from - cards.begin());
-    CanvasCard taken = std::move(*from);
-    cards.erase(from);
-    const auto top = std::find_if(cards.begin(), cards.end(), [&](const CanvasCard& c) { return c.id == move.creator_top; });
-    CanvasCard* target = nullptr;
-    if (top != cards.end()) {
-      auto find = [&](auto& self, CanvasCard& c) -> CanvasCard* {
-        if (c.id == move.creator_id) return &c;
-        for (auto& child : c.children)
-          if (auto* hit = self(self, child)) return hit;
-        return nullptr;
-      };
-      target = find(find, *top);
-    }
+  std::vector<DepthOfCard> moves;
+  for (const std::size_t i : positions_with_value(depths, 0, n)) moves.emplace_back(i, depths[i]);
+  sort_cards_deepest_first(moves);
+  std::vector<std::optional<CanvasCard>> slots(std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
+  std::unordered_map<std::string, std::string> parents;
+  for (const auto& [i, depth] : moves) {
+    CanvasCard taken = std::move(*slots[i]);
+    slots[i].reset();
+    const auto& [creator_id, creator_top] = *creator[i];
+    CanvasCard* target = slots[creator_top] ? find_card(*slots[creator_top], creator_id) : nullptr;
     if (!target) {
-      cards.insert(cards.begin() + static_cast<std::ptrdiff_t>(std::min(place, cards.size())), std::move(taken));
+      slots[i] = std::move(taken);
       continue;
     }
-    parents.emplace(taken.id, move.creator_id);
+    parents.insert_or_assign(taken.id, creator_id);
     target->children.push_back(std::move(taken));
   }
-  return {std::move(cards), std::move(parents)};
+  return {collect_unmoved_cards(slots), std::move(parents)};
 }
 
 std::vector<float> segment_distances(const Polyline& line, Point q) {

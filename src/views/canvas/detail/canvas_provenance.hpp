@@ -37,7 +37,7 @@ const CanvasCard* find_parent(std::string_view target, const CanvasCard& node);
 
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
-std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards);
+std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards);
 using state::canvas::CardLink;
 using state::canvas::CanvasPoint;
 using state::canvas::ConnectorPath;

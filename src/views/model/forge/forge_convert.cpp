@@ -13,7 +13,6 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/forge/html_markdown.hpp"
-#include "views/model/lists/text_lists.hpp"
 
 namespace state::forge_markdown {
 
@@ -297,7 +296,12 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
   Blocks out;
   for (Row& row : converted) {
     if (row.header) continue;
-    std::string line = core::join(state::strings::collect_non_empty(row.texts), " \u00b7 ");
+    std::string line;
+    for (const auto& t : row.texts) {
+      if (t.empty()) continue;
+      if (!line.empty()) line += " \u00b7 ";
+      line += t;
+    }
     if (row.deferred.empty()) {
       if (!line.empty()) out.push_back(std::move(line));
       continue;
