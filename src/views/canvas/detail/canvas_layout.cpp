@@ -634,22 +634,9 @@ OpenTarget open_target(const CanvasCard& card, const std::vector<records::Conver
   return {};
 }
 
-namespace {
-
-// The card with a direct child `id`: a card's own children are looked at before its descendants.
-const CanvasCard* parent_of_card(const CanvasCard& node, const std::string& id) {
-  for (const auto& child : node.children)
-    if (child.id == id) return &node;
-  for (const auto& child : node.children)
-    if (const CanvasCard* found = parent_of_card(child, id)) return found;
-  return nullptr;
-}
-
-}  // namespace
-
 std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards, const std::string& id) {
   for (const auto& top : cards)
-    if (const CanvasCard* parent = parent_of_card(top, id)) {
+    if (const CanvasCard* parent = state::canvas_provenance::find_parent(id, top)) {
       std::vector<std::string> out;
       for (const auto& child : parent->children)
         if (can_be_opened(child)) out.push_back(child.id);
