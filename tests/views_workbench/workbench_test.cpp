@@ -1653,6 +1653,11 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   EXPECT_TRUE(window->find_text("Restart the agent?"));
   ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c7/mode") == 1; }));
+  for (const auto& seen : h.host.seen_requests()) {
+    if (seen.target == "/api/conversations/c7/mode") {
+      EXPECT_EQ(seen.body, R"({"mode":"chat"})");
+    }
+  }
   auto pooled = [&](const std::string& key) { return std::ranges::find(pool->order(), key) != pool->order().end(); };
   ASSERT_TRUE(settle([&] { return !pooled("agent:c7"); }));
   EXPECT_FALSE(pooled("chat:c7"));

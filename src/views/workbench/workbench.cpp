@@ -346,9 +346,9 @@ void Workbench::finish_host_call(WorkbenchContext& cx) {
 }
 
 template <typename R>
-void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
-                                  std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
-                                  ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
+void Workbench::run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                              std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
+                              ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
   views::run_host_call(api_, window, cx, std::move(call),
                 [apply = std::move(apply), title = std::string(failure_title), order = ++focus_order_](
                     Workbench& wb, core::Result<R>&& result, ui::Window& w, WorkbenchContext& vcx) {
@@ -378,7 +378,7 @@ void Workbench::split_pane(const std::string& tab_id, const std::string& pane_id
                            PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
   const TabSummary* tab = find_tab(tabs_, tab_id);
   std::vector<std::string> before = tab ? pane_ids(*tab) : std::vector<std::string>{};
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, pane_id, direction, launch](const api::client::Client& api) {
         return api::client::split_pane(api, tab_id, pane_id, direction, launch);
       },
@@ -403,7 +403,7 @@ void Workbench::split_pane_with_agent(const std::string& conversation_id, json::
     if (pane) break;
   }
   if (!pane) return;
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = tab->id, pane_id = pane->id, options = std::move(launch_options)](const api::client::Client& api) {
         return api::client::split_pane_with_agent_options(api, tab_id, pane_id, records::SplitDirection::Right,
                                                           options);
@@ -437,7 +437,7 @@ void Workbench::watch_chat(const ui::View<views::chat::ChatView>& chat, ui::Wind
 
 void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> next_pane,
                            bool was_active, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<records::ClosedPane>(
+  run_host_call<records::ClosedPane>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::close_pane(api, tab_id, pane_id); },
       [next_pane = std::move(next_pane), was_active](Workbench& wb, records::ClosedPane answered, ui::Window&,
                                                      WorkbenchContext& vcx) {
@@ -490,7 +490,7 @@ void Workbench::close_tab_on_host(const std::string& tab_id, const std::string& 
 }
 
 void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, name = std::move(name)](const api::client::Client& api) {
         return api::client::rename_tab(api, tab_id, name);
       },
@@ -500,7 +500,7 @@ void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Wind
 
 void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name,
                             ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, pane_id, name = std::move(name)](const api::client::Client& api) {
         return api::client::rename_pane(api, tab_id, pane_id, name);
       },
@@ -509,7 +509,7 @@ void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_i
 }
 
 void Workbench::pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id](const api::client::Client& api) { return api::client::pin_tab(api, tab_id); },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
       window, cx);
@@ -521,7 +521,7 @@ void Workbench::create_tab(PaneLaunch launch, ui::Window& window, WorkbenchConte
 
 void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> seat, ui::Window& window,
                                  WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space = space_.id, launch, seat = std::move(seat)](const api::client::Client& api) {
         if (!seat || launch == PaneLaunch::Shell) return api::client::create_tab(api, space, launch);
         json::Object agent;
@@ -543,7 +543,7 @@ void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, 
     spawn_create_tab(launch, std::nullopt, window, cx);
     return;
   }
-  spawn_host_call<records::AgentOptionsCatalog>(
+  run_host_call<records::AgentOptionsCatalog>(
       [](const api::client::Client& api) { return api::client::get_agent_options(api); },
       [launch](Workbench& wb, records::AgentOptionsCatalog catalog, ui::Window& w, WorkbenchContext& vcx) {
         wb.offer_seats_for_new_tab(launch, catalog, w, vcx);
@@ -553,7 +553,7 @@ void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, 
 
 void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                             WorkbenchContext& cx) {
-  spawn_host_call<std::vector<TabSummary>>(
+  run_host_call<std::vector<TabSummary>>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::detach_pane(api, tab_id, pane_id); },
       [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext& vcx) {
         if (answered.empty()) return;
@@ -566,7 +566,7 @@ void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_i
 
 void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
                           DropEdge edge, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id, pane_id, target_pane, edge](const api::client::Client& api) {
         return api::client::move_pane(api, tab_id, pane_id, target_pane,
                                       static_cast<api::client::PaneDropSide>(edge));
@@ -579,7 +579,7 @@ void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id,
 
 void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& pane_id, const std::string& target_tab,
                                  ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<std::vector<TabSummary>>(
+  run_host_call<std::vector<TabSummary>>(
       [tab_id, pane_id, target_tab](const api::client::Client& api) {
         return api::client::move_pane_to_tab(api, tab_id, pane_id, target_tab);
       },
@@ -621,7 +621,7 @@ void Workbench::move_tab(const std::string& tab_id, std::size_t index, ui::Windo
     tabs_.insert(tabs_.begin() + static_cast<std::ptrdiff_t>(std::min(index, tabs_.size())), std::move(moved));
     cx.notify();
   }
-  spawn_host_call<std::vector<TabSummary>>(
+  run_host_call<std::vector<TabSummary>>(
       [tab_id, index](const api::client::Client& api) { return api::client::move_tab(api, tab_id, index); },
       [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext&) {
         wb.tabs_ = std::move(answered);
@@ -645,7 +645,7 @@ void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::
     focus_after = dragged->panes.front().id;
     if (dragged->panes.size() == 1 && !target_pane.empty()) place = dragged->panes.front().id;
   }
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [dragged_tab, target_tab, target_pane, edge, place](const api::client::Client& api) -> core::Result<TabSummary> {
         auto merged = api::client::merge_tab(api, dragged_tab, target_tab);
         if (!merged || !place) return merged;
@@ -671,7 +671,7 @@ void Workbench::mark_seen_task(std::vector<std::string> ids, WorkbenchContext& c
 
 void Workbench::restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [tab_id, pane_id](const api::client::Client& api) {
         return as_unit(api::client::restart_pane_agent(api, tab_id, pane_id));
       },
@@ -679,7 +679,7 @@ void Workbench::restart_agent(const std::string& tab_id, const std::string& pane
 }
 
 void Workbench::restart_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [conversation](const api::client::Client& api) {
         return as_unit(api::client::restart_conversation(api, conversation));
       },
@@ -721,17 +721,17 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
 
 void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
                                       WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [conversation, chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
-        wb.apply_conversation_mode(conversation, w, vcx);
+        wb.finish_mode_switch(conversation, w, vcx);
       },
       window, cx);
 }
 
-void Workbench::apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::finish_mode_switch(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
   // The kept views show the old mode: the pane is built anew in the new one.
   auto pool = views::terminal::pool_for(window, cx.app());
   pool->remove_terminal("chat:" + conversation);
@@ -753,12 +753,12 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
   change(*this, window, cx);
 }
 
-void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
+void Workbench::start_with_summary(records::ConversationSummary conversation, ui::Window& window,
                                     WorkbenchContext& cx) {
   // The context bar's button: the pane under it is not clicked too.
   window.stop_propagation();
   const std::string space = conversation.space_id.empty() ? space_.id : conversation.space_id;
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space, conversation = std::move(conversation)](const api::client::Client& api) -> core::Result<TabSummary> {
         json::Object agent;
         agent.insert("seat", conversation.seat);
@@ -779,7 +779,7 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
 
 void Workbench::compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  spawn_host_call<std::monostate>(
+  run_host_call<std::monostate>(
       [tab](const api::client::Client& api) {
         return as_unit(api::client::send_tab_input(api, tab, "/compact", true));
       },
@@ -801,7 +801,7 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
   } else if (focus_.active_pane && find_pane(*tab, *focus_.active_pane)) {
     split = *focus_.active_pane;
   }
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = tab->id, split, path, conversation = std::move(conversation)](const api::client::Client& api) {
         return api::client::open_file_pane(api, tab_id, split, path, conversation);
       },
@@ -841,7 +841,7 @@ std::optional<std::string> pane_showing(const TabSummary& tab, const std::string
 
 void Workbench::add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
                                WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space = space_.id, path, conversation = std::move(conversation)](const api::client::Client& api) {
         return api::client::add_space_file(api, space, path, conversation);
       },
@@ -853,7 +853,7 @@ void Workbench::add_space_file(const std::string& path, std::optional<std::strin
 }
 
 void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx) {
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [space = space_.id, path, pin](const api::client::Client& api) -> core::Result<TabSummary> {
         auto added = api::client::add_space_file(api, space, path, std::nullopt);
         // A tab that is no preview is kept already.
@@ -869,7 +869,7 @@ void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& w
 
 void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                                        WorkbenchContext& cx) {
-  spawn_host_call<records::Created>(
+  run_host_call<records::Created>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::make_pane_space(api, tab_id, pane_id); },
       [](Workbench&, records::Created created, ui::Window&, WorkbenchContext& vcx) {
         vcx.emit(WorkbenchEvent{workbench_event::OpenSpace{created.id}});
@@ -904,7 +904,7 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   if (it == tabs_.end()) return;
   set_split_ratio_in_place(it->layout, drag->split_id, drag->ratio);
   cx.notify();
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = it->id, split = drag->split_id, ratio = drag->ratio](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },
@@ -929,7 +929,7 @@ void Workbench::nudge_split_ratio(bool vertical, bool grow, ui::Window& window, 
   if (!next) return;
   set_split_ratio_in_place(it->layout, enclosing->split_id, *next);
   cx.notify();
-  spawn_host_call<TabSummary>(
+  run_host_call<TabSummary>(
       [tab_id = it->id, split = enclosing->split_id, ratio = *next](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },
