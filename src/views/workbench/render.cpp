@@ -715,8 +715,9 @@ struct Render {
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
   }
 
-  ui::AnyElement pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls, bool show_close,
-                               const std::string& group) {
+  // The cluster at a pane's right end: the held-message badge, then the split and close buttons.
+  ui::AnyElement render_pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls,
+                                      bool show_close, const std::string& group) {
     auto cluster = ui::div().flex_row().items_center().flex_none().gap(look.px(4));
     const auto entry = views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id);
     if (entry) cluster = std::move(cluster).child(waiting_badge(pane, *entry));
@@ -815,7 +816,7 @@ struct Render {
       header = std::move(header).child(
           ui::div().id("pane-active-" + pane.id).flex_none().size(look.px(4)).rounded_full().bg(hsla(c.accent())));
     return std::move(header)
-        .child(ui::div().ml_auto().flex_none().child(pane_controls(tab, pane, hovered, true, group)))
+        .child(ui::div().ml_auto().flex_none().child(render_pane_controls(tab, pane, hovered, true, group)))
         .on_drag<DraggedPane>(DraggedPane{tab.id, pane.id, pane.label}, ghost_of<DraggedPane>())
         // The click acts on the records as this header showed them: the cell is drawn again
         // whenever its pane changes.
@@ -853,7 +854,7 @@ struct Render {
                                        .right(ui::rems(0.25f))
                                        .rounded(look.px(4))
                                        .bg(hsla(look.c().panel()))
-                                       .child(pane_controls(tab, pane, state.hovered, false, group)));
+                                       .child(render_pane_controls(tab, pane, state.hovered, false, group)));
     }
     PaneBodyRequest request{tab, pane, pane.file ? std::string() : pane_content_key(pane), state.active,
                             state.take_focus, {}, {}};
