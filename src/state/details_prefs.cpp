@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "records/diffs.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
@@ -158,6 +159,30 @@ CodeViewPrefs set_flag(Flag flag, bool on) {
 std::string visible_whitespace(char32_t c, std::size_t tab_width) {
   if (c != U'\t') return "\u00b7";
   return "\u2192" + std::string(tab_width > 1 ? tab_width - 1 : 0, ' ');
+}
+
+std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffToken>& runs, std::size_t tab_width,
+                                                std::string_view color) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::vector<records::DiffToken> out;
+  out.reserve(runs.size());
+  for (const auto& run : runs) {
+    std::size_t at = 0;
+    while (at < run.text.size()) {
+      const bool marks = blank(run.text[at]);
+      std::size_t end = at;
+      while (end < run.text.size() && blank(run.text[end]) == marks) ++end;
+      if (!marks) {
+        out.push_back({run.text.substr(at, end - at), run.color});
+      } else {
+        std::string shown;
+        for (std::size_t i = at; i < end; ++i) shown += visible_whitespace(static_cast<unsigned char>(run.text[i]), tab_width);
+        out.push_back({std::move(shown), std::string(color)});
+      }
+      at = end;
+    }
+  }
+  return out;
 }
 
 std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown) {

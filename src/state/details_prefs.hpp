@@ -12,6 +12,10 @@
 #include "json/describe.hpp"
 #include "records/layout_keys.hpp"
 
+namespace records {
+struct DiffToken;
+}
+
 // Four small view preference files: the details panel's sections ("details.json"), the terminal
 // font size ("terminal.json"), how code is shown ("code-view.json", camelCase keys) and the hidden
 // sidebar tabs ("sidebar.json").
@@ -76,6 +80,11 @@ CodeViewPrefs set_flag(Flag flag, bool on);
 // How a code view shows a white-space character when white space is made visible: a tab as "→"
 // and (tab width - 1) spaces (the arrow alone for a width of 0 or 1), any other as "·".
 std::string visible_whitespace(char32_t c, std::size_t tab_width);
+// A line's coloured runs with white space made visible: each run of spaces and tabs becomes a run
+// of its own in `color`, its characters shown as `visible_whitespace` has them; the text between
+// keeps its run's colour.
+std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffToken>& runs, std::size_t tab_width,
+                                                std::string_view color);
 
 // A shown path as its folder part (up to and including the last "/" or "\\" that is not the
 // text's last character) and its name part (the rest): "src/views/" is "src/" and "views/";

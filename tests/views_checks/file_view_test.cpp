@@ -45,16 +45,20 @@ TEST(FileViewRules, SizesPathsColoursAndMetrics) {
     EXPECT_EQ(fv::code_line_height(step), height) << step;
   }
 
-  // Blanks become markers when whitespace shows; tabs are four wide.
+  // Blanks become markers in the marks' own colour when whitespace shows; tabs are four wide.
   records::FilePreview p;
   p.lines = {{{"\tint x = 1;", "#ff0000"}}};
-  const auto plain = fv::build_code_rows(p, 0x888888, std::nullopt);
-  ASSERT_EQ(plain.size(), 1u);
-  EXPECT_EQ(plain[0].text, "    int x = 1;");
-  EXPECT_EQ(plain[0].chars, 14u);
-  const auto marked = fv::build_code_rows(p, 0x888888, ui::rgb(0x444444));
-  EXPECT_EQ(marked[0].text, "\u2192   int\u00b7x\u00b7=\u00b71;");
-  EXPECT_EQ(marked[0].chars, 14u);
+  const auto plain = fv::build_display_lines(p, {}, std::nullopt);
+  ASSERT_EQ(plain.lines->size(), 1u);
+  EXPECT_EQ(*(*plain.lines)[0].text, "    int x = 1;");
+  EXPECT_EQ((*plain.lines)[0].runs, (std::vector<views::code_view::ColorRun>{{0, 14, 0xff0000}}));
+  const auto marked = fv::build_display_lines(p, {}, "#444444");
+  const auto& line = (*marked.lines)[0];
+  EXPECT_EQ(*line.text, "\u2192   int\u00b7x\u00b7=\u00b71;");
+  ASSERT_EQ(line.runs.size(), 8u);
+  EXPECT_EQ(line.runs[0].rgb, 0x444444u);
+  EXPECT_EQ(line.runs[1].rgb, 0xff0000u);
+  EXPECT_EQ(line.runs[2].rgb, 0x444444u);
 
   // A shown tab is an arrow padded to the tab's width; any other blank a middle dot.
   const std::vector<std::tuple<char32_t, std::size_t, std::string>> blanks = {
@@ -62,6 +66,20 @@ TEST(FileViewRules, SizesPathsColoursAndMetrics) {
       {U' ', 4, "\u00b7"},       {U'\u00a0', 4, "\u00b7"}};
   for (const auto& [c, width, shown] : blanks)
     EXPECT_EQ(state::code_view::visible_whitespace(c, width), shown) << static_cast<std::uint32_t>(c) << " " << width;
+
+  // Marking cuts each run at the edges of its blanks (spaces and tabs only) and gives the blanks
+  // the marks' colour; the rest keeps its run's colour and the order stays.
+  using Runs = std::vector<records::DiffToken>;
+  const std::vector<std::tuple<const char*, Runs, std::size_t, Runs>> marking = {
+      {"blanks inside a run", {{"a \tb", "#111111"}}, 4, {{"a", "#111111"}, {"\u00b7\u2192   ", "#999999"}, {"b", "#111111"}}},
+      {"runs stay apart", {{"x ", "#111111"}, {" y", "#222222"}}, 4,
+       {{"x", "#111111"}, {"\u00b7", "#999999"}, {"\u00b7", "#999999"}, {"y", "#222222"}}},
+      {"a narrow tab is the arrow alone", {{"\t", ""}}, 1, {{"\u2192", "#999999"}}},
+      {"no-break space is not a blank here", {{"a\u00a0b", "#111111"}}, 4, {{"a\u00a0b", "#111111"}}},
+      {"an empty run leaves nothing", {{"", "#111111"}}, 4, {}},
+  };
+  for (const auto& [what, runs, width, want] : marking)
+    EXPECT_EQ(state::code_view::mark_whitespace(runs, width, "#999999"), want) << what;
 }
 
 struct Blank {

@@ -182,9 +182,10 @@ TEST(SmallPieces, DisplayLinesTakeTheFilesColourAndTheFirstWidestLine) {
   EXPECT_EQ(content.whitespace_color, "#808080");
   EXPECT_EQ(content.settings, settings);
   const auto& tabbed = (*content.lines)[1];
-  ASSERT_EQ(tabbed.spans.size(), 3u);
-  EXPECT_EQ(tabbed.spans[1].color, ui::rgb(0x808080));  // the tab is marked in the given colour
-  EXPECT_EQ(tabbed.spans[0].color, ui::rgb(0xff0000));
+  ASSERT_EQ(tabbed.runs.size(), 3u);
+  EXPECT_EQ(tabbed.runs[1].rgb, 0x808080u);  // the tab is marked in the given colour
+  EXPECT_EQ(tabbed.runs[0].rgb, 0xff0000u);
+  EXPECT_EQ((*content.lines)[0].runs[0].rgb, 0xd0d0d0u) << "a segment without a colour takes the file's";
 
   file.lines = {{}, {}};
   EXPECT_EQ(views::file_view::build_display_lines(file, {}, std::nullopt).widest_line, 0u);

@@ -65,6 +65,31 @@ TEST(CodeLines, HighlightedLinesAndTheWidest) {
   EXPECT_EQ(w2, (WidestLine{0, 3})) << "measured in characters, not bytes";
 }
 
+TEST(CodeLines, CodeBlockTakesItsColourAndLanguageFromTheRecord) {
+  std::vector<std::string> asked;
+  const views::code_view::LineHighlighter highlight = [&](std::string_view line, std::size_t, std::string_view language) {
+    asked.push_back(std::string(language));
+    return std::vector<records::DiffToken>{{std::string(line), "#010203"}};
+  };
+  struct Case {
+    const char* color;
+    std::uint32_t want;
+  };
+  for (const Case& c : std::vector<Case>{{"#1E90ff", 0x1e90ff}, {"1e90ff", kGrey}, {"#+1e90f", kGrey}, {"#1e90ff80", kGrey}, {"", kGrey}}) {
+    const auto block = views::code_view::build_code_block({{"a"}, c.color, std::nullopt}, highlight);
+    EXPECT_EQ(block.default_color, c.want) << c.color;
+    EXPECT_EQ((*block.lines)[0].runs, (std::vector<ColorRun>{{0, 1, c.want}})) << c.color;
+  }
+  EXPECT_TRUE(asked.empty()) << "no language, no highlighter";
+
+  const auto block = views::code_view::build_code_block({{"ab", "\tx", "wxyz!", "abcde"}, "#ffffff", "python"}, highlight);
+  EXPECT_EQ(asked, std::vector<std::string>(4, "python"));
+  ASSERT_EQ(block.lines->size(), 4u);
+  EXPECT_EQ((*block.lines)[1].runs, (std::vector<ColorRun>{{0, 5, 0x010203}}));
+  EXPECT_EQ(block.widest_line, 1u) << "the tab's four spaces make line 1 as wide as the later ones, and it came first";
+  EXPECT_EQ(views::code_view::build_code_block({{}, "", std::nullopt}, highlight).widest_line, 0u);
+}
+
 TEST(ConversationPullRequests, EntriesOnlyForConversationsThatOpenedAny) {
   records::PullRequestGroup group;
   records::PullRequestSummary merged;

@@ -181,6 +181,14 @@ std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vect
   return out;
 }
 
+void append_highlighted_line(const std::vector<records::DiffToken>& segments, std::uint32_t default_rgb,
+                             std::size_t index, std::vector<HighlightedLine>& out, WidestLine& widest) {
+  auto [text, runs] = join_colored_spans(segments, default_rgb);
+  const std::size_t chars = core::utf8_char_count(text);
+  if (chars > widest.chars) widest = {index, chars};
+  out.push_back({std::make_shared<const std::string>(std::move(text)), std::move(runs)});
+}
+
 void collect_highlighted_lines(const std::vector<std::string>& lines, const std::optional<std::string>& language,
                                std::uint32_t default_rgb, const LineHighlighter& highlight,
                                std::vector<HighlightedLine>& out, WidestLine& widest) {
@@ -188,11 +196,20 @@ void collect_highlighted_lines(const std::vector<std::string>& lines, const std:
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto segments = language && highlight ? highlight(lines[i], 4, *language)
                                                 : std::vector<records::DiffToken>{{lines[i], std::string()}};
-    auto [text, runs] = join_colored_spans(segments, default_rgb);
-    const std::size_t chars = core::utf8_char_count(text);
-    if (chars > widest.chars) widest = {i, chars};
-    out.push_back({std::make_shared<const std::string>(std::move(text)), std::move(runs)});
+    append_highlighted_line(segments, default_rgb, i, out, widest);
   }
+}
+
+CodeBlock build_code_block(const CodeBlockSource& source, const LineHighlighter& highlight) {
+  CodeBlock block;
+  const records::RgbColor c = records::file_foreground(source.color);
+  block.default_color = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+  std::vector<HighlightedLine> lines;
+  WidestLine widest;
+  collect_highlighted_lines(source.lines, source.language, block.default_color, highlight, lines, widest);
+  block.lines = std::make_shared<const std::vector<HighlightedLine>>(std::move(lines));
+  block.widest_line = widest.index;
+  return block;
 }
 
 }  // namespace views::code_view

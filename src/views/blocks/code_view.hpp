@@ -76,11 +76,33 @@ std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vect
 using LineHighlighter =
     std::function<std::vector<records::DiffToken>(std::string_view line, std::size_t tab_width, std::string_view language)>;
 
+// Appends line `index` of a code block, made of `segments` (`join_colored_spans`); `widest` moves
+// to it when it has more characters than `widest` holds (the earlier line wins a tie). Every
+// builder of highlighted lines makes them here, so all measure and colour them alike.
+void append_highlighted_line(const std::vector<records::DiffToken>& segments, std::uint32_t default_rgb,
+                             std::size_t index, std::vector<HighlightedLine>& out, WidestLine& widest);
+
 // Appends one highlighted line per input line: with a language, the highlighter's segments
-// (tab width 4); without one, the whole line in `default_rgb`. `widest` moves to a line with
-// more characters than it holds (the earlier line wins a tie).
+// (tab width 4); without one, the whole line in `default_rgb`.
 void collect_highlighted_lines(const std::vector<std::string>& lines, const std::optional<std::string>& language,
                                std::uint32_t default_rgb, const LineHighlighter& highlight,
                                std::vector<HighlightedLine>& out, WidestLine& widest);
+
+// What a code block is made from: its lines, the colour of text without one of its own
+// ("#rrggbb"; grey 0x888888 for anything else) and the language that colours them, if any.
+struct CodeBlockSource {
+  std::vector<std::string> lines;
+  std::string color;
+  std::optional<std::string> language;
+};
+
+// A code block's highlighted lines, shared by every render, with its default colour and the
+// first of its lines with the most characters.
+struct CodeBlock {
+  std::shared_ptr<const std::vector<HighlightedLine>> lines;
+  std::uint32_t default_color = 0x888888;
+  std::size_t widest_line = 0;
+};
+CodeBlock build_code_block(const CodeBlockSource& source, const LineHighlighter& highlight);
 
 }  // namespace views::code_view

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "core/url.hpp"
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
@@ -93,77 +94,33 @@ FileViewContent build_display_lines(const records::FilePreview& file, const stat
   FileViewContent out;
   out.settings = settings;
   out.default_color = preview_foreground(file.foreground);
-  std::optional<ui::Hsla> marks;
-  if (whitespace_color) marks = ui::rgb(preview_foreground(*whitespace_color));
+  std::vector<code_view::HighlightedLine> lines;
+  lines.reserve(file.lines.size());
+  code_view::WidestLine widest;
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    if (whitespace_color)
+      code_view::append_highlighted_line(state::code_view::mark_whitespace(file.lines[i], kTabWidth, *whitespace_color),
+                                         out.default_color, i, lines, widest);
+    else
+      code_view::append_highlighted_line(file.lines[i], out.default_color, i, lines, widest);
+  }
   out.whitespace_color = std::move(whitespace_color);
-  auto rows = build_code_rows(file, out.default_color, marks);
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].chars > rows[out.widest_line].chars) out.widest_line = i;
-  out.lines = std::make_shared<const std::vector<CodeRow>>(std::move(rows));
+  out.lines = std::make_shared<const std::vector<code_view::HighlightedLine>>(std::move(lines));
+  out.widest_line = widest.index;
   return out;
 }
 
 float code_font_size(std::int32_t font_step) { return 12.0f + static_cast<float>(std::clamp(font_step, -3, 8)); }
 float code_line_height(std::int32_t font_step) { return std::round(code_font_size(font_step) * 20.0f / 12.0f); }
 
-std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::uint32_t foreground,
-                                     std::optional<ui::Hsla> whitespace) {
-  std::vector<CodeRow> rows;
-  rows.reserve(preview.lines.size());
-  const ui::Hsla base = ui::rgb(foreground);
-  for (const auto& tokens : preview.lines) {
-    CodeRow row;
-    const auto add = [&](std::string_view text, ui::Hsla color) {
-      if (text.empty()) return;
-      if (!row.spans.empty() && row.spans.back().color == color) row.spans.back().len += static_cast<std::uint32_t>(text.size());
-      else row.spans.push_back({static_cast<std::uint32_t>(text.size()), color});
-      row.text += text;
-    };
-    std::size_t total = 0;
-    for (const auto& token : tokens) total += token.text.size();
-    row.text.reserve(total);
-    row.spans.reserve(tokens.size());
-    for (const auto& token : tokens) {
-      const ui::Hsla color = token.color.empty() ? base : ui::rgb(preview_foreground(token.color));
-      // Without markers a token goes in whole unless it holds a tab.
-      if (!whitespace && token.text.find('\t') == std::string::npos) {
-        add(token.text, color);
-        for (unsigned char ch : token.text) row.chars += (ch & 0xC0) != 0x80;
-        continue;
-      }
-      std::size_t at = 0;
-      while (at < token.text.size()) {
-        const char c = token.text[at];
-        if (c == ' ' || c == '\t') {
-          const std::size_t width = c == ' ' ? 1 : kTabWidth;
-          const std::string blank =
-              whitespace ? state::code_view::visible_whitespace(static_cast<unsigned char>(c), kTabWidth) : std::string(width, ' ');
-          add(blank, whitespace ? *whitespace : color);
-          row.chars += width;
-          ++at;
-          continue;
-        }
-        std::size_t end = at;
-        while (end < token.text.size() && token.text[end] != ' ' && token.text[end] != '\t') ++end;
-        const std::string_view word(token.text.data() + at, end - at);
-        add(word, color);
-        for (unsigned char ch : word) row.chars += (ch & 0xC0) != 0x80;
-        at = end;
-      }
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-std::vector<ui::TextRun> code_row_runs(const CodeRow& row) {
+std::vector<ui::TextRun> code_row_runs(const code_view::HighlightedLine& line) {
   std::vector<ui::TextRun> runs;
-  runs.reserve(row.spans.size());
-  for (const auto& span : row.spans) {
+  runs.reserve(line.runs.size());
+  for (const auto& colored : line.runs) {
     ui::TextRun run;
-    run.len = span.len;
+    run.len = colored.end - colored.start;
     run.font.family = kMono;
-    run.color = span.color;
+    run.color = ui::rgb(colored.rgb);
     runs.push_back(std::move(run));
   }
   return runs;
@@ -568,14 +525,14 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
   const ui::Hsla number_color = hsla(c.fg_faint());
   const float zoom = look.z;
   const auto build_row = [rows, gutter, line, zoom, number_color](std::size_t i, bool wrap, float scroll_x) {
-    const CodeRow& row = (*rows)[i];
+    const code_view::HighlightedLine& row = (*rows)[i];
     auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
     // A wrapped line grows with its text from the top, never below one line.
     r = wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
     if (gutter > 0)
       r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter * zoom)).pr(ui::rems(1)).flex_row().justify_end()
                                                 .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
-    auto text = ui::styled_text(row.text, code_row_runs(row));
+    auto text = ui::styled_text(*row.text, code_row_runs(row));
     if (wrap)
       return std::move(r).child(ui::AnyElement(
           ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pr(ui::rems(1)).child(ui::AnyElement(std::move(text).whitespace_normal()))));
@@ -604,7 +561,7 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
             .flex_1()
             .flex_basis(ui::px(0)))));
   }
-  const float widest = rows_->empty() ? 0.0f : static_cast<float>((*rows_)[widest_row_].chars) * char_w;
+  const float widest = rows_->empty() ? 0.0f : static_cast<float>(core::utf8_char_count(*(*rows_)[widest_row_].text)) * char_w;
   auto scroll = scroll_x_;
   const auto weak = cx.weak_view();
   const float scroll_max = std::max(0.0f, widest + 16.0f - 200.0f);

@@ -11,6 +11,7 @@
 #include "ui/kit/code_editor.hpp"
 #include "ui/list.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/file_view/file_tasks.hpp"
 #include "views/menu/popup.hpp"
@@ -33,25 +34,9 @@ struct FileWriter {
 // "Keep open" on a preview tab: the pane's holder keeps the tab.
 struct KeepOpen {};
 
-// One line of code as drawn: its text (blanks turned into markers when whitespace shows) and its
-// colour runs over the whole text.
-struct CodeRow {
-  struct Span {
-    std::uint32_t len = 0;
-    ui::Hsla color;
-    bool operator==(const Span&) const = default;
-  };
-  std::string text;
-  std::vector<Span> spans;
-  std::size_t chars = 0;
-};
-// A row's text runs in the code font, made when the row is drawn (only rows in sight are).
-std::vector<ui::TextRun> code_row_runs(const CodeRow& row);
+// A line's text runs in the code font, made when the line is drawn (only lines in sight are).
+std::vector<ui::TextRun> code_row_runs(const code_view::HighlightedLine& line);
 
-// The code rows of a preview: the host's tokens, tabs four wide, blanks as "·" and "→   " in
-// `whitespace` when it is given.
-std::vector<CodeRow> build_code_rows(const records::FilePreview& preview, std::uint32_t foreground,
-                                     std::optional<ui::Hsla> whitespace);
 // "#rrggbb" (either case) as a colour; 0x888888 otherwise.
 std::uint32_t preview_foreground(std::string_view text);
 
@@ -60,12 +45,12 @@ std::uint32_t preview_foreground(std::string_view text);
 struct FileViewContent {
   std::optional<std::string> whitespace_color;  // "#rrggbb", when whitespace shows
   state::CodeViewPrefs settings;                // what the lines were built with
-  std::shared_ptr<const std::vector<CodeRow>> lines;
+  std::shared_ptr<const std::vector<code_view::HighlightedLine>> lines;
   std::size_t widest_line = 0;  // the first of the lines with the most characters
   std::uint32_t default_color = 0x888888;
 };
-// The file's code rows in its foreground colour (grey without a "#rrggbb" one), blanks marked in
-// `whitespace_color` when given, and the widest of them.
+// The file's lines as highlighted lines, in its foreground colour where the host gave none (grey
+// without a "#rrggbb" one), blanks marked in `whitespace_color` when given, and the widest of them.
 FileViewContent build_display_lines(const records::FilePreview& file, const state::CodeViewPrefs& settings,
                                     std::optional<std::string> whitespace_color);
 // "2.5 MB" below 10 MiB, "12 MB" from there on.
@@ -148,7 +133,8 @@ class FileView {
   std::optional<ui::Subscription> draft_subscription_;
 
   // The rows drawn, and what they were built from.
-  std::shared_ptr<const std::vector<CodeRow>> rows_ = std::make_shared<const std::vector<CodeRow>>();
+  std::shared_ptr<const std::vector<code_view::HighlightedLine>> rows_ =
+      std::make_shared<const std::vector<code_view::HighlightedLine>>();
   std::size_t widest_row_ = 0;
   std::uint64_t rows_built_for_ = UINT64_MAX;
   bool rows_whitespace_ = false;
