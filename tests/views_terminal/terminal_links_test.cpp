@@ -1,13 +1,38 @@
 #include <gtest/gtest.h>
 
 #include "core/unicode_case.hpp"
+#include "term/term.hpp"
 #include "views/terminal/detail/terminal_links.hpp"
+#include "views/terminal/terminal_view.hpp"
 
 namespace {
 
 using namespace state::terminal_input;
 
 std::u32string u(std::string_view s) { return core::utf8_to_u32(s); }
+
+TEST(TerminalLinks, LineCharactersAreTheCellsOfTheShownLine) {
+  term::Term grid(term::Config{}, 12, 3);
+  grid.feed("first\r\nsee é.rs\r\nthird\r\nfourth");
+  // Four lines on a three-line screen: "first" went into the scrollback.
+  struct Case {
+    std::size_t line, start, end;
+    std::u32string want;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 8, U"see é.rs"},  // one cell per character, the accented one too
+      {0, 4, 8, U"é.rs"},
+      {2, 0, 7, U"fourth "},   // blank cells read as spaces
+      {1, 3, 3, U""},
+      {1, 4, 2, U""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::terminal::TerminalView::collect_line_chars(grid, c.line, c.start, c.end), c.want)
+        << c.line << " " << c.start << ".." << c.end;
+  // Scrolled back one line, the top screen line is the one that left the screen.
+  grid.scroll_display(term::Scroll::delta(1));
+  EXPECT_EQ(views::terminal::TerminalView::collect_line_chars(grid, 0, 0, 5), U"first");
+}
 
 TEST(TerminalLinks, WebLinksEndBeforePunctuationAndUnmatchedBrackets) {
   struct Case {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "views/model/lists/geometry_lists.hpp"
 
 namespace views::blocks {
 
@@ -28,8 +28,11 @@ RingGeometry ring_geometry(ui::Bounds b) {
   return {{b.origin.x + e / 2, b.origin.y + e / 2}, (e - 1.5f) / 2};
 }
 
-std::uint32_t arc_segments(float fraction, std::uint32_t circle) {
-  return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(fraction * static_cast<float>(circle))));
+// The filled arc: the fraction of a circle of `circle` segments, in as many of them as it
+// reaches (at least one).
+std::vector<ui::Point> arc(float fraction, std::uint32_t circle, const RingGeometry& g) {
+  const auto n = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(fraction * static_cast<float>(circle))));
+  return last_action::compute_ring_points(fraction, n, g.center, g.radius, 0, n);
 }
 
 }  // namespace
@@ -38,28 +41,18 @@ void paint_polyline(float width, std::vector<ui::Point> points, ui::Hsla color, 
   stroke(width, points, color, window);
 }
 
-std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments) {
-  std::vector<ui::Point> out;
-  out.reserve(segments + 1);
-  for (std::uint32_t i = 0; i <= segments; ++i) {
-    const float a = fraction * 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
-    out.push_back({center.x + radius * std::sin(a), center.y - radius * std::cos(a)});
-  }
-  return out;
-}
-
 void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& window) {
   const auto g = ring_geometry(bounds);
   const float f = ring.fraction;
-  paint_polyline(1.5f, ring_arc_points(g.center, g.radius, 1, 48), f >= 1 ? ring.fill : ring.track, window);
-  if (f > 0 && f < 1) paint_polyline(1.5f, ring_arc_points(g.center, g.radius, f, arc_segments(f, 48)), ring.fill, window);
+  paint_polyline(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track, window);
+  if (f > 0 && f < 1) paint_polyline(1.5f, arc(f, 48, g), ring.fill, window);
 }
 
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window) {
   const auto g = ring_geometry(bounds);
   const float f = ring.fraction;
-  paint_polyline(1.5f, ring_arc_points(g.center, g.radius, 1, 32), ring.track, window);
-  if (f > 0 && f < 1) paint_polyline(1.5f, ring_arc_points(g.center, g.radius, f, arc_segments(f, 32)), ring.fill, window);
+  paint_polyline(1.5f, last_action::compute_ring_points(1, 32, g.center, g.radius, 0, 32), ring.track, window);
+  if (f > 0 && f < 1) paint_polyline(1.5f, arc(f, 32, g), ring.fill, window);
 }
 
 }  // namespace views::blocks

@@ -14,9 +14,6 @@ namespace views::blocks {
 // of the square their radius leaves for it.
 void paint_polyline(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window);
 
-// The polyline of `fraction` of a circle in `segments` segments from the top, clockwise.
-std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments);
-
 // The agent cards' ring: the whole circle in `fill` once the fraction reaches 1, else the track
 // and, above 0, the arc of the fraction in `fill` (48 segments to the circle, 1.5 wide).
 struct RingPaint {

@@ -30,6 +30,16 @@ void TerminalView::set_path_context(std::optional<PathContext> context) {
   pending_paths_.clear();
 }
 
+std::u32string TerminalView::collect_line_chars(const term::Term& grid, std::size_t line, std::size_t start,
+                                                std::size_t end) {
+  std::u32string chars;
+  if (start >= end) return chars;
+  const term::Row& row = grid.visible_row(line);
+  chars.reserve(end - start);
+  for (std::size_t c = start; c < end; ++c) chars.push_back(row.cells[c].ch);
+  return chars;
+}
+
 std::vector<std::string> TerminalView::collect_link_texts(const std::vector<LinkCandidate>& candidates) {
   std::vector<std::string> texts;
   texts.reserve(candidates.size());
@@ -46,9 +56,7 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
   } else {
     const Cell cell = cell_at(pointer);
     const term::Row& row = term_->visible_row(cell.line);
-    std::u32string chars;
-    chars.reserve(row.size());
-    for (const auto& c : row.cells) chars.push_back(c.ch);
+    const std::u32string chars = collect_line_chars(*term_, cell.line, 0, row.size());
     std::vector<LinkCandidate> candidates;
     const term::CellExtra* extra = row.extra(cell.column);
     if (extra && extra->hyperlink) {

@@ -162,6 +162,9 @@ class TerminalView {
     std::string text;
     std::size_t start = 0, end = 0;
   };
+  // The characters of columns [start, end) of the screen line `line` (the display offset
+  // applied), one per cell; none when start is at or past end. The columns lie in the line.
+  static std::u32string collect_line_chars(const term::Term& grid, std::size_t line, std::size_t start, std::size_t end);
   // The candidates' texts, in their order: what the pane's path check is asked about.
   static std::vector<std::string> collect_link_texts(const std::vector<LinkCandidate>& candidates);
   // A ctrl-click: true when it opened something.

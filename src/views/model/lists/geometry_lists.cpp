@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace state::geometry {
+namespace views::last_action {
 
-std::vector<Point> compute_ring_points(float fraction, std::uint32_t segments, Point centre, float radius,
-                                       std::uint32_t first, std::uint32_t last) {
-  std::vector<Point> out;
+std::vector<ui::Point> compute_ring_points(float fraction, std::uint32_t segments, ui::Point centre, float radius,
+                                           std::uint32_t first, std::uint32_t last) {
+  std::vector<ui::Point> out;
   if (last < first || segments == 0) return out;
   out.reserve(last - first + 1);
   constexpr float kTau = 6.2831855f;
@@ -17,6 +17,10 @@ std::vector<Point> compute_ring_points(float fraction, std::uint32_t segments, P
   }
   return out;
 }
+
+}  // namespace views::last_action
+
+namespace state::geometry {
 
 std::vector<double> scale_values(const std::vector<double>& values, double factor) {
   std::vector<double> out;

@@ -5,22 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "ui/geometry.hpp"
+
 // Lists of numbers the views paint or lay out from: the progress ring's points and the codebase
 // graph's scaled sizes, writer counts and group representatives. One entry per input, in input
 // order. (The canvas's curve progress, the graph's label widths and edge strengths live with the
 // views that use them.)
-namespace state::geometry {
-
-struct Point {
-  float x = 0;
-  float y = 0;
-  bool operator==(const Point&) const = default;
-};
+namespace views::last_action {
 
 // The points at indices first..last (inclusive) of a ring of `segments` steps covering
-// `fraction` of the circle, index 0 at the top, running clockwise. None when last < first.
-std::vector<Point> compute_ring_points(float fraction, std::uint32_t segments, Point centre, float radius,
-                                       std::uint32_t first, std::uint32_t last);
+// `fraction` of the circle, index 0 at the top, running clockwise on screen. None when
+// last < first. The progress rings draw theirs over 0..segments, so a full ring closes.
+std::vector<ui::Point> compute_ring_points(float fraction, std::uint32_t segments, ui::Point centre, float radius,
+                                           std::uint32_t first, std::uint32_t last);
+
+}  // namespace views::last_action
+
+namespace state::geometry {
 
 std::vector<double> scale_values(const std::vector<double>& values, double factor);
 // For each file index first..last-1: how many agents wrote it.
