@@ -569,6 +569,27 @@ TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
   EXPECT_EQ(*theme::get_or_build_current(h.app()), saved);
 }
 
+TEST_F(Settings, LeavingTheSectionWhileATokenFlashesPutsTheThemeBack) {
+  {
+    std::ofstream out(theme_file());
+    out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
+  }
+  open(AppSettingsSection::appearance_themes);
+  ASSERT_TRUE(loaded());
+  act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
+  const auto saved = *theme::get_or_build_current(h.app());
+  const auto file = read_text(theme_file());
+  // Into another section, and back into the same one: either way the flash ends first.
+  for (const auto section : {AppSettingsSection::general, AppSettingsSection::appearance_themes}) {
+    act([](AppSettingsPage& p, auto& cx) { p.hover_token(13, true, cx); });
+    ASSERT_NE(*theme::get_or_build_current(h.app()), saved);
+    act([section](AppSettingsPage& p, auto& cx) { p.open_section(section, cx); });
+    EXPECT_EQ(*theme::get_or_build_current(h.app()), saved) << static_cast<int>(section);
+    EXPECT_FALSE(page().hovered_token());
+  }
+  EXPECT_EQ(read_text(theme_file()), file) << "a flash is never written";
+}
+
 TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   open(AppSettingsSection::updates);
   ASSERT_TRUE(loaded());
