@@ -306,8 +306,8 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
   open();
   ASSERT_TRUE(settle([&] { return window->find("host-test-fake-host").has_value(); }));
   ASSERT_TRUE(window->click("host-test-fake-host"));
-  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().host_tests.at("fake-host")); }));
-  const auto& ok = std::get<records::HostConnectionReport>(page().state().host_tests.at("fake-host"));
+  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().test_results.at("fake-host")); }));
+  const auto& ok = std::get<records::HostConnectionReport>(page().state().test_results.at("fake-host"));
   ASSERT_FALSE(ok.paths.empty());
   EXPECT_EQ(ok.paths.front().status, "ok") << views::pages::hosts::path_line(ok.paths.front())
                                            << (ok.paths.front().failure ? views::pages::hosts::failure_line(*ok.paths.front().failure) : "");
@@ -315,10 +315,10 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
 
   ASSERT_TRUE(settle([&] { return window->find("host-test-h1").has_value(); }));
   ASSERT_TRUE(window->click("host-test-h1"));
-  EXPECT_TRUE(std::holds_alternative<views::tasks::hosts::TestRunning>(page().state().host_tests.at("h1")));
-  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().host_tests.at("h1")); }));
+  EXPECT_TRUE(std::holds_alternative<views::tasks::hosts::TestRunning>(page().state().test_results.at("h1")));
+  ASSERT_TRUE(settle([&] { return std::holds_alternative<records::HostConnectionReport>(page().state().test_results.at("h1")); }));
   // A host that answers as another one: each way is listed, the failures with what to do.
-  const auto& report = std::get<records::HostConnectionReport>(page().state().host_tests.at("h1"));
+  const auto& report = std::get<records::HostConnectionReport>(page().state().test_results.at("h1"));
   ASSERT_EQ(report.paths.size(), 3u);
   for (const auto& path : report.paths) {
     EXPECT_TRUE(window->find_text(views::pages::hosts::path_line(path))) << views::pages::hosts::path_line(path);

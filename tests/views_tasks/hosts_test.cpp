@@ -190,7 +190,7 @@ TEST(HostsSettings, AServerRenameSendsTheNormalisedNameAndShowsARefusal) {
 TEST(HostsSettings, TheLocalHostsIconGoesThroughItsServerByTheProfileKey) {
   Fixture f;
   f.answer("DELETE", "/api/hosts/{id}/icon", Response::empty());
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::remove_host_icon(p, cx, f.routes, host_of("local", "This computer")); });
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::clear_picture(p, cx, f.routes, host_of("local", "This computer")); });
   ASSERT_TRUE(f.h.run_until([&] { return f.server_changes == 1; }));
   EXPECT_EQ(f.h.requests_to("DELETE /api/hosts/hub-7/icon"), 1u);
   EXPECT_FALSE(std::filesystem::exists(f.routes.hosts_file));
@@ -209,7 +209,7 @@ TEST(HostsSettings, AFileRouteChangeEditsOnlyItsOwnMember) {
   ASSERT_TRUE(f.h.run_until([&] { return read("h2").custom_name == std::optional<std::string>("Big desk"); }));
   EXPECT_EQ(read("h2").icon, studio.icon);
 
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::remove_host_icon(p, cx, f.routes, studio); });
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::clear_picture(p, cx, f.routes, studio); });
   ASSERT_TRUE(f.h.run_until([&] { return !read("h2").icon.has_value(); }));
   EXPECT_EQ(read("h2").custom_name, std::optional<std::string>("Big desk"));
 
@@ -237,10 +237,10 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   // A host behind another is tested by the local server.
   f.answer("POST", "/api/hosts/{id}/test",
            Response::json(R"({"paths": [{"kind": "lan", "target": "http://192.168.1.20:4780", "status": "ok", "ms": 3}]})"));
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_host(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
-  EXPECT_TRUE(std::holds_alternative<hosts::TestRunning>(f.page().host_tests.at("h3")));
-  ASSERT_TRUE(f.h.run_until([&] { return !std::holds_alternative<hosts::TestRunning>(f.page().host_tests.at("h3")); }));
-  const auto* report = std::get_if<records::HostConnectionReport>(&f.page().host_tests.at("h3"));
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
+  EXPECT_TRUE(std::holds_alternative<hosts::TestRunning>(f.page().test_results.at("h3")));
+  ASSERT_TRUE(f.h.run_until([&] { return !std::holds_alternative<hosts::TestRunning>(f.page().test_results.at("h3")); }));
+  const auto* report = std::get_if<records::HostConnectionReport>(&f.page().test_results.at("h3"));
   ASSERT_TRUE(report);
   ASSERT_EQ(report->paths.size(), 1u);
   EXPECT_EQ(report->paths[0].status, "ok");
@@ -248,18 +248,18 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   // Its failures (an error status, a body that is no report) are the test's result.
   for (Response bad : {Response::error(502, "the hub is away"), Response::json("[1, 2")}) {
     f.answer("POST", "/api/hosts/{id}/test", bad);
-    f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_host(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
-    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.page().host_tests.at("h3")); }));
-    EXPECT_FALSE(std::get<std::string>(f.page().host_tests.at("h3")).empty());
+    f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
+    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.page().test_results.at("h3")); }));
+    EXPECT_FALSE(std::get<std::string>(f.page().test_results.at("h3")).empty());
   }
 
   // Any other host is tested from here: each of its addresses, then the relay.
   records::Host direct = host_of("", "Fake");
   direct.urls = {f.h.host.url()};
   const std::size_t server_tests = f.h.requests_to("POST /api/hosts/");
-  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_host(p, cx, f.routes, direct); });
-  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<records::HostConnectionReport>(f.page().host_tests.at(f.h.host.url())); }));
-  const auto& local = std::get<records::HostConnectionReport>(f.page().host_tests.at(f.h.host.url()));
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, direct); });
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<records::HostConnectionReport>(f.page().test_results.at(f.h.host.url())); }));
+  const auto& local = std::get<records::HostConnectionReport>(f.page().test_results.at(f.h.host.url()));
   ASSERT_EQ(local.paths.size(), 2u);
   EXPECT_EQ(local.paths[0].status, "ok");
   EXPECT_EQ(local.paths[1].kind, "relay");

@@ -128,10 +128,10 @@ void HostsSettings::rename_host(const records::Host& host, std::string text, ui:
   tasks::hosts::rename_host(*this, cx, r, shown, text);
 }
 
-void HostsSettings::remove_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx) {
+void HostsSettings::clear_picture(const records::Host& host, ui::Context<HostsSettings>& cx) {
   auto r = routes();
   r.after_server_change = reload_profile(cx.weak_view());
-  tasks::hosts::remove_host_icon(*this, cx, r, host);
+  tasks::hosts::clear_picture(*this, cx, r, host);
 }
 
 entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) const {
@@ -187,8 +187,8 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
       window);
 }
 
-void HostsSettings::test_host(records::Host host, ui::Context<HostsSettings>& cx) {
-  tasks::hosts::test_host(*this, cx, routes(), std::move(host));
+void HostsSettings::test_connection(records::Host host, ui::Context<HostsSettings>& cx) {
+  tasks::hosts::test_connection(*this, cx, routes(), std::move(host));
 }
 
 ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Window&, ui::Context<HostsSettings>& cx) {
@@ -281,7 +281,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                              .size(ui::kit::ButtonSize::Small)
                                              .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                                (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-                                                 p.remove_host_icon(host, pcx);
+                                                 p.clear_picture(host, pcx);
                                                });
                                              }));
 
@@ -299,16 +299,16 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         app, "Relay", "Reached through it when no address answers",
         ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(host.relay_url.value_or("None")))),
         false)));
-    const auto test = state_.host_tests.find(key);
-    const bool testing = test != state_.host_tests.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
+    const auto test = state_.test_results.find(key);
+    const bool testing = test != state_.test_results.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
     auto column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
         ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
             .size(ui::kit::ButtonSize::Small)
             .disabled(testing)
             .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-              (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_host(host, pcx); });
+              (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_connection(host, pcx); });
             }));
-    if (test != state_.host_tests.end()) {
+    if (test != state_.test_results.end()) {
       if (const auto* failed = std::get_if<std::string>(&test->second)) {
         column = std::move(column).child(settings::render_setting_hint(app, *failed));
       } else if (const auto* report = std::get_if<records::HostConnectionReport>(&test->second)) {

@@ -51,14 +51,14 @@ class HostsSettings {
   std::optional<ui::View<ui::kit::InputState>> name_input(const std::string& key) const;
 
   void rename_host(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx);
-  void remove_host_icon(const records::Host& host, ui::Context<HostsSettings>& cx);
+  void clear_picture(const records::Host& host, ui::Context<HostsSettings>& cx);
   // "Change icon…": the icon picker, starting from the host's identity. It saves through this
   // computer's server for the hosts the server keeps (nothing while the server's key for the host
   // is unknown), into the hosts file for the others.
   void open_host_picture_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
   // The host as its icon is drawn: the local profile's appearance and picture, else the host's own.
   entity_icon::IconIdentity identity_of(const records::Host& host) const;
-  void test_host(records::Host host, ui::Context<HostsSettings>& cx);
+  void test_connection(records::Host host, ui::Context<HostsSettings>& cx);
   void refresh_profile(ui::Context<HostsSettings>& cx);
   // After a pick in a host's icon picker: the page is drawn again and tells its listeners.
   void refresh(ui::Context<HostsSettings>& cx);

@@ -111,9 +111,9 @@ void apply_change_result(HostsSettingsState& page, const std::string& key, std::
 void apply_test_result(HostsSettingsState& page, const std::string& key,
                        core::Result<records::HostConnectionReport> result) {
   if (result)
-    page.host_tests[key] = std::move(*result);
+    page.test_results[key] = std::move(*result);
   else
-    page.host_tests[key] = result.error().message();
+    page.test_results[key] = result.error().message();
 }
 
 }  // namespace views::tasks::hosts

@@ -44,7 +44,7 @@ using HostTest = std::variant<TestRunning, records::HostConnectionReport, std::s
 
 struct HostsSettingsState {
   std::map<std::string, std::string> host_errors;  // by host key
-  std::map<std::string, HostTest> host_tests;      // by host key
+  std::map<std::string, HostTest> test_results;      // by host key
   // By host key, the number of the last change sent: an answer to an earlier one, which can come
   // back after it, does not replace what the later one shows.
   std::map<std::string, std::uint64_t> changes_sent;
@@ -153,7 +153,7 @@ void rename_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, const recor
 }
 
 template <ShowsHosts V>
-void remove_host_icon(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
+void clear_picture(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
   if (auto change = plan_icon_removal(host, routes.local_profile_key))
     detail::start_change(v, cx, routes, std::move(*change));
 }
@@ -161,9 +161,9 @@ void remove_host_icon(V& v, ui::Context<V>& cx, const HostRoutes& routes, const 
 // Runs the connection test of `host`; a later test of the same host replaces what an earlier one
 // shows.
 template <ShowsHosts V>
-void test_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, records::Host host) {
+void test_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, records::Host host) {
   std::string key = host.key();
-  v.hosts_settings().host_tests[key] = TestRunning{};
+  v.hosts_settings().test_results[key] = TestRunning{};
   cx.notify();
   start_view_task(
       cx, [api = routes.local_api, host = std::move(host)] { return run_test(api, host); },
