@@ -102,6 +102,12 @@ std::uint64_t wait_millis(float ms) {
   return static_cast<std::uint64_t>(ms);
 }
 
+std::vector<DriverStep> type_text_steps(std::string_view text) {
+  std::vector<DriverStep> out;
+  for (char32_t c : core::utf8_to_u32(text)) out.emplace_back(Char{c});
+  return out;
+}
+
 std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) {
   const auto words = split_words(line);
   std::vector<DriverStep> out;
@@ -143,7 +149,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
   } else if (command == "key") {
     if (words.size() > 1) out.emplace_back(Keystroke{words[1]});
   } else if (command == "type") {
-    for (char32_t c : core::utf8_to_u32(rest_of_line(line))) out.emplace_back(Char{c});
+    for (auto& step : type_text_steps(rest_of_line(line))) out.push_back(std::move(step));
   } else if (command == "wait") {
     out.emplace_back(Wait{wait_millis(arg(1))});
   } else if (command == "mark") {

@@ -103,6 +103,8 @@ std::uint64_t wait_millis(float ms);
 // The steps of one command line (its line ending already removed). A "mark" line writes its
 // text to `mark` at once and yields no step.
 std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark = write_mark_to_stderr);
+// The steps of typing `text`: one character each, in order (UTF-8 decoded; none for an empty text).
+std::vector<DriverStep> type_text_steps(std::string_view text);
 
 // The centre of the element with this id in the window's last frame, unless it was not drawn (or
 // lay out of sight).

@@ -57,6 +57,7 @@ TEST(Driver, CommandLinesBecomeSteps) {
       {"type  x", {Char{U' '}, Char{U'x'}}},
       {"type", {}},
       {"type É", {Char{U'É'}}},
+      {"type a\U0001F600bc", {Char{U'a'}, Char{U'\U0001F600'}, Char{U'b'}, Char{U'c'}}},
       {"wait 250.9", {Wait{250}}},
       {"wait -5", {Wait{0}}},
       {"wait nan", {Wait{0}}},

@@ -40,7 +40,7 @@ class EmbeddedAssets final : public ui::AssetSource {
     if (path.empty()) return std::optional<std::string>();
     return core::fail("could not find asset at path \"" + path + "\"");
   }
-  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return asset_paths(prefix); }
+  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return collect_paths_with_prefix(prefix); }
 };
 
 }  // namespace
@@ -62,7 +62,7 @@ std::shared_ptr<ui::AssetSource> embedded_assets() {
 
 void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
 
-std::vector<std::string> asset_paths(std::string_view prefix) {
+std::vector<std::string> collect_paths_with_prefix(std::string_view prefix) {
   std::vector<std::string> out;
   // The brand pictures are looked up by name only: a listing (of the icon gallery, say) leaves
   // them out.

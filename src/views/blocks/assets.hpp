@@ -30,7 +30,7 @@ std::shared_ptr<ui::AssetSource> embedded_assets();
 // Makes the embedded assets the application's asset source.
 void install_assets(ui::App& app);
 // Every embedded path that starts with `prefix`, in order.
-std::vector<std::string> asset_paths(std::string_view prefix);
+std::vector<std::string> collect_paths_with_prefix(std::string_view prefix);
 // "glyphs/<id>.svg": the icon catalog's glyph of that id drawn as a picture; none for another path
 // or an id the catalog lacks, so that the loader goes on to its other sources.
 std::optional<std::string> find_catalog_glyph(std::string_view path);
