@@ -66,15 +66,8 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
       return open_page_location(page_location::AppSettings{AppSettingsSection::shortcuts}, window, cx);
     case K::Zoom: return zoom(command.zoom, window, cx);
     case K::ReopenClosedTab: return reopen_closed(window, cx);
-    case K::CloseAppTab:
-      if (session_.app_tabs.tabs.size() >= 2) return close_app_tab(session_.app_tabs.active, window, cx);
-      // The last app tab stays; over a workbench the same keys close its tab instead.
-      if (page_.kind == PageKind::Workbench)
-        if (auto bench = page_.view.downcast<workbench::Workbench>())
-          bench->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
-            wb.close_active_tab_with_confirm(window, wcx);
-          });
-      return;
+    // The last app tab stays; over a workbench the same keys close its tab instead.
+    case K::CloseAppTab: return close_current_tab(window, cx);
     case K::NextAppTab:
     case K::PreviousAppTab:
       return step_app_tab(command.kind == K::NextAppTab ? 1 : -1, window, cx);

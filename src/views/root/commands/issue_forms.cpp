@@ -166,17 +166,9 @@ void VasdelApp::close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx
   if (session_.app_tabs.tabs.size() >= 2) return close_app_tab(session_.app_tabs.active, window, cx);
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   if (!wb) return;
-  const auto& bench = wb->read(cx.app());
-  const auto& active = bench.active_tab();
-  if (!active) return;
-  for (const auto& tab : bench.tabs()) {
-    if (tab.id != *active) continue;
-    const records::TabSummary copy = tab;
-    cx.app().update_in(*wb, &window, [&](workbench::Workbench& b, workbench::WorkbenchContext& wcx) {
-      b.close_tab_with_confirm(copy, window, wcx);
-    });
-    return;
-  }
+  cx.app().update_in(*wb, &window, [&](workbench::Workbench& b, workbench::WorkbenchContext& wcx) {
+    b.close_active_tab_with_confirm(window, wcx);
+  });
 }
 
 }  // namespace views
