@@ -106,10 +106,6 @@ TEST(ContextSubject, StepsSplitByTheAgentsState) {
   EXPECT_EQ(state::step_rows::todo_step_positions(three, 2, 3, std::nullopt), (Positions{2}));
   EXPECT_EQ(state::step_rows::done_step_positions(three, 0, 3), (Positions{0}));
   EXPECT_TRUE(state::step_rows::done_step_positions(three, 1, 3).empty());
-  EXPECT_EQ(visible_summary({"one", "   ", "", "two"}), (std::vector<std::string>{"one", "two"}));
-  EXPECT_TRUE(visible_summary({" \t", ""}).empty());
-  // No-break and ideographic spaces are white space too; a line with text keeps them.
-  EXPECT_EQ(visible_summary({"\u00a0\u00a0", "\u3000", "\u00a0kept\u00a0"}), (std::vector<std::string>{"\u00a0kept\u00a0"}));
 }
 
 TEST(ContextSubject, StatusAndRequestWording) {

@@ -111,6 +111,12 @@ TEST(LibraryRules, FilterAndSubtitle) {
   EXPECT_EQ(titles("login"), (std::vector<std::string>{"fix the login page", "Notes"}));
   EXPECT_EQ(titles("").size(), 4u);
   EXPECT_EQ(titles("commit"), std::vector<std::string>{"fix the logo"});
+  // A title ending in a capital sigma is found whether the word is typed in capitals or with the
+  // final small sigma.
+  items[3].title = "\xCE\x9B\xCE\x9F\xCE\x93\xCE\x9F\xCE\xA3";
+  for (std::string_view q : {"\xCE\x9B\xCE\x9F\xCE\x93\xCE\x9F\xCE\xA3", "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82"})
+    EXPECT_EQ(titles(q), std::vector<std::string>{items[3].title}) << q;
+  items[3].title = "branch";
 
   records::LibraryItem pr;
   pr.kind = "pull-request";

@@ -57,7 +57,18 @@ TEST(TextLists, SplittingAtUnicodeWhiteSpace) {
 }
 
 TEST(TextLists, KeepingPresentAndNonBlankTexts) {
-  EXPECT_EQ(state::strings::collect_non_blank({"  x ", "   ", "", "y"}), (Texts{"  x ", "y"}));
+  struct Case {
+    Texts texts;
+    Texts kept;
+  };
+  const Case blank_cases[] = {
+      {{"  x ", "   ", "", "y"}, {"  x ", "y"}},
+      {{"one", "   ", "", "two"}, {"one", "two"}},
+      {{" \t", ""}, {}},
+      // No-break and ideographic spaces are white space too; a text with more keeps them.
+      {{"\u00a0\u00a0", "\u3000", "\u00a0kept\u00a0"}, {"\u00a0kept\u00a0"}},
+  };
+  for (const auto& c : blank_cases) EXPECT_EQ(state::strings::collect_non_blank(c.texts), c.kept);
   EXPECT_EQ(state::strings::collect_non_empty({"", "a", ""}), (Texts{"a"}));
   EXPECT_EQ(state::strings::collect_present(std::array<std::optional<std::string>, 2>{std::string(), std::nullopt}),
             (Texts{""}));

@@ -5,6 +5,7 @@
 #include "core/text.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/forge/pulls_order.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/app_keys.hpp"
@@ -120,16 +121,9 @@ std::string PullRequestsCardEntry::main_text() const {
 
 std::string PullRequestsCardEntry::subtitle() const {
   if (!card) return badge.is_draft ? "Draft" : badge.state;
-  std::string out;
-  auto add = [&](const std::optional<std::string>& part) {
-    if (!part || part->empty()) return;
-    if (!out.empty()) out += kDot;
-    out += *part;
-  };
-  add(card->summary_line);
-  add(card->checks_line);
-  add(card->review_line);
-  return out;
+  return core::join(state::strings::collect_present_non_empty(std::array<std::optional<std::string>, 3>{
+                        card->summary_line, card->checks_line, card->review_line}),
+                    kDot);
 }
 
 // ---- Drawing ----

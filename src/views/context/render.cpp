@@ -8,6 +8,7 @@
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/agents/last_action.hpp"
 #include "state/page_prefs.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/boxes.hpp"
@@ -606,7 +607,7 @@ struct PanelRender {
     std::vector<ui::AnyElement> parts;
     parts.push_back(facts_grid(s));
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
-    const auto summary = visible_summary(s.summary);
+    const auto summary = state::strings::collect_non_blank(s.summary);
     if (!summary.empty()) {
       const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::summary);
       auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(section_header(

@@ -161,13 +161,6 @@ std::size_t done_count(const std::vector<AgentStep>& steps) {
   return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.done; }));
 }
 
-std::vector<std::string> visible_summary(const std::vector<std::string>& summary) {
-  std::vector<std::string> out;
-  for (const auto& line : summary)
-    if (!is_blank(line)) out.push_back(line);
-  return out;
-}
-
 std::string status_text(const FocusedSubject& s) {
   if (s.queue_state && *s.queue_state != kNotQueued && !s.ended)
     return *s.queue_state == kQueued ? "Queued" : "Running in background";

@@ -113,8 +113,6 @@ using StepGroupSteps = std::pair<StepGroup, std::vector<AgentStep>>;
 // The groups given whose step list is not empty, in the order given.
 std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates);
 std::size_t done_count(const std::vector<AgentStep>& steps);
-// The summary lines that are not blank, untrimmed.
-std::vector<std::string> visible_summary(const std::vector<std::string>& summary);
 // "Status" chip text: "Ended", "Queued", "Running in background", "Idle", "Working", "Blocked".
 std::string status_text(const FocusedSubject& subject);
 // The label of the pull request row: "PR"/"PRs", "MR"/"MRs", "PR/MR"/"PRs/MRs", or in the

@@ -13,6 +13,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/forge/html_markdown.hpp"
+#include "views/model/lists/text_lists.hpp"
 
 namespace state::forge_markdown {
 
@@ -296,12 +297,7 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
   Blocks out;
   for (Row& row : converted) {
     if (row.header) continue;
-    std::string line;
-    for (const auto& t : row.texts) {
-      if (t.empty()) continue;
-      if (!line.empty()) line += " \u00b7 ";
-      line += t;
-    }
+    std::string line = core::join(state::strings::collect_non_empty(row.texts), " \u00b7 ");
     if (row.deferred.empty()) {
       if (!line.empty()) out.push_back(std::move(line));
       continue;

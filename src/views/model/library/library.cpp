@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/text.hpp"
-#include "core/unicode_case.hpp"
 #include "views/model/forge/forge.hpp"
+#include "views/model/lists/text_lists.hpp"
+#include "views/model/order/names.hpp"
 
 namespace state::library {
 
@@ -69,7 +69,9 @@ std::vector<const records::LibraryItem*> select_matching_items(std::span<const r
       out.push_back(&item);
       continue;
     }
-    const std::string text = core::to_lower_unicode(item.title + " " + item.detail.value_or("") + " " +
+    // Lower-cased as a whole, so that a word's last capital sigma takes the final form the
+    // query's words get.
+    const std::string text = views::order::strings::lower_full(item.title + " " + item.detail.value_or("") + " " +
                                                     item.url.value_or("") + " " + item.path.value_or("") + " " + item.kind);
     if (std::ranges::all_of(words, [&](const std::string& w) { return text.find(w) != std::string::npos; }))
       out.push_back(&item);
@@ -79,9 +81,7 @@ std::vector<const records::LibraryItem*> select_matching_items(std::span<const r
 
 std::vector<const records::LibraryItem*> search_items(const std::vector<records::LibraryItem>& items,
                                                       std::string_view query) {
-  std::vector<std::string> words;
-  for (const auto w : core::split_unicode_space(query)) words.push_back(core::to_lower_unicode(w));
-  return select_matching_items(items, words);
+  return select_matching_items(items, strings::split_words_lowercase(query));
 }
 
 std::string item_subtitle(const records::LibraryItem& item, const std::optional<std::string>& extra) {

@@ -4,6 +4,7 @@
 
 #include "core/unicode_case.hpp"
 #include "views/model/agents/board_order.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::settings {
@@ -90,9 +91,7 @@ std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits) {
 }
 
 std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
-  std::vector<std::string> words;
-  const std::string lowered = strings::lower_full(query);
-  for (auto piece : core::split_unicode_space(lowered)) words.emplace_back(piece);
+  const std::vector<std::string> words = state::strings::split_into_strings(strings::lower_full(query));
   if (words.empty()) return {};
   std::vector<SettingsSearchHit> hits;
   for (const NavGroup& g : group_pages_for_client(nav, kDesktopClient)) {

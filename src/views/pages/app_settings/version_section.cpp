@@ -3,10 +3,12 @@
 // status; nothing here calls the host while it draws.
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "ui/kit/button.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/pages/settings/rows.hpp"
@@ -18,15 +20,7 @@ namespace {
 using blocks::hsla;
 using blocks::Look;
 
-std::string join_parts(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (p.empty()) continue;
-    if (!out.empty()) out += " \u00b7 ";
-    out += p;
-  }
-  return out;
-}
+constexpr std::string_view kDot = " \u00b7 ";
 
 ui::Div summary_block(const Look& look, const records::ChangelogSummary& summary) {
   const auto& c = look.c();
@@ -114,10 +108,16 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
   if (is.newer_release) {
     const auto& latest = *status->latest;
     title = "vasdel " + latest.version + " is available";
-    std::vector<std::string> parts;
-    parts.push_back(join_parts({release_date(latest.published_at).value_or(""), latest.prerelease ? "prerelease" : ""}));
-    if (status->self_update && status->self_update->reason) parts.push_back(*status->self_update->reason);
-    if (auto d = join_parts(parts); !d.empty()) description = d;
+    std::string dated = core::join(
+        state::strings::collect_present(std::array<std::optional<std::string>, 2>{
+            release_date(latest.published_at), latest.prerelease ? std::optional<std::string>("prerelease") : std::nullopt}),
+        kDot);
+    std::optional<std::string> reason;
+    if (status->self_update) reason = status->self_update->reason;
+    auto line = core::join(state::strings::collect_present(std::array<std::optional<std::string>, 2>{
+                               dated.empty() ? std::nullopt : std::optional<std::string>(std::move(dated)), std::move(reason)}),
+                           kDot);
+    if (!line.empty()) description = std::move(line);
     if (status->self_update && status->self_update->available) {
       const std::string version = latest.version;
       control = ui::AnyElement(

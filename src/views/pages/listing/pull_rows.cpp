@@ -192,7 +192,9 @@ bool pull_filter_active(const PullFilterState& f) {
          f.mine || f.with_agents;
 }
 
-std::vector<std::string> query_words(std::string_view query) { return state::strings::split_words_lowercase(query); }
+std::vector<std::string> query_words(std::string_view query) {
+  return state::strings::split_into_strings(views::order::strings::lower_full(query));
+}
 
 std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& f,
                                          std::size_t sort_column, std::uint8_t sort_direction) {
