@@ -9,6 +9,7 @@
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/editor/picker_texts.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/common/page_header.hpp"
@@ -182,6 +183,18 @@ TEST(SubIssueRows, StatusIconsAreTintedByStatus) {
       if (auto* s = std::get_if<ui::draw::Svg>(&op)) tint = s->tint;
     EXPECT_EQ(tint, theme::to_ui(colour)) << static_cast<int>(status);
   }
+}
+
+TEST(PresentElements, TheBuiltOnesInSlotOrder) {
+  const auto ids = [](const std::vector<ui::AnyElement>& elements) {
+    std::vector<std::string> out;
+    for (const auto& e : elements) out.push_back(*e.get()->element_id());
+    return out;
+  };
+  EXPECT_EQ(ids(views::blocks::collect_present_elements(std::array<std::optional<ui::AnyElement>, 3>{
+                std::nullopt, ui::AnyElement(ui::div().id("checks")), ui::AnyElement(ui::div().id("review"))})),
+            (std::vector<std::string>{"checks", "review"}));
+  EXPECT_TRUE(views::blocks::collect_present_elements(std::array<std::optional<ui::AnyElement>, 2>{}).empty());
 }
 
 TEST(SpaceOptions, SpacesInOrderThenNoSpace) {

@@ -77,6 +77,13 @@ TEST(TextLists, KeepingPresentAndNonBlankTexts) {
                   .empty());
   EXPECT_EQ(state::strings::collect_present(std::array<std::optional<std::string>, 3>{"b", std::nullopt, "a"}),
             (Texts{"b", "a"}));
+  // The five-slot and request-row variants keep a present empty text too, and skip absent slots
+  // wherever they stand.
+  EXPECT_EQ(collect_present_strings_of_five({std::nullopt, "Processes: x", std::string(), std::nullopt, "Builds: y"}),
+            (Texts{"Processes: x", "", "Builds: y"}));
+  EXPECT_TRUE(collect_present_strings_of_five({}).empty());
+  EXPECT_EQ(state::strings::collect_present_flattened(std::array<std::optional<std::string>, 3>{std::nullopt, "", "c"}),
+            (Texts{"", "c"}));
   EXPECT_EQ(state::strings::collect_set_members({"only"}), (Texts{"only"}));
   EXPECT_TRUE(state::strings::drain_set_members({}).empty());
   EXPECT_EQ(state::strings::format_nonzero_counts({{3, "need you"}, {1, "working"}, {0, "idle"}}),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,16 @@ ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last);
 // The children as a tree column (15 × zoom in, 12 × zoom padding, 1 × zoom between rows), each
 // wrapped with its connector; the last one marked as last.
 ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);
+
+// The built elements of the slots that hold one, moved out in slot order (a row's badges, some of
+// which a record may not call for).
+template <std::size_t N>
+std::vector<ui::AnyElement> collect_present_elements(std::array<std::optional<ui::AnyElement>, N>&& slots) {
+  std::vector<ui::AnyElement> out;
+  out.reserve(N);
+  for (auto& slot : slots)
+    if (slot) out.push_back(std::move(*slot));
+  return out;
+}
 
 }  // namespace views::blocks

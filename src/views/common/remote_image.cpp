@@ -65,7 +65,7 @@ std::size_t remote_image_fetches(ui::App& app) { return app.global<AppImages>().
 
 const RemoteImages& remote_images(ui::App& app) { return app.global<AppImages>().by_url; }
 
-void fetch_remote_images(const std::unordered_set<std::string>& urls, ui::App& app) {
+void fetch_remote_images(const std::vector<std::string>& urls, ui::App& app) {
   for (const auto& url : urls) (void)load(url, app);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "ui/ui.hpp"
 
@@ -32,6 +33,6 @@ std::size_t remote_image_fetches(ui::App& app);
 using RemoteImages = std::unordered_map<std::string, ui::ImageLoadResult>;
 const RemoteImages& remote_images(ui::App& app);
 // Starts the fetch of each address not asked for yet, ahead of any row that shows it.
-void fetch_remote_images(const std::unordered_set<std::string>& urls, ui::App& app);
+void fetch_remote_images(const std::vector<std::string>& urls, ui::App& app);
 
 }  // namespace views::common

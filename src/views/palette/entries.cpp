@@ -1,7 +1,9 @@
 #include <map>
 
+#include "core/text.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/palette/palette.hpp"
 
@@ -110,12 +112,10 @@ void add_pages(std::vector<PaletteEntry>& out, bool studio) {
 
 std::string space_location(const records::SpaceSummary* space, bool studio) {
   if (!space) return {};
-  std::string out = space->name;
-  if (!studio && space->git && space->git->branch && !space->git->branch->empty()) {
-    if (!out.empty()) out += " \u00b7 ";
-    out += *space->git->branch;
-  }
-  return out;
+  std::array<std::optional<std::string>, 2> parts;
+  if (!space->name.empty()) parts[0] = space->name;
+  if (!studio && space->git && space->git->branch && !space->git->branch->empty()) parts[1] = *space->git->branch;
+  return core::join(state::strings::collect_present(std::move(parts)), " \u00b7 ");
 }
 
 }  // namespace
@@ -248,7 +248,9 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
     else e.key.state = ConversationState::Recent;
     e.key.kind = EntryKind::Conversation;
     const std::string age = state::relative_time::format_ago(c.last_activity_at, inputs.now);
-    e.meta = location.empty() ? age : location + " \u00b7 " + age;
+    e.meta = core::join(state::strings::collect_present(std::array<std::optional<std::string>, 2>{
+                            location.empty() ? std::nullopt : std::optional<std::string>(location), age}),
+                        " \u00b7 ");
     if (c.terminal_open && c.activity == records::AgentActivity::Working && c.last_action) e.detail = c.last_action;
     e.icon.kind = EntryIcon::Kind::AgentStatus;
     e.icon.activity = c.activity;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "api/client_pulls.hpp"
+#include "core/text.hpp"
 #include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
 #include "views/sidebar/detail/collapsible_section.hpp"
@@ -37,6 +38,7 @@
 #include "views/model/agents/labels.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/lists/pane_keys.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
@@ -173,22 +175,20 @@ bool open_or_draft(const records::PullRequestSummary& pr) {
 
 std::string request_tooltip(const records::PullRequestSummary& pr, const std::string& label,
                             const std::string& space_name, const std::string& number_text, std::int64_t now) {
-  std::vector<std::string> parts{label, space_name + " " + number_text};
-  if (!pr.branch.empty()) parts.push_back(pr.branch);
-  parts.push_back("updated " + state::relative_time::format_ago(pr.updated_at, now));
+  std::array<std::optional<std::string>, 6> parts{label, space_name + " " + number_text};
+  if (!pr.branch.empty()) parts[2] = pr.branch;
+  parts[3] = "updated " + state::relative_time::format_ago(pr.updated_at, now);
   if (open_or_draft(pr)) {
     if (pr.checks)
-      parts.emplace_back(*pr.checks == records::ChecksState::Passing   ? "Checks passing"
-                         : *pr.checks == records::ChecksState::Failing ? "Checks failing"
-                                                                       : "Checks running");
+      parts[4] = *pr.checks == records::ChecksState::Passing   ? "Checks passing"
+                 : *pr.checks == records::ChecksState::Failing ? "Checks failing"
+                                                               : "Checks running";
     if (pr.review_decision)
-      parts.emplace_back(*pr.review_decision == records::ReviewDecision::Approved           ? "Approved"
-                         : *pr.review_decision == records::ReviewDecision::ChangesRequested ? "Changes requested"
-                                                                                            : "Review required");
+      parts[5] = *pr.review_decision == records::ReviewDecision::Approved           ? "Approved"
+                 : *pr.review_decision == records::ReviewDecision::ChangesRequested ? "Changes requested"
+                                                                                    : "Review required";
   }
-  std::string out;
-  for (const auto& p : parts) out += (out.empty() ? "" : " \u00b7 ") + p;
-  return out;
+  return core::join(state::strings::collect_present(std::move(parts)), " \u00b7 ");
 }
 
 
@@ -394,8 +394,8 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                                       open_conversation(cx.weak_view(), *conversation)));
   row.actions.push_back(pull_action("Copy link", "copy", menu::copy_entry_text(pr.url)));
   if (!hovered) {
-    if (auto count = sidebar::pulls::render_checks_badge(cx.app(), pr)) row.trailing.push_back(std::move(*count));
-    if (auto review = sidebar::pulls::render_review_badge(cx.app(), pr)) row.trailing.push_back(std::move(*review));
+    row.trailing = blocks::collect_present_elements(
+        std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)});
   }
   auto body = ui::div()
                   .id("pr-hover." + pr.url)

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/text.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/text/relative_time.hpp"
 
 namespace state::pr_card {
@@ -163,11 +164,9 @@ PullRequestCardText describe_pull_request(const records::PullRequestSummary& pr,
     if (!pr.base_branch.empty()) line += " \u2192 " + truncate_middle(pr.base_branch, 16);
     card.branch_line = std::move(line);
   }
-  std::vector<std::string> summary;
-  if (card.branch_line) summary.push_back(*card.branch_line);
-  if (pr.author && !pr.author->empty()) summary.push_back(*pr.author);
-  summary.push_back(update_text(pr.updated_at, now_ms));
-  card.summary_line = join(summary, kDot);
+  card.summary_line = join(strings::collect_present_non_empty(std::array<std::optional<std::string>, 3>{
+                                card.branch_line, pr.author, update_text(pr.updated_at, now_ms)}),
+                            kDot);
   card.failing_checks = take_first_failing_checks(pr.failing_checks);
   card.more_failing_checks = pr.failing_checks.size() - card.failing_checks.size();
   card.checks_line = checks_line(pr.check_counts);

@@ -49,6 +49,12 @@ std::vector<std::string> collect_present_non_empty(std::array<std::optional<std:
   return out;
 }
 
+// The same rule, as the request card rows call it for their subtitles.
+template <std::size_t N>
+std::vector<std::string> collect_present_flattened(std::array<std::optional<std::string>, N>&& slots) {
+  return collect_present(std::move(slots));
+}
+
 // "<count> <word>" for every pair whose count is not 0.
 std::vector<std::string> format_nonzero_counts(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs);
 
@@ -71,6 +77,11 @@ std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pa
 std::vector<std::string> make_single_copy_list(std::string_view text);
 
 }  // namespace state::strings
+
+// The present slots of the listing's and the home page's five-part lines, in slot order.
+inline std::vector<std::string> collect_present_strings_of_five(std::array<std::optional<std::string>, 5>&& slots) {
+  return state::strings::collect_present(std::move(slots));
+}
 
 namespace state::json_value {
 

@@ -13,6 +13,7 @@
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/documents/document_lookup.hpp"
 #include "views/model/forge/pulls_order.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/listing/filter_row.hpp"
 #include "views/pages/listing/runners_block.hpp"
@@ -221,7 +222,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
     collect_missing_avatar_urls({}, host_.pull_groups, {}, common::remote_images(cx.app()), avatars);
-    common::fetch_remote_images(avatars, cx.app());
+    common::fetch_remote_images(state::strings::drain_set_members(std::move(avatars)), cx.app());
   }
   cx.notify();
 }

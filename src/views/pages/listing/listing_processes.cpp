@@ -10,6 +10,7 @@
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/documents/document_lookup.hpp"
 #include "views/model/forge/pulls_order.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/pages/listing/filter_row.hpp"
 #include "views/pages/listing/runners_block.hpp"
@@ -470,13 +471,17 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
                                 .id("processes-group"));
 
   // Load errors, one line each.
-  std::vector<std::string> errors;
-  if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) errors.push_back("Could not load what is running: " + failed->message);
+  std::array<std::optional<std::string>, 5> error_slots;
+  if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) error_slots[0] = "Could not load what is running: " + failed->message;
   if (const auto* listing = std::get_if<records::RunningListing>(&host_.running)) {
-    if (listing->process_error) errors.push_back("Processes: " + *listing->process_error);
-    if (listing->container_error) errors.push_back("Docker: " + *listing->container_error);
-    if (listing->build_error) errors.push_back("Builds: " + *listing->build_error);
+    const auto line = [](std::string_view source, const std::optional<std::string>& error) {
+      return error ? std::optional<std::string>(std::string(source) + *error) : std::nullopt;
+    };
+    error_slots[1] = line("Processes: ", listing->process_error);
+    error_slots[2] = line("Docker: ", listing->container_error);
+    error_slots[3] = line("Builds: ", listing->build_error);
   }
+  const std::vector<std::string> errors = collect_present_strings_of_five(std::move(error_slots));
 
   // The rows the filter keeps, sorted, then grouped.
   auto filter = filters_.processes;

@@ -7,6 +7,7 @@
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/running/log_links.hpp"
 #include "views/model/running/stop_target.hpp"
@@ -56,9 +57,9 @@ std::optional<std::string> format_usage(std::optional<double> percent, std::opti
   if (percent && std::round(*percent) >= 1) cpu = cpu_text(percent);
   std::optional<std::string> memory;
   if (bytes && *bytes != 0) memory = memory_text(*bytes);
-  if (cpu && memory) return *cpu + " \u00b7 " + *memory;
-  if (cpu) return cpu;
-  return memory;
+  const auto parts = state::strings::collect_present(std::array{std::move(cpu), std::move(memory)});
+  if (parts.empty()) return std::nullopt;
+  return core::join(parts, " \u00b7 ");
 }
 
 std::string format_started(std::optional<std::int64_t> at_ms, std::int64_t now_ms) {
