@@ -187,6 +187,55 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   EXPECT_EQ(open_dialogs(), 0u);
 }
 
+// Each of the form's menus marks exactly the current choice, and the chosen entry's key is what the
+// form sends.
+TEST(IssueFormMenus, ChoiceEntriesCheckTheCurrentKeyOnly) {
+  const std::vector<FormChoice> choices = {{"w1", "Acme", std::nullopt},
+                                           {"w2", "Home", views::menu::MenuIcon::named("folder")},
+                                           {"w3", "Lab", std::nullopt}};
+  using views::menu::Check;
+  struct Case {
+    std::string current;
+    std::vector<Check> checks;
+  };
+  const Case cases[] = {
+      {"w2", {Check::Unchecked, Check::Checked, Check::Unchecked}},
+      {"", {Check::Unchecked, Check::Unchecked, Check::Unchecked}},
+      {"w9", {Check::Unchecked, Check::Unchecked, Check::Unchecked}},
+  };
+  for (const auto& c : cases) {
+    const auto entries = NewIssueState::make_choice_entries(choices, c.current, nullptr, {});
+    std::vector<Check> checks;
+    for (const auto& e : entries) checks.push_back(e.check_state);
+    EXPECT_EQ(checks, c.checks) << c.current;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].label, "Home");
+    EXPECT_FALSE(entries[0].icon);
+    ASSERT_TRUE(entries[1].icon);
+    EXPECT_EQ(std::get<views::menu::MenuIcon::Named>(entries[1].icon->kind).name, "folder");
+  }
+  EXPECT_TRUE(NewIssueState::make_choice_entries({}, "w1", nullptr, {}).empty());
+}
+
+TEST_F(IssueForms, TheChosenWorkspaceStatusAndPriorityAreSent) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}, {"w2", "Home", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  for (const auto& [button, entry] : {std::pair{"new-issue-workspace", "menu-row-Home"},
+                                      std::pair{"new-issue-status", "menu-row-In progress"},
+                                      std::pair{"new-issue-priority", "menu-row-High"}}) {
+    ASSERT_TRUE(w().click(button)) << button;
+    ASSERT_TRUE(shows(entry)) << entry;
+    ASSERT_TRUE(w().click(entry)) << entry;
+    settle();
+  }
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("Ship it");
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  EXPECT_EQ(body(0), R"(/api/issues {"workspaceId":"w2","title":"Ship it","status":"in_progress","priority":"high"})");
+}
+
 // The priority menu draws each priority's own icon (the button and the five entries), in the
 // light and the dark theme.
 TEST_F(IssueForms, ThePriorityMenuDrawsEachPriorityIcon) {

@@ -436,6 +436,15 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   ASSERT_TRUE(window->click("menu-row-Copy address"));
   EXPECT_EQ(h.app().clipboard().read_text(), "http://localhost:3000");
   save("processes-menu");
+  // Each port entry opens its own port on the host's machine.
+  window->click(ui::Point{row->origin.x + 300, row->center().y}, ui::MouseButton::Right);
+  window->draw();
+  ASSERT_TRUE(window->click("menu-row-Open localhost:5173 in browser"));
+  {
+    const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].target, "http://localhost:5173");
+  }
 
   // By kind: a section per kind, folded and unfolded through "sections.json".
   ASSERT_TRUE(window->click("processes-group-by-kind"));

@@ -339,11 +339,9 @@ TEST(ProcessMenu, EntriesByRow) {
     SCOPED_TRACE("a server with two ports and an agent that is not listed");
     const auto row = process_row({3000, 5173}, "c9", true);
     const auto entries = listing::process_menu_entries(row, "localhost", std::nullopt, "");
-    EXPECT_EQ(labels(entries), (std::vector<std::string>{"Open localhost:3000 in browser", "Open localhost:5173 in browser",
-                                                         "Copy address", "Open agent", "Copy command", "Copy details",
+    EXPECT_EQ(labels(entries), (std::vector<std::string>{"Copy address", "Open agent", "Copy command", "Copy details",
                                                          "Show details", "Open space", "---", "Stop server"}));
     EXPECT_EQ(entries[0].text, "http://localhost:3000");
-    EXPECT_EQ(entries[2].text, "http://localhost:3000");
     ASSERT_TRUE(entries.back().action);
     EXPECT_EQ(entries.back().action->action, "stop");
     EXPECT_EQ(std::get<state::running_rows::StopProcess>(entries.back().action->target).pid, 4242u);
@@ -362,6 +360,32 @@ TEST(ProcessMenu, EntriesByRow) {
     c.state = "exited";
     auto stopped = state::running_rows::RunningRow::from_item(c, "api.1", {"api", "api"});
     EXPECT_EQ(labels(listing::process_menu_entries(stopped, "localhost", std::nullopt, "")).back(), "Start container");
+  }
+}
+
+// The port entries lead a process's menu: one per port, in port order, on the page's host name.
+TEST(ProcessMenu, PortEntriesOpenEachPortInTheBrowser) {
+  struct Case {
+    std::string host;
+    std::vector<std::uint16_t> ports;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"localhost", {3000, 5173}, {"Open localhost:3000 in browser", "Open localhost:5173 in browser"}},
+      {"10.0.0.7", {8080}, {"Open 10.0.0.7:8080 in browser"}},
+      {"localhost", {}, {}},
+  };
+  for (const auto& c : cases) {
+    const auto entries = listing::ListingPage::make_port_entries(c.host, c.ports);
+    std::vector<std::string> got;
+    for (const auto& e : entries) {
+      got.push_back(e.label);
+      ASSERT_TRUE(e.icon);
+      EXPECT_EQ(std::get<views::menu::MenuIcon::Named>(e.icon->kind).name, "open");
+      EXPECT_EQ(e.check_state, views::menu::Check::NotCheckable);
+      EXPECT_TRUE(e.on_click);
+    }
+    EXPECT_EQ(got, c.labels);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
+#include "views/model/lists/word_lists.hpp"
 #include "theme/theme.hpp"
 
 namespace views::issues {
@@ -70,6 +71,25 @@ ui::AnyElement error_line(const blocks::Look& look, const std::string& text) {
       .text_size(look.px(12))
       .text_color(hsla(look.c().danger()))
       .child(ui::text(text).whitespace_normal());
+}
+
+// The menus' keys are the wire words, in the menus' order.
+std::vector<std::string> status_words() {
+  return state::word_lists::words_of(std::vector<records::IssueStatus>(std::begin(kStatuses), std::end(kStatuses)));
+}
+std::vector<std::string> priority_words() {
+  return state::word_lists::words_of(std::vector<records::IssuePriority>(std::begin(kPriorities), std::end(kPriorities)));
+}
+
+void take_status_word(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
+  const auto words = status_words();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i] == word) form.apply_status(kStatuses[i], cx);
+}
+void take_priority_word(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
+  const auto words = priority_words();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i] == word) form.apply_priority(kPriorities[i], cx);
 }
 
 }  // namespace
@@ -212,11 +232,18 @@ void NewIssueState::apply_priority(records::IssuePriority p, ui::Context<NewIssu
   priority_ = p;
   cx.notify();
 }
-void NewIssueState::pick_status(const ui::WeakView<NewIssueState>& form, records::IssueStatus status, ui::App& app) {
-  (void)form.update(app, [&](NewIssueState& s, ui::Context<NewIssueState>& cx) { s.apply_status(status, cx); });
-}
-void NewIssueState::pick_priority(const ui::WeakView<NewIssueState>& form, records::IssuePriority priority, ui::App& app) {
-  (void)form.update(app, [&](NewIssueState& s, ui::Context<NewIssueState>& cx) { s.apply_priority(priority, cx); });
+std::vector<menu::MenuEntry> NewIssueState::make_choice_entries(std::vector<FormChoice> choices, const std::string& current,
+                                                                TakeChoice take, ui::WeakView<NewIssueState> form) {
+  std::vector<menu::MenuEntry> out;
+  out.reserve(choices.size());
+  for (auto& choice : choices) {
+    auto entry = menu::MenuEntry::item(std::move(choice.label)).with_check(choice.key == current);
+    if (choice.picture) entry = std::move(entry).with_icon(std::move(*choice.picture));
+    out.push_back(std::move(entry).on_select([form, take, key = std::move(choice.key)](ui::Window&, ui::App& app) {
+      (void)form.update(app, [&](NewIssueState& s, ui::Context<NewIssueState>& cx) { take(s, key, cx); });
+    }));
+  }
+  return out;
 }
 
 core::Result<records::IssueEntry> send_new_issue(const api::client::Client& api, const records::NewIssue& issue) {
@@ -296,12 +323,14 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
     workspace = select_button(look, "new-issue-workspace", initial(), ws_name)
                     .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w,
                                              ui::Context<NewIssueState>& scx) {
-                      std::vector<menu::MenuEntry> entries;
+                      std::vector<FormChoice> choices;
                       for (const auto& ws : s.request_.workspaces)
-                        entries.push_back(menu::MenuEntry::item(ws.name).with_check(ws.id == s.workspace_id_).on_select(
-                            [weak = scx.weak_view(), id = ws.id](ui::Window&, ui::App& app) {
-                              (void)weak.update(app, [&](NewIssueState& st, ui::Context<NewIssueState>& c2) { st.set_workspace(id, c2); });
-                            }));
+                        choices.push_back({ws.id, ws.name,
+                                           ws.icon ? std::optional(menu::MenuIcon::identity(*ws.icon)) : std::nullopt});
+                      auto entries = make_choice_entries(
+                          std::move(choices), s.workspace_id_,
+                          [](NewIssueState& st, const std::string& id, ui::Context<NewIssueState>& c2) { st.set_workspace(id, c2); },
+                          scx.weak_view());
                       menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::TopLeft, std::move(entries),
                                             w, scx);
                     }));
@@ -321,13 +350,15 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
       select_button(look, "new-issue-status", blocks::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
                     std::string(status_label(status_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
-            std::vector<menu::MenuEntry> entries;
-            for (auto st : kStatuses)
-              entries.push_back(menu::MenuEntry::item(std::string(status_label(st)))
-                                    .with_icon(menu::MenuIcon::colored(std::string(status_icon(st)),
-                                                                       hsla(status_color(blocks::Look(scx.app()).c(), st))))
-                                    .with_check(st == s.status_)
-                                    .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) { pick_status(weak, st, app); }));
+            const blocks::Look menu_look(scx.app());
+            const auto words = status_words();
+            std::vector<FormChoice> choices;
+            for (std::size_t i = 0; i < std::size(kStatuses); ++i)
+              choices.push_back({words[i], std::string(status_label(kStatuses[i])),
+                                 menu::MenuIcon::colored(std::string(status_icon(kStatuses[i])),
+                                                         hsla(status_color(menu_look.c(), kStatuses[i])))});
+            const std::string current = state::word_lists::words_of(std::vector{s.status_}).front();
+            auto entries = make_choice_entries(std::move(choices), current, take_status_word, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
           }));
@@ -336,13 +367,15 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     blocks::make_icon(priority_icon(priority_), 16 * look.z, hsla(priority_color(c, priority_))),
                     std::string(priority_label(priority_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
-            std::vector<menu::MenuEntry> entries;
-            for (auto p : kPriorities)
-              entries.push_back(menu::MenuEntry::item(std::string(priority_label(p)))
-                                    .with_icon(menu::MenuIcon::colored(std::string(priority_icon(p)),
-                                                                       hsla(priority_color(blocks::Look(scx.app()).c(), p))))
-                                    .with_check(p == s.priority_)
-                                    .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) { pick_priority(weak, p, app); }));
+            const blocks::Look menu_look(scx.app());
+            const auto words = priority_words();
+            std::vector<FormChoice> choices;
+            for (std::size_t i = 0; i < std::size(kPriorities); ++i)
+              choices.push_back({words[i], std::string(priority_label(kPriorities[i])),
+                                 menu::MenuIcon::colored(std::string(priority_icon(kPriorities[i])),
+                                                         hsla(priority_color(menu_look.c(), kPriorities[i])))});
+            const std::string current = state::word_lists::words_of(std::vector{s.priority_}).front();
+            auto entries = make_choice_entries(std::move(choices), current, take_priority_word, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
           }));

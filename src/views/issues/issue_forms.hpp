@@ -68,9 +68,19 @@ std::optional<records::NewIssue> new_issue_body(const std::string& workspace_id,
                                                 records::IssuePriority priority,
                                                 const std::optional<std::string>& parent_id);
 
+// One entry of a menu of the new-issue form: the key the form takes when it is chosen, the label
+// and the picture the entry shows.
+struct FormChoice {
+  std::string key;
+  std::string label;
+  std::optional<menu::MenuIcon> picture;
+};
+
 class NewIssueState {
  public:
   static constexpr std::string_view kTypeName = "NewIssueState";
+  // How the form takes the key of a chosen entry (a workspace id, a status or priority word).
+  using TakeChoice = void (*)(NewIssueState& form, const std::string& key, ui::Context<NewIssueState>& cx);
 
   NewIssueState(api::client::Client api, NewIssueRequest request, IssueCreated on_created, ui::Window& window,
                 ui::Context<NewIssueState>& cx);
@@ -81,9 +91,10 @@ class NewIssueState {
   void set_workspace(std::string id, ui::Context<NewIssueState>& cx);
   void apply_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
   void apply_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
-  // A pick in the status (or priority) menu: the form, while it is open, takes the entry's code.
-  static void pick_status(const ui::WeakView<NewIssueState>& form, records::IssueStatus status, ui::App& app);
-  static void pick_priority(const ui::WeakView<NewIssueState>& form, records::IssuePriority priority, ui::App& app);
+  // One entry per choice, checked when its key is `current`; choosing one hands its key to `take`
+  // while the form is open.
+  static std::vector<menu::MenuEntry> make_choice_entries(std::vector<FormChoice> choices, const std::string& current,
+                                                          TakeChoice take, ui::WeakView<NewIssueState> form);
   void focus_title(ui::Window& window, ui::App& app);
 
   const std::string& workspace_id() const { return workspace_id_; }

@@ -209,6 +209,8 @@ class ListingPage {
                                           std::span<const records::PullRequestGroup> groups,
                                           std::span<const records::PullRequestSummary> more_loose,
                                           const common::RemoteImages& avatars, std::unordered_set<std::string>& urls);
+  // One entry per port of a process: "Open <host>:<port> in browser", opening "http://<host>:<port>".
+  static std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
   // The label of the agent that started each row, under the row's key: for a row whose agent is
   // one of `conversations`, that conversation's label ("New conversation" when it has none); rows
   // without an agent, or with one not listed, get none.

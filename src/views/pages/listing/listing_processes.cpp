@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "core/text.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
@@ -401,9 +403,10 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   const std::string title = row.title;
   return menu::with_context_menu(
       id, std::move(element),
-      [entries, details, title, space_id, agent, weak = cx.weak_view()](ui::Window&, ui::App&) {
+      [entries, details, title, space_id, agent, host = host_name_, ports = row.ports,
+       weak = cx.weak_view()](ui::Window&, ui::App&) {
         using Does = ProcessMenuEntry::Does;
-        std::vector<menu::MenuEntry> out;
+        std::vector<menu::MenuEntry> out = make_port_entries(host, ports);
         for (const auto& e : *entries) {
           if (e.does == Does::Separator) {
             out.push_back(menu::MenuEntry::separator());
@@ -411,9 +414,6 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
           }
           auto item = menu::MenuEntry::item(e.label).with_icon(menu::MenuIcon::named(e.icon));
           switch (e.does) {
-            case Does::OpenAddress:
-              item = std::move(item).on_select([url = e.text](ui::Window&, ui::App& app) { (void)app.services().opener->open_url(url); });
-              break;
             case Does::Copy:
               item = std::move(item).on_select(menu::copy_entry_text(e.text));
               break;
@@ -442,6 +442,18 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
         }
         return out;
       });
+}
+
+std::vector<menu::MenuEntry> ListingPage::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+  std::vector<menu::MenuEntry> out;
+  out.reserve(ports.size());
+  for (const auto port : ports)
+    out.push_back(menu::MenuEntry::item(fmt::format("Open {}:{} in browser", host, port))
+                      .with_icon(menu::MenuIcon::named("open"))
+                      .on_select([url = port_address(host, port)](ui::Window&, ui::App& app) {
+                        (void)app.services().opener->open_url(url);
+                      }));
+  return out;
 }
 
 ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {

@@ -159,9 +159,6 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
                                                    const std::string& details_text) {
   using Does = ProcessMenuEntry::Does;
   std::vector<ProcessMenuEntry> out;
-  for (const auto port : row.ports)
-    out.push_back({Does::OpenAddress, "Open " + std::string(host) + ":" + std::to_string(port) + " in browser", "open",
-                   port_address(host, port), std::nullopt});
   if (!row.ports.empty()) out.push_back({Does::Copy, "Copy address", "copy", port_address(host, row.ports.front()), std::nullopt});
   if (row.agent)
     out.push_back({Does::OpenAgent, agent_label ? "Open agent \u00b7 " + *agent_label : std::string("Open agent"), "bot",

@@ -52,13 +52,13 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
 std::string process_details_text(const ProcessRow& row,
                                  const std::vector<std::pair<std::string, std::string>>& details);
 
-// One entry of a row's right-click menu; a separator has no label.
+// One entry of a row's right-click menu after its port entries; a separator has no label.
 struct ProcessMenuEntry {
-  enum class Does : std::uint8_t { OpenAddress, Copy, OpenAgent, ShowDetails, OpenSpace, Act, Separator };
+  enum class Does : std::uint8_t { Copy, OpenAgent, ShowDetails, OpenSpace, Act, Separator };
   Does does = Does::Separator;
   std::string label;
   std::string icon;
-  std::string text;  // the address to open or the text to copy
+  std::string text;  // the text to copy or show
   std::optional<ProcessAction> action;
 };
 std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::string_view host,
