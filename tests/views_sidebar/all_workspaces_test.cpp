@@ -194,6 +194,52 @@ TEST(SidebarAllWorkspacesLists, AWorkspaceDroppedBelowTheListsGoesLast) {
   EXPECT_FALSE(s.view.read(h.app()).drop_hover());
 }
 
+// A space or a group dropped on a row, group header or group block of another workspace moves to
+// that workspace wherever it lands on the target; on a row of its own workspace the row decides.
+TEST(SidebarAllWorkspacesLists, ARowDroppedInAnotherWorkspaceMovesThere) {
+  const std::string seed = R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2},
+      {"id": "w2", "name": "Side", "spaceCount": 2}],
+    "spaces": {"w1": {"groups": [{"id": "gA", "name": "Alpha", "spaces": [)" + space("sa") + R"(]}], "order": [],
+                      "ungrouped": [)" + space("s1") + R"(]},
+               "w2": {"groups": [{"id": "gB", "name": "Beta", "spaces": [)" + space("sb") + R"(]}], "order": [],
+                      "ungrouped": [)" + space("s2") + "]}}}";
+  struct Case {
+    const char* dragged;
+    const char* onto;
+    bool upper;  // the target's upper edge, else its lower edge
+    const char* write;
+  };
+  const std::vector<Case> cases = {
+      {"row.s1", "row.s2", true, R"(POST /api/spaces/s1/group {"workspaceId":"w2"})"},
+      {"row.s1", "group-header:gB", false, R"(POST /api/spaces/s1/group {"workspaceId":"w2"})"},
+      {"group-header:gA", "group-block:gB", false, R"(PATCH /api/groups/gA {"workspaceId":"w2"})"},
+      {"row.s1", "row.sa", true, R"(POST /api/spaces/s1/group {"groupId":"gA","index":0})"},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    ASSERT_TRUE(h.host.seed(seed));
+    AllWorkspaces s(h);
+    ASSERT_TRUE(s.shows("row.s2")) << c.onto;
+    const auto from = s.window->bounds(c.dragged);
+    const auto onto = s.window->bounds(c.onto);
+    ASSERT_TRUE(from && onto) << c.onto;
+    const ui::Point to{onto->center().x, c.upper ? onto->top() + 3 : onto->bottom() - 3};
+    s.window->mouse_move(from->center());
+    s.window->mouse_down(from->center());
+    for (int i = 1; i <= 12; ++i) {
+      const float t = float(i) / 12;
+      s.window->mouse_move({from->center().x + (to.x - from->center().x) * t, from->center().y + (to.y - from->center().y) * t},
+                           ui::MouseButton::Left);
+    }
+    s.window->draw();
+    ASSERT_TRUE(s.view.read(h.app()).drop_hover()) << c.onto;
+    s.window->mouse_up(to);
+    ASSERT_TRUE(h.run_until([&] { return !s.writes().empty(); })) << c.onto;
+    EXPECT_EQ(s.writes(), std::vector<std::string>{c.write}) << c.onto;
+    EXPECT_FALSE(s.view.read(h.app()).drop_hover()) << c.onto;
+  }
+}
+
 TEST(SidebarAllWorkspacesLists, AWorkspaceHeadersMenuOffersWhatItsPlusDoesAndItsIcon) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));

@@ -881,7 +881,8 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
 }
 
 // A group held over another group's block (its header or its spaces) shows a bar on the block's
-// upper or lower edge and takes that place; over its own block it shows nothing and moves nothing.
+// upper or lower edge and takes that place, also when the pointer rests on the block's rows; over
+// its own block it shows nothing and moves nothing.
 TEST_F(SidebarView, AGroupDroppedOnAnotherGroupsBlockTakesItsPlace) {
   const auto writes = [&] {
     std::vector<std::string> out;
@@ -924,6 +925,45 @@ TEST_F(SidebarView, AGroupDroppedOnAnotherGroupsBlockTakesItsPlace) {
   ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));
   EXPECT_EQ(writes(), (std::vector<std::string>{R"(PATCH /api/groups/g1 {"index":2})"}));
   EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
+
+  // Where the block's header or one of its spaces lies under the pointer, those rows take no
+  // group: the drop still lands where the block's bar shows.
+  const auto shows_order = [&](const std::vector<std::string>& order) {
+    return h.run_until([&] {
+      settle();
+      return stored_w1(h).order == order &&
+             (top_of("group-header:g2") < top_of("group-header:g1")) == (order.at(1) == "g2");
+    });
+  };
+  ASSERT_TRUE(shows_order({"d", "g2", "g1"}));
+  struct Case {
+    const char* over;  // the row of g1's block the pointer rests on
+    bool upper;        // on that row's upper edge, else its lower edge
+    views::DropPosition position;
+    const char* write;
+    std::vector<std::string> order;  // the host's top-level order after the drop
+  };
+  // Without g2 the top-level order is [d, g1] either way round.
+  const std::vector<Case> cases = {
+      {"group-header:g1", true, views::DropPosition::Before, R"(PATCH /api/groups/g2 {"index":1})", {"d", "g2", "g1"}},
+      {"row.b", false, views::DropPosition::After, R"(PATCH /api/groups/g2 {"index":2})", {"d", "g1", "g2"}},
+  };
+  for (const auto& c : cases) {
+    h.host.clear_requests();
+    const auto over = w().bounds(c.over);
+    ASSERT_TRUE(over) << c.over;
+    const ui::Point to{over->center().x, c.upper ? over->top() + 3 : over->bottom() - 3};
+    hold_over("group-header:g2", to);
+    const auto held = sidebar.read(h.app()).drop_hover();
+    ASSERT_TRUE(held) << c.over;
+    EXPECT_EQ(held->key, "group-block:g1") << c.over;
+    EXPECT_EQ(held->position, c.position) << c.over;
+    w().mouse_up(to);
+    ASSERT_TRUE(h.run_until([&] { return !writes().empty(); })) << c.over;
+    EXPECT_EQ(writes(), (std::vector<std::string>{c.write})) << c.over;
+    EXPECT_FALSE(sidebar.read(h.app()).drop_hover()) << c.over;
+    ASSERT_TRUE(shows_order(c.order)) << c.over;
+  }
 }
 
 // A group dropped on the spaces' header becomes the first group; a space dropped there stays put.

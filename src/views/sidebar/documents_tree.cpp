@@ -246,18 +246,15 @@ ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::Document
                                                    e.bounds.size.height);
         std::optional<DropPosition> position;
         if (at) position = as_drop_position(*at);
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-      });
-  row = std::move(row).on_drop<SidebarDragItem>(
-      [weak = cx.weak_view(), drop_key, row_id = entry.id](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          const auto hover = sb.drop_hover();
-          sb.track_drop_hover(drop_key, std::nullopt, scx);
-          const auto* dragged = std::get_if<sidebar_drag::Document>(&item.item);
-          if (!dragged || !hover || hover->key != drop_key) return;
-          sb.move_document(dragged->id, row_id, as_row_drop(hover->position), w, scx);
+          sb.track_drop_hover(drop_key, position, e.bounds, scx);
         });
       });
+  s.register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDragItem& item, DropPosition position,
+                                                ui::Window& w, ui::Context<Sidebar>& scx) {
+    if (const auto* dragged = std::get_if<sidebar_drag::Document>(&item.item))
+      sb.move_document(dragged->id, row_id, as_row_drop(position), w, scx);
+  });
   row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   // A middle-button press opens a document in a new tab; folders are no pages.
   if (!folder)

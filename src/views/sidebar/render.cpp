@@ -209,18 +209,11 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                        std::holds_alternative<sidebar_drag::Workspace>(e.drag().item))
                      position = DropPosition::Into;
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                     sb.track_drop_hover(switcher_drop, position, scx);
-                   });
-                 })
-                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), switcher_drop](const SidebarDragItem& item, ui::Window& w,
-                                                                                 ui::App& app) {
-                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                     const auto hover = sb.drop_hover();
-                     sb.track_drop_hover(switcher_drop, std::nullopt, scx);
-                     if (!hover || hover->key != switcher_drop) return;
-                     sb.drop_workspace_in_switcher(item, w, scx);
+                     sb.track_drop_hover(switcher_drop, position, e.bounds, scx);
                    });
                  });
+  s.register_drop(switcher_drop, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
+                                    ui::Context<Sidebar>& scx) { sb.drop_workspace_in_switcher(item, w, scx); });
   if (s.drop_hover_ && s.drop_hover_->key == switcher_drop)
     switcher = std::move(switcher).bg(hsla(c.accent()).scale_alpha(0.15f));
   ui::AnyElement workspace_switcher;
@@ -418,6 +411,8 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // A drop target is lit only while something is dragged: a drag released outside the rows (or
   // outside the window) reaches no row's drop, and the window renders again when it ends.
   if (drop_hover_ && !window.has_active_drag()) drop_hover_.reset();
+  // The targets drawn below register their drops afresh.
+  drop_registry_.clear();
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
@@ -482,6 +477,10 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .capture_mouse_down(ui::MouseButton::Middle,
                                       cx.listener([](Sidebar& s, const ui::MouseDownEvent&, ui::Window&,
                                                      ui::Context<Sidebar>&) { s.arm_new_tab_click(false); }))
+                  // Every row dropped anywhere in the sidebar lands here: on the current target.
+                  .on_drop<SidebarDragItem>([weak = cx.weak_view()](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.handle_drop(item, w, scx); });
+                  })
                   .child(SidebarRender::header(*this, window, cx));
   if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
   root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));

@@ -333,27 +333,62 @@ class Sidebar {
   void reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
   void move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
 
-  // ---- Drops on spaces, groups and workspaces (drop_targets.cpp) ----
+  // ---- Drag and drop (drop_targets.cpp) ----
+  // What a drop on a target does, called with the position the target decided; it owns what its
+  // target captured when it was drawn.
+  using DropCallback =
+      std::function<void(Sidebar&, const SidebarDragItem&, DropPosition, ui::Window&, ui::Context<Sidebar>&)>;
+  // A drawn target's drop, under its key: the last render's targets are the ones a drop can reach.
+  void register_drop(std::string key, DropCallback callback);
+  // The drop listener of the sidebar's root: a space or group dropped on a target of another
+  // workspace moves there; otherwise the current target's registered drop runs.
+  void handle_drop(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The workspace of a drop target by its key: a space's or worktree's, a workspace header's, a
+  // group's; none for the other targets.
+  std::optional<std::string> workspace_of_drop_key(std::string_view key) const;
+  // The drag-move rules: each decides where the dragged item would land on its target, or
+  // nowhere, and keeps the one current target up to date.
+  void track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+                               ui::Context<Sidebar>& cx);
+  void track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+                              ui::Context<Sidebar>& cx);
+  void track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
+  // `top_level`: the row stands at the top level, where a group may take its place too.
+  void track_space_row_drag(const std::string& space_id, bool top_level, const ui::DragMoveEvent<SidebarDragItem>& e,
+                            ui::Context<Sidebar>& cx);
+  // `siblings`: the worktrees of the row's parent; only one of them takes a place beside it.
+  void track_worktree_row_drag(const std::string& space_id, const std::vector<std::string>& siblings,
+                               const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
+  void track_workspace_header_drag(const std::string& workspace_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                   ui::Context<Sidebar>& cx);
+  void track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
   // What a drop on each target asks of the host; `siblings` are the target's siblings in display
   // order. A drop of a kind the target does not take does nothing; the next refresh shows the rest.
-  void drop_space_on_group(const std::string& group_id, const std::vector<std::string>& siblings,
+  void drop_on_group_header(const std::string& group_id, const std::vector<std::string>& siblings,
+                            const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                            ui::Context<Sidebar>& cx);
+  void drop_on_group_block(const std::string& group_id, const std::vector<std::string>& siblings,
                            const SidebarDragItem& item, DropPosition position, ui::Window& window,
                            ui::Context<Sidebar>& cx);
-  void drop_group_to_reorder(const std::string& group_id, const std::vector<std::string>& siblings,
-                             const SidebarDragItem& item, DropPosition position, ui::Window& window,
-                             ui::Context<Sidebar>& cx);
-  void drop_space_to_ungroup(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  void drop_on_ungroup_zone(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
                          const std::vector<std::string>& siblings, const SidebarDragItem& item, DropPosition position,
                          ui::Window& window, ui::Context<Sidebar>& cx);
-  void drop_space_to_reorder(const std::string& space_id, const std::vector<std::string>& siblings,
-                             const SidebarDragItem& item, DropPosition position, ui::Window& window,
-                             ui::Context<Sidebar>& cx);
-  void drop_workspace_to_reorder(const std::string& workspace_id, const std::vector<std::string>& siblings,
-                                 const SidebarDragItem& item, DropPosition position, ui::Window& window,
-                                 ui::Context<Sidebar>& cx);
+  void drop_on_worktree_row(const std::string& space_id, const std::vector<std::string>& siblings,
+                            const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                            ui::Context<Sidebar>& cx);
+  void drop_on_workspace_header(const std::string& workspace_id, const std::vector<std::string>& siblings,
+                                const SidebarDragItem& item, DropPosition position, ui::Window& window,
+                                ui::Context<Sidebar>& cx);
+  // A workspace dropped under the lists of every workspace goes last.
+  void move_workspace_to_end(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
   void drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A space or group dropped on a target of another workspace, wherever on it: to that workspace.
+  void move_dropped_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
+                                       ui::Context<Sidebar>& cx);
+  void move_dropped_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
+                                       ui::Context<Sidebar>& cx);
 
   // ---- Row actions (row_actions.cpp) ----
   // A new agent tab in the space (none: the current workspace's first ungrouped brain space),
@@ -459,7 +494,9 @@ class Sidebar {
   void open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx);
   // The drop target under a sidebar drag: set for `key` with a position, cleared for `key`
   // without one (another row's target is left alone); redraws only on a change.
-  void track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx);
+  // `bounds`: where the target was drawn; a drop counts for it only while the pointer is there.
+  void track_drop_hover(const std::string& key, std::optional<DropPosition> position, const ui::Bounds& bounds,
+                        ui::Context<Sidebar>& cx);
   const std::optional<DropHover>& drop_hover() const { return drop_hover_; }
   // The order of the spaces tab's titled sections, by key ("spaces" alone at first): a section
   // dragged onto another one's row takes the place before or after it when both are in it.
@@ -853,6 +890,9 @@ class Sidebar {
   std::set<std::string> open_folders_;
   std::optional<std::string> current_tab_;
   std::optional<DropHover> drop_hover_;
+  ui::Bounds drop_hover_bounds_;
+  // The drop of every target the last render drew, by its key; each render starts it afresh.
+  std::unordered_map<std::string, DropCallback> drop_registry_;
   std::vector<std::string> section_order_{"spaces"};
   bool show_hidden_discovered_ = false;
   // Where each row with a hover card was last painted, by its key.

@@ -24,15 +24,12 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/row_helpers.hpp"
-#include "views/sidebar/detail/space_drops.hpp"
 #include "views/model/lists/record_lists.hpp"
 
 namespace views {
 
 using blocks::hsla;
 using blocks::Look;
-using space_drops::half_of;
-using space_drops::move_to_other_workspace;
 
 ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -298,26 +295,18 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
                                              SidebarDragItem{sidebar_drag::Worktree{space.id},
                                                              std::make_shared<const std::string>(space.name)},
                                              cx)
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id,
-                                              siblings = list.ids](
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = space.id, siblings = list.ids](
                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
                                                  ui::App& app) {
-                std::optional<DropPosition> position;
-                if (e.payload)
-                  if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&e.drag().item);
-                      wt && wt->space != id && std::ranges::find(*siblings, wt->space) != siblings->end())
-                    position = half_of(e);
-                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-              })
-              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, siblings = list.ids](
-                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                  const auto hover = sb.drop_hover();
-                  sb.track_drop_hover(drop_key, std::nullopt, scx);
-                  if (!hover || hover->key != drop_key) return;
-                  sb.drop_space_to_reorder(id, *siblings, item, hover->position, w, scx);
+                  sb.track_worktree_row_drag(id, *siblings, e, scx);
                 });
               });
+    s.register_drop(drop_key, [id = space.id, siblings = list.ids](Sidebar& sb, const SidebarDragItem& item,
+                                                                   DropPosition position, ui::Window& w,
+                                                                   ui::Context<Sidebar>& scx) {
+      sb.drop_on_worktree_row(id, *siblings, item, position, w, scx);
+    });
     row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   }
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
@@ -328,26 +317,17 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (depth == 0 && !given) {
     const std::string drop_key = "space:" + space.id;
     row = std::move(row)
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, top = !list.group_id](
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = space.id, top = !list.group_id](
                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
-                std::optional<DropPosition> position;
-                if (e.payload) {
-                  const auto* sp = std::get_if<sidebar_drag::Space>(&e.drag().item);
-                  const bool group = top && std::holds_alternative<sidebar_drag::Group>(e.drag().item);
-                  if ((sp && sp->space != id) || group) position = half_of(e);
-                }
-                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-              })
-              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, group = list.group_id,
-                                         siblings = list.ids](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                  const auto hover = sb.drop_hover();
-                  sb.track_drop_hover(drop_key, std::nullopt, scx);
-                  if (!hover || hover->key != drop_key) return;
-                  if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
-                  sb.drop_on_space_row(id, group, *siblings, item, hover->position, w, scx);
+                  sb.track_space_row_drag(id, top, e, scx);
                 });
               });
+    s.register_drop(drop_key, [id = space.id, group = list.group_id, siblings = list.ids](
+                                  Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                                  ui::Context<Sidebar>& scx) {
+      sb.drop_on_space_row(id, group, *siblings, item, position, w, scx);
+    });
     row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   }
 

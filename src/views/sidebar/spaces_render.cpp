@@ -27,8 +27,6 @@ namespace views {
 
 using blocks::hsla;
 using blocks::Look;
-using space_drops::half_of;
-using space_drops::move_to_other_workspace;
 
 namespace {
 
@@ -61,15 +59,6 @@ ui::AnyElement loading_rows(const Look& look) {
   return ui::AnyElement(std::move(column));
 }
 
-// Whether a drag of this payload over a target of workspace `target` would move it there.
-bool crosses_workspace(const Sidebar& sb, const SidebarDragItem& item, const std::optional<std::string>& target) {
-  if (!target) return false;
-  std::optional<std::string> source;
-  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) source = sb.workspace_of_space(sp->space);
-  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) source = sb.workspace_of_space(g->group);
-  return source && *source != *target;
-}
-
 // A workspace's header in the lists of every workspace: dragged, it carries the workspace; another
 // workspace dropped on its upper or lower half takes the place before or after it.
 ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui::AnyElement header,
@@ -95,69 +84,21 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                                                 w, scx);
                          })),
                  SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
-                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id](
+                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id](
                                                     const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
                                                     ui::App& app) {
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                     std::optional<DropPosition> position;
-                     if (e.payload) {
-                       if (const auto* ws = std::get_if<sidebar_drag::Workspace>(&e.drag().item); ws && ws->workspace != id)
-                         position = half_of(e);
-                       else if (e.bounds.contains(e.position) && crosses_workspace(sb, e.drag(), id))
-                         position = DropPosition::Into;
-                     }
-                     sb.track_drop_hover(drop_key, position, scx);
-                   });
-                 })
-                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id, order](
-                                               const SidebarDragItem& item, ui::Window& w, ui::App& app) {
-                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                     const auto hover = sb.drop_hover();
-                     sb.track_drop_hover(drop_key, std::nullopt, scx);
-                     if (!hover || hover->key != drop_key) return;
-                     if (move_to_other_workspace(sb, item, id, w, scx)) return;
-                     sb.drop_workspace_to_reorder(id, order, item, hover->position, w, scx);
+                     sb.track_workspace_header_drag(id, e, scx);
                    });
                  });
+  s.register_drop(drop_key, [id, order](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                                        ui::Context<Sidebar>& scx) {
+    sb.drop_on_workspace_header(id, order, item, position, w, scx);
+  });
   return sidebar::with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
 }
 
 }  // namespace
-
-namespace space_drops {
-
-std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e) {
-  if (!e.bounds.contains(e.position)) return std::nullopt;
-  return e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
-}
-
-std::uint8_t side_of(DropPosition p) { return p == DropPosition::Before ? 0 : p == DropPosition::After ? 1 : 2; }
-
-// A space or group dropped on a target of another workspace moves to that workspace, wherever on
-// the target it lands; true when it did (the target's own drop then does nothing).
-bool move_to_other_workspace(Sidebar& sb, const SidebarDragItem& item, const std::optional<std::string>& target,
-                             ui::Window& w, ui::Context<Sidebar>& scx) {
-  if (!target) return false;
-  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) {
-    const auto source = sb.workspace_of_space(sp->space);
-    if (!source || *source == *target) return false;
-    sb.spawn_host_call([id = sp->space, to = *target](const api::client::Client& api) {
-      return sidebar::send_move_space_to_workspace(api, id, to);
-    }, w, scx);
-    return true;
-  }
-  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) {
-    const auto source = sb.workspace_of_space(g->group);
-    if (!source || *source == *target) return false;
-    sb.spawn_host_call([id = g->group, to = *target](const api::client::Client& api) {
-      return sidebar::send_move_group_to_workspace(api, id, to);
-    }, w, scx);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace space_drops
 
 ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
                                       std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx) {
@@ -311,29 +252,12 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
   const std::string drop_key = "workspace-tail";
-  tail = std::move(tail)
-             .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
-                                                                               ui::Window&, ui::App& app) {
-               std::optional<DropPosition> position;
-               if (e.payload && e.bounds.contains(e.position) &&
-                   std::holds_alternative<sidebar_drag::Workspace>(e.drag().item))
-                 position = DropPosition::Before;
-               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-             })
-             .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key](const SidebarDragItem& item, ui::Window& w,
-                                                                          ui::App& app) {
-               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                 const auto hover = sb.drop_hover();
-                 sb.track_drop_hover(drop_key, std::nullopt, scx);
-                 const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
-                 if (!hover || hover->key != drop_key || !ws) return;
-                 const std::uint64_t count = sb.workspaces().size();
-                 const std::uint64_t last = count > 0 ? count - 1 : 0;
-                 sb.spawn_host_call([dragged = ws->workspace, last](const api::client::Client& api) {
-                   return sidebar::send_reorder_workspace(api, dragged, last);
-                 }, w, scx);
-               });
-             });
+  tail = std::move(tail).on_drag_move<SidebarDragItem>(
+      [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_workspace_tail_drag(e, scx); });
+      });
+  s.register_drop(drop_key, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
+                               ui::Context<Sidebar>& scx) { sb.move_workspace_to_end(item, w, scx); });
   return sidebar::with_drop_mark(look, std::move(tail), s.drop_hover(), drop_key);
 }
 
@@ -360,21 +284,11 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
                   .text_color(hsla(lit ? c.fg() : c.fg_faint()))
                   .child(ui::text("Drop here to take it out of its group"));
   if (lit) zone = std::move(zone).bg(hsla(c.accent()).scale_alpha(0.15f));
-  return std::move(zone)
-      .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
-                                                                        ui::Window&, ui::App& app) {
-        std::optional<DropPosition> position;
-        if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
-          position = DropPosition::Into;
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-      })
-      .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          const auto hover = sb.drop_hover();
-          sb.track_drop_hover(drop_key, std::nullopt, scx);
-          if (!hover || hover->key != drop_key) return;
-          sb.drop_space_to_ungroup(item, w, scx);
-        });
+  s.register_drop(drop_key, [](Sidebar& sb, const SidebarDragItem& item, DropPosition, ui::Window& w,
+                                ui::Context<Sidebar>& scx) { sb.drop_on_ungroup_zone(item, w, scx); });
+  return std::move(zone).on_drag_move<SidebarDragItem>(
+      [weak = cx.weak_view()](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_ungroup_zone_drag(e, scx); });
       });
 }
 
@@ -478,24 +392,16 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                SidebarDragItem{sidebar_drag::Group{group.id},
                                std::make_shared<const std::string>(group.name)},
                cx)
-               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id](
+               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = group.id](
                                                   const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
                                                   ui::App& app) {
-                 std::optional<DropPosition> position;
-                 if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
-                   position = half_of(e) == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
-                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-               })
-               .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id, siblings = order](
-                                             const SidebarDragItem& item, ui::Window& w, ui::App& app) {
-                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                   const auto hover = sb.drop_hover();
-                   sb.track_drop_hover(drop_key, std::nullopt, scx);
-                   if (!hover || hover->key != drop_key) return;
-                   if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
-                   sb.drop_space_on_group(id, *siblings, item, hover->position, w, scx);
-                 });
+                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_group_header_drag(id, e, scx); });
                });
+  s.register_drop(drop_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDragItem& item,
+                                                              DropPosition position, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
+    sb.drop_on_group_header(id, *siblings, item, position, w, scx);
+  });
   header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
   if (collapsed) {
     header = std::move(header).child(ui::div().flex_1());
@@ -523,24 +429,15 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const std::string block_key = "group-block:" + group.id;
   block = std::move(block)
               .relative()
-              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), block_key, id = group.id](
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = group.id](
                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
-                std::optional<DropPosition> position;
-                if (e.payload)
-                  if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
-                    position = half_of(e);
-                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(block_key, position, scx); });
-              })
-              .on_drop<SidebarDragItem>([weak = cx.weak_view(), block_key, id = group.id, siblings = order](
-                                            const SidebarDragItem& item, ui::Window& w, ui::App& app) {
-                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                  const auto hover = sb.drop_hover();
-                  sb.track_drop_hover(block_key, std::nullopt, scx);
-                  if (!hover || hover->key != block_key) return;
-                  if (move_to_other_workspace(sb, item, sb.workspace_of_space(id), w, scx)) return;
-                  sb.drop_group_to_reorder(id, *siblings, item, hover->position, w, scx);
-                });
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_group_block_drag(id, e, scx); });
               });
+  s.register_drop(block_key, [id = group.id, siblings = order](Sidebar& sb, const SidebarDragItem& item,
+                                                               DropPosition position, ui::Window& w,
+                                                               ui::Context<Sidebar>& scx) {
+    sb.drop_on_group_block(id, *siblings, item, position, w, scx);
+  });
   return sidebar::with_drop_mark(look, std::move(block), s.drop_hover_, block_key);
 }
 

@@ -317,7 +317,7 @@ void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std
   const auto* dragged = e.payload ? std::get_if<sidebar_drag::SpaceTab>(&e.drag().item) : nullptr;
   if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
     position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
-  s.track_drop_hover(key, position, cx);
+  s.track_drop_hover(key, position, e.bounds, cx);
 }
 
 ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
@@ -335,18 +335,13 @@ ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const reco
           track_tab_drag(sb, key, tab_id, space_id, e, scx);
         });
       });
-  row = std::move(row).on_drop<SidebarDragItem>(
-      [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id, ordered_ids](const SidebarDragItem& item,
-                                                                                           ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          const auto hover = sb.drop_hover();
-          sb.track_drop_hover(key, std::nullopt, scx);
-          const auto* dragged = std::get_if<sidebar_drag::SpaceTab>(&item.item);
-          if (!dragged || !hover || hover->key != key || dragged->space != space_id || dragged->tab == tab_id) return;
-          sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab,
-                                 hover->position == DropPosition::Before ? 0 : 1, w, scx);
-        });
-      });
+  s.register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
+                           Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                           ui::Context<Sidebar>& scx) {
+    const auto* dragged = std::get_if<sidebar_drag::SpaceTab>(&item.item);
+    if (!dragged || dragged->space != space_id || dragged->tab == tab_id) return;
+    sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab, position == DropPosition::Before ? 0 : 1, w, scx);
+  });
   if (const auto hover = s.drop_hover(); hover && hover->key == key) {
     auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
         hsla(look.c().accent()));

@@ -469,11 +469,15 @@ void Sidebar::drop_on_section(const std::string& key, const SidebarDragItem& ite
     move_document(document->id, std::nullopt, sidebar::documents::RowDrop::Inside, window, cx);
 }
 
-void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx) {
+void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, const ui::Bounds& bounds,
+                               ui::Context<Sidebar>& cx) {
   if (position) {
+    // The place follows the row as the list scrolls; only another target or position redraws.
+    if (drop_hover_ && drop_hover_->key == key) drop_hover_bounds_ = bounds;
     DropHover next{key, *position};
     if (drop_hover_ == next) return;
     drop_hover_ = std::move(next);
+    drop_hover_bounds_ = bounds;
   } else {
     if (!drop_hover_ || drop_hover_->key != key) return;
     drop_hover_.reset();

@@ -116,7 +116,7 @@ ui::Div with_drop_mark(const Look& look, ui::Div row, const std::optional<DropHo
                                                                        : std::move(bar).bottom(look.px(-1)));
 }
 
-ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
+ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
                        ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string key = header.key;
@@ -176,16 +176,12 @@ ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std
               if (e.payload)
                 position = section_drop_position(*order, key, e.drag(), e.bounds.contains(e.position),
                                                  e.position.y < e.bounds.top() + e.bounds.size.height / 2);
-              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-            })
-            .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, key](const SidebarDragItem& item,
-                                                                             ui::Window& w, ui::App& app) {
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                const auto hover = sb.drop_hover();
-                sb.track_drop_hover(drop_key, std::nullopt, scx);
-                if (hover && hover->key == drop_key) sb.drop_on_section(key, item, hover->position, w, scx);
+                sb.track_drop_hover(drop_key, position, e.bounds, scx);
               });
             });
+  s.register_drop(drop_key, [key](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                                 ui::Context<Sidebar>& scx) { sb.drop_on_section(key, item, position, w, scx); });
   row = with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
   // The kit names the right-click menu "context-menu-" + the row's id.
   ui::AnyElement head = has_menu ? menu::with_context_menu("section-row-" + key, ui::AnyElement(std::move(row).w_full()),

@@ -60,7 +60,7 @@ ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std:
 // The section: its header row, then `rows` (when given) in a column one pixel apart. The header
 // row drags as the section and takes what may land on it (`sidebar/detail/section_drag.hpp`),
 // against the sidebar's order of sections as it is now.
-ui::Div render_section(const Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
+ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
                        ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
