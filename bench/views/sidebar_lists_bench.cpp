@@ -12,6 +12,7 @@
 #include "records/workspaces.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/scope.hpp"
@@ -160,7 +161,7 @@ BENCHMARK(BM_SidebarFrameProjectionsSpread)->Unit(benchmark::kMillisecond);
 // The workbench's pool keys of every tab (as switching through all of them would ask), the spaces
 // reached in place through the listing as the window reaches them.
 void pane_keys_walk(const std::vector<const records::SpaceListing*>& listings) {
-  for (const auto* space : state::collect_listed_spaces(listings))
+  for (const auto* space : views::sidebar::collect_listing_spaces(listings))
     for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
 }
 void BM_PaneKeys(benchmark::State& st) {
@@ -178,7 +179,7 @@ void BM_PaneWalkFloor(benchmark::State& st) {
   const auto listings = listing_refs(host);
   for (auto _ : st) {
     std::size_t bytes = 0;
-    for (const auto* space : state::collect_listed_spaces(listings))
+    for (const auto* space : views::sidebar::collect_listing_spaces(listings))
       for (const auto& tab : space->tabs)
         for (const auto& pane : tab.panes)
           if (!pane.file) bytes += pane.conversation_id ? pane.conversation_id->size() : pane.id.size();
@@ -208,7 +209,7 @@ void BM_SpaceCuts(benchmark::State& st) {
   const auto listings = listing_refs(host);
   for (auto _ : st) {
     benchmark::DoNotOptimize(state::collect_for_space(host.conversations, fixed_id("space-", 7)));
-    benchmark::DoNotOptimize(state::collect_listed_spaces(listings));
+    benchmark::DoNotOptimize(views::sidebar::collect_listing_spaces(listings));
   }
 }
 BENCHMARK(BM_SpaceCuts)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);

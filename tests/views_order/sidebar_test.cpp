@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
+#include "views/sidebar/held_messages.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace {
@@ -42,10 +44,12 @@ TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
   for (const auto* c : scoped) ids.push_back(c->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"1.1", "1.3", "2.1", "none"}));
 
-  const std::vector<HeldMessageRow> held = {{"late", "", "", 5.5}, {"first", "", "", 2.0}, {"second", "", "", 2.0}};
+  const std::vector<views::sidebar::agents::HeldMessageRow> held = {
+      {"late", "", "", 5.5}, {"first", "", "", 2.0}, {"nan", "", "", std::numeric_limits<double>::quiet_NaN()},
+      {"second", "", "", 2.0}, {"negative", "", "", -0.0}};
   ids.clear();
-  for (const auto* r : order_held_messages(held)) ids.push_back(r->id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"first", "second", "late"}));
+  for (const auto* r : views::sidebar::order_held_messages(held)) ids.push_back(r->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"negative", "first", "second", "late", "nan"}));
 }
 
 TEST(SidebarOrders, BlockedAgentsAndTheirKeys) {

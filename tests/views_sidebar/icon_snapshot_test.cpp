@@ -55,6 +55,19 @@ TEST(IconImages, JobsCacheAndTheNearestPicture) {
                                                   {"repo", "/api/spaces/repo/icon"}};
   EXPECT_EQ(jobs, expected);
 
+  // A workspace's own icon text before its appearance's picture; an empty text or a glyph is no picture.
+  records::IconAppearance image_look;
+  image_look.draw = records::icon_shape::Image{"/api/workspaces/w3/picture"};
+  records::IconAppearance glyph_look;
+  glyph_look.draw = records::icon_shape::Glyph{"star"};
+  const std::vector<records::WorkspaceSummary> workspaces = {
+      main, plain, {"w3", "Drawn", 0, std::nullopt, image_look}, {"w4", "Empty", 0, std::string(), glyph_look},
+      {"w5", "Both", 0, std::string("/own"), image_look}};
+  EXPECT_EQ(sb::collect_workspace_icon_keys(workspaces),
+            (std::vector<sb::IconImageJob>{{"workspace:w1", "/api/workspaces/w1/icon"},
+                                           {"workspace:w3", "/api/workspaces/w3/picture"},
+                                           {"workspace:w5", "/own"}}));
+
   const auto picture = [] { return std::make_shared<const ui::RenderImage>(); };
   sb::IconImages images{{"repo", picture()}, {"gone", picture()}, {"group:g1", picture()}, {"group:g2", picture()}};
   EXPECT_EQ(sb::missing_icon_jobs(jobs, images), (std::vector<sb::IconImageJob>{expected[0]}));

@@ -10,6 +10,7 @@
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "views/pages/home/attachments.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   one.ungrouped = {space("u1")};
   two.ungrouped = {space("u2")};
   const records::SpaceListing* listings[] = {&one, &two};
-  EXPECT_EQ(space_ids(state::collect_listed_spaces(listings)), (Texts{"s1", "s2", "u1", "u2"}));
+  EXPECT_EQ(space_ids(views::sidebar::collect_listing_spaces(listings)), (Texts{"s1", "s2", "u1", "u2"}));
 
   std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>> groups(3);
   groups[0].second.resize(2), groups[0].second[0].id = "d1", groups[0].second[1].id = "d2";

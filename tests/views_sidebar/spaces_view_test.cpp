@@ -104,8 +104,10 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
       {"a selected child keeps the parent", {"c", std::nullopt}, {}, std::vector<std::string>{}, {1, 1, 1, 0}},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(sb::keeps_space(space, c.selection, c.pins), c.tabs.has_value()) << c.name;
-    const auto kept = c.tabs ? std::optional(sb::CollapsedSpaceRows::collect(space, c.selection, c.pins)) : std::nullopt;
+    const std::vector<const records::SpaceSummary*> listed = {&space};
+    const auto marked = sb::keep_marked_spaces(listed, c.selection, c.pins);
+    ASSERT_EQ(marked.size(), c.tabs ? 1u : 0u) << c.name;
+    const auto kept = c.tabs ? std::optional(marked[0]) : std::nullopt;
     const auto shown = kept ? sb::shown_agents(*kept, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
@@ -122,7 +124,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   records::ConversationSummary finished;
   finished.id = "c2";
   finished.steps = {{"read", true, false}};
-  const auto kept = sb::CollapsedSpaceRows::collect(finished_space, {"a", "t2"}, {});
+  const auto kept = sb::make_marked_space(finished_space, {"a", "t2"}, {});
   EXPECT_EQ(kept.hidden_agent_counts({finished}), (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
@@ -137,13 +139,43 @@ TEST(SpacesList, APinnedSingleAgentWorktreeStaysInAFoldedList) {
   const auto other = space_from(space_json("o", "folder"));
   const std::vector<records::Pin> pins = {{"w", "t1"}};
   ASSERT_TRUE(sb::classify_space_row(parent.children[0]).single_agent);
-  const auto kept = sb::collect_kept_space_rows({&other, &parent}, {}, pins);
+  const std::vector<const records::SpaceSummary*> listed = {&other, &parent};
+  const auto kept = sb::keep_marked_spaces(listed, {}, pins);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].space.id, "p");
   ASSERT_EQ(kept[0].children.size(), 1u);
   EXPECT_EQ(kept[0].children[0].space.id, "w");
   EXPECT_TRUE(kept[0].children[0].tabs.empty());
-  EXPECT_TRUE(sb::collect_kept_space_rows({&other, &parent}, {}, {}).empty()) << "no selection, no pins: nothing";
+  EXPECT_TRUE(sb::keep_marked_spaces(listed, {}, {}).empty()) << "no selection, no pins: nothing";
+}
+
+// A folded repository on a branch keeps its branch row only while it is marked itself; a marked
+// child space keeps the way down to it, not the row.
+TEST(SpacesList, AFoldedRepositoryShowsItsBranchRowOnlyWhenMarked) {
+  const std::string git = R"("git": {"branch": "main", "repoName": "r", "isRoot": true, "linkedWorktree": false})";
+  const std::string tab = R"("tabs": [{"id": "t1", "spaceId": "r", "number": 1, "label": "one",
+      "layout": {"kind": "pane", "paneId": "p1"}, "panes": [{"id": "p1", "number": 1, "label": "one"}]}])";
+  const auto repo = space_from(space_json("r", "folder", git + ", " + tab + R"(, "children": [)" + space_json("w", "worktree") + "]"));
+  const auto lone = space_from(space_json("r", "folder", git + ", " + tab + R"(, "children": [])"));
+  struct Case {
+    const char* name;
+    const records::SpaceSummary* space;
+    sb::Selection selection;
+    std::vector<records::Pin> pins;
+    bool display;
+  };
+  const std::vector<Case> cases = {
+      {"shown", &repo, {"r", std::nullopt}, {}, true},
+      {"a tab pinned", &repo, {}, {{"r", "t1"}}, true},
+      {"only its child shown", &repo, {"w", std::nullopt}, {}, false},
+      {"no child spaces", &lone, {"r", std::nullopt}, {}, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<const records::SpaceSummary*> listed = {c.space};
+    const auto kept = sb::keep_marked_spaces(listed, c.selection, c.pins);
+    ASSERT_EQ(kept.size(), 1u) << c.name;
+    EXPECT_EQ(kept[0].display_flag, c.display) << c.name;
+  }
 }
 
 // A folded branch row keeps the tab the user is on and the pinned ones; its marker counts the

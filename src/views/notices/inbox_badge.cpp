@@ -334,13 +334,13 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   const auto waiting = blocks::hsla(look.c().status_waiting());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::heading(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
-  std::vector<sidebar::agents::HeldMessageRow> queue;
-  sidebar::collect_held_message_rows(entry.messages, queue);
+  std::vector<sidebar::agents::HeldMessageRow> rows;
+  sidebar::collect_held_message_rows(entry.messages, rows);
   // Oldest first in the total order of floats, so that any time (NaN too) has one place.
-  std::ranges::stable_sort(queue, [](const auto& a, const auto& b) { return std::strong_order(a.created_at, b.created_at) < 0; });
+  const auto queue = sidebar::order_held_messages(rows);
   const auto now = now_ms();
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    const auto& row = queue[i];
+    const auto& row = *queue[i];
     const auto message = std::ranges::find(entry.messages, row.id, &InboxMessage::id);
     const bool first = i == 0, last = i + 1 == queue.size();
     out.push_back(MenuEntry::item(state::held_messages::one_line_preview(row.text))

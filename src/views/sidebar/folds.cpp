@@ -32,7 +32,10 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
   open_folders_.clear();
   tab_pins_.clear();
   if (folds) {
-    for (const auto& id : folds->collapsed) collapsed_.insert(sidebar::legacy_group_id(id));
+    std::vector<std::string> collapsed;
+    collapsed.reserve(folds->collapsed.size());
+    for (const auto& id : folds->collapsed) collapsed.push_back(sidebar::legacy_group_id(id));
+    collapsed_ = order::sidebar::collect_collapsed_keys_in_order(collapsed);
     open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
     tab_pins_ = std::move(folds->tab_pins);
   }

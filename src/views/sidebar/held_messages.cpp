@@ -1,5 +1,8 @@
 #include "views/sidebar/held_messages.hpp"
 
+#include <algorithm>
+
+#include "views/model/order/names.hpp"
 #include "views/notices/inbox_badge.hpp"
 
 namespace views::sidebar {
@@ -11,6 +14,15 @@ void collect_held_message_rows(std::span<const records::InboxMessage> messages,
     const auto party = notices::resolve_message_sender(m.from);
     out.push_back({m.id, m.text, party.tab ? "tab " + party.label : party.label, m.created_at});
   }
+}
+
+std::vector<const agents::HeldMessageRow*> order_held_messages(std::span<const agents::HeldMessageRow> rows) {
+  std::vector<const agents::HeldMessageRow*> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) out.push_back(&r);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto* a, const auto* b) { return order::total_order_less(a->created_at, b->created_at); });
+  return out;
 }
 
 void index_message_senders(std::span<const records::InboxMessage> messages,

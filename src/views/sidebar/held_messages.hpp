@@ -27,6 +27,10 @@ struct HeldMessageRow {
 void collect_held_message_rows(std::span<const records::InboxMessage> messages,
                                std::vector<agents::HeldMessageRow>& out);
 
+// The rows oldest first, in the total order of doubles (a NaN time too has one place); rows of
+// one time keep their order.
+std::vector<const agents::HeldMessageRow*> order_held_messages(std::span<const agents::HeldMessageRow> rows);
+
 // Message id to the sender's tool (the tab's pane tool when the inbox knows it, else the one the
 // message names); a later message with the same id replaces the earlier one.
 void index_message_senders(std::span<const records::InboxMessage> messages,

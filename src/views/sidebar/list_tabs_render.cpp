@@ -25,6 +25,7 @@
 #include "views/model/agents/agent_rows.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/agent_tree.hpp"
+#include "views/sidebar/agents/agent_maps.hpp"
 #include "views/sidebar/agents/tree_rows.hpp"
 #include "views/blocks/tree_row.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -218,23 +219,9 @@ void Sidebar::click_agent_tree_row(const std::string& space_id, const std::strin
 
 std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entries(
     std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
-  std::unordered_map<std::string, std::string> row_of_tab;
+  const auto row_of_tab = sidebar::agents::map_tab_ids_to_agents(agents);
   std::unordered_set<std::string> listed;
-  std::vector<const records::ConversationSummary*> listed_conversations;
-  std::vector<const records::ShellAgent*> listed_shells;
-  for (const auto& agent : agents)
-    std::visit(
-        [&](const auto* r) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) {
-            listed_shells.push_back(r);
-            row_of_tab.emplace(r->tab_id, r->pane_id);
-          } else {
-            listed_conversations.push_back(r);
-            if (r->tab) row_of_tab.emplace(r->tab->id, r->id);
-          }
-        },
-        agent);
-  order::agent_order::collect_agent_keys(listed_conversations, listed_shells, listed);
+  sidebar::agents::extend_agent_name_set(agents, listed);
   std::vector<order::agent_order::AgentOrderEntry> entries;
   entries.reserve(agents.size());
   for (const auto& agent : agents)
@@ -276,12 +263,13 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // Grouped by state, rows of many spaces stand together: each names its space, and an agent
   // opened by another names that one too.
   std::unordered_map<std::string_view, std::string_view> space_names;
-  std::unordered_map<std::string, const records::TabSummary*> tabs;
+  std::vector<const records::SpaceSummary*> listed_spaces;
   s.visit_spaces([&](const records::SpaceSummary& space) {
     space_names.try_emplace(space.id, space.name);
-    for (const auto& tab : space.tabs) tabs.try_emplace(tab.id, &tab);
+    listed_spaces.push_back(&space);
     return true;
   });
+  const auto tabs = sidebar::agents::map_tab_ids_to_tabs(listed_spaces);
   std::unordered_map<const void*, std::size_t> positions;
   for (std::size_t i = 0; i < agents.size(); ++i)
     positions.emplace(std::visit([](const auto* r) -> const void* { return r; }, agents[i]), i);

@@ -577,6 +577,13 @@ class Sidebar {
   void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The host fetches the space's requests now; the sidebar's request lists follow either way.
   void refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The background loads of the workspaces shown, one request per workspace in order: each
+  // workspace's listing, or its documents. A workspace whose request fails is left out and its
+  // failure dropped, so that the others still show.
+  static std::vector<sidebar::WorkspaceListing> fetch_spaces_by_workspace(const api::client::Client& api,
+                                                                          std::span<const std::string> workspace_ids);
+  static std::vector<sidebar::WorkspaceDocuments> fetch_documents_by_workspace(
+      const api::client::Client& api, std::span<const std::string> workspace_ids);
   // What each of those actions asks of the host, on the background executor, once.
   static core::Result<records::Created> post_keep_draft(const api::client::Client& api, const std::string& space_id);
   static core::Result<records::Created> post_adopt_draft(const api::client::Client& api, const std::string& space_id);

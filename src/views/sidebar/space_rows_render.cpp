@@ -131,7 +131,7 @@ std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<record
 
 ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                                const SpaceListContext& list,
-                                               const std::optional<sidebar::CollapsedSpaceRows>& given,
+                                               const std::optional<sidebar::MarkedSpace>& given,
                                                ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -147,11 +147,11 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   const records::PaneSummary* agent_pane = kind.single_agent ? &space.tabs.front().panes.front() : nullptr;
 
   // What a folded space still shows, and the agents hidden with the rest.
-  std::optional<sidebar::CollapsedSpaceRows> kept = given;
+  std::optional<sidebar::MarkedSpace> kept = given;
   if (!kept && kind.expandable && collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
-    kept = sidebar::CollapsedSpaceRows::collect(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
+    kept = sidebar::make_marked_space(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
   }
   records::AgentCounts hidden;
   if (kept) hidden = kept->hidden_agent_counts(s.conversations());
@@ -349,7 +349,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // A repository with worktrees lists its own checkout's tabs under its branch row, before them.
   if (kept) {
     if (kind.branch_with_children) {
-      if (kept->keep_branch_row) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
+      if (kept->display_flag) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
       for (auto& r : render_space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
@@ -359,14 +359,24 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
       sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
       for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
-    SpaceListContext children{list.group_id, list.group_name,
-                              std::make_shared<const std::vector<std::string>>(state::collect_ids(space.children))};
-    for (const auto& child : space.children) sub.push_back(render_space_row(s, child, depth + 1, children, std::nullopt, cx));
+    for (auto& r : render_child_space_rows(s, space, depth, list, cx)) sub.push_back(std::move(r));
   }
   // The full width of its place, so that what the row shows at its right end stands there.
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   if (!sub.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(sub)));
   return col;
+}
+
+std::vector<ui::AnyElement> SidebarRender::render_child_space_rows(Sidebar& s, const records::SpaceSummary& space,
+                                                                  std::size_t depth, const SpaceListContext& list,
+                                                                  ui::Context<Sidebar>& cx) {
+  // The children are each other's siblings for a drop among them, in the space's group.
+  SpaceListContext children{list.group_id, list.group_name,
+                            std::make_shared<const std::vector<std::string>>(state::collect_ids(space.children))};
+  std::vector<ui::AnyElement> out;
+  out.reserve(space.children.size());
+  for (const auto& child : space.children) out.push_back(render_space_row(s, child, depth + 1, children, std::nullopt, cx));
+  return out;
 }
 
 }  // namespace views

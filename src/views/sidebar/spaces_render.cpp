@@ -125,18 +125,15 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
   const auto pins_it = tab_pins_.find(fold);
   const std::vector<records::Pin> no_pins;
   const auto& pins = pins_it == tab_pins_.end() ? no_pins : pins_it->second;
-  auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
-    if (space.kind == records::SpaceKind::Brain) return;
-    if (sidebar::keeps_space(space, sel, pins))
-      out.push_back(
-          SidebarRender::render_space_row(*this, space, 0, list, sidebar::CollapsedSpaceRows::collect(space, sel, pins), cx));
+  auto visit = [&](std::span<const records::SpaceSummary> spaces, const SpaceListContext& list) {
+    for (auto& kept : sidebar::keep_marked_spaces(sidebar::select_movable_spaces(spaces), sel, pins)) {
+      const std::optional<sidebar::MarkedSpace> given(std::move(kept));
+      out.push_back(SidebarRender::render_space_row(*this, given->space, 0, list, given, cx));
+    }
   };
-  for (const auto& g : listing.groups) {
-    SpaceListContext list{g.id, g.name};
-    for (const auto& sp : g.spaces) visit(sp, list);
-  }
-  SpaceListContext top{std::nullopt, {}, std::make_shared<const std::vector<std::string>>(state::top_level_order(listing))};
-  for (const auto& sp : listing.ungrouped) visit(sp, top);
+  for (const auto& g : listing.groups) visit(g.spaces, SpaceListContext{g.id, g.name});
+  visit(listing.ungrouped,
+        SpaceListContext{std::nullopt, {}, std::make_shared<const std::vector<std::string>>(state::top_level_order(listing))});
   return out;
 }
 
@@ -345,19 +342,19 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const Look look(cx.app());
   const auto& c = look.c();
   const auto sel = selection(s);
-  const auto visible = sidebar::visible_spaces(group);
+  const auto visible = sidebar::select_movable_spaces(group.spaces);
   const std::string fold = sidebar::group_fold_key(group.id);
   const bool collapsed = s.collapsed_.contains(fold);
   SpaceListContext list{group.id, group.name,
                         std::make_shared<const std::vector<std::string>>(sidebar::collect_row_space_ids(visible))};
 
-  std::vector<sidebar::CollapsedSpaceRows> kept;
+  std::vector<sidebar::MarkedSpace> kept;
   records::AgentCounts hidden;
   if (collapsed) {
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
     const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
-    kept = sidebar::collect_kept_space_rows(visible, sel, pins);
+    kept = sidebar::keep_marked_spaces(visible, sel, pins);
     records::AgentCounts all, shown;
     for (const auto* sp : visible) {
       const auto t = sidebar::total_agents(*sp);

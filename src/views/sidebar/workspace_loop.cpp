@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "api/client_documents.hpp"
 #include "api/client_spaces.hpp"
 #include "api/host_call.hpp"
 #include "records/unreadable.hpp"
@@ -22,6 +23,35 @@
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
+
+namespace views {
+
+namespace {
+
+// One answer per workspace that answered, in order, each beside a copy of its id.
+template <typename T, typename Call>
+std::vector<std::pair<std::string, T>> keep_answered(std::span<const std::string> ids, Call call) {
+  std::vector<std::pair<std::string, T>> out;
+  for (const auto& id : ids)
+    if (auto answer = call(id)) out.emplace_back(id, std::move(*answer));
+  return out;
+}
+
+}  // namespace
+
+std::vector<sidebar::WorkspaceListing> Sidebar::fetch_spaces_by_workspace(const api::client::Client& api,
+                                                                          std::span<const std::string> workspace_ids) {
+  return keep_answered<records::SpaceListing>(workspace_ids,
+                                              [&](const std::string& id) { return api::client::list_spaces(api, id); });
+}
+
+std::vector<sidebar::WorkspaceDocuments> Sidebar::fetch_documents_by_workspace(
+    const api::client::Client& api, std::span<const std::string> workspace_ids) {
+  return keep_answered<std::vector<records::DocumentEntry>>(
+      workspace_ids, [&](const std::string& id) { return api::client::list_documents(api, id); });
+}
+
+}  // namespace views
 
 namespace views::sidebar {
 
@@ -66,15 +96,14 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       if (list_failure) out.spaces = core::fail(*list_failure);
       return out;
     }
-    std::vector<WorkspaceListing> listings;
-    for (const auto& id : ids)
-      if (auto listed = fetch_workspace_listing(input.api, id)) listings.push_back(std::move(*listed));
-    out.per_workspace = std::move(listings);
+    out.per_workspace = Sidebar::fetch_spaces_by_workspace(input.api, ids);
   }
-  if (!input.pairs)
+  if (!input.pairs) {
+    std::vector<std::string> others;
     for (const auto& id : input.tab_workspaces)
-      if (id != out.resolved)
-        if (auto listed = fetch_workspace_listing(input.api, id)) out.tab_listings.push_back(std::move(*listed));
+      if (id != out.resolved) others.push_back(id);
+    out.tab_listings = Sidebar::fetch_spaces_by_workspace(input.api, others);
+  }
   out.conversations = api::client::list_conversations(input.api);
   return out;
 }

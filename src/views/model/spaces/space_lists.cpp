@@ -147,22 +147,6 @@ std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const reco
   return out;
 }
 
-std::vector<const records::SpaceSummary*> collect_listed_spaces(std::span<const records::SpaceListing* const> listings) {
-  std::size_t n = 0;
-  for (const auto* listing : listings) {
-    n += listing->ungrouped.size();
-    for (const auto& g : listing->groups) n += g.spaces.size();
-  }
-  std::vector<const records::SpaceSummary*> out;
-  out.reserve(n);
-  for (const auto* listing : listings) {
-    for (const auto& g : listing->groups)
-      for (const auto& s : g.spaces) out.push_back(&s);
-    for (const auto& s : listing->ungrouped) out.push_back(&s);
-  }
-  return out;
-}
-
 std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries) {
   std::vector<std::string> out;
   append_file_paths(entries, out);

@@ -90,9 +90,6 @@ std::vector<T> collect_from_groups(const std::vector<std::pair<std::string, std:
 
 // Every space and then its children's trees, in pre-order.
 std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces);
-// The top-level spaces of the listings, listing by listing: each group's spaces in group order,
-// then the ungrouped ones; child spaces stay inside their parents.
-std::vector<const records::SpaceSummary*> collect_listed_spaces(std::span<const records::SpaceListing* const> listings);
 
 // The path of every file of a vault tree, depth first; folders give their files in place.
 std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries);

@@ -749,9 +749,7 @@ void IssuePage::remove_parent(ui::Window& window, Cx& cx) { set_parent(std::null
 void IssuePage::open_add_link_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  std::vector<records::SpaceSummary> spaces;
-  const records::SpaceListing* listing = &spaces_;
-  for (const auto* s : state::collect_listed_spaces(std::span(&listing, 1))) spaces.push_back(*s);
+  const auto spaces = state::collect_all_spaces(spaces_);
   open_popup_menu(link_entries(detail_->issue.workspace_id, documents_, spaces,
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),
                                on_page_choice(weak, [](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {

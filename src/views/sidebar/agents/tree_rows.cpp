@@ -8,6 +8,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
+#include "views/sidebar/agents/agent_maps.hpp"
 #include "views/sidebar/detail/collapsible_section.hpp"
 
 namespace views::sidebar {
@@ -60,13 +61,7 @@ void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> 
   out.reserve(out.size() + order.size());
   for (const auto& row : order) {
     if (row.index >= agents.size()) core::fatal("sidebar agent row out of range");
-    const std::string& id = std::visit(
-        [](const auto* r) -> const std::string& {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->pane_id;
-          else return r->id;
-        },
-        agents[row.index]);
-    out.push_back({id, row.rank});
+    out.push_back({agents::agent_name(agents[row.index]), row.rank});
   }
 }
 

@@ -17,6 +17,7 @@
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/sidebar/detail/workspace_fetches.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
@@ -251,19 +252,9 @@ bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
 
 // ---- Other workspaces ----
 
-std::optional<WorkspaceSpaces> fetch_workspace_listing(const Client& api, const std::string& workspace_id) {
-  auto listing = api::client::list_spaces(api, workspace_id);
-  if (!listing) return std::nullopt;
-  return WorkspaceSpaces{workspace_id, std::move(*listing)};
-}
-
 OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api) {
-  OtherWorkspacesAnswer out;
-  for (const auto& id : scope.other_workspace_ids)
-    if (auto listed = fetch_workspace_listing(api, id)) out.spaces.push_back(std::move(*listed));
-  for (const auto& id : scope.other_workspace_ids)
-    if (auto docs = api::client::list_documents(api, id)) out.documents.emplace_back(id, std::move(*docs));
-  return out;
+  return {Sidebar::fetch_spaces_by_workspace(api, scope.other_workspace_ids),
+          Sidebar::fetch_documents_by_workspace(api, scope.other_workspace_ids)};
 }
 
 bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {

@@ -182,10 +182,6 @@ struct IssuesAnswer {
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api);
 bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer);
 
-// One workspace's listing with its id; none when the host refused it (the failure is dropped, so a
-// pass over several workspaces leaves that one out).
-std::optional<WorkspaceSpaces> fetch_workspace_listing(const Client& api, const std::string& workspace_id);
-
 // Per workspace and per list: a failure keeps that workspace's previous group.
 struct OtherWorkspacesAnswer {
   std::vector<WorkspaceSpaces> spaces;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct IconImageJob {
 // The picture an entity asks for: its own icon address, else its appearance's picture address.
 std::optional<std::string> pick_icon_image_ref(const std::optional<std::string>& icon,
                                                const std::optional<records::IconAppearance>& appearance);
+
+// The workspaces with a picture of their own, in list order, each keyed "workspace:" + its id.
+std::vector<IconImageJob> collect_workspace_icon_keys(std::span<const records::WorkspaceSummary> workspaces);
 
 // Every picture the listings ask for, in order: the workspaces, then per listing its groups and
 // their spaces (each before its children), then its ungrouped spaces.

@@ -19,6 +19,7 @@
 #include "views/common/tab_close.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/documents.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
@@ -142,12 +143,12 @@ std::optional<HeavyCommandOwner> describe_heavy_command_owner(
   return HeavyCommandOwner{it->tab ? it->tab->label : it->title, space_name(it->space_id)};
 }
 
-std::uint64_t tab_drop_index(std::vector<std::string> tab_ids, const std::string& dragged, const std::string& target,
-                             std::uint8_t side) {
-  std::erase(tab_ids, dragged);
-  const auto at = std::find(tab_ids.begin(), tab_ids.end(), target);
-  if (at == tab_ids.end()) return tab_ids.size();
-  return static_cast<std::uint64_t>(at - tab_ids.begin()) + (side == 1 ? 1 : 0);
+std::uint64_t tab_drop_index(const std::vector<std::string>& tab_ids, const std::string& dragged,
+                             const std::string& target, std::uint8_t side) {
+  const auto others = order::sidebar::collect_ids_except(tab_ids, dragged);
+  const auto at = std::ranges::find_if(others, [&](const std::string* id) { return *id == target; });
+  if (at == others.end()) return others.size();
+  return static_cast<std::uint64_t>(at - others.begin()) + (side == 1 ? 1 : 0);
 }
 
 // ---- Hover preview ----

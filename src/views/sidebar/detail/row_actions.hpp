@@ -81,8 +81,8 @@ std::optional<HeavyCommandOwner> describe_heavy_command_owner(
 
 // The dragged tab's new index among the row's tabs: before the target (upper half, side 0) or
 // after it (lower half, side 1); the end when the target is not among them.
-std::uint64_t tab_drop_index(std::vector<std::string> tab_ids, const std::string& dragged, const std::string& target,
-                             std::uint8_t side);
+std::uint64_t tab_drop_index(const std::vector<std::string>& tab_ids, const std::string& dragged,
+                             const std::string& target, std::uint8_t side);
 
 // ---- Row hover preview ----
 

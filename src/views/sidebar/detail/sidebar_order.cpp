@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/unicode_case.hpp"
-#include "views/model/order/names.hpp"
 
 namespace views::order::sidebar {
 
@@ -30,6 +29,14 @@ std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::strin
   return std::set<std::string>(collapsed.begin(), collapsed.end());
 }
 
+std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id) {
+  std::vector<const std::string*> out;
+  out.reserve(ids.size());
+  for (const auto& other : ids)
+    if (other != id) out.push_back(&other);
+  return out;
+}
+
 std::vector<const records::ConversationSummary*> select_scope_conversations(
     std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& scope) {
   std::vector<const records::ConversationSummary*> out;
@@ -46,13 +53,6 @@ bool TabOrder::operator()(const records::ConversationSummary* a, const records::
 
 void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
   std::stable_sort(conversations.begin(), conversations.end(), TabOrder{});
-}
-
-std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows) {
-  std::vector<const HeldMessageRow*> out;
-  for (const auto& r : rows) out.push_back(&r);
-  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return total_order_less(a->created_at, b->created_at); });
-  return out;
 }
 
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(

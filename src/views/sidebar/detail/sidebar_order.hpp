@@ -19,7 +19,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 
-// The sidebar's selections and orders: its sections, folds, agents by tab, held messages, blocked
+// The sidebar's selections and orders: its sections, folds, agents by tab, blocked
 // agents, discovered repositories, agent marker dots, pull-request badges and status texts, and
 // which running things it lists.
 namespace views::order::sidebar {
@@ -31,6 +31,9 @@ std::vector<SidebarSection> select_visible_sections(std::span<const std::string>
 // The collapsed keys ascending by bytes, each once.
 std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::string> collapsed);
 
+// The ids other than `id`, in order: where a dragged entry lands is searched among the others.
+std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id);
+
 // The conversations of the spaces in scope, in list order.
 std::vector<const records::ConversationSummary*> select_scope_conversations(
     std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& scope);
@@ -39,16 +42,6 @@ struct TabOrder {
   bool operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const;
 };
 void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
-
-struct HeldMessageRow {
-  std::string id;
-  std::string text;
-  std::string sender;
-  double created_at = 0;
-  bool operator==(const HeldMessageRow&) const = default;
-};
-// Oldest first, in the total order of doubles.
-std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows);
 
 // The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not
 // added as spaces; toggled off, only the visible ones of those.

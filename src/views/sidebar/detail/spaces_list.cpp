@@ -17,11 +17,27 @@ std::string legacy_group_id(std::string_view id) {
 std::string space_fold_key(std::string_view space_id) { return "space." + std::string(space_id); }
 std::string section_fold_key(std::string_view section_key) { return "section." + std::string(section_key); }
 
-std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupListing& group) {
+std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces) {
   std::vector<const records::SpaceSummary*> out;
-  out.reserve(group.spaces.size());
-  for (const auto& s : group.spaces)
+  out.reserve(spaces.size());
+  for (const auto& s : spaces)
     if (s.kind != records::SpaceKind::Brain) out.push_back(&s);
+  return out;
+}
+
+std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings) {
+  std::size_t n = 0;
+  for (const auto* listing : listings) {
+    n += listing->ungrouped.size();
+    for (const auto& g : listing->groups) n += g.spaces.size();
+  }
+  std::vector<const records::SpaceSummary*> out;
+  out.reserve(n);
+  for (const auto* listing : listings) {
+    for (const auto& g : listing->groups)
+      for (const auto& s : g.spaces) out.push_back(&s);
+    for (const auto& s : listing->ungrouped) out.push_back(&s);
+  }
   return out;
 }
 
@@ -46,52 +62,55 @@ SpaceRowKind classify_space_row(const records::SpaceSummary& space) {
   return k;
 }
 
-bool is_selected_or_pinned(const records::SpaceSummary& space, const Selection& selection,
-                           const std::vector<records::Pin>& pins) {
+bool is_marked(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
   if (selection.space == space.id) return true;
   return std::ranges::any_of(space.tabs, [&](const records::TabSummary& tab) {
     return std::ranges::any_of(pins, [&](const records::Pin& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
   });
 }
 
-bool keeps_space(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
-  return is_selected_or_pinned(space, selection, pins) ||
-         std::ranges::any_of(space.children, [&](const records::SpaceSummary& c) { return keeps_space(c, selection, pins); });
+namespace {
+
+// Whether the space or a space below it is marked: what keeps it in a folded list, found without
+// copying anything.
+bool holds_mark(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
+  return is_marked(space, selection, pins) ||
+         std::ranges::any_of(space.children, [&](const records::SpaceSummary& c) { return holds_mark(c, selection, pins); });
 }
 
-CollapsedSpaceRows CollapsedSpaceRows::collect(const records::SpaceSummary& space, const Selection& selection,
-                                               const std::vector<records::Pin>& pins) {
-  CollapsedSpaceRows kept{space, {}, {}, false};
+}  // namespace
+
+MarkedSpace make_marked_space(const records::SpaceSummary& space, const Selection& selection,
+                              const std::vector<records::Pin>& pins) {
+  MarkedSpace kept{space, {}, {}, false};
   const bool selected = selection.space == space.id;
-  bool pinned_here = false;
   // A single agent's worktree is its one row: it keeps no tab rows under it.
   if (!classify_space_row(space).single_agent) {
     for (const auto& tab : space.tabs) {
       const bool active = selected && selection.tab == tab.id;
       const bool pinned = std::any_of(pins.begin(), pins.end(),
                                       [&](const auto& p) { return p.space_id == space.id && p.tab_id == tab.id; });
-      pinned_here = pinned_here || pinned;
       if (active || pinned) kept.tabs.push_back(tab);
     }
   }
-  for (const auto& child : space.children)
-    if (keeps_space(child, selection, pins)) kept.children.push_back(collect(child, selection, pins));
-  kept.keep_branch_row = (selected || pinned_here) && space.kind != records::SpaceKind::Worktree && space.git &&
-                         space.git->branch && !space.children.empty();
+  std::vector<const records::SpaceSummary*> children;
+  children.reserve(space.children.size());
+  for (const auto& child : space.children) children.push_back(&child);
+  kept.children = keep_marked_spaces(children, selection, pins);
+  kept.display_flag = is_marked(space, selection, pins) && space.kind != records::SpaceKind::Worktree &&
+                      !space.children.empty() && space.git && space.git->branch;
   return kept;
 }
 
-records::AgentCounts CollapsedSpaceRows::hidden_agent_counts(
-    const std::vector<records::ConversationSummary>& conversations) const {
+records::AgentCounts MarkedSpace::hidden_agent_counts(const std::vector<records::ConversationSummary>& conversations) const {
   return subtract_counts(total_agents(space), shown_agents(*this, conversations));
 }
 
-std::vector<CollapsedSpaceRows> collect_kept_space_rows(const std::vector<const records::SpaceSummary*>& spaces,
-                                                        const Selection& selection,
-                                                        const std::vector<records::Pin>& pins) {
-  std::vector<CollapsedSpaceRows> out;
+std::vector<MarkedSpace> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
+                                            const Selection& selection, const std::vector<records::Pin>& pins) {
+  std::vector<MarkedSpace> out;
   for (const auto* space : spaces)
-    if (keeps_space(*space, selection, pins)) out.push_back(CollapsedSpaceRows::collect(*space, selection, pins));
+    if (holds_mark(*space, selection, pins)) out.push_back(make_marked_space(*space, selection, pins));
   return out;
 }
 
@@ -147,7 +166,7 @@ records::AgentCounts total_agents(const records::SpaceSummary& space) {
   return out;
 }
 
-records::AgentCounts shown_agents(const CollapsedSpaceRows& kept, const std::vector<records::ConversationSummary>& conversations) {
+records::AgentCounts shown_agents(const MarkedSpace& kept, const std::vector<records::ConversationSummary>& conversations) {
   records::AgentCounts out;
   for (const auto& tab : kept.tabs)
     for (const auto& pane : tab.panes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,11 @@ std::string section_fold_key(std::string_view section_key);
 // other id stays as it is.
 std::string legacy_group_id(std::string_view id);
 
-// A group's spaces without the brain spaces, in their order.
-std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupListing& group);
+// The spaces that can be moved, in their order: all but the brain spaces.
+std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces);
+// The top-level spaces of the listings, in order: per listing each group's spaces (groups in
+// order), then its ungrouped ones.
+std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
 
@@ -36,35 +40,35 @@ struct SpaceRowKind {
 };
 SpaceRowKind classify_space_row(const records::SpaceSummary& space);
 
+// The marks of a folded list: the space page shown with its active tab, and the pinned tabs.
 struct Selection {
   std::optional<std::string> space;  // the space page shown
   std::optional<std::string> tab;    // its active tab
 };
-// The space is the one shown, or one of its tabs is pinned.
-bool is_selected_or_pinned(const records::SpaceSummary& space, const Selection& selection,
-                           const std::vector<records::Pin>& pins);
-// A folded list keeps a space that is selected or pinned, or that holds a child it keeps.
-bool keeps_space(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins);
+// A space is marked when it is the one shown, or one of its tabs is pinned.
+bool is_marked(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins);
 
-// What a folded space still shows: the tabs the user is on or pinned, and the children that
-// still show something.
-struct CollapsedSpaceRows {
+// What a folded list keeps of a space: a copy of it, its kept child spaces, the tabs it still
+// shows (the active tab of the space shown and the pinned ones; none for a single agent's
+// worktree, which is its one row), and `display_flag`, whether its branch row still shows: a
+// marked repository on a branch with child spaces.
+struct MarkedSpace {
   records::SpaceSummary space;
+  std::vector<MarkedSpace> children;
   std::vector<records::TabSummary> tabs;
-  std::vector<CollapsedSpaceRows> children;
-  bool keep_branch_row = false;
+  bool display_flag = false;
 
-  // Never empty-handed: a space that keeps nothing gives its record without tabs or children.
-  static CollapsedSpaceRows collect(const records::SpaceSummary& space, const Selection& selection,
-                                    const std::vector<records::Pin>& pins);
   // The agents the folded row's marker counts: the space's and its children's, less those its kept
   // rows show, each count floored at 0.
   records::AgentCounts hidden_agent_counts(const std::vector<records::ConversationSummary>& conversations) const;
 };
-// The rows of each space of a folded list that it keeps (`keeps_space`), in order.
-std::vector<CollapsedSpaceRows> collect_kept_space_rows(const std::vector<const records::SpaceSummary*>& spaces,
-                                                        const Selection& selection,
-                                                        const std::vector<records::Pin>& pins);
+// Never empty-handed: a space that keeps nothing gives its record without tabs or children.
+MarkedSpace make_marked_space(const records::SpaceSummary& space, const Selection& selection,
+                              const std::vector<records::Pin>& pins);
+// The spaces a folded list still shows, in order: each marked one, and each with a child space that
+// stays, so that the way down to a marked space shows too.
+std::vector<MarkedSpace> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
+                                            const Selection& selection, const std::vector<records::Pin>& pins);
 // What a folded branch row keeps: the active tab of the selected space and the tabs pinned under
 // the row's key, in the space's order.
 std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary& space, const Selection& selection,
@@ -79,7 +83,7 @@ records::AgentCounts total_agents(const records::SpaceSummary& space);
 // The agents that a kept row shows: every pane of its kept tabs that reports an activity (an idle
 // one whose conversation is done and not seen counts as done, as the host counts it), and its
 // kept children's.
-records::AgentCounts shown_agents(const CollapsedSpaceRows& kept, const std::vector<records::ConversationSummary>& conversations);
+records::AgentCounts shown_agents(const MarkedSpace& kept, const std::vector<records::ConversationSummary>& conversations);
 // `all` minus `shown`, each count floored at 0.
 records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown);
 
