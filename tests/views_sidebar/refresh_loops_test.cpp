@@ -333,6 +333,8 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
   views::SidebarWorkspaceScope all3;
   all3.workspaces = std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}, {"C", "c"}};
   views::SidebarWorkspaceScope none;
+  views::SidebarWorkspaceScope others3;
+  others3.other_workspace_ids = {"A", "B", "C"};
   struct Case {
     const char* name;
     views::SidebarWorkspaceScope scope;
@@ -394,6 +396,18 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
          return d ? "dashboards" : d.error().message();
        },
        {"GET /api/dashboards?workspace=A", "GET /api/dashboards?workspace=B"}, "no workspace B"},
+      {"other workspaces: one that fails is left out of each list, the others stay", others3,
+       [](const Client& c, auto s) {
+         const auto answer = fetch_other_workspaces(std::move(s), c);
+         std::string out = "spaces";
+         for (const auto& [id, listing] : answer.spaces) out += " " + id;
+         out += "; documents";
+         for (const auto& [id, documents] : answer.documents) out += " " + id;
+         return out;
+       },
+       {"GET /api/spaces?workspace=A", "GET /api/spaces?workspace=B", "GET /api/spaces?workspace=C",
+        "GET /api/documents?workspace=A", "GET /api/documents?workspace=B", "GET /api/documents?workspace=C"},
+       "spaces A C; documents A"},
       {"discovery: none in all-workspaces mode", all3,
        [](const Client& c, auto s) { return fetch_discovery(std::move(s), c) ? "listing" : "none"; }, {}, "none"},
   };
@@ -410,6 +424,10 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
         if (r.query_value("workspace") == "A") return Response::json("[]");
         return Response::error(500, "no workspace " + r.query_value("workspace").value_or(""));
       });
+    h.host.route("GET", "/api/spaces", [](const Request& r) {
+      if (r.query_value("workspace") == "B") return Response::error(500, "no workspace B");
+      return Response::json(R"({"groups": [], "ungrouped": [], "order": []})");
+    });
     EXPECT_EQ(c.fetch(views::host_api(h.app()), c.scope), c.answer) << c.name;
     auto seen = h.host.requests();
     std::erase(seen, "GET /api/server");  // the connection's own check
