@@ -287,7 +287,7 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
   if (index < attachments_.size()) {
     const auto path = attachments_[index];
     attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete_pasted_copy(path);
+    delete_pasted_file(path, pasted_folder());
   }
   save_composer_state(cx);
   cx.notify();
@@ -297,9 +297,6 @@ std::filesystem::path HomePage::pasted_folder() const {
   return prefs_path_.empty() ? std::filesystem::path() : state::HomePrefs::pasted_folder(prefs_path_);
 }
 
-void HomePage::delete_pasted_copy(const std::filesystem::path& path) const {
-  delete_pasted_file(path, pasted_folder());
-}
 
 bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
@@ -336,7 +333,7 @@ void HomePage::store_start_in_background(bool value, Cx& cx) {
 
 void HomePage::clear_composer(Cx& cx) {
   // Images pasted into the composer were copies of ours; they go with it.
-  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_copy(path);
+  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_file(path, pasted_folder());
   composer_notice_.reset();
   clear_composer_text(cx);
   save_composer_state(cx);

@@ -182,8 +182,6 @@ class HomePage {
   bool accept_clipboard_items(const ui::ClipboardItem& item, Cx_& cx);
   // Where pasted images are written: beside "home.json", named with the extension "pasted".
   std::filesystem::path pasted_folder() const;
-  // Deletes the file when it is one of the composer's own pasted copies; any other is left alone.
-  void delete_pasted_copy(const std::filesystem::path& path) const;
   // The composer's Terminal/Chat switch: the pick with mode "chat", or with no mode.
   void set_launch_mode(bool chat, Cx_& cx);
   bool picker_open() const { return picker_open_; }
