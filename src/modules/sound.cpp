@@ -1,25 +1,20 @@
-// The alert player: a thread of its own with a Qt event loop, one media player per sound, fed
-// from memory. The output device is looked up per sound, so a device plugged in later is used by
+// The alert player: a Qt event loop on the alert thread, one media player per sound, fed from
+// memory. The output device is looked up per sound, so a device plugged in later is used by
 // the next one.
-#include <pthread.h>
-
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
-#include <QtCore/QThread>
 #include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioOutput>
 #include <QtMultimedia/QMediaDevices>
 #include <QtMultimedia/QMediaPlayer>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "modules/sound.hpp"
 #include "core/module.hpp"
@@ -30,19 +25,8 @@ namespace {
 
 using ui::sound::Bytes;
 
-struct Player {
-  std::mutex mutex;
-  std::condition_variable ready_cv;
-  QObject* host = nullptr;  // lives on the player thread
-  bool started = false;
-};
-
-// Never destroyed: the player thread and the loader's thread are detached and may still call in
-// while the process exits, after static destructors would have torn a plain static down.
-Player& player() {
-  static Player& p = *new Player;
-  return p;
-}
+// The alert thread's object, set while its loop runs: the media players live on that thread.
+std::atomic<QObject*> g_host{nullptr};
 
 void say(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
@@ -50,14 +34,13 @@ void say(const std::string& line) {
 }
 
 void play_on_thread(Bytes bytes, float volume) {
-  Player& p = player();
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) {
     // Each skipped sound says so: the line is what tells a user with sound on why nothing played.
     say("alert sound skipped: no audio output (no output device)");
     return;
   }
-  auto* media = new QMediaPlayer(p.host);
+  auto* media = new QMediaPlayer(g_host.load());
   auto* output = new QAudioOutput(device, media);
   output->setVolume(std::clamp(volume, 0.0f, 1.0f));
   media->setAudioOutput(output);
@@ -75,36 +58,24 @@ void play_on_thread(Bytes bytes, float volume) {
   media->play();
 }
 
-void start_thread() {
-  std::thread([] {
-    pthread_setname_np(pthread_self(), "alert-sounds");
-    QEventLoop loop;
-    QObject host;
-    {
-      std::lock_guard lock(player().mutex);
-      player().host = &host;
-    }
-    player().ready_cv.notify_all();
-    loop.exec();
-  }).detach();
+void serve(void (*ready)()) {
+  if (!QCoreApplication::instance()) return;
+  QEventLoop loop;
+  QObject host;
+  g_host.store(&host);
+  ready();
+  loop.exec();
+  g_host.store(nullptr);
 }
 
 void play(Bytes bytes, float volume) {
-  if (!bytes || bytes->empty() || !QCoreApplication::instance()) return;
-  Player& p = player();
-  {
-    std::unique_lock lock(p.mutex);
-    if (!p.started) {
-      p.started = true;
-      start_thread();
-    }
-    p.ready_cv.wait(lock, [&p] { return p.host != nullptr; });
-  }
-  QMetaObject::invokeMethod(p.host, [bytes = std::move(bytes), volume] { play_on_thread(bytes, volume); },
+  QObject* host = g_host.load();
+  if (!host || !bytes || bytes->empty()) return;
+  QMetaObject::invokeMethod(host, [bytes = std::move(bytes), volume] { play_on_thread(bytes, volume); },
                             Qt::QueuedConnection);
 }
 
-const Table table{sizeof(Table), &play};
+const Table table{sizeof(Table), &serve, &play};
 
 }  // namespace
 

@@ -149,12 +149,18 @@ bool text_hit_sorts_before(const TextHit& a, const TextHit& b) {
   return a.text < b.text;
 }
 
-std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
+std::vector<TextHit> best_matches(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
   auto hits = collect_text_hits(texts, query);
   std::stable_sort(hits.begin(), hits.end(), text_hit_sorts_before);
+  if (hits.size() > limit) hits.resize(limit);
+  return hits;
+}
+
+std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
+  const auto hits = best_matches(texts, query, limit);
   std::vector<std::string> out;
-  out.reserve(std::min(limit, hits.size()));
-  for (std::size_t i = 0; i < hits.size() && i < limit; ++i) out.emplace_back(hits[i].text);
+  out.reserve(hits.size());
+  for (const auto& hit : hits) out.emplace_back(hit.text);
   return out;
 }
 

@@ -1,37 +1,38 @@
 // The player itself lives in a module of its own (modules/sound.hpp), so the audio stack is
-// loaded only once something plays. The first sound loads it on a thread of its own: the caller
-// never waits for the loading, and sounds asked for meanwhile play, in order, once it is loaded.
+// loaded only once something plays. The first sound starts the alert thread, which loads the
+// module and then runs the player: the caller never waits for either, and sounds asked for
+// meanwhile play, in order, once the player is up.
 #include "ui/sound.hpp"
 
 #include <cstdio>
 #include <mutex>
-#include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "core/module.hpp"
 #include "modules/sound.hpp"
+#include "ui/long_job.hpp"
 
 namespace ui::sound {
 
 namespace {
 
-enum class Stage { idle, loading, ready, failed };
+// `gone`: the thread was never started, or its player ended; what is asked for goes nowhere.
+enum class Stage { idle, starting, ready, failed, gone };
 
-struct Loader {
+struct Queue {
   std::mutex mutex;
   Stage stage = Stage::idle;
   const modules::sound::Table* table = nullptr;
   std::string failure;
   std::vector<std::pair<Bytes, float>> waiting;
+  ThreadStart start = &ui::start_named_job;
 };
 
-// Never destroyed: the loading thread is detached and may still be running while the process
-// exits, after static destructors would have torn a plain static down under it.
-Loader& loader() {
-  static Loader& l = *new Loader;
-  return l;
+// Never destroyed: the alert thread is detached and runs while the process exits, after static
+// destructors would have torn a plain static down under it.
+Queue& queue() {
+  static Queue& q = *new Queue;
+  return q;
 }
 
 void skipped(const std::string& why) {
@@ -39,63 +40,87 @@ void skipped(const std::string& why) {
   std::fflush(stderr);
 }
 
-void load() {
-  Loader& l = loader();
-  auto table = core::module::get<modules::sound::Table>("sound");
+// Called on the alert thread once its player plays: what waited goes first, in order, before a
+// new sound may reach the player directly.
+void player_ready() {
+  Queue& q = queue();
   for (;;) {
     std::vector<std::pair<Bytes, float>> waiting;
     {
-      std::lock_guard lock(l.mutex);
-      if (!table) {
-        l.stage = Stage::failed;
-        l.failure = table.error().message();
-        waiting = std::move(l.waiting);
-      } else if (l.waiting.empty()) {
-        l.table = *table;
-        l.stage = Stage::ready;
+      std::lock_guard lock(q.mutex);
+      if (q.waiting.empty()) {
+        q.stage = Stage::ready;
         return;
-      } else {
-        waiting = std::move(l.waiting);
       }
-      l.waiting.clear();
+      waiting = std::move(q.waiting);
+      q.waiting.clear();
     }
-    for (auto& [bytes, volume] : waiting) {
-      if (table) {
-        (*table)->play(std::move(bytes), volume);
-      } else {
-        skipped(table.error().message());
-      }
-    }
-    if (!table) return;
+    for (auto& [bytes, volume] : waiting) q.table->play(std::move(bytes), volume);
   }
+}
+
+void run_alert_thread() {
+  Queue& q = queue();
+  auto table = core::module::get<modules::sound::Table>("sound");
+  std::vector<std::pair<Bytes, float>> waiting;
+  {
+    std::lock_guard lock(q.mutex);
+    if (!table) {
+      q.stage = Stage::failed;
+      q.failure = table.error().message();
+      waiting = std::move(q.waiting);
+      q.waiting.clear();
+    } else {
+      q.table = *table;
+    }
+  }
+  if (!table) {
+    for (std::size_t i = 0; i < waiting.size(); ++i) skipped(table.error().message());
+    return;
+  }
+  (*table)->serve(&player_ready);
+  std::lock_guard lock(q.mutex);
+  q.stage = Stage::gone;
+  q.waiting.clear();
 }
 
 }  // namespace
 
+void set_thread_start(ThreadStart start) {
+  std::lock_guard lock(queue().mutex);
+  queue().start = start;
+}
+
 void play(Bytes bytes, float volume) {
   if (!bytes || bytes->empty()) return;
-  Loader& l = loader();
-  std::unique_lock lock(l.mutex);
-  switch (l.stage) {
+  Queue& q = queue();
+  std::unique_lock lock(q.mutex);
+  switch (q.stage) {
     case Stage::ready: {
-      const auto* table = l.table;
+      const auto* table = q.table;
       lock.unlock();
       table->play(std::move(bytes), volume);
       return;
     }
     case Stage::failed: {
-      const std::string why = l.failure;
+      const std::string why = q.failure;
       lock.unlock();
       skipped(why);
       return;
     }
-    case Stage::loading:
-      l.waiting.emplace_back(std::move(bytes), volume);
+    case Stage::gone:
+      return;
+    case Stage::starting:
+      q.waiting.emplace_back(std::move(bytes), volume);
       return;
     case Stage::idle:
-      l.stage = Stage::loading;
-      l.waiting.emplace_back(std::move(bytes), volume);
-      std::thread(load).detach();
+      q.waiting.emplace_back(std::move(bytes), volume);
+      q.stage = Stage::starting;
+      // The lock is held across the start, so the thread's first step waits for it.
+      if (!q.start("alert-sounds", run_alert_thread)) {
+        q.stage = Stage::gone;
+        q.waiting.clear();
+      }
       return;
   }
 }

@@ -123,13 +123,7 @@ PromptRequest PromptRequest::then(DialogCallback a) && {
 
 namespace {
 
-struct OpenPrompt {
-  PromptRequest request;
-  PromptState state;
-  bool first_draw_done = false;
-};
-
-void submit(const std::shared_ptr<OpenPrompt>& op, std::optional<std::string> override_text, ui::Window& window,
+void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::string> override_text, ui::Window& window,
             ui::App& app) {
   auto& st = op->state;
   const bool notice = op->request.notice_mode.has_value();
@@ -174,8 +168,62 @@ void submit(const std::shared_ptr<OpenPrompt>& op, std::optional<std::string> ov
 
 }  // namespace
 
+void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+  const blocks::Look look(a);
+  const auto& c = look.c();
+  d.width = 520 * look.z;
+  d.close_button = false;
+  d.title = title_text(look, op->request.title);
+  if (!op->focused) {
+    op->focused = true;
+    a.update_in(op->state.input, &w, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+      if (op->request.select_all) s.select_all(icx);
+      else s.move_to(s.text().size(), false, icx);
+      s.focus(w, icx);
+    });
+  }
+  // The message explains the field below it: quieter and smaller than a confirmation's question.
+  if (op->request.hint)
+    d.content.push_back(ui::div()
+                            .id("prompt-message")
+                            .text_size(look.px(12))
+                            .text_color(blocks::hsla(c.fg_subtle()))
+                            .child(ui::text(*op->request.hint).whitespace_normal()));
+  // Enter in the field submits: the field would otherwise take it for itself.
+  d.content.push_back(ui::div()
+                          .id("prompt-field")
+                          .capture_action<ui::kit::input::Enter>(
+                              [op](const ui::kit::input::Enter&, ui::Window& win, ui::App& app2) {
+                                submit(op, std::nullopt, win, app2);
+                              })
+                          .child(ui::kit::text_input(op->state.input).id("prompt-input")));
+  if (op->state.error)
+    d.content.push_back(ui::div()
+                            .id("prompt-error")
+                            .text_size(look.px(12))
+                            .text_color(blocks::hsla(c.danger()))
+                            .child(ui::text(*op->state.error).whitespace_normal()));
+  auto buttons = footer();
+  if (op->request.clear_label)
+    buttons = std::move(buttons).child(cancel_button("prompt-clear", *op->request.clear_label)
+                                           .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                                             submit(op, std::string(), win, app2);
+                                           }));
+  d.footer = std::move(buttons)
+                 .child(cancel_button("prompt-cancel", "Cancel").on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                   op->state.closed = true;
+                   close_top(win, app2);
+                 }))
+                 .child(ok_button("prompt-submit", op->request.submit_label)
+                            .loading(op->state.busy)
+                            .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                              submit(op, std::nullopt, win, app2);
+                            }));
+  d.on_dismiss = [op](ui::Window&, ui::App&) { op->state.closed = true; };
+}
+
 void open_prompt(PromptRequest request, ui::Window& window) {
-  auto op = std::make_shared<OpenPrompt>();
+  auto op = std::make_shared<PromptDialogContent>();
   op->request = std::move(request);
   ui::App& app = window.app();
   op->state.input = app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
@@ -186,59 +234,7 @@ void open_prompt(PromptRequest request, ui::Window& window) {
   app.update_in(op->state.input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
     s.set_text(op->request.text, cx);
   });
-  ui::kit::open_dialog(window, [op](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
-    const blocks::Look look(a);
-    const auto& c = look.c();
-    d.width = 520 * look.z;
-    d.close_button = false;
-    d.title = title_text(look, op->request.title);
-    if (!op->first_draw_done) {
-      op->first_draw_done = true;
-      a.update_in(op->state.input, &w, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-        if (op->request.select_all) s.select_all(icx);
-        else s.move_to(s.text().size(), false, icx);
-        s.focus(w, icx);
-      });
-    }
-    // The message explains the field below it: quieter and smaller than a confirmation's question.
-    if (op->request.hint)
-      d.content.push_back(ui::div()
-                              .id("prompt-message")
-                              .text_size(look.px(12))
-                              .text_color(blocks::hsla(c.fg_subtle()))
-                              .child(ui::text(*op->request.hint).whitespace_normal()));
-    // Enter in the field submits: the field would otherwise take it for itself.
-    d.content.push_back(ui::div()
-                            .id("prompt-field")
-                            .capture_action<ui::kit::input::Enter>(
-                                [op](const ui::kit::input::Enter&, ui::Window& win, ui::App& app2) {
-                                  submit(op, std::nullopt, win, app2);
-                                })
-                            .child(ui::kit::text_input(op->state.input).id("prompt-input")));
-    if (op->state.error)
-      d.content.push_back(ui::div()
-                              .id("prompt-error")
-                              .text_size(look.px(12))
-                              .text_color(blocks::hsla(c.danger()))
-                              .child(ui::text(*op->state.error).whitespace_normal()));
-    auto buttons = footer();
-    if (op->request.clear_label)
-      buttons = std::move(buttons).child(cancel_button("prompt-clear", *op->request.clear_label)
-                                             .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
-                                               submit(op, std::string(), win, app2);
-                                             }));
-    d.footer = std::move(buttons)
-                   .child(cancel_button("prompt-cancel", "Cancel").on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
-                     op->state.closed = true;
-                     close_top(win, app2);
-                   }))
-                   .child(ok_button("prompt-submit", op->request.submit_label)
-                              .loading(op->state.busy)
-                              .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
-                                submit(op, std::nullopt, win, app2);
-                              }));
-    d.on_dismiss = [op](ui::Window&, ui::App&) { op->state.closed = true; };
-  });
+  ui::kit::open_dialog(window, [op](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_prompt_dialog(op, d, w, a); });
 }
 
 }  // namespace views::dialogs

@@ -88,6 +88,20 @@ struct PromptState {
   bool closed = false;
 };
 
+// An open prompt: the request it was opened with, its state, and whether its first frame (the one
+// that gives the field the keyboard) has been drawn.
+struct PromptDialogContent {
+  PromptRequest request;
+  PromptState state;
+  bool focused = false;
+};
+
+// What the prompt draws at every frame (520 wide, no close control, Enter outside the field does
+// nothing): its title, the message, the field, the failure, then the clear button when it has a
+// label, "Cancel" and the submit button, busy while the submission runs.
+void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& content, ui::kit::Dialog& dialog,
+                          ui::Window& window, ui::App& app);
+
 void open_prompt(PromptRequest request, ui::Window& window);
 
 }  // namespace views::dialogs

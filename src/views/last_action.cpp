@@ -358,42 +358,46 @@ std::string dialog_shown_text(std::string_view last_action, const std::optional<
   return std::move(parsed.detail);
 }
 
+void render_last_action_dialog(const LastActionDialog& content, ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+  const auto parsed = state::last_action::parse_last_action(content.action);
+  // One copy for the tile, one for the Copy button, which outlives this frame.
+  auto shown = std::make_shared<const std::string>(dialog_shown_text(content.action, content.full_command));
+  const blocks::Look look(a);
+  const auto& c = look.c();
+  d.width = 760 * look.z;
+  d.title = ui::div()
+                .text_size(look.px(13))
+                .font_weight(500)
+                .text_color(blocks::hsla(c.fg()))
+                .child(ui::text("Last action"));
+  // However long the command, it scrolls inside its block and the title and buttons stay put.
+  d.content.push_back(ui::div()
+                          .id("last-action-full")
+                          .flex_col()
+                          .max_h(look.px(440))
+                          .overflow_y_scroll()
+                          .child(blocks::apply_tile_style(a, ui::div().id("last-action-tile"))
+                                     .font_family(kMonoFont)
+                                     .text_size(look.px(12))
+                                     .line_height(look.px(kLineHeight))
+                                     .text_color(blocks::hsla(c.fg_muted()))
+                                     .child(render_command_with_inline_chip(parsed, *shown, a))));
+  d.footer = ui::div()
+                 .flex_row()
+                 .gap(ui::rems(0.5f))
+                 .child(ui::kit::button("last-action-copy", "Copy")
+                            .ghost()
+                            .on_click([shown](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                              app.clipboard().write_text(*shown);
+                            }))
+                 .child(ui::kit::button("last-action-close", "Close")
+                            .primary()
+                            .on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
+}
+
 void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> full_command) {
-  auto parsed = std::make_shared<const state::last_action::LastAction>(state::last_action::parse_last_action(last_action));
-  auto shown = std::make_shared<const std::string>(dialog_shown_text(last_action, full_command));
-  ui::kit::open_dialog(window, [parsed, shown](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const blocks::Look look(a);
-    const auto& c = look.c();
-    d.width = 760 * look.z;
-    d.title = ui::div()
-                  .text_size(look.px(13))
-                  .font_weight(500)
-                  .text_color(blocks::hsla(c.fg()))
-                  .child(ui::text("Last action"));
-    // However long the command, it scrolls inside its block and the title and buttons stay put.
-    d.content.push_back(ui::div()
-                            .id("last-action-full")
-                            .flex_col()
-                            .max_h(look.px(440))
-                            .overflow_y_scroll()
-                            .child(blocks::apply_tile_style(a, ui::div().id("last-action-tile"))
-                                       .font_family(kMonoFont)
-                                       .text_size(look.px(12))
-                                       .line_height(look.px(kLineHeight))
-                                       .text_color(blocks::hsla(c.fg_muted()))
-                                       .child(render_command_with_inline_chip(*parsed, *shown, a))));
-    d.footer = ui::div()
-                   .flex_row()
-                   .gap(ui::rems(0.5f))
-                   .child(ui::kit::button("last-action-copy", "Copy")
-                              .ghost()
-                              .on_click([shown](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                                app.clipboard().write_text(*shown);
-                              }))
-                   .child(ui::kit::button("last-action-close", "Close")
-                              .primary()
-                              .on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
-  });
+  auto content = std::make_shared<const LastActionDialog>(LastActionDialog{std::move(last_action), std::move(full_command)});
+  ui::kit::open_dialog(window, [content](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_last_action_dialog(*content, d, w, a); });
 }
 
 ui::AnyElement render_clamped_last_action(const std::string& last_action, const std::optional<std::string>& command,

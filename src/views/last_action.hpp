@@ -20,6 +20,10 @@
 // away ("View more"). The host is asked once per code and colour scheme for as long as the app
 // runs, and whether a block is tall is known only once it has been painted; both facts are kept
 // here, per app (the UI thread), and never saved.
+namespace ui::kit {
+struct Dialog;
+}
+
 namespace views::last_action {
 
 // What a highlight is kept under: 1 for a dark theme, 0 for a light one, and the exact code.
@@ -120,6 +124,15 @@ std::string dialog_shown_text(std::string_view last_action, const std::optional<
 // "Last action": the shown text in one scrolling tile ("last-action-full") under its tool's chip,
 // "last-action-copy" (the dialog stays open) and "last-action-close". It keeps its own copies.
 void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> full_command);
+
+// What an open last-action dialog shows, fixed while it is open: the action as the host sent it and
+// the whole command line when the opener has one.
+struct LastActionDialog {
+  std::string action;
+  std::optional<std::string> full_command;
+};
+// Draws the dialog at every frame, 760 wide with the kit's close control.
+void render_last_action_dialog(const LastActionDialog& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 
 // A last action framed whole, never cut: the tool's chip beside its code in the monospace tile
 // ("last-action-frame"). Not compact, a shell command shows the whole command line when given;

@@ -71,4 +71,18 @@ TEST(FuzzyRankTexts, ScoreThenBytesThenTheLimit) {
   EXPECT_EQ(best.front(), "main.cpp");
 }
 
+TEST(FuzzyRankTexts, BestMatchesCarryTheirScoresBestFirst) {
+  using Texts = std::vector<std::string>;
+  const Texts files = {"src/main.cpp", "src/app/main_window.cpp", "README.md", "docs/manual.md"};
+  const auto best = state::fuzzy::best_matches(files, "main", 2);
+  ASSERT_EQ(best.size(), 2u);
+  EXPECT_EQ(best[0].text, "src/main.cpp");
+  EXPECT_EQ(best[0].score, state::fuzzy::score_match("main", "src/main.cpp"));
+  EXPECT_GT(best[0].score, best[1].score);
+  EXPECT_TRUE(state::fuzzy::best_matches(files, "zzz", 10).empty());
+  const auto all = state::fuzzy::best_matches(files, "", 10);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all.front().text, "README.md");  // equal scores by text
+}
+
 }  // namespace

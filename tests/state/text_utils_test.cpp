@@ -50,20 +50,4 @@ TEST(TextUtils, Shorten) {
   for (const auto& [text, max, out] : cases) EXPECT_EQ(shorten(text, max), out) << text << " " << max;
 }
 
-TEST(TextUtils, BestMatchesAndFileNameOrder) {
-  const std::vector<Candidate> files = {{"src/main.cpp"}, {"src/app/main_window.cpp"}, {"README.md"}, {"docs/manual.md"}};
-  const auto best = best_matches(files, "main", 2);
-  ASSERT_EQ(best.size(), 2u);
-  EXPECT_TRUE(best[0].text.find("main") != std::string::npos);
-  EXPECT_GE(best[0].score, best[1].score);
-  EXPECT_TRUE(best_matches(files, "zzz", 10).empty());
-  EXPECT_EQ(best_matches(files, "", 10).size(), 4u);
-  EXPECT_EQ(best_matches(files, "", 10).front().text, "README.md");  // equal scores by text
-
-  EXPECT_EQ(compare_by_file_name("src/Zeta.rs", "lib/alpha.rs"), std::strong_ordering::greater);
-  EXPECT_EQ(compare_by_file_name("Readme", "readme"), std::strong_ordering::less);
-  EXPECT_EQ(compare_by_file_name("a/x.rs", "b/x.rs"), std::strong_ordering::equal);
-  EXPECT_EQ(compare_by_file_name("\u00c9t\u00e9.md", "\u00e9t\u00e9.md"), std::strong_ordering::less);
-}
-
 }  // namespace

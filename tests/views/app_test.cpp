@@ -191,6 +191,45 @@ TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
   EXPECT_TRUE(state::layout::load_or_migrate(paths.layout, paths.app_state).sidebar_collapsed);
 }
 
+// The sidebar's edge: let go left of 200 it hides the column and keeps its width; beyond it the
+// width follows the pointer within 264 to 560; a double click puts 264 back, stored as none.
+TEST_F(RootView, DraggingTheSidebarsEdgeSizesOrHidesItAndADoubleClickResetsIt) {
+  auto o = open();
+  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
+  // In one move: the moves on the way would size the column on their own.
+  const auto drag_to = [&](float x) {
+    o.window.draw();
+    const auto at = o.window.bounds("sidebar-resize")->center();
+    o.window.drag(at, {x, at.y}, 1);
+    settle();
+    o.window.draw();
+  };
+  drag_to(400);
+  EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 400);
+  EXPECT_EQ(stored().sidebar_width, 400.0f);
+  drag_to(700);
+  EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 560);
+  EXPECT_EQ(stored().sidebar_width, 560.0f);
+  drag_to(199);
+  EXPECT_FALSE(o.window.find("sidebar-column"));
+  EXPECT_TRUE(stored().sidebar_collapsed);
+  EXPECT_EQ(stored().sidebar_width, 560.0f) << "a hidden column keeps its width";
+  ASSERT_TRUE(o.window.click("sidebar-toggle"));
+  settle();
+  o.window.draw();
+  EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 560);
+  drag_to(200);
+  EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 264);
+  EXPECT_FALSE(stored().sidebar_width) << "the default width is stored as none";
+  drag_to(450);
+  o.window.double_click(o.window.bounds("sidebar-resize")->center());
+  settle();
+  o.window.draw();
+  EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 264);
+  EXPECT_FALSE(stored().sidebar_width);
+  EXPECT_FALSE(stored().sidebar_collapsed);
+}
+
 // The context panel's open flag goes into the layout file, written only when what it stores
 // changes; a width other than the default goes with it, the default one is stored as none.
 TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "json/error.hpp"
 #include "records/unreadable.hpp"
@@ -171,6 +172,30 @@ TEST_F(Dialogs, APromptsMessageIsSmallAndSubtleAboveItsField) {
   EXPECT_TRUE(w().find("prompt-submit"));
   ASSERT_TRUE(w().click("prompt-cancel"));
   EXPECT_EQ(open_dialogs(), 0u);
+}
+
+// While the submission runs the submit button is busy: a second click or Enter sends nothing more.
+TEST_F(Dialogs, ABusyPromptSubmitsOnce) {
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto request = views::dialogs::PromptRequest::create("Rename tab",
+                                                       [calls, release](std::string) -> core::Result<void> {
+                                                         ++*calls;
+                                                         while (!*release) std::this_thread::yield();
+                                                         return {};
+                                                       })
+                     .with_text("logs");
+  views::dialogs::open_prompt(std::move(request), win());
+  ASSERT_TRUE(shows("prompt-input"));
+  w().draw();
+  ASSERT_TRUE(w().click("prompt-submit"));
+  ASSERT_TRUE(h.run_until([&] { return calls->load() == 1; }));
+  w().draw();
+  (void)w().click("prompt-submit");
+  w().key("enter");
+  *release = true;
+  ASSERT_TRUE(h.run_until([&] { return open_dialogs() == 0; }));
+  EXPECT_EQ(calls->load(), 1);
 }
 
 TEST_F(Dialogs, ACloseAtOncePromptReportsItsFailureAsANotice) {

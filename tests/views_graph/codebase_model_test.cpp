@@ -224,7 +224,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
     const char* focus;
     const char* path;
     bool loose;
-    const char* folder;
+    const char* group;
     const char* label;
   };
   for (const Node& c : std::initializer_list<Node>{
@@ -236,9 +236,9 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
        }) {
     const auto nodes = cl::make_layout_nodes({unit(c.path, "views", c.loose, {3, 4})}, c.focus);
     ASSERT_EQ(nodes.size(), 1u);
-    EXPECT_EQ(nodes[0].folder, c.folder) << c.focus << " " << c.path;
+    EXPECT_EQ(nodes[0].group, c.group) << c.focus << " " << c.path;
     EXPECT_EQ(nodes[0].label, c.label) << c.path;
-    EXPECT_EQ(nodes[0].id, c.loose ? std::string(c.path) + "/*" : std::string(c.path));
+    EXPECT_EQ(nodes[0].key, c.loose ? std::string(c.path) + "/*" : std::string(c.path));
     EXPECT_EQ(nodes[0].files, (std::vector<std::size_t>{3, 4}));
     EXPECT_EQ(nodes[0].lines, 7u);
   }
@@ -276,7 +276,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
 TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
   auto unit = [](const char* id, std::size_t files) {
     cl::LayoutNode u;
-    u.id = u.label = id;
+    u.key = u.label = id;
     for (std::size_t i = 0; i < files; ++i) u.files.push_back(i);
     return u;
   };

@@ -58,4 +58,20 @@ TEST(CodebaseTree, EachFolderIsListedOnceAndSearchesOpenTheWayToTheirResults) {
             "lib/\nsrc/\n  ui/\n    list.rs\n");
 }
 
+TEST(CodebaseTree, FileNameOrderGoesByTheLastComponentCaseAsideThenBytes) {
+  EXPECT_EQ(ct::compare_by_file_name("src/Zeta.rs", "lib/alpha.rs"), std::strong_ordering::greater);
+  EXPECT_EQ(ct::compare_by_file_name("Readme", "readme"), std::strong_ordering::less);
+  EXPECT_EQ(ct::compare_by_file_name("a/x.rs", "b/x.rs"), std::strong_ordering::equal);
+  EXPECT_EQ(ct::compare_by_file_name("\u00c9t\u00e9.md", "\u00e9t\u00e9.md"), std::strong_ordering::less);
+
+  ct::FolderMap map;
+  map["f"] = {{"src/zeta", "src/Alpha"}, {"f/b.txt", "f/a.txt", "f/A.txt", "g/C.txt"}, false};
+  map[""] = {{}, {"readme.md", "x/Readme.md"}, false};
+  ct::sort_folder_lists(map);
+  EXPECT_EQ(map["f"].subfolders, (std::vector<std::string>{"src/Alpha", "src/zeta"}));
+  // The folder part plays no role: "g/C.txt" stands by "c.txt".
+  EXPECT_EQ(map["f"].files, (std::vector<std::string>{"f/A.txt", "f/a.txt", "f/b.txt", "g/C.txt"}));
+  EXPECT_EQ(map[""].files, (std::vector<std::string>{"x/Readme.md", "readme.md"}));
+}
+
 }  // namespace

@@ -35,6 +35,19 @@ TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
   EXPECT_NEAR(one.nodes[0].x, 0, 1e-4);
   EXPECT_NEAR(one.nodes[0].y, 0, 1e-4);
 
+  // The edges by node place, those with an end that is no node dropped, the rest in order; previous
+  // states by id, as far as the shorter list goes, a later id winning.
+  {
+    const std::unordered_map<std::string_view, std::uint32_t> places = {{"a", 0}, {"b", 1}, {"c", 2}};
+    const std::vector<records::WorkspaceGraphEdge> edges = {{"a", "b"}, {"a", "gone"}, {"c", "a"}, {"gone", "b"}};
+    EXPECT_EQ(gl::collect_edge_indices(edges, places), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {2, 0}}));
+    const std::vector<std::string> ids = {"a", "b", "a", "c"};
+    const std::vector<gl::NodeState> previous = {{1, 1, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0}};
+    const auto known = gl::index_previous_positions(ids, previous);
+    EXPECT_EQ(known.size(), 2u);
+    EXPECT_EQ(known.at("a"), (gl::NodeState{3, 3, 0, 0}));
+  }
+
   // Edges to ids not laid out are dropped; a repeated id maps to its later place.
   auto three = gl::GraphLayout::make({"a", "b", "a", "c"}, {{"a", "b"}, {"b", "x"}, {"c", "c"}}, nullptr);
   EXPECT_EQ(three.links, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 1}, {3, 3}}));

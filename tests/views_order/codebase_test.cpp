@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "views/codebase_graph/codebase_order.hpp"
@@ -13,17 +15,8 @@ using namespace views::order::codebase;
 using Strings = std::vector<std::string>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TEST(CodebaseOrders, FolderListsByFileNameAndSummariesByLabelBytes) {
-  FolderIndex index;
-  index["f"] = {{"src/zeta", "src/Alpha"}, {"f/b.txt", "f/a.txt", "f/A.txt", "g/C.txt"}};
-  index[""] = {{}, {"readme.md", "x/Readme.md"}};
-  sort_folder_lists(index);
-  EXPECT_EQ(index["f"].folders, (Strings{"src/Alpha", "src/zeta"}));
-  // The folder part plays no role: "g/C.txt" stands by "c.txt".
-  EXPECT_EQ(index["f"].files, (Strings{"f/A.txt", "f/a.txt", "f/b.txt", "g/C.txt"}));
-  EXPECT_EQ(index[""].files, (Strings{"x/Readme.md", "readme.md"}));
-
-  std::vector<FolderSummary> children(4);
+TEST(CodebaseOrders, SummariesByLabelBytes) {
+  std::vector<FolderNode> children(4);
   const char* labels[] = {"docs", "Api", "api/core", "Zeta"};
   for (std::size_t i = 0; i < 4; ++i) children[i].label = labels[i];
   sort_summary_children(children);
@@ -33,25 +26,25 @@ TEST(CodebaseOrders, FolderListsByFileNameAndSummariesByLabelBytes) {
 }
 
 TEST(CodebaseOrders, TreemapHeaviestFirstThenByName) {
+  std::vector<TreemapItem> items = {{"b", 10}, {"c", 30}, {"a", 10}};
+  std::ranges::stable_sort(items, treemap_item_before);
+  Strings got;
+  for (const auto& i : items) got.push_back(i.name);
+  EXPECT_EQ(got, (Strings{"c", "a", "b"}));
+  // A weight that is no number cannot be compared: such an item meets every other by name alone.
   struct Case {
-    std::vector<TreemapItem> items;
-    Strings expected;
+    TreemapItem a, b;
+    bool before;
   } cases[] = {
-      {{{"b", 10}, {"c", 30}, {"a", 10}}, {"c", "a", "b"}},
-      // A weight that is no number goes after every number, then by name.
-      {{{"n", kNaN}, {"z", 1}, {"a", 2}, {"m", kNaN}}, {"a", "z", "m", "n"}},
-      {{}, {}},
+      {{"a", kNaN}, {"b", 5}, true},  {{"b", 5}, {"a", kNaN}, false}, {{"z", kNaN}, {"b", 5}, false},
+      {{"b", 5}, {"z", kNaN}, true},  {{"a", kNaN}, {"b", kNaN}, true}, {{"a", 1}, {"a", kNaN}, false},
+      {{"z", 2}, {"a", 1}, true},
   };
-  for (auto& c : cases) {
-    sort_treemap_items(c.items);
-    Strings got;
-    for (const auto& i : c.items) got.push_back(i.name);
-    EXPECT_EQ(got, c.expected);
-  }
+  for (const auto& c : cases) EXPECT_EQ(treemap_item_before(c.a, c.b), c.before) << c.a.name << " " << c.b.name;
 }
 
 TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {
-  std::vector<GraphNode> nodes(6);
+  std::vector<LayoutNode> nodes(6);
   const std::pair<const char*, std::size_t> made[] = {{"b", 1}, {"a", 3}, {"a", 5}, {"", 1}, {"x", 1}, {"y", 1}};
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     nodes[i].group = made[i].first;
@@ -67,11 +60,11 @@ TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {
   EXPECT_EQ(layers, (std::vector<std::vector<std::size_t>>{{3, 2, 1, 0}, {4, 5}}));
   // The upper nodes held in place by links to themselves (each counts twice); the lower layer turns
   // round to uncross its links to them.
-  std::vector<GraphNode> four(4);
+  std::vector<LayoutNode> four(4);
   const char* group_of[] = {"a", "b", "c", "d"};
   for (std::size_t i = 0; i < 4; ++i) four[i].group = group_of[i];
   std::vector<std::vector<std::size_t>> two = {{1, 0}, {2, 3}};
-  const std::vector<Link> links = {{0, 0, 1}, {0, 0, 1}, {0, 3, 1}, {1, 1, 1}, {1, 1, 1}, {1, 2, 1}};
+  const std::vector<UnitEdge> links = {{0, 0, 1}, {0, 0, 1}, {0, 3, 1}, {1, 1, 1}, {1, 1, 1}, {1, 2, 1}};
   reduce_crossings(two, four, links);
   EXPECT_EQ(two, (std::vector<std::vector<std::size_t>>{{0, 1}, {3, 2}}));
 
@@ -82,14 +75,22 @@ TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {
   const std::vector<std::vector<std::size_t>> linked = {{1, 2}, {0}, {0}, {}};
   barycentres(std::vector<std::size_t>{0, 3}, std::vector<double>{0.0, 1.0, 4.0, 7.0}, linked, centres);
   EXPECT_EQ(centres, (Barycenters{{0, 2.5}, {3, 7.0}}));
+  // Ascending; a NaN is never less, nor is anything less than it; -0 and +0 are equal.
+  const Barycenters mixed{{0, 0.25}, {1, kNaN}, {2, 0.75}, {3, -0.0}, {4, 0.0}};
+  const std::tuple<std::size_t, std::size_t, bool> ranks[] = {{0, 2, true}, {2, 0, false}, {1, 0, false},
+                                                             {0, 1, false}, {3, 4, false}, {4, 3, false}};
+  for (const auto& [a, b, before] : ranks) EXPECT_EQ(is_before_by_mapped_rank(a, b, mixed), before) << a << " " << b;
   EXPECT_DEATH(is_before_by_mapped_rank(0, 9, Barycenters{{0, 0.5}}), "no entry found for key");
 }
 
 TEST(CodebaseOrders, LabelsByPriorityAndLinkLists) {
   EXPECT_EQ(order_labels_by_priority(std::vector<double>{2, 5, 5}), (std::vector<std::size_t>{1, 2, 0}));
-  EXPECT_EQ(order_labels_by_priority(std::vector<double>{kNaN, 1, kNaN, 3}), (std::vector<std::size_t>{3, 1, 0, 2}));
+  // A priority that is no number is greater than nothing and nothing is greater than it: it stays
+  // where it was listed.
+  EXPECT_EQ(order_labels_by_priority(std::vector<double>{3, kNaN, 1}), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(order_labels_by_priority({}).empty());
 
-  const std::vector<Link> links = {{0, 1, 2}, {2, 1, 5}, {1, 1, 1}, {1, 3, 2}, {4, 1, 2}};
+  const std::vector<UnitEdge> links = {{0, 1, 2}, {2, 1, 5}, {1, 1, 1}, {1, 3, 2}, {4, 1, 2}};
   auto into = collect_importers(links, 1);
   EXPECT_EQ(into, (std::vector<WeightedNode>{{0, 2}, {2, 5}, {1, 1}, {4, 2}}));
   sort_by_weight_descending(into);
@@ -98,12 +99,13 @@ TEST(CodebaseOrders, LabelsByPriorityAndLinkLists) {
   EXPECT_EQ(collect_imports(links, 1), (std::vector<WeightedNode>{{1, 1}, {3, 2}}));
   EXPECT_TRUE(collect_importers(links, 3).size() == 1 && collect_imports(links, 3).empty());
 
-  const std::vector<Point> points = {{0, 0}, {1, 1}, {2, 2}};
+  const std::vector<UnitDisc> discs = {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}};
   const Strings groups = {"src", "lib", "src"};
-  const auto members = collect_group_positions(points, groups, "src");
+  const auto members = collect_group_positions(discs, groups, "src");
   ASSERT_EQ(members.size(), 2u);
-  EXPECT_EQ(members[0], &points[0]);
-  EXPECT_EQ(members[1], &points[2]);
+  EXPECT_EQ(members[0], &discs[0]);
+  EXPECT_EQ(members[1], &discs[2]);
+  EXPECT_TRUE(collect_group_positions(discs, groups, "Src").empty());
 }
 
 TEST(CodebaseOrders, WritersCountedOncePerFileAndRankedPerModule) {
@@ -111,23 +113,6 @@ TEST(CodebaseOrders, WritersCountedOncePerFileAndRankedPerModule) {
   EXPECT_EQ(count_files_by_writer(index, 0, 4), (std::vector<std::uint64_t>{1, 1, 3, 0}));
   EXPECT_EQ(count_files_by_writer(index, 2, 3), (std::vector<std::uint64_t>{3}));
   EXPECT_TRUE(count_files_by_writer(index, 3, 3).empty());
-}
-
-TEST(CodebaseOrders, DocumentsGraphEdgesAndPreviousPositions) {
-  const std::unordered_map<std::string, std::size_t> places = {{"a", 0}, {"b", 1}, {"c", 2}};
-  std::vector<records::WorkspaceGraphEdge> edges(4);
-  const std::pair<const char*, const char*> ends[] = {{"a", "b"}, {"a", "gone"}, {"c", "a"}, {"gone", "b"}};
-  for (std::size_t i = 0; i < 4; ++i) {
-    edges[i].source = ends[i].first;
-    edges[i].target = ends[i].second;
-  }
-  EXPECT_EQ(views::order::graph_layout::collect_edge_indices(edges, places),
-            (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {2, 0}}));
-  const Strings ids = {"a", "b", "a", "c"};
-  const std::vector<Point> previous = {{1, 1}, {2, 2}, {3, 3}};
-  const auto known = views::order::graph_layout::index_previous_positions(ids, previous);
-  EXPECT_EQ(known.size(), 2u);
-  EXPECT_EQ(known.at("a"), (Point{3, 3}));
 }
 
 TEST(PipelineOrders, BatchPagesEachNumberOnce) {

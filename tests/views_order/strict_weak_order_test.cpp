@@ -278,9 +278,16 @@ TEST(StrictWeakOrders, CodebaseOrders) {
     std::vector<TreemapItem> items;
     Barycenters centres;
     std::vector<std::size_t> nodes;
+    // Both compare weights as numbers do, a NaN incomparable with everything (which no order is
+    // over NaNs: the layout never makes one); over the numbers they are strict weak orders.
+    auto number = [&r] {
+      double x = r.number();
+      while (std::isnan(x)) x = r.number();
+      return x;
+    };
     for (std::size_t i = 0; i < kItems; ++i) {
-      items.push_back({r.name(), r.number()});
-      centres[i] = r.number();
+      items.push_back({r.name(), number()});
+      centres[i] = number();
       nodes.push_back(i);
     }
     expect_strict_weak_order(items, treemap_item_before);

@@ -84,7 +84,7 @@ FolderNode finish_folder_node(RawFolder& raw, bool is_root, const std::vector<Fi
     out.children.push_back(finish_folder_node(child, false, files));
     out.children.back().parent = out.path;
   }
-  std::ranges::stable_sort(out.children, [](const FolderNode& a, const FolderNode& b) { return a.label < b.label; });
+  views::order::codebase::sort_summary_children(out.children);
   out.file_count = out.files.size();
   for (const auto& c : out.children) {
     out.file_count += c.file_count;
@@ -248,8 +248,8 @@ std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files) {
     if (it == by_key.end()) {
       LayoutNode u;
       u.label = std::string(last_part(mk.key));
-      u.folder = std::move(mk.parent);
-      u.id = mk.key;
+      u.group = std::move(mk.parent);
+      u.key = mk.key;
       units.push_back(std::move(u));
       it = by_key.emplace(std::move(mk.key), units.size() - 1).first;
     }
@@ -267,7 +267,7 @@ std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> unit
   nodes.reserve(units.size());
   for (auto& u : units) {
     LayoutNode n;
-    n.id = std::move(u.label);
+    n.key = std::move(u.label);
     n.label = u.own_files ? u.name + " (files)" : std::move(u.name);
     std::string_view rel = u.path;
     if (!focus.empty()) {
@@ -275,7 +275,7 @@ std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> unit
       else if (folder_prefix(focus, rel)) rel.remove_prefix(focus.size() + 1);
     }
     const auto slash = rel.rfind('/');
-    n.folder = slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
+    n.group = slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
     n.files = std::move(u.files);
     n.lines = u.weight;
     n.written = u.written;
@@ -339,7 +339,7 @@ std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& un
     if (ua == unit_of.end() || ub == unit_of.end() || ua->second == ub->second) continue;
     const std::uint64_t key = (static_cast<std::uint64_t>(ua->second) << 32) | ub->second;
     if (auto it = edge_of.find(key); it != edge_of.end()) {
-      ++edges[it->second].count;
+      ++edges[it->second].weight;
     } else {
       edge_of.emplace(key, edges.size());
       edges.push_back({ua->second, ub->second, 1});
@@ -377,8 +377,8 @@ LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vecto
   std::vector<std::vector<std::size_t>> out_e(n), in_e(n);
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const auto& ed = edges[e];
-    out_w[ed.from] += static_cast<std::int64_t>(ed.count);
-    in_w[ed.to] += static_cast<std::int64_t>(ed.count);
+    out_w[ed.from] += static_cast<std::int64_t>(ed.weight);
+    in_w[ed.to] += static_cast<std::int64_t>(ed.weight);
     out_e[ed.from].push_back(e);
     in_e[ed.to].push_back(e);
   }
@@ -389,8 +389,8 @@ LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vecto
   auto remove = [&](std::size_t u) {
     present[u] = false;
     --remaining;
-    for (std::size_t e : out_e[u]) in_w[edges[e].to] -= static_cast<std::int64_t>(edges[e].count);
-    for (std::size_t e : in_e[u]) out_w[edges[e].from] -= static_cast<std::int64_t>(edges[e].count);
+    for (std::size_t e : out_e[u]) in_w[edges[e].to] -= static_cast<std::int64_t>(edges[e].weight);
+    for (std::size_t e : in_e[u]) out_w[edges[e].from] -= static_cast<std::int64_t>(edges[e].weight);
   };
   while (remaining > 0) {
     for (bool removed = true; removed && remaining > 0;) {
@@ -431,37 +431,7 @@ LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vecto
   out.layer_of = height;
   std::vector<std::vector<std::size_t>> layers(top + 1);
   for (std::size_t u = 0; u < n; ++u) layers[height[u]].push_back(u);
-  for (auto& layer : layers)
-    std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) {
-      if (units[a].folder != units[b].folder) return units[a].folder < units[b].folder;
-      return units[a].files.size() > units[b].files.size();
-    });
-  std::vector<double> r(n, 0.5);
-  auto place = [&] {
-    for (const auto& layer : layers)
-      for (std::size_t i = 0; i < layer.size(); ++i)
-        r[layer[i]] = layer.size() < 2 ? 0.5 : static_cast<double>(i) / static_cast<double>(layer.size() - 1);
-  };
-  place();
-  std::vector<std::vector<std::size_t>> neighbours(n);
-  for (const auto& e : edges) {
-    neighbours[e.from].push_back(e.to);
-    neighbours[e.to].push_back(e.from);
-  }
-  std::vector<double> bary(n);
-  for (int sweep = 0; sweep < 6; ++sweep) {
-    for (std::size_t u = 0; u < n; ++u) {
-      if (neighbours[u].empty()) {
-        bary[u] = r[u];
-        continue;
-      }
-      double sum = 0;
-      for (std::size_t v : neighbours[u]) sum += r[v];
-      bary[u] = sum / static_cast<double>(neighbours[u].size());
-    }
-    for (auto& layer : layers) std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) { return bary[a] < bary[b]; });
-    place();
-  }
+  views::order::codebase::reduce_crossings(layers, units, edges);
   out.boxes.resize(n);
   double y = 0;
   for (std::size_t l = layers.size(); l-- > 0;) {
@@ -519,7 +489,7 @@ std::vector<double> compute_edge_strengths(const std::vector<UnitEdge>& edges, c
   std::vector<double> out;
   out.reserve(edges.size());
   for (const auto& e : edges)
-    out.push_back((0.012 * std::sqrt(static_cast<double>(e.count)) + 0.02) *
+    out.push_back((0.012 * std::sqrt(static_cast<double>(e.weight)) + 0.02) *
                   (group_of_unit.at(e.from) == group_of_unit.at(e.to) ? 1.0 : 0.25));
   return out;
 }
@@ -675,24 +645,21 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   out.discs = force_layout(keys, counts, out.edges, kForceIterations);
   // Below the root every unit is named within its module, as its siblings there are.
   out.labels = label_nodes(out.units, keys, !from_root);
-  std::unordered_map<std::string_view, std::size_t> key_count;
-  for (const auto& k : keys) ++key_count[k];
+  // An outline round every module drawn as more than one disc.
   std::unordered_set<std::string_view> clustered;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (!clustered.insert(keys[i]).second || key_count[keys[i]] < 2) continue;
-    double cx = 0, cy = 0, members = 0;
-    for (std::size_t j = 0; j < keys.size(); ++j)
-      if (keys[j] == keys[i]) {
-        cx += out.discs[j].x;
-        cy += out.discs[j].y;
-        members += 1;
-      }
-    cx /= members;
-    cy /= members;
+    if (!clustered.insert(keys[i]).second) continue;
+    const auto members = views::order::codebase::collect_group_positions(out.discs, keys, keys[i]);
+    if (members.size() < 2) continue;
+    double cx = 0, cy = 0;
+    for (const UnitDisc* d : members) {
+      cx += d->x;
+      cy += d->y;
+    }
+    cx /= static_cast<double>(members.size());
+    cy /= static_cast<double>(members.size());
     double radius = 0;
-    for (std::size_t j = 0; j < keys.size(); ++j)
-      if (keys[j] == keys[i])
-        radius = std::max(radius, std::hypot(out.discs[j].x - cx, out.discs[j].y - cy) + out.discs[j].radius);
+    for (const UnitDisc* d : members) radius = std::max(radius, std::hypot(d->x - cx, d->y - cy) + d->radius);
     out.clusters.push_back({keys[i], cx, cy, radius + 18});
   }
   out.agents = collect_linked_files(out.units, agents);
@@ -741,9 +708,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
 std::vector<bool> visible_labels(const std::vector<UnitDisc>& discs, const std::vector<double>& widths,
                                  const std::vector<double>& priorities, double scale, double label_height) {
   const std::size_t n = discs.size();
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return priorities[a] > priorities[b]; });
+  const std::vector<std::size_t> order = views::order::codebase::order_labels_by_priority(priorities);
   std::vector<Rect> placed;
   std::vector<bool> shown(n, false);
   for (std::size_t i : order) {
@@ -829,7 +794,7 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
     items.push_back({std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
                      static_cast<double>(file_weight(files[node.files[k]])), folders + k});
   }
-  views::order::codebase::sort_treemap_items(items);
+  std::ranges::stable_sort(items, views::order::codebase::treemap_item_before);
   double total = 0;
   for (const auto& it : items) total += it.weight;
   std::vector<Rect> rects;

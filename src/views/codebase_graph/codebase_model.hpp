@@ -72,8 +72,8 @@ struct CodebaseBlockSummary {
 
 // A box of the architecture mode: a module of the root, or a unit of the folder in focus.
 struct LayoutNode {
-  std::string id, label;
-  std::string folder;  // where it stands: a module key's parent, or a unit's path below the focus up to its last "/"
+  std::string key, label;
+  std::string group;  // where it stands: a module key's parent, or a unit's path below the focus up to its last "/"
   std::vector<std::size_t> files;
   std::uint64_t lines = 0, written = 0, changed = 0;
   bool operator==(const LayoutNode&) const = default;
@@ -81,10 +81,10 @@ struct LayoutNode {
 
 struct UnitEdge {
   std::size_t from = 0, to = 0;
-  std::uint64_t count = 0;
+  std::uint64_t weight = 0;  // how many file links join the two units
   bool operator==(const UnitEdge&) const = default;
 };
-// How hard each edge pulls its two units together: sqrt(count) × 0.012 + 0.02, a quarter of it
+// How hard each edge pulls its two units together: sqrt(weight) × 0.012 + 0.02, a quarter of it
 // between units of different groups (`group_of_unit` by unit index).
 std::vector<double> compute_edge_strengths(const std::vector<UnitEdge>& edges, const std::vector<std::size_t>& group_of_unit);
 
@@ -128,7 +128,7 @@ ModuleKey module_key(std::string_view path);
 std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files);
 // One node per unit of the folder `focus`: a path below the focus loses the focus and its "/" (the
 // focus itself becomes empty; another path, or any path without a focus, stays whole), its folder
-// is that up to the last "/"; a loose unit reads "{name} (files)".
+// is that up to the last "/" (its group); a loose unit reads "{name} (files)".
 std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> units, std::string_view focus);
 // Per unit, the ids its files map to, each once, first met first.
 std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<CodebaseBlockSummary>& units, const FileAgents& links);

@@ -193,7 +193,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   const float s = static_cast<float>(t.zoom);
   const float g = F ? 0.4f : 1.f;
   std::uint64_t heaviest = 0;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.weight);
   if (heaviest == 0) heaviest = 1;
   const float scale = w.scale_factor();
   // What lies under the discs: the clusters, then the links, under the camera `at`, as far as
@@ -222,9 +222,9 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
       const ui::Point start = to_screen(b, at, A.x, A.y), control = to_screen(b, at, cx, cy), end = to_screen(b, at, ex, ey);
       const bool touching = F && (e.from == *F || e.to == *F);
-      const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
+      const float root = static_cast<float>(std::sqrt(static_cast<double>(e.weight)));
       if (!touching) {
-        const double w8 = static_cast<double>(e.count);
+        const double w8 = static_cast<double>(e.weight);
         links.add_quad(start, control, end, 0.8f + 0.35f * root,
                        theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
         continue;
@@ -330,7 +330,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     paint_label(w, app, label, at.x, at.y, 11, 500, theme_colour(c, 12));
   }
   std::uint64_t heaviest = 1;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.weight);
   const auto& boxes = l.layout.boxes;
   Hairlines links(b, w.scale_factor()), focus_links(b, w.scale_factor());
   ArrowHeads heads;
@@ -338,7 +338,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     const auto& a = boxes[e.from];
     const auto& bb = boxes[e.to];
     const std::size_t ra = a.layer, rb = bb.layer;
-    const double w8 = static_cast<double>(e.count);
+    const double w8 = static_cast<double>(e.weight);
     const bool touching = F && (e.from == *F || e.to == *F);
     ui::Hsla colour;
     bool dashed = false;
@@ -395,7 +395,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     const std::string files = std::to_string(unit.files.size()) + " files";
     paint_label(w, app, files, p.x + W - 10 * s - 5.6f * tt * static_cast<float>(files.size()), p.y + 9 * s, 10 * tt, 400,
                 theme_colour(c, 12, f));
-    const std::string detail = unit.id == unit.label ? std::string() : unit.id;
+    const std::string detail = unit.key == unit.label ? std::string() : unit.key;
     const std::string shown = fit_label(detail, budget);
     paint_label(w, app, shown.empty() ? "\u00b7" : shown, p.x + 10 * s + q + 5, p.y + 25 * s, 10.5f * tt, 400,
                 theme_colour(c, 12, f));

@@ -481,7 +481,7 @@ void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
     if (!u.own_files && u.files.size() >= 2 && u.path != focus_[index_of(Mode::Dependencies)]) set_focus(u.path, cx);
   } else if (mode_ == Mode::Architecture && architecture_layout_ && *hit < architecture_layout_->units.size()) {
     const auto& u = architecture_layout_->units[*hit];
-    if (!u.id.ends_with("/*") && u.files.size() >= 2) set_focus(u.id, cx);
+    if (!u.key.ends_with("/*") && u.files.size() >= 2) set_focus(u.key, cx);
   } else if (mode_ == Mode::Treemap) {
     if (const auto tile = tile_at(*hit); tile && tile->file && answer_) open_file(tile->path, cx);
   }
@@ -1178,16 +1178,13 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     const auto& l = *architecture_layout_;
     const auto& u = l.units[n];
     title = u.label;
-    subtitle = u.id;
+    subtitle = u.key;
     files = u.files.size(), lines = u.lines, changed = u.changed;
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.units[i].label; };
   }
-  std::vector<std::pair<std::size_t, std::uint64_t>> importers, imports;
-  for (const auto& e : *edges) {
-    if (e.to == n) importers.emplace_back(e.from, e.count);
-    if (e.from == n) imports.emplace_back(e.to, e.count);
-  }
+  auto importers = views::order::codebase::collect_importers(*edges, n);
+  auto imports = views::order::codebase::collect_imports(*edges, n);
   auto header = ui::div()
                     .flex_row()
                     .items_start()

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "views/model/text/text_utils.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state::codebase_tree {
 
@@ -15,18 +15,31 @@ std::string parent_of(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-std::string name_of(std::string_view path) {
+std::string_view name_view(std::string_view path) {
   const auto slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string name_of(std::string_view path) { return std::string(name_view(path)); }
+
 void sort_by_file_name(std::vector<std::string>& list) {
-  std::ranges::stable_sort(list, [](const std::string& a, const std::string& b) {
-    return text_utils::compare_by_file_name(a, b) < 0;
-  });
+  std::ranges::stable_sort(list, [](const std::string& a, const std::string& b) { return compare_by_file_name(a, b) < 0; });
 }
 
 }  // namespace
+
+std::strong_ordering compare_by_file_name(std::string_view a, std::string_view b) {
+  const std::string_view na = name_view(a), nb = name_view(b);
+  if (const auto c = core::to_lower_unicode(na) <=> core::to_lower_unicode(nb); c != 0) return c;
+  return na <=> nb;
+}
+
+void sort_folder_lists(FolderMap& map) {
+  for (auto& [path, entry] : map) {
+    sort_by_file_name(entry.subfolders);
+    sort_by_file_name(entry.files);
+  }
+}
 
 FolderMap build_folder_map(const std::vector<std::string>& paths) {
   FolderMap map;
@@ -44,10 +57,7 @@ FolderMap build_folder_map(const std::vector<std::string>& paths) {
       folder = std::move(up);
     }
   }
-  for (auto& [path, entry] : map) {
-    sort_by_file_name(entry.subfolders);
-    sort_by_file_name(entry.files);
-  }
+  sort_folder_lists(map);
   return map;
 }
 

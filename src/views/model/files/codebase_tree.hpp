@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,10 @@ struct TreeRow {
   bool operator==(const TreeRow&) const = default;
 };
 
+// By the last path component lower-cased (full Unicode), then as written; folders do not count.
+std::strong_ordering compare_by_file_name(std::string_view a, std::string_view b);
+// Every folder's sub-folders and files, each list in file-name order (stable).
+void sort_folder_lists(FolderMap& map);
 FolderMap build_folder_map(const std::vector<std::string>& paths);
 // Every folder that holds one of the paths, at any depth: the folders a search opens.
 OpenSet ancestor_folders(const std::vector<std::string>& paths);

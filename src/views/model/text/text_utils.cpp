@@ -4,7 +4,6 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "state/fuzzy.hpp"
 
 namespace state::text_utils {
 namespace {
@@ -108,29 +107,6 @@ std::string shorten(std::string_view text, std::size_t max) {
   while (!out.empty() && out.back() == ' ') out.pop_back();
   out += "\u2026";
   return out;
-}
-
-std::vector<Candidate> best_matches(const std::vector<Candidate>& candidates, std::string_view query,
-                                    std::size_t limit) {
-  std::vector<Candidate> out;
-  for (const auto& c : candidates)
-    if (auto score = state::fuzzy::score_match(query, c.text)) out.push_back({c.text, *score});
-  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.text < b.text;
-  });
-  if (out.size() > limit) out.resize(limit);
-  return out;
-}
-
-std::strong_ordering compare_by_file_name(std::string_view a, std::string_view b) {
-  const auto name = [](std::string_view p) {
-    const std::size_t slash = p.rfind('/');
-    return slash == std::string_view::npos ? p : p.substr(slash + 1);
-  };
-  const std::string_view na = name(a), nb = name(b);
-  if (const auto c = core::to_lower_unicode(na) <=> core::to_lower_unicode(nb); c != 0) return c;
-  return na <=> nb;
 }
 
 }  // namespace state::text_utils

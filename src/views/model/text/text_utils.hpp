@@ -29,15 +29,5 @@ std::size_t word_end_after(std::string_view text, std::size_t caret);
 // blanks dropped, then "…".
 std::string shorten(std::string_view text, std::size_t max);
 
-struct Candidate {
-  std::string text;
-  float score = 0;  // filled by best_matches
-};
-// The candidates that match `query`, best first (equal scores by text), at most `limit`.
-std::vector<Candidate> best_matches(const std::vector<Candidate>& candidates, std::string_view query,
-                                    std::size_t limit);
-
-// By the last path component lower-cased, then as written; folders do not count.
-std::strong_ordering compare_by_file_name(std::string_view a, std::string_view b);
 
 }  // namespace state::text_utils

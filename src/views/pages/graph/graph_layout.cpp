@@ -21,19 +21,34 @@ void seed_positions(const std::vector<std::string>& names, std::size_t start,
   }
 }
 
-GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<std::pair<std::string, std::string>>& edges,
+std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
+    const std::vector<records::WorkspaceGraphEdge>& edges,
+    const std::unordered_map<std::string_view, std::uint32_t>& node_places) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const auto& e : edges) {
+    const auto s = node_places.find(e.source), t = node_places.find(e.target);
+    if (s != node_places.end() && t != node_places.end()) out.emplace_back(s->second, t->second);
+  }
+  return out;
+}
+
+std::unordered_map<std::string_view, NodeState> index_previous_positions(const std::vector<std::string>& ids,
+                                                                         const std::vector<NodeState>& positions) {
+  std::unordered_map<std::string_view, NodeState> out;
+  const std::size_t n = std::min(ids.size(), positions.size());
+  for (std::size_t i = 0; i < n; ++i) out.insert_or_assign(ids[i], positions[i]);
+  return out;
+}
+
+GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<records::WorkspaceGraphEdge>& edges,
                               const GraphLayout* previous) {
   GraphLayout out;
+  // An id listed twice stands at its last place.
   std::unordered_map<std::string_view, std::uint32_t> index;
   for (std::size_t i = 0; i < ids.size(); ++i) index[ids[i]] = static_cast<std::uint32_t>(i);
-  for (const auto& [source, target] : edges) {
-    const auto s = index.find(source), t = index.find(target);
-    if (s != index.end() && t != index.end()) out.links.emplace_back(s->second, t->second);
-  }
-  std::unordered_map<std::string_view, NodeState> before;
-  if (previous)
-    for (std::size_t i = 0; i < std::min(previous->ids.size(), previous->nodes.size()); ++i)
-      before[previous->ids[i]] = previous->nodes[i];
+  out.links = collect_edge_indices(edges, index);
+  const auto before = previous ? index_previous_positions(previous->ids, previous->nodes)
+                               : std::unordered_map<std::string_view, NodeState>{};
   const bool some_new = std::ranges::any_of(ids, [&](const std::string& id) { return !before.contains(id); });
   out.alpha = !previous || some_new ? 1.0f : previous->alpha;
   out.nodes.reserve(ids.size());

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "records/graph.hpp"
+
 // The force layout of a workspace's graph: links pull to a rest length, every node pushes every
 // other away, a weak pull holds the whole near the origin. It runs to rest in one call and keeps
 // the nodes that were already placed where they were, so a refreshed graph does not jump.
@@ -25,6 +27,15 @@ struct NodeState {
 void seed_positions(const std::vector<std::string>& names, std::size_t start,
                     const std::unordered_map<std::string_view, NodeState>& previous, std::vector<NodeState>& out);
 
+// (source place, target place) per edge whose two ends are both in `node_places`, in edge order.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
+    const std::vector<records::WorkspaceGraphEdge>& edges,
+    const std::unordered_map<std::string_view, std::uint32_t>& node_places);
+// Id to its previous state, the pairs taken as far as the shorter list goes, a later id replacing
+// an earlier one.
+std::unordered_map<std::string_view, NodeState> index_previous_positions(const std::vector<std::string>& ids,
+                                                                         const std::vector<NodeState>& positions);
+
 struct GraphLayout {
   std::vector<std::string> ids;  // node index = position here
   std::vector<NodeState> nodes;
@@ -32,9 +43,9 @@ struct GraphLayout {
   std::vector<std::uint8_t> pinned;  // 1: does not move while it settles
   float alpha = 1.0f;                // at rest below 0.001
 
-  // The layout of `ids` joined by `edges` (pairs of ids; an edge to an id not listed is dropped),
-  // starting from `previous` where it placed the same ids.
-  static GraphLayout make(std::vector<std::string> ids, const std::vector<std::pair<std::string, std::string>>& edges,
+  // The layout of `ids` joined by `edges` (an edge to an id not listed is dropped), starting from
+  // `previous` where it placed the same ids.
+  static GraphLayout make(std::vector<std::string> ids, const std::vector<records::WorkspaceGraphEdge>& edges,
                           const GraphLayout* previous);
   // Ticks until alpha drops below 0.001, then lets every pinned node go.
   void settle();

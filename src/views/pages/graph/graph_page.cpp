@@ -384,10 +384,7 @@ void GraphPage::rebuild_layout(Cx& cx) {
   std::vector<std::string> ids;
   ids.reserve(visible.nodes.size());
   for (const auto& node : visible.nodes) ids.push_back(node.id);
-  std::vector<std::pair<std::string, std::string>> ends;
-  ends.reserve(visible.edges.size());
-  for (const auto& e : visible.edges) ends.emplace_back(e.source, e.target);
-  auto next = gl::GraphLayout::make(std::move(ids), ends, layout_ ? &*layout_ : nullptr);
+  auto next = gl::GraphLayout::make(std::move(ids), visible.edges, layout_ ? &*layout_ : nullptr);
   const std::uint64_t generation = ++generation_;
   if (next.alpha < gl::kRestAlpha) {
     // Nothing new to place: the remaining nodes stay where they are, at once.

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/sound.hpp"
+
+namespace {
+
+std::atomic<int> g_starts{0};
+std::string g_name;
+
+core::Result<void> refused_start(std::string name, std::function<void()>) {
+  ++g_starts;
+  g_name = std::move(name);
+  return core::fail("Resource temporarily unavailable");
+}
+
+// One test in this file: the alert queue is made once per process.
+TEST(AlertSounds, ThreadTheSystemRefusesDropsEverySoundWithoutWaitingOrRetrying) {
+  ui::sound::set_thread_start(&refused_start);
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) ui::sound::play(bytes, 0.5f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_starts.load(), 1);
+  EXPECT_EQ(g_name, "alert-sounds");
+}
+
+}  // namespace
