@@ -612,7 +612,7 @@ TEST(Segments, SelectionClicksAndMenus) {
   Fixture f;
   std::vector<std::size_t> chosen;
   std::vector<std::string> menus;
-  auto menu = std::make_shared<const SegmentMenu>([&](ui::Point, ui::Window&, ui::App&) { menus.push_back("menu"); });
+  auto menu = std::make_shared<const SegmentMenu>([&](ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&) { menus.push_back("menu"); });
   std::size_t selected = 1;
   auto [w, v] = f.open([&](ui::App& app) {
     std::vector<SegmentItem> items;

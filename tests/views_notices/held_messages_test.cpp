@@ -192,4 +192,25 @@ TEST(HeldMessages, TargetsDifferOnlyInWhatTheLabelsShow) {
   EXPECT_FALSE(changed([](Table& t) { t["p"]->pane_id = "p2"; }));
 }
 
+// A popover that belongs to a badge opens 4 × zoom under the badge's bottom-right corner as last
+// painted; before the badge was ever painted, at the opener's own point.
+TEST(HeldMessages, ABadgesPopoverOpensUnderItsLastPaintedCorner) {
+  views_test::ViewHarness h;  // the anchors live on the UI thread
+  const ui::Point fallback{7, 9};
+  EXPECT_EQ(ib::anchor_bounds("anchor-never-painted"), std::nullopt);
+  EXPECT_EQ(ib::anchored_popover_origin("anchor-never-painted", fallback, 1.0f), fallback);
+
+  ib::record_anchor_bounds("anchor-a", ui::Bounds{{100, 50}, {60, 20}});
+  ib::record_anchor_bounds("anchor-b", ui::Bounds{{10, 10}, {5, 5}});
+  struct Case {
+    float zoom;
+    ui::Point origin;
+  } cases[] = {{1.0f, {160, 74}}, {1.5f, {160, 76}}, {2.0f, {160, 78}}};
+  for (const auto& c : cases) EXPECT_EQ(ib::anchored_popover_origin("anchor-a", fallback, c.zoom), c.origin) << c.zoom;
+  // Painted again elsewhere: the last bounds hold; another badge keeps its own.
+  ib::record_anchor_bounds("anchor-a", ui::Bounds{{300, 200}, {40, 16}});
+  EXPECT_EQ(ib::anchored_popover_origin("anchor-a", fallback, 1.0f), (ui::Point{340, 220}));
+  EXPECT_EQ(ib::anchored_popover_origin("anchor-b", fallback, 1.0f), (ui::Point{15, 19}));
+}
+
 }  // namespace

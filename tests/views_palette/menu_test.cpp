@@ -20,19 +20,39 @@ using namespace std::chrono_literals;
 using views::menu::Check;
 using views::menu::MenuEntry;
 
-// A panel that opens its menu where it is right-clicked and draws it from its slot.
+// A panel that opens its menu where it is right-clicked, and under its wide button when that is
+// clicked, and draws it from its slot.
 struct MenuHost {
   std::function<std::vector<MenuEntry>()> entries;
   views::menu::OpenMenu menu;
   int dismissed = 0;
   std::optional<float> width;  // a fixed-width menu when set
+  std::shared_ptr<ui::Bounds> button = std::make_shared<ui::Bounds>();
 
   ui::AnyElement render(ui::Window&, ui::Context<MenuHost>& cx) {
     const auto colors = theme::get_or_build_current(cx.app());
+    auto wide_button =
+        ui::div()
+            .id("wide-button")
+            .absolute()
+            .top(ui::px(520))
+            .left(ui::px(40))
+            .w(ui::px(400))
+            .h(ui::px(28))
+            .child(ui::canvas([cell = button](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; }).absolute().inset(ui::px(0)))
+            .on_click(cx.listener([](MenuHost& h, const ui::ClickEvent& e, ui::Window& w, ui::Context<MenuHost>& cx) {
+              if (views::menu::consume_recent_dismissal(cx.app(), views::menu::click_press(e))) return;
+              // Opens above the button, from its left end.
+              views::menu::open_popup_menu(h.menu, {h.button->left(), h.button->top() - 4}, ui::Corner::BottomLeft,
+                                           h.entries(), w, cx, h.width);
+              cx.notify();
+            }));
     return ui::div()
         .id("panel")
         .size_full()
+        .relative()
         .bg(theme::to_ui(colors->panel()))
+        .child(std::move(wide_button))
         .on_mouse_down(ui::MouseButton::Right, cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev,
                                                               ui::Window& w, ui::Context<MenuHost>& cx) {
           if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
@@ -251,20 +271,66 @@ TEST(PopupMenu, CopyEntriesPutTheirTextOnTheClipboard) {
   }
 }
 
+// Only the press that closed a menu is kept from opening one: on a wide button, however far from
+// the corner its menu opens at; a press elsewhere holds nothing back.
 TEST(PopupMenu, PressOutsideClosesAndIsNotTakenAsANewOpen) {
   Fixture f;
-  f.right_click({40, 40});
+  const ui::Bounds button = *f.window.bounds("wide-button");
+  const ui::Point far_end{button.right() - 10, button.center().y};  // 380 from the menu's corner
+  auto left_click = [&](ui::Point p) {
+    f.window.mouse_down(p);
+    f.window.mouse_up(p);
+    f.settle();
+  };
+  left_click(far_end);
   ASSERT_TRUE(f.host().menu.is_open());
-  f.window.mouse_down({700, 500});
-  f.window.mouse_up({700, 500});
-  f.settle();
-  EXPECT_FALSE(f.host().menu.is_open());
+
+  left_click(far_end);
+  EXPECT_FALSE(f.host().menu.is_open()) << "the press on the button closed its menu and did not open it again";
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
-  // The press that closed it, repeated at once nearby, opens nothing; a third one does.
-  f.right_click({710, 505});
+  left_click(far_end);
+  EXPECT_TRUE(f.host().menu.is_open()) << "the next click opens it";
+
+  left_click({700, 300});
   EXPECT_FALSE(f.host().menu.is_open());
-  f.right_click({710, 505});
+  left_click(far_end);
+  EXPECT_TRUE(f.host().menu.is_open()) << "a press elsewhere, then the button at once";
+
+  // A right-click's menu closed by a press outside; a right-click next to that press opens at once.
+  f.right_click({40, 40});
+  left_click({700, 300});
+  EXPECT_FALSE(f.host().menu.is_open());
+  f.right_click({705, 305});
   EXPECT_TRUE(f.host().menu.is_open());
+  EXPECT_EQ(f.host().menu.point(), (ui::Point{705, 305}));
+}
+
+// The guard's own edges: the very press, within half a second, once.
+TEST(PopupMenu, TheReopenGuardTakesOnlyTheSamePressWithinHalfASecond) {
+  views_test::ViewHarness h;
+  const ui::Point press{300, 200};
+  const core::Instant t0 = core::now();
+  struct Case {
+    std::string name;
+    std::optional<ui::Point> click;
+    std::chrono::milliseconds later;
+    bool swallowed;
+  } cases[] = {
+      {"the same press 100 ms on", press, 100ms, true},
+      {"the same press 499 ms on", press, 499ms, true},
+      {"half a second on", press, 500ms, false},
+      {"600 ms on", press, 600ms, false},
+      {"a press one pixel away", ui::Point{301, 200}, 100ms, false},
+      {"a press 30 away on one axis", ui::Point{300, 230}, 100ms, false},
+      {"a click from the keyboard", std::nullopt, 100ms, false},
+      {"a clock that went back", press, -50ms, true},
+  };
+  for (const auto& c : cases) {
+    views::menu::record_menu_dismissal(h.app(), press, t0);
+    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
+    // Swallowed: used up. Not swallowed: still there for the press itself.
+    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
+  }
 }
 
 TEST(PopupMenu, EscapeClosesAndReplacingAMenuCountsItOnce) {
@@ -300,10 +366,54 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   // A new top-level menu starts with only its own chords.
   f.counts = {};
   f.right_click({40, 40});
-  f.window.mouse_down({700, 500});
-  f.window.mouse_up({700, 500});
+  f.window.mouse_down({700, 300});
+  f.window.mouse_up({700, 300});
   f.settle();
   EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  // Closed from the keyboard, its chords go with it too.
+  f.right_click({40, 40});
+  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  EXPECT_TRUE(f.window.key("escape"));
+  f.settle();
+  ASSERT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+}
+
+// An entry that opens another menu from its click: the first menu's dismissal comes after the
+// second menu registered its chords, and leaves them.
+TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
+  views_test::ViewHarness h;
+  struct Two {
+    views::menu::OpenMenu first, second;
+    ui::AnyElement render(ui::Window&, ui::Context<Two>& cx) {
+      return ui::div()
+          .size_full()
+          .child(views::menu::render_open_menu(cx.app(), first))
+          .child(views::menu::render_open_menu(cx.app(), second));
+    }
+  };
+  auto [window, view] = h.open<Two>([](auto&) { return Two{}; }, ui::Size{900, 600});
+  (void)h.app().update_window(window.handle(), [&](ui::Window& w, ui::App& a) {
+    a.update_in(view, &w, [&](Two& t, ui::Context<Two>& cx) {
+      std::vector<MenuEntry> entries;
+      entries.push_back(MenuEntry::item("More").with_chord("g o").on_select([weak = cx.weak_view()](ui::Window& pw, ui::App& pa) {
+        (void)weak.update_in(pa, pw, [&](Two& t2, ui::Context<Two>& c2) {
+          std::vector<MenuEntry> more;
+          more.push_back(MenuEntry::item("Extra").with_chord("o x"));
+          views::menu::open_popup_menu(t2.second, {300, 40}, ui::Corner::TopLeft, std::move(more), pw, c2);
+        });
+      }));
+      views::menu::open_popup_menu(t.first, {40, 40}, ui::Corner::TopLeft, std::move(entries), w, cx);
+    });
+  });
+  window.draw();
+  ASSERT_TRUE(window.click(std::string("menu-row-More")));
+  h.t.run_for(20ms);
+  window.draw();
+  EXPECT_FALSE(view.read(h.app()).first.is_open());
+  ASSERT_TRUE(view.read(h.app()).second.is_open());
+  EXPECT_TRUE(views::menu::chord_menu_handler(h.app(), "o x"));
+  EXPECT_FALSE(views::menu::chord_menu_handler(h.app(), "g o"));
 }
 
 TEST(PopupMenu, SubmenuOpensOnSlowHoverBesideItsRowAndItsEntryClosesEverything) {

@@ -313,6 +313,8 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   EXPECT_TRUE(window->find("menu-row-Rebase on main first"));
   EXPECT_TRUE(window->find_text("from Reviewer"));
   EXPECT_GE(bounds("menu-row-Rebase on main first").top(), badge.bottom() + 4);
+  EXPECT_EQ(bench().open_menu().point(), (ui::Point{badge.right(), badge.bottom() + 4}));
+  EXPECT_EQ(views::inbox_badge::anchor_bounds("inbox-badge-p2"), std::optional(badge));
   EXPECT_LE(bounds("menu-row-Deliver now").right(), badge.right() + 0.5f);
 
   // Alone in its tab a pane has no header: its held messages float over its corner, pointer or
@@ -910,17 +912,21 @@ TEST_F(WorkbenchScreen, ATabsClicksOpenPinOrRenameItAndItsCloseButtonDoesNotOpen
 
 // The two menus of the tab body and strip: the new-tab menu offers a terminal and an agent (a chat
 // only when an agent of the host chats) and closes on a second click of its button; the linked
-// documents' menu lists what it is given, an empty list too. For both, the click that has just
-// dismissed the menu (within half a second, near its anchor) does not open it again.
+// documents' menu lists what it is given, an empty list too. For both, the press on the button
+// that dismisses the open menu does not open it again, and a press elsewhere first does not stop
+// the button's next click.
 TEST_F(WorkbenchScreen, TheTabBodysMenusToggleAndStayClosedForTheClickThatDismissedThem) {
   open();
-  using Toggle = void (Workbench::*)(ui::Window&, views::workbench::WorkbenchContext&);
-  auto toggle = [&](Toggle body) { act([&](Workbench& wb, ui::Window& win, auto& cx) { (wb.*body)(win, cx); }); };
-  auto dismissed_at = [&](const ui::Bounds& button) {
-    ASSERT_TRUE(window->click("pane.p2"));  // a press outside closes the menu
-    ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
-    // The dismissal is taken as made at the menu's anchor, 4 below the button's bottom-left corner.
-    views::menu::record_menu_dismissal(h.app(), {button.left(), button.bottom() + 4});
+  using Toggle = void (Workbench::*)(std::optional<ui::Point>, ui::Window&, views::workbench::WorkbenchContext&);
+  auto toggle = [&](Toggle body) {
+    act([&](Workbench& wb, ui::Window& win, auto& cx) { (wb.*body)(std::nullopt, win, cx); });
+  };
+  // A real press on the button while its menu is open: the menu closes and stays closed.
+  auto press_button = [&](const std::string& id) {
+    ASSERT_TRUE(bench().open_menu().is_open());
+    ASSERT_TRUE(window->click(id));
+    window->draw();
+    EXPECT_FALSE(bench().open_menu().is_open()) << id;
   };
 
   toggle(&Workbench::toggle_new_tab_menu);
@@ -931,11 +937,13 @@ TEST_F(WorkbenchScreen, TheTabBodysMenusToggleAndStayClosedForTheClickThatDismis
   toggle(&Workbench::toggle_new_tab_menu);
   EXPECT_FALSE(bench().open_menu().is_open()) << "a second click closes it";
   toggle(&Workbench::toggle_new_tab_menu);
-  dismissed_at(bounds("open-tab"));
-  toggle(&Workbench::toggle_new_tab_menu);
-  EXPECT_FALSE(bench().open_menu().is_open());
-  toggle(&Workbench::toggle_new_tab_menu);
+  press_button("open-tab");
+  ASSERT_TRUE(window->click("open-tab"));
   EXPECT_TRUE(bench().open_menu().is_open()) << "that dismissal is spent";
+  ASSERT_TRUE(window->click("pane.p2"));  // a press elsewhere closes it
+  ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
+  ASSERT_TRUE(window->click("open-tab"));
+  EXPECT_TRUE(bench().open_menu().is_open()) << "a press elsewhere does not hold the button back";
   toggle(&Workbench::toggle_new_tab_menu);
 
   toggle(&Workbench::toggle_linked_docs_menu);
@@ -948,10 +956,8 @@ TEST_F(WorkbenchScreen, TheTabBodysMenusToggleAndStayClosedForTheClickThatDismis
   ASSERT_TRUE(window->click("linked-docs"));
   ASSERT_TRUE(bench().open_menu().is_open());
   EXPECT_TRUE(window->find("menu-row-Release plan"));
-  dismissed_at(bounds("linked-docs"));
-  toggle(&Workbench::toggle_linked_docs_menu);
-  EXPECT_FALSE(bench().open_menu().is_open());
-  toggle(&Workbench::toggle_linked_docs_menu);
+  press_button("linked-docs");
+  ASSERT_TRUE(window->click("linked-docs"));
   EXPECT_TRUE(bench().open_menu().is_open());
 }
 
@@ -1881,11 +1887,11 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   });
 
   // A chip not painted yet has nowhere to open its menu: nothing is asked of the host.
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", std::nullopt, w, cx); });
   // With another menu open, the chip's click only closes it.
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(std::nullopt, w, cx); });
   ASSERT_TRUE(bench().open_menu().is_open());
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("p1", "c1", w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("p1", "c1", std::nullopt, w, cx); });
   EXPECT_FALSE(bench().open_menu().is_open());
   EXPECT_EQ(h.requests_to("GET /api/seats"), 0u);
   // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.

@@ -71,13 +71,13 @@ ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::
             .child(make_icon("more", look.zoomed(12), hsla(c.fg_subtle())))
             .on_click([menu = item.menu, z](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
               w.stop_propagation();
-              (*menu)(ui::Point{e.up.position.x, e.up.position.y + 8 * z}, w, a);
+              (*menu)(ui::Point{e.up.position.x, e.up.position.y + 8 * z}, e.keyboard ? std::nullopt : std::optional(e.down.position), w, a);
             }));
   }
   if (item.menu) {
     seg = std::move(seg).on_mouse_down(ui::MouseButton::Right, [menu = item.menu](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
       w.stop_propagation();
-      (*menu)(e.position, w, a);
+      (*menu)(e.position, e.position, w, a);
     });
   }
   seg = std::move(seg).on_click([on_select = context.on_select, index, selected](const ui::ClickEvent&, ui::Window& w, ui::App& a) {

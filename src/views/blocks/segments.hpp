@@ -14,7 +14,9 @@
 // tabs of a page), each an icon, a label, a count, a "more" button and a menu.
 namespace views::blocks {
 
-using SegmentMenu = std::function<void(ui::Point, ui::Window&, ui::App&)>;
+// Opens a segment's menu at a window point; the press of the click that asked (none from the
+// keyboard) lets the menu's opener tell the press that has just closed it.
+using SegmentMenu = std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)>;
 using SegmentSelect = std::function<void(std::size_t, ui::Window&, ui::App&)>;
 
 struct SegmentItem {

@@ -222,7 +222,7 @@ std::vector<menu::MenuEntry> AgentCanvas::make_menu_entries(const std::vector<st
   return entries;
 }
 
-void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
+void AgentCanvas::open_needs_you_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!*needs_you_bounds_) return;
   const ui::Bounds b = **needs_you_bounds_;
   std::vector<std::pair<std::string, std::string>> waiting;
@@ -233,7 +233,7 @@ void AgentCanvas::open_needs_you_menu(ui::Window& window, Cx& cx) {
   // 12 px under the button, whatever the zoom.
   const ui::Point at{b.left(), b.bottom() + 12};
   // The press that just closed this list on its own button does not open it again.
-  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
 }
 
@@ -467,8 +467,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                                                     [](ui::Bounds, std::monostate&, ui::Window&, ui::App&) {})
                                                     .absolute()
                                                     .size_full())
-                                         .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
-                                           v.open_needs_you_menu(w, vcx);
+                                         .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent& e, ui::Window& w, Cx& vcx) {
+                                           v.open_needs_you_menu(menu::click_press(e), w, vcx);
                                          })));
   return ui::div()
       .id("canvas-top")

@@ -164,7 +164,7 @@ class AgentCanvas {
   // Unfolds the cards above the card, centres it and selects it.
   void reveal_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   // "{n} needs you": the cards waiting for the user, listed under the button; one is revealed.
-  void open_needs_you_menu(ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void open_needs_you_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<AgentCanvas>& cx);
   // One entry per (card id, name): the name with the "status-blocked" icon; choosing it reveals
   // that card.
   static std::vector<menu::MenuEntry> make_menu_entries(const std::vector<std::pair<std::string, std::string>>& cards,

@@ -258,7 +258,7 @@ bool FileView::banner_shown(ui::App& app) const {
   return acknowledged_mtime_ != std::optional<double>(state_.prepared->preview.mtime_ms);
 }
 
-void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
+void FileView::toggle_view_options(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   if (options_menu_.is_open()) {
     options_menu_.close(&window, cx.app());
@@ -267,7 +267,7 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   }
   const ui::Point at{options_anchor_->origin.x + options_anchor_->size.width,
                      options_anchor_->origin.y + options_anchor_->size.height + look.zoomed(4)};
-  if (menu::consume_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }
@@ -407,7 +407,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   auto anchor = options_anchor_;
   header = std::move(header).child(common::render_view_options_button(
       cx.app(), "file-view-options", open, anchor,
-      cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.toggle_view_options(w, vcx); })));
+      cx.listener([](FileView& v, const ui::ClickEvent& e, ui::Window& w, Cx& vcx) { v.toggle_view_options(menu::click_press(e), w, vcx); })));
   if (open) header = std::move(header).child(menu::render_open_menu(cx.app(), options_menu_));
   return ui::AnyElement(std::move(header));
 }

@@ -85,7 +85,7 @@ class FileView {
   void choose_second_option(std::size_t index, ui::Context<FileView>& cx);
   void keep_mine(std::optional<double> disk_time, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
-  void toggle_view_options(ui::Window& window, ui::Context<FileView>& cx);
+  void toggle_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<FileView>& cx);
 
   // ---- for the tasks ----
   tasks::file_view::FileViewState& file_view() { return state_; }

@@ -223,7 +223,7 @@ AnyElement buttons_section(ui::App& app, const Look& look) {
 }
 
 AnyElement segments_section(ui::App& app, const Look& look) {
-  auto menu = std::make_shared<const SegmentMenu>([](ui::Point, ui::Window&, ui::App&) {});
+  auto menu = std::make_shared<const SegmentMenu>([](ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&) {});
   auto items = [&] {
     std::vector<SegmentItem> v;
     v.push_back({12, "By state", "status-working", nullptr, false});

@@ -28,11 +28,11 @@ constexpr auto kAimPeriod = 60ms;
 constexpr auto kDoneDelay = 700ms;
 constexpr double kFreshSampleMs = 150;
 constexpr double kDismissalWindowMs = 500;
-constexpr float kDismissalDistance = 24;
 
 struct MenuGlobals {
   std::optional<MenuDismissal> last_dismissal;
   std::unordered_map<std::string, EntryAction> chords;
+  std::optional<ui::EntityId> chords_of;  // the top-level menu that registered them
 };
 MenuGlobals& globals(ui::App& app) { return app.global<MenuGlobals>(); }
 
@@ -236,15 +236,18 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_dismissal = MenuDismissal{at, point};
 }
 
-bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) {
+bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
   auto& last = globals(app).last_dismissal;
-  if (!last) return false;
-  const float reach = kDismissalDistance * zoom(app);
-  const bool recent = core::elapsed_ms(last->at, now) < kDismissalWindowMs;
-  const bool near = std::fabs(last->point.x - point.x) < reach && std::fabs(last->point.y - point.y) < reach;
-  if (!recent || !near) return false;
+  if (!last || !press) return false;
+  // The click carries a copy of the very press the menu saw: the same point, not a nearby one.
+  if (core::elapsed_ms(last->at, now) >= kDismissalWindowMs || last->point != *press) return false;
   last.reset();
   return true;
+}
+
+std::optional<ui::Point> click_press(const ui::ClickEvent& e) {
+  if (e.keyboard) return std::nullopt;
+  return e.down.position;
 }
 
 void register_chord_menu(ui::App& app, std::string chord, EntryAction action) {
@@ -264,7 +267,10 @@ bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
   return true;
 }
 
-void clear_chords(ui::App& app) { globals(app).chords.clear(); }
+void clear_chords(ui::App& app) {
+  globals(app).chords.clear();
+  globals(app).chords_of.reset();
+}
 
 bool MenuHoverState::inside_open_submenu(ui::Point p) const {
   for (const auto& row : submenu_rows) {
@@ -287,13 +293,23 @@ PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries
     *counted = true;
     blocks::note_popup_menu_closed(a);
   };
-  app.add_subscriber(cx.entity_id(), typeid(DismissEvent), [count_down](const void* ev, ui::App& a) mutable {
-       // A press outside closed it: what it registered goes with it.
-       if (static_cast<const DismissEvent*>(ev)->press) clear_chords(a);
+  // The chords go with their menu; a menu opened meanwhile (from an entry of this one) keeps its own.
+  auto forget_chords = [id = cx.entity_id()](ui::App& a) {
+    auto& g = globals(a);
+    if (g.chords_of != id) return;
+    g.chords.clear();
+    g.chords_of.reset();
+  };
+  app.add_subscriber(cx.entity_id(), typeid(DismissEvent), [count_down, forget_chords](const void*, ui::App& a) mutable {
+       forget_chords(a);
        count_down(a);
      }).detach();
-  cx.on_release([count_down](PopupMenu&, ui::App& a) mutable { count_down(a); });
+  cx.on_release([count_down, forget_chords](PopupMenu&, ui::App& a) mutable {
+    forget_chords(a);
+    count_down(a);
+  });
   clear_chords(app);
+  globals(app).chords_of = cx.entity_id();
   (void)build_menu_items(menu, entries, cx.weak_view(), true, cx);
   return menu;
 }
@@ -548,7 +564,12 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
       [weak, changed = std::move(changed), handle = window.handle()](const void* ev, ui::App& a) {
         auto st = weak.lock();
         if (!st || !st->menu) return;
-        if (const auto& press = static_cast<const DismissEvent*>(ev)->press) record_menu_dismissal(a, *press);
+        // Only a press can come back as the click of an opener; any other dismissal leaves nothing
+        // for the guard.
+        if (const auto& press = static_cast<const DismissEvent*>(ev)->press)
+          record_menu_dismissal(a, *press);
+        else
+          globals(a).last_dismissal.reset();
         st->dismissed.reset();
         auto dropped = std::exchange(st->menu, std::nullopt);
         auto callback = std::exchange(st->on_dismiss, nullptr);

@@ -28,20 +28,23 @@ using ui::kit::PopupMenu;
 // Top-level menus built and neither dismissed nor released; row tooltips stay hidden meanwhile.
 std::uint64_t open_menu_count(ui::App& app);
 
-// When a press outside last closed a menu.
+// The press that last closed a menu from outside it.
 struct MenuDismissal {
   core::Instant at;
   ui::Point point;
 };
 std::optional<MenuDismissal> last_menu_dismissal(ui::App& app);
 void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = core::now());
-// True (and forgets the dismissal) when a press outside closed a menu less than 500 ms ago less
-// than 24 × zoom away on both axes: the click that closed a menu on its own button must not
-// reopen it. Every opener asks first and opens nothing on true.
-bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now = core::now());
+// True (and forgets the dismissal) when `press`, the press of the click that would open a menu,
+// is the press that closed one less than 500 ms ago: pressing the button of an open menu closes
+// it and its click must not open it again, however wide the button; any other press, and a click
+// from the keyboard (no press), opens. Every opener asks first and opens nothing on true.
+bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
+// The press of a click for the guard above: none for a click from the keyboard.
+std::optional<ui::Point> click_press(const ui::ClickEvent& e);
 
 // The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
-// menu and when a press outside closes one.
+// menu and when that menu is dismissed or released (a later menu's chords stay).
 void register_chord_menu(ui::App& app, std::string chord, EntryAction action);
 EntryAction chord_menu_handler(ui::App& app, std::string_view chord);
 // Runs the action registered for `chord`, if any; says whether there was one.

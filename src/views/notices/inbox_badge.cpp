@@ -21,6 +21,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/menu/popup.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "views/model/agents/agent_status.hpp"
@@ -206,7 +207,7 @@ void spawn_discard_message(ui::App& app, std::string entry_id, std::string messa
 }
 
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
-                                  std::function<void(ui::Point, ui::Window&, ui::App&)> on_click) {
+                                  std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)> on_click) {
   const blocks::Look look(app);
   const auto waiting = blocks::hsla(look.c().status_waiting());
   auto badge = ui::div()
@@ -229,16 +230,39 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
               .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
               .on_click([on_click = std::move(on_click), z = look.z](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                 w.stop_propagation();
-                on_click({e.up.position.x - 12 * z, e.up.position.y + 12 * z}, w, a);
+                on_click({e.up.position.x - 12 * z, e.up.position.y + 12 * z}, menu::click_press(e), w, a);
               });
   const std::size_t n = entry.messages.size();
   return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-indicator-" + id_text,
                                                   fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
 }
 
-void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, const MenuOpener& open_menu, ui::Window& window,
-                             ui::App& app) {
-  if (open_menu) open_menu(at, held_menu_entries(app, entry), window, app);
+namespace {
+std::map<std::string, ui::Bounds>& badge_anchors() {
+  static thread_local std::map<std::string, ui::Bounds> anchors;
+  return anchors;
+}
+}  // namespace
+
+void record_anchor_bounds(std::string element_id, ui::Bounds bounds) {
+  badge_anchors().insert_or_assign(std::move(element_id), bounds);
+}
+
+std::optional<ui::Bounds> anchor_bounds(const std::string& element_id) {
+  const auto& anchors = badge_anchors();
+  if (auto it = anchors.find(element_id); it != anchors.end()) return it->second;
+  return std::nullopt;
+}
+
+ui::Point anchored_popover_origin(const std::string& element_id, ui::Point fallback, float zoom) {
+  const auto b = anchor_bounds(element_id);
+  if (!b) return fallback;
+  return {b->origin.x + b->size.width, b->origin.y + b->size.height + 4 * zoom};
+}
+
+void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, std::optional<ui::Point> press,
+                             const MenuOpener& open_menu, ui::Window& window, ui::App& app) {
+  if (open_menu) open_menu(at, press, held_menu_entries(app, entry), window, app);
 }
 
 ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab, MenuOpener open_menu) {
@@ -246,8 +270,9 @@ ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& t
     auto entry = find_inbox_entry(p.conversation_id, p.id);
     if (!entry || entry->messages.empty()) continue;
     return render_inbox_badge(app, *entry, "tab-" + tab.id, true,
-                              [entry = *entry, open_menu = std::move(open_menu)](ui::Point at, ui::Window& w, ui::App& a) {
-                                open_held_menu_at_click(entry, at, open_menu, w, a);
+                              [entry = *entry, open_menu = std::move(open_menu)](ui::Point at, std::optional<ui::Point> press,
+                                                                                 ui::Window& w, ui::App& a) {
+                                open_held_menu_at_click(entry, at, press, open_menu, w, a);
                               });
   }
   return ui::div();

@@ -87,16 +87,28 @@ void discard_held_prompts(ui::App& app, std::string entry_id);
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
-// "inbox-indicator-<id_text>"; a click runs `on_click` with the click's position and stops there.
+// "inbox-indicator-<id_text>"; a click runs `on_click` with the menu's position (12 left of and 12
+// below where it was released) and the click's press (none from the keyboard), and stops there.
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
-                                  std::function<void(ui::Point, ui::Window&, ui::App&)> on_click);
+                                  std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)> on_click);
 
-// Opens a popup menu of the given entries at a window point (the calling view's own menu slot).
-using MenuOpener = std::function<void(ui::Point, std::vector<menu::MenuEntry>, ui::Window&, ui::App&)>;
+// Opens a popup menu of the given entries at a window point (the calling view's own menu slot);
+// the press that asked lets it tell the press that has just closed a menu.
+using MenuOpener =
+    std::function<void(ui::Point, std::optional<ui::Point>, std::vector<menu::MenuEntry>, ui::Window&, ui::App&)>;
 // The badge's click: the held-message menu of `entry` handed to `open_menu` at the badge's menu
 // position.
-void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, const MenuOpener& open_menu, ui::Window& window,
-                             ui::App& app);
+void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, std::optional<ui::Point> press,
+                             const MenuOpener& open_menu, ui::Window& window, ui::App& app);
+
+// Where badges were last painted, by element id: the view that paints a badge records it from a
+// canvas behind it, and a popover that belongs to the badge opens next to it. Kept for the life of
+// the UI thread (a badge painted again replaces its bounds).
+void record_anchor_bounds(std::string element_id, ui::Bounds bounds);
+std::optional<ui::Bounds> anchor_bounds(const std::string& element_id);
+// The origin of a popover anchored on the badge `element_id`: its bottom-right corner as last
+// painted, 4 × `zoom` lower; `fallback` for a badge never painted.
+ui::Point anchored_popover_origin(const std::string& element_id, ui::Point fallback, float zoom);
 
 // The badge of a sidebar tab row: the entry of the first of its panes that has one, whose click
 // opens the held-message menu of that entry through `open_menu`; an empty element without one.

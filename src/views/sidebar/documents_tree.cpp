@@ -265,7 +265,7 @@ ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::Document
       ui::MouseButton::Right, cx.listener([entry](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                   ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
       }));
   if (entry.links.empty()) return ui::AnyElement(std::move(row));
   return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));

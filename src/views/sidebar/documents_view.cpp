@@ -138,7 +138,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, add_create_entries(sb, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, e.position, add_create_entries(sb, scx.weak_view()), w, scx);
       }));
 
   const PageLocation graph_page = page_location::Graph{};

@@ -52,11 +52,11 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
 
 }  // namespace
 
-void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+void Sidebar::open_context_menu(ui::Point at, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
                                 ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
                                 std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
-  if (menu::consume_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), press)) {
     if (on_close) on_close(*this);
     cx.notify();
     return;
@@ -73,10 +73,10 @@ void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entri
 
 void SidebarRender::close_menu(Sidebar& s, ui::Window& window) { s.menu_slot_.close(&window, window.app()); }
 
-void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button, ui::Window& window,
-                                     ui::Context<Sidebar>& cx) {
+void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button,
+                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  open_context_menu({button.left(), button.bottom() + 4 * z}, std::move(entries), window, cx);
+  open_context_menu({button.left(), button.bottom() + 4 * z}, press, std::move(entries), window, cx);
 }
 
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
@@ -106,7 +106,8 @@ std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(con
   return out;
 }
 
-void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx) {
+void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, std::optional<ui::Point> press, ui::Window& window,
+                                        ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
   auto weak = cx.weak_view();
@@ -141,7 +142,7 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
       }));
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
   s.workspace_menu_open_ = true;
-  s.open_context_menu(at, std::move(m), window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; },
+  s.open_context_menu(at, press, std::move(m), window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; },
             theme::ui_zoom_factor(cx.app()) * 230);
 }
 
@@ -193,11 +194,12 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .child(std::move(icon))
                       .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(label)))
                       .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
-                      .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                      .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
                         if (sb.workspace_menu_open_) return close_menu(sb, w);
                         const float z = theme::ui_zoom_factor(scx.app());
-                        open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 5 * z}, w, scx);
+                        open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 5 * z}, menu::click_press(e), w,
+                                            scx);
                       }));
   // A workspace dragged from the lists of every workspace and dropped here goes to the end.
   const std::string switcher_drop = "workspace-switcher";
@@ -232,10 +234,10 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host), look.zoomed(14)))
                       .relative()
                       .child(bounds_probe(host_bounds))
-                      .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                      .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                         const float z = theme::ui_zoom_factor(scx.app());
-                        sb.toggle_host_menu({host_bounds->left(), host_bounds->bottom() + 5 * z}, w, scx);
+                        sb.toggle_host_menu({host_bounds->left(), host_bounds->bottom() + 5 * z}, menu::click_press(e), w, scx);
                       }));
   ui::AnyElement host_switcher = s.host_menu_open_
                                      ? ui::AnyElement(std::move(host_box).bg(hsla(c.control_active())))
@@ -256,10 +258,10 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   auto create_bounds = std::make_shared<ui::Bounds>();
   auto create_box = round_button(look, "create", "plus", false)
                         .child(bounds_probe(create_bounds))
-                        .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                        .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                           if (sb.menu_slot_.is_open()) return close_menu(sb, w);
-                          sb.open_create_menu_below(header_create_menu(sb, scx), *create_bounds, w, scx);
+                          sb.open_create_menu_below(header_create_menu(sb, scx), *create_bounds, menu::click_press(e), w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));

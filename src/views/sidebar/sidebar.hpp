@@ -402,16 +402,17 @@ class Sidebar {
                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                 ui::Context<Sidebar>& cx);
   // The sidebar's popup menus: `entries` opened at `at` (window point) in the sidebar's one menu
-  // slot, the menu open there closed first. A press right where a menu was just dismissed opens
-  // none. Closing it runs `on_close` and draws the sidebar again.
-  void open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+  // slot, the menu open there closed first. `press` is the press that asked for it (none from the
+  // keyboard): the press that has just dismissed a menu opens none. Closing it runs `on_close` and
+  // draws the sidebar again.
+  void open_context_menu(ui::Point at, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
                          ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
                          std::optional<float> width = std::nullopt);
   // A create button's menu: `entries` opened under the button, aligned with its left edge;
   // `button` is where the button was last laid out (window coordinates), so a scrolled list
   // opens it in the right place.
-  void open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button, ui::Window& window,
-                              ui::Context<Sidebar>& cx);
+  void open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button,
+                              std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
@@ -783,7 +784,7 @@ class Sidebar {
   // ---- Hosts (sidebar/hosts.cpp) ----
   // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and
   // "Remove host"; closes it when open.
-  void toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx);
+  void toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
   void emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx);
   // Every text prompt of the sidebar's menus opens here, its text selected: after a successful
   // submit the prompt's own step after runs, then the lists are fetched again.

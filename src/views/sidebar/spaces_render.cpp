@@ -80,7 +80,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                          ui::MouseButton::Right, cx.listener([id](Sidebar& sb, const ui::MouseDownEvent& e,
                                                                   ui::Window& w, ui::Context<Sidebar>& scx) {
                            w.stop_propagation();
-                           sb.open_context_menu(e.position, SidebarRender::workspace_header_menu(sb, id, scx),
+                           sb.open_context_menu(e.position, e.position, SidebarRender::workspace_header_menu(sb, id, scx),
                                                 w, scx);
                          })),
                  SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
@@ -244,7 +244,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
   auto tail = ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.open_context_menu(e.position, build_new_item_menu(sb, scx), w, scx);
+        sb.open_context_menu(e.position, e.position, build_new_item_menu(sb, scx), w, scx);
       }));
   if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
@@ -378,7 +378,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                        ui::Context<Sidebar>& scx) {
-                                     sb.open_context_menu(e.position, build_group_menu(sb, group, scx), w, scx);
+                                     sb.open_context_menu(e.position, e.position, build_group_menu(sb, group, scx), w, scx);
                                      w.stop_propagation();
                                    }));
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
@@ -466,11 +466,12 @@ ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hove
                                .absolute()
                                .inset(ui::px(0)))
                     .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                    .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                    .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
-                      sb.open_create_menu_below(add_space_create_entries(space, scx.weak_view()), *bounds, w, scx);
+                      sb.open_create_menu_below(add_space_create_entries(space, scx.weak_view()), *bounds,
+                                                menu::click_press(e), w, scx);
                     }));
   button = blocks::reveal_on_group_hover(std::move(button), hover_group);
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));

@@ -72,9 +72,10 @@ std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& w
 
 // The held-message menu of a row's badge opens in the sidebar's own menu slot, 300 wide.
 inbox_badge::MenuOpener held_menu_opener(ui::Context<Sidebar>& cx) {
-  return [weak = cx.weak_view()](ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& w, ui::App& app) {
+  return [weak = cx.weak_view()](ui::Point at, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries,
+                                 ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      s.open_context_menu(at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
+      s.open_context_menu(at, press, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
     });
   };
 }
@@ -237,8 +238,9 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
     const bool wide = !(width > 0 && width < threshold);
     row = std::move(row).child(
         inbox_badge::render_inbox_badge(cx.app(), *entry, "row-" + conversation.id, wide,
-                                        [opener = held_menu_opener(cx), entry = *entry](ui::Point at, ui::Window& w, ui::App& a) {
-                                          inbox_badge::open_held_menu_at_click(entry, at, opener, w, a);
+                                        [opener = held_menu_opener(cx), entry = *entry](ui::Point at, std::optional<ui::Point> press,
+                                                                                        ui::Window& w, ui::App& a) {
+                                          inbox_badge::open_held_menu_at_click(entry, at, press, opener, w, a);
                                         }));
   }
   if (conversation.context_percent) row = std::move(row).child(context_meter(*conversation.context_percent, cx));

@@ -27,8 +27,8 @@ std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, 
 
 }  // namespace
 
-void Workbench::list_seats(const std::string& pane_id, const std::string& conversation, ui::Window& window,
-                           WorkbenchContext& cx) {
+void Workbench::list_seats(const std::string& pane_id, const std::string& conversation,
+                           std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
   // The menu opens at the chip as last painted: a chip not painted yet lists nothing.
   const auto it = pane_bounds_->find(pane_id);
@@ -42,7 +42,7 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
   // Above the chip's right end; nothing is listed while a move is on its way, nor for the click
   // that has just dismissed a menu there.
   const ui::Point anchor{it->second.right(), it->second.top() - 4};
-  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), anchor)) {
+  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }

@@ -119,14 +119,14 @@ void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entrie
   cx.notify();
 }
 
-void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
+void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
   if (open_menu_.is_open()) {
     open_menu_.close(&window, cx.app());
     cx.notify();
     return;
   }
   const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
-  if (views::menu::consume_recent_dismissal(cx.app(), at)) {
+  if (views::menu::consume_recent_dismissal(cx.app(), press)) {
     cx.notify();
     return;
   }
@@ -192,10 +192,10 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
 
 namespace views::workbench {
 
-void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
+void Workbench::toggle_linked_docs_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at{linked_docs_anchor_->left(), linked_docs_anchor_->bottom() + 4};
   // A click on the chip that has just closed its menu leaves it closed.
-  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), press)) return;
   auto entries = views::menu::linked_document_entries(
       linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {

@@ -262,8 +262,9 @@ struct Render {
                       .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
                                  .absolute()
                                  .inset(ui::px(0)))
-                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                               WorkbenchContext& c) { w.toggle_linked_docs_menu(win, c); }));
+                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+                        w.toggle_linked_docs_menu(views::menu::click_press(e), win, c);
+                      }));
       left = std::move(left).child(ui::kit::with_tooltip("linked-docs-tip", ui::AnyElement(std::move(chip)),
                                                          ui::kit::text_tooltip("Documents linked to this space")));
     }
@@ -556,8 +557,9 @@ struct Render {
                     .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
                                .absolute()
                                .inset(ui::px(0)))
-                    .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                             WorkbenchContext& cx2) { w.toggle_new_tab_menu(win, cx2); }));
+                    .on_click(cx.listener([](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& cx2) {
+                      w.toggle_new_tab_menu(views::menu::click_press(e), win, cx2);
+                    }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
     if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
@@ -675,9 +677,9 @@ struct Render {
     const auto& c = look.c();
     const auto waiting = hsla(c.status_waiting());
     const std::size_t n = entry.messages.size();
-    auto box = std::make_shared<std::optional<ui::Bounds>>();
+    const std::string id = "inbox-badge-" + pane.id;
     auto badge = ui::div()
-                     .id("inbox-badge-" + pane.id)
+                     .id(id)
                      .relative()
                      .flex_none()
                      .flex_row()
@@ -692,7 +694,9 @@ struct Render {
                      .font_weight(500)
                      .text_color(waiting)
                      .cursor_pointer()
-                     .child(ui::canvas([box](ui::Bounds b, ui::Window&, ui::App&) { *box = b; })
+                     .child(ui::canvas([id](ui::Bounds b, ui::Window&, ui::App&) {
+                              views::inbox_badge::record_anchor_bounds(id, b);
+                            })
                                 .in_sight_only()
                                 .absolute()
                                 .inset(ui::px(0)))
@@ -700,18 +704,18 @@ struct Render {
                      .child(ui::text(std::to_string(n) + " waiting"))
                      .on_mouse_down(ui::MouseButton::Middle,
                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                     .on_click(cx.listener([box, entry, z = look.z](Workbench& w, const ui::ClickEvent& e,
-                                                                   ui::Window& win, WorkbenchContext& c) {
+                     .on_click(cx.listener([id, entry, z = look.z](Workbench& w, const ui::ClickEvent& e,
+                                                                  ui::Window& win, WorkbenchContext& c) {
                        win.stop_propagation();
-                       const ui::Point at = *box ? ui::Point{(*box)->right(), (*box)->bottom() + 4 * z} : e.up.position;
+                       const ui::Point at = views::inbox_badge::anchored_popover_origin(id, e.up.position, z);
                        // A click while its menu is open closes it rather than opening it again.
-                       if (views::menu::consume_recent_dismissal(c.app(), at)) return;
+                       if (views::menu::consume_recent_dismissal(c.app(), views::menu::click_press(e))) return;
                        views::menu::open_popup_menu(w.open_menu_, at, ui::Corner::TopRight,
                                                     views::inbox_badge::held_menu_entries(c.app(), entry),
                                                     win, c, 300 * z);
                        c.notify();
                      }));
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-badge-" + pane.id,
+    return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), id,
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
   }
 

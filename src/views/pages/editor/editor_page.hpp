@@ -111,7 +111,7 @@ class EditorPage {
   std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;
   void set_context(PlaceContext context, Cx& cx);
   void open_link(const std::string& target, Cx& cx);
-  void open_link_menu(ui::Window& window, Cx& cx);
+  void open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   // The outgoing "[[Title]]" links the details list: all but those that lead to the shown document
   // `shown_id`; an unresolved link stays.
   static std::vector<state::document_outline::WikiLink> drop_self_links(std::vector<state::document_outline::WikiLink> links,
@@ -123,8 +123,8 @@ class EditorPage {
   void load_backlinks(Cx& cx);
   void scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx);
   void move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx);
-  void open_folder_menu(ui::Window& window, Cx& cx);
-  void open_details_link_menu(ui::Window& window, Cx& cx);
+  void open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_details_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
 
   // ---- attachments ----
   void attach_file(ui::Window& window, Cx& cx);
@@ -156,7 +156,8 @@ class EditorPage {
   void save_now(Cx& cx);
   void flush_on_release(ui::App& app);
   void load_attachments(Cx& cx);
-  void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries, ui::Window& window,
+  // `press`: the press of the click that asked for the menu (none from the keyboard).
+  void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
                     Cx& cx);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
 

@@ -662,15 +662,13 @@ void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
   dialogs::open_prompt(std::move(request), window);
 }
 
-void IssuePage::open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window,
-                                Cx& cx) {
+void IssuePage::open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor,
+                                std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Bounds& b = *anchors_[static_cast<std::size_t>(anchor)];
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
-  if (auto last = menu::last_menu_dismissal(cx.app());
-      last && b.contains(last->point) && menu::consume_recent_dismissal(cx.app(), last->point))
-    return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   menu::open_popup_menu(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
   cx.notify();
 }
@@ -695,32 +693,32 @@ auto on_page_action(Weak weak, F f) {
 
 }  // namespace
 
-void IssuePage::open_status_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_status_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   open_popup_menu(status_entries(cx.app(), detail_->issue.status,
                                  on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssueStatus s, ui::Window& w,
                                                                    Cx& c) { p.set_status(s, w, c); })),
-                  kMenuWidth, Anchor::Status, window, cx);
+                  kMenuWidth, Anchor::Status, press, window, cx);
 }
 
-void IssuePage::open_priority_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_priority_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   open_popup_menu(priority_entries(cx.app(), detail_->issue.priority,
                                    on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssuePriority v, ui::Window& w,
                                                                      Cx& c) { p.set_priority(v, w, c); })),
-                  kMenuWidth, Anchor::Priority, window, cx);
+                  kMenuWidth, Anchor::Priority, press, window, cx);
 }
 
-void IssuePage::open_labels_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   open_popup_menu(label_entries(labels_, detail_->issue.label_ids,
                                 on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
                                 on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); })),
-                  kMenuWidth, Anchor::Labels, window, cx);
+                  kMenuWidth, Anchor::Labels, press, window, cx);
 }
 
-void IssuePage::open_due_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_due_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   open_popup_menu(due_entries(local_today(), detail_->issue.due_date.has_value(),
@@ -728,15 +726,15 @@ void IssuePage::open_due_menu(ui::Window& window, Cx& cx) {
                                 p.set_due_date(std::move(d), w, c);
                               }),
                               on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_due_date(w, c); })),
-                  kMenuWidth, Anchor::Due, window, cx);
+                  kMenuWidth, Anchor::Due, press, window, cx);
 }
 
-void IssuePage::open_parent_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_parent_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   open_popup_menu(views::issues::render_issue_picker_entries(
                       cx.app(), parent_candidates(detail_->issue, issues_),
                       on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); })),
-                  kParentMenuWidth, Anchor::Parent, window, cx);
+                  kParentMenuWidth, Anchor::Parent, press, window, cx);
 }
 
 void IssuePage::open_parent_issue(Cx& cx) {
@@ -746,7 +744,7 @@ void IssuePage::open_parent_issue(Cx& cx) {
 
 void IssuePage::remove_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }
 
-void IssuePage::open_add_link_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_add_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   const auto spaces = state::collect_all_spaces(spaces_);
@@ -758,7 +756,7 @@ void IssuePage::open_add_link_menu(ui::Window& window, Cx& cx) {
                                  links.push_back(std::move(link));
                                  p.set_links(std::move(links), w, c);
                                })),
-                  kMenuWidth, Anchor::Link, window, cx);
+                  kMenuWidth, Anchor::Link, press, window, cx);
 }
 
 void IssuePage::request_sub_issue(Cx& cx) {

@@ -77,8 +77,10 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   const auto& c = look.c();
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const auto anchor = [&](Anchor a) { return page.anchors_[static_cast<std::size_t>(a)]; };
-  const auto opens = [&](void (IssuePage::*open)(ui::Window&, Cx&)) {
-    return on_page(weak, [open](IssuePage& p, ui::Window& w, Cx& pcx) { (p.*open)(w, pcx); });
+  const auto opens = [&](void (IssuePage::*open)(std::optional<ui::Point>, ui::Window&, Cx&)) {
+    return ui::Handler<ui::ClickEvent>([weak, open](const ui::ClickEvent& e, ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { (p.*open)(menu::click_press(e), w, pcx); });
+    });
   };
 
   auto status = property_button(app, "issue-status", anchor(Anchor::Status), false)

@@ -347,13 +347,13 @@ ui::Point menu_point(const ui::ClickEvent& event, ui::Bounds control, float z) {
 
 void IssuesPage::open_filter_field_menu(const ui::ClickEvent& event, ui::Bounds control, ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  open_menu_at(menu_point(event, control, z), kFilterMenuWidth, build_filter_field_menu(cx), window, cx);
+  open_menu_at(menu_point(event, control, z), menu::click_press(event), kFilterMenuWidth, build_filter_field_menu(cx), window, cx);
 }
 
 void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickEvent& event, ui::Bounds cell,
                                         ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  open_menu_at(menu_point(event, cell, z), kFilterMenuWidth, build_filter_value_menu(field, cx), window, cx);
+  open_menu_at(menu_point(event, cell, z), menu::click_press(event), kFilterMenuWidth, build_filter_value_menu(field, cx), window, cx);
 }
 
 // ---- the view options ----
@@ -427,16 +427,11 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   return out;
 }
 
-void IssuesPage::open_view_options_menu(ui::Window& window, Cx& cx) {
+void IssuesPage::open_view_options_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds& b = *display_anchor_;
-  // The menu opens at the button's edge, not under the click: a press on the button that just
-  // closed it is recognised by the button's bounds.
-  if (auto last = menu::last_menu_dismissal(cx.app());
-      last && b.contains(last->point) && menu::consume_recent_dismissal(cx.app(), last->point))
-    return;
-  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, kOptionsMenuWidth, build_view_options_menu(cx), window,
-               cx);
+  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, press, kOptionsMenuWidth, build_view_options_menu(cx),
+               window, cx);
 }
 
 }  // namespace views::pages::issues

@@ -242,21 +242,22 @@ void IssuesPage::reset_view(const std::string& view_id, Cx& cx) {
 
 // ---- menus and lookups ----
 
-void IssuesPage::open_menu_at(ui::Point at, float width, std::vector<menu::MenuEntry> entries, ui::Window& window,
-                              Cx& cx) {
+void IssuesPage::open_menu_at(ui::Point at, std::optional<ui::Point> press, float width,
+                              std::vector<menu::MenuEntry> entries, ui::Window& window, Cx& cx) {
   // A second click on the control that opened a menu only closes it.
-  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const float z = theme::ui_zoom_factor(cx.app());
   menu::open_popup_menu(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width * z);
   cx.notify();
 }
 
-void IssuesPage::open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx) {
+void IssuesPage::open_view_menu(const std::string& view_id, ui::Point at, std::optional<ui::Point> press,
+                                ui::Window& window, Cx& cx) {
   for (const auto& v : iv::list_views(views_)) {
     if (v.id != view_id) continue;
     auto entries = view_action_entries(v, cx);
     if (entries.empty()) return;
-    return open_menu_at(at, kViewMenuWidth, std::move(entries), window, cx);
+    return open_menu_at(at, press, kViewMenuWidth, std::move(entries), window, cx);
   }
 }
 

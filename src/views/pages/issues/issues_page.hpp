@@ -117,8 +117,10 @@ class IssuesPage {
   void store_state(state::issue_view::IssueViewState state, Cx& cx);
 
   // ---- menus and lookups ----
-  void open_menu_at(ui::Point at, float width, std::vector<menu::MenuEntry> entries, ui::Window& window, Cx& cx);
-  void open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx);
+  // `press`: the press of the click that asked for the menu (none from the keyboard).
+  void open_menu_at(ui::Point at, std::optional<ui::Point> press, float width, std::vector<menu::MenuEntry> entries,
+                    ui::Window& window, Cx& cx);
+  void open_view_menu(const std::string& view_id, ui::Point at, std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> view_action_entries(const IssueView& view, Cx& cx);
   bool is_group_open(const std::string& group_key) const;
   // The key a group's open state is kept under in the view chosen now: "issues.<view>.<group>".
@@ -186,7 +188,7 @@ class IssuesPage {
   void toggle_empty_groups(Cx& cx);
   void set_layout(IssueLayout layout, Cx& cx);
   std::vector<menu::MenuEntry> build_view_options_menu(Cx& cx);
-  void open_view_options_menu(ui::Window& window, Cx& cx);
+  void open_view_options_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
 
   // ---- filter editor ----
   std::string describe_filter_value(IssueFilterField field, const std::string& value) const;
@@ -301,7 +303,7 @@ struct IssueViewTab {
   bool has_matches = false;
   std::uint64_t count = 0;
   std::shared_ptr<const std::string> name;
-  std::optional<std::function<void(ui::Point, ui::Window&, ui::App&)>> menu_action;
+  std::optional<std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)>> menu_action;
   bool is_saved = false;
 };
 // One tab per view, in order; counts are 0 while the issues are not loaded.

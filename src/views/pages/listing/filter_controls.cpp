@@ -60,7 +60,7 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
           if (changed) changed(a);
           return;
         }
-        if (!e.keyboard && menu::consume_recent_dismissal(a, e.up.position)) return;
+        if (menu::consume_recent_dismissal(a, menu::click_press(e))) return;
         const FilterSelect& s = *shared;
         auto pick = [on_choose](std::optional<std::string> value) {
           return [on_choose, value](ui::Window& pw, ui::App& pa) {

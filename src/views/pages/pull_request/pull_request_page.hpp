@@ -132,7 +132,7 @@ class PullRequestPage {
   void toggle_commit_body(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);
-  void open_view_options(ui::Window& window, ui::Context<PullRequestPage>& cx);
+  void open_view_options(std::optional<ui::Point> press, ui::Window& window, ui::Context<PullRequestPage>& cx);
 
   // The orders of the page's threads: the placed ones of each file in the order the list shows
   // the files, by line (none counting 0); the ones not on the current diff, in the host's order.

@@ -193,7 +193,7 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
   cx.notify();
 }
 
-void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
+void SettingsPage::open_workspace_icon_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   if (menu_.is_open()) {
     menu_.close(&window, cx.app());
@@ -205,9 +205,7 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
   // The menu hangs under the button, right edges aligned.
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
-  if (auto last = menu::last_menu_dismissal(cx.app());
-      last && b.contains(last->point) && menu::consume_recent_dismissal(cx.app(), last->point))
-    return;
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::MenuEntry::item("Change icon\u2026")
@@ -345,8 +343,8 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                                       .size_full())
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
-                           .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                             p.open_workspace_icon_menu(w, pcx);
+                           .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                             p.open_workspace_icon_menu(menu::click_press(e), w, pcx);
                            }));
     auto icon_column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(icon_button));
     if (icon_error_) icon_column = std::move(icon_column).child(render_setting_hint(app, *icon_error_));

@@ -52,7 +52,8 @@ class SettingsPage {
 
   // "Change icon…" and, with a custom icon, "Reset icon", under the icon button; a second click
   // on the button closes the menu.
-  void open_workspace_icon_menu(ui::Window& window, ui::Context<SettingsPage>& cx);
+  // `press`: the press of the click that asked (none from the keyboard).
+  void open_workspace_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
   // The icon picker on the workspace's icon: a glyph, the initial, an emoji or a picture, saved on
   // the host.
   void open_workspace_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);

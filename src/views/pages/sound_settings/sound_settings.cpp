@@ -118,7 +118,7 @@ void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) {
+void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (sound_menu_.is_open()) {
     sound_menu_.close(&window, cx.app());
     sound_menu_event_.reset();
@@ -126,18 +126,10 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
     return;
   }
   // The press that closed a menu on this very click, on either select, opens nothing.
-  if (auto last = menu::last_menu_dismissal(cx.app()); last && core::now() - last->at < 500ms) {
-    for (const auto& b : select_bounds_) {
-      if (b->contains(last->point)) {
-        (void)menu::consume_recent_dismissal(cx.app(), last->point);
-        return;
-      }
-    }
-  }
+  if (menu::consume_recent_dismissal(cx.app(), press)) return;
   const Look look(cx.app());
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
-  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const auto prefs = Sounds::copy_settings(cx.app());
   const auto& setting = setting_of(prefs, e);
   std::vector<menu::MenuEntry> entries;
@@ -358,8 +350,8 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                                               select_bounds_[index(e)])
                     .w(look.px(200))
                     .text_size(look.px(12))
-                    .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window& w, Cx& scx) {
-                      s.toggle_sound_menu(e, w, scx);
+                    .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent& click, ui::Window& w, Cx& scx) {
+                      s.toggle_sound_menu(e, menu::click_press(click), w, scx);
                     }));
   auto controls = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(select));
   if (setting.sound == AlertSound::Custom) {

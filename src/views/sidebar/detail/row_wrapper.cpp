@@ -74,7 +74,7 @@ ui::Div attach_row_target(ui::Div row, std::optional<NavTarget> target, ui::Cont
       ui::MouseButton::Right, cx.listener([for_menu = std::move(for_menu)](Sidebar& sb, const ui::MouseDownEvent& e,
                                                                           ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, build_open_in_new_tab_menu(for_menu, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, e.position, build_open_in_new_tab_menu(for_menu, scx.weak_view()), w, scx);
       }));
 }
 
@@ -112,7 +112,7 @@ ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, u
       ui::MouseButton::Right, cx.listener([terminal = std::move(terminal)](Sidebar& sb, const ui::MouseDownEvent& e,
                                                                           ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, build_free_terminal_menu(terminal, scx.weak_view(), scx.app()), w,
+        sb.open_context_menu(e.position, e.position, build_free_terminal_menu(terminal, scx.weak_view(), scx.app()), w,
                                  scx);
       }));
 }

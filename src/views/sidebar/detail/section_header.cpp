@@ -57,11 +57,11 @@ ui::Div render_create_button(std::string id, std::string group, CreateEntries en
       .opacity(0)
       .group_hover(std::move(group), ui::HoverStyle().opacity(1))
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-      .on_click(cx.listener([bounds, entries = std::move(entries)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+      .on_click(cx.listener([bounds, entries = std::move(entries)](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                                    ui::Context<Sidebar>& scx) {
         // The row under the button folds or opens on a click: this one is the button's own.
         w.stop_propagation();
-        if (entries) sb.open_create_menu_below(entries(sb, scx), *bounds, w, scx);
+        if (entries) sb.open_create_menu_below(entries(sb, scx), *bounds, menu::click_press(e), w, scx);
       }));
 }
 
