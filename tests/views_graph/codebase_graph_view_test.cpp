@@ -356,6 +356,62 @@ TEST_F(CodebaseGraphViewTest, GraphCanvasesStrokeOnlyHairlinesAndLeaveOutWhatIsO
   }
 }
 
+// The painting primitives: links through the camera as sub-paths of their own, circles as closed
+// 96-step outlines, labels with an optional box behind them.
+TEST(GraphPaint, EdgesThroughTheCameraCirclesClosedAndLabelsOverTheirBox) {
+  namespace gp = cg::graph_paint;
+  using Kind = ui::Path::Verb::Kind;
+  const cg::GraphTransform camera{10, 20, 2};
+  const ui::Point origin{100, 50};
+  EXPECT_EQ(gp::graph_point(origin, camera, 1, 1), (ui::Point{112, 72}));
+  ui::Path path;
+  gp::quadratic_edge(path, origin, camera, {0, 0}, {1, 1}, {2, 0});
+  gp::cubic_edge(path, origin, camera, {1, 1}, {2, 2}, {3, 2}, {4, 1});
+  const std::vector<ui::Path::Verb> edges = {
+      {Kind::Move, {{110, 70}, {}, {}}},
+      {Kind::Quad, {{112, 72}, {114, 70}, {}}},
+      {Kind::Move, {{112, 72}, {}, {}}},
+      {Kind::Cubic, {{114, 74}, {116, 74}, {118, 72}}},
+  };
+  EXPECT_EQ(path.verbs(), edges);
+
+  ui::Path ring;
+  ring.move_to({0, 0}).line_to({1, 1});
+  gp::circle_path(ring, {40, 30}, 10);
+  const auto& v = ring.verbs();
+  ASSERT_EQ(v.size(), 2u + 97u);
+  EXPECT_EQ(v[2].kind, Kind::Move);  // a sub-path of its own
+  EXPECT_EQ(v[2].p[0], (ui::Point{50, 30}));
+  for (std::size_t i = 3; i < v.size(); ++i) EXPECT_EQ(v[i].kind, Kind::Line) << i;
+  EXPECT_NEAR(v[2 + 24].p[0].x, 40, 1e-4);  // a quarter round: straight below the centre
+  EXPECT_NEAR(v[2 + 24].p[0].y, 40, 1e-4);
+  EXPECT_NEAR(v.back().p[0].x, 50, 1e-4);  // and back at the start
+  EXPECT_NEAR(v.back().p[0].y, 30, 1e-4);
+
+  views_test::ViewHarness h;
+  std::vector<ui::DrawOp> ops;
+  const ui::OpSink ink{nullptr, &ops};
+  const ui::Hsla text{0, 0, 0, 1}, box{0.5f, 0.5f, 0.5f, 0.8f};
+  gp::draw_label(ink, h.app(), "", 50, 10, 11, 500, text, true, box);
+  EXPECT_TRUE(ops.empty());
+  gp::draw_label(ink, h.app(), "module", 50, 10, 11, 500, text, true, box);
+  ASSERT_EQ(ops.size(), 2u);
+  const auto* quad = std::get_if<ui::draw::Quad>(&ops[0]);
+  const auto* line = std::get_if<ui::draw::Text>(&ops[1]);
+  ASSERT_TRUE(quad && line);
+  const float width = line->layout->width;
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(line->origin, (ui::Point{50 - width / 2, 10}));
+  EXPECT_EQ(quad->bounds, (ui::Bounds{{50 - width / 2 - 3, 10}, {width + 6, 14}}));
+  EXPECT_EQ(quad->radii.top_left, 4);
+  EXPECT_EQ(quad->radii.bottom_right, 4);
+  EXPECT_EQ(quad->background, ui::Fill(box.scale_alpha(0.85f)));
+  ops.clear();
+  gp::draw_label(ink, h.app(), "module", 50, 10, 12, 600, text);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(std::get<ui::draw::Text>(ops[0]).origin, (ui::Point{50, 10}));
+}
+
 // Where the links' picture lands as the camera moves, and how far past the canvas it reaches.
 TEST(LinksPicture, FollowsTheCameraWhileItStillCoversTheCanvas) {
   cg::LinksPicture p;

@@ -212,7 +212,6 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
 namespace {
 
 namespace wl = state::word_lists;
-namespace geo = state::geometry;
 using Texts = std::vector<std::string>;
 
 TEST(WordLists, OneTextPerValue) {
@@ -278,11 +277,16 @@ TEST(GeometryLists, RingCurvesAndTheCodebaseGraphsNumbers) {
   const auto strengths = state::codebase_layout::compute_edge_strengths({{0, 1, 0}, {0, 2, 100}}, {7, 7, 8});
   EXPECT_DOUBLE_EQ(strengths[0], 0.02);
   EXPECT_NEAR(strengths[1], 0.035, 1e-12);
-  EXPECT_EQ(geo::scale_values({1, 2.5}, 2), (std::vector<double>{2, 5}));
-  EXPECT_EQ(geo::count_writers_per_file({{"a", {0, 2}}, {"b", {2}}}, 0, 3), (std::vector<std::uint64_t>{1, 0, 2}));
-  EXPECT_TRUE(geo::count_writers_per_file({{"a", {0}}}, 2, 2).empty());
+  EXPECT_EQ(state::codebase_layout::scale_values({1, 2.5}, 2), (std::vector<double>{2, 5}));
+  // Agents 0 and 1 wrote file 2, agent 0 file 0; the index lists each file's writers once.
+  const state::codebase_layout::FileAgents written = {{0, {0}}, {2, {0, 1}}, {7, {}}};
+  EXPECT_EQ(views::codebase_graph::count_writers_per_file(written, 0, 3), (std::vector<std::uint64_t>{1, 0, 2}));
+  EXPECT_EQ(views::codebase_graph::count_writers_per_file(written, 7, 8), (std::vector<std::uint64_t>{0}));
+  EXPECT_TRUE(views::codebase_graph::count_writers_per_file(written, 2, 2).empty());
+  // x and y both count 2 in the first group: x was met first, at member 3.
   const std::vector<std::string> texts = {"x", "y", "y", "x", "z"};
-  EXPECT_EQ(geo::pick_dominant_members({{3, 1, 2, 0}, {4, 1, 2}, {}}, texts), (std::vector<std::uint64_t>{3, 1, 0}));
+  EXPECT_EQ(views::codebase_graph::pick_dominant_members({{3, 1, 2, 0}, {4, 1, 2}, {}}, texts),
+            (std::vector<std::size_t>{3, 1, 0}));
 }
 
 }  // namespace

@@ -589,6 +589,26 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
   return discs;
 }
 
+std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const std::vector<std::string>& text_of_file) {
+  // Texts in order of first appearance, with their first member and count.
+  struct Seen {
+    const std::string* text;
+    std::size_t first;
+    std::size_t count;
+  };
+  std::vector<Seen> seen;
+  for (std::size_t m : members) {
+    const std::string& text = text_of_file.at(m);
+    auto it = std::ranges::find_if(seen, [&](const Seen& s) { return *s.text == text; });
+    if (it == seen.end()) seen.push_back({&text, m, 1});
+    else ++it->count;
+  }
+  const Seen* best = nullptr;
+  for (const auto& s : seen)
+    if (!best || s.count > best->count) best = &s;
+  return best ? best->first : 0;
+}
+
 std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& units, const std::vector<FileFacts>& files) {
   std::vector<std::string> out;
   out.reserve(units.size());
@@ -666,24 +686,8 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
     record_path_owners(out.units[u].name, out.units[u].files, model.files, out.path_owners[u]);
-  for (const auto& u : out.units) {
-    std::vector<std::pair<std::string_view, std::size_t>> types;  // (type, files), first met first
-    for (std::size_t f : u.files) {
-      auto it = std::ranges::find_if(types, [&](const auto& t) { return t.first == model.file_types[f]; });
-      if (it == types.end()) types.emplace_back(model.file_types[f], 1);
-      else ++it->second;
-    }
-    std::size_t best = 0;
-    for (std::size_t t = 1; t < types.size(); ++t)
-      if (types[t].second > types[best].second) best = t;
-    std::size_t rep = u.files.front();
-    for (std::size_t f : u.files)
-      if (model.file_types[f] == types[best].first) {
-        rep = f;
-        break;
-      }
-    out.representative_files.push_back(rep);
-  }
+  // Each disc wears the icon of the file type most of its files share.
+  out.representative_files = views::codebase_graph::pick_dominant_members(files, model.file_types);
   if (out.discs.empty()) return out;
   double min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
   for (const auto& d : out.discs) {
@@ -725,6 +729,13 @@ std::vector<bool> visible_labels(const std::vector<UnitDisc>& discs, const std::
 }
 
 // ---- Treemap.
+
+std::vector<double> scale_values(const std::vector<double>& values, double factor) {
+  std::vector<double> out;
+  out.reserve(values.size());
+  for (double v : values) out.push_back(v * factor);
+  return out;
+}
 
 std::vector<Rect> squarify(const std::vector<double>& areas, Rect free) {
   std::vector<Rect> out;
@@ -801,10 +812,10 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
   if (total <= 0) {
     rects.assign(items.size(), Rect{inner.x, inner.y, 0, 0});
   } else {
-    std::vector<double> areas;
-    areas.reserve(items.size());
-    for (const auto& it : items) areas.push_back(it.weight * inner.width * inner.height / total);
-    rects = squarify(areas, inner);
+    std::vector<double> weights;
+    weights.reserve(items.size());
+    for (const auto& it : items) weights.push_back(it.weight);
+    rects = squarify(scale_values(weights, inner.width * inner.height / total), inner);
   }
   for (std::size_t k = 0; k < items.size(); ++k) {
     const Rect& r = rects[k];
@@ -831,6 +842,25 @@ std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, do
 }  // namespace state::codebase_layout
 
 namespace views::codebase_graph {
+
+std::vector<std::uint64_t> count_writers_per_file(const state::codebase_layout::FileAgents& written, std::size_t first,
+                                                  std::size_t last) {
+  std::vector<std::uint64_t> out;
+  out.reserve(last > first ? last - first : 0);
+  for (std::size_t i = first; i < last; ++i) {
+    const auto it = written.find(i);
+    out.push_back(it == written.end() ? 0 : it->second.size());
+  }
+  return out;
+}
+
+std::vector<std::size_t> pick_dominant_members(const std::vector<std::vector<std::size_t>>& groups,
+                                               const std::vector<std::string>& text_of_file) {
+  std::vector<std::size_t> out;
+  out.reserve(groups.size());
+  for (const auto& g : groups) out.push_back(state::codebase_layout::pick_most_frequent(g, text_of_file));
+  return out;
+}
 
 std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> file_type_colours(
     const std::vector<code_view::FileTypeIcon>& entries) {

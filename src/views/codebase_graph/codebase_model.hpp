@@ -199,6 +199,8 @@ struct DependencyLayout {
 inline constexpr std::size_t kForceIterations = 400;
 std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
                                    const std::vector<UnitEdge>& edges, std::size_t iterations);
+// The member whose text (exact bytes) most members share, the text met first on a tie; 0 for no members.
+std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const std::vector<std::string>& text_of_file);
 // Per unit, the module key of its first file's path.
 std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& units, const std::vector<FileFacts>& files);
 // Per unit, the short name its disc shows: a module alone in its key (unless `within_modules`) by
@@ -234,6 +236,8 @@ struct TreemapTile {
 void layout_treemap(const FolderNode& node, double x, double y, double width, double height, std::uint32_t depth,
                     std::optional<std::size_t> parent, const std::vector<FileFacts>& files,
                     std::vector<TreemapTile>& tiles);
+// Each value times the factor, in order.
+std::vector<double> scale_values(const std::vector<double>& values, double factor);
 // The squarified placement of `areas` (in their order) in a rectangle: one (x, y, w, h) each.
 struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
@@ -247,6 +251,13 @@ std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, do
 }  // namespace state::codebase_layout
 
 namespace views::codebase_graph {
+
+// For each file index in [first, last): how many agents wrote it.
+std::vector<std::uint64_t> count_writers_per_file(const state::codebase_layout::FileAgents& written, std::size_t first,
+                                                  std::size_t last);
+// Per group, the member that stands for it: `pick_most_frequent` over the per-file texts.
+std::vector<std::size_t> pick_dominant_members(const std::vector<std::vector<std::size_t>>& groups,
+                                               const std::vector<std::string>& text_of_file);
 
 // The (light, dark) colours of each file-type entry, in its order: a "#rrggbb" text as its colour,
 // any other text none, which the painter draws in the theme's fg-faint of the moment it paints.

@@ -55,7 +55,7 @@ void paint_dot(ui::Window& w, float x, float y, ui::Hsla fill, ui::Hsla ring) {
 }
 
 ui::Point to_screen(ui::Bounds b, const GraphTransform& t, double x, double y) {
-  return {b.origin.x + static_cast<float>(t.pan_x + t.zoom * x), b.origin.y + static_cast<float>(t.pan_y + t.zoom * y)};
+  return graph_paint::graph_point(b.origin, t, x, y);
 }
 
 using Ink = ui::OpSink;
@@ -67,12 +67,16 @@ using Ink = ui::OpSink;
 // links of one colour are one path. A link wholly outside the canvas is left out.
 class Hairlines {
  public:
-  Hairlines(ui::Bounds canvas, float scale) : canvas_(canvas), scale_(std::max(scale, 1.f)) {}
+  // Graph points go through `camera` onto the window at `origin`.
+  Hairlines(ui::Bounds canvas, float scale, ui::Point origin, const GraphTransform& camera)
+      : canvas_(canvas), scale_(std::max(scale, 1.f)), origin_(origin), camera_(camera) {}
 
-  void add_quad(ui::Point a, ui::Point c, ui::Point b, float width, ui::Hsla colour, bool dashed = false) {
+  void add_quad(graph_paint::GraphPoint a, graph_paint::GraphPoint c, graph_paint::GraphPoint b, float width, ui::Hsla colour,
+                bool dashed = false) {
     add(a, c, c, b, width, colour, dashed, false);
   }
-  void add_cubic(ui::Point a, ui::Point c1, ui::Point c2, ui::Point b, float width, ui::Hsla colour, bool dashed = false) {
+  void add_cubic(graph_paint::GraphPoint a, graph_paint::GraphPoint c1, graph_paint::GraphPoint c2, graph_paint::GraphPoint b,
+                 float width, ui::Hsla colour, bool dashed = false) {
     add(a, c1, c2, b, width, colour, dashed, true);
   }
   void paint(const Ink& ink) {
@@ -92,7 +96,10 @@ class Hairlines {
     bool dashed = false;
     ui::Path path;
   };
-  void add(ui::Point a, ui::Point c1, ui::Point c2, ui::Point b, float width, ui::Hsla colour, bool dashed, bool cubic) {
+  void add(graph_paint::GraphPoint ga, graph_paint::GraphPoint gc1, graph_paint::GraphPoint gc2, graph_paint::GraphPoint gb,
+           float width, ui::Hsla colour, bool dashed, bool cubic) {
+    auto on_window = [&](graph_paint::GraphPoint p) { return graph_paint::graph_point(origin_, camera_, p.x, p.y); };
+    const ui::Point a = on_window(ga), c1 = on_window(gc1), c2 = on_window(gc2), b = on_window(gb);
     const int hairs = std::max(1, static_cast<int>(std::lround(width * scale_)));
     const float spread = static_cast<float>(hairs - 1) / (2 * scale_) + 1;
     // A curve lies within the hull of its points.
@@ -107,17 +114,19 @@ class Hairlines {
     const float len = std::hypot(nx, ny);
     if (len > 0) nx /= len, ny /= len;
     else nx = 0, ny = 1;
+    // Each hair is the link again with the origin moved across the line.
     for (int k = 0; k < hairs; ++k) {
       const float d = (static_cast<float>(k) - static_cast<float>(hairs - 1) / 2) / scale_;
-      const ui::Point o{nx * d, ny * d};
-      it->path.move_to(a + o);
-      if (cubic) it->path.cubic_to(c1 + o, c2 + o, b + o);
-      else it->path.quad_to(c1 + o, b + o);
+      const ui::Point o = origin_ + ui::Point{nx * d, ny * d};
+      if (cubic) graph_paint::cubic_edge(it->path, o, camera_, ga, gc1, gc2, gb);
+      else graph_paint::quadratic_edge(it->path, o, camera_, ga, gc1, gb);
     }
   }
 
   ui::Bounds canvas_;
   float scale_;
+  ui::Point origin_;
+  GraphTransform camera_;
   std::vector<Batch> batches_;
 };
 
@@ -138,22 +147,32 @@ class ArrowHeads {
   std::vector<std::pair<ui::Hsla, ui::Path>> heads_;
 };
 
+// How a ring's outline is built: the 96-step outline of a group, or, for the border of every disc
+// (dozens of them, painted anew each frame of a pan or zoom), four cubic quarter arcs: 96 steps
+// there made those frames a sixth slower (the codebase graph pan and zoom benchmarks).
+enum class RingOutline { Steps, Arcs };
+
+void add_arc_circle(ui::Path& path, ui::Point centre, float r) {
+  constexpr float kArc = 0.5522847f;  // a quarter circle as one cubic
+  const float x = centre.x, y = centre.y, q = r * kArc;
+  path.move_to({x + r, y})
+      .cubic_to({x + r, y + q}, {x + q, y + r}, {x, y + r})
+      .cubic_to({x - q, y + r}, {x - r, y + q}, {x - r, y})
+      .cubic_to({x - r, y - q}, {x - q, y - r}, {x, y - r})
+      .cubic_to({x + q, y - r}, {x + r, y - q}, {x + r, y});
+}
+
 // A ring of `width` pixels centred on `radius`, as concentric hairlines (see Hairlines).
 void paint_hair_ring(const Ink& ink, float device_scale, ui::Point centre, float radius, float width, ui::Hsla colour,
-                     bool dashed = false) {
+                     RingOutline outline, bool dashed = false) {
   const float scale = std::max(device_scale, 1.f);
   const int hairs = std::max(1, static_cast<int>(std::lround(width * scale)));
-  constexpr float kArc = 0.5522847f;  // a quarter circle as one cubic
   ui::Path path;
   for (int k = 0; k < hairs; ++k) {
     const float r = radius + (static_cast<float>(k) - static_cast<float>(hairs - 1) / 2) / scale;
     if (r <= 0) continue;
-    const float x = centre.x, y = centre.y, q = r * kArc;
-    path.move_to({x + r, y})
-        .cubic_to({x + r, y + q}, {x + q, y + r}, {x, y + r})
-        .cubic_to({x - q, y + r}, {x - r, y + q}, {x - r, y})
-        .cubic_to({x - r, y - q}, {x - q, y - r}, {x, y - r})
-        .cubic_to({x + q, y - r}, {x + r, y - q}, {x + r, y});
+    if (outline == RingOutline::Steps) graph_paint::circle_path(path, centre, r);
+    else add_arc_circle(path, centre, r);
   }
   if (path.empty()) return;
   std::vector<float> dash;
@@ -205,14 +224,11 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       const float r = static_cast<float>(cluster.radius) * zoom;
       if (!on_canvas(reach, centre, r + 1, r + 20)) continue;
       ink.quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
-      paint_hair_ring(ink, scale, centre, r, 1, theme_colour(c, 3, g), true);
-      if (cluster.key.empty()) continue;
-      auto label = label_layout(app, cluster.key, 12, 600, theme_colour(c, 11, g));
-      const float left = centre.x - label->width / 2;
-      ink.text({left, centre.y - r - 18}, std::move(label));
+      paint_hair_ring(ink, scale, centre, r, 1, theme_colour(c, 3, g), RingOutline::Steps, true);
+      graph_paint::draw_label(ink, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
     }
     // The links of the unit in focus go over the others.
-    Hairlines links(reach, scale), focus_links(reach, scale);
+    Hairlines links(reach, scale, b.origin, at), focus_links(reach, scale, b.origin, at);
     ArrowHeads heads;
     for (const auto& e : l.edges) {
       const auto& A = l.discs[e.from];
@@ -220,17 +236,18 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
       const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
       const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
-      const ui::Point start = to_screen(b, at, A.x, A.y), control = to_screen(b, at, cx, cy), end = to_screen(b, at, ex, ey);
+      const ui::Point control = to_screen(b, at, cx, cy), end = to_screen(b, at, ex, ey);
+      const graph_paint::GraphPoint from{A.x, A.y}, bend{cx, cy}, to{ex, ey};
       const bool touching = F && (e.from == *F || e.to == *F);
       const float root = static_cast<float>(std::sqrt(static_cast<double>(e.weight)));
       if (!touching) {
         const double w8 = static_cast<double>(e.weight);
-        links.add_quad(start, control, end, 0.8f + 0.35f * root,
+        links.add_quad(from, bend, to, 0.8f + 0.35f * root,
                        theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
         continue;
       }
       const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
-      focus_links.add_quad(start, control, end, 1.5f + 0.35f * root, colour);
+      focus_links.add_quad(from, bend, to, 1.5f + 0.35f * root, colour);
       if (on_canvas(reach, end, 8, 8)) heads.add(end, control, colour);
     }
     links.paint(ink);
@@ -278,7 +295,8 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     w.paint_quad(rounded({{p.x - r, p.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 1, e)));
     const bool hovered = in.hovered == i;
     const float bw = hovered ? 2.f : 1.f;
-    paint_hair_ring(Ink{&w, nullptr}, w.scale_factor(), p, r - bw / 2, bw, theme_colour(c, hovered ? 9 : 12, e));
+    paint_hair_ring(Ink{&w, nullptr}, w.scale_factor(), p, r - bw / 2, bw, theme_colour(c, hovered ? 9 : 12, e),
+                    RingOutline::Arcs);
     const auto& unit = l.units[i];
     const double share = unit.files.empty() ? 0 : static_cast<double>(unit.changed) / static_cast<double>(unit.files.size());
     if (share > 0) {
@@ -298,7 +316,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       paint_dot(w, p.x + 0.75f * r - 7 * static_cast<float>(k) - 3.5f, p.y - 0.75f * r - 3.5f,
                 theme_colour(c, agent_colour_entry(agents[k]), e), theme_colour(c, 1));
     if (r > 11)
-      paint_label(w, app, std::to_string(unit.files.size()), p.x, p.y - 7, 10, 400, theme_colour(c, 11, e), true);
+      graph_paint::draw_label(w, app, std::to_string(unit.files.size()), p.x, p.y - 7, 10, 400, theme_colour(c, 11, e), true);
     if (!(shown[i] || (F && (i == *F || near[i])))) continue;
     const float lw = static_cast<float>(widths[i]);
     const float x0 = p.x - lw / 2, y = p.y + r + 2;
@@ -309,7 +327,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       const ui::Hsla tint = (dark ? colours.second : colours.first).value_or(theme_colour(c, 12));
       paint_svg_icon(w, app, in.model->file_types[f], {{x0, p.y + r + 3}, {12, 12}}, tint.scale_alpha(e));
     }
-    paint_label(w, app, l.labels[i], x0 + 16, y, 11, 500, theme_colour(c, 9, e));
+    graph_paint::draw_label(w, app, l.labels[i], x0 + 16, y, 11, 500, theme_colour(c, 9, e));
   }
 }
 
@@ -327,12 +345,12 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     w.paint_quad(rounded({a, {z.x - a.x, z.y - a.y}}, 10 * s, theme_colour(c, 12, 0.05f)));
     const std::string label = j + 1 == layers ? "Base" : j == 0 ? "Top" : "Layer " + std::to_string(band.layer);
     const ui::Point at = to_screen(b, t, -half - 88, band.top + 8);
-    paint_label(w, app, label, at.x, at.y, 11, 500, theme_colour(c, 12));
+    graph_paint::draw_label(w, app, label, at.x, at.y, 11, 500, theme_colour(c, 12));
   }
   std::uint64_t heaviest = 1;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.weight);
   const auto& boxes = l.layout.boxes;
-  Hairlines links(b, w.scale_factor()), focus_links(b, w.scale_factor());
+  Hairlines links(b, w.scale_factor(), b.origin, t), focus_links(b, w.scale_factor(), b.origin, t);
   ArrowHeads heads;
   for (const auto& e : l.edges) {
     const auto& a = boxes[e.from];
@@ -370,7 +388,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
       c1x = x, c1y = sy, c2x = x, c2y = bb.y + bb.height / 2, ex = bb.x + bb.width + 4, ey = bb.y + bb.height / 2;
     }
     const ui::Point p2 = to_screen(b, t, c2x, c2y), end = to_screen(b, t, ex, ey);
-    (touching ? focus_links : links).add_cubic(to_screen(b, t, sx, sy), to_screen(b, t, c1x, c1y), p2, end, width, colour, dashed);
+    (touching ? focus_links : links).add_cubic({sx, sy}, {c1x, c1y}, {c2x, c2y}, {ex, ey}, width, colour, dashed);
     if (on_canvas(b, end, 8, 8)) heads.add(end, p2, colour);
   }
   links.paint(Ink{&w, nullptr});
@@ -390,14 +408,14 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     paint_svg_icon(w, app, "icons/folder.svg", {{p.x + 10 * s, p.y + 13 * s - q / 2}, {q, q}}, theme_colour(c, 11, f));
     const double budget = ((box.width - 70) * s - q) / tt;
     const auto& unit = l.units[i];
-    paint_label(w, app, fit_label(unit.label, budget), p.x + 10 * s + q + 5, p.y + 8 * s, 12 * tt, 600,
+    graph_paint::draw_label(w, app, fit_label(unit.label, budget), p.x + 10 * s + q + 5, p.y + 8 * s, 12 * tt, 600,
                 theme_colour(c, 9, f));
     const std::string files = std::to_string(unit.files.size()) + " files";
-    paint_label(w, app, files, p.x + W - 10 * s - 5.6f * tt * static_cast<float>(files.size()), p.y + 9 * s, 10 * tt, 400,
+    graph_paint::draw_label(w, app, files, p.x + W - 10 * s - 5.6f * tt * static_cast<float>(files.size()), p.y + 9 * s, 10 * tt, 400,
                 theme_colour(c, 12, f));
     const std::string detail = unit.key == unit.label ? std::string() : unit.key;
     const std::string shown = fit_label(detail, budget);
-    paint_label(w, app, shown.empty() ? "\u00b7" : shown, p.x + 10 * s + q + 5, p.y + 25 * s, 10.5f * tt, 400,
+    graph_paint::draw_label(w, app, shown.empty() ? "\u00b7" : shown, p.x + 10 * s + q + 5, p.y + 25 * s, 10.5f * tt, 400,
                 theme_colour(c, 12, f));
     const double span = box.width - 20, count = std::max<double>(static_cast<double>(unit.files.size()), 1);
     const ui::Point bar{p.x + 10 * s, p.y + 46 * s};
@@ -497,13 +515,47 @@ std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_vie
   return app.text_system().layout(req);
 }
 
-void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
-                 ui::Hsla colour, bool centred) {
+namespace graph_paint {
+
+ui::Point graph_point(ui::Point origin, const GraphTransform& t, double x, double y) {
+  return {static_cast<float>(x * t.zoom + t.pan_x + origin.x), static_cast<float>(y * t.zoom + t.pan_y + origin.y)};
+}
+
+void quadratic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint control,
+                    GraphPoint end) {
+  path.move_to(graph_point(origin, t, start.x, start.y))
+      .quad_to(graph_point(origin, t, control.x, control.y), graph_point(origin, t, end.x, end.y));
+}
+
+void cubic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint c1, GraphPoint c2,
+                GraphPoint end) {
+  path.move_to(graph_point(origin, t, start.x, start.y))
+      .cubic_to(graph_point(origin, t, c1.x, c1.y), graph_point(origin, t, c2.x, c2.y), graph_point(origin, t, end.x, end.y));
+}
+
+void circle_path(ui::Path& path, ui::Point centre, float radius) {
+  path.move_to({centre.x + radius, centre.y});
+  for (int i = 1; i <= kCircleSteps; ++i) {
+    const double angle = static_cast<double>(i) / kCircleSteps * 2 * std::numbers::pi;
+    path.line_to({centre.x + radius * static_cast<float>(std::cos(angle)), centre.y + radius * static_cast<float>(std::sin(angle))});
+  }
+}
+
+void draw_label(const ui::OpSink& ink, ui::App& app, std::string text, float x, float y, float size, int weight,
+                ui::Hsla colour, bool centred, std::optional<ui::Hsla> background) {
   if (text.empty()) return;
   auto layout = label_layout(app, text, size, weight, colour);
   if (centred) x -= layout->width / 2;
-  window.paint_text({x, y}, std::move(layout));
+  if (background) ink.quad(rounded({{x - 3, y}, {layout->width + 6, size + 3}}, 4, background->scale_alpha(0.85f)));
+  ink.text({x, y}, std::move(layout));
 }
+
+void draw_label(ui::Window& window, ui::App& app, std::string text, float x, float y, float size, int weight,
+                ui::Hsla colour, bool centred, std::optional<ui::Hsla> background) {
+  draw_label(ui::OpSink{&window, nullptr}, app, std::move(text), x, y, size, weight, colour, centred, background);
+}
+
+}  // namespace graph_paint
 
 void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   *in.bounds = bounds;
@@ -558,6 +610,10 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   auto in_list = [](const std::vector<std::size_t>& list, std::size_t k) { return std::ranges::find(list, k) != list.end(); };
   std::uint64_t most = 1;
   for (auto v : m.importer_counts) most = std::max(most, v);
+  // The "agents" paint colours a file only when some agent wrote it.
+  const std::vector<std::uint64_t> writers = in.paint == CodebaseGraphPaint::Agents && in.agents
+                                                 ? count_writers_per_file(*in.agents, 0, m.files.size())
+                                                 : std::vector<std::uint64_t>{};
   const ui::Point o = bounds.origin;
   for (const auto& tile : cache.tiles) {
     if (tile.width < 1 || tile.height < 1 || tile.depth == 0) continue;
@@ -576,7 +632,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         paint_svg_icon(window, app, "icons/folder.svg", {{x + 5, y + 3}, {12, 12}}, theme_colour(c, 11));
         offset = 21;
       }
-      paint_label(window, app, fit_label(tile.label, w - offset - 6), x + offset, y + 2, 11, top ? 600 : 500, head);
+      graph_paint::draw_label(window, app, fit_label(tile.label, w - offset - 6), x + offset, y + 2, 11, top ? 600 : 500, head);
       continue;
     }
     const std::size_t f = *tile.file;
@@ -590,13 +646,12 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         break;
       case CodebaseGraphPaint::Agents: {
         strength = 0.1;
-        if (!in.agents) break;
-        const auto it = in.agents->find(f);
-        if (it == in.agents->end() || it->second.empty()) break;
+        if (f >= writers.size() || writers[f] == 0) break;
+        const auto& agents = in.agents->at(f);
         if (!in.hovered_agent) {
-          colour = theme_colour(c, agent_colour_entry(it->second.front()));
+          colour = theme_colour(c, agent_colour_entry(agents.front()));
           strength = 0.75;
-        } else if (in_list(it->second, *in.hovered_agent)) {
+        } else if (in_list(agents, *in.hovered_agent)) {
           colour = theme_colour(c, agent_colour_entry(*in.hovered_agent));
           strength = 0.75;
         }
@@ -630,9 +685,9 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         paint_svg_icon(window, app, m.file_types[f], {{x + 4, y + 2.5f}, {12, 12}}, tint.scale_alpha(q));
         offset = 19;
       }
-      paint_label(window, app, fit_label(tile.label, w - offset - 4), x + offset, y + 2, 10.5f, 500, theme_colour(c, 9, q));
+      graph_paint::draw_label(window, app, fit_label(tile.label, w - offset - 4), x + offset, y + 2, 10.5f, 500, theme_colour(c, 9, q));
       if (h > 30)
-        paint_label(window, app, std::to_string(file.lines) + " lines", x + 4, y + 15, 10, 400, theme_colour(c, 12, q));
+        graph_paint::draw_label(window, app, std::to_string(file.lines) + " lines", x + 4, y + 15, 10, 400, theme_colour(c, 12, q));
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "records/pref_docs.hpp"
 #include "theme/colors.hpp"
+#include "ui/raster.hpp"
 #include "ui/ui.hpp"
 #include "views/codebase_graph/codebase_model.hpp"
 
@@ -52,9 +53,38 @@ void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla
 void add_arrowhead(ui::Path& path, ui::Point tip, ui::Point from);
 // One line of "Inter" text, shaped.
 std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_view text, float size, int weight, ui::Hsla colour);
-// One line of "Inter" text, its top-left at (x, y), or centred on x.
-void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
-                 ui::Hsla colour, bool centred = false);
+
+// What the canvases draw their labels, rings and links with. Positions given in window pixels
+// carry the canvas origin already; graph points go through the camera first.
+namespace graph_paint {
+
+// A graph point on the window: (x × zoom + pan x + origin x, y × zoom + pan y + origin y).
+ui::Point graph_point(ui::Point origin, const GraphTransform& t, double x, double y);
+
+struct GraphPoint {
+  double x = 0, y = 0;
+};
+// The link from `start` through its control point(s) to `end`, graph points through the camera,
+// as a sub-path of its own appended to `path`.
+void quadratic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint control,
+                    GraphPoint end);
+void cubic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint c1, GraphPoint c2,
+                GraphPoint end);
+
+inline constexpr int kCircleSteps = 96;
+// A closed outline of the circle as a sub-path of its own: from angle 0, 96 straight steps round
+// and back to the start.
+void circle_path(ui::Path& path, ui::Point centre, float radius);
+
+// One line of "Inter" text with its top-left at (x, y), or centred on x; an empty text draws
+// nothing. A background draws first a box 3 pixels wider than the text on each side and as high
+// as the line (the font size + 3), rounded by 4, at 85 % of the colour's alpha.
+void draw_label(const ui::OpSink& ink, ui::App& app, std::string text, float x, float y, float size, int weight,
+                ui::Hsla colour, bool centred = false, std::optional<ui::Hsla> background = std::nullopt);
+void draw_label(ui::Window& window, ui::App& app, std::string text, float x, float y, float size, int weight,
+                ui::Hsla colour, bool centred = false, std::optional<ui::Hsla> background = std::nullopt);
+
+}  // namespace graph_paint
 
 // What the dependency graph draws under its discs (the clusters and the links) as one picture,
 // drawn while the user pans or zooms: it moves and scales with the camera instead of thousands of
