@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/model/lists/text_lists.hpp"
 
 // The shared list row of the sidebar and nearby views, its truncated text, and the connectors of
 // tree columns.
@@ -39,11 +40,7 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);
 // which a record may not call for).
 template <std::size_t N>
 std::vector<ui::AnyElement> collect_present_elements(std::array<std::optional<ui::AnyElement>, N>&& slots) {
-  std::vector<ui::AnyElement> out;
-  out.reserve(N);
-  for (auto& slot : slots)
-    if (slot) out.push_back(std::move(*slot));
-  return out;
+  return state::strings::collect_present(std::move(slots));
 }
 
 }  // namespace views::blocks

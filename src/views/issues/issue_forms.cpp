@@ -81,6 +81,22 @@ std::vector<std::string> priority_words() {
   return state::word_lists::words_of(std::vector<records::IssuePriority>(std::begin(kPriorities), std::end(kPriorities)));
 }
 
+// A status or priority menu's choices, in the menu's order: the wire word as the key, the label and
+// the coloured icon.
+template <typename Code, std::size_t N>
+std::vector<FormChoice> coloured_choices(const Code (&codes)[N], std::string_view (*label)(Code),
+                                         std::string_view (*icon)(Code),
+                                         const theme::Color& (*color)(const theme::ThemeColors&, Code),
+                                         const theme::ThemeColors& colors) {
+  const auto words = state::word_lists::words_of(std::vector<Code>(std::begin(codes), std::end(codes)));
+  std::vector<FormChoice> out;
+  out.reserve(N);
+  for (std::size_t i = 0; i < N; ++i)
+    out.push_back({words[i], std::string(label(codes[i])),
+                   menu::MenuIcon::colored(std::string(icon(codes[i])), hsla(color(colors, codes[i])))});
+  return out;
+}
+
 void take_status_word(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
   const auto words = status_words();
   for (std::size_t i = 0; i < words.size(); ++i)
@@ -350,13 +366,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
       select_button(look, "new-issue-status", blocks::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
                     std::string(status_label(status_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
-            const blocks::Look menu_look(scx.app());
-            const auto words = status_words();
-            std::vector<FormChoice> choices;
-            for (std::size_t i = 0; i < std::size(kStatuses); ++i)
-              choices.push_back({words[i], std::string(status_label(kStatuses[i])),
-                                 menu::MenuIcon::colored(std::string(status_icon(kStatuses[i])),
-                                                         hsla(status_color(menu_look.c(), kStatuses[i])))});
+            auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, blocks::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.status_}).front();
             auto entries = make_choice_entries(std::move(choices), current, take_status_word, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
@@ -367,13 +377,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     blocks::make_icon(priority_icon(priority_), 16 * look.z, hsla(priority_color(c, priority_))),
                     std::string(priority_label(priority_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
-            const blocks::Look menu_look(scx.app());
-            const auto words = priority_words();
-            std::vector<FormChoice> choices;
-            for (std::size_t i = 0; i < std::size(kPriorities); ++i)
-              choices.push_back({words[i], std::string(priority_label(kPriorities[i])),
-                                 menu::MenuIcon::colored(std::string(priority_icon(kPriorities[i])),
-                                                         hsla(priority_color(menu_look.c(), kPriorities[i])))});
+            auto choices = coloured_choices(kPriorities, priority_label, priority_icon, priority_color, blocks::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.priority_}).front();
             auto entries = make_choice_entries(std::move(choices), current, take_priority_word, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,

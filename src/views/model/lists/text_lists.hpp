@@ -30,10 +30,10 @@ std::vector<std::string> collect_non_empty(const std::vector<std::string>& texts
 std::vector<std::string> collect_set_members(const std::unordered_set<std::string>& set);
 std::vector<std::string> drain_set_members(std::unordered_set<std::string>&& set);
 
-// The present slots, moved out in slot order.
-template <std::size_t N>
-std::vector<std::string> collect_present(std::array<std::optional<std::string>, N>&& slots) {
-  std::vector<std::string> out;
+// The present slots, moved out in slot order (texts, or any other value a view lists).
+template <typename T, std::size_t N>
+std::vector<T> collect_present(std::array<std::optional<T>, N>&& slots) {
+  std::vector<T> out;
   out.reserve(N);
   for (auto& slot : slots)
     if (slot) out.push_back(std::move(*slot));
