@@ -372,6 +372,9 @@ function(vasdel_layer name)
   set_property(GLOBAL PROPERTY VASDEL_LAYER_DEPS_${name} ${layer_deps})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
+  # Every function in a section of its own: the client's link lays out the code its start and
+  # its idle window run side by side (src/startup.order) and leaves out what nothing calls.
+  target_compile_options(${name} PRIVATE -ffunction-sections)
   if(name IN_LIST VASDEL_UNITY_BOUNDED_LAYERS)
     vasdel_unity(${name} BYTES ${VASDEL_UNITY_BYTES} SPREAD)
   else()

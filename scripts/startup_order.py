@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes src/startup.order: the client's inline and template functions that run while it starts
-and settles, once without a host (a first run's welcome) and once against the sample host, each
-until it has been idle a while. The client's link lays them out together (src/CMakeLists.txt),
+"""Writes src/startup.order: the client's functions that run while it starts and settles, once
+without a host (a first run's welcome) and once against the sample host, each until it has been
+idle a while. The client's link lays them out together (src/CMakeLists.txt),
 so a start maps fewer pages of code around them.
 
 Run it under a display of its own, from the checkout, after building the client:
@@ -102,14 +102,13 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    # Only the functions the linker can place on their own: inline and template ones, each in a
-    # section of its own (weak symbols). A unit's own functions share its one section; naming
-    # them would move whole units about, and measured it maps more pages, not fewer.
+    # Every function the program defines: the layers are compiled with a section for each
+    # function (cmake/VasdelTargets.cmake), so the linker places each one on its own.
     defined = set()
     nm = subprocess.run(["nm", "--defined-only", client], capture_output=True, text=True, check=True)
     for line in nm.stdout.splitlines():
         parts = line.split()
-        if len(parts) == 3 and parts[1] in "wW":
+        if len(parts) == 3 and parts[1] in "tTwW":
             defined.add(parts[2])
     order = sorted(seen & defined)
     out = os.path.join(ROOT, "src", "startup.order")

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -301,6 +302,27 @@ std::pair<double, double> rss_pss_mib(pid_t pid) {
   return {rss, pss};
 }
 
+// The resident part of a process's own program file (its code and read-only data), in MiB: the
+// pages the kernel mapped for the code that ran, and those around them it mapped with them.
+double own_program_rss_mib(pid_t pid) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  if (ec) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  double kb = 0;
+  bool own = false;
+  for (std::string line; std::getline(in, line);) {
+    // A range's header: "start-end perms offset dev inode   path"; its fields follow, one a line.
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      const auto slash = line.find('/');
+      own = slash != std::string::npos && line.substr(slash) == exe.string();
+    } else if (own && line.starts_with("Rss:")) {
+      kb += std::atof(line.c_str() + 4);
+    }
+  }
+  return kb / 1024.0;
+}
+
 // What the client holds once it has painted and gone idle, beside the empty window: two seconds
 // after its first frame, and again once it says it has gone quiet (a first run's welcome animates
 // for its first second or two, and the window lets go of its repaint picture and trims its heap
@@ -326,6 +348,7 @@ void BM_IdleMemory(benchmark::State& state) {
     state.counters["empty_qt_rss_MiB"] = qt_rss;
     state.counters["empty_qt_pss_MiB"] = qt_pss;
     state.counters["rss_vs_empty_qt"] = rss / qt_rss;
+    state.counters["client_own_code_MiB"] = own_program_rss_mib(client.pid());
     if (client.wait_for_line("TIMING quiet", kLimit)) {
       const auto [quiet_rss, quiet_pss] = rss_pss_mib(client.pid());
       const auto [qt_quiet_rss, qt_quiet_pss] = rss_pss_mib(baseline.pid());
