@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "views/model/agents/agent_tree.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 
 namespace {
 
@@ -78,7 +79,8 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   g.spaces[0].id = "E";  // a family with no agents
   g.spaces[0].name = "empty";
   listing.groups = {g};
-  const auto families = collect_space_families(std::span(&listing, 1));
+  const records::SpaceListing* listed[] = {&listing};
+  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::collect_listing_spaces(listed));
   ASSERT_EQ(families.size(), 3u);
   EXPECT_EQ(families[2], (SpaceFamily{"S", {{"S", "main"}, {"W", "feat"}, {"V", "docs"}}}));
 

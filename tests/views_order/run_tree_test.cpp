@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "views/model/running/run_tree.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 
 namespace {
 
@@ -115,7 +116,8 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   top.children = {child};
   records::SpaceListing listing;
   listing.ungrouped = {top};
-  const auto families = views::order::agent_tree::collect_space_families(std::span(&listing, 1));
+  const records::SpaceListing* listed[] = {&listing};
+  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::collect_listing_spaces(listed));
   const std::vector<const records::SpaceSummary*> tops = {&listing.ungrouped[0]};
   const auto label = family_space_labels(families, tops);
   EXPECT_EQ(label("S"), "main");

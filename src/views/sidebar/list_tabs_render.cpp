@@ -21,6 +21,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/model/agents/agent_rows.hpp"
 #include "views/model/agents/agent_status.hpp"
@@ -325,14 +326,8 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   }
   // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
   // above it.
-  std::vector<order::agent_tree::SpaceFamily> families;
-  const auto add_families = [&](const records::SpaceListing& listing) {
-    for (auto& family : order::agent_tree::collect_space_families(std::span(&listing, 1))) families.push_back(std::move(family));
-  };
-  if (s.all_workspaces_)
-    for (const auto& [workspace, listing] : s.workspace_listings_) add_families(listing);
-  else if (s.listing_)
-    add_families(*s.listing_);
+  const auto families = sidebar::collect_space_label_lists(
+      sidebar::collect_listing_spaces(sidebar::shown_listings(s.listing_, s.workspace_listings_, s.all_workspaces_)));
   for (const auto& block : order::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
     const auto space = s.find_space(family.id);

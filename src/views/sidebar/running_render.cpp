@@ -30,6 +30,7 @@
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "views/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
@@ -622,17 +623,6 @@ void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& 
 
 namespace {
 
-// The shown spaces: every listed workspace's in all-workspaces mode, else the current one's.
-template <typename F>
-void each_listing(const Sidebar& s, const std::optional<records::SpaceListing>& current,
-                  const std::vector<sidebar::WorkspaceListing>& all, bool all_mode, F f) {
-  if (all_mode)
-    for (const auto& [id, l] : all) f(l);
-  else if (current)
-    f(*current);
-  (void)s;
-}
-
 void index_spaces(const records::SpaceSummary& space,
                   std::unordered_map<std::string_view, const records::SpaceSummary*>& by_id) {
   by_id.try_emplace(space.id, &space);
@@ -716,19 +706,11 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
     out.push_back(section_line(look, "running-build-error", "Builds: " + *listing->build_error, hsla(c.danger())));
 
   // The shown spaces with their families (the space, then its child spaces depth first).
-  std::vector<const records::SpaceSummary*> shown;
-  std::vector<order::agent_tree::SpaceFamily> families;
+  const auto shown =
+      sidebar::collect_listing_spaces(sidebar::shown_listings(s.listing_, s.workspace_listings_, s.all_workspaces_));
+  const auto families = sidebar::collect_space_label_lists(shown);
   std::unordered_map<std::string_view, const records::SpaceSummary*> by_id;
-  each_listing(s, s.listing_, s.workspace_listings_, s.all_workspaces_, [&](const records::SpaceListing& l) {
-    const auto add = [&](const records::SpaceSummary& sp) {
-      shown.push_back(&sp);
-      families.push_back(order::agent_tree::space_family(sp));
-      index_spaces(sp, by_id);
-    };
-    for (const auto& g : l.groups)
-      for (const auto& sp : g.spaces) add(sp);
-    for (const auto& sp : l.ungrouped) add(sp);
-  });
+  for (const auto* sp : shown) index_spaces(*sp, by_id);
 
   // The run items in listing order, each with its record and the space it runs in.
   std::vector<rt::RunItem> items;

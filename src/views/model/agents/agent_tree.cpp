@@ -35,16 +35,6 @@ SpaceFamily space_family(const records::SpaceSummary& space) {
   return family;
 }
 
-std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings) {
-  std::vector<SpaceFamily> out;
-  for (const auto& listing : listings) {
-    for (const auto& group : listing.groups)
-      for (const auto& space : group.spaces) out.push_back(space_family(space));
-    for (const auto& space : listing.ungrouped) out.push_back(space_family(space));
-  }
-  return out;
-}
-
 AgentTreeNode AgentTreeNode::agent(std::size_t entry, std::optional<std::string> label,
                                    std::vector<AgentTreeNode> children) {
   AgentTreeNode n;

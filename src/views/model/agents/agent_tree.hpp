@@ -38,8 +38,6 @@ struct SpaceFamily {
 std::string member_label(const records::SpaceSummary& space);
 // The family of one top-level space.
 SpaceFamily space_family(const records::SpaceSummary& space);
-// One family per top-level space of the listings: per listing its groups' spaces, then its ungrouped ones.
-std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings);
 
 // An agent, or a Space header over the agents of one child space of a family.
 struct AgentTreeNode {

@@ -153,29 +153,16 @@ core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const s
 
 namespace views {
 
-namespace {
-std::vector<const records::SpaceListing*> shown_listings(const std::optional<records::SpaceListing>& listing,
-                                                         const std::vector<sidebar::WorkspaceListing>& all, bool all_mode) {
-  std::vector<const records::SpaceListing*> out;
-  if (all_mode) {
-    for (const auto& [id, l] : all) out.push_back(&l);
-  } else if (listing) {
-    out.push_back(&*listing);
-  }
-  return out;
-}
-}  // namespace
-
 sidebar::IconImage Sidebar::find_space_icon_image(std::string_view space_id) const {
   if (icon_images_.empty()) return nullptr;
   return sidebar::find_space_icon_image(
       icon_images_, space_id,
-      sidebar::space_ancestors(shown_listings(listing_, workspace_listings_, all_workspaces_), space_id));
+      sidebar::space_ancestors(sidebar::shown_listings(listing_, workspace_listings_, all_workspaces_), space_id));
 }
 
 std::vector<sidebar::IconImageJob> Sidebar::take_icon_jobs() {
   const auto jobs =
-      sidebar::collect_icon_jobs(workspaces_, shown_listings(listing_, workspace_listings_, all_workspaces_));
+      sidebar::collect_icon_jobs(workspaces_, sidebar::shown_listings(listing_, workspace_listings_, all_workspaces_));
   // While the spaces fail, pictures of spaces not seen this pass are kept.
   if (!error_) sidebar::prune_icon_images(icon_images_, jobs);
   return sidebar::missing_icon_jobs(jobs, icon_images_);

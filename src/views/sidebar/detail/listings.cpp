@@ -9,6 +9,14 @@ std::vector<const records::SpaceListing*> collect_space_listings(const std::vect
   return out;
 }
 
+std::vector<const records::SpaceListing*> shown_listings(const std::optional<records::SpaceListing>& current,
+                                                         const std::vector<WorkspaceListing>& all, bool all_mode) {
+  if (all_mode) return collect_space_listings(all);
+  std::vector<const records::SpaceListing*> out;
+  if (current) out.push_back(&*current);
+  return out;
+}
+
 std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace_listings(
     const std::vector<WorkspaceListing>& entries) {
   std::vector<std::pair<std::string, const records::SpaceListing*>> out;

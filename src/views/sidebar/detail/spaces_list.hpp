@@ -9,6 +9,7 @@
 #include "records/conversations.hpp"
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/agents/agent_tree.hpp"
 
 // The decisions behind the spaces list: which spaces a group lists, in which order groups and
 // ungrouped spaces follow, what kind of row a space gets, and what a folded group or space still
@@ -30,6 +31,10 @@ std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const 
 std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
+
+// Per space, its family: its id and the (id, label) of the space and of every space below it, each
+// before its children, labelled by its git branch when it has one, else by its name.
+std::vector<order::agent_tree::SpaceFamily> collect_space_label_lists(std::span<const records::SpaceSummary* const> spaces);
 
 struct SpaceRowKind {
   bool single_agent = false;          // a worktree whose one tab holds one agent pane
