@@ -191,7 +191,9 @@ TEST(CanvasLists, PaneAgentLabelsFollowTheTabNaming) {
   EXPECT_EQ(label(a, records::TabNaming::Agent), "Tab 4");
   EXPECT_EQ(label(numbered, records::TabNaming::Agent), "Tab 4");
   EXPECT_EQ(label(titled, records::TabNaming::Number), "Tab 4");
-  EXPECT_EQ(label(named, records::TabNaming::Number), "4 \u00b7 api work");
+  // Under numbered naming a tab's title has no number part: a name the user gave reads alone.
+  EXPECT_EQ(label(named, records::TabNaming::Number), "api work");
+  EXPECT_EQ(label(named, records::TabNaming::Both), "4 \u00b7 api work") << "a one-tool tab's name is numbered";
   EXPECT_EQ(label(titled, records::TabNaming::Both), "4 \u00b7 Refactor");
 }
 

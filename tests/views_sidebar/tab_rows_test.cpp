@@ -50,20 +50,38 @@ TEST(TabRows, OrderPairingAndFilter) {
 }
 
 TEST(TabRows, TitlesAndTooltips) {
+  // A tab's title parts: its label, and its number before it only while tabs are named both ways
+  // and the label comes from the agent, or from a name on a tab whose one pane runs a tool.
   auto t = tab("t", 4, 1);
-  t.label = "Build";
-  t.name = "Build";
-  t.label_source = records::LabelSource::Name;
   struct Case {
     records::TabNaming naming;
+    records::LabelSource source;
+    std::optional<std::string> tool;
+    const char* label;
     sb::TitleParts want;
   };
-  for (const auto& c : std::vector<Case>{{records::TabNaming::Agent, {std::nullopt, "Build", std::nullopt}},
-                                         {records::TabNaming::Number, {"4", "Build", std::nullopt}},
-                                         {records::TabNaming::Both, {"4", "Build", std::nullopt}}}) {
+  using records::LabelSource;
+  using records::TabNaming;
+  for (const auto& c : std::vector<Case>{
+           {TabNaming::Agent, LabelSource::Name, "claude", "Build", {std::nullopt, "Build", std::nullopt}},
+           {TabNaming::Agent, LabelSource::Agent, "claude", "Fix login", {std::nullopt, "Fix login", std::nullopt}},
+           {TabNaming::Number, LabelSource::Name, "claude", "Build", {std::nullopt, "Build", std::nullopt}},
+           {TabNaming::Number, LabelSource::Number, "claude", "4", {std::nullopt, "4", std::nullopt}},
+           {TabNaming::Both, LabelSource::Agent, std::nullopt, "Fix login", {"4", "Fix login", std::nullopt}},
+           {TabNaming::Both, LabelSource::Name, "claude", "Build", {"4", "Build", std::nullopt}},
+           {TabNaming::Both, LabelSource::Name, std::nullopt, "Build", {std::nullopt, "Build", std::nullopt}},
+           {TabNaming::Both, LabelSource::Number, "claude", "4", {std::nullopt, "4", std::nullopt}}}) {
     t.naming = c.naming;
-    EXPECT_EQ(sb::tab_title_parts(t), c.want) << static_cast<int>(c.naming);
+    t.label_source = c.source;
+    t.label = c.label;
+    t.name = c.source == LabelSource::Name ? std::optional<std::string>(c.label) : std::nullopt;
+    t.panes[0].tool = c.tool;
+    EXPECT_EQ(sb::tab_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
   }
+  t.panes[0].tool.reset();
+  t.label = "Build";
+  t.name = "Build";
+  t.label_source = LabelSource::Name;
 
   // A pane's title parts: its name (even empty), else its title unless panes go by number, else
   // its file's name, else its label alone; the number only when tabs are named both ways; the

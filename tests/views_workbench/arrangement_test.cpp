@@ -246,9 +246,10 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(find_new_pane(answered, {}), "a");
 }
 
-// A busy tab's close question names it as its title does: by its name, or by its number when
-// the title is that number alone; a tab whose busy agent is only the tab's own word asks nothing.
-TEST(PaneTexts, ATabsCloseQuestionNamesItAsItsTitleDoes) {
+// A busy tab's close question names it by its label, whatever the naming and whether the user
+// named it (the host's label is the name when there is one, the number under numbered naming); a
+// tab whose busy agent is only the tab's own word asks nothing.
+TEST(PaneTexts, ATabsCloseQuestionNamesItByItsLabel) {
   using records::LabelSource;
   using records::TabNaming;
   struct Case {
@@ -256,21 +257,24 @@ TEST(PaneTexts, ATabsCloseQuestionNamesItAsItsTitleDoes) {
     TabNaming naming;
     LabelSource source;
     std::optional<std::string> custom;
+    const char* label;
     const char* title;
   };
   const Case cases[] = {
-      {"by agent", TabNaming::Agent, LabelSource::Agent, std::nullopt, "Close tab Fix login?"},
-      {"by number, unnamed", TabNaming::Number, LabelSource::Agent, std::nullopt, "Close tab 4?"},
-      {"by number, named", TabNaming::Number, LabelSource::Name, "api", "Close tab api?"},
-      {"by both, numbered label", TabNaming::Both, LabelSource::Number, std::nullopt, "Close tab 4?"},
-      {"by both, agent label", TabNaming::Both, LabelSource::Agent, std::nullopt, "Close tab Fix login?"},
+      {"by agent", TabNaming::Agent, LabelSource::Agent, std::nullopt, "Fix login", "Close tab Fix login?"},
+      {"by number, unnamed", TabNaming::Number, LabelSource::Number, std::nullopt, "4", "Close tab 4?"},
+      {"by number, named", TabNaming::Number, LabelSource::Name, "api", "api", "Close tab api?"},
+      {"by both, numbered label", TabNaming::Both, LabelSource::Number, std::nullopt, "4", "Close tab 4?"},
+      {"by both, agent label", TabNaming::Both, LabelSource::Agent, std::nullopt, "Fix login", "Close tab Fix login?"},
+      {"a name the label does not carry", TabNaming::Number, LabelSource::Agent, "api", "Fix login",
+       "Close tab Fix login?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto t = tab("t4", 4, {"p1"});
     t.naming = c.naming;
     t.label_source = c.source;
-    t.label = "Fix login";
+    t.label = c.label;
     t.name = c.custom;
     t.panes[0].activity = records::AgentActivity::Working;
     ASSERT_TRUE(close_tab_warning(t));

@@ -2055,10 +2055,10 @@ class DetailsColumnScreen : public WorkbenchScreen {
       return cx.template subscribe<views::workbench::WorkbenchEvent>(
           *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
             namespace we = views::workbench::workbench_event;
-            if (const auto* s = std::get_if<we::DetailsShownChanged>(&e.event))
-              events.push_back(s->shown ? "shown" : "hidden");
-            if (const auto* w = std::get_if<we::DetailsWidthChanged>(&e.event))
-              events.push_back(w->differs ? fmt::format("width {}", w->width) : std::string("width default"));
+            if (const auto* s = std::get_if<we::DetailsToggled>(&e.event))
+              events.push_back(s->open ? "shown" : "hidden");
+            if (const auto* w = std::get_if<we::DetailsResized>(&e.event))
+              events.push_back(w->width ? fmt::format("width {}", *w->width) : std::string("width default"));
           });
     });
     act([&](Workbench& wb, ui::Window&, auto& cx) { wb.set_details_panel(*panel, width, shown, cx); });

@@ -261,7 +261,7 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   cx.notify();
 }
 
-void Workbench::add_and_open_tab(records::TabSummary tab, WorkbenchContext& cx) {
+void Workbench::add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx) {
   const std::string id = tab.id;
   upsert_tab(std::move(tab));
   open_tab(id, std::nullopt, cx);

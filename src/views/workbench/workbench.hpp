@@ -58,20 +58,19 @@ struct OpenSpace {
   std::string space_id;
 };
 // The agent details column was opened or closed by the user.
-struct DetailsShownChanged {
-  bool shown = false;
+struct DetailsToggled {
+  bool open = false;
 };
-// The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom and
-// whether it differs from the default (a default width is kept as no choice).
-struct DetailsWidthChanged {
-  float width = 0;
-  bool differs = false;
+// The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom, none
+// for the default width (kept as no choice, so that a later default applies).
+struct DetailsResized {
+  std::optional<float> width;
 };
 }  // namespace workbench_event
 
 struct WorkbenchEvent {
   std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
-               workbench_event::DetailsShownChanged, workbench_event::DetailsWidthChanged>
+               workbench_event::DetailsToggled, workbench_event::DetailsResized>
       event;
 };
 
@@ -213,7 +212,7 @@ class Workbench {
   void upsert_tab(records::TabSummary tab);
   // A tab the host made elsewhere joins the list, opens with no pane named, and the tab list is
   // read again.
-  void add_and_open_tab(records::TabSummary tab, WorkbenchContext& cx);
+  void add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx);
   // `fetched_at` is the count of local tab changes when the list was asked for: a list asked for
   // before the latest change may not hold it, so it is dropped and asked for again.
   void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, std::uint64_t fetched_at,

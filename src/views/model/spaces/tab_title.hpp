@@ -5,8 +5,11 @@
 
 #include "records/tabs.hpp"
 
-// A tab's title as the user's tab naming shows it, wherever a tab is drawn (sidebar rows, canvas
-// cards): its number (none when tabs are named by their agent) and its name.
+// A tab's title as the user's tab naming shows it, wherever a tab is drawn (sidebar rows, the
+// workbench's tab strip, the close question): its label, and before it its number only while tabs
+// are named both ways and the label comes from the agent (or from a name, on a tab that runs one
+// tool alone). A label by number already is the number, and under numbered naming the host's
+// label is what the tab is called.
 namespace state {
 
 struct TabTitle {

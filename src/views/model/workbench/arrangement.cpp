@@ -172,11 +172,7 @@ std::string tab_tooltip_text(const records::TabSummary& tab, std::string_view sp
   return out;
 }
 
-bool tab_shows_number(const records::TabSummary& tab) {
-  if (tab.naming != records::TabNaming::Both || tab.label_source == records::LabelSource::Number) return false;
-  const bool single_tool = tab.panes.size() == 1 && tab.panes.front().tool.has_value();
-  return tab.label_source == records::LabelSource::Agent || single_tool;
-}
+bool tab_shows_number(const records::TabSummary& tab) { return state::tab_title(tab).number.has_value(); }
 
 std::optional<state::agent_status::AgentRowState> tab_badge_state(const records::TabSummary& tab,
                                                                   const FindConversation& find) {
@@ -292,10 +288,8 @@ std::optional<Confirmation> close_pane_warning(const records::PaneSummary& pane)
 std::optional<Confirmation> close_tab_warning(const records::TabSummary& tab) {
   if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return is_busy(p.activity); }))
     return std::nullopt;
-  // The tab as its title names it; a tab whose title is its number alone goes by that number.
-  auto title = state::tab_title(tab);
-  const std::string name = !title.name.empty() ? title.name : title.number ? *title.number : tab.label;
-  return Confirmation{"Close tab " + name + "?",
+  // The tab by the name its title shows.
+  return Confirmation{"Close tab " + state::tab_title(tab).name + "?",
                       "An agent in it is " + std::string(busy_word(tab.activity)) +
                           ". Closing the tab stops its agents and archives their conversations.",
                       "Close tab"};

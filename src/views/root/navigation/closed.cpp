@@ -73,7 +73,7 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
     auto shown = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
     if (shown && shown->read(cx.app()).space().id == tab->space_id) {
       shown->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
-        wb.add_and_open_tab(*tab, wcx);
+        wb.add_tab_and_open(*tab, wcx);
       });
       return;
     }

@@ -5,6 +5,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/agents/labels.hpp"
+#include "views/model/workbench/arrangement.hpp"
 
 namespace views::sidebar {
 
@@ -35,12 +36,7 @@ TitleParts tab_title_parts(const records::TabSummary& tab) {
 TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
   TitleParts parts;
   const bool numbered = naming == records::TabNaming::Number;
-  // The user's name (even an empty one), else the agent's title unless panes go by number, else
-  // the shown file's name.
-  std::optional<std::string> shown = pane.name              ? pane.name
-                                     : pane.title && !numbered ? pane.title
-                                     : pane.file              ? std::optional<std::string>(pane.file->name)
-                                                              : std::nullopt;
+  auto shown = views::workbench::display_title(pane, naming);
   if (!shown) {
     parts.name = pane.label;
     return parts;
