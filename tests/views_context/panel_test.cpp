@@ -179,10 +179,11 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   w().draw();
   EXPECT_TRUE(w().find_text("Find the timeout"));
 
-  // A written file's row shows its type's icon; an open folder, the open folder.
+  // A written file's row shows its type's icon; a folder, open or not, the folder (its caret says
+  // which).
   EXPECT_EQ(icon_in("details-row-branch"), "icons/branch.svg");
   EXPECT_EQ(icon_in("written-file-written-in:src/login.ts"), "icons/file-types/typescript.svg");
-  EXPECT_EQ(icon_in("written-folder-written-in:src/http"), "icons/folder-open.svg");
+  EXPECT_EQ(icon_in("written-folder-written-in:src/http"), "icons/folder.svg");
   // A written file opens through the owner with its full path.
   ASSERT_TRUE(w().click("written-file-written-in:src/login.ts"));
   EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
@@ -377,8 +378,8 @@ TEST_F(Panel, CodebaseListsFoldersFiltersAndOpens) {
   ASSERT_TRUE(w().click("codebase-src"));
   w().draw();
   EXPECT_TRUE(w().find("codebase-src/main.ts"));
-  // Files show their type's icon, an open folder the open folder, as in every file tree.
-  EXPECT_EQ(icon_in("codebase-src"), "icons/folder-open.svg");
+  // Files show their type's icon, an open folder the same folder, as in every file tree.
+  EXPECT_EQ(icon_in("codebase-src"), "icons/folder.svg");
   EXPECT_EQ(icon_in("codebase-src/main.ts"), "icons/file-types/typescript.svg");
   save("codebase");
 

@@ -531,6 +531,9 @@ TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {
   }));
   const auto scroll = window->bounds("document-scroll");
   ASSERT_TRUE(scroll);
+  const auto bar = window->bounds("document-scroll-scrollbar");
+  ASSERT_TRUE(bar) << "the long document shows its scrollbar";
+  EXPECT_NEAR(bar->right(), scroll->right(), 0.5);
   ASSERT_GT(editor().nth_heading_bounds(1)->origin.y - scroll->origin.y, 100.0f) << "starts out of the way";
   h.app().update_in(page, &window->window(), [&](EditorPage& pg, auto& pcx) { pg.scroll_to_heading(1, window->window(), pcx); });
   window->draw();

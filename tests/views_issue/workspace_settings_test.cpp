@@ -163,3 +163,17 @@ TEST_F(WorkspaceSettings, TheFoldersAreSavedWhenLeftAndSearchedAfresh) {
 }
 
 }  // namespace
+
+// The page's body scrolls under the header with the kit's scrollbar along its right edge, top to
+// bottom, so that a long page shows how far down it is.
+TEST_F(WorkspaceSettings, TheBodyScrollsWithAScrollbarAlongItsRightEdge) {
+  const auto box = window->bounds("settings-scroll");
+  const auto bar = window->bounds("settings-scroll-scrollbar");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(bar);
+  EXPECT_NEAR(bar->right(), box->right(), 0.5);
+  EXPECT_NEAR(bar->top(), box->top(), 0.5);
+  EXPECT_NEAR(bar->bottom(), box->bottom(), 0.5);
+  EXPECT_GT(bar->size.width, 0.0f);
+  EXPECT_LT(bar->size.width, 16.0f) << "a thin bar, not a column of its own";
+}

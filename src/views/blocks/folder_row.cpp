@@ -6,7 +6,7 @@
 
 namespace views::blocks {
 
-ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowMark& mark) {
+ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon) {
   const Look look(app);
   const auto& c = look.c();
   auto row = ui::div()
@@ -22,13 +22,13 @@ ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, st
                  .text_color(hsla(c.fg_subtle()))
                  .cursor_pointer()
                  .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
-  if (const auto* folder = std::get_if<FolderMark>(&mark))
+  if (const auto* folder = std::get_if<FolderMark>(&icon))
     return std::move(row)
-        .child(make_icon(folder->expanded ? "folder-open" : "folder", look.zoomed(14), hsla(c.fg_faint())))
+        .child(make_icon("folder", look.zoomed(14), hsla(c.fg_faint())))
         .child(std::move(label))
         .child(make_caret_icon(app, folder->expanded));
   return std::move(row)
-      .child(code_view::make_file_type_icon(app, std::get<FileMark>(mark).path, look.zoomed(14)))
+      .child(code_view::make_file_type_icon(app, std::get<FileMark>(icon).path, look.zoomed(14)))
       .child(std::move(label));
 }
 

@@ -16,14 +16,14 @@ struct FolderMark {
 struct FileMark {
   std::string path;  // picks the file-type icon
 };
-using TreeRowMark = std::variant<FolderMark, FileMark>;
+using TreeRowIcon = std::variant<FolderMark, FileMark>;
 
 // Full width, 28 high, the label indented 12 + 12 × depth, 6 apart from its icon, 0.75 rem at the
 // right, 13-pixel text in fg-subtle, the pointer cursor, and under the pointer the hover
-// background with fg-muted text (all zoomed). Children: the leading icon (a folder's "folder" or,
-// open, "folder-open" in fg-faint; a file's type icon; 14 pixels), the label, and for a folder the
-// caret, open or closed.
+// background with fg-muted text (all zoomed). Children: the leading icon (a folder's "folder" in
+// fg-faint, open or not: the caret tells which; a file's type icon; 14 pixels), the label, and for
+// a folder the caret, open or closed.
 // The caller adds its own children and style.
-ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowMark& mark);
+ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth, const TreeRowIcon& icon);
 
 }  // namespace views::blocks

@@ -62,8 +62,8 @@ struct WrittenRow {
 ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& space, const ui::WeakView<ContextPanel>& weak,
                                   ui::App& app) {
   const blocks::Look look(app);
-  const blocks::TreeRowMark mark = r.folder ? blocks::TreeRowMark(blocks::FolderMark{r.open}) : blocks::FileMark{r.full};
-  auto row = blocks::render_folder_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
+  const blocks::TreeRowIcon mark = r.folder ? blocks::TreeRowIcon(blocks::FolderMark{r.open}) : blocks::FileMark{r.full};
+  auto row = blocks::render_tree_row(app, r.folder ? "written-folder-" + r.key : r.key, blocks::make_filling_text(r.name), 0,
                                        mark)
                  .pl(look.px(r.indent))
                  .pr(ui::rems(0.5f))
@@ -109,9 +109,9 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
   std::vector<ui::AnyElement> out;
   out.reserve(rows.size());
   for (const auto& entry : rows) {
-    const blocks::TreeRowMark mark =
-        entry.folder ? blocks::TreeRowMark(blocks::FolderMark{entry.open || filtering}) : blocks::FileMark{entry.path};
-    auto row = blocks::render_folder_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
+    const blocks::TreeRowIcon mark =
+        entry.folder ? blocks::TreeRowIcon(blocks::FolderMark{entry.open || filtering}) : blocks::FileMark{entry.path};
+    auto row = blocks::render_tree_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));

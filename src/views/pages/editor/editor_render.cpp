@@ -7,6 +7,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/editor/page_escape.hpp"
@@ -261,19 +262,12 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
                     .child(std::move(actions))
                     .child(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())))
                     .child(ui::cached(editor_));
-  return ui::AnyElement(ui::div()
-                            .id("document-scroll")
-                            .flex_1()
-                            .min_h(ui::px(0))
-                            .overflow_y_scroll()
-                            .track_scroll(scroll_handle_)
-                            .flex_col()
-                            .items_center()
+  auto centred = ui::div().w_full().flex_col().items_center().child(std::move(column));
+  return ui::AnyElement(blocks::render_scroll_area("document-scroll", scroll_handle_, ui::AnyElement(std::move(centred)))
                             .on_drop<ui::ExternalPaths>([weak](const ui::ExternalPaths& dropped, ui::Window& w, ui::App& app) {
                               if (dropped.paths.empty()) return;
                               (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.attach_path(std::filesystem::path(dropped.paths.front()), w.handle(), pcx); });
-                            })
-                            .child(std::move(column)));
+                            }));
 }
 
 }  // namespace views::pages::editor

@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/dialogs.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -425,13 +426,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                             .min_h(ui::px(0))
                             .child(common::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()),
                                                               ui::AnyElement(ui::div())))
-                            .child(ui::div()
-                                       .id("settings-scroll")
-                                       .flex_1()
-                                       .min_h(ui::px(0))
-                                       .overflow_y_scroll()
-                                       .track_scroll(scroll_)
-                                       .child(std::move(column)))
+                            .child(blocks::render_scroll_area("settings-scroll", scroll_, ui::AnyElement(std::move(column))))
                             .child(menu::render_open_menu(app, menu_)));
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "ui/ui.hpp"
+
+namespace views::blocks {
+
+// A page's vertically scrolling body with the kit's scrollbar at its right edge: the outer box
+// fills what its column leaves (its own height may shrink to nothing), the box `id` scrolls
+// `content` and reports its position through `scroll`, which the bar reads and moves.
+ui::Div render_scroll_area(std::string id, const ui::ScrollHandle& scroll, ui::AnyElement content);
+
+}  // namespace views::blocks
