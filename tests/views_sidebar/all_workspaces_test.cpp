@@ -255,6 +255,7 @@ TEST(SidebarAllWorkspacesLists, AWorkspaceHeadersMenuOffersWhatItsPlusDoesAndIts
     ASSERT_TRUE(header);
     s.window->click(header->center(), ui::MouseButton::Right);
     ASSERT_TRUE(s.shows("menu-row-New space"));
+    EXPECT_TRUE(s.window->find(std::string("context-menu-row-section.workspace.") + c.workspace)) << "the kit's menu";
     for (const char* entry : {"menu-row-Choose folder\u2026", "menu-row-New group\u2026", "menu-row-Change icon\u2026"})
       EXPECT_TRUE(s.window->find(entry)) << entry;
     EXPECT_EQ(s.window->find("menu-row-Reset icon").has_value(), c.reset);

@@ -112,6 +112,8 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   right_click("home");
   ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-open-in-new-tab.png");
+  // The kit's menu of the row, named after the row.
+  EXPECT_TRUE(w().find("context-menu-home"));
   w().click(w().find_text("Open in new tab")->bounds.center());
   ASSERT_TRUE(drawn_until([&] { return !new_tab_opens().empty() && !w().find_text("Open in new tab"); }));
   auto opens = new_tab_opens();
@@ -123,6 +125,7 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   ASSERT_TRUE(drawn_until([&] { return w().find("tab-page-Processes").has_value(); }));
   right_click("tab-page-Processes");
   ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));
+  EXPECT_TRUE(w().find("context-menu-tab-page-Processes"));
   w().click(w().find_text("Open in new tab")->bounds.center());
   const auto page = *w().bounds("tab-page-Processes");
   w().mouse_down(page.center(), ui::MouseButton::Middle);

@@ -172,8 +172,8 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
               .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                 sb.select_and_open_page(page, false, scx);
               }));
-    row = sidebar::attach_free_terminal_menu(std::move(row), terminal, cx);
-    out.push_back(ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder)));
+    auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder));
+    out.push_back(sidebar::with_free_terminal_menu(id, std::move(tipped), terminal, cx));
   }
   return out;
 }

@@ -111,9 +111,12 @@ ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, 
     sb.select_and_open_page(page, false, scx);
   }));
   // Its menu and middle click open the same page in a new tab, as the other page rows do.
-  row = sidebar::attach_row_target(std::move(row), NavTarget{NavTarget::Page{std::move(page)}}, cx);
-  if (tooltip) return ui::AnyElement(blocks::with_text_tooltip(std::move(row), std::move(id), std::move(*tooltip)));
-  return ui::AnyElement(std::move(row));
+  NavTarget target{NavTarget::Page{std::move(page)}};
+  if (!tooltip) return sidebar::wrap_row_with_target(std::move(row), std::move(target), cx);
+  NavTarget for_menu = target.duplicate();
+  row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
+  auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, std::move(*tooltip)));
+  return sidebar::with_row_target_menu(std::move(id), std::move(tipped), std::move(for_menu), cx);
 }
 
 RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::string key, bool open_by_default) {

@@ -71,18 +71,19 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
     if (w.id == id) name = w.name;
   }
   const std::string drop_key = "workspace:" + id;
+  // The header's right-click menu is the kit's, named after the header row, built as it opens.
+  const std::string* header_id = header.get() ? header.get()->element_id() : nullptr;
+  std::string menu_id = header_id ? *header_id : "workspace-header:" + id;
+  auto with_menu = menu::with_context_menu(std::move(menu_id), std::move(header),
+                                           [weak = cx.weak_view(), id](ui::Window&, ui::App& app) {
+                                             std::vector<menu::MenuEntry> entries;
+                                             (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                               entries = SidebarRender::workspace_header_menu(sb, id, scx);
+                                             });
+                                             return entries;
+                                           });
   auto row = Sidebar::make_draggable_with_ghost(
-                 ui::div()
-                     .id("workspace-drag:" + id)
-                     .relative()
-                     .child(std::move(header))
-                     .on_mouse_down(
-                         ui::MouseButton::Right, cx.listener([id](Sidebar& sb, const ui::MouseDownEvent& e,
-                                                                  ui::Window& w, ui::Context<Sidebar>& scx) {
-                           w.stop_propagation();
-                           sb.open_context_menu(e.position, e.position, SidebarRender::workspace_header_menu(sb, id, scx),
-                                                w, scx);
-                         })),
+                 ui::div().id("workspace-drag:" + id).relative().child(std::move(with_menu)),
                  SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
                  .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id](
                                                     const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,

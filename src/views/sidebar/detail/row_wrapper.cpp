@@ -61,21 +61,28 @@ std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakV
   return out;
 }
 
-ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
-  return ui::AnyElement(attach_row_target(std::move(row), std::move(target), cx));
+namespace {
+// The menu takes its id from the row; a row without one shares this one.
+std::string row_id_of(const ui::Div& row, std::string_view fallback) {
+  const std::string* id = row.element_id();
+  return id ? *id : std::string(fallback);
 }
+}  // namespace
 
-ui::Div attach_row_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
-  if (!target) return row;
+ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
+  if (!target) return ui::AnyElement(std::move(row));
   // The gestures and the menu each keep their own copy of the target.
   NavTarget for_menu = target->duplicate();
+  std::string id = row_id_of(row, "sidebar-target-row");
   row = attach_row_target_gestures(std::move(row), std::move(target), cx);
-  return std::move(row).on_mouse_down(
-      ui::MouseButton::Right, cx.listener([for_menu = std::move(for_menu)](Sidebar& sb, const ui::MouseDownEvent& e,
-                                                                          ui::Window& w, ui::Context<Sidebar>& scx) {
-        w.stop_propagation();
-        sb.open_context_menu(e.position, e.position, build_open_in_new_tab_menu(for_menu, scx.weak_view()), w, scx);
-      }));
+  return with_row_target_menu(std::move(id), ui::AnyElement(std::move(row)), std::move(for_menu), cx);
+}
+
+ui::AnyElement with_row_target_menu(std::string row_id, ui::AnyElement row, NavTarget target, ui::Context<Sidebar>& cx) {
+  return menu::with_context_menu(std::move(row_id), std::move(row),
+                                 [weak = cx.weak_view(), target = std::move(target)](ui::Window&, ui::App&) {
+                                   return build_open_in_new_tab_menu(target.duplicate(), weak);
+                                 });
 }
 
 std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,
@@ -104,17 +111,16 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
 }
 
 ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
-  return ui::AnyElement(attach_free_terminal_menu(std::move(row), std::move(terminal), cx));
+  std::string id = row_id_of(row, "sidebar-free-terminal-row");
+  return with_free_terminal_menu(std::move(id), ui::AnyElement(std::move(row)), std::move(terminal), cx);
 }
 
-ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
-  return std::move(row).on_mouse_down(
-      ui::MouseButton::Right, cx.listener([terminal = std::move(terminal)](Sidebar& sb, const ui::MouseDownEvent& e,
-                                                                          ui::Window& w, ui::Context<Sidebar>& scx) {
-        w.stop_propagation();
-        sb.open_context_menu(e.position, e.position, build_free_terminal_menu(terminal, scx.weak_view(), scx.app()), w,
-                                 scx);
-      }));
+ui::AnyElement with_free_terminal_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
+                                       ui::Context<Sidebar>& cx) {
+  return menu::with_context_menu(std::move(row_id), std::move(row),
+                                 [weak = cx.weak_view(), terminal = std::move(terminal)](ui::Window&, ui::App& app) {
+                                   return build_free_terminal_menu(terminal, weak, app);
+                                 });
 }
 
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording) {

@@ -24,10 +24,12 @@ namespace sidebar {
 // as a page (unchanged without a target).
 ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
 
-// The row with its target's gestures and its right-click menu; without a target, the row as it is.
+// The row with its target's gestures and its right-click menu (the kit's, "context-menu-" + the
+// row's id); without a target, the row as it is.
 ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
-// The same, kept a div for what still wraps it (a tooltip).
-ui::Div attach_row_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
+// Only the right-click menu of a target, on a row already wrapped further (a tooltip) whose id is
+// `row_id`.
+ui::AnyElement with_row_target_menu(std::string row_id, ui::AnyElement row, NavTarget target, ui::Context<Sidebar>& cx);
 
 // "Open in new tab" and a separator; the entry opens the target through the sidebar, while it lives.
 std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar);
@@ -43,8 +45,9 @@ std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakV
 std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,
                                                       const ui::WeakView<Sidebar>& sidebar, ui::App& app);
 ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
-// The same right-click menu on a row that is still to be styled or wrapped further.
-ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
+// The same right-click menu on a row already wrapped further (a tooltip) whose id is `row_id`.
+ui::AnyElement with_free_terminal_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
+                                       ui::Context<Sidebar>& cx);
 
 // The list tabs a sidebar can show, by the key its hidden-tab list keeps.
 inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls", "running"};
