@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state {
 namespace {
@@ -103,47 +104,12 @@ bool AppTabs::reopen_last_closed() {
 }
 
 namespace app_tabs {
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// The characters besides ASCII that Unicode counts as white space, as UTF-8: a name pasted with a
-// no-break or a thin space around it is still the same name.
-constexpr std::string_view kWideSpaces[] = {
-    "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-    "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
-};
-
-std::string_view trim_wide(std::string_view s) {
-  auto strip = [](std::string_view& v, bool front) {
-    for (bool again = true; again && !v.empty();) {
-      again = false;
-      if (is_space(front ? v.front() : v.back())) {
-        front ? v.remove_prefix(1) : v.remove_suffix(1);
-        again = true;
-        continue;
-      }
-      for (std::string_view ws : kWideSpaces) {
-        if (front ? v.starts_with(ws) : v.ends_with(ws)) {
-          front ? v.remove_prefix(ws.size()) : v.remove_suffix(ws.size());
-          again = true;
-          break;
-        }
-      }
-    }
-  };
-  strip(s, true);
-  strip(s, false);
-  return s;
-}
-
-}  // namespace
 
 bool rename_tab(std::vector<AppTab>& tabs, std::string_view id, std::string_view text) {
   const auto at = find_tab(tabs, id);
   if (!at) return false;
   auto& tab = tabs[*at];
-  const std::string_view name = trim_wide(text);
+  const std::string_view name = core::trim_unicode(text);
   if (!name.empty()) {
     if (tab.name == name) return false;
     tab.name = std::string(name);

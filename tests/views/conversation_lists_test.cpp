@@ -116,16 +116,16 @@ TEST(TabStatus, TheMostUrgentPaneWins) {
   seen.seen = true;
   const std::vector<ConversationSummary> list = {done, seen};
   using V = std::vector<PaneSummary>;
-  EXPECT_EQ(views::sidebar::tab_status_kind(V{pane({}), pane({})}, list), std::nullopt);
-  EXPECT_EQ(views::sidebar::tab_status_kind(V{pane(AgentActivity::Working), pane(AgentActivity::Blocked)}, list),
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane({}), pane({})}, list), std::nullopt);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Working), pane(AgentActivity::Blocked)}, list),
             AgentRowState::NeedsYou);
-  EXPECT_EQ(views::sidebar::tab_status_kind(
+  EXPECT_EQ(views::sidebar::summarize_tab_status(
                 V{pane(AgentActivity::Idle, {}, "done"), pane(AgentActivity::Idle, WaitingKind::Queued)}, list),
             AgentRowState::Queued);
-  EXPECT_EQ(views::sidebar::tab_status_kind(V{pane(AgentActivity::Idle, {}, "done")}, list), AgentRowState::Done);
-  EXPECT_EQ(views::sidebar::tab_status_kind(V{pane(AgentActivity::Idle, {}, "seen")}, list), AgentRowState::Idle);
-  EXPECT_EQ(views::sidebar::tab_status_kind(V{pane(AgentActivity::Idle, {}, "gone")}, list), AgentRowState::Idle);
-  EXPECT_EQ(views::sidebar::tab_status_kind(V{pane(AgentActivity::Idle, WaitingKind::Background)}, list),
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, list), AgentRowState::Done);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "seen")}, list), AgentRowState::Idle);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "gone")}, list), AgentRowState::Idle);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, WaitingKind::Background)}, list),
             AgentRowState::Background);
 }
 

@@ -1151,7 +1151,7 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
 
   // Under a column sort the rows stand where the sort puts them: a change still flashes, but
   // nothing slides.
-  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.cycle_sort(2, cx); });
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.on_column_header_click(2, cx); });
   data.conversations[0].activity = records::AgentActivity::Idle;
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
   w.draw();

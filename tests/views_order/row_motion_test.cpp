@@ -131,6 +131,14 @@ TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 2, 1}));
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 4, 1}));
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+
+  // Rows too short for the sorted column hold the empty cell there: equal to each other.
+  const std::vector<std::vector<CellValue>> short_rows = {{CellText{"a"}}, {CellText{"b"}}, {CellText{"c"}, CellText{"z"}}};
+  using views::pages::listing::compare_rows_by_column;
+  for (const auto direction : {SortDirection::Ascending, SortDirection::Descending})
+    EXPECT_EQ(compare_rows_by_column(short_rows, {1, direction}, 0, 1), std::weak_ordering::equivalent);
+  EXPECT_EQ(compare_rows_by_column(short_rows, {0, SortDirection::Ascending}, 0, 1), std::weak_ordering::less);
+  EXPECT_EQ(compare_rows_by_column(short_rows, {0, SortDirection::Descending}, 0, 1), std::weak_ordering::greater);
 }
 
 TEST(ListingRows, AFolderListsEveryDocumentBelowItAndNoFolder) {

@@ -538,6 +538,9 @@ class Sidebar {
   void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   // A press on a row with a preview, or Escape anywhere in the window: the preview goes at once.
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
+  // The end of a hover delay for `key`: an open that is still pending shows, a close that is still
+  // pending hides and records the close time; a late delay changes nothing.
+  void settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
   const sidebar::HoverPreview& hover_preview() const { return hover_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
@@ -867,7 +870,9 @@ class Sidebar {
   void start_workspace_loop(ui::Context<Sidebar>& cx);
   // Whether this click opens in a new app tab; the armed press is used up either way.
   bool take_new_tab_click();
-  void apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx);
+  // Carries out a hover step: starts its delay, empties the preview's content when it went away,
+  // redraws when what is shown changed.
+  void finish_hover_change(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> workspace_;

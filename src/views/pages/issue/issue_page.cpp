@@ -467,7 +467,7 @@ void IssuePage::remove_link(std::size_t index, ui::Window& window, Cx& cx) {
   set_links(std::move(links), window, cx);
 }
 
-void IssuePage::open_issue_link(const records::IssueLink& link, Cx& cx) {
+void IssuePage::on_link_click(const records::IssueLink& link, Cx& cx) {
   using L = records::IssueLink;
   std::visit(
       [&](const auto& l) {

@@ -81,7 +81,7 @@ class IssuePage {
   // Archives (then shows the active issues) or restores the issue.
   void toggle_archived(ui::Window& window, Cx& cx);
   void remove_link(std::size_t index, ui::Window& window, Cx& cx);
-  void open_issue_link(const records::IssueLink& link, Cx& cx);
+  void on_link_click(const records::IssueLink& link, Cx& cx);
 
   // The comment box's send: shown at once as a pending comment, then posted.
   void send_comment(Cx& cx);

@@ -200,7 +200,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
                                         label.text)
                     .w_full()
                     .on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                      (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.open_issue_link(link, pcx); });
+                      (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.on_link_click(link, pcx); });
                     });
     auto remove = common::reveal_on_group_hover(
         ui::div().flex_none().opacity(0).child(blocks::with_text_tooltip(

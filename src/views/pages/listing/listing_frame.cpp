@@ -126,7 +126,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::s
   if (column.width && !column.align_end) cell = std::move(cell).child(build_yielding_padding());
   if (column.sortable) {
     cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-      (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.cycle_sort(position, pcx); });
+      (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.on_column_header_click(position, pcx); });
     });
     if (!active) cell = std::move(cell).hover(ui::HoverStyle().bg(hsla(c.hover())));
   }

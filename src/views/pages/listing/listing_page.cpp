@@ -295,7 +295,7 @@ void ListingPage::save_agent_section_state(std::uint8_t lane, bool open, Cx& cx)
   cx.notify();
 }
 
-void ListingPage::cycle_sort(std::size_t column, Cx& cx) {
+void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
   if (sort_file_)
     save_listing_sort(*sort_file_, kind_,

@@ -324,7 +324,7 @@ class ListingPage {
   bool is_agent_section_collapsed(std::uint8_t lane) const;
   void save_agent_section_state(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
-  void cycle_sort(std::size_t column, ui::Context<ListingPage>& cx);
+  void on_column_header_click(std::size_t column, ui::Context<ListingPage>& cx);
 
   const ListingData& data() const { return data_; }
   const std::vector<AgentRow>& agent_rows() const { return agent_rows_; }

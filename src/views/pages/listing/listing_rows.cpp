@@ -82,14 +82,21 @@ std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0);
   if (sort.direction == SortDirection::None) return order;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return is_row_before(a, b, rows, sort); });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return views::pages::listing::compare_rows_by_column(rows, sort, a, b) < 0;
+  });
   return order;
 }
 
-bool is_row_before(std::size_t a, std::size_t b, std::span<const std::vector<CellValue>> rows, const ListSort& sort) {
-  const bool ascending = sort.direction == SortDirection::Ascending;
-  return views::pages::listing::compare_cell_values(cell_at(rows[a], sort.column), cell_at(rows[b], sort.column),
-                                                    ascending) < 0;
+}  // namespace views::order::listing
+
+namespace views::pages::listing {
+
+std::weak_ordering compare_rows_by_column(std::span<const std::vector<CellValue>> rows,
+                                          const views::order::listing::ListSort& sort, std::size_t i, std::size_t j) {
+  using views::order::listing::cell_at;
+  const bool ascending = sort.direction == views::order::listing::SortDirection::Ascending;
+  return compare_cell_values(cell_at(rows[i], sort.column), cell_at(rows[j], sort.column), ascending);
 }
 
-}  // namespace views::order::listing
+}  // namespace views::pages::listing

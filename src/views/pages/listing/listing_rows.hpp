@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,8 +66,14 @@ const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column);
 // Row indices 0..n-1 of rows given as their cells, stably sorted by the sort's column (unchanged
 // when unsorted).
 std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort);
-// Row `a` sorts ahead of row `b`: its cell of the sorted column compares Less in the sort's
-// direction (equal cells keep their order in a stable sort).
-bool is_row_before(std::size_t a, std::size_t b, std::span<const std::vector<CellValue>> rows, const ListSort& sort);
 
 }  // namespace views::order::listing
+
+namespace views::pages::listing {
+
+// Rows `i` and `j` in the order of the sorted column's cells, in the sort's direction (a row with
+// fewer cells holds the empty cell there; equal cells keep their order in a stable sort).
+std::weak_ordering compare_rows_by_column(std::span<const std::vector<CellValue>> rows,
+                                          const views::order::listing::ListSort& sort, std::size_t i, std::size_t j);
+
+}  // namespace views::pages::listing

@@ -521,19 +521,23 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
 }
 
 void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
-  apply_hover_step(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
+  finish_hover_change(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
 }
 
-void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { apply_hover_step({}, hover_.dismiss(unix_millis_now()), cx); }
+void Sidebar::settle_hover(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
+  finish_hover_change(key, hover_.settle(key, closing, unix_millis_now()), cx);
+}
 
-void Sidebar::apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
+void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) { finish_hover_change({}, hover_.dismiss(unix_millis_now()), cx); }
+
+void Sidebar::finish_hover_change(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
   if (step.start_delay) {
     const bool closing = *step.start_delay;
     hover_delay_ = tasks::spawn_view_task(cx, [key, closing](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
       co_await task.app().background_timer(closing ? sidebar::HoverPreview::kCloseDelay
                                                    : sidebar::HoverPreview::kOpenDelay);
       (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& scx) {
-        s.apply_hover_step(key, s.hover_.settle(key, closing, unix_millis_now()), scx);
+        s.settle_hover(key, closing, scx);
       });
     });
   }

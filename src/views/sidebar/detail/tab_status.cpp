@@ -4,7 +4,7 @@
 
 namespace views::sidebar {
 
-std::optional<AgentRowState> tab_status_kind(const std::vector<records::PaneSummary>& panes,
+std::optional<AgentRowState> summarize_tab_status(const std::vector<records::PaneSummary>& panes,
                                                   const std::vector<records::ConversationSummary>& conversations) {
   std::optional<AgentRowState> least;
   for (const auto& pane : panes) {

@@ -14,7 +14,7 @@ using state::agent_status::AgentRowState;
 
 // The one status a tab row shows for the agents of its panes: the most urgent; none when no pane
 // reports an activity.
-std::optional<AgentRowState> tab_status_kind(const std::vector<records::PaneSummary>& panes,
+std::optional<AgentRowState> summarize_tab_status(const std::vector<records::PaneSummary>& panes,
                                               const std::vector<records::ConversationSummary>& conversations);
 
 }  // namespace views::sidebar
