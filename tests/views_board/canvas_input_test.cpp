@@ -69,7 +69,7 @@ TEST_F(CanvasInputTest, ResetLayoutOnlyInTheFreeArrangement) {
   EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid) << "nothing to reset in the grid";
 
   // A card put down by hand turns the canvas free and keeps the places.
-  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tool(views::blocks::CanvasTool::Select, cx); });
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::blocks::CanvasTool::Select, cx); });
   window->draw();
   const auto from = centre("canvas-card-tab:b");
   window->drag(from, {from.x + 150, from.y + 120});
@@ -112,7 +112,7 @@ TEST_F(CanvasInputTest, ToolButtonsKeepTheirSizeAndADisabledOneItsTooltip) {
 }
 
 TEST_F(CanvasInputTest, FitBringsBackACardDraggedAboveAndLeftOfTheOthers) {
-  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tool(views::blocks::CanvasTool::Select, cx); });
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::blocks::CanvasTool::Select, cx); });
   window->draw();
   // Far out past the top left corner, in three drags.
   for (int i = 0; i < 3; ++i) {
@@ -161,7 +161,7 @@ TEST_F(CanvasInputTest, MiddleButtonPansAndPinchZooms) {
 // pointer's pixels over the zoom), turns the canvas free and keeps the places of the current mode;
 // a drag whose button was let go outside the window ends at the next move without a button.
 TEST_F(CanvasInputTest, ACardMovesOnlyPastThreePixelsAndLandsInCanvasUnits) {
-  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tool(views::blocks::CanvasTool::Select, cx); });
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::blocks::CanvasTool::Select, cx); });
   window->draw();
   const auto placed = [&](const std::string& id) {
     for (const auto& p : canvas().compute_card_layout().cards)

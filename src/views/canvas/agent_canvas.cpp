@@ -150,7 +150,7 @@ void AgentCanvas::save_into_canvas_file() {
   (void)prefs.save(prefs_path_);
 }
 
-void AgentCanvas::set_arrangement(blocks::CanvasLayout arrangement, Cx& cx) {
+void AgentCanvas::on_layout_option(blocks::CanvasLayout arrangement, Cx& cx) {
   if (arrangement == arrangement_) return;
   arrangement_ = arrangement;
   save_into_canvas_file();
@@ -371,7 +371,7 @@ void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
 ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayout layout, Cx& cx) {
   return blocks::render_layout_choice(cx.app(), arrangement_, layout,
                                       [weak = cx.weak_view()](blocks::CanvasLayout picked, ui::Window&, ui::App& app) {
-                                        (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_arrangement(picked, vcx); });
+                                        (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_layout_option(picked, vcx); });
                                       });
 }
 
@@ -379,7 +379,7 @@ ui::AnyElement AgentCanvas::render_mode_choice(blocks::CanvasMode mode, Cx& cx) 
   const auto current = expert_ ? blocks::CanvasMode::Expert : blocks::CanvasMode::Simple;
   return blocks::render_mode_choice(cx.app(), current, mode,
                                     [weak = cx.weak_view()](blocks::CanvasMode picked, ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_mode(picked, vcx); });
+                                      (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_detail_option(picked, vcx); });
                                     });
 }
 
@@ -388,7 +388,7 @@ ui::AnyElement AgentCanvas::render_tool_button(std::string_view icon, blocks::Ca
   const auto current = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
   return blocks::render_tool_button(cx.app(), current, icon, tool, tooltip,
                                     [weak = cx.weak_view()](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
-                                      (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_tool(picked, vcx); });
+                                      (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_tool_option(picked, vcx); });
                                     });
 }
 
@@ -711,10 +711,10 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
           return;
         // The tool keys stop here; a held space's repeats go on.
         if (e.keystroke.key == "v") {
-          v.set_tool(blocks::CanvasTool::Select, vcx);
+          v.on_tool_option(blocks::CanvasTool::Select, vcx);
           w.stop_propagation();
         } else if (e.keystroke.key == "h") {
-          v.set_tool(blocks::CanvasTool::Grab, vcx);
+          v.on_tool_option(blocks::CanvasTool::Grab, vcx);
           w.stop_propagation();
         } else if (e.keystroke.key == "space" && !v.space_held_) {
           v.space_held_ = true;

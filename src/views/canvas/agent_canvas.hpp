@@ -156,7 +156,7 @@ class AgentCanvas {
   void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
   void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
   // Grid, tree or columns; a new one is saved and fitted to the window.
-  void set_arrangement(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
+  void on_layout_option(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
   // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
   void reset_layout(ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card, keeping the card where it is on screen; kept in the file.
@@ -212,10 +212,10 @@ class AgentCanvas {
 
   // Simple cards, or expert mode: running agents and shells as large cards with their live
   // terminal. One choice for every canvas, kept in the file.
-  void set_mode(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
+  void on_detail_option(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
   bool expert() const { return expert_; }
   // Grab pans on a press anywhere; select picks cards and drags them in the grid and free layouts.
-  void set_tool(blocks::CanvasTool tool, ui::Context<AgentCanvas>& cx);
+  void on_tool_option(blocks::CanvasTool tool, ui::Context<AgentCanvas>& cx);
   bool select_tool() const { return select_tool_; }
 
   // The surface's bounds as last laid out; a change draws the canvas again (the layout and what

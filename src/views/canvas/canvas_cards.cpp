@@ -91,7 +91,7 @@ void AgentCanvas::set_conversations(std::vector<records::ConversationSummary> co
   cx.notify();
 }
 
-void AgentCanvas::set_mode(blocks::CanvasMode mode, Cx& cx) {
+void AgentCanvas::on_detail_option(blocks::CanvasMode mode, Cx& cx) {
   const bool expert = mode == blocks::CanvasMode::Expert;
   if (expert == expert_) return;
   expert_ = expert;
@@ -102,7 +102,7 @@ void AgentCanvas::set_mode(blocks::CanvasMode mode, Cx& cx) {
   cx.notify();
 }
 
-void AgentCanvas::set_tool(blocks::CanvasTool tool, Cx& cx) {
+void AgentCanvas::on_tool_option(blocks::CanvasTool tool, Cx& cx) {
   const bool select = tool == blocks::CanvasTool::Select;
   if (select == select_tool_) return;
   select_tool_ = select;
