@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
 #include "state/page_prefs.hpp"
 #include "views/app_tabs/tab_label.hpp"
 #include "views/root/app.hpp"
@@ -85,7 +86,7 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab, app::TabTitles
         break;
       }
   }
-  for (const auto& part : parts) shown.subtitle += (shown.subtitle.empty() ? "" : " \u00b7 ") + part;
+  shown.subtitle = core::join(parts, " \u00b7 ");
   return shown;
 }
 
