@@ -170,7 +170,7 @@ struct LiveCanvas {
     window.emplace(w);
     canvas = v;
     canvas->update(t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
-      c.set_mode(views::blocks::CanvasMode::Expert, cx);
+      c.on_detail_option(views::blocks::CanvasMode::Expert, cx);
       c.set_conversations(agents, cx);
       c.set_cards(std::move(cards), cx);
     });
