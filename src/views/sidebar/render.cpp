@@ -79,6 +79,11 @@ void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const
   open_context_menu({button.left(), button.bottom() + 4 * z}, press, std::move(entries), window, cx);
 }
 
+void Sidebar::open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
+                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_create_menu_below(SidebarRender::add_space_create_entries(space, cx.weak_view()), button, press, window, cx);
+}
+
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   sidebar::Selection out;
   if (s.shown_)

@@ -413,6 +413,9 @@ class Sidebar {
   // opens it in the right place.
   void open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button,
                               std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A space's "+" button: the space's create entries, opened under the button.
+  void open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
+                              std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when

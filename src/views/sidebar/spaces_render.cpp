@@ -471,8 +471,7 @@ ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hove
                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
-                      sb.open_create_menu_below(add_space_create_entries(space, scx.weak_view()), *bounds,
-                                                menu::click_press(e), w, scx);
+                      sb.open_space_create_menu(space, *bounds, menu::click_press(e), w, scx);
                     }));
   button = blocks::reveal_on_group_hover(std::move(button), hover_group);
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
