@@ -43,9 +43,14 @@ TEST(SpaceTree, FindsSpacesDepthFirst) {
   EXPECT_EQ(find_clone_by_id(root, "dup")->tabs[0].id, "t-first");
   EXPECT_EQ(find_clone_by_id(root.children[1], "dup")->children.size(), 1u);
   EXPECT_EQ(find_clone_by_id(root, "Deep"), std::nullopt);
-  EXPECT_TRUE(contains_id(root, "deep"));
-  EXPECT_TRUE(contains_id(root, "root"));
-  EXPECT_FALSE(contains_id(root.children[0], "deep"));
+  EXPECT_TRUE(tree_contains(root, "deep"));
+  EXPECT_TRUE(tree_contains(root, "root"));
+  EXPECT_FALSE(tree_contains(root.children[0], "deep"));
+  // Every id of the tree once, the space's own included; a subtree's only.
+  using Ids = std::unordered_set<std::string>;
+  EXPECT_EQ(collect_tree_ids(root), (Ids{"root", "api", "login", "dup", "deep"}));
+  EXPECT_EQ(collect_tree_ids(root.children[0]), (Ids{"api", "login", "dup"}));
+  EXPECT_EQ(collect_tree_ids(space("alone")), Ids{"alone"});
 }
 
 TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "remote/connection.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "support/fake_host.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/pages/listing/runners_block.hpp"
@@ -324,7 +325,7 @@ TEST(PullLinks, LinkedItemsInTheirOrder) {
   state::pull_tree::PullsTree tree;
   tree.shown = {&space, &space.children[0]};
   tree.pairs = {{&space, &group}};
-  tree.id_sets = {state::pull_tree::collect_space_ids(space)};
+  tree.id_sets = {state::space_tree::collect_tree_ids(space)};
   tree.conversations = &conversations;
   for (const auto& i : issues) tree.issues.push_back(&i);
 

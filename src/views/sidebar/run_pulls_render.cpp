@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "api/client_pulls.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "core/text.hpp"
 #include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
@@ -458,7 +459,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     return true;
   });
   if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
-  for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::pull_tree::collect_space_ids(*space));
+  for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
   if (const auto& issues = s.lists_.issue_groups)
     for (const auto& [key, list] : *issues)
       for (const auto& issue : list) tree.issues.push_back(&issue);

@@ -196,7 +196,7 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
 std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
   if (!all_workspaces_) return workspace_;
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
-    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::contains_id(s, id); });
+    return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::tree_contains(s, id); });
   };
   for (const auto& [workspace, listing] : workspace_listings_) {
     for (const auto& g : listing.groups)

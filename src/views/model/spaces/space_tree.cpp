@@ -78,7 +78,13 @@ std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummar
   return std::nullopt;
 }
 
-bool contains_id(const records::SpaceSummary& space, std::string_view id) { return find_in_tree(id, space) != nullptr; }
+bool tree_contains(const records::SpaceSummary& space, std::string_view id) { return find_in_tree(id, space) != nullptr; }
+
+std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space) {
+  std::unordered_set<std::string> ids;
+  walk(std::span(&space, 1), [&](const records::SpaceSummary& s) { ids.insert(s.id); });
+  return ids;
+}
 
 std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
                                                                     std::string_view tab_id,

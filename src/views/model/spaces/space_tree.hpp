@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,9 @@ const records::SpaceSummary* find_in_tree(std::string_view id, const records::Sp
 // A copy (with its children) of the first space with that id in `space`'s tree; none without one.
 std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummary& space, std::string_view id);
 // Whether `space` or one of the spaces below it has that id.
-bool contains_id(const records::SpaceSummary& space, std::string_view id);
+bool tree_contains(const records::SpaceSummary& space, std::string_view id);
+// The ids of `space` and of every space below it.
+std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space);
 
 // (space id, tab id) when the space with `space_id` lists the tab and the tab names that space.
 std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,

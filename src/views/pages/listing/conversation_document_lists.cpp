@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
@@ -149,7 +150,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
-  for (const auto& s : host_.spaces) collect_space_ids(s, listed);
+  for (const auto& s : host_.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
   const auto words = query_words(filters_.processes.query);
   std::vector<const records::ConversationSummary*> convs;
   for (const auto& conv : host_.conversations)

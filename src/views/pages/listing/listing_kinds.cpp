@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/model/spaces/space_tree.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
@@ -84,10 +85,6 @@ ListingKind filter_kind(ListingKind kind) {
   return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind::processes;
 }
 
-void collect_space_ids(const records::SpaceSummary& s, std::unordered_set<std::string>& out) {
-  out.insert(s.id);
-  for (const auto& c : s.children) collect_space_ids(c, out);
-}
 
 const records::SpaceSummary* find_space_in(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
   for (const auto& s : spaces) {
@@ -241,9 +238,7 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
 void ListingPage::rebuild_pull_rows() {
   PullRowPlaces places;
   for (const auto& top : host_.spaces) {
-    std::unordered_set<std::string> ids;
-    collect_space_ids(top, ids);
-    for (const auto& id : ids) places.top_of.emplace(id, top.id);
+    for (const auto& id : state::space_tree::collect_tree_ids(top)) places.top_of.emplace(id, top.id);
     if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
       places.workspace_of.emplace(top.id, ws->second);
   }
@@ -293,9 +288,7 @@ namespace {
 std::unordered_map<std::string, std::string> map_top_spaces(std::span<const records::SpaceSummary> spaces) {
   std::unordered_map<std::string, std::string> top_of;
   for (const auto& top : spaces) {
-    std::unordered_set<std::string> ids;
-    collect_space_ids(top, ids);
-    for (const auto& id : ids) top_of.emplace(id, top.id);
+    for (const auto& id : state::space_tree::collect_tree_ids(top)) top_of.emplace(id, top.id);
   }
   return top_of;
 }

@@ -16,7 +16,6 @@ namespace views::pages::listing {
 ListingKind filter_kind(ListingKind kind);
 
 // The ids of a space and of every space under it.
-void collect_space_ids(const records::SpaceSummary& s, std::unordered_set<std::string>& out);
 
 // The space of `id` among `spaces` and their children, or none.
 const records::SpaceSummary* find_space_in(const std::vector<records::SpaceSummary>& spaces, const std::string& id);

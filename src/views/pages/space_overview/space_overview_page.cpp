@@ -1,4 +1,5 @@
 #include "views/pages/space_overview/space_overview_page.hpp"
+#include "views/model/spaces/space_tree.hpp"
 
 #include <algorithm>
 #include <array>
@@ -41,16 +42,6 @@ records::OverviewView stored_view_of(ViewMode mode) {
     case ViewMode::List: break;
   }
   return records::OverviewView::List;
-}
-
-std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space) {
-  std::unordered_set<std::string> ids;
-  auto walk = [&](auto& self, const records::SpaceSummary& s) -> void {
-    ids.insert(s.id);
-    for (const auto& child : s.children) self(self, child);
-  };
-  walk(walk, space);
-  return ids;
 }
 
 listing::ListingPage::EmptyTexts overview_empty_texts(std::string_view name) {
@@ -156,7 +147,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
   bool changed = space_ != space || listings_loaded_ != lists.listings_loaded;
   if (space) {
     // The space and every space nested in it: their agents, in the sidebar's order.
-    const auto ids = collect_space_ids(*space);
+    const auto ids = state::space_tree::collect_tree_ids(*space);
     std::vector<records::ConversationSummary> conversations;
     std::vector<records::ShellAgent> shell_agents;
     for (const auto& c : lists.conversations)

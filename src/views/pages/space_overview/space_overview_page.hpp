@@ -146,9 +146,6 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
 // `name` or its worktrees, and nothing has run there at all.
 listing::ListingPage::EmptyTexts overview_empty_texts(std::string_view name);
 
-// The ids of the space and of every space nested in it.
-std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space);
-
 // The space with `id` in the listing, in a group or not, nested ones included.
 const records::SpaceSummary* find_space(const records::SpaceListing& listing, const std::string& id);
 

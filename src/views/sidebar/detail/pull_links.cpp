@@ -10,11 +10,6 @@ namespace state::pull_tree {
 
 namespace {
 
-void add_ids(const records::SpaceSummary& space, std::unordered_set<std::string>& out) {
-  out.insert(space.id);
-  for (const auto& child : space.children) add_ids(child, out);
-}
-
 // The shown space the request is checked out in, when its branch is what that space has out.
 std::optional<std::string> checkout_space_on_branch(const PullsTree& tree, const records::PullRequestSummary& pr) {
   if (pr.branch.empty() || !pr.checkout) return std::nullopt;
@@ -28,12 +23,6 @@ std::optional<std::string> checkout_space_on_branch(const PullsTree& tree, const
 }
 
 }  // namespace
-
-std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space) {
-  std::unordered_set<std::string> out;
-  add_ids(space, out);
-  return out;
-}
 
 std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t pair,
                                              const records::PullRequestSummary& pr) {

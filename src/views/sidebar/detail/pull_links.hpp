@@ -25,9 +25,6 @@ struct PullsTree {
   std::vector<const records::SpaceSummary*> shown;
 };
 
-// The ids of the space and of every space below it.
-std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space);
-
 struct LinkedItem {
   enum class Kind : std::uint8_t { FailingCheck, Review, Conversation, Issue };
   Kind kind = Kind::FailingCheck;
