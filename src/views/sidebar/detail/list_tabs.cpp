@@ -43,28 +43,23 @@ records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::Age
                                       std::span<const AgentRef> agents) {
   using State = state::agent_status::AgentRowState;
   records::AgentCounts out;
-  const auto add = [&](const auto& self, std::span<const order::agent_tree::AgentTreeNode> level) -> void {
-    for (const auto& node : level) {
-      if (node.kind == order::agent_tree::AgentTreeNode::Kind::Agent && node.entry < agents.size()) {
-        const State state = std::visit(
-            [](const auto* r) {
-              if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
-                return state::agent_status::live_state(r->activity);
-              else
-                return state::agent_status::classify(*r);
-            },
-            agents[node.entry]);
-        switch (state) {
-          case State::NeedsYou: ++out.blocked; break;
-          case State::Working: ++out.working; break;
-          case State::Done: ++out.done; break;
-          default: ++out.idle; break;
-        }
-      }
-      self(self, node.children);
+  for (const std::size_t entry : order::agent_tree::collect_agent_indices(nodes)) {
+    if (entry >= agents.size()) continue;
+    const State state = std::visit(
+        [](const auto* r) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
+            return state::agent_status::live_state(r->activity);
+          else
+            return state::agent_status::classify(*r);
+        },
+        agents[entry]);
+    switch (state) {
+      case State::NeedsYou: ++out.blocked; break;
+      case State::Working: ++out.working; break;
+      case State::Done: ++out.done; break;
+      default: ++out.idle; break;
     }
-  };
-  add(add, nodes);
+  }
   return out;
 }
 
