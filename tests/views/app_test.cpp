@@ -487,9 +487,10 @@ TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-pairing-link.png");
 }
 
-// The studio's "which agent?" question lists the host's installed agents, the default marked; a
-// choice closes it and the sidebar starts that agent in its default space (the first ungrouped
-// "brain" space of the listing).
+// The sidebar's third start mode loads the host's agent options on every use (a load already
+// under way holds back only a second direct request) and asks which agent: the dialog lists the
+// installed agents, the default first and marked; a choice closes it and the sidebar starts that
+// agent in its default space (the first ungrouped "brain" space of the listing).
 TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   h.host.set_records("agent-options", R"({"providers": [
       {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
@@ -515,7 +516,27 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   });
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  VasdelApp::ask_which_agent(views::host_api(h.app()), root(o).sidebar().downgrade(), o.window.window(), h.app());
+  const auto on_sidebar = [&](auto f) {
+    (void)root(o).sidebar().downgrade().update_in(h.app(), o.window.window(),
+                                      [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { f(s, cx); });
+  };
+  const auto loads = [&] { return h.requests_to("GET /api/agent-options"); };
+  const auto before = loads();
+  // Asked twice directly, one load; each use of the new-tab action loads again.
+  on_sidebar([&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    s.request_agent_options(o.window.window(), cx);
+    s.request_agent_options(o.window.window(), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("agent-choice-claude").has_value();
+  }));
+  EXPECT_EQ(loads(), before + 1);
+  ui::kit::close_dialog(o.window.window());
+  o.window.draw();
+  ASSERT_FALSE(o.window.find("agent-choice-claude"));
+  on_sidebar([&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.start_new_tab_by_mode(o.window.window(), cx); });
+  ASSERT_TRUE(h.run_until([&] { return loads() == before + 2; }));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("agent-choice-claude").has_value();
@@ -525,6 +546,10 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   EXPECT_TRUE(o.window.find_text("Default"));
   EXPECT_LT(o.window.bounds("agent-choice-codex")->top(), o.window.bounds("agent-choice-claude")->top())
       << "the default agent is offered first";
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(posted.empty()) << "no tab starts before the choice";
+  }
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-agent-choice.png");
   ASSERT_TRUE(o.window.click("agent-choice-claude"));
   o.window.draw();
@@ -534,9 +559,7 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
     return !posted.empty();
   }));
   std::lock_guard lock(mutex);
-  EXPECT_EQ(posted[0].substr(0, posted[0].find(' ')), "/api/spaces/notes/tabs");
-  EXPECT_NE(posted[0].find(R"("seat":"claude")"), std::string::npos) << posted[0];
-  EXPECT_NE(posted[0].find(R"("mode":"chat")"), std::string::npos) << posted[0];
+  EXPECT_EQ(posted, std::vector<std::string>{R"(/api/spaces/notes/tabs {"kind":"agent","agent":{"seat":"claude","mode":"chat"}})"});
 }
 
 // A check picked outside its pull request's page opens that page on its checks; picked again

@@ -88,8 +88,8 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
         if (ui::Window* w = acx.app().window(window)) app.on_sidebar_event(e, *w, acx);
       }));
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
-    s.ask_which_agent = [api = api_, sidebar = sidebar_.downgrade()](ui::Window& w, ui::App& app) {
-      ask_which_agent(api, sidebar, w, app);
+    s.ask_which_agent = [sidebar = sidebar_.downgrade()](records::AgentOptionsCatalog catalog, ui::Window& w, ui::App&) {
+      ask_which_agent(std::move(catalog), sidebar, w);
     };
   });
   // The list choices kept in "layout.json": into the sidebar now, back into the file on a change

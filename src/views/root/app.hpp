@@ -302,9 +302,9 @@ class VasdelApp {
   // Hands the workbench shown the window's details panel, with the layout's width and shown state,
   // the first time it is shown; answers whether the workbench shows the panel now.
   bool hand_details_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
-  // The studio's third start mode: lists the host's agents and starts the one chosen in the
-  // sidebar's current space.
-  static void ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app);
+  // The sidebar's third start mode: the dialog that lists the host's installed agents (the
+  // options the sidebar loaded) and starts the one chosen in the sidebar's current space.
+  static void ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window);
   // "vasdel::CloseTab": the current app tab when there are two or more, else the workbench's tab.
   void close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
 

@@ -2,10 +2,12 @@
 // tabs that start without a space named, each through the host in the background.
 #include "views/sidebar/sidebar.hpp"
 
+#include "api/client_agents.hpp"
 #include "api/client_documents.hpp"
 #include "api/client_files.hpp"
 #include "api/client_spaces.hpp"
 #include "state/changes.hpp"
+#include "views/app_task.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/model/forge/pr_card.hpp"
@@ -15,15 +17,17 @@
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/studio.hpp"
 #include "views/task_frame.hpp"
 
 namespace views {
 
 void Sidebar::start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx) {
-  // Mode 2 first asks which agent.
+  // Mode 2 first asks which agent, from options loaded afresh each time: an earlier load still
+  // under way does not hold this one back.
   if (start_mode_ == 2) {
-    if (ask_which_agent) ask_which_agent(window, cx.app());
-    return;
+    studio_state().agent_options_loading = false;
+    return request_agent_options(window, cx);
   }
   std::optional<json::Value> launch;
   if (start_mode_ != 0) {
@@ -32,6 +36,20 @@ void Sidebar::start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx
     launch = json::Value(std::move(o));
   }
   start_tab_in_space(std::nullopt, std::move(launch), std::nullopt, true, window, cx);
+}
+
+void Sidebar::request_agent_options(ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  if (start_mode_ != 2 || st.agent_options_loading) return;
+  st.agent_options_loading = true;
+  tasks::start_window_task(
+      cx.app(), window.handle(), [api = api_] { return api::client::get_agent_options(api); },
+      [sidebar = cx.weak_view()](core::Result<records::AgentOptionsCatalog> catalog, ui::Window& w, ui::App& app) {
+        std::function<void(records::AgentOptionsCatalog, ui::Window&, ui::App&)> ask;
+        if (!sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>&) { ask = s.ask_which_agent; })) return;
+        if (!catalog) return notify_failure(w, "Could not list the agents", catalog.error());
+        if (ask) ask(std::move(*catalog), w, app);
+      });
 }
 
 // ---- The action tasks: one request, then one completion on the answer ----

@@ -15,6 +15,7 @@
 
 #include "api/client.hpp"
 #include "core/clock.hpp"
+#include "records/agents.hpp"
 #include "records/answers.hpp"
 #include "records/dashboards.hpp"
 #include "records/running.hpp"
@@ -567,10 +568,15 @@ class Sidebar {
 
   // ---- What the window's commands start (root_requests.cpp) ----
   // A new tab in the current listing's first brain space, by the remembered start mode: 0 an
-  // agent tab, 1 an agent tab in chat mode, 2 ask which agent first.
+  // agent tab, 1 an agent tab in chat mode, 2 ask which agent first (every use loads the agents
+  // afresh).
   void start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx);
-  // Asks which agent to start, for the third start mode; the root view fills it in.
-  std::function<void(ui::Window&, ui::App&)> ask_which_agent;
+  // For the third start mode, unless a load is under way: the host's agent options, loaded in the
+  // background, then handed to `ask_which_agent`. A failed load says so in a notice.
+  void request_agent_options(ui::Window& window, ui::Context<Sidebar>& cx);
+  // Shows the choice of agent over the loaded options; the root view, which owns the window's
+  // dialogs, fills it in.
+  std::function<void(records::AgentOptionsCatalog, ui::Window&, ui::App&)> ask_which_agent;
   // A scratch space the host makes (with its first tab), opened at once.
   void start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder, ui::Window& window,
                          ui::Context<Sidebar>& cx);

@@ -1,13 +1,11 @@
-// The studio's "which agent?" question: a new conversation started in the sidebar's third start
-// mode first lists the host's agents, and the one chosen starts in the sidebar's current space.
-#include "api/client_agents.hpp"
+// The "which agent?" question: a new conversation started in the sidebar's third start mode first
+// lists the host's agents (the sidebar loads them), and the one chosen starts in the sidebar's
+// current space.
 #include "ui/kit/root.hpp"
 #include "views/root/app.hpp"
-#include "views/app_task.hpp"
 #include "views/canvas/provider_choices.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/host_call.hpp"
 
 namespace views {
 
@@ -20,7 +18,9 @@ json::Value agent_launch(const records::AgentProviderOption& provider) {
   return json::Value(std::move(o));
 }
 
-void show_agent_choice(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window) {
+}  // namespace
+
+void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window) {
   // The default tool's providers lead, the others follow in the host's order.
   auto providers = std::make_shared<std::vector<records::AgentProviderOption>>();
   auto [defaults, others] = canvas::split_provider_choices(catalog.providers, catalog.default_tool, false);
@@ -72,17 +72,6 @@ void show_agent_choice(records::AgentOptionsCatalog catalog, ui::WeakView<Sideba
     }
     d.content.push_back(std::move(list));
   });
-}
-
-}  // namespace
-
-void VasdelApp::ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app) {
-  tasks::start_window_task(
-      app, window.handle(), [api = std::move(api)] { return api::client::get_agent_options(api); },
-      [sidebar = std::move(sidebar)](auto catalog, ui::Window& w, ui::App&) {
-        if (!catalog) return notify_failure(w, "Could not list the agents", catalog.error());
-        show_agent_choice(std::move(*catalog), sidebar, w);
-      });
 }
 
 }  // namespace views
