@@ -487,10 +487,9 @@ TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-pairing-link.png");
 }
 
-// The sidebar's third start mode loads the host's agent options on every use (a load already
-// under way holds back only a second direct request) and asks which agent: the dialog lists the
-// installed agents, the default first and marked; a choice closes it and the sidebar starts that
-// agent in its default space (the first ungrouped "brain" space of the listing).
+// The sidebar's third start mode asks which agent: the dialog lists the host's installed agents,
+// the default first and marked; a choice closes it and the sidebar starts that agent in its
+// default space (the first ungrouped "brain" space of the listing).
 TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   h.host.set_records("agent-options", R"({"providers": [
       {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
@@ -520,23 +519,7 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
     (void)root(o).sidebar().downgrade().update_in(h.app(), o.window.window(),
                                       [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { f(s, cx); });
   };
-  const auto loads = [&] { return h.requests_to("GET /api/agent-options"); };
-  const auto before = loads();
-  // Asked twice directly, one load; each use of the new-tab action loads again.
-  on_sidebar([&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
-    s.request_agent_options(o.window.window(), cx);
-    s.request_agent_options(o.window.window(), cx);
-  });
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return o.window.find("agent-choice-claude").has_value();
-  }));
-  EXPECT_EQ(loads(), before + 1);
-  ui::kit::close_dialog(o.window.window());
-  o.window.draw();
-  ASSERT_FALSE(o.window.find("agent-choice-claude"));
   on_sidebar([&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.start_new_tab_by_mode(o.window.window(), cx); });
-  ASSERT_TRUE(h.run_until([&] { return loads() == before + 2; }));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("agent-choice-claude").has_value();

@@ -241,6 +241,39 @@ TEST_F(SidebarHostCalls, ATabStartedBySpaceIdGoesToThatSpace) {
   }
 }
 
+// The ask-first start mode loads the host's agent options for the choice of agent and starts no
+// tab itself; a direct request while a load runs sends no second one, while every use of the
+// new-tab action loads afresh.
+TEST_F(SidebarHostCalls, TheAskFirstStartModeLoadsTheAgentsForTheChoice) {
+  h.host.set_records("agent-options", R"({"providers": [{"tool": "codex", "name": "Codex", "available": true}],
+    "seats": [], "defaultTool": "codex"})");
+  std::vector<std::string> asked;
+  with_sidebar([&](Sidebar& s, auto&) {
+    s.ask_which_agent = [&asked](records::AgentOptionsCatalog catalog, ui::Window&, ui::App&) {
+      asked.push_back(catalog.default_tool);
+    };
+  });
+  h.host.clear_requests();
+  const auto loads = [&] { return h.requests_to("GET /api/agent-options"); };
+  with_sidebar([&](Sidebar& s, auto& cx) {
+    s.request_agent_options(w().window(), cx);
+    s.request_agent_options(w().window(), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return asked.size() == 1; }));
+  EXPECT_EQ(loads(), 1u);
+  // Answered, a request loads again.
+  with_sidebar([&](Sidebar& s, auto& cx) { s.request_agent_options(w().window(), cx); });
+  ASSERT_TRUE(h.run_until([&] { return asked.size() == 2; }));
+  with_sidebar([&](Sidebar& s, auto& cx) {
+    s.start_new_tab_by_mode(w().window(), cx);
+    s.start_new_tab_by_mode(w().window(), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return asked.size() == 4; }));
+  EXPECT_EQ(loads(), 4u);
+  EXPECT_EQ(asked, std::vector<std::string>(4, "codex"));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/"), 0u) << "no tab starts before the choice";
+}
+
 // A new free terminal is listed as soon as the host made it, not only once the terminals list
 // is read again (here that read fails, so the list would keep what it had); that list is asked.
 TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {

@@ -46,7 +46,13 @@ void Sidebar::request_agent_options(ui::Window& window, ui::Context<Sidebar>& cx
       cx.app(), window.handle(), [api = api_] { return api::client::get_agent_options(api); },
       [sidebar = cx.weak_view()](core::Result<records::AgentOptionsCatalog> catalog, ui::Window& w, ui::App& app) {
         std::function<void(records::AgentOptionsCatalog, ui::Window&, ui::App&)> ask;
-        if (!sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>&) { ask = s.ask_which_agent; })) return;
+        // The load is over, answered or not: the next request loads again (the studio's own
+        // load of the options waits on the same flag).
+        if (!sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>&) {
+              s.studio_state().agent_options_loading = false;
+              ask = s.ask_which_agent;
+            }))
+          return;
         if (!catalog) return notify_failure(w, "Could not list the agents", catalog.error());
         if (ask) ask(std::move(*catalog), w, app);
       });
