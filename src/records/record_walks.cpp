@@ -4,6 +4,32 @@
 
 namespace records {
 
+std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
+                                                 const std::unordered_set<std::string>& space_ids) {
+  std::vector<ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (space_ids.contains(c.space_id)) out.push_back(c);
+  return out;
+}
+
+std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents, const std::unordered_set<std::string>& space_ids) {
+  std::vector<ShellAgent> out;
+  for (const auto& a : agents)
+    if (space_ids.contains(a.space_id)) out.push_back(a);
+  return out;
+}
+
+std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
+                                                std::span<const ConversationSummary> second,
+                                                const std::unordered_set<std::string>& space_ids) {
+  std::unordered_set<std::string_view> first_ids;
+  for (const auto& c : first) first_ids.insert(c.id);
+  std::vector<ConversationSummary> out = select_in_scope(first, space_ids);
+  for (const auto& c : second)
+    if (!first_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(c);
+  return out;
+}
+
 bool has_id_in_tree(const SpaceSummary& space, std::string_view id) {
   if (space.id == id) return true;
   return std::any_of(space.children.begin(), space.children.end(),

@@ -6,10 +6,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/conversations.hpp"
 #include "records/issues.hpp"
+#include "records/running.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 
@@ -44,6 +46,16 @@ bool conversation_done(const ConversationSummary& conversation);
 // without an activity is passed over.
 std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<const ConversationSummary> conversations,
                               std::uint8_t start);
+
+// Copies of the conversations, or terminal agents, whose space is one of `space_ids`, in order.
+std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
+                                                 const std::unordered_set<std::string>& space_ids);
+std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents, const std::unordered_set<std::string>& space_ids);
+// The conversations of `first` in scope, then those of `second` in scope whose id no conversation
+// of `first` has: a conversation in both lists comes once, as `first` has it.
+std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
+                                                std::span<const ConversationSummary> second,
+                                                const std::unordered_set<std::string>& space_ids);
 
 // The first pull-request link among the links of the issues, in the order given.
 std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std::span<const IssueEntry> middle,

@@ -92,14 +92,19 @@ AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const Key
   const auto& former = keys_of(keys, id);
   const std::optional<std::string> former_first = former.empty() ? std::nullopt : std::optional(former.front());
   for (const auto& other : conflicts) {
-    std::vector<std::string> kept;
-    for (const auto& k : keys_of(keys, other))
-      if (!keys_conflict(k, *text)) kept.push_back(k);
+    std::vector<std::string> kept = select_keystrokes_apart(keys_of(keys, other), *text);
     if (mode == AssignMode::Swap && former_first && std::find(kept.begin(), kept.end(), *former_first) == kept.end())
       kept.push_back(*former_first);
     out.insert_or_assign(other, std::move(kept));
   }
   return {std::move(out), std::move(conflicts)};
+}
+
+std::vector<std::string> select_keystrokes_apart(std::span<const std::string> sequences, std::string_view sequence) {
+  std::vector<std::string> kept;
+  for (const auto& k : sequences)
+    if (!keys_conflict(k, sequence)) kept.push_back(k);
+  return kept;
 }
 
 }  // namespace state::keymap

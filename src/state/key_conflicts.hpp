@@ -47,4 +47,8 @@ struct AssignOutcome {
 AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
                              const std::string& id, std::string_view binding, AssignMode mode);
 
+// The key sequences that do not collide with `sequence` (see `keys_conflict`), in order: what a
+// command keeps when another takes that sequence from it.
+std::vector<std::string> select_keystrokes_apart(std::span<const std::string> sequences, std::string_view sequence);
+
 }  // namespace state::keymap

@@ -197,10 +197,10 @@ TEST(PresentElements, TheBuiltOnesInSlotOrder) {
   EXPECT_TRUE(views::blocks::collect_present_elements(std::array<std::optional<ui::AnyElement>, 2>{}).empty());
 }
 
-TEST(SpaceOptions, SpacesInOrderThenNoSpace) {
+TEST(SpaceOptions, NoSpaceThenSpacesInOrder) {
   using views::pages::issues::PickerOption;
   EXPECT_EQ(views::pages::issues::build_space_options({{"s1", "api"}, {"s2", "web"}}),
-            (std::vector<PickerOption>{{"s1", "api", "space"}, {"s2", "web", "space"}, {"none", "No space", std::nullopt}}));
+            (std::vector<PickerOption>{{"none", "No space", std::nullopt}, {"s1", "api", "space"}, {"s2", "web", "space"}}));
   EXPECT_EQ(views::pages::issues::build_space_options({}),
             (std::vector<PickerOption>{{"none", "No space", std::nullopt}}));
 }
@@ -236,10 +236,12 @@ TEST(ChoiceEntries, FirstEntryChecksIconsAndOwnedValues) {
   (*entries[1].on_click)(w.window(), t.app());
   EXPECT_EQ(picked, (std::vector<std::string>{"desc", "asc"}));
 
-  auto plain = views::hints::build_choice_entries(std::nullopt, {{"a", "A"}}, {}, "", {});
-  ASSERT_EQ(plain.size(), 1u);
+  // No current choice checks nothing, not even a choice whose value is empty.
+  auto plain = views::hints::build_choice_entries(std::nullopt, {{"a", "A"}, {"", "Empty"}}, {}, std::nullopt, {});
+  ASSERT_EQ(plain.size(), 2u);
   EXPECT_FALSE(plain[0].icon);
   EXPECT_EQ(plain[0].check_state, views::menu::Check::Unchecked);
+  EXPECT_EQ(plain[1].check_state, views::menu::Check::Unchecked);
 }
 
 TEST(ListingRowSpaces, KeysFindTheirSpaceAndItsHolder) {

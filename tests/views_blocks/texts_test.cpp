@@ -392,9 +392,9 @@ TEST(ViewOperations, CandidatesAndTouchedFiles) {
   records::ConversationSummary c;
   c.written_paths = {"src/a.rs"};
   c.writing = {"src/b.rs"};
-  EXPECT_TRUE(views::sidebar::touches_any_path(c, {"x", "src/b.rs"}));
-  EXPECT_TRUE(views::sidebar::touches_any_path(c, {"src/a.rs"}));
-  EXPECT_FALSE(views::sidebar::touches_any_path(c, {"src/A.rs", "./src/a.rs"}));
+  EXPECT_TRUE(views::file_view::touches_any_path(c, {"x", "src/b.rs"}));
+  EXPECT_TRUE(views::file_view::touches_any_path(c, {"src/a.rs"}));
+  EXPECT_FALSE(views::file_view::touches_any_path(c, {"src/A.rs", "./src/a.rs"}));
 }
 
 TEST(ViewOperations, SpaceSearchCandidatesDepthFirst) {

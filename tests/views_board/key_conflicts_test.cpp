@@ -80,3 +80,21 @@ TEST(KeyConflicts, WhichCommandsClash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyConflicts, KeystrokesApartKeepWhatDoesNotCollide) {
+  const std::vector<std::string> sequences = {"ctrl+k", "ctrl+kk", "ctrl+j", "ctrl+k ctrl+s", "ctrl+s ctrl+k"};
+  const struct {
+    std::string given;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"ctrl+k", {"ctrl+kk", "ctrl+j", "ctrl+s ctrl+k"}},
+      {"ctrl+k ctrl+s", {"ctrl+kk", "ctrl+j", "ctrl+s ctrl+k"}},
+      {"alt+x", sequences},
+  };
+  for (const auto& c : cases) EXPECT_EQ(km::select_keystrokes_apart(sequences, c.given), c.kept) << c.given;
+  EXPECT_TRUE(km::select_keystrokes_apart({}, "ctrl+k").empty());
+}
+
+}  // namespace

@@ -433,6 +433,23 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
 }
 
+// The space field's menu: "No space" with no icon first, then each listed space with the space icon.
+TEST_F(IssuesPageTest, SpaceValueMenuListsNoSpaceThenTheSpaces) {
+  using state::issue_view::IssueFilterField;
+  using views::menu::MenuIcon;
+  open("all");
+  hand_over();
+  std::vector<views::menu::MenuEntry> entries;
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_filter_value_menu(IssueFilterField::Space, cx); });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].label, "No space");
+  EXPECT_FALSE(entries[0].icon);
+  EXPECT_EQ(entries[1].label, "api");
+  const auto* icon = entries[1].icon ? std::get_if<MenuIcon::Named>(&entries[1].icon->kind) : nullptr;
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->name, "space");
+}
+
 // Each option of a filter field becomes one entry marked by its look; a parent's label shows whole
 // in its tooltip; the created and updated periods are checked as the view stood when the menu was
 // built, the other fields as it stands when the menu draws.

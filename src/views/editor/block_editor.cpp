@@ -18,6 +18,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/common/texts.hpp"
+#include "views/editor/picker_texts.hpp"
 #include "views/editor/slash_matches.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/model/forge/forge_convert.hpp"
@@ -767,15 +768,17 @@ std::vector<SlashMenuItem> BlockEditor::build_menu_items(ui::App&) const {
       // one alike, so the recent ones lead), then list order; this workspace's own before others.
       // The records this menu offers, each with the label it is matched by.
       std::vector<std::size_t> offered;
-      std::vector<std::string> keys, labels;
+      std::vector<std::string> keys;
+      std::vector<views::editor::PickerCandidate> candidates;
       for (std::size_t i = 0; i < mentionables_.size(); ++i) {
         const auto& m = mentionables_[i];
         if (mode == SlashMenuMode::MentionIssue && m.kind != "issue") continue;
         if (mode == SlashMenuMode::MentionDocument && m.kind != "doc") continue;
         offered.push_back(i);
         keys.push_back(m.id);
-        labels.push_back(m.identifier ? *m.identifier + " " + m.title : m.title);
+        candidates.push_back({m.title, m.identifier});
       }
+      const std::vector<std::string> labels = views::editor::build_candidate_texts(candidates);
       std::vector<std::uint64_t> ranked;
       for (const std::uint64_t k : state::slash_menu::search_records(keys, labels, query, recent))
         ranked.push_back(offered[k]);

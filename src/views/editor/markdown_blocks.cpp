@@ -184,21 +184,9 @@ std::optional<std::vector<std::string>> split_table_row(std::string_view line) {
 }
 
 std::optional<std::vector<ColumnAlign>> parse_alignment_row(std::string_view line) {
-  std::vector<std::string> cells = row_cells(line);
+  const std::vector<std::string> cells = row_cells(line);
   if (cells.empty()) return std::nullopt;
-  std::vector<ColumnAlign> out;
-  out.reserve(cells.size());
-  for (const std::string& cell : cells) {
-    std::string_view c = cell;
-    const bool leading = c.starts_with(':');
-    while (c.starts_with(':')) c.remove_prefix(1);
-    const bool trailing = c.ends_with(':');
-    while (c.ends_with(':')) c.remove_suffix(1);
-    if (c.empty() || c.find_first_not_of('-') != std::string_view::npos) return std::nullopt;
-    if (leading) out.push_back(trailing && cell.size() > 1 ? ColumnAlign::Center : ColumnAlign::Left);
-    else out.push_back(trailing ? ColumnAlign::Right : ColumnAlign::None);
-  }
-  return out;
+  return parse_alignment_cells(std::vector<std::string_view>(cells.begin(), cells.end()));
 }
 
 bool is_table_start(const std::vector<std::string_view>& lines, std::size_t j) {

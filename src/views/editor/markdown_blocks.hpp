@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "views/editor/blocks.hpp"
+
 // A document as the block editor keeps it: a list of blocks, read from markdown line by line
 // (never failing: every line lands in some block) and written back so that the reader reads the
 // same blocks again. Also the table blocks' cells, attachment lines and the markdown shortcuts
@@ -55,7 +57,7 @@ struct Block {
   bool operator==(const Block&) const = default;
 };
 
-enum class ColumnAlign : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
+using ColumnAlign = Alignment;
 
 struct Table {
   std::vector<ColumnAlign> aligns;

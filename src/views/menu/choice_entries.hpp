@@ -29,9 +29,10 @@ inline void run_text_choice(const ChoicePick& pick, const std::string& text, ui:
 }
 
 // `first` (when given), then one entry per choice in order: its label, the icon `icon` names for
-// its value (none without `icon`), checked when its value is `current`, and a click that hands
-// its own copy of the value to `pick`.
+// its value (none without `icon`), checked when its value is `current` (none: no choice is), and
+// a click that hands its own copy of the value to `pick`.
 std::vector<menu::MenuEntry> build_choice_entries(std::optional<menu::MenuEntry> first, const std::vector<Choice>& choices,
-                                                  const ChoiceIcon& icon, std::string_view current, ChoicePick pick);
+                                                  const ChoiceIcon& icon, std::optional<std::string_view> current,
+                                                  ChoicePick pick);
 
 }  // namespace views::hints

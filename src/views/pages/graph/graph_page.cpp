@@ -94,17 +94,31 @@ float node_radius(const records::WorkspaceGraphNode& node) {
   return std::sqrt(static_cast<float>(node.degree)) * 1.6f + base_radius(node.kind);
 }
 
-WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const HiddenKinds& hidden) {
-  WorkspaceGraph out;
-  std::unordered_set<std::string_view> ids;
-  for (const auto& node : graph.nodes) {
+std::vector<records::WorkspaceGraphNode> select_shown_nodes(std::span<const records::WorkspaceGraphNode> nodes,
+                                                            const HiddenKinds& hidden) {
+  std::vector<records::WorkspaceGraphNode> out;
+  for (const auto& node : nodes) {
     const auto k = kind_index(node.kind);
     if (!k || hidden[*k]) continue;
-    out.nodes.push_back(node);
+    out.push_back(node);
   }
+  return out;
+}
+
+std::vector<records::WorkspaceGraphEdge> select_shown_edges(std::span<const records::WorkspaceGraphEdge> edges,
+                                                            const std::unordered_set<std::string_view>& shown) {
+  std::vector<records::WorkspaceGraphEdge> out;
+  for (const auto& edge : edges)
+    if (shown.contains(edge.source) && shown.contains(edge.target)) out.push_back(edge);
+  return out;
+}
+
+WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const HiddenKinds& hidden) {
+  WorkspaceGraph out;
+  out.nodes = select_shown_nodes(graph.nodes, hidden);
+  std::unordered_set<std::string_view> ids;
   for (const auto& node : out.nodes) ids.insert(node.id);
-  for (const auto& edge : graph.edges)
-    if (ids.contains(edge.source) && ids.contains(edge.target)) out.edges.push_back(edge);
+  out.edges = select_shown_edges(graph.edges, ids);
   return out;
 }
 

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "api/client.hpp"
@@ -35,6 +38,13 @@ float base_radius(GraphNodeKind kind);
 // √degree × 1.6 + the kind's base radius, in layout units.
 float node_radius(const records::WorkspaceGraphNode& node);
 
+// The nodes whose kind's legend entry is not hidden; a kind this client does not know counts as
+// "Other".
+std::vector<records::WorkspaceGraphNode> select_shown_nodes(std::span<const records::WorkspaceGraphNode> nodes,
+                                                            const HiddenKinds& hidden);
+// The edges whose two ends are both shown.
+std::vector<records::WorkspaceGraphEdge> select_shown_edges(std::span<const records::WorkspaceGraphEdge> edges,
+                                                            const std::unordered_set<std::string_view>& shown);
 // What is drawn: the nodes of shown kinds and the edges between them.
 records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const HiddenKinds& hidden);
 

@@ -12,6 +12,7 @@
 #include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_order.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/pages/issues/space_options.hpp"
 
 namespace views::pages::issues {
 
@@ -204,6 +205,7 @@ std::vector<IssueFilterOption> IssuesPage::priority_options(std::span<const reco
 
 std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField field, Cx& cx) {
   std::vector<IssueFilterOption> options;
+  std::vector<PickerOption> space_options;  // holds the icon names the space options point at
   switch (field) {
     case IssueFilterField::Status: {
       using S = records::IssueStatus;
@@ -243,8 +245,10 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
       break;
     }
     case IssueFilterField::Space:
-      options.push_back({"none", "No space"});
-      for (const auto& [id, name] : spaces_) options.push_back({id, name});
+      space_options = build_space_options(spaces_);
+      for (const auto& o : space_options)
+        if (o.icon) options.push_back({o.value, o.label, 3, 0, {}, *o.icon});
+        else options.push_back({o.value, o.label});
       break;
     case IssueFilterField::Creator:
       options.push_back({"owner", "You", 3, 0, {}, "user"});

@@ -15,8 +15,8 @@ struct PickerOption {
   bool operator==(const PickerOption&) const = default;
 };
 
-// One option per (id, name) space, in order, with the "space" icon; then "No space" ("none",
-// no icon) for issues that belong to none.
+// "No space" ("none", no icon) for issues that belong to none, then one option per (id, name)
+// space, in order, with the "space" icon.
 std::vector<PickerOption> build_space_options(const std::vector<std::pair<std::string, std::string>>& spaces);
 
 }  // namespace views::pages::issues

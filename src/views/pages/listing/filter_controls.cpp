@@ -6,6 +6,7 @@
 #include "views/blocks/framed_toggle.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/menu/choice_entries.hpp"
 
 namespace views::common {
 
@@ -62,21 +63,24 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
         }
         if (menu::consume_recent_dismissal(a, menu::click_press(e))) return;
         const FilterSelect& s = *shared;
-        auto pick = [on_choose](std::optional<std::string> value) {
-          return [on_choose, value](ui::Window& pw, ui::App& pa) {
-            if (on_choose) on_choose(value, pw, pa);
-          };
-        };
-        std::vector<menu::MenuEntry> entries;
-        entries.push_back(menu::MenuEntry::item(s.all_text)
-                              .with_icon(menu::MenuIcon::named(s.icon))
-                              .with_check(!s.selected)
-                              .on_select(pick(std::nullopt)));
-        for (const auto& choice : s.choices)
-          entries.push_back(menu::MenuEntry::item(choice.label)
-                                .with_icon(menu::MenuIcon::named(s.icon_for ? s.icon_for(choice.value) : s.icon))
-                                .with_check(s.selected == choice.value)
-                                .on_select(pick(choice.value)));
+        std::vector<hints::Choice> choices;
+        choices.reserve(s.choices.size());
+        for (const auto& choice : s.choices) choices.push_back({choice.value, choice.label});
+        auto entries = hints::build_choice_entries(
+            menu::MenuEntry::item(s.all_text)
+                .with_icon(menu::MenuIcon::named(s.icon))
+                .with_check(!s.selected)
+                .on_select([on_choose](ui::Window& pw, ui::App& pa) {
+                  if (on_choose) on_choose(std::nullopt, pw, pa);
+                }),
+            choices,
+            [icon_for = s.icon_for, icon = s.icon](std::string_view value) -> std::optional<std::string> {
+              return icon_for ? icon_for(value) : icon;
+            },
+            s.selected ? std::optional<std::string_view>(*s.selected) : std::nullopt,
+            [on_choose](const std::string& value, ui::Window& pw, ui::App& pa) {
+              if (on_choose) on_choose(value, pw, pa);
+            });
         std::function<void(ui::App&)> redraw = changed;
         if (!redraw) redraw = [](ui::App&) {};
         menu::open_popup_menu(slot, {anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)},

@@ -1,5 +1,6 @@
 #include "views/pages/listing/listing_conversations.hpp"
 
+#include "records/record_walks.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/agents/conversation_history.hpp"
 
@@ -17,13 +18,7 @@ RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open)
 std::vector<records::ConversationSummary> collect_conversations_with_archived(
     const std::vector<records::ConversationSummary>& current, const std::vector<records::ConversationSummary>& archived,
     const std::unordered_set<std::string>& space_ids) {
-  std::unordered_set<std::string> current_ids;
-  for (const auto& c : current) current_ids.insert(c.id);
-  std::vector<records::ConversationSummary> out;
-  for (const auto& c : current)
-    if (space_ids.contains(c.space_id)) out.push_back(c);
-  for (const auto& c : archived)
-    if (!current_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(c);
+  auto out = records::merge_in_scope(current, archived, space_ids);
   state::conversation_history::sort_by_last_activity(out);
   return out;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "records/record_walks.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
@@ -148,12 +149,8 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
   if (space) {
     // The space and every space nested in it: their agents, in the sidebar's order.
     const auto ids = state::space_tree::collect_tree_ids(*space);
-    std::vector<records::ConversationSummary> conversations;
-    std::vector<records::ShellAgent> shell_agents;
-    for (const auto& c : lists.conversations)
-      if (ids.contains(c.space_id)) conversations.push_back(c);
-    for (const auto& a : lists.shell_agents)
-      if (ids.contains(a.space_id)) shell_agents.push_back(a);
+    std::vector<records::ConversationSummary> conversations = records::select_in_scope(lists.conversations, ids);
+    std::vector<records::ShellAgent> shell_agents = records::select_in_scope(lists.shell_agents, ids);
     std::uint64_t total = 0;
     std::vector<WrittenRow> rows;
     for (const auto& c : conversations) {

@@ -37,14 +37,6 @@ std::vector<const std::string*> collect_ids_except(std::span<const std::string> 
   return out;
 }
 
-std::vector<const records::ConversationSummary*> select_scope_conversations(
-    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& scope) {
-  std::vector<const records::ConversationSummary*> out;
-  for (const auto& c : conversations)
-    if (scope.contains(c.space_id)) out.push_back(&c);
-  return out;
-}
-
 bool TabOrder::operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const {
   if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
   if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;

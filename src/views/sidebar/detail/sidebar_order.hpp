@@ -34,9 +34,6 @@ std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::strin
 // The ids other than `id`, in order: where a dragged entry lands is searched among the others.
 std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id);
 
-// The conversations of the spaces in scope, in list order.
-std::vector<const records::ConversationSummary*> select_scope_conversations(
-    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& scope);
 // By tab number, then pane number; conversations without a tab after all others.
 struct TabOrder {
   bool operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const;

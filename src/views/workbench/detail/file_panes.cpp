@@ -8,6 +8,7 @@
 #include "views/model/agents/labels.hpp"
 #include "views/model/lists/word_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
+#include "views/sidebar/row_helpers.hpp"
 
 namespace views::workbench {
 
@@ -37,10 +38,6 @@ std::vector<std::string> shown_file_paths(const records::TabSummary* tab) {
 
 namespace {
 
-bool any_listed(const std::vector<std::string>& entries, const std::vector<std::string>& paths) {
-  return std::ranges::any_of(entries, [&](const std::string& e) { return std::ranges::find(paths, e) != paths.end(); });
-}
-
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -57,7 +54,7 @@ std::optional<std::string> next_file_writer_signature(const std::vector<records:
   if (paths.empty()) return std::nullopt;  // a tab without files: no conversation is taken
   while (position < conversations.size()) {
     const auto& c = conversations[position++];
-    if (!any_listed(c.written_paths, paths) && !any_listed(c.writing, paths)) continue;
+    if (!file_view::touches_any_path(c, paths)) continue;
     return fmt::format("{}:{}:{}:{}:{}", c.id, state::word_lists::activity_debug_word(c.activity),
                        c.last_action.value_or(""), c.written_paths.size(), joined(c.writing, ","));
   }
