@@ -221,13 +221,21 @@ bool dashboard_sorts_before(const records::Dashboard& a, const records::Dashboar
   return a.title < b.title;
 }
 
+std::vector<records::Dashboard> select_dashboards_by_query(const std::vector<records::Dashboard>& dashboards,
+                                                           std::string_view lowered_query) {
+  std::vector<records::Dashboard> out;
+  for (const auto& d : dashboards)
+    if (lowered_query.empty() || core::to_lower_unicode(d.title).find(lowered_query) != std::string::npos)
+      out.push_back(d);
+  return out;
+}
+
 FilteredDashboards filter_and_order(const std::vector<records::Dashboard>& dashboards,
                                                const std::vector<std::string>& pinned_ids, std::string_view search,
                                                bool show_when_empty) {
   const std::string needle = core::to_lower_unicode(core::trim_unicode(search));
   FilteredDashboards out;
-  for (const auto& d : dashboards)
-    if (needle.empty() || core::to_lower_unicode(d.title).find(needle) != std::string::npos) out.shown.push_back(d);
+  out.shown = select_dashboards_by_query(dashboards, needle);
   const std::unordered_set<std::string_view> pinned(pinned_ids.begin(), pinned_ids.end());
   std::ranges::stable_sort(out.shown, [&](const auto& a, const auto& b) { return dashboard_sorts_before(a, b, pinned); });
   out.show_section = !out.shown.empty() || (show_when_empty && needle.empty() && dashboards.empty());

@@ -55,6 +55,10 @@ struct FilteredDashboards {
   std::vector<records::Dashboard> shown;
   bool show_section = false;
 };
+// Every dashboard for an empty query, else those whose lower-cased title holds `lowered_query`
+// (already trimmed and lower-cased), in order.
+std::vector<records::Dashboard> select_dashboards_by_query(const std::vector<records::Dashboard>& dashboards,
+                                                           std::string_view lowered_query);
 FilteredDashboards filter_and_order(const std::vector<records::Dashboard>& dashboards,
                                                const std::vector<std::string>& pinned_ids, std::string_view search,
                                                bool show_when_empty);
