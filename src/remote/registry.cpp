@@ -303,7 +303,7 @@ core::Result<std::string> picture_as_icon_file(const HostPicture& picture, const
 
 }  // namespace
 
-std::vector<Host> select_hosts_to_publish(std::span<const Host> hosts, std::span<const std::string> hub_ids) {
+std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::span<const std::string> hub_ids) {
   std::vector<Host> out;
   for (const auto& h : hosts)
     if (h.token && !h.id.empty() && !h.in_hub && std::ranges::find(hub_ids, h.id) == hub_ids.end()) out.push_back(h);
@@ -325,7 +325,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
   for (const auto& h : *list)
     if (!h.local) hub_ids.push_back(h.id);
 
-  const std::vector<Host> to_hand = select_hosts_to_publish(file.hosts, hub_ids);
+  const std::vector<Host> to_hand = select_saved_direct_hosts(file.hosts, hub_ids);
   for (const Host& publish : to_hand) {
     const Host* h = &publish;
     if (auto handed = add_hub_host(local, *h); !handed) {

@@ -95,7 +95,7 @@ std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const 
 
 // The saved hosts to hand to the hub: with a token and an id, not yet in a hub, and not among
 // the ids the hub lists (byte for byte), in their order.
-std::vector<Host> select_hosts_to_publish(std::span<const Host> hosts, std::span<const std::string> hub_ids);
+std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::span<const std::string> hub_ids);
 
 struct HubSyncResult {
   HubHost own_entry;
