@@ -37,4 +37,26 @@ TEST(Colour, HexColoursAreTheirOwnWhateverCameBefore) {
     }
 }
 
+TEST(Colour, HexColoursConvertToHueSaturationLightness) {
+  // Pure primaries, red and blue tied at the top (the red rule wins), grey, black, white, and the
+  // byte above the colour that a hex written as 0xAARRGGBB would carry.
+  struct Case {
+    std::uint32_t hex;
+    float h, s, l;
+  };
+  const Case cases[] = {
+      {0xff0000, 0, 1, 0.5f},          {0x00ff00, 1.0f / 3, 1, 0.5f},   {0x0000ff, 2.0f / 3, 1, 0.5f},
+      {0xff00ff, 5.0f / 6, 1, 0.5f},   {0x808080, 0, 0, 128.0f / 255}, {0x000000, 0, 0, 0},
+      {0xffffff, 0, 0, 1},             {0xabff00ff, 5.0f / 6, 1, 0.5f}, {0x3f7fbf, 7.0f / 12, 128.0f / 254, 127.0f / 255},
+      {0xff8080, 0, 1, 191.5f / 255},
+  };
+  for (const auto& c : cases) {
+    const Hsla got = rgb(c.hex);
+    EXPECT_NEAR(got.h, c.h, 1e-5) << std::hex << c.hex;
+    EXPECT_NEAR(got.s, c.s, 1e-5) << std::hex << c.hex;
+    EXPECT_NEAR(got.l, c.l, 1e-5) << std::hex << c.hex;
+    EXPECT_EQ(got.a, 1.0f) << std::hex << c.hex;
+  }
+}
+
 }  // namespace

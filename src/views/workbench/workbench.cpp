@@ -726,12 +726,12 @@ void Workbench::set_conversation_mode(const std::string& conversation, bool chat
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
-        wb.finish_mode_switch(conversation, w, vcx);
+        wb.apply_conversation_mode(conversation, w, vcx);
       },
       window, cx);
 }
 
-void Workbench::finish_mode_switch(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
   // The kept views show the old mode: the pane is built anew in the new one.
   auto pool = views::terminal::pool_for(window, cx.app());
   pool->remove_terminal("chat:" + conversation);
