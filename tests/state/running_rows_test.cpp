@@ -37,6 +37,7 @@ TEST(RunningRows, CommandText) {
       {"  ", ""},
       {"cargo", "cargo"},
       {"./bin/", ""},
+      {"/opt/bin/deno\u00A0run\u3000main.ts", "deno run main.ts"},  // Unicode spaces part words too
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(command_text(in), out) << in;
 }
@@ -182,6 +183,8 @@ TEST(RunningRows, GroupsAndFilters) {
   EXPECT_EQ(ids(f), (std::vector<std::string>{"cabc"}));
   f = {};
   f.query = "VITE 5173";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
+  f.query = "vite\u00A05173";  // a no-break space pasted into the query parts its words
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   f.query = "vite tail";
   EXPECT_TRUE(ids(f).empty());

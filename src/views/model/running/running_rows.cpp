@@ -14,19 +14,8 @@
 namespace state::running_rows {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_blank(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !is_blank(text[i])) ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-  return out;
-}
+// Split at Unicode white space: a no-break or ideographic space between two words parts them too.
+std::vector<std::string_view> words(std::string_view text) { return core::split_unicode_space(text); }
 
 RunningGroupKind group_of(const records::RunningProcess& p) {
   return p.ports.empty() ? RunningGroupKind::Other : RunningGroupKind::Servers;
