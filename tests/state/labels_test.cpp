@@ -54,6 +54,10 @@ TEST(Labels, SeatsAndResume) {
   EXPECT_EQ(take_seat_prefix(c), "codex");
   EXPECT_EQ(resume_command(c, true), "codex --resume abc");
   EXPECT_EQ(resume_command(c, false), "seats run codex:work:2 --resume abc");
+  // A conversation whose agent never reported its session still gives the command, open-ended.
+  c.agent_session_id.clear();
+  EXPECT_EQ(resume_command(c, true), "codex --resume ");
+  EXPECT_EQ(resume_command(c, false), "seats run codex:work:2 --resume ");
 }
 
 TEST(Labels, PaneNames) {

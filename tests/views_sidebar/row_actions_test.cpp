@@ -413,6 +413,10 @@ TEST_F(SidebarRowActions, TabRowMenuAndResumeCommand) {
   h.host.set_records("preferences", R"({"tabNaming": "auto", "agentLauncher": "direct"})");
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.copy_resume_command(conversation, w, cx); });
   EXPECT_TRUE(h.run_until([&] { return h.app().clipboard().read_text() == "claude --resume sess-1"; }));
+  h.host.set_records("preferences", R"({"tabNaming": "auto", "agentLauncher": "seats"})");
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.copy_resume_command(conversation, w, cx); });
+  EXPECT_TRUE(h.run_until([&] { return h.app().clipboard().read_text() == "seats run claude:work --resume sess-1"; }));
+  h.app().clipboard().write_text("");
   h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "down"); });
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.copy_resume_command(conversation, w, cx); });
   EXPECT_TRUE(h.run_until([&] { return h.app().clipboard().read_text() == "seats run claude:work --resume sess-1"; }));

@@ -108,6 +108,18 @@ TEST_F(SidebarRowMenus, TheHostsTabsShowUnderTheirSpaceAndAClosedTabsRowGoes) {
   EXPECT_NE(kept.find("\"t2\""), std::string::npos);
 }
 
+// The footer's settings button is a row with the settings page as its target: its right-click
+// menu opens the settings at their first section in a new tab.
+TEST_F(SidebarRowMenus, TheSettingsButtonOffersOpenInNewTab) {
+  right_click("app-settings");
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));
+  w().click(w().find_text("Open in new tab")->bounds.center());
+  ASSERT_TRUE(drawn_until([&] { return !new_tab_opens().empty(); }));
+  ASSERT_EQ(new_tab_opens().size(), 1u);
+  EXPECT_EQ(new_tab_opens()[0].location,
+            views::PageLocation{views::page_location::AppSettings{views::AppSettingsSection::general}});
+}
+
 TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   right_click("home");
   ASSERT_TRUE(drawn_until([&] { return w().find_text("Open in new tab").has_value(); }));

@@ -442,6 +442,32 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   EXPECT_EQ(sidebar.read(h.app()).folds().collapsed, (std::vector<std::string>{"group.g1", "project", "projects.x"}));
 }
 
+// A section's header flips its own key in the collapsed set, or, for a section kept closed by
+// default, the override key in the open folders, never the other set; each flip is saved.
+TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
+  struct Case {
+    std::optional<std::string> override_key;
+    std::vector<std::string> collapsed_after_one, open_after_one;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, {"section.studio-pinned"}, {}},
+      {"section.studio-dashboards.empty", {}, {"section.studio-dashboards.empty"}},
+  };
+  for (const auto& c : cases) {
+    const auto before = events.read(h.app()).count<views::sidebar_event::FoldsChanged>();
+    const std::string fold = c.override_key ? "section.studio-dashboards" : "section.studio-pinned";
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section_fold(fold, c.override_key, cx); });
+    auto folds = sidebar.read(h.app()).folds();
+    EXPECT_EQ(folds.collapsed, c.collapsed_after_one) << fold;
+    EXPECT_EQ(folds.open_folders, c.open_after_one) << fold;
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section_fold(fold, c.override_key, cx); });
+    folds = sidebar.read(h.app()).folds();
+    EXPECT_TRUE(folds.collapsed.empty()) << fold;
+    EXPECT_TRUE(folds.open_folders.empty()) << fold;
+    EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), before + 2) << fold;
+  }
+}
+
 TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
   ASSERT_TRUE(w().click("workspace-switcher"));
   settle();

@@ -196,7 +196,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
         .title = "Vault",
         .open = open,
         .create_tooltip = {},
-        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
+        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_section_fold(fold, std::nullopt, scx); },
         .create_entries = {},
     };
     std::optional<std::vector<ui::AnyElement>> shown;

@@ -18,6 +18,12 @@ void Sidebar::toggle_open_folder(const std::string& key, ui::Context<Sidebar>& c
   cx.notify();
 }
 
+void Sidebar::toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
+                                  ui::Context<Sidebar>& cx) {
+  if (override_key) return toggle_open_folder(*override_key, cx);
+  toggle_collapse_key(collapse_key, cx);
+}
+
 records::Folds Sidebar::folds() const {
   // std::set and std::map already walk their keys in byte order.
   records::Folds out;

@@ -378,18 +378,21 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
-  auto settings = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
-                      .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
-                                                            ui::Context<Sidebar>& scx) {
-                        sb.select_and_open_page(settings_page, e.modifiers().control, scx);
-                      }));
+  auto settings_tip = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
+                          .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                                                                ui::Context<Sidebar>& scx) {
+                            sb.select_and_open_page(settings_page, e.modifiers().control, scx);
+                          }));
+  // Like every row that leads to a page, the button offers that page in a new tab.
+  auto settings = sidebar::with_row_target_menu("app-settings", ui::AnyElement(std::move(settings_tip)),
+                                                NavTarget{NavTarget::Page{settings_page}}, cx);
   // The app's one copy of the sound settings: what plays the alerts and the sound settings page
   // read the same flag this button turns.
   const bool muted = sounds::Sounds::copy_settings(cx.app()).muted;
   auto mute = blocks::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
                   .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    sounds::Sounds::toggle_muted(scx.app(), muted);
+                    sounds::Sounds::toggle_mute_all(scx.app(), muted);
                     scx.notify();
                   }));
   auto row = ui::div()

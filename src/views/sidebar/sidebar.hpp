@@ -433,6 +433,8 @@ class Sidebar {
                               ui::Context<Sidebar>& cx);
   // The conversation's resume command on the clipboard, in the form of the host's launcher.
   void copy_resume_command(records::ConversationSummary conversation, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The resume command's background step: the host's preferences, whose launcher picks the form.
+  static core::Result<records::Preferences> fetch_launcher_preferences(const api::client::Client& api);
   // The host's launcher preference in: the command goes to the clipboard (the seats form when the
   // host did not answer).
   void finish_copy_resume_command(const records::ConversationSummary& conversation,
@@ -503,6 +505,11 @@ class Sidebar {
   void track_drop_hover(const std::string& key, std::optional<DropPosition> position, const ui::Bounds& bounds,
                         ui::Context<Sidebar>& cx);
   const std::optional<DropHover>& drop_hover() const { return drop_hover_; }
+  // A sidebar drag moving over the row of section `key`: the place it would take there, against
+  // `order` as it was when the row was drawn (`drag` none: not a sidebar drag), set or cleared
+  // as the drop target.
+  void track_section_drag(const std::vector<std::string>& order, const std::string& key, const SidebarDragItem* drag,
+                          const ui::Bounds& bounds, ui::Point pointer, ui::Context<Sidebar>& cx);
   // The order of the spaces tab's titled sections, by key ("spaces" alone at first): a section
   // dragged onto another one's row takes the place before or after it when both are in it.
   const std::vector<std::string>& section_order() const { return section_order_; }
@@ -836,6 +843,10 @@ class Sidebar {
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
+  // A titled section's header clicked: with `override_key` its open state lives in the open
+  // folders (closed by default), otherwise `collapse_key` ("section." + key) in the collapsed set.
+  void toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
+                           ui::Context<Sidebar>& cx);
   // The saved form: keys in byte order.
   records::Folds folds() const;
   // The folds of the workspace shown (none: nothing folded); emits nothing.

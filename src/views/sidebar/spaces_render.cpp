@@ -110,7 +110,7 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
       .title = title,
       .open = open,
       .create_tooltip = "Create in " + title,
-      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
+      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_section_fold(fold, std::nullopt, scx); },
       .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); }};
   // Folded, the section still shows its pinned rows.
   std::optional<std::vector<ui::AnyElement>> shown;

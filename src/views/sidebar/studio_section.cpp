@@ -67,11 +67,7 @@ ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::str
       .title = title,
       .open = open,
       .create_tooltip = "Create in " + title,
-      .toggle =
-          [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) {
-            if (open_key) sb.toggle_open_folder(*open_key, scx);
-            else sb.toggle_collapse_key(fold, scx);
-          },
+      .toggle = [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_section_fold(fold, open_key, scx); },
       .create_entries = create ? std::move(create) : [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return sb.build_section_menu(key, scx);
       }};

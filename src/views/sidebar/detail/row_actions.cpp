@@ -322,12 +322,15 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
 
 void Sidebar::copy_resume_command(records::ConversationSummary conversation, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
-  auto fetch = [](const api::client::Client& api) { return api::client::fetch_preferences(api); };
-  run_host_call(api_, window, cx, std::move(fetch),
+  run_host_call(api_, window, cx, &Sidebar::fetch_launcher_preferences,
                 [conversation = std::move(conversation)](Sidebar& s, core::Result<records::Preferences> prefs,
                                                          ui::Window&, ui::Context<Sidebar>& scx) {
                   s.finish_copy_resume_command(conversation, prefs, scx);
                 });
+}
+
+core::Result<records::Preferences> Sidebar::fetch_launcher_preferences(const api::client::Client& api) {
+  return api::client::fetch_preferences(api);
 }
 
 void Sidebar::finish_copy_resume_command(const records::ConversationSummary& conversation,
@@ -484,6 +487,16 @@ void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPositio
     drop_hover_.reset();
   }
   cx.notify();
+}
+
+void Sidebar::track_section_drag(const std::vector<std::string>& order, const std::string& key,
+                                 const SidebarDragItem* drag, const ui::Bounds& bounds, ui::Point pointer,
+                                 ui::Context<Sidebar>& cx) {
+  std::optional<DropPosition> position;
+  if (drag)
+    position = sidebar::section_drop_position(order, key, *drag, bounds.contains(pointer),
+                                              pointer.y < bounds.top() + bounds.size.height / 2);
+  track_drop_hover(sidebar::section_drop_key(key), position, bounds, cx);
 }
 
 void Sidebar::open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {

@@ -169,15 +169,10 @@ ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vect
             std::move(row),
             SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(header.title)},
             cx)
-            .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, key, order](
-                                               const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
-                                               ui::App& app) {
-              std::optional<DropPosition> position;
-              if (e.payload)
-                position = section_drop_position(*order, key, e.drag(), e.bounds.contains(e.position),
-                                                 e.position.y < e.bounds.top() + e.bounds.size.height / 2);
+            .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), key, order](const ui::DragMoveEvent<SidebarDragItem>& e,
+                                                                           ui::Window&, ui::App& app) {
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                sb.track_drop_hover(drop_key, position, e.bounds, scx);
+                sb.track_section_drag(*order, key, e.payload ? &e.drag() : nullptr, e.bounds, e.position, scx);
               });
             });
   s.register_drop(drop_key, [key](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
