@@ -67,7 +67,7 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
         sb.click_branch_row(opened ? *opened : kNone, key, expandable, tab, conversation, scx);
       }));
 
-  ui::AnyElement icon = agent_pane ? render_pane_glyph(s, *agent_pane, hsla(c.app()),
+  ui::AnyElement icon = agent_pane ? render_pane_agent_icon(s, *agent_pane, hsla(c.app()),
                                                       blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                                    : ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
   auto left = ui::div()
@@ -87,7 +87,7 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
   }
   row = std::move(row).child(std::move(left));
   if (agent_pane)
-    if (auto steps = render_step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
+    if (auto steps = render_step_count(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   if (shown)
     if (auto marker = blocks::render_agent_marker(cx.app(), sidebar::hidden_branch_agents(space, *shown, s.conversations())))
       row = std::move(row).child(std::move(*marker));
@@ -109,8 +109,8 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;
-  if (shown) tabs = render_space_tab_rows(s, space.tabs, shown, cx);
-  else if (expandable && !collapsed) tabs = render_space_tab_rows(s, space.tabs, std::nullopt, cx);
+  if (shown) tabs = render_tab_rows(s, space.tabs, shown, cx);
+  else if (expandable && !collapsed) tabs = render_tab_rows(s, space.tabs, std::nullopt, cx);
   if (!tabs.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(tabs)));
   return col;
 }

@@ -163,7 +163,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // the badge's disc is the row's own background (the sidebar's, or the selected row's).
   const bool filled = selected && !kind.branch_with_children;
   ui::AnyElement icon =
-      agent_pane ? render_pane_glyph(s, *agent_pane, hsla(filled ? c.control_active() : c.app()),
+      agent_pane ? render_pane_agent_icon(s, *agent_pane, hsla(filled ? c.control_active() : c.app()),
                                      blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
                  : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
   auto left = ui::div()
@@ -191,7 +191,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
           ? sidebar::find_conversation(s.conversations(), *agent_pane->conversation_id)
           : nullptr;
   if (agent_pane)
-    if (auto steps = render_step_progress(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
+    if (auto steps = render_step_count(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   {
     // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
     // A repository that lists its worktrees shows its own request on its branch row instead.
@@ -351,14 +351,14 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
     if (kind.branch_with_children) {
       if (kept->display_flag) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
-      for (auto& r : render_space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
+      for (auto& r : render_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
     for (const auto& child : kept->children) sub.push_back(render_space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
     if (kind.branch_with_children)
       sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
-      for (auto& r : render_space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
+      for (auto& r : render_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     for (auto& r : render_child_space_rows(s, space, depth, list, cx)) sub.push_back(std::move(r));
   }
   // The full width of its place, so that what the row shows at its right end stands there.

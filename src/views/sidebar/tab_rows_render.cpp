@@ -157,7 +157,7 @@ ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sid
   return blocks::make_row_state_icon(cx.app(), status, look.zoomed(9));
 }
 
-ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+ui::AnyElement SidebarRender::render_pane_agent_icon(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                                 std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations());
@@ -194,7 +194,7 @@ ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneS
   return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle())));
 }
 
-std::optional<ui::AnyElement> SidebarRender::render_step_progress(Sidebar& s, const records::PaneSummary& pane,
+std::optional<ui::AnyElement> SidebarRender::render_step_count(Sidebar& s, const records::PaneSummary& pane,
                                                                   ui::Context<Sidebar>& cx) {
   auto text = sidebar::step_progress_text(pane, s.conversations());
   if (!text) return std::nullopt;
@@ -299,7 +299,7 @@ ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>
   return blocks::render_context_meter(cx.app(), percent);
 }
 
-std::vector<ui::AnyElement> SidebarRender::render_space_tab_rows(
+std::vector<ui::AnyElement> SidebarRender::render_tab_rows(
     Sidebar& s, const std::vector<records::TabSummary>& tabs, const std::optional<std::vector<records::TabSummary>>& filter,
     ui::Context<Sidebar>& cx) {
   const auto list = sidebar::order_tab_rows(tabs, filter);
@@ -475,7 +475,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   if (tab.preview) row = std::move(row).italic();
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_agent_icon(s, pane, bl.color, bl.hover, cx)))
             .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -538,9 +538,9 @@ ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSumm
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_agent_icon(s, pane, bl.color, bl.hover, cx)))
             .child(title_of(parts, cx.app()));
-  if (auto steps = render_step_progress(s, pane, cx)) row = std::move(row).child(std::move(*steps));
+  if (auto steps = render_step_count(s, pane, cx)) row = std::move(row).child(std::move(*steps));
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});
   row = std::move(row).on_click(

@@ -92,7 +92,7 @@ struct SidebarRender {
                                    ui::Context<Sidebar>& cx);
   // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
   // One row per tab with panes, by number; with a filter only the tabs it names.
-  static std::vector<ui::AnyElement> render_space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
+  static std::vector<ui::AnyElement> render_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
                                                     const std::optional<std::vector<records::TabSummary>>& filter,
                                                     ui::Context<Sidebar>& cx);
   // A split tab: its row ("tab." + id) and, unfolded or selected, its pane rows.
@@ -118,9 +118,9 @@ struct SidebarRender {
   static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
                                        const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
-  static ui::AnyElement render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+  static ui::AnyElement render_pane_agent_icon(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                           std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
-  static std::optional<ui::AnyElement> render_step_progress(Sidebar& s, const records::PaneSummary& pane,
+  static std::optional<ui::AnyElement> render_step_count(Sidebar& s, const records::PaneSummary& pane,
                                                             ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
   // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
