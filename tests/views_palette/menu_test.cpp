@@ -408,10 +408,11 @@ TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
   });
   window.draw();
   ASSERT_TRUE(window.click(std::string("menu-row-More")));
-  h.t.run_for(20ms);
-  window.draw();
-  EXPECT_FALSE(view.read(h.app()).first.is_open());
-  ASSERT_TRUE(view.read(h.app()).second.is_open());
+  // The first menu's dismissal arrives after the second menu has opened.
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return !view.read(h.app()).first.is_open() && view.read(h.app()).second.is_open();
+  }));
   EXPECT_TRUE(views::menu::chord_menu_handler(h.app(), "o x"));
   EXPECT_FALSE(views::menu::chord_menu_handler(h.app(), "g o"));
 }
