@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/canvas/detail/card_tree.hpp"
 
 namespace {
@@ -18,44 +19,54 @@ TEST(CanvasCards, TabDepthsAndTheirOrder) {
   EXPECT_EQ(sorted, (std::vector<std::pair<std::size_t, std::size_t>>{{2, 10}, {1, 12}, {1, 14}, {0, 11}, {0, 13}}));
 }
 
-TEST(CanvasCards, ParentsByConversationThenByTab) {
-  using state::canvas_provenance::AgentCard;
-  const auto by_conversation = [](std::string c) { return records::Creator{std::move(c), std::nullopt, {}, {}}; };
-  const auto by_tab = [](std::optional<std::string> c, std::string t) {
-    return records::Creator{std::move(c), std::move(t), {}, {}};
+// The card of the agent that created something: by conversation when the creator names one,
+// else by pane among the cards without a conversation; the first listed match wins.
+TEST(CanvasCards, CreatorCardByConversationThenByPane) {
+  namespace sc = state::canvas;
+  const auto card = [](std::string id, std::uint8_t kind, std::optional<std::string> conversation,
+                       std::optional<std::string> pane) {
+    sc::CanvasCard c;
+    c.id = std::move(id);
+    c.kind = kind;
+    c.tab_id = "t-" + c.id;
+    c.conversation_id = std::move(conversation);
+    c.pane_id = std::move(pane);
+    return c;
   };
-  const std::vector<AgentCard> cards = {
-      {"C", "t1", true, "first C", std::nullopt},                       // 0
-      {"C", "t2", true, "second C", std::nullopt},                      // 1
-      {std::nullopt, "t1", true, "shell in t1", std::nullopt},          // 2
-      {"D", "t3", true, "child of C", by_conversation("C")},            // 3
-      {"E", "t1", true, "child of the t1 shell", by_tab(std::nullopt, "t1")},  // 4
-      {"F", "t5", true, "self", by_conversation("F")},                  // 5
-      {"G", "t6", true, "missing conversation", by_tab("Z", "t1")},     // 6
-      {"H", "t7", true, "no creator", std::nullopt},                    // 7
-      {"I", "t8", false, "not a candidate", std::nullopt},              // 8
-      {"J", "t9", true, "child of a non-candidate", by_conversation("I")},  // 9
+  const std::vector<sc::CanvasCard> cards = {
+      card("space:g", sc::kGroupCard, "G", "p9"),
+      card("tab:first-c", sc::kAgentCard, "C", "p1"),
+      card("tab:second-c", sc::kAgentCard, "C", "p2"),
+      card("pane:chat-in-p3", sc::kPaneCard, "E", "p3"),
+      card("pane:shell-in-p3", sc::kPaneCard, std::nullopt, "p3"),
   };
-  std::vector<std::size_t> candidates(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) candidates[i] = i;
-  std::vector<std::pair<bool, std::size_t>> links;
-  EXPECT_EQ(state::canvas_provenance::parent_links(cards, candidates, links), cards.size());
-  const std::vector<std::optional<std::size_t>> expected = {std::nullopt, std::nullopt, std::nullopt, 0, 2,
-                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                            std::nullopt};
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    EXPECT_EQ(links[i].first, expected[i].has_value()) << cards[i].title;
-    if (expected[i]) {
-      EXPECT_EQ(links[i].second, *expected[i]) << cards[i].title;
-    }
+  std::vector<const sc::CanvasCard*> listed;
+  for (const auto& c : cards) listed.push_back(&c);
+  using C = records::Creator;
+  const struct {
+    const char* name;
+    C creator;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"the first card showing the conversation", C{"C", std::nullopt, std::nullopt, std::nullopt}, "tab:first-c"},
+      {"the conversation before the pane", C{"C", std::nullopt, "p3", std::nullopt}, "tab:first-c"},
+      {"a pane: its terminal agent, not a chat there", C{std::nullopt, std::nullopt, "p3", std::nullopt},
+       "pane:shell-in-p3"},
+      {"an absent conversation, whatever the pane", C{"Z", std::nullopt, "p3", std::nullopt}, std::nullopt},
+      {"a tab alone is not looked up", C{std::nullopt, "t-tab:first-c", std::nullopt, std::nullopt}, std::nullopt},
+      {"never a group card", C{"G", std::nullopt, std::nullopt, std::nullopt}, std::nullopt},
+      {"never a group card by pane", C{std::nullopt, std::nullopt, "p9", std::nullopt}, std::nullopt},
+      {"nothing named", C{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto* found = state::canvas_provenance::find_creator_card(c.creator, listed);
+    EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.expected) << c.name;
   }
-  std::vector<std::optional<std::pair<std::string, std::size_t>>> titles;
-  state::canvas_provenance::parent_titles(cards, candidates, titles);
-  EXPECT_EQ(titles[3], (std::pair<std::string, std::size_t>{"first C", 0}));
-  EXPECT_EQ(titles[7], std::nullopt);
-  // With the first C card left out of the candidates, the second one is the parent.
-  std::vector<std::size_t> without_first(candidates.begin() + 1, candidates.end());
-  EXPECT_EQ(state::canvas_provenance::parent_of(cards, without_first, 3), 1u);
+  // Without the first card showing C, the next one that does.
+  const std::vector<const sc::CanvasCard*> later(listed.begin() + 2, listed.end());
+  const auto* second = state::canvas_provenance::find_creator_card(C{"C", std::nullopt, std::nullopt, std::nullopt}, later);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->id, "tab:second-c");
 }
 
 }  // namespace
