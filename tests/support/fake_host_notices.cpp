@@ -7,7 +7,9 @@
 //                                        one of its panes) works again
 //   POST /api/test/agents/{id}/wait      {"kind": "permission"|"question", "summary"}: the
 //                                        conversation is blocked on a new pending request
-//   POST /api/test/inbox                 {"to": conversation id, "text"}: a held message for it
+//   POST /api/test/inbox                 {"to": conversation id, "text", optional "ageMs"}: a held
+//                                        message for it, created "ageMs" milliseconds ago (now
+//                                        without it)
 //   GET  /api/test/answers               "tab-inputs" as it stands
 //   POST /api/test/updates               members merged into the update status ("updates"), as when
 //                                        the host learns of a release; announced as a change of
@@ -166,9 +168,12 @@ void install_notice_routes(FakeHost& host, const Store& store) {
       json::Object m;
       m.insert("id", fmt::format("msg-{}-{}", to, messages->as_array().size() + 1));
       m.insert("text", text);
+      const json::Value* age = body.is_object() ? body.as_object().find("ageMs") : nullptr;
+      const std::uint64_t age_ms = age && age->kind() == json::Value::Kind::Unsigned ? age->as_unsigned() : 0;
       m.insert("createdAt", static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                      std::chrono::system_clock::now().time_since_epoch())
-                                                     .count()));
+                                                     .count() -
+                                                 static_cast<std::int64_t>(age_ms)));
       json::Object from;
       from.insert("name", "Reviewer");
       m.insert("from", std::move(from));

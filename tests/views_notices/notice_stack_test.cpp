@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <unordered_set>
@@ -20,6 +25,7 @@
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {
@@ -659,6 +665,54 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
     const auto& sidebar = root.read(h.app()).sidebar().read(h.app());
     return space && space->space == "web" && sidebar.current_tab_id() == "t1" && sidebar.current_pane_id() == "t1-p1";
   }));
+}
+
+TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedInOneWordingForEveryAge) {
+  // A second, fresh message keeps a queue, so the queued text stands alone beside the clock icon.
+  post("/api/test/inbox", R"({"to":"c-term","text":"Fresh one"})");
+  constexpr std::uint64_t minute = 60'000, day = 24 * 60 * minute;
+  struct Case {
+    std::string text;
+    std::uint64_t age_ms;
+    std::string shown;  // empty: a date, which reads like a span
+  };
+  const std::vector<Case> cases = {
+      {"Held a moment", 10'000, "Queued just now"},
+      {"Held minutes", 5 * minute + 5'000, "Queued 5m ago"},
+      {"Held hours", 3 * 60 * minute + 5'000, "Queued 3h ago"},
+      {"Held weeks", 14 * day + minute, "Queued 2w ago"},
+      {"Held past a month", 40 * day, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    post("/api/test/inbox", fmt::format(R"({{"to":"c-term","text":"{}","ageMs":{}}})", c.text, c.age_ms));
+    ASSERT_TRUE(h.run_until([&] {
+      const auto entry = views::inbox_badge::find_inbox_entry_by_id("inbox-c-term");
+      return entry && std::ranges::any_of(entry->messages, [&](const auto& m) { return m.text == c.text; });
+    }));
+    std::string shown = c.shown;
+    if (shown.empty()) {
+      const auto entry = views::inbox_badge::find_inbox_entry_by_id("inbox-c-term");
+      const auto m = std::ranges::find_if(entry->messages, [&](const auto& m) { return m.text == c.text; });
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+      const auto date = state::relative_time::format_ago(state::relative_time::whole_millis(m->created_at), now);
+      ASSERT_FALSE(std::isdigit(static_cast<unsigned char>(date.front()))) << date;
+      shown = "Queued " + date + " ago";
+    }
+    const auto row = window.bounds("conversation.c-term");
+    ASSERT_TRUE(row);
+    window.mouse_move(row->center());
+    window.draw();
+    ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+    ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-" + c.text).has_value(); }));
+    ASSERT_TRUE(window.click("menu-row-" + c.text));
+    ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
+    EXPECT_TRUE(window.find_text(shown)) << shown;
+    ASSERT_TRUE(window.click("waiting-close"));
+    ASSERT_TRUE(h.run_until([&] { return !window.find("waiting-deliver"); }));
+  }
 }
 
 }  // namespace
