@@ -21,6 +21,10 @@
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 
+namespace views::blocks {
+struct Look;
+}  // namespace views::blocks
+
 // The page of one library document: its title, its links to groups and spaces, its attachments
 // and a block editor holding its body, with a details panel beside it. Edits save by themselves,
 // 400 ms after the last one, sending only the parts that changed; links save at once; a load that
@@ -120,6 +124,19 @@ class EditorPage {
   // ---- details panel ----
   // None unless the document is loaded.
   std::optional<ui::AnyElement> render_details(ui::Window& window, ui::App& app, ui::WeakView<EditorPage> weak) const;
+  // The rows of the details lists, numbered from `first` in list order, appended to `out`; each
+  // returns the new length of `out`. Clicks hold only `weak`, so a page gone by then does nothing.
+  std::size_t render_link_rows(const std::vector<records::DocumentLink>& list, std::size_t first,
+                               ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                               std::vector<ui::AnyElement>& out) const;
+  // Each heading indented by its depth below `min_level`; a click scrolls to that heading.
+  static std::size_t render_outline_rows(const std::vector<state::document_outline::OutlineItem>& list,
+                                         std::uint32_t min_level, std::size_t first, ui::WeakView<EditorPage> weak,
+                                         const blocks::Look& look, std::vector<ui::AnyElement>& out);
+  // A resolved link opens its document; an unresolved one is drawn faint and takes no click.
+  static std::size_t render_outgoing_link_rows(const std::vector<state::document_outline::WikiLink>& list,
+                                               std::size_t first, ui::WeakView<EditorPage> weak,
+                                               const blocks::Look& look, std::vector<ui::AnyElement>& out);
   void load_backlinks(Cx& cx);
   void scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx);
   void move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx);

@@ -77,6 +77,66 @@ std::vector<outline::WikiLink> EditorPage::drop_self_links(std::vector<outline::
   return links;
 }
 
+std::size_t EditorPage::render_link_rows(const std::vector<records::DocumentLink>& list, std::size_t first,
+                                         ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                                         std::vector<ui::AnyElement>& out) const {
+  const auto& c = look.c();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const std::size_t i = first + k;
+    const auto link = list[k];
+    const bool group = link.kind == records::DocumentLinkKind::Group;
+    std::string name = fmt::format("Missing {}", group ? "group" : "space");
+    for (const auto& [id, n] : group ? context_.groups : context_.spaces)
+      if (id == link.id) {
+        name = n;
+        break;
+      }
+    auto row = blocks::render_link_row(look, fmt::format("details-link-{}", i),
+                               ui::AnyElement(blocks::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
+                               std::move(name))
+                   .flex_grow(1)
+                   .flex_shrink(1);
+    if (!group) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Space{link.id})));
+    auto unlink = blocks::build_icon_button(look, {fmt::format("details-unlink-{}", i), "close", hsla(c.fg_faint()), 24, 12, 6})
+                      .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+                      });
+    out.push_back(ui::AnyElement(ui::div().flex_row().items_center().child(std::move(row)).child(
+        blocks::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink"))));
+  }
+  return out.size();
+}
+
+std::size_t EditorPage::render_outline_rows(const std::vector<outline::OutlineItem>& list, std::uint32_t min_level,
+                                            std::size_t first, ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                                            std::vector<ui::AnyElement>& out) {
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const std::size_t i = first + k;
+    out.push_back(ui::AnyElement(
+        blocks::render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, list[k].title)
+            .pl(look.px(8 + 12 * static_cast<float>(list[k].level - min_level)))
+            .on_click([weak, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+              (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.scroll_to_heading(i, w, pcx); });
+            })));
+  }
+  return out.size();
+}
+
+std::size_t EditorPage::render_outgoing_link_rows(const std::vector<outline::WikiLink>& list, std::size_t first,
+                                                  ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                                                  std::vector<ui::AnyElement>& out) {
+  const auto& c = look.c();
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const auto& l = list[k];
+    auto row = blocks::render_link_row(look, fmt::format("details-out-{}", first + k),
+                                       ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))),
+                                       l.target, l.document_id.has_value());
+    if (l.document_id) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
+    out.push_back(ui::AnyElement(std::move(row)));
+  }
+  return out.size();
+}
+
 std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& app, ui::WeakView<EditorPage> weak) const {
   if (load_state_ != LoadState::Loaded || !detail_) return std::nullopt;
   const blocks::Look look(app);
@@ -101,29 +161,9 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                     // Filling the row, a long path stays on the mark's line and is cut there.
                     .child(blocks::make_filling_text(state::describe_document_location(ancestors)));
 
-  auto linked = ui::div().flex_col();
-  for (std::size_t i = 0; i < shown->links.size(); ++i) {
-    const auto link = shown->links[i];
-    const bool group = link.kind == records::DocumentLinkKind::Group;
-    std::string name = fmt::format("Missing {}", group ? "group" : "space");
-    for (const auto& [id, n] : group ? context_.groups : context_.spaces)
-      if (id == link.id) {
-        name = n;
-        break;
-      }
-    auto row = blocks::render_link_row(look, fmt::format("details-link-{}", i),
-                               ui::AnyElement(blocks::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
-                               std::move(name))
-                   .flex_grow(1)
-                   .flex_shrink(1);
-    if (!group) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Space{link.id})));
-    auto unlink = blocks::build_icon_button(look, {fmt::format("details-unlink-{}", i), "close", hsla(c.fg_faint()), 24, 12, 6})
-                      .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                        (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
-                      });
-    linked = std::move(linked).child(ui::div().flex_row().items_center().child(std::move(row)).child(
-        blocks::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink")));
-  }
+  std::vector<ui::AnyElement> link_chips;
+  render_link_rows(shown->links, 0, weak, look, link_chips);
+  auto linked = ui::div().flex_col().children(std::move(link_chips));
   linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
                                        .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                                          (void)weak.update(a, [&](EditorPage& p, Cx& pcx) {
@@ -149,23 +189,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   // Outline.
   std::uint32_t min_level = 6;
   for (const auto& item : items) min_level = std::min(min_level, item.level);
+  if (items.empty()) min_level = 1;
   std::vector<ui::AnyElement> outline_rows;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    outline_rows.push_back(ui::AnyElement(
-        blocks::render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, items[i].title)
-            .pl(look.px(8 + 12 * static_cast<float>(items[i].level - min_level)))
-            .on_click([weak, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-              (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.scroll_to_heading(i, w, pcx); });
-            })));
+  render_outline_rows(items, min_level, 0, weak, look, outline_rows);
 
   auto document_icon = [&] { return ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))); };
   std::vector<ui::AnyElement> link_rows;
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    const auto& l = links[i];
-    auto row = blocks::render_link_row(look, fmt::format("details-out-{}", i), document_icon(), l.target, l.document_id.has_value());
-    if (l.document_id) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
-    link_rows.push_back(ui::AnyElement(std::move(row)));
-  }
+  render_outgoing_link_rows(links, 0, weak, look, link_rows);
 
   std::vector<ui::AnyElement> back_rows, issue_rows;
   if (backlinks_) {
