@@ -7,6 +7,7 @@
 
 #include "json/json.hpp"
 #include "remote/icon.hpp"
+#include "state/icon_catalog.hpp"
 #include "ui/image.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -140,6 +141,64 @@ TEST(IconPickerRules, TheCustomIconsBodyAndTheOwnersPathWord) {
     EXPECT_EQ(owner_word(kind), word) << int(kind);
 }
 
+// The search over the built-in catalog: every word anywhere in a glyph's label or id or an emoji's
+// name, in any order; a non-ASCII text is an emoji matched whole, offered on its own when the
+// catalog lacks it.
+TEST(IconPickerSearch, WordsMatchGlyphsAndEmojiAndAnEmojiIsMatchedWhole) {
+  const auto& catalog = state::icon_catalog::get_catalog();
+  std::vector<std::size_t> all_glyphs(catalog.glyphs.size()), all_emoji(catalog.emoji.size());
+  for (std::size_t i = 0; i < all_glyphs.size(); ++i) all_glyphs[i] = i;
+  for (std::size_t i = 0; i < all_emoji.size(); ++i) all_emoji[i] = i;
+  auto glyph = [&](std::string_view id) {
+    for (std::size_t i = 0; i < catalog.glyphs.size(); ++i)
+      if (catalog.glyphs[i].id == id) return i;
+    ADD_FAILURE() << "no glyph " << id;
+    return std::size_t{0};
+  };
+  auto emoji = [&](std::string_view name) {
+    for (std::size_t i = 0; i < catalog.emoji.size(); ++i)
+      if (catalog.emoji[i].name == name) return i;
+    ADD_FAILURE() << "no emoji " << name;
+    return std::size_t{0};
+  };
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> glyphs, emoji;
+    bool typed;
+  };
+  for (const auto& c : {
+           Case{"", all_glyphs, all_emoji, false},
+           Case{"rocket", {glyph("rocket")}, {emoji("rocket launch")}, false},
+           Case{"ROCKET", {glyph("rocket")}, {emoji("rocket launch")}, false},
+           Case{"heart blue", {}, {emoji("blue heart")}, false},
+           Case{"git-branch", {glyph("git-branch")}, {}, false},
+           Case{"rocketx", {}, {}, false},
+           Case{"\xF0\x9F\x9A\x80", {}, {emoji("rocket launch")}, false},
+           Case{"\xCE\xA9", {}, {}, true},
+       }) {
+    const auto answer = search_catalog(SearchQuery{c.text});
+    EXPECT_EQ(answer.text, c.text);
+    EXPECT_EQ(answer.glyphs, c.glyphs) << c.text;
+    EXPECT_EQ(answer.emoji, c.emoji) << c.text;
+    EXPECT_EQ(answer.typed_emoji, c.typed) << c.text;
+  }
+}
+
+// The background step answers with the function's own answer for the captured text and lets go
+// of the function before it returns, so a closed picker's search does not outlive it.
+TEST(IconPickerSearch, TheStepAnswersAndLetsGoOfTheFunction) {
+  std::vector<std::string> asked;
+  auto search = std::make_shared<const SearchFunction>([&](const SearchQuery& q) {
+    asked.push_back(q.text);
+    return SearchAnswer{q.text + "!", {3}, {}, true};
+  });
+  const std::weak_ptr<const SearchFunction> held = search;
+  const auto answer = run_search_step(std::move(search), SearchQuery{"bolt"});
+  EXPECT_EQ(asked, std::vector<std::string>{"bolt"});
+  EXPECT_EQ(answer, (SearchAnswer{"bolt!", {3}, {}, true}));
+  EXPECT_TRUE(held.expired());
+}
+
 class IconPickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,6 +296,8 @@ TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColour
   click("icon-tab-Emoji");
   click("icon-search");
   w().type("rocket");
+  // The search runs in the background: the whole catalog shows until its answer is in.
+  ASSERT_TRUE(drawn_until([&] { return p().search_answer().text == "rocket"; }));
   ASSERT_TRUE(shows("emoji-0"));
   EXPECT_FALSE(w().find("emoji-1"));
   click("emoji-0");
@@ -359,6 +420,33 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   click("icon-save");
   ASSERT_TRUE(h.run_until([&] { return saved == 1; }));
   EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"git-branch"},"color":null,"fill":"background"})");
+}
+
+// Typing searches in the background: the grid follows the field's text once its answer is in, an
+// answer for a text the field no longer holds never replaces it, and an emptied field brings the
+// whole catalog back with Automatic first.
+TEST_F(IconPickerTest, TheGridFollowsTheSearchFieldsLatestText) {
+  open(workspace());
+  click("icon-search");
+  w().type("rocket");
+  ASSERT_TRUE(drawn_until([&] { return p().search_answer().text == "rocket"; }));
+  EXPECT_TRUE(w().find("icon-glyph-rocket"));
+  EXPECT_FALSE(w().find("icon-glyph-box"));
+  EXPECT_FALSE(w().find("icon-automatic"));
+  // Two more keystrokes before any answer is drawn: only the last text's answer is shown.
+  w().type("xy");
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("No icon matches.").has_value(); }));
+  EXPECT_EQ(p().search_answer().text, "rocketxy");
+  EXPECT_FALSE(w().find("icon-glyph-rocket"));
+  click("icon-tab-Emoji");
+  EXPECT_TRUE(w().find_text("No emoji matches. Paste or type one."));
+  click("icon-tab-Icons");
+  click("icon-search");
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(w().key("backspace"));
+  ASSERT_TRUE(shows("icon-automatic"));
+  EXPECT_TRUE(w().find("icon-letter"));
+  EXPECT_TRUE(w().find("icon-glyph-box"));
+  EXPECT_EQ(p().search_answer().text, "");
 }
 
 }  // namespace

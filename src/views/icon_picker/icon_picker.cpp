@@ -205,6 +205,30 @@ json::Value custom_icon_body(const IconShape& shape, const std::optional<std::st
   return json::Value(std::move(body));
 }
 
+// ---- the search ----
+
+SearchAnswer search_catalog(const SearchQuery& query) {
+  const auto& catalog = state::icon_catalog::get_catalog();
+  SearchAnswer answer;
+  answer.text = query.text;
+  for (std::size_t i = 0; i < catalog.glyphs.size(); ++i)
+    if (state::strings::matches_all_words(query.text, catalog.glyphs[i].label + " " + catalog.glyphs[i].id))
+      answer.glyphs.push_back(i);
+  const bool typed = has_non_ascii(query.text);
+  answer.typed_emoji = typed && !catalog.find_emoji(query.text);
+  for (std::size_t i = 0; i < catalog.emoji.size(); ++i) {
+    const auto& e = catalog.emoji[i];
+    if (typed ? e.emoji == query.text : state::strings::matches_all_words(query.text, e.name)) answer.emoji.push_back(i);
+  }
+  return answer;
+}
+
+SearchAnswer run_search_step(std::shared_ptr<const SearchFunction> search, SearchQuery query) {
+  SearchAnswer answer = (*search)(query);
+  search.reset();
+  return answer;
+}
+
 // ---- the picker ----
 
 Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
@@ -239,9 +263,30 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
       colour_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
         if (ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr) p.save(*w, pcx);
       }));
-  for (const auto* input : {&search_input_, &url_input_})
-    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        *input, [](Picker&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) { pcx.notify(); }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      url_input_, [](Picker&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) { pcx.notify(); }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      search_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        p.start_search(pcx);
+      }));
+  // The whole catalog is the first frame's grid; only typed searches wait for the background.
+  answer_ = (*search_)(SearchQuery{});
+}
+
+void Picker::start_search(Cx& cx) {
+  SearchQuery query{trimmed(search_input_.read(cx.app()).text())};
+  if (query.text == answer_.text) {
+    search_task_.reset();
+    return;
+  }
+  search_task_ = tasks::start_view_task(
+      cx, [search = search_, query = std::move(query)]() mutable { return run_search_step(std::move(search), std::move(query)); },
+      [](Picker& p, SearchAnswer answer, Cx& pcx) {
+        // An answer for a text the field no longer holds is dropped; the newer search brings its own.
+        if (answer.text != trimmed(p.search_input_.read(pcx.app()).text())) return;
+        p.answer_ = std::move(answer);
+        pcx.notify();
+      });
 }
 
 ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window) {
@@ -552,12 +597,12 @@ ui::AnyElement Picker::render_tab(PickerTab tab, std::string_view label, Cx& cx)
                                    });
 }
 
-ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {
+ui::AnyElement Picker::render_icons_tab(Cx& cx) {
   const Look look(cx.app());
   const auto& catalog = state::icon_catalog::get_catalog();
   std::vector<ui::AnyElement> cells;
   const auto* shape = chosen_shape(choice_);
-  if (query.empty()) {
+  if (answer_.text.empty()) {
     cells.push_back(cell("icon-automatic", "Automatic", entity_icon::render_icon(cx.app(), automatic_of(target_), look.zoomed(16)),
                          std::holds_alternative<IconChoice::Automatic>(choice_.value), IconChoice{IconChoice::Automatic{}}, cx));
     if (target_.kind == entity_icon::IconKind::Workspace || target_.kind == entity_icon::IconKind::Host) {
@@ -567,8 +612,8 @@ ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {
                            shape && std::holds_alternative<records::icon_shape::Letter>(*shape), IconChoice{IconChoice::Shape{letter}}, cx));
     }
   }
-  for (const auto& glyph : catalog.glyphs) {
-    if (!state::strings::matches_all_words(query, glyph.label + " " + glyph.id)) continue;
+  for (const std::size_t i : answer_.glyphs) {
+    const auto& glyph = catalog.glyphs[i];
     const IconShape glyph_shape = records::icon_shape::Glyph{glyph.id};
     const auto* chosen = shape ? std::get_if<records::icon_shape::Glyph>(shape) : nullptr;
     cells.push_back(cell("icon-glyph-" + glyph.id, glyph.label,
@@ -580,21 +625,20 @@ ui::AnyElement Picker::render_icons_tab(std::string_view query, Cx& cx) {
   return cell_grid(look, "icon-glyphs", std::move(cells));
 }
 
-ui::AnyElement Picker::render_emoji_tab(std::string_view query, Cx& cx) {
+ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
   const Look look(cx.app());
   const auto& catalog = state::icon_catalog::get_catalog();
   const auto* shape = chosen_shape(choice_);
   const auto* chosen = shape ? std::get_if<records::icon_shape::Emoji>(shape) : nullptr;
   std::vector<ui::AnyElement> cells;
-  const bool typed = has_non_ascii(query);
-  if (typed && !catalog.find_emoji(query)) {
+  const std::string& query = answer_.text;
+  if (answer_.typed_emoji) {
     const IconShape emoji = records::icon_shape::Emoji{std::string(query)};
     cells.push_back(cell("emoji-typed", std::string(query), emoji_text(look, std::string(query)),
                          chosen && chosen->emoji == query, IconChoice{IconChoice::Shape{emoji}}, cx));
   }
-  for (std::size_t i = 0; i < catalog.emoji.size(); ++i) {
+  for (const std::size_t i : answer_.emoji) {
     const auto& e = catalog.emoji[i];
-    if (typed ? e.emoji != query : !state::strings::matches_all_words(query, e.name)) continue;
     const IconShape emoji = records::icon_shape::Emoji{e.emoji};
     cells.push_back(cell("emoji-" + std::to_string(i), e.name, emoji_text(look, e.emoji), chosen && chosen->emoji == e.emoji,
                          IconChoice{IconChoice::Shape{emoji}}, cx));
@@ -772,12 +816,11 @@ ui::AnyElement Picker::render_footer(Cx& cx) {
 ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const std::string query = trimmed(search_input_.read(cx.app()).text());
   auto body = ui::div().id("icon-picker").flex_col().gap(ui::rems(0.75f)).child(render_preview(cx.app())).child(
       render_tab_row(cx));
   switch (tab_) {
-    case PickerTab::Icons: body = std::move(body).child(render_icons_tab(query, cx)); break;
-    case PickerTab::Emoji: body = std::move(body).child(render_emoji_tab(query, cx)); break;
+    case PickerTab::Icons: body = std::move(body).child(render_icons_tab(cx)); break;
+    case PickerTab::Emoji: body = std::move(body).child(render_emoji_tab(cx)); break;
     case PickerTab::Image: body = std::move(body).child(render_image_tab(cx)); break;
   }
   body = std::move(body).child(render_colour_rows(cx));

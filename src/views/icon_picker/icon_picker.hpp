@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "api/client.hpp"
 #include "core/error.hpp"
@@ -93,6 +94,27 @@ json::Value custom_icon_body(const records::IconShape& shape, const std::optiona
 ui::AnyElement render_preview_icon(ui::App& app, const EntityIcon& target, const records::IconShape& shape,
                                    std::optional<std::string> colour, bool fill_background, float size);
 
+// What the grid is searched for: the search field's text, trimmed.
+struct SearchQuery {
+  std::string text;
+};
+// What matched `text`: the catalog's glyphs and emoji by their index, in catalog order, and whether
+// the text is an emoji of its own the catalog lacks (offered as a cell of its own).
+struct SearchAnswer {
+  std::string text;
+  std::vector<std::size_t> glyphs;
+  std::vector<std::size_t> emoji;
+  bool typed_emoji = false;
+  bool operator==(const SearchAnswer&) const = default;
+};
+using SearchFunction = std::function<SearchAnswer(const SearchQuery&)>;
+// The picker's search over the built-in catalog: every word of the text in a glyph's label or id,
+// or in an emoji's name; a text with a non-ASCII character is taken as an emoji and matched whole.
+SearchAnswer search_catalog(const SearchQuery& query);
+// The background part of a search: the answer of `search` for `query`; the step lets go of its
+// handle on the function before it hands the answer back.
+SearchAnswer run_search_step(std::shared_ptr<const SearchFunction> search, SearchQuery query);
+
 class Picker {
  public:
   static constexpr std::string_view kTypeName = "IconPicker";
@@ -111,6 +133,8 @@ class Picker {
   bool busy() const { return busy_; }
   const EntityIcon& target() const { return target_; }
   const ui::View<ui::kit::InputState>& colour_input() const { return colour_input_; }
+  // What the grid shows: the answer of the last search whose text is still the field's.
+  const SearchAnswer& search_answer() const { return answer_; }
 
   // Derived on every render, and by the save and the swatches alike.
   bool auto_picture() const;
@@ -152,8 +176,10 @@ class Picker {
   ui::AnyElement render_tab_row(ui::Context<Picker>& cx);
   // "icon-tab-<label>"; a click makes it the current tab, also when it already is.
   ui::AnyElement render_tab(PickerTab tab, std::string_view label, ui::Context<Picker>& cx);
-  ui::AnyElement render_icons_tab(std::string_view query, ui::Context<Picker>& cx);
-  ui::AnyElement render_emoji_tab(std::string_view query, ui::Context<Picker>& cx);
+  // Searches the field's text in the background; the grid keeps the last answer until it comes.
+  void start_search(ui::Context<Picker>& cx);
+  ui::AnyElement render_icons_tab(ui::Context<Picker>& cx);
+  ui::AnyElement render_emoji_tab(ui::Context<Picker>& cx);
   ui::AnyElement render_image_tab(ui::Context<Picker>& cx);
   ui::AnyElement render_colour_rows(ui::Context<Picker>& cx);
   ui::AnyElement render_footer(ui::Context<Picker>& cx);
@@ -172,6 +198,10 @@ class Picker {
   IconSaved done_;
   std::optional<ui::WindowHandle> window_;
   std::vector<ui::Subscription> subscriptions_;
+  std::shared_ptr<const SearchFunction> search_ = std::make_shared<const SearchFunction>(search_catalog);
+  SearchAnswer answer_;
+  // The running search; a newer text replaces (and so drops) it.
+  std::optional<ui::Task<>> search_task_;
 };
 
 // Builds the picker for `target` and opens it in the window's dialog layer.
