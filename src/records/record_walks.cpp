@@ -19,6 +19,14 @@ std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents, cons
   return out;
 }
 
+std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
+                                                       const std::unordered_set<std::string>& space_ids) {
+  std::vector<ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (c.terminal_open && space_ids.contains(c.space_id)) out.push_back(c);
+  return out;
+}
+
 std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
                                                 std::span<const ConversationSummary> second,
                                                 const std::unordered_set<std::string>& space_ids) {

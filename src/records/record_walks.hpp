@@ -51,6 +51,9 @@ std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<cons
 std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
                                                  const std::unordered_set<std::string>& space_ids);
 std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents, const std::unordered_set<std::string>& space_ids);
+// Copies of the conversations in scope whose terminal is open, in order.
+std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
+                                                       const std::unordered_set<std::string>& space_ids);
 // The conversations of `first` in scope, then those of `second` in scope whose id no conversation
 // of `first` has: a conversation in both lists comes once, as `first` has it.
 std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,

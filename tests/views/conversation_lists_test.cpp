@@ -53,6 +53,24 @@ TEST(ConversationHistory, GroupsByDayStartsAndPinsFirst) {
   EXPECT_TRUE(ch::group_conversations(list, {}, "zzz", starts).groups.empty());
 }
 
+// The studio's search reads the label the row shows: a tab named by its number answers to "Tab".
+TEST(ConversationHistory, TheLabelQueryKeepsWhatTheLabelMatches) {
+  std::vector<ConversationSummary> list = {conversation("a", "Fix login", 3), conversation("b", "Release notes", 2),
+                                           conversation("c", "Refactor", 1)};
+  list[2].tab = records::ConversationTab{.id = "t2", .number = 2, .label = "", .label_source = records::LabelSource::Number, .pane = 0};
+  const struct {
+    std::string_view query;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"", {"a", "b", "c"}},
+      {"notes", {"b"}},
+      {"tab 2", {"c"}},
+      {"refactor", {}},
+      {"zzz", {}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(ids(ch::select_by_label_query(list, k.query)), k.kept) << k.query;
+}
+
 // The host lists conversations in its own order: each day's rows, and the pinned ones, read newest
 // first whatever order they came in.
 TEST(ConversationHistory, SortsByLastActivityWhateverTheHostsOrder) {

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
+#include "records/record_walks.hpp"
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
@@ -126,7 +128,10 @@ TEST(StatusSnapshot, FirstLookRecordsThenChangesShow) {
   shell.space_id = "s1";
   shell.pane_id = "p4";
   shell.activity = AgentActivity::Blocked;
-  EXPECT_EQ(sb::collect_status_items(conversations, {shell}, {"s1"}),
+  const std::vector<records::ShellAgent> shells = {shell};
+  const std::unordered_set<std::string> shown = {"s1"};
+  const sb::AgentEntries entries{records::select_open_terminals(conversations, shown), records::select_in_scope(shells, shown)};
+  EXPECT_EQ(sb::collect_status_items(entries),
             (std::vector<sb::StatusItem>{{"conversation:open", AgentActivity::Idle}, {"pane:p4", AgentActivity::Blocked}}));
 }
 

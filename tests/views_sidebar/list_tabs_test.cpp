@@ -545,6 +545,41 @@ TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
   }
 }
 
+TEST_F(SidebarListTabsView, TheAgentsTabListsAndCountsOnlyOpenTerminalsOfTheShownSpaces) {
+  open(R"({
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0}}]}},
+    "conversations": [
+      {"id": "open", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Plan the release",
+       "activity": "working", "terminalOpen": true, "lastActivityAt": 3, "steps": []},
+      {"id": "closed", "seat": "claude:work", "agentSessionId": "sess-2", "spaceId": "s1", "title": "Write the notes",
+       "activity": "working", "terminalOpen": false, "lastActivityAt": 2, "steps": []},
+      {"id": "away", "seat": "claude:work", "agentSessionId": "sess-3", "spaceId": "s9", "title": "Elsewhere",
+       "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": []}],
+    "shell-agents": [],
+    "terminals": [{"id": "ft2", "folder": "/home/dana/scratch", "title": "htop"}]
+  })",
+       3);
+  const auto entries = sidebar().collect_agent_entries();
+  ASSERT_EQ(entries.conversations.size(), 1u);
+  EXPECT_EQ(entries.conversations[0].id, "open");
+  click("sidebar-tab-agents");
+  EXPECT_TRUE(w().find("conversation.open"));
+  EXPECT_FALSE(w().find("conversation.closed"));
+  EXPECT_FALSE(w().find("conversation.away"));
+  const auto box = w().bounds("agents.state.Working");
+  ASSERT_TRUE(box);
+  bool one = false;
+  for (const auto& e : w().all())
+    if (box->contains(e.bounds.center())) {
+      EXPECT_NE(e.text, "2");
+      one = one || e.text == "1";
+    }
+  EXPECT_TRUE(one);
+}
+
 TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   open(kSeed);
   // Named after its folder's last part, the trailing "/" ignored.

@@ -428,6 +428,16 @@ TEST(StudioRules, PureChoices) {
   list[1].archived = true;
   EXPECT_EQ(studio::latest_conversation(list, {"s1"})->id, "a");
   EXPECT_FALSE(studio::latest_conversation(list, {"s2"}));
+
+  // The studio lists chats only: a conversation the host gave no mode is a terminal one.
+  records::ConversationSummary no_mode;
+  no_mode.id = "t";
+  no_mode.space_id = "s1";
+  list.push_back(no_mode);
+  list.push_back(chat("d", "s1", 1));
+  std::vector<std::string> ids;
+  for (const auto& c : studio::select_listed_chats(list, {"s1"})) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "d"}));
 }
 
 }  // namespace

@@ -40,19 +40,6 @@ namespace {
 
 constexpr std::string_view kNoAgents = "No agents running. Open a conversation to start one.";
 
-// The agents of the spaces the sidebar lists: what its agents tab shows and counts.
-std::vector<sidebar::AgentRef> collect_listed_agents(const Sidebar& s) {
-  std::unordered_set<std::string> listed;
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    listed.insert(space.id);
-    return true;
-  });
-  std::vector<sidebar::AgentRef> out;
-  for (const auto& agent : sidebar::collect_agent_refs(s.conversations(), s.shell_agents()))
-    if (listed.contains(std::visit([](const auto* r) { return r->space_id; }, agent))) out.push_back(agent);
-  return out;
-}
-
 }  // namespace
 
 ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const records::SpaceSummary& space,
@@ -96,7 +83,8 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const auto* groups = s.lists_.pull_request_groups.value();
   const RequestWording wording = sidebar::choose_request_wording(groups);
   sidebar::tabs::TabCounts counts;
-  for (const auto& agent : collect_listed_agents(s)) {
+  const auto entries = s.collect_agent_entries();
+  for (const auto& agent : sidebar::collect_agent_refs(entries.conversations, entries.shell_agents)) {
     switch (std::visit([](const auto* record) { return record->activity; }, agent)) {
       case records::AgentActivity::Blocked: ++counts.blocked; break;
       case records::AgentActivity::Working: ++counts.working; break;
@@ -245,7 +233,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   const Look look(cx.app());
   std::vector<ui::AnyElement> out;
 
-  const auto agents = collect_listed_agents(s);
+  // The refs point into these copies: every row is built before this returns.
+  const auto shown = s.collect_agent_entries();
+  const auto agents = sidebar::collect_agent_refs(shown.conversations, shown.shell_agents);
 
   auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(

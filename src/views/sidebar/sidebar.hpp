@@ -724,6 +724,8 @@ class Sidebar {
   // ---- Agent statuses seen at the last fetch ----
   // Records the listed agents' statuses; gives what changed since the last look.
   std::vector<sidebar::StatusItem> refresh_status_snapshot();
+  // Copies of the agents of the shown spaces: what the agents tab lists and counts.
+  sidebar::AgentEntries collect_agent_entries() const;
 
   // ---- List choices kept in the client layout ----
   // The grouping controls' options: the agents by state (0) or by space (1), the pull requests by

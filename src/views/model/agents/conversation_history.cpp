@@ -65,6 +65,15 @@ void sort_by_last_activity(std::vector<records::ConversationSummary>& conversati
                    [](const auto& a, const auto& b) { return a.last_activity_at > b.last_activity_at; });
 }
 
+std::vector<records::ConversationSummary> select_by_label_query(std::span<const records::ConversationSummary> conversations,
+                                                                std::string_view query) {
+  if (query.empty()) return {conversations.begin(), conversations.end()};
+  std::vector<records::ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (fuzzy::score_match(query, labels::format_label(c))) out.push_back(c);
+  return out;
+}
+
 ConversationHistory group_conversations(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<std::string>& pinned_ids, std::string_view query,
                                         const std::array<std::int64_t, 3>& day_starts) {
@@ -72,10 +81,7 @@ ConversationHistory group_conversations(const std::vector<records::ConversationS
   const std::unordered_set<std::string> pinned(pinned_ids.begin(), pinned_ids.end());
   ConversationHistory out;
   std::vector<records::ConversationSummary> others;
-  for (const auto& c : conversations) {
-    if (!q.empty() && !fuzzy::score_match(q, labels::format_label(c))) continue;
-    (pinned.contains(c.id) ? out.pinned : others).push_back(c);
-  }
+  for (auto& c : select_by_label_query(conversations, q)) (pinned.contains(c.id) ? out.pinned : others).push_back(std::move(c));
   sort_by_last_activity(out.pinned);
   sort_by_last_activity(others);
   std::array<std::vector<records::ConversationSummary>, 4> groups;

@@ -1,8 +1,9 @@
 #include "views/sidebar/detail/status_snapshot.hpp"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
+#include "records/record_walks.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
@@ -27,15 +28,11 @@ std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std
   return changed;
 }
 
-std::vector<StatusItem> collect_status_items(const std::vector<records::ConversationSummary>& conversations,
-                                             const std::vector<records::ShellAgent>& shell_agents,
-                                             const std::vector<std::string>& listed_space_ids) {
-  const std::set<std::string_view> listed(listed_space_ids.begin(), listed_space_ids.end());
+std::vector<StatusItem> collect_status_items(const AgentEntries& entries) {
   std::vector<StatusItem> out;
-  for (const auto& c : conversations)
-    if (c.terminal_open && listed.contains(c.space_id)) out.emplace_back("conversation:" + c.id, c.activity);
-  for (const auto& a : shell_agents)
-    if (listed.contains(a.space_id)) out.emplace_back("pane:" + a.pane_id, a.activity);
+  out.reserve(entries.conversations.size() + entries.shell_agents.size());
+  for (const auto& c : entries.conversations) out.emplace_back("conversation:" + c.id, c.activity);
+  for (const auto& a : entries.shell_agents) out.emplace_back("pane:" + a.pane_id, a.activity);
   return out;
 }
 
@@ -43,14 +40,17 @@ std::vector<StatusItem> collect_status_items(const std::vector<records::Conversa
 
 namespace views {
 
-std::vector<sidebar::StatusItem> Sidebar::refresh_status_snapshot() {
-  std::vector<std::string> listed;
+sidebar::AgentEntries Sidebar::collect_agent_entries() const {
+  std::unordered_set<std::string> shown;
   visit_spaces([&](const records::SpaceSummary& space) {
-    listed.push_back(space.id);
+    shown.insert(space.id);
     return true;
   });
-  return sidebar::diff_status_snapshot(status_snapshot_,
-                                       sidebar::collect_status_items(conversations(), lists_.shell_agents, listed));
+  return {records::select_open_terminals(conversations(), shown), records::select_in_scope(lists_.shell_agents, shown)};
+}
+
+std::vector<sidebar::StatusItem> Sidebar::refresh_status_snapshot() {
+  return sidebar::diff_status_snapshot(status_snapshot_, sidebar::collect_status_items(collect_agent_entries()));
 }
 
 }  // namespace views

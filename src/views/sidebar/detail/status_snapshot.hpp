@@ -28,9 +28,14 @@ std::vector<StatusItem> keep_changed_pairs(const std::vector<StatusItem>& items,
 // one, in the given order; nothing on the first call.
 std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std::vector<StatusItem>& items);
 
-// The agents of the listed spaces: conversations whose terminal is open, then terminal agents.
-std::vector<StatusItem> collect_status_items(const std::vector<records::ConversationSummary>& conversations,
-                                             const std::vector<records::ShellAgent>& shell_agents,
-                                             const std::vector<std::string>& listed_space_ids);
+// The agents of the spaces the sidebar shows: conversations whose terminal is open, and terminal
+// agents, each list in the order the host gave it.
+struct AgentEntries {
+  std::vector<records::ConversationSummary> conversations;
+  std::vector<records::ShellAgent> shell_agents;
+};
+
+// The entries' statuses: the conversations, then the terminal agents.
+std::vector<StatusItem> collect_status_items(const AgentEntries& entries);
 
 }  // namespace views::sidebar

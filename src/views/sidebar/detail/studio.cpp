@@ -51,7 +51,7 @@ std::string host_key_of(const records::Host& host) {
   return {};
 }
 
-std::vector<records::ConversationSummary> listed_chat_conversations(
+std::vector<records::ConversationSummary> select_listed_chats(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
   std::vector<records::ConversationSummary> out;
   for (const auto& c : conversations)
@@ -64,7 +64,7 @@ std::vector<records::ConversationSummary> listed_chat_conversations(
 std::optional<records::ConversationSummary> latest_conversation(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
   std::optional<records::ConversationSummary> best;
-  for (auto& c : listed_chat_conversations(conversations, listed_spaces))
+  for (auto& c : select_listed_chats(conversations, listed_spaces))
     if (!best || c.last_activity_at >= best->last_activity_at) best = std::move(c);
   return best;
 }

@@ -69,7 +69,7 @@ std::optional<records::ConversationSummary> latest_conversation(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
 
 // The conversations the studio lists: chat ones, not archived, in a listed space, in list order.
-std::vector<records::ConversationSummary> listed_chat_conversations(
+std::vector<records::ConversationSummary> select_listed_chats(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
 
 // The confirmation before deleting a dashboard.
