@@ -71,6 +71,12 @@ std::vector<ui::AnyElement> render_group_labels(std::span<const state::canvas::S
 // for a card of a conversation), or the pane's shell for a card without a conversation.
 std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::CanvasCard& card,
                                                        const std::vector<records::ConversationSummary>& conversations);
+// The icon at the head of a card at `size`: a group its space's entity icon, else "space" in
+// fg-subtle; an agent without a tool its status (blocked, working, or idle as its waiting kind or
+// done), a file pane its file's type, any other card "terminal" in fg-faint; a tool's logo with that
+// status as a 9 / 14 badge on panel while it needs the user, works or idles, a file pane's file type,
+// else the logo alone.
+ui::AnyElement make_card_icon(ui::App& app, const state::canvas::CanvasCard& card, float size);
 // The card's glyph with its status on hover (under "glyph.card." and the card's id): the
 // conversation's status when it is known, else the tool's name with the card's activity for a
 // card that needs the user, works or idles; a card without a tool keeps its glyph bare.

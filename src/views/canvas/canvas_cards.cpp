@@ -10,6 +10,8 @@
 #include "core/clock.hpp"
 #include "records/record_walks.hpp"
 #include "views/model/agents/agent_status.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -71,6 +73,38 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
   }
   const std::string id = "glyph.card." + card.id;
   return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
+}
+
+ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float size) {
+  const Look look(app);
+  const auto& c = look.c();
+  if (card.kind == sc::kGroupCard) {
+    if (auto entry = entity_icon::lookup_icon_entry(app, card.space_id)) return entity_icon::render_icon(app, *entry, size);
+    return ui::AnyElement(blocks::make_icon("space", size, hsla(c.fg_subtle())));
+  }
+  auto file_icon = [&] {
+    return ui::AnyElement(code_view::make_file_type_icon(app, card.note ? *card.note : card.name, size));
+  };
+  // Blocked, working, or idle: the waiting kind's mark, else done (all steps, not yet seen) or idle.
+  auto status_icon = [&](float s) -> ui::AnyElement {
+    if (card.status == sc::kIdle) {
+      if (card.waiting) return blocks::render_agent_status_icon(app, *card.waiting, s);
+      const bool done = card.progress && card.progress->first == card.progress->second && !card.seen;
+      return blocks::make_finished_or_status_icon(app, records::AgentActivity::Idle, done, s);
+    }
+    return blocks::make_agent_status_icon(app, state::agent_status::rank_activity(card.status), s);
+  };
+  const bool live = card.status <= sc::kIdle;
+  if (card.tool) {
+    if (card.status == sc::kFilePane) return file_icon();
+    auto logo = blocks::make_agent_tool_logo(app, *card.tool, size);
+    if (!live) return logo;
+    return blocks::make_icon_with_badge(app, std::move(logo), status_icon(9 * size / 14), hsla(c.panel()), std::nullopt,
+                                        size / 14);
+  }
+  if (live) return status_icon(size);
+  if (card.status == sc::kFilePane) return file_icon();
+  return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_faint())));
 }
 
 bool is_terminal_card(const sc::CanvasCard& card, bool expert) { return expert && sc::can_be_opened(card); }
@@ -189,12 +223,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   if (card.status == sc::kTerminalClosed) box = std::move(box).opacity(0.7f);
 
   auto glyph = [&](float size) -> ui::AnyElement {
-    if (group) return ui::AnyElement(blocks::make_icon(card.branch ? "git-branch" : "space", size, hsla(c.fg_subtle())));
-    if (card.tool) return wrap_card_glyph(conversations_, card, blocks::make_agent_tool_logo(cx.app(), *card.tool, size));
-    if (card.status <= sc::kIdle)
-      return blocks::make_agent_status_icon(cx.app(), state::agent_status::rank_activity(card.status), size);
-    if (card.status == sc::kFilePane) return ui::AnyElement(blocks::make_icon("document", size, hsla(c.fg_subtle())));
-    return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_subtle())));
+    return wrap_card_glyph(conversations_, card, make_card_icon(cx.app(), card, size));
   };
   const std::string title = card.name.empty() && !group ? std::string("Terminal") : blocks::shown_name(card.name);
   const std::string context = caption ? *caption : std::string();
