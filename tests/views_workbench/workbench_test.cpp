@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1040,6 +1042,35 @@ TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {
   EXPECT_TRUE(settle([&] { return screen().find("redrawn") != std::string::npos; })) << screen();
 }
 
+// Behind the canvas no pane of the grid is on screen: the pool is told none is shown and the
+// file views go; back on the grid both return. A tab list without tabs shows no pane either.
+TEST_F(WorkbenchScreen, PaneViewsNotOnScreenAreLetGo) {
+  const TempAppData data("workbench-let-go-test");
+  h.host.set_records("tabs", R"({"s1": [
+    {"id": "tf", "spaceId": "s1", "number": 1, "label": "1", "labelSource": "number", "naming": "agent",
+     "panes": [{"id": "pa", "number": 1, "label": "1"},
+               {"id": "pb", "number": 2, "label": "2", "file": {"path": "src/a.ts", "name": "a.ts"}}],
+     "layout": {"kind": "split", "id": "sf", "direction": "right", "ratio": 0.5,
+                "first": {"kind": "pane", "paneId": "pa"}, "second": {"kind": "pane", "paneId": "pb"}}}]})");
+  open("s1", "tf");
+  auto pool = views::terminal::pool_for(window->window(), h.app());
+  const std::vector<std::string> shell{"shell:pa"};
+  auto file_views = [&] { return bench().file_views().entries().size(); };
+  ASSERT_TRUE(settle([&] { return pool->wanted() == shell && file_views() == 1; }));
+
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  ASSERT_TRUE(settle([&] { return pool->wanted().empty(); }));
+  EXPECT_EQ(file_views(), 0u);
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
+  ASSERT_TRUE(settle([&] { return pool->wanted() == shell && file_views() == 1; }));
+
+  h.host.set_records("tabs", R"({"s1": []})");
+  act([](Workbench& wb, ui::Window&, auto&) { wb.wake_tab_list(); });
+  ASSERT_TRUE(settle([&] { return bench().tabs().empty() && window->find("workbench-empty").has_value(); }));
+  EXPECT_TRUE(settle([&] { return pool->wanted().empty(); })) << pool->wanted().size();
+  EXPECT_EQ(file_views(), 0u);
+}
+
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   views::app::bind_app_keys(h.app());
   open();
@@ -1860,6 +1891,71 @@ TEST_F(WorkbenchScreen, FinishedAgentsOfTheShownTabAreMarkedSeenOnce) {
   act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, {}, cx); });
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/done/seen") == 2; }));
   EXPECT_EQ(h.requests_to("POST /api/conversations/later/seen"), 1u);
+}
+
+// The gap between the header's controls is in the framework's own unit, the same at any zoom:
+// only the controls themselves (and the view switch's inset) grow.
+TEST_F(WorkbenchScreen, TheHeaderControlsGapDoesNotGrowWithTheZoom) {
+  const TempAppData data("workbench-header-zoom-test");
+  records::ConversationSummary conversation;
+  conversation.id = "c1";
+  conversation.space_id = "s1";
+  std::map<int, float> gaps;
+  for (int zoom : {100, 150}) {
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    view.reset();
+    open();
+    act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, {conversation}, {}, {}, cx); });
+    ASSERT_TRUE(window->find("restart-agent")) << zoom;
+    gaps[zoom] = bounds("view-tabs").left() - bounds("restart-agent").right();
+  }
+  // The switch's 1-pixel inset grows by half a pixel; an 8-pixel gap that followed the zoom would
+  // add 4 more.
+  EXPECT_NEAR(gaps[150] - gaps[100], 0.5f, 1.0f) << gaps[100] << " " << gaps[150];
+}
+
+// A seen request the host refused leaves the agent marked in the workbench's copy (nothing on
+// screen changes), and the host's next list, still saying unseen, is asked about once more; one
+// the host took is not asked again by that list.
+TEST_F(WorkbenchScreen, ASeenRequestTheHostRefusedIsAskedAgainByItsNextList) {
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"s3": [
+    {"id": "t9", "spaceId": "s3", "number": 1, "label": "1", "labelSource": "number", "naming": "agent",
+     "panes": [
+       {"id": "q1", "number": 1, "label": "1", "conversationId": "refused", "mode": "terminal"},
+       {"id": "q2", "number": 2, "label": "2", "conversationId": "taken", "mode": "terminal"}],
+     "layout": {"kind": "pane", "paneId": "q1"}}]}})"));
+  auto refuse = std::make_shared<std::atomic<bool>>(true);
+  h.host.route("POST", "/api/conversations/refused/seen", [refuse](const Request&) {
+    return refuse->load() ? Response::error(500, "store unavailable") : Response::empty();
+  });
+  std::vector<records::ConversationSummary> listed;
+  for (const char* id : {"refused", "taken"}) {
+    records::ConversationSummary c;
+    c.id = id;
+    c.space_id = "s3";
+    c.activity = records::AgentActivity::Idle;
+    c.steps.push_back({"step", true, false});
+    listed.push_back(std::move(c));
+  }
+  open("s3");
+  auto list = [&] {
+    act([&](Workbench& wb, ui::Window&, auto& cx) { wb.apply_space_state(std::nullopt, listed, {}, {}, cx); });
+  };
+  list();
+  ASSERT_TRUE(settle([&] {
+    return h.requests_to("POST /api/conversations/refused/seen") == 1 &&
+           h.requests_to("POST /api/conversations/taken/seen") == 1;
+  }));
+  EXPECT_TRUE(notices().empty());
+
+  // The host's lists still say unseen for both, the refused one because it never took the mark.
+  // A list may come before the refusal's answer is back; the one after it asks again.
+  refuse->store(false);
+  ASSERT_TRUE(settle([&] {
+    list();
+    return h.requests_to("POST /api/conversations/refused/seen") == 2;
+  }));
+  EXPECT_EQ(h.requests_to("POST /api/conversations/taken/seen"), 1u);
 }
 
 TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {

@@ -277,7 +277,7 @@ struct Render {
                      .flex_shrink(kHeaderControlsShrink)
                      .min_w(ui::px(0))
                      .overflow_hidden()
-                     .gap(look.px(8));
+                     .gap(ui::rems(0.5f));
     // The control restarts an agent the workbench knows: a pane naming a conversation that is not
     // listed (yet) has nothing to restart, even when a terminal agent runs in that pane.
     const records::ConversationSummary* conversation_agent = nullptr;
@@ -1115,12 +1115,13 @@ struct Render {
   }
 
   ui::AnyElement body(const TabSummary* tab) {
+    // Behind the canvas, or with no tab on screen, no pane's terminal is shown: the pool may let
+    // them go beyond its bound.
+    if ((wb.canvas_ || !tab) && !wb.shown_terminal_keys_.empty()) {
+      wb.shown_terminal_keys_.clear();
+      cx.app().defer([pool = views::terminal::pool_for(window, cx.app())](ui::App& app) { pool->keep_only({}, app); });
+    }
     if (wb.canvas_) {
-      // The grid's terminals are not on screen: the pool may let them go beyond its bound.
-      if (!wb.shown_terminal_keys_.empty()) {
-        wb.shown_terminal_keys_.clear();
-        cx.app().defer([pool = views::terminal::pool_for(window, cx.app())](ui::App& app) { pool->keep_only({}, app); });
-      }
       return ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
           ui::AnyElement(ui::AnyView(*wb.canvas_)));
     }
@@ -1250,7 +1251,8 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
   const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
   const PaneSummary* pane = tab && focus_.active_pane ? find_pane(*tab, *focus_.active_pane) : nullptr;
   if (pane && !pane->file) subject_pane_ = pane->id;
-  sync_file_views(tab, cx);
+  // The canvas shows no file pane: their views are let go until the grid is back.
+  sync_file_views(canvas_ ? nullptr : tab, cx);
   r.mark_finished_seen(tab);
   const auto& c = r.look.c();
   auto root = ui::div()

@@ -659,14 +659,30 @@ void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::
       window, cx);
 }
 
+// A mark the host did not take is forgotten, so that the host's next list, still saying unseen,
+// is asked about again; a later finish marked meanwhile keeps its own entry.
 void Workbench::mark_seen_task(std::vector<std::string> ids, WorkbenchContext& cx) {
+  std::vector<std::pair<std::string, std::int64_t>> marks;
+  for (auto& id : ids) {
+    const auto at = marked_seen_.find(id);
+    marks.emplace_back(std::move(id), at == marked_seen_.end() ? 0 : at->second);
+  }
   views::tasks::start_app_task(
       cx.app(),
-      [api = api_, ids = std::move(ids)] {
-        for (const auto& id : ids) (void)api::client::mark_conversation_seen(api, id);
-        return true;
+      [api = api_, marks = std::move(marks)] {
+        std::vector<std::pair<std::string, std::int64_t>> refused;
+        for (const auto& mark : marks)
+          if (!api::client::mark_conversation_seen(api, mark.first)) refused.push_back(mark);
+        return refused;
       },
-      [](bool, ui::App&) {});
+      [weak = cx.weak_view()](std::vector<std::pair<std::string, std::int64_t>> refused, ui::App& app) {
+        if (refused.empty()) return;
+        (void)weak.update(app, [&](Workbench& wb, WorkbenchContext&) {
+          for (const auto& [id, at] : refused)
+            if (const auto it = wb.marked_seen_.find(id); it != wb.marked_seen_.end() && it->second == at)
+              wb.marked_seen_.erase(it);
+        });
+      });
 }
 
 void Workbench::restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window,

@@ -236,6 +236,7 @@ class Workbench {
   // The panes-or-canvas control's option: the canvas for 1, the pane grid otherwise.
   void choose_canvas_mode(std::size_t index, WorkbenchContext& cx) { set_canvas_mode(index == 1, cx); }
   bool canvas_mode() const { return canvas_.has_value(); }
+  const views::file_view::FileViewCache& file_views() const { return file_views_; }
   const std::optional<ui::View<views::canvas::AgentCanvas>>& canvas() const { return canvas_; }
   void focus_pane_by_offset(int offset, WorkbenchContext& cx);
 
@@ -398,7 +399,8 @@ class Workbench {
   // The pending switch ends, failed or not; the seat shows in the contexts, fetched again.
   void apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done, ui::Window& window,
                             WorkbenchContext& cx);
-  // Tells the host that these conversations were seen, one after the other; the answers are not used.
+  // Tells the host that these conversations were seen, one after the other; a refused one is
+  // forgotten by the mark-seen memo.
   void mark_seen_task(std::vector<std::string> ids, WorkbenchContext& cx);
   // The context bar's small text button with its tooltip; `on_click` runs only while it is enabled.
   static ui::AnyElement render_context_action(const views::blocks::Look& look, std::string id, std::string label,
@@ -431,7 +433,7 @@ class Workbench {
   std::vector<records::ShellAgent> shell_agents_;
   // The finished agents already marked seen on the host, with the time of the activity they were
   // marked at: a list sent before the host took the mark still says unseen, and is not a reason to
-  // ask again; a later finish is.
+  // ask again; a later finish is. A mark the host refused is dropped, so its next list asks again.
   std::map<std::string, std::int64_t> marked_seen_;
   std::vector<std::pair<std::string, std::string>> linked_docs_;
   Focus focus_;
