@@ -4,6 +4,7 @@
 // throughout.
 #include <gtest/gtest.h>
 
+#include "state/page_prefs.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "support/fake_host_stress.hpp"
 #include "theme/theme.hpp"
@@ -126,6 +127,46 @@ TEST_F(LongSidebar, FoldingScrollingBackAndAGrownWindowLeaveNoGapInSight) {
   settle();
   EXPECT_TRUE(rows_in_sight());
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-long-tall.png");
+}
+
+// The studio list and the list tabs scroll apart: the studio opens at its own top however far
+// down the spaces list was left, and the spaces list is where it was on the way back.
+TEST_F(LongSidebar, TheStudioListAndTheSpacesListEachKeepTheirOwnPlace) {
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  for (int i = 0; i < 6; ++i) {
+    w().scroll_pixels(area->center(), {0, -400});
+    settle();
+  }
+  EXPECT_FALSE(w().find(first_row()));
+  // A space row in sight part-way down, and where it shows.
+  std::string row;
+  float row_top = 0;
+  for (const auto& e : w().all())
+    if (!e.culled && e.id.starts_with("row.space-") && e.bounds.top() > area->top() + 40) {
+      row = e.id;
+      row_top = e.bounds.top();
+      break;
+    }
+  ASSERT_FALSE(row.empty());
+
+  struct ModeBack {
+    records::AppMode was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+    ~ModeBack() { (void)state::page_prefs::exchange_app_mode(was); }
+  } back;
+  h.app().refresh_windows();
+  settle();
+  const auto studio_area = w().bounds("sidebar-scroll");
+  const auto head = w().bounds("studio-head");
+  ASSERT_TRUE(studio_area && head);
+  EXPECT_GE(head->top(), studio_area->top()) << "the studio list opened scrolled";
+
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
+  h.app().refresh_windows();
+  settle();
+  const auto again = w().bounds(row);
+  ASSERT_TRUE(again) << "the spaces list lost its place";
+  EXPECT_FLOAT_EQ(again->top(), row_top);
 }
 
 // Blocks never laid out build only as far as a screenful or two beyond sight, even in the first

@@ -426,6 +426,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
+  const bool studio_mode = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   auto scroll = ui::div()
                     .id("sidebar-scroll")
                     .mt(ui::rems(0.25f))
@@ -433,13 +434,15 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                     .min_h(ui::px(0))
                     .flex_col()
                     .overflow_y_scroll()
-                    .track_scroll(spaces_scroll_)
+                    // Each mode keeps its own place: the studio list does not open where the
+                    // list tabs were left, nor push them back to the top.
+                    .track_scroll(studio_mode ? studio_scroll_ : spaces_scroll_)
                     .pt(ui::rems(0.5f))
                     .pr(ui::rems(0.5f))
                     .pb(ui::rems(0.75f));
   // Studio mode shows its own navigation and lists in place of the list tabs.
   std::optional<StudioParts> studio;
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) studio = render_studio(window, cx);
+  if (studio_mode) studio = render_studio(window, cx);
   if (studio) {
     for (auto& item : studio->items) scroll = std::move(scroll).child(std::move(item));
   } else if (list_tab_ == 0 && documents_view_) {

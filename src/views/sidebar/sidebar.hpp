@@ -980,6 +980,8 @@ class Sidebar {
   // The spaces list's blocks (a group with its spaces, or a top-level space with its tabs) far out
   // of sight stand in as empty boxes; `spaces_scroll_` says what is in sight.
   ui::ScrollHandle spaces_scroll_;
+  // The studio list's place, apart from the list tabs'.
+  ui::ScrollHandle studio_scroll_;
   std::shared_ptr<blocks::LazyList> lazy_blocks_ = std::make_shared<blocks::LazyList>();
   // The documents tree's top-level rows, each with what it shows under it, built the same way.
   std::shared_ptr<blocks::LazyList> lazy_documents_ = std::make_shared<blocks::LazyList>();
