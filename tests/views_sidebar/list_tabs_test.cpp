@@ -336,6 +336,26 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
     });
     EXPECT_EQ(fill(), std::string(tab) == "t2" ? std::optional(views::blocks::hsla(look.c().hover())) : std::nullopt) << tab;
   }
+  // Storing the selection again: the same space keeps the tab it shows; another place forgets it.
+  const struct {
+    views::PageLocation stored;
+    bool lit;
+  } again[] = {
+      {views::PageLocation{views::page_location::Space{"s1"}}, true},
+      {views::PageLocation{views::page_location::Space{"s1a"}}, false},
+      {views::PageLocation{views::page_location::Home{}}, false},
+  };
+  for (const auto& c : again) {
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.set_shown_location(views::PageLocation{views::page_location::Space{"s1"}}, cx);
+      s.set_active_tab(std::string("t2"), std::nullopt, cx);
+    });
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_shown_location(c.stored, cx); });
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.set_shown_location(views::PageLocation{views::page_location::Space{"s1"}}, cx);
+    });
+    EXPECT_EQ(fill(), c.lit ? std::optional(views::blocks::hsla(look.c().hover())) : std::nullopt);
+  }
   // A middle press opens its place in a new tab.
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   const auto at = w().bounds("shell-agent.p9")->center();

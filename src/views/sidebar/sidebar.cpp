@@ -294,7 +294,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
 }
 
 void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx) {
-  if (shown_ == location) return;
+  // No comparison first: a store always redraws, and an equal one keeps the tab (same space).
   const auto* was = shown_ ? std::get_if<page_location::Space>(&*shown_) : nullptr;
   const auto* now = location ? std::get_if<page_location::Space>(&*location) : nullptr;
   // Another space (or a page) forgets the tab the last one was on.
