@@ -667,14 +667,14 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
   }));
 }
 
-TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedInOneWordingForEveryAge) {
+TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedAndADateWithoutAgo) {
   // A second, fresh message keeps a queue, so the queued text stands alone beside the clock icon.
   post("/api/test/inbox", R"({"to":"c-term","text":"Fresh one"})");
   constexpr std::uint64_t minute = 60'000, day = 24 * 60 * minute;
   struct Case {
     std::string text;
     std::uint64_t age_ms;
-    std::string shown;  // empty: a date, which reads like a span
+    std::string shown;  // empty: a date, "Queued Mar 5"
   };
   const std::vector<Case> cases = {
       {"Held a moment", 10'000, "Queued just now"},
@@ -699,7 +699,7 @@ TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedInOneWordingForEveryAge) {
                            .count();
       const auto date = state::relative_time::format_ago(state::relative_time::whole_millis(m->created_at), now);
       ASSERT_FALSE(std::isdigit(static_cast<unsigned char>(date.front()))) << date;
-      shown = "Queued " + date + " ago";
+      shown = "Queued " + date;
     }
     const auto row = window.bounds("conversation.c-term");
     ASSERT_TRUE(row);
@@ -710,6 +710,9 @@ TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedInOneWordingForEveryAge) {
     ASSERT_TRUE(window.click("menu-row-" + c.text));
     ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
     EXPECT_TRUE(window.find_text(shown)) << shown;
+    if (c.shown.empty()) {
+      EXPECT_FALSE(window.find_text(shown + " ago")) << shown;
+    }
     ASSERT_TRUE(window.click("waiting-close"));
     ASSERT_TRUE(h.run_until([&] { return !window.find("waiting-deliver"); }));
   }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <compare>
 #include <chrono>
 #include <ctime>
@@ -518,8 +519,10 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const std::string ago = state::relative_time::format_ago(state::relative_time::whole_millis(message.created_at), now_ms);
-    // The dialog keeps one wording for every age, a span ("5m") and a date ("Mar 5") alike.
-    const std::string queued = ago == "now" ? "Queued just now" : fmt::format("Queued {} ago", ago);
+    // A span reads "Queued 5m ago"; a date reads "Queued Mar 5" ("Queued Mar 5 ago" would say
+    // something else).
+    const bool span = !ago.empty() && std::isdigit(static_cast<unsigned char>(ago.front()));
+    const std::string queued = ago == "now" ? "Queued just now" : "Queued " + ago + (span ? " ago" : "");
     auto meta = ui::div()
                     .flex_row()
                     .items_center()
