@@ -11,6 +11,7 @@
 #include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -687,6 +688,16 @@ TEST(SidebarWorkspaceLoop, DraftsTheHostDroppedAreAnnouncedOnceInByteOrder) {
             (std::vector<std::string>{"/p/y", "/p/z"}));
   EXPECT_TRUE(known.empty());
   EXPECT_TRUE(views::sidebar::take_closed_drafts(listing_of({{"s", false}}), drafts, known).empty());
+}
+
+// A draft whose folder the host never named has nothing to announce.
+TEST(SidebarWorkspaceLoop, ClosedDraftsAreTheFoldersOfDraftsInNeitherSet) {
+  const std::unordered_map<std::string, std::string> previous = {
+      {"gone", "/p/gone"}, {"nameless", ""}, {"listed", "/p/listed"}, {"ours", "/p/ours"}};
+  const std::set<std::string> listed = {"listed"}, ours = {"ours"};
+  EXPECT_EQ(views::Sidebar::collect_closed_drafts(previous, listed, ours), std::vector<std::string>{"/p/gone"});
+  EXPECT_TRUE(views::Sidebar::collect_closed_drafts({}, listed, ours).empty());
+  EXPECT_EQ(views::Sidebar::collect_closed_drafts({{"a", "/p/a"}}, {}, {}), std::vector<std::string>{"/p/a"});
 }
 
 TEST(SidebarWorkspaceLoop, PassClockAsksForWorkspacesEveryFifthPassOrAfterAChange) {

@@ -182,6 +182,12 @@ class Sidebar {
   std::optional<std::string> find_pull_request_title(std::string_view space_id, std::uint32_t number) const {
     return sidebar::find_pull_request_title(lists_, space_id, number);
   }
+  // The identifier and title of the first issue of any workspace whose id or identifier ("ACM-2")
+  // is `key`; none while the sidebar holds no issues.
+  std::optional<std::pair<std::string, std::string>> find_issue_by_key(std::string_view key) const;
+  // The title of the first document or folder with that id, among the shown workspace's documents,
+  // then those of the other workspaces the sidebar has listed.
+  std::optional<std::string> find_document_title(std::string_view id) const;
 
   // As a click on the space's row: the sidebar emits its open-space event.
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
@@ -726,6 +732,11 @@ class Sidebar {
   std::vector<sidebar::StatusItem> refresh_status_snapshot();
   // Copies of the agents of the shown spaces: what the agents tab lists and counts.
   sidebar::AgentEntries collect_agent_entries() const;
+  // The folders of the drafts seen at the last refresh (id to folder) that left: a folder is
+  // known, the id is in neither set (still listed; recorded by the sidebar's own actions).
+  static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
+                                                        const std::set<std::string>& listed,
+                                                        const std::set<std::string>& leave_out);
 
   // ---- List choices kept in the client layout ----
   // The grouping controls' options: the agents by state (0) or by space (1), the pull requests by

@@ -153,15 +153,6 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
   return changed;
 }
 
-std::vector<std::string> collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
-                                               const std::set<std::string>& listed,
-                                               const std::set<std::string>& leave_out) {
-  std::vector<std::string> ids;
-  for (const auto& [id, path] : previous)
-    if (!path.empty() && !listed.contains(id) && !leave_out.contains(id)) ids.push_back(id);
-  return ids;
-}
-
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
                                             std::unordered_map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids) {
@@ -169,9 +160,7 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
   std::unordered_map<std::string, std::string> drafts;
   for (const auto& g : listing.groups) collect_ids_and_drafts(g.spaces, listed, drafts);
   collect_ids_and_drafts(listing.ungrouped, listed, drafts);
-  std::vector<std::string> closed;
-  for (const auto& id : collect_vanished_keys(draft_space_paths, listed, known_space_ids))
-    closed.push_back(draft_space_paths.at(id));
+  auto closed = Sidebar::collect_closed_drafts(draft_space_paths, listed, known_space_ids);
   std::sort(closed.begin(), closed.end());
   std::erase_if(known_space_ids, [&](const std::string& id) { return !listed.contains(id); });
   draft_space_paths = std::move(drafts);
@@ -352,6 +341,15 @@ void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::strin
   }
   pending_space_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane), passes_begun_};
   refresh(cx);
+}
+
+std::vector<std::string> Sidebar::collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
+                                                        const std::set<std::string>& listed,
+                                                        const std::set<std::string>& leave_out) {
+  std::vector<std::string> paths;
+  for (const auto& [id, path] : previous)
+    if (!path.empty() && !listed.contains(id) && !leave_out.contains(id)) paths.push_back(path);
+  return paths;
 }
 
 }  // namespace views

@@ -86,11 +86,6 @@ std::string spaces_error_text(const core::AppError& error, bool workspaces = fal
 bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
                       const std::vector<records::ConversationSummary>& conversations);
 
-// The ids of the held drafts (id to folder) that left the listings: a folder is known, the id is
-// no longer listed (as a draft or as a space) and the sidebar's own actions did not record it.
-std::vector<std::string> collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
-                                               const std::set<std::string>& listed,
-                                               const std::set<std::string>& leave_out);
 // Draft spaces the host dropped: the paths of held drafts no longer listed and not known to the
 // sidebar's own actions, in byte order. Updates the held drafts and prunes the known ids.
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,

@@ -10,7 +10,6 @@
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
 #include "views/common/offset_bounds.hpp"
-#include "views/model/documents/document_lookup.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -36,23 +35,11 @@ state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& pag
     found = sidebar.find_space(id);
     return found ? &*found : nullptr;
   };
-  const sidebar::HostLists& lists = sidebar.host_lists();
-  // An issue by its id or its key ("ACM-2"), as the sidebar's issue lists hold it.
-  loaded.loaded_issue = [&](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
-    if (!lists.issue_groups) return std::nullopt;
-    for (const auto& [workspace, issues] : *lists.issue_groups)
-      for (const auto& issue : issues)
-        if (issue.id == id || issue.identifier == id) return std::pair{issue.identifier, issue.title};
-    return std::nullopt;
-  };
+  loaded.loaded_issue = [&](std::string_view key) { return sidebar.find_issue_by_key(key); };
   loaded.loaded_pull_request_title = [&](std::string_view space, std::uint32_t number) {
     return sidebar.find_pull_request_title(space, number);
   };
-  // A document or folder of any workspace the sidebar has listed.
-  loaded.loaded_document_title = [&](std::string_view id) -> std::optional<std::string> {
-    const auto* found = state::document_lookup::find_document_by_id(lists.document_groups, lists.other_workspace_documents, id);
-    return found ? std::optional(found->title) : std::nullopt;
-  };
+  loaded.loaded_document_title = [&](std::string_view id) { return sidebar.find_document_title(id); };
   loaded.mode = state::page_prefs::current_app_mode();
   return state::saved_page_tab_label(page, loaded);
 }

@@ -13,6 +13,7 @@
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
 #include "state/page_prefs.hpp"
+#include "views/model/documents/document_lookup.hpp"
 #include "views/model/forge/pr_card.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/wording/wording.hpp"
@@ -324,3 +325,20 @@ bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
 }
 
 }  // namespace views::sidebar
+
+namespace views {
+
+std::optional<std::pair<std::string, std::string>> Sidebar::find_issue_by_key(std::string_view key) const {
+  if (!lists_.issue_groups) return std::nullopt;
+  for (const auto& [workspace, issues] : *lists_.issue_groups)
+    for (const auto& issue : issues)
+      if (issue.id == key || issue.identifier == key) return std::pair{issue.identifier, issue.title};
+  return std::nullopt;
+}
+
+std::optional<std::string> Sidebar::find_document_title(std::string_view id) const {
+  const auto* found = state::document_lookup::find_document_by_id(lists_.document_groups, lists_.other_workspace_documents, id);
+  return found ? std::optional(found->title) : std::nullopt;
+}
+
+}  // namespace views
