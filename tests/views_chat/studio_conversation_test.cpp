@@ -165,7 +165,8 @@ TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
   state::changes::bump_topic(state::changes::Topic::library);
   ASSERT_TRUE(wait_for([&] { return !shows("studio-page-bar"); }));
   EXPECT_TRUE(page().pages().empty());
-  EXPECT_TRUE(window->find_text("Draw the weekly sign-up chart."));
+  // The chat stays; its transcript may come a frame after the bar goes.
+  EXPECT_TRUE(wait_for([&] { return window->find_text("Draw the weekly sign-up chart.").has_value(); }));
 }
 
 TEST_F(StudioPage, TheDashboardButtonMatchesConversationAndPage) {
