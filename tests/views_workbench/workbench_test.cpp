@@ -358,11 +358,11 @@ TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
   open();
   window->mouse_move(centre("pane.p1"));
   ASSERT_TRUE(window->click("close-pane-p1"));
-  ASSERT_TRUE(window->find("confirm-dialog"));
+  ASSERT_TRUE(window->find("confirm-ok"));
   EXPECT_TRUE(window->find_text("Close pane 1?"));
   save("confirm-close");
   ASSERT_TRUE(window->click("confirm-cancel"));
-  EXPECT_FALSE(window->find("confirm-dialog"));
+  EXPECT_FALSE(window->find("confirm-ok"));
   h.t.run_for(std::chrono::milliseconds(100));
   EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1/panes/p1"), 0u);
 
@@ -378,7 +378,7 @@ TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
   ASSERT_TRUE(settle([&] { return bench().tabs()[1].panes.size() == 2; }));
   window->mouse_move(centre("pane.p3"));
   ASSERT_TRUE(window->click("close-pane-p3"));
-  EXPECT_FALSE(window->find("confirm-dialog"));
+  EXPECT_FALSE(window->find("confirm-ok"));
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2/panes/p3") == 1; }));
 }
 
@@ -401,7 +401,7 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   h.host.route("DELETE", "/api/tabs/t1/panes/p2", [](auto&) { return Response::error(500, "disk full"); });
   window->mouse_move(centre("pane.p2"));
   ASSERT_TRUE(window->click("close-pane-p2"));
-  ASSERT_TRUE(window->find("confirm-dialog"));
+  ASSERT_TRUE(window->find("confirm-ok"));
   EXPECT_TRUE(window->find_text("Close pane 2?"));
   EXPECT_TRUE(window->find_text(fmt::format(fmt::runtime(kDetail), "pane")));
   save("confirm-unsaved");
@@ -418,7 +418,7 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   // without changes closes the tab at once.
   put("p3", true);
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_with_confirm(wb.tabs()[1], w, cx); });
-  ASSERT_TRUE(window->find("confirm-dialog"));
+  ASSERT_TRUE(window->find("confirm-ok"));
   EXPECT_TRUE(window->find_text("Close tab 2?"));
   EXPECT_TRUE(window->find_text(fmt::format(fmt::runtime(kDetail), "tab")));
   ASSERT_TRUE(window->click("confirm-ok"));
@@ -430,7 +430,7 @@ TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
   dismiss_notices();
   window->mouse_move(centre("pane.p2"));
   ASSERT_TRUE(window->click("close-pane-p2"));
-  EXPECT_FALSE(window->find("confirm-dialog"));
+  EXPECT_FALSE(window->find("confirm-ok"));
   ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t1/panes/p2") == 2; }));
   EXPECT_FALSE(FileDrafts::draft_entry(h.app(), "p2", "src/login.ts")) << "a closed pane keeps no draft";
 }
@@ -1686,8 +1686,10 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   auto pool = views::terminal::pool_for(window->window(), h.app());
   for (const char* key : {"chat:c7", "agent:c7", "agent:c2"}) pool->touch(key);
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c7", true, w, cx); });
-  ASSERT_TRUE(window->find("confirm-dialog"));
+  ASSERT_TRUE(window->find("confirm-ok"));
   EXPECT_TRUE(window->find_text("Restart the agent?"));
+  // Unlike the header's restart, the switch's question starts with its sentence.
+  EXPECT_TRUE(window->find_text("The agent is working. Restarting stops what it is doing and drops any pending prompt."));
   ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c7/mode") == 1; }));
   for (const auto& seen : h.host.seen_requests()) {
@@ -1742,11 +1744,13 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
     records::AgentActivity activity;
     const char* detail;  // none: no question
   };
+  // The header's question leads its sentence with a line break, which the dialog's one paragraph
+  // shows as a space.
   const Case cases[] = {
       {"working", records::AgentActivity::Working,
-       "The agent is working. Restarting stops what it is doing and drops any pending prompt."},
+       " The agent is working. Restarting stops what it is doing and drops any pending prompt."},
       {"waiting", records::AgentActivity::Blocked,
-       "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."},
+       " The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."},
       {"idle", records::AgentActivity::Idle, nullptr},
   };
   auto shell_agent = [](std::string tab, std::string pane, records::AgentActivity activity) {
@@ -1777,7 +1781,7 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
     });
     ASSERT_TRUE(window->click("restart-agent"));
     if (c.detail) {
-      ASSERT_TRUE(window->find("confirm-dialog"));
+      ASSERT_TRUE(window->find("confirm-ok"));
       EXPECT_TRUE(window->find_text("Restart the agent?"));
       EXPECT_TRUE(window->find_text(c.detail));
       ASSERT_TRUE(window->click("confirm-cancel"));
@@ -1786,7 +1790,7 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
       ASSERT_TRUE(window->click("restart-agent"));
       ASSERT_TRUE(window->click("confirm-ok"));
     } else {
-      EXPECT_FALSE(window->find("confirm-dialog"));
+      EXPECT_FALSE(window->find("confirm-ok"));
     }
     ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c1/restart") == restarts + 1; }));
     ++restarts;
@@ -1808,7 +1812,7 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
       EXPECT_TRUE(window->find_text(c.detail));
       ASSERT_TRUE(window->click("confirm-ok"));
     } else {
-      EXPECT_FALSE(window->find("confirm-dialog"));
+      EXPECT_FALSE(window->find("confirm-ok"));
     }
     ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/panes/p3/restart-agent") == pane_restarts + 1; }));
     ++pane_restarts;
@@ -2012,10 +2016,9 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   act([](Workbench& wb, ui::Window& w, auto& cx) {
     wb.choose_account("c1", views::workbench::account_choice::Switch{"claude-work"}, w, cx);
   });
-  ASSERT_TRUE(bench().pending_confirm());
-  EXPECT_EQ(bench().pending_confirm()->texts.title, "Switch to claude-work?");
-  EXPECT_EQ(bench().pending_confirm()->texts.confirm_label, "Switch after this turn");
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.answer_confirm(true, w, cx); });
+  ASSERT_TRUE(window->find_text("Switch to claude-work?"));
+  EXPECT_TRUE(window->find_text("Switch after this turn"));
+  ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(settle([&] { return pending() == "claude-work"; }));
   EXPECT_EQ(seat(), "claude-home");
 

@@ -105,7 +105,7 @@ void Workbench::choose_account(const std::string& conversation, AccountChoice ch
     wb.switch_account(conversation, request, w, c);
   };
   if (planned.ask) {
-    ask(std::move(*planned.ask), std::move(send), cx);
+    ask(std::move(*planned.ask), std::move(send), window, cx);
     return;
   }
   send(*this, window, cx);

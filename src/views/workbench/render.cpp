@@ -1140,74 +1140,6 @@ struct Render {
     if (!wb.tabs_answered_ || wb.target_pending()) return ui::div().id("workbench-loading").flex_1();
     return empty_state();
   }
-
-  ui::Div dialog_frame(std::string id, std::string title) {
-    const auto& c = look.c();
-    return ui::div()
-        .id(std::move(id))
-        .flex_col()
-        .gap(look.px(10))
-        .w(look.px(380))
-        .p(look.px(16))
-        .rounded(look.px(10))
-        .bg(hsla(c.menu()))
-        .border_1()
-        .border_color(hsla(c.menu_line()))
-        .shadow_lg()
-        .text_size(look.px(13))
-        .text_color(hsla(c.fg()))
-        .child(ui::div().font_semibold().text_size(look.px(14)).child(ui::text(std::move(title))));
-  }
-
-  ui::Div dialog_button(std::string id, std::string label, bool primary) {
-    const auto& c = look.c();
-    return ui::div()
-        .id(std::move(id))
-        .flex()
-        .items_center()
-        .h(look.px(28))
-        .px(look.px(12))
-        .rounded(look.px(6))
-        .cursor_pointer()
-        .bg(hsla(primary ? c.accent() : c.control()))
-        .text_color(hsla(primary ? c.on_accent() : c.fg()))
-        .border_1()
-        .border_color(hsla(primary ? c.accent() : c.line()))
-        .child(ui::text(std::move(label)));
-  }
-
-  ui::AnyElement overlay(ui::Div dialog) {
-    return ui::div()
-        .absolute()
-        .inset(ui::px(0))
-        .flex()
-        .items_center()
-        .justify_center()
-        .bg(ui::Hsla{0, 0, 0, 0.35f})
-        .occlude()
-        .child(std::move(dialog));
-  }
-
-  ui::AnyElement confirm_dialog() {
-    const auto& p = *wb.confirm_;
-    return overlay(dialog_frame("confirm-dialog", p.texts.title)
-                       .child(ui::div().text_color(hsla(look.c().fg_muted())).child(ui::text(p.texts.message)))
-                       .child(ui::div()
-                                  .flex_row()
-                                  .justify_end()
-                                  .gap(look.px(8))
-                                  .child(dialog_button("confirm-cancel", "Cancel", false)
-                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
-                                                                      ui::Window& win, WorkbenchContext& c) {
-                                               w.answer_confirm(false, win, c);
-                                             })))
-                                  .child(dialog_button("confirm-ok", p.texts.confirm_label, true)
-                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
-                                                                      ui::Window& win, WorkbenchContext& c) {
-                                               w.answer_confirm(true, win, c);
-                                             })))));
-  }
-
 };
 
 ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,
@@ -1307,7 +1239,6 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   .on_action<ResizePaneDown>(cx.listener([](Workbench& w, const ResizePaneDown&, ui::Window& win,
                                                             WorkbenchContext& c2) { w.nudge_split_ratio(true, true, win, c2); }));
   if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
-  if (confirm_) root = std::move(root).child(r.confirm_dialog());
   return root;
 }
 

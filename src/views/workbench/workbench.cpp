@@ -704,11 +704,13 @@ void Workbench::restart_conversation(const std::string& conversation, ui::Window
 
 namespace {
 // A working or waiting agent is asked about first; an idle one restarts once the click's update
-// has finished, in the same window.
+// has finished, in the same window. The header's question leads its sentence with a line break
+// (the dialog draws a detail as one paragraph, so it shows as a space).
 void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
                      ui::Window& window, WorkbenchContext& cx) {
   if (auto warning = restart_warning(activity)) {
-    wb.ask(std::move(*warning), std::move(restart), cx);
+    warning->message.insert(0, "\n");
+    wb.ask(std::move(*warning), std::move(restart), window, cx);
     return;
   }
   cx.app().defer([weak = cx.weak_view(), wh = window.handle(), restart = std::move(restart)](ui::App& app) {
@@ -763,7 +765,7 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
     wb.set_conversation_mode(conversation, chat, w, c);
   };
   if (auto warning = restart_warning(activity)) {
-    ask(std::move(*warning), std::move(change), cx);
+    ask(std::move(*warning), std::move(change), window, cx);
     return;
   }
   change(*this, window, cx);
@@ -955,15 +957,13 @@ void Workbench::nudge_split_ratio(bool vertical, bool grow, ui::Window& window, 
 
 // ---- Confirmation and prompts ----------------------------------------------------------------
 
-void Workbench::ask(Confirmation texts, WorkbenchAction confirmed, WorkbenchContext& cx) {
-  confirm_ = PendingConfirm{std::move(texts), std::move(confirmed)};
-  cx.notify();
-}
-
-void Workbench::answer_confirm(bool confirmed, ui::Window& window, WorkbenchContext& cx) {
-  auto pending = std::exchange(confirm_, std::nullopt);
-  cx.notify();
-  if (pending && confirmed && pending->confirmed) pending->confirmed(*this, window, cx);
+void Workbench::ask(Confirmation texts, WorkbenchAction confirmed, ui::Window& window, WorkbenchContext& cx) {
+  views::dialogs::open_confirm(
+      ::ConfirmRequest::with_detail(texts.title, std::move(texts.message), texts.confirm_label),
+      [weak = cx.weak_view(), confirmed = std::move(confirmed)](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) { confirmed(wb, w, c); });
+      },
+      window);
 }
 
 void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
@@ -984,11 +984,11 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   // Unsaved text is asked about before a busy agent: closing loses it for good. Once confirmed,
   // the draft goes before the host is asked, so a failed close does not bring the edits back.
   if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
-    ask(confirm_discard_unsaved("pane", pane.label), close, cx);
+    ask(confirm_discard_unsaved("pane", pane.label), close, window, cx);
     return;
   }
   if (auto warning = close_pane_warning(pane)) {
-    ask(std::move(*warning), std::move(close), cx);
+    ask(std::move(*warning), std::move(close), window, cx);
     return;
   }
   close(*this, window, cx);
@@ -1001,7 +1001,7 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
           order::FileDrafts::clear_panes(c.app(), panes);
           wb.close_tab(tab_id, w, c);
         },
-        cx);
+        window, cx);
     return;
   }
   WorkbenchAction close = [tab_id = tab.id, panes = pane_ids(tab)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
@@ -1009,7 +1009,7 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
     wb.close_tab(tab_id, w, c);
   };
   common::close_tab_with_confirm(
-      tab, [&](Confirmation warning) { ask(std::move(warning), std::move(close), cx); },
+      tab, [&](Confirmation warning) { ask(std::move(warning), std::move(close), window, cx); },
       [&] { close(*this, window, cx); });
 }
 

@@ -116,12 +116,6 @@ struct PaneCellState {
 // An action run in an update of the workbench in its window.
 using WorkbenchAction = std::function<void(Workbench&, ui::Window&, WorkbenchContext&)>;
 
-// A question before a change that discards or interrupts something; cancelling does nothing.
-struct PendingConfirm {
-  Confirmation texts;
-  WorkbenchAction confirmed;
-};
-
 // One item of the header's breadcrumb: a space around this one, this space, its tab or its pane.
 struct Crumb {
   enum class Kind : std::uint8_t { Ancestor, Space, Tab, Pane };
@@ -366,9 +360,9 @@ class Workbench {
                                WorkbenchContext& cx);
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   void close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx);
-  void ask(Confirmation texts, WorkbenchAction confirmed, WorkbenchContext& cx);
-  const std::optional<PendingConfirm>& pending_confirm() const { return confirm_; }
-  void answer_confirm(bool confirmed, ui::Window& window, WorkbenchContext& cx);
+  // A question before a change that discards or interrupts something, in the window's dialog;
+  // only its confirm button runs `confirmed`, in an update of this workbench.
+  void ask(Confirmation texts, WorkbenchAction confirmed, ui::Window& window, WorkbenchContext& cx);
   // The window's name prompts; the host's answer comes with the next tab list, which they wake.
   void prompt_rename_tab(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   void prompt_rename_pane(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
@@ -454,7 +448,6 @@ class Workbench {
       std::make_shared<std::vector<std::pair<std::string, ui::Bounds>>>();
   std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
 
-  std::optional<PendingConfirm> confirm_;
 
   // The agents' contexts by conversation, and whether the host's agents offer chat.
   std::map<std::string, records::AgentContext> contexts_;
