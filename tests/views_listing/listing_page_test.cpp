@@ -857,6 +857,62 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   EXPECT_EQ(v.read(h.app()).agent_rows().size(), 2u);
 }
 
+// The agents table with the history: the live conversations of the listed spaces and the archived
+// ones that are not live, one row each; an agent is still named as the maker of a listed space when
+// it runs, or ran, in a space the page does not list.
+TEST_F(ListingPageTest, HistoryListsEachConversationOnceAndMakersComeFromEverySpace) {
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [
+    {"id": "old-1", "seat": "claude:work", "agentSessionId": "s1", "spaceId": "api", "title": "Drop the cookie",
+     "activity": "idle", "terminalOpen": false, "steps": [], "lastActivityAt": 5, "archived": true},
+    {"id": "c1", "seat": "claude:work", "agentSessionId": "s2", "spaceId": "api", "title": "The archived copy",
+     "activity": "idle", "terminalOpen": false, "steps": [], "lastActivityAt": 2, "archived": true},
+    {"id": "old-ops", "seat": "claude:work", "agentSessionId": "s3", "spaceId": "ops", "title": "Elsewhere",
+     "activity": "idle", "terminalOpen": false, "steps": [], "lastActivityAt": 8, "archived": true},
+    {"id": "old-2", "seat": "codex:main", "agentSessionId": "s4", "spaceId": "web", "title": "Drop the banner",
+     "activity": "idle", "terminalOpen": false, "steps": [], "lastActivityAt": 7, "archived": true}]})"));
+  auto data = pull_data();
+  // "api" was made by a live agent of "ops", "web" by the archived one there; "ops" is not listed.
+  data.spaces[0].created_by = records::Creator{"m1", std::nullopt, std::nullopt, "ops"};
+  data.spaces[1].created_by = records::Creator{"old-ops", std::nullopt, std::nullopt, "ops"};
+  auto flagged = agent("f1", "api", "Flagged by the host", records::AgentActivity::Idle, "claude:work", 3);
+  flagged.archived = true;
+  data.conversations = {agent("c2", "web", "Dark mode settings", records::AgentActivity::Idle, "codex:main", 10),
+                        agent("m1", "ops", "Plan the split", records::AgentActivity::Working, "claude:work", 2),
+                        flagged,
+                        agent("c1", "api", "Live one", records::AgentActivity::Working, "claude:work", 1)};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                    {1280, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
+    p.set_host_data(data, cx);
+  });
+  const auto row_ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : v.read(h.app()).agent_rows()) out.push_back(r.id);
+    return out;
+  };
+  // Without the history a live conversation the host flags archived stays out as well.
+  EXPECT_EQ(row_ids(), (std::vector<std::string>{"c1", "c2"}));
+  w.draw();
+  EXPECT_TRUE(w.find_text("from Plan the split"));
+  EXPECT_FALSE(w.find_text("from Elsewhere"));
+
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.set_show_history(true, cx);
+    p.save_agent_section_state(3, true, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).agent_rows().size() == 5; }));
+  // "c1" once, as the live, working one; nothing of "ops"; the archived ones newest first, ahead of
+  // "f1", which stood in the table already (it showed as soon as the history was asked for).
+  EXPECT_EQ(row_ids(), (std::vector<std::string>{"c1", "c2", "old-2", "old-1", "f1"}));
+  w.draw();
+  EXPECT_TRUE(w.find_text("Live one"));
+  EXPECT_FALSE(w.find_text("The archived copy"));
+  EXPECT_FALSE(w.find("list-conv-old-ops"));
+  EXPECT_TRUE(w.find_text("from Plan the split"));
+  EXPECT_TRUE(w.find_text("from Elsewhere"));
+}
+
 }  // namespace
 
 namespace {

@@ -96,7 +96,6 @@ void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
 
 void ListingPage::toggle_history(bool shown, Cx& cx) {
   show_history_ = !shown;
-  merge_history();
   if (show_history_) load_history(cx);
   if (!prefs_path_.empty()) {
     // The file's other members stay as they are.

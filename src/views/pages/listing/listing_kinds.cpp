@@ -309,7 +309,7 @@ void ListingPage::rebuild_agent_choices() {
       space_id = a.space_id;
       provider = a.tool;
     } else {
-      const auto& c = conversations_[row.source];
+      const auto& c = conversation_rows_[row.source];
       space_id = c.space_id;
       provider = c.seat.substr(0, c.seat.find(':'));
     }
@@ -358,7 +358,7 @@ void ListingPage::apply_agent_filters() {
       f.texts[0] = a.make_display_name();
       f.texts[4] = a.location;
     } else {
-      const auto& c = conversations_[row.source];
+      const auto& c = conversation_rows_[row.source];
       f.space_id = c.space_id;
       f.provider = c.seat.substr(0, c.seat.find(':'));
       f.texts[0] = conversation_label(c);

@@ -24,6 +24,7 @@
 #include "api/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/frame_timing.hpp"
@@ -207,7 +208,6 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
     gone = std::ranges::any_of(data_.conversations, [&](const auto& c) { return !live.contains(c.id); });
   }
   data_ = std::move(data);
-  merge_history();
   if (gone) load_history(cx);
   space_ids_.clear();
   for (const auto& s : data_.spaces) collect_ids(s, space_ids_);
@@ -233,16 +233,6 @@ void ListingPage::set_overview_rows(EmptyTexts texts, ListingData data, Cx& cx) 
   set_sidebar_data(std::move(data), cx);
 }
 
-void ListingPage::merge_history() {
-  conversations_ = data_.conversations;
-  if (!show_history_) return;
-  // A conversation both live and archived is listed once, as the live one.
-  std::unordered_set<std::string> live;
-  for (const auto& c : conversations_) live.insert(c.id);
-  for (const auto& c : history_)
-    if (!live.contains(c.id)) conversations_.push_back(c);
-}
-
 void ListingPage::load_history(Cx& cx) {
   tasks::start_view_task(
       cx,
@@ -256,7 +246,6 @@ void ListingPage::load_history(Cx& cx) {
 void ListingPage::store_history_task(core::Result<std::vector<records::ConversationSummary>> answer, Cx& cx) {
   if (!answer) return;
   history_ = std::move(*answer);
-  merge_history();
   rebuild_rows(cx);
   cx.notify();
 }
@@ -264,7 +253,6 @@ void ListingPage::store_history_task(core::Result<std::vector<records::Conversat
 void ListingPage::set_show_history(bool show, Cx& cx) {
   if (show_history_ == show) return;
   show_history_ = show;
-  merge_history();
   if (show_history_) load_history(cx);
   rebuild_rows(cx);
   cx.notify();
@@ -320,7 +308,7 @@ std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
 
 std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces() const {
   std::unordered_map<std::string, std::string> space_of_key;
-  for (const auto& c : conversations_) space_of_key.emplace(c.id, c.space_id);
+  for (const auto& c : conversation_rows_) space_of_key.emplace(c.id, c.space_id);
   for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
   std::vector<std::string> keys;
   keys.reserve(agent_rows_.size());
@@ -328,24 +316,12 @@ std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces(
   return views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
 }
 
-std::vector<const records::ConversationSummary*> ListingPage::collect_conversation_rows() const {
-  std::vector<const records::ConversationSummary*> rows;
-  for (const auto& c : conversations_) {
-    if (!space_ids_.contains(c.space_id)) continue;
-    if (c.archived && !show_history_) continue;
-    rows.push_back(&c);
-  }
-  std::ranges::stable_sort(rows, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
-  return rows;
-}
-
 std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
     const std::unordered_set<std::string>& listed, const std::unordered_map<std::string, const records::TabSummary*>& tabs,
     const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const {
   std::vector<agent_order::AgentOrderEntry> entries;
-  for (std::size_t i = 0; i < conversations_.size(); ++i) {
-    const auto& c = conversations_[i];
-    if (!listed.contains(c.id)) continue;
+  for (std::size_t i = 0; i < conversation_rows_.size(); ++i) {
+    const auto& c = conversation_rows_[i];
     const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
     entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
                        c.last_activity_at, conversation_rank(c)});
@@ -364,7 +340,15 @@ std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries
 void ListingPage::rebuild_rows(Cx& cx) {
   // Only the agents table has agent rows; the other lists leave them, and their motions, alone.
   if (kind_ != ListingKind::agents) return;
-  const auto conversations = collect_conversation_rows();
+  // The archived conversations join only while the history shows; without it a live conversation
+  // the host already flags archived stays out too.
+  static const std::vector<records::ConversationSummary> kNoHistory;
+  conversation_rows_ = collect_conversations_with_archived(data_.conversations, show_history_ ? history_ : kNoHistory,
+                                                           space_ids_);
+  if (!show_history_) std::erase_if(conversation_rows_, [](const auto& c) { return c.archived; });
+  std::vector<const records::ConversationSummary*> conversations;
+  conversations.reserve(conversation_rows_.size());
+  for (const auto& c : conversation_rows_) conversations.push_back(&c);
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data_.shell_agents)
     if (space_ids_.contains(a.space_id)) shells.push_back(&a);
@@ -386,7 +370,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
   // rows fall into status sections, and one of another class stands first in its own.
   const auto ordered = agent_order::build_parent_order(entries, previous_order_, false);
   std::vector<AgentTreeEntry> tree;
-  collect_tree_entries(ordered, entries, conversations_, data_.shell_agents, tree);
+  collect_tree_entries(ordered, entries, conversation_rows_, data_.shell_agents, tree);
   std::vector<agent_order::AgentStatusPair> remembered;
   state::agent_order::collect_remembered_order(ordered, entries, remembered);
   previous_order_ = std::move(remembered);
@@ -459,7 +443,7 @@ void ListingPage::settle_row_motion_task(Cx& cx) {
 std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
   std::vector<CellValue> values;
   const bool shell = row.shell;
-  const auto* c = shell ? nullptr : &conversations_[row.source];
+  const auto* c = shell ? nullptr : &conversation_rows_[row.source];
   const auto* a = shell ? &data_.shell_agents[row.source] : nullptr;
   const auto* space = find_space(shell ? a->space_id : c->space_id);
   // Status: blocked first, then working, then a conversation done and not seen, then the other
@@ -508,17 +492,19 @@ const records::TabSummary* find_tab(const std::vector<records::SpaceSummary>& sp
   return nullptr;
 }
 
-// The listed agent an agent made its place: a conversation's space, a terminal agent's tab. A
-// conversation names it by its label, a terminal agent by its display name; an agent that made its
-// own place (`own`: its id or pane id) names nobody.
+// The agent that made an agent's place: a conversation's space, a terminal agent's tab. A
+// conversation names it by its label (a live one before an archived one), a terminal agent by its
+// display name; an agent that made its own place (`own`: its id or pane id) names nobody.
 std::optional<std::string> maker_of_place(const std::optional<records::Creator>& creator, const std::string& own,
-                                          const std::vector<records::ConversationSummary>& conversations,
+                                          std::span<const records::ConversationSummary> live,
+                                          std::span<const records::ConversationSummary> archived,
                                           const std::vector<records::ShellAgent>& shell_agents) {
   if (!creator) return std::nullopt;
   if (creator->conversation_id) {
     if (*creator->conversation_id == own) return std::nullopt;
-    for (const auto& c : conversations)
-      if (c.id == *creator->conversation_id) return conversation_label(c);
+    for (const auto list : {live, archived})
+      for (const auto& c : list)
+        if (c.id == *creator->conversation_id) return conversation_label(c);
   }
   if (creator->pane_id && *creator->pane_id != own)
     for (const auto& a : shell_agents)
@@ -570,7 +556,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                                        const std::vector<ListColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto* conv = row.shell ? nullptr : &conversations_[row.source];
+  const auto* conv = row.shell ? nullptr : &conversation_rows_[row.source];
   const auto* shell = row.shell ? &data_.shell_agents[row.source] : nullptr;
   const std::string& space_id = row.shell ? shell->space_id : conv->space_id;
   const records::SpaceSummary* space = place ? place->space : nullptr;
@@ -585,10 +571,12 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // The origin: the agent that made the row's space (a conversation) or tab (a terminal agent),
   // else the agent it hangs under.
   std::optional<std::string> origin;
-  if (conv && space) origin = maker_of_place(space->created_by, conv->id, conversations_, data_.shell_agents);
+  const std::span<const records::ConversationSummary> archived =
+      show_history_ ? std::span<const records::ConversationSummary>(history_) : std::span<const records::ConversationSummary>();
+  if (conv && space) origin = maker_of_place(space->created_by, conv->id, data_.conversations, archived, data_.shell_agents);
   if (shell)
     if (const auto* tab = find_tab(data_.spaces, shell->tab_id))
-      origin = maker_of_place(tab->created_by, shell->pane_id, conversations_, data_.shell_agents);
+      origin = maker_of_place(tab->created_by, shell->pane_id, data_.conversations, archived, data_.shell_agents);
   if (!origin) origin = row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
                                      hsla(row.status == agent_order::kRankNotRunning ? c.fg_subtle() : c.fg()), row.depth,
@@ -774,7 +762,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   auto sections = state::agent_status::group_rows_into_sections(items);
 
   std::unordered_map<std::string, std::string> space_of_key;
-  for (const auto& conv : conversations_) space_of_key.emplace(conv.id, conv.space_id);
+  for (const auto& conv : conversation_rows_) space_of_key.emplace(conv.id, conv.space_id);
   for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
   std::vector<std::string> keys;
   keys.reserve(shown.size());

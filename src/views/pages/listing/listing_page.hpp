@@ -117,7 +117,7 @@ void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> orde
 struct AgentRow {
   std::string id;  // the conversation's id, or the terminal agent's pane id
   bool shell = false;
-  std::size_t source = 0;  // index into the page's conversations or shell agents
+  std::size_t source = 0;  // index into the page's conversation rows or shell agents
   std::size_t depth = 0;
   std::optional<std::string> parent_label;
   std::uint8_t status = 0;
@@ -338,10 +338,6 @@ class ListingPage {
   // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
   std::unordered_map<std::string, float> collect_row_tops(const std::vector<AgentRow>& rows) const;
 
-  // The conversations of the listed spaces (archived ones too while the history shows), newest
-  // activity first.
-  std::vector<const records::ConversationSummary*> collect_conversation_rows() const;
-
  private:
   void rebuild_rows(ui::Context<ListingPage>& cx);
   // The agent order's entries of the listed conversations, then of the terminal agents of the
@@ -353,7 +349,6 @@ class ListingPage {
       const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const;
   // Drops each finished row motion once its time is up (and draws once more), until none is left.
   void settle_row_motion_task(ui::Context<ListingPage>& cx);
-  void merge_history();
   // GET "/api/conversations?archived=1" in the background, kept as the history when it answers.
   void load_history(ui::Context<ListingPage>& cx);
   // A history load's answer: kept and listed; a failure keeps what the history showed, silently.
@@ -450,11 +445,14 @@ class ListingPage {
   ui::UniformListScrollHandle scroll_;
 
   std::filesystem::path prefs_path_;
-  // As delivered; the rows read `conversations_`: the live ones, then (while the history shows)
-  // the archived ones that are not live.
+  // As delivered: the live conversations of every space the host told of, and the archived ones
+  // of the last history load. An agent's maker may live in a space the page does not list, so the
+  // makers are looked up in these.
   ListingData data_;
   std::vector<records::ConversationSummary> history_;
-  std::vector<records::ConversationSummary> conversations_;
+  // The conversations the agents table lists, newest activity first, rebuilt with the rows; a
+  // conversation row's `source` indexes it.
+  std::vector<records::ConversationSummary> conversation_rows_;
   std::unordered_set<std::string> space_ids_;
   bool show_history_ = false;
   std::optional<EmptyTexts> empty_texts_;
