@@ -389,16 +389,49 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   theme::set_ui_zoom_percent(h.app(), 100);
   details.window().refresh();
   details.draw();
-  // A group's row opens nothing; its unlink button saves the links without it.
-  const auto events_before = events->size();
-  ASSERT_TRUE(details.click("details-link-0"));
-  EXPECT_EQ(events->size(), events_before);
+  // A space the workspace does not know still gets its row, which opens the space as stored. The
+  // panel lists the links of the sidebar's entry, so the sidebar's next delivery carries the new one.
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
+    p.toggle_link({records::DocumentLinkKind::Space, "gone"}, window->window(), pcx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/documents/d1") == 1; }));
+  auto linked = context_of_w1();
+  linked.documents[2].links.push_back({records::DocumentLinkKind::Space, "gone"});
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.set_context(linked, pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return details.find("details-link-1").has_value();
+  }));
+  EXPECT_TRUE(details.find_text("Missing space").has_value());
+  // What each row's click opens: none for the group and the unresolved link.
+  struct Click {
+    const char* row;
+    std::optional<views::PageLocation> opens;
+  };
+  const Click clicks[] = {{"details-link-0", std::nullopt},
+                          {"details-link-1", views::PageLocation(views::page_location::Space{"gone"})},
+                          {"details-out-0", views::PageLocation(views::page_location::Document{"d4"})},
+                          {"details-out-1", std::nullopt}};
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.row);
+    events->clear();
+    ASSERT_TRUE(details.click(click.row));
+    if (!click.opens) {
+      EXPECT_TRUE(events->empty());
+      continue;
+    }
+    ASSERT_EQ(events->size(), 1u);
+    const auto* open_event = std::get_if<views::page_event::Open>(&events->front().event);
+    ASSERT_TRUE(open_event);
+    EXPECT_TRUE(open_event->location.equals(*click.opens));
+  }
+  // Unlinking the group saves the links without it and keeps the other.
   ASSERT_TRUE(details.click("details-unlink-0"));
   ASSERT_TRUE(h.run_until([&] {
     details.draw();
-    return h.requests_to("PATCH /api/documents/d1") == 1;
+    return h.requests_to("PATCH /api/documents/d1") == 2;
   }));
-  EXPECT_EQ(seen("PATCH", "/api/documents/d1")[0].body, R"({"links":[]})");
+  EXPECT_EQ(seen("PATCH", "/api/documents/d1")[1].body, R"({"links":[{"kind":"space","id":"gone"}]})");
 }
 
 TEST_F(EditorPageScreen, BeforeTheBacklinksAnswerOnlyTheirTitlesShowAndAFailureKeepsThatQuiet) {

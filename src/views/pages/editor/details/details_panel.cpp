@@ -114,7 +114,7 @@ std::size_t EditorPage::render_outline_rows(const std::vector<outline::OutlineIt
     const std::size_t i = first + k;
     out.push_back(ui::AnyElement(
         blocks::render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, list[k].title)
-            .pl(look.px(8 + 12 * static_cast<float>(list[k].level - min_level)))
+            .pl(look.px(8 + 12 * static_cast<float>(static_cast<std::uint8_t>(list[k].level - min_level))))
             .on_click([weak, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.scroll_to_heading(i, w, pcx); });
             })));
