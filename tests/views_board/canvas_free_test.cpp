@@ -657,12 +657,13 @@ TEST(CanvasProvenance, WalksFindNodesListDescendantsAndMapParents) {
 
   // 0 is a root over 2 and 3 (3 over 4); 1 and 5 name each other.
   const std::vector<std::optional<std::size_t>> parents = {std::nullopt, 5, 0, 0, 3, 1};
+  const auto children = prov::index_children(parents);
   std::vector<std::uint8_t> visited(parents.size(), 0);
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < parents.size(); ++i)
-    if (!parents[i]) prov::collect_descendants(i, parents, visited, out);
+    if (!parents[i]) prov::collect_descendants(i, children, visited, out);
   EXPECT_EQ(out, (std::vector<std::size_t>{0, 2, 3, 4}));
-  for (std::size_t i = 0; i < parents.size(); ++i) prov::collect_descendants(i, parents, visited, out);
+  for (std::size_t i = 0; i < parents.size(); ++i) prov::collect_descendants(i, children, visited, out);
   EXPECT_EQ(out, (std::vector<std::size_t>{0, 2, 3, 4, 1, 5})) << "the cycle's two items once each";
 
   std::unordered_map<std::string, std::string> map{{"a1", "stale"}};

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "state/fuzzy.hpp"
@@ -148,6 +151,139 @@ TEST(CanvasOrders, ProvenanceNestingAndOrder) {
   EXPECT_EQ(shape(prov::take_cards_in_order(slots, picks)), "c a") << "an emptied slot gives nothing";
   slots = {card("a"), std::nullopt, card("c")};
   EXPECT_EQ(shape(prov::collect_unmoved_cards(slots)), "a c");
+  std::vector<sc::CanvasCard> row = {card("a"), card("b"), card("c"), card("d"), card("e"), card("f")};
+  prov::permute_cards(row, std::vector<std::size_t>{3, 0, 4, 1, 2, 5});
+  EXPECT_EQ(shape(row), "d a e b c f") << "two cycles and a card that stays";
+}
+
+// The provenance steps as first written, one card at a time: each creator looked for among all
+// the cards, each tree searched by id as it stands. The steps in use must agree with them.
+namespace reference {
+
+std::optional<std::pair<const sc::CanvasCard*, std::size_t>> creator_card(const std::vector<sc::CanvasCard>& tops,
+                                                                          std::size_t index) {
+  const auto& creator = tops[index].creator;
+  if (!creator) return std::nullopt;
+  for (const auto& [card, top] : prov::list_nodes_with_top_index(tops))
+    if (prov::matches_creator(*card, *creator)) {
+      if (top == index) return std::nullopt;
+      return std::pair{card, top};
+    }
+  return std::nullopt;
+}
+
+void below(std::size_t item, const std::vector<std::optional<std::size_t>>& parents, std::vector<std::uint8_t>& visited,
+           std::vector<std::size_t>& out) {
+  if (visited[item]) return;
+  visited[item] = 1;
+  out.push_back(item);
+  for (std::size_t j = 0; j < parents.size(); ++j)
+    if (parents[j] == item) below(j, parents, visited, out);
+}
+
+std::vector<std::string> order(const std::vector<sc::CanvasCard>& cards) {
+  std::vector<std::optional<std::size_t>> parent(cards.size());
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (const auto c = creator_card(cards, i)) parent[i] = c->second;
+  std::vector<std::uint8_t> visited(cards.size(), 0);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (!parent[i]) below(i, parent, visited, out);
+  for (std::size_t i = 0; i < cards.size(); ++i) below(i, parent, visited, out);
+  std::vector<std::string> ids;
+  for (const auto i : out) ids.push_back(cards[i].id);
+  return ids;
+}
+
+sc::CanvasCard* find_card(sc::CanvasCard& card, const std::string& id) {
+  if (card.id == id) return &card;
+  for (auto& child : card.children)
+    if (auto* found = find_card(child, id)) return found;
+  return nullptr;
+}
+
+std::pair<std::vector<sc::CanvasCard>, std::unordered_map<std::string, std::string>> nest(std::vector<sc::CanvasCard> cards) {
+  const std::size_t n = cards.size();
+  std::vector<std::optional<std::pair<std::string, std::size_t>>> creator(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (const auto c = creator_card(cards, i)) creator[i] = std::pair{c->first->id, c->second};
+  std::vector<std::pair<std::size_t, std::uint64_t>> moves;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::size_t> seen{i};
+    std::uint64_t depth = 0;
+    bool cycle = false;
+    for (std::size_t at = i; creator[at];) {
+      at = creator[at]->second;
+      ++depth;
+      if (std::ranges::find(seen, at) != seen.end()) {
+        cycle = true;
+        break;
+      }
+      seen.push_back(at);
+    }
+    if (!cycle && depth > 0) moves.emplace_back(i, depth);
+  }
+  std::ranges::stable_sort(moves, [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::optional<sc::CanvasCard>> slots(cards.begin(), cards.end());
+  std::unordered_map<std::string, std::string> parents;
+  for (const auto& [i, depth] : moves) {
+    sc::CanvasCard taken = std::move(*slots[i]);
+    slots[i].reset();
+    auto* target = slots[creator[i]->second] ? find_card(*slots[creator[i]->second], creator[i]->first) : nullptr;
+    if (!target) {
+      slots[i] = std::move(taken);
+      continue;
+    }
+    parents.insert_or_assign(taken.id, creator[i]->first);
+    target->children.push_back(std::move(taken));
+  }
+  std::vector<sc::CanvasCard> roots;
+  for (auto& s : slots)
+    if (s) roots.push_back(std::move(*s));
+  return {std::move(roots), std::move(parents)};
+}
+
+}  // namespace reference
+
+// Random canvases: trees of any shape whose cards share conversations, panes and now and then ids,
+// group cards among them, creators by conversation or pane (some matching nothing, some in their
+// own tree), chains and loops of creators.
+TEST(CanvasOrders, ProvenanceAgreesWithTheCardByCardSteps) {
+  std::mt19937 rng(2024);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int run = 0; run < 3000; ++run) {
+    const std::size_t tops = pick(14);
+    const std::size_t pool = 1 + pick(12);
+    const bool share_ids = pick(3) == 0;
+    std::size_t next_id = 0;
+    auto make = [&](auto& self, std::size_t depth) -> sc::CanvasCard {
+      sc::CanvasCard c;
+      c.id = share_ids && pick(4) == 0 ? "card:" + std::to_string(pick(4)) : "card:n" + std::to_string(next_id++);
+      c.kind = pick(5) == 0 ? sc::kGroupCard : (pick(2) ? sc::kAgentCard : sc::kPaneCard);
+      if (pick(3)) c.conversation_id = "c" + std::to_string(pick(pool));
+      if (pick(2)) c.pane_id = "p" + std::to_string(pick(pool));
+      for (std::size_t k = depth < 3 ? pick(3) : 0; k > 0; --k) c.children.push_back(self(self, depth + 1));
+      return c;
+    };
+    std::vector<sc::CanvasCard> cards;
+    for (std::size_t i = 0; i < tops; ++i) {
+      auto top = make(make, 0);
+      if (pick(4)) {
+        auto& creator = top.creator.emplace();
+        if (pick(4)) creator.conversation_id = "c" + std::to_string(pick(pool + 1));
+        else if (pick(3)) creator.pane_id = "p" + std::to_string(pick(pool + 1));
+      }
+      cards.push_back(std::move(top));
+    }
+    std::vector<std::string> ids;
+    for (const auto& c : prov::order_by_provenance(cards)) ids.push_back(c.id);
+    ASSERT_EQ(ids, reference::order(cards)) << "run " << run;
+    const auto [roots, parents] = prov::nest_by_provenance(cards);
+    const auto [want_roots, want_parents] = reference::nest(cards);
+    ASSERT_EQ(shape(roots), shape(want_roots)) << "run " << run;
+    ASSERT_TRUE(roots == want_roots) << "run " << run;
+    ASSERT_EQ(parents, want_parents) << "run " << run;
+  }
 }
 
 TEST(CanvasOrders, LayoutAndLinkPasses) {

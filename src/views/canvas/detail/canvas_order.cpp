@@ -106,6 +106,24 @@ std::vector<CanvasCard> collect_unmoved_cards(std::vector<std::optional<CanvasCa
   return out;
 }
 
+void permute_cards(std::vector<CanvasCard>& cards, std::span<const std::size_t> order) {
+  // Each cycle of the permutation is followed once: its first card waits aside while every place
+  // of the cycle takes the card it names.
+  std::vector<std::uint8_t> done(cards.size(), 0);
+  for (std::size_t start = 0; start < cards.size(); ++start) {
+    if (done[start] || order[start] == start) continue;
+    CanvasCard first = std::move(cards[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      cards[at] = std::move(cards[order[at]]);
+      done[at] = 1;
+      at = order[at];
+    }
+    cards[at] = std::move(first);
+    done[at] = 1;
+  }
+}
+
 std::vector<CanvasCard> take_cards_in_order(std::vector<std::optional<CanvasCard>>& slots,
                                             std::span<const std::size_t> indices) {
   std::vector<CanvasCard> out;

@@ -81,6 +81,9 @@ bool card_sorts_deeper(const DepthOfCard& a, const DepthOfCard& b);
 void sort_cards_deepest_first(std::vector<DepthOfCard>& cards);
 // The cards still in their slots, in slot order.
 std::vector<CanvasCard> collect_unmoved_cards(std::vector<std::optional<CanvasCard>>& slots);
+// Rearranges `cards` so that place k holds the card that was at `order[k]`; `order` names every
+// place once.
+void permute_cards(std::vector<CanvasCard>& cards, std::span<const std::size_t> order);
 // The cards of the slots named, in the order named; an emptied slot gives nothing.
 std::vector<CanvasCard> take_cards_in_order(std::vector<std::optional<CanvasCard>>& slots,
                                             std::span<const std::size_t> indices);

@@ -30,13 +30,42 @@ const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view 
   return nullptr;
 }
 
-void collect_descendants(std::size_t item, std::span<const std::optional<std::size_t>> parents,
-                         std::vector<std::uint8_t>& visited, std::vector<std::size_t>& out) {
+ChildIndex index_children(std::span<const std::optional<std::size_t>> parents) {
+  const std::size_t n = parents.size();
+  ChildIndex index;
+  index.starts.assign(n + 2, 0);
+  for (const auto& p : parents)
+    if (p && *p < n) ++index.starts[*p + 2];
+  for (std::size_t i = 2; i < index.starts.size(); ++i) index.starts[i] += index.starts[i - 1];
+  // Counting by parent, in index order, keeps each item's children in index order.
+  index.items.resize(index.starts[n + 1]);
+  for (std::size_t j = 0; j < n; ++j)
+    if (parents[j] && *parents[j] < n) index.items[index.starts[*parents[j] + 1]++] = j;
+  index.starts.pop_back();
+  return index;
+}
+
+void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
+                         std::vector<std::size_t>& out) {
   if (visited[item]) return;
+  // A chain of creators can be as long as the list: the walk keeps its own stack, not the call stack.
+  std::vector<std::pair<std::size_t, std::size_t>> stack;  // (item, how many of its children are done)
   visited[item] = 1;
   out.push_back(item);
-  for (std::size_t j = 0; j < parents.size(); ++j)
-    if (parents[j] == item) collect_descendants(j, parents, visited, out);
+  stack.emplace_back(item, 0);
+  while (!stack.empty()) {
+    auto& [at, done] = stack.back();
+    const auto kids = children.of(at);
+    if (done == kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t next = kids[done++];
+    if (visited[next]) continue;
+    visited[next] = 1;
+    out.push_back(next);
+    stack.emplace_back(next, 0);
+  }
 }
 
 void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents) {
@@ -75,17 +104,24 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
 
 namespace {
 
-// The first card of the trees (in pre-order, with its top-level index) that each creator can
-// match: by conversation, or by pane for a card without a conversation; never a group card.
+// The first card of the trees (in pre-order, with its top-level index and its place in that
+// pre-order) that each creator can match: by conversation, or by pane for a card without a
+// conversation; never a group card.
 struct CreatorCards {
-  using Found = std::pair<const CanvasCard*, std::size_t>;
+  struct Found {
+    const CanvasCard* card = nullptr;
+    std::size_t top = 0;
+    std::size_t node = 0;
+  };
   std::unordered_map<std::string_view, Found> by_conversation, by_pane;
 
-  explicit CreatorCards(std::span<const CanvasCard> tops) {
-    for (const auto& [card, top] : list_nodes_with_top_index(tops)) {
+  explicit CreatorCards(std::span<const std::pair<const CanvasCard*, std::size_t>> nodes) {
+    by_conversation.reserve(nodes.size());
+    for (std::size_t at = 0; at < nodes.size(); ++at) {
+      const auto& [card, top] = nodes[at];
       if (card->kind == state::canvas::kGroupCard) continue;
-      if (card->conversation_id) by_conversation.try_emplace(*card->conversation_id, card, top);
-      else if (card->pane_id) by_pane.try_emplace(*card->pane_id, card, top);
+      if (card->conversation_id) by_conversation.try_emplace(*card->conversation_id, Found{card, top, at});
+      else if (card->pane_id) by_pane.try_emplace(*card->pane_id, Found{card, top, at});
     }
   }
   // The top-level card's creator card, when the first match lies in another tree.
@@ -96,7 +132,7 @@ struct CreatorCards {
     const auto* key = creator->conversation_id ? &*creator->conversation_id : creator->pane_id ? &*creator->pane_id : nullptr;
     if (!key) return std::nullopt;
     const auto it = map.find(*key);
-    if (it == map.end() || it->second.second == index) return std::nullopt;
+    if (it == map.end() || it->second.top == index) return std::nullopt;
     return it->second;
   }
 };
@@ -113,18 +149,21 @@ CanvasCard* find_card(CanvasCard& card, std::string_view id) {
 std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards) {
   std::vector<std::optional<std::size_t>> parent(cards.size());
   {
-    const CreatorCards creators(cards);
+    const CreatorCards creators(list_nodes_with_top_index(cards));
     for (std::size_t i = 0; i < cards.size(); ++i)
-      if (auto c = creators.creator_of(i, cards)) parent[i] = c->second;
+      if (auto c = creators.creator_of(i, cards)) parent[i] = c->top;
   }
+  const ChildIndex children = index_children(parent);
   std::vector<std::uint8_t> visited(cards.size(), 0);
   std::vector<std::size_t> order;
   order.reserve(cards.size());
   for (std::size_t i = 0; i < cards.size(); ++i)
-    if (!parent[i]) collect_descendants(i, parent, visited, order);
-  for (std::size_t i = 0; i < cards.size(); ++i) collect_descendants(i, parent, visited, order);
-  std::vector<std::optional<CanvasCard>> slots(std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
-  return take_cards_in_order(slots, order);
+    if (!parent[i]) collect_descendants(i, children, visited, order);
+  for (std::size_t i = 0; i < cards.size(); ++i) collect_descendants(i, children, visited, order);
+  // The order names every card once: the cards trade places within their own list, each moved
+  // about once, rather than through a second and a third list as large.
+  permute_cards(cards, order);
+  return cards;
 }
 
 ConnectorPath round_corners(std::span<const CanvasPoint> points) {
@@ -207,45 +246,151 @@ std::vector<std::size_t> positions_with_value(std::span<const std::optional<std:
   return out;
 }
 
+namespace {
+
+// Each card's depth: creators followed up to a card without one (0 for that card itself); none
+// for a walk that comes back, a cycle, or that runs into one. Each card is walked once: a walk
+// stops at a card whose depth is known and hands it back along its path.
+std::vector<std::optional<std::uint64_t>> creator_depths(std::span<const std::optional<std::size_t>> creator_top) {
+  const std::size_t n = creator_top.size();
+  enum : std::uint8_t { kUnknown, kOnWalk, kKnown };
+  std::vector<std::optional<std::uint64_t>> depths(n);
+  std::vector<std::uint8_t> state(n, kUnknown);
+  std::vector<std::size_t> path;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (state[i] == kKnown) continue;
+    path.clear();
+    std::optional<std::uint64_t> below;  // the depth of the card the walk stopped at
+    for (std::size_t at = i;;) {
+      if (state[at] == kKnown) {
+        below = depths[at];
+        break;
+      }
+      if (state[at] == kOnWalk) break;  // back on its own path: a cycle
+      state[at] = kOnWalk;
+      if (!creator_top[at]) {
+        state[at] = kKnown;
+        depths[at] = below = 0;
+        break;
+      }
+      path.push_back(at);
+      at = *creator_top[at];
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      if (below) below = *below + 1;
+      depths[*it] = below;
+      state[*it] = kKnown;
+    }
+  }
+  return depths;
+}
+
+// Whether every card of the trees has an id no other card has.
+bool ids_unique(std::span<const std::pair<const CanvasCard*, std::size_t>> nodes) {
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(nodes.size());
+  for (const auto& [card, top] : nodes)
+    if (!ids.insert(card->id).second) return false;
+  return true;
+}
+
+// The cards each node of the original trees (by its place in their pre-order) takes at the end of
+// its children, top-level indices in the order they move.
+struct Arrivals {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> first, last;  // by node
+  std::vector<std::size_t> next;         // by top-level index
+  std::vector<std::size_t> top_node;     // each top-level card's node
+};
+
+// Gives `card` (node `node` of the original trees, counted on in pre-order) its arrivals, its
+// original children first, each arriving card complete with its own.
+void settle(CanvasCard& card, std::size_t& node, const Arrivals& arrivals, std::vector<CanvasCard>& tops) {
+  const std::size_t self = node++;
+  for (auto& child : card.children) settle(child, node, arrivals, tops);
+  if (arrivals.first[self] == Arrivals::kNone) return;
+  std::size_t arriving_count = 0;
+  for (std::size_t j = arrivals.first[self]; j != Arrivals::kNone; j = arrivals.next[j]) ++arriving_count;
+  card.children.reserve(card.children.size() + arriving_count);
+  for (std::size_t j = arrivals.first[self]; j != Arrivals::kNone; j = arrivals.next[j]) {
+    CanvasCard arriving = std::move(tops[j]);
+    std::size_t at = arrivals.top_node[j];
+    settle(arriving, at, arrivals, tops);
+    card.children.push_back(std::move(arriving));
+  }
+}
+
+}  // namespace
+
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards) {
   const std::size_t n = cards.size();
-  // Each card's creator card in another tree: its id and its top-level index.
-  std::vector<std::optional<std::pair<std::string, std::size_t>>> creator(n);
+  const auto nodes = list_nodes_with_top_index(cards);
+  // Each card's creator card in another tree: its id, its top-level index and its node.
+  std::vector<std::optional<CreatorCards::Found>> creator(n);
+  std::vector<std::optional<std::size_t>> creator_top(n);
   {
-    const CreatorCards creators(cards);
+    const CreatorCards creators(nodes);
     for (std::size_t i = 0; i < n; ++i)
-      if (const auto c = creators.creator_of(i, cards)) creator[i] = std::pair{c->first->id, c->second};
-  }
-  // Each card's depth: creators followed up to a card without one (0 for that card itself); none
-  // for a walk that comes back, a cycle. The cards that move are those with a depth above 0.
-  std::vector<std::optional<std::uint64_t>> depths(n);
-  std::vector<std::size_t> seen_by(n, 0);  // the walk (card index + 1) that last passed a card
-  for (std::size_t i = 0; i < n; ++i) {
-    seen_by[i] = i + 1;
-    std::uint64_t depth = 0;
-    bool cycle = false;
-    for (std::size_t at = i; creator[at];) {
-      at = creator[at]->second;
-      ++depth;
-      if (seen_by[at] == i + 1) {
-        cycle = true;
-        break;
+      if (const auto c = creators.creator_of(i, cards)) {
+        creator[i] = c;
+        creator_top[i] = c->top;
       }
-      seen_by[at] = i + 1;
-    }
-    if (!cycle) depths[i] = depth;
   }
+  // The cards that move are those with a depth above 0, the deepest first: each is complete
+  // before it moves under its creator.
+  const auto depths = creator_depths(creator_top);
   std::vector<DepthOfCard> moves;
   for (const std::size_t i : positions_with_value(depths, 0, n)) moves.emplace_back(i, depths[i]);
   sort_cards_deepest_first(moves);
-  std::vector<std::optional<CanvasCard>> slots(std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
   std::unordered_map<std::string, std::string> parents;
+  if (moves.empty()) return {std::move(cards), std::move(parents)};
+  if (ids_unique(nodes)) {
+    // With one card to an id, each creator card stays where it was found, and its tree is still
+    // in place when the cards it created move (their creators are less deep): each node's arrivals
+    // are known up front and the trees are put together in one pass.
+    Arrivals arrivals;
+    arrivals.first.assign(nodes.size(), Arrivals::kNone);
+    arrivals.last.assign(nodes.size(), Arrivals::kNone);
+    arrivals.next.assign(n, Arrivals::kNone);
+    arrivals.top_node.assign(n, 0);
+    for (std::size_t at = 0, top = 0; at < nodes.size(); ++at)
+      if (nodes[at].first == &cards[top]) arrivals.top_node[top++] = at;
+    std::vector<std::uint8_t> moved(n, 0);
+    for (const auto& [i, depth] : moves) {
+      const auto& c = *creator[i];
+      auto& last = arrivals.last[c.node];
+      (last == Arrivals::kNone ? arrivals.first[c.node] : arrivals.next[last]) = i;
+      last = i;
+      moved[i] = 1;
+      parents.insert_or_assign(cards[i].id, c.card->id);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (moved[i]) continue;
+      std::size_t at = arrivals.top_node[i];
+      settle(cards[i], at, arrivals, cards);
+    }
+    // Every card that moved has been taken by now: the rest close up within the list.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (moved[i]) continue;
+      if (kept != i) cards[kept] = std::move(cards[i]);
+      ++kept;
+    }
+    cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(kept), cards.end());
+    return {std::move(cards), std::move(parents)};
+  }
+  // Ids shared between cards: each creator card is looked up by id in its tree as it stands,
+  // where a card moved in earlier may be the first with that id.
+  std::vector<std::string> creator_ids(n);
+  for (const auto& [i, depth] : moves) creator_ids[i] = creator[i]->card->id;
+  std::vector<std::optional<CanvasCard>> slots(std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
   for (const auto& [i, depth] : moves) {
     CanvasCard taken = std::move(*slots[i]);
     slots[i].reset();
-    const auto& [creator_id, creator_top] = *creator[i];
-    CanvasCard* target = slots[creator_top] ? find_card(*slots[creator_top], creator_id) : nullptr;
+    const std::string& creator_id = creator_ids[i];
+    const std::size_t creator_top_index = creator[i]->top;
+    CanvasCard* target = slots[creator_top_index] ? find_card(*slots[creator_top_index], creator_id) : nullptr;
     if (!target) {
       slots[i] = std::move(taken);
       continue;

@@ -82,11 +82,21 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
 
 // The first card with the id, depth first in list order (a card before its children).
 const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view id);
-// Lists `item` and then, depth first in index order, every item below it in `parents` (each
-// item's parent index), once each: an item already marked in `visited` is passed over. Walking
-// the items without a parent first and then all of them lists items on a parent cycle too.
-void collect_descendants(std::size_t item, std::span<const std::optional<std::size_t>> parents,
-                         std::vector<std::uint8_t>& visited, std::vector<std::size_t>& out);
+// Each item's children, in index order, from each item's parent index: built once, so that a
+// walk over every item costs the number of items rather than their square.
+struct ChildIndex {
+  std::vector<std::size_t> starts;  // item i's children are items[starts[i]] .. items[starts[i + 1]]
+  std::vector<std::size_t> items;
+  std::span<const std::size_t> of(std::size_t item) const {
+    return std::span(items).subspan(starts[item], starts[item + 1] - starts[item]);
+  }
+};
+ChildIndex index_children(std::span<const std::optional<std::size_t>> parents);
+// Lists `item` and then, depth first in index order, every item below it in `children`, once
+// each: an item already marked in `visited` is passed over. Walking the items without a parent
+// first and then all of them lists items on a parent cycle too.
+void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
+                         std::vector<std::size_t>& out);
 // Records id -> parent id for every card below `node` (a later value for an id replaces one before).
 void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents);
 
