@@ -309,6 +309,8 @@ using Handler = std::function<void(const E&, Window&, App&)>;
 
 // Listeners and state-dependent looks of an interactive element; allocated only when used. Lists
 // and rare members are one pointer wide while unset: an element usually sets one or two of them.
+// A row of a long list listens for a click or a hover and has a hover look: those and their like
+// fill one cache line, and everything else sits behind `rare`.
 struct Interactivity {
   // As many come and go as elements: kept in the same pools.
   static void* operator new(std::size_t size) { return Element::operator new(size); }
@@ -318,40 +320,9 @@ struct Interactivity {
   Boxed<HoverStyle> hover_style;
   Boxed<std::string> group;
   SmallList<std::pair<std::string, HoverStyle>> group_hover;
-  // Of an element whose group hovers pad it: its own padding, which of them (bit i for
-  // group_hover[i]) its last layout applied, and the cached view that layout belongs to.
-  struct HoverPadding {
-    Edges<Length> own;
-    std::uint32_t applied = 0;
-    std::optional<EntityId> view;
-  };
-  Boxed<HoverPadding> hover_padding;
   SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down;
-  SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up;
-  SmallList<Handler<MouseMoveEvent>> mouse_move;
-  SmallList<Handler<ScrollWheelEvent>> scroll_wheel;
   SmallList<Handler<ClickEvent>> click;
   Boxed<std::function<void(bool, Window&, App&)>> hover;
-  SmallList<Handler<KeyDownEvent>> key_down;
-  // What menus, popovers and focus roots listen for, and hardly any row: one pointer for all of
-  // it keeps the block of a row that listens for a click or a hover a size class smaller.
-  struct Rare {
-    SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down_capture, mouse_down_out;
-    SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up_capture, mouse_up_out;
-    SmallList<Handler<PinchEvent>> pinch;
-    SmallList<Handler<ModifiersChangedEvent>> modifiers_changed;
-    SmallList<Handler<KeyDownEvent>> key_down_capture;
-    SmallList<Handler<KeyUpEvent>> key_up;
-    Boxed<std::string> key_context;
-  };
-  Boxed<Rare> rare;
-  // Actions: handlers by action type; the bool says whether the handler took the action.
-  struct ActionListener {
-    std::type_index type;
-    bool capture;
-    std::function<bool(const void*, Window&, App&)> fn;
-  };
-  SmallList<ActionListener> actions;
   // Drag and drop: a typed payload with the view that follows the pointer; listeners by type.
   struct DragSource {
     std::type_index type;
@@ -359,20 +330,54 @@ struct Interactivity {
     std::function<AnyView(const void*, Point, Window&, App&)> preview;
   };
   Boxed<DragSource> drag;
+  // Of an element whose group hovers pad it: its own padding, which of them (bit i for
+  // group_hover[i]) its last layout applied, and the cached view that layout belongs to.
+  struct HoverPadding {
+    Edges<Length> own;
+    std::uint32_t applied = 0;
+    std::optional<EntityId> view;
+  };
+  // Actions: handlers by action type; the bool says whether the handler took the action.
+  struct ActionListener {
+    std::type_index type;
+    bool capture;
+    std::function<bool(const void*, Window&, App&)> fn;
+  };
   struct DragMoveListener {
     std::type_index type;
     std::function<void(Point, Bounds, const void*, Window&, App&)> fn;
   };
-  SmallList<DragMoveListener> drag_move;
   struct DropListener {
     std::type_index type;
     std::function<void(const void*, Window&, App&)> fn;
   };
-  SmallList<DropListener> drop;
-  std::shared_ptr<FocusState> focus;
-  std::shared_ptr<ScrollState> scroll;
-  bool occlude = false;
-  bool interactive = false;  // has a hitbox even with no listener ("make interactive")
+  // What fewer elements listen for or keep: menus, popovers, focus targets, scroll containers,
+  // drop targets.
+  struct Rare {
+    SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up;
+    SmallList<Handler<MouseMoveEvent>> mouse_move;
+    SmallList<Handler<ScrollWheelEvent>> scroll_wheel;
+    SmallList<Handler<KeyDownEvent>> key_down;
+    SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down_capture, mouse_down_out;
+    SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up_capture, mouse_up_out;
+    SmallList<Handler<PinchEvent>> pinch;
+    SmallList<Handler<ModifiersChangedEvent>> modifiers_changed;
+    SmallList<Handler<KeyDownEvent>> key_down_capture;
+    SmallList<Handler<KeyUpEvent>> key_up;
+    Boxed<std::string> key_context;
+    Boxed<HoverPadding> hover_padding;
+    SmallList<ActionListener> actions;
+    SmallList<DragMoveListener> drag_move;
+    SmallList<DropListener> drop;
+    std::shared_ptr<FocusState> focus;
+    std::shared_ptr<ScrollState> scroll;
+    bool occlude = false;
+    bool interactive = false;  // has a hitbox even with no listener ("make interactive")
+  };
+  Boxed<Rare> rare;
+  // What `rare` holds, or an empty one.
+  const Rare& more() const { return rare.or_default(); }
+  Rare& edit_more() { return rare.edit(); }
 };
 
 // Interaction methods of elements that can have listeners.
@@ -381,28 +386,28 @@ class InteractiveMixin {
  public:
   D&& id(std::string id) { id_ = std::move(id); return self(); }
   D&& on_mouse_down(MouseButton b, Handler<MouseDownEvent> f) { ia().mouse_down.emplace_back(b, std::move(f)); return self(); }
-  D&& capture_mouse_down(MouseButton b, Handler<MouseDownEvent> f) { ia().rare.edit().mouse_down_capture.emplace_back(b, std::move(f)); return self(); }
+  D&& capture_mouse_down(MouseButton b, Handler<MouseDownEvent> f) { ia().edit_more().mouse_down_capture.emplace_back(b, std::move(f)); return self(); }
   // A press anywhere outside this element.
-  D&& on_mouse_down_out(MouseButton b, Handler<MouseDownEvent> f) { ia().rare.edit().mouse_down_out.emplace_back(b, std::move(f)); return self(); }
-  D&& on_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().mouse_up.emplace_back(b, std::move(f)); return self(); }
-  D&& capture_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().rare.edit().mouse_up_capture.emplace_back(b, std::move(f)); return self(); }
+  D&& on_mouse_down_out(MouseButton b, Handler<MouseDownEvent> f) { ia().edit_more().mouse_down_out.emplace_back(b, std::move(f)); return self(); }
+  D&& on_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().edit_more().mouse_up.emplace_back(b, std::move(f)); return self(); }
+  D&& capture_mouse_up(MouseButton b, Handler<MouseUpEvent> f) { ia().edit_more().mouse_up_capture.emplace_back(b, std::move(f)); return self(); }
   // A release anywhere outside this element.
-  D&& on_mouse_up_out(MouseButton b, Handler<MouseUpEvent> f) { ia().rare.edit().mouse_up_out.emplace_back(b, std::move(f)); return self(); }
-  D&& on_mouse_move(Handler<MouseMoveEvent> f) { ia().mouse_move.push_back(std::move(f)); return self(); }
-  D&& on_scroll_wheel(Handler<ScrollWheelEvent> f) { ia().scroll_wheel.push_back(std::move(f)); return self(); }
-  D&& on_pinch(Handler<PinchEvent> f) { ia().rare.edit().pinch.push_back(std::move(f)); return self(); }
+  D&& on_mouse_up_out(MouseButton b, Handler<MouseUpEvent> f) { ia().edit_more().mouse_up_out.emplace_back(b, std::move(f)); return self(); }
+  D&& on_mouse_move(Handler<MouseMoveEvent> f) { ia().edit_more().mouse_move.push_back(std::move(f)); return self(); }
+  D&& on_scroll_wheel(Handler<ScrollWheelEvent> f) { ia().edit_more().scroll_wheel.push_back(std::move(f)); return self(); }
+  D&& on_pinch(Handler<PinchEvent> f) { ia().edit_more().pinch.push_back(std::move(f)); return self(); }
   D&& on_click(Handler<ClickEvent> f) { ia().click.push_back(std::move(f)); return self(); }
-  D&& on_modifiers_changed(Handler<ModifiersChangedEvent> f) { ia().rare.edit().modifiers_changed.push_back(std::move(f)); return self(); }
+  D&& on_modifiers_changed(Handler<ModifiersChangedEvent> f) { ia().edit_more().modifiers_changed.push_back(std::move(f)); return self(); }
   D&& on_hover(std::function<void(bool, Window&, App&)> f) {
     if (f) ia().hover = std::move(f);
     return self();
   }
-  D&& on_key_down(Handler<KeyDownEvent> f) { ia().key_down.push_back(std::move(f)); return self(); }
-  D&& capture_key_down(Handler<KeyDownEvent> f) { ia().rare.edit().key_down_capture.push_back(std::move(f)); return self(); }
-  D&& on_key_up(Handler<KeyUpEvent> f) { ia().rare.edit().key_up.push_back(std::move(f)); return self(); }
+  D&& on_key_down(Handler<KeyDownEvent> f) { ia().edit_more().key_down.push_back(std::move(f)); return self(); }
+  D&& capture_key_down(Handler<KeyDownEvent> f) { ia().edit_more().key_down_capture.push_back(std::move(f)); return self(); }
+  D&& on_key_up(Handler<KeyUpEvent> f) { ia().edit_more().key_up.push_back(std::move(f)); return self(); }
   template <typename A>
   D&& on_action(std::function<void(const A&, Window&, App&)> f) {
-    ia().actions.push_back({typeid(A), false, [f = std::move(f)](const void* a, Window& w, App& app) {
+    ia().edit_more().actions.push_back({typeid(A), false, [f = std::move(f)](const void* a, Window& w, App& app) {
                               f(*static_cast<const A*>(a), w, app);
                               return true;
                             }});
@@ -410,7 +415,7 @@ class InteractiveMixin {
   }
   template <typename A>
   D&& capture_action(std::function<void(const A&, Window&, App&)> f) {
-    ia().actions.push_back({typeid(A), true, [f = std::move(f)](const void* a, Window& w, App& app) {
+    ia().edit_more().actions.push_back({typeid(A), true, [f = std::move(f)](const void* a, Window& w, App& app) {
                               f(*static_cast<const A*>(a), w, app);
                               return true;
                             }});
@@ -429,7 +434,7 @@ class InteractiveMixin {
   }
   template <typename T>
   D&& on_drag_move(std::function<void(const DragMoveEvent<T>&, Window&, App&)> f) {
-    ia().drag_move.push_back({typeid(T), [f = std::move(f)](Point p, Bounds b, const void* payload, Window& w, App& app) {
+    ia().edit_more().drag_move.push_back({typeid(T), [f = std::move(f)](Point p, Bounds b, const void* payload, Window& w, App& app) {
                                 f(DragMoveEvent<T>{p, b, static_cast<const T*>(payload)}, w, app);
                               }});
     return self();
@@ -437,12 +442,12 @@ class InteractiveMixin {
   // A T released over this element (the topmost such element takes it).
   template <typename T>
   D&& on_drop(std::function<void(const T&, Window&, App&)> f) {
-    ia().drop.push_back({typeid(T), [f = std::move(f)](const void* p, Window& w, App& app) {
+    ia().edit_more().drop.push_back({typeid(T), [f = std::move(f)](const void* p, Window& w, App& app) {
                            f(*static_cast<const T*>(p), w, app);
                          }});
     return self();
   }
-  D&& key_context(std::string context) { ia().rare.edit().key_context = std::move(context); return self(); }
+  D&& key_context(std::string context) { ia().edit_more().key_context = std::move(context); return self(); }
   D&& track_focus(const FocusHandle& handle);
   D&& track_scroll(const ScrollHandle& handle);
   D&& hover(HoverStyle s) { ia().hover_style = std::move(s); return self(); }
@@ -454,9 +459,9 @@ class InteractiveMixin {
     return group_hover(std::move(name), std::move(s));
   }
   // Stops hover and presses reaching elements painted below this one.
-  D&& occlude() { ia().occlude = true; return self(); }
+  D&& occlude() { ia().edit_more().occlude = true; return self(); }
   // Gives the element a hitbox without any listener.
-  D&& interactive() { ia().interactive = true; return self(); }
+  D&& interactive() { ia().edit_more().interactive = true; return self(); }
 
   Interactivity* interactivity() const { return ia_.get(); }
 
@@ -471,7 +476,7 @@ class InteractiveMixin {
 };
 
 // The general container.
-class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
+class Div : public Element, public InteractiveMixin<Div>, public Styled<Div> {
  public:
   using Styled<Div>::self;
   Div() = default;
@@ -537,7 +542,7 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
 Div div();
 
 // A text, in the inherited text style, optionally with styled runs (UTF-8 byte lengths).
-class Text : public Element, public Styled<Text>, public InteractiveMixin<Text> {
+class Text : public Element, public InteractiveMixin<Text>, public Styled<Text> {
  public:
   using Styled<Text>::self;
   explicit Text(std::string text, std::vector<TextRun> runs = {})
@@ -555,10 +560,12 @@ class Text : public Element, public Styled<Text>, public InteractiveMixin<Text> 
   const std::shared_ptr<const TextLayout>& text_layout() const { return layout_; }
 
  private:
-  TextLayoutRequest make_request(std::optional<float> width) const;
+  TextLayoutRequest make_request(const TextStyle& style, std::optional<float> width) const;
   std::string text_;
   SmallList<TextRun> runs_;  // most texts have one style throughout
-  TextStyle resolved_;
+  // The text style layout resolved, shared with the texts beside it that resolve the same (the
+  // rows of a list): a text holds a pointer rather than a copy.
+  std::shared_ptr<const TextStyle> resolved_;
   // The last few sizes layout asked for, by width: it asks the same questions several times.
   // Only a text that may wrap asks them (a single line is measured once): made when first asked.
   struct Measured {
@@ -576,7 +583,7 @@ Text text(std::string s);
 Text styled_text(std::string s, std::vector<TextRun> runs);
 
 // A one-colour SVG icon (tinted by the text colour unless told otherwise) or a full-colour one.
-class Svg : public Element, public Styled<Svg>, public InteractiveMixin<Svg> {
+class Svg : public Element, public InteractiveMixin<Svg>, public Styled<Svg> {
  public:
   using Styled<Svg>::self;
   Svg() = default;
@@ -644,7 +651,7 @@ struct ImageSource {
   }
 };
 
-class Img : public Element, public Styled<Img>, public InteractiveMixin<Img> {
+class Img : public Element, public InteractiveMixin<Img>, public Styled<Img> {
  public:
   using Styled<Img>::self;
   explicit Img(ImageSource src) : source_(std::move(src)) {}

@@ -326,14 +326,14 @@ struct PressState {
 bool wants_hitbox(const Interactivity* ia, const Style& s) {
   if (s.cursor || s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll) return true;
   if (!ia) return false;
-  if (ia->interactive || ia->occlude || ia->hover_style || ia->group || ia->hover || !ia->mouse_down.empty() ||
-      !ia->mouse_up.empty() || !ia->mouse_move.empty() || !ia->scroll_wheel.empty() || !ia->click.empty() ||
-      ia->scroll || ia->drag || !ia->drag_move.empty() || !ia->drop.empty())
+  if (ia->hover_style || ia->group || ia->hover || !ia->mouse_down.empty() || !ia->click.empty() || ia->drag)
     return true;
   if (!ia->rare) return false;
   const Interactivity::Rare& r = *ia->rare;
-  return !r.mouse_down_capture.empty() || !r.mouse_down_out.empty() || !r.mouse_up_capture.empty() ||
-         !r.mouse_up_out.empty() || !r.pinch.empty() || !r.modifiers_changed.empty();
+  return r.interactive || r.occlude || !r.mouse_up.empty() || !r.mouse_move.empty() || !r.scroll_wheel.empty() ||
+         r.scroll || !r.drag_move.empty() || !r.drop.empty() || !r.mouse_down_capture.empty() ||
+         !r.mouse_down_out.empty() || !r.mouse_up_capture.empty() || !r.mouse_up_out.empty() || !r.pinch.empty() ||
+         !r.modifiers_changed.empty();
 }
 
 }  // namespace
@@ -350,7 +350,7 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
     hover->painted = w.frame_count();
   }
   std::shared_ptr<PressState> press;
-  if (ia && (!ia->mouse_move.empty() || ia->drag)) {
+  if (ia && (!ia->more().mouse_move.empty() || ia->drag)) {
     press = w.element_state_ptr<PressState>(state_key + "#press");
     if (press->pressed) w.note_captured(hb);
   }
@@ -379,21 +379,21 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
           }
         }
         if (w.has_active_drag())
-          for (auto& l : ia->drag_move)
+          for (auto& l : ia->more().drag_move)
             if (l.type == *w.active_drag_type()) l.fn(move->position, w.hitbox_bounds(hb), w.active_drag_payload(), w, app);
       }
       // The topmost element that takes the payload's type gets the drop.
-      if (hovered && w.propagating() && !ia->drop.empty()) {
+      if (hovered && w.propagating() && !ia->more().drop.empty()) {
         if (const auto* up = std::get_if<MouseUpEvent>(&input);
             up && up->button == MouseButton::Left && w.has_active_drag()) {
-          for (auto& l : ia->drop)
+          for (auto& l : ia->more().drop)
             if (l.type == *w.active_drag_type()) {
               l.fn(w.active_drag_payload(), w, app);
               w.stop_propagation();
               return;
             }
         } else if (const auto* files = std::get_if<FileDropEvent>(&input)) {
-          for (auto& l : ia->drop)
+          for (auto& l : ia->more().drop)
             if (l.type == typeid(ExternalPaths)) {
               const ExternalPaths paths{files->paths};
               l.fn(&paths, w, app);
@@ -427,10 +427,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       if (!ia) return;
       if (phase == DispatchPhase::Capture) {
         if (hovered)
-          for (auto& [b, f] : ia->rare.or_default().mouse_down_capture)
+          for (auto& [b, f] : ia->more().mouse_down_capture)
             if (b == down->button && w.propagating()) f(*down, w, app);
         if (!hovered)
-          for (auto& [b, f] : ia->rare.or_default().mouse_down_out)
+          for (auto& [b, f] : ia->more().mouse_down_out)
             if (b == down->button) f(*down, w, app);
         return;
       }
@@ -446,15 +446,15 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       if (!ia) return;
       if (phase == DispatchPhase::Capture) {
         if (hovered)
-          for (auto& [b, f] : ia->rare.or_default().mouse_up_capture)
+          for (auto& [b, f] : ia->more().mouse_up_capture)
             if (b == up->button && w.propagating()) f(*up, w, app);
         if (!hovered)
-          for (auto& [b, f] : ia->rare.or_default().mouse_up_out)
+          for (auto& [b, f] : ia->more().mouse_up_out)
             if (b == up->button) f(*up, w, app);
         return;
       }
       if (hovered)
-        for (auto& [b, f] : ia->mouse_up)
+        for (auto& [b, f] : ia->more().mouse_up)
           if (b == up->button && w.propagating()) f(*up, w, app);
       if (click && up->button == MouseButton::Left) {
         auto pending = std::exchange(click->pending, std::nullopt);
@@ -466,11 +466,11 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
     } else if (const auto* move = std::get_if<MouseMoveEvent>(&input)) {
       const bool captured = press && press->pressed && move->pressed_button;
       if (ia && phase == DispatchPhase::Bubble && (hovered || captured))
-        for (auto& f : ia->mouse_move) f(*move, w, app);
+        for (auto& f : ia->more().mouse_move) f(*move, w, app);
     } else if (const auto* wheel = std::get_if<ScrollWheelEvent>(&input)) {
       if (phase != DispatchPhase::Bubble || !hovered) return;
       if (ia)
-        for (auto& f : ia->scroll_wheel)
+        for (auto& f : ia->more().scroll_wheel)
           if (w.propagating()) f(*wheel, w, app);
       if (scroll && w.propagating()) {
         const Point d = wheel->delta.pixels(20.0f * w.rem_size() / 16.0f);
@@ -488,10 +488,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       }
     } else if (const auto* pinch = std::get_if<PinchEvent>(&input)) {
       if (ia && phase == DispatchPhase::Bubble && hovered)
-        for (auto& f : ia->rare.or_default().pinch) f(*pinch, w, app);
+        for (auto& f : ia->more().pinch) f(*pinch, w, app);
     } else if (const auto* mods = std::get_if<ModifiersChangedEvent>(&input)) {
       if (ia && phase == DispatchPhase::Bubble)
-        for (auto& f : ia->rare.or_default().modifiers_changed) f(*mods, w, app);
+        for (auto& f : ia->more().modifiers_changed) f(*mods, w, app);
     }
   });
 }
@@ -607,7 +607,7 @@ LayoutId Div::request_layout(Window& w) {
   if (text) w.pop_text_style();
   // Focus targets stay on the dispatch path and scroll containers keep their offsets even when
   // out of sight.
-  if ((ia_ && ia_->focus) || style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll)
+  if ((ia_ && ia_->more().focus) || style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll)
     w.layout_engine().set_must_visit(layout_id_);
   return layout_id_;
 }
@@ -642,8 +642,9 @@ void Div::apply_group_hover_padding(Window& w) {
   bool pads = false;
   for (const auto& [_, s] : ia.group_hover) pads = pads || s.padding;
   if (!pads) return;
-  if (!ia.hover_padding) ia.hover_padding = Interactivity::HoverPadding{style_.padding, 0, std::nullopt};
-  Interactivity::HoverPadding& hp = *ia.hover_padding;
+  Boxed<Interactivity::HoverPadding>& kept = ia.edit_more().hover_padding;
+  if (!kept) kept = Interactivity::HoverPadding{style_.padding, 0, std::nullopt};
+  Interactivity::HoverPadding& hp = *kept;
   style_.padding = hp.own;
   hp.applied = hovered_paddings(ia, w);
   hp.view = w.rendering_view();
@@ -671,11 +672,11 @@ void Div::prepaint(Bounds bounds, Window& w) {
   has_hitbox_ = wants_hitbox(ia, style_) && !bounds.intersect(w.content_mask()).empty();
   std::string key;
   if (has_hitbox_) {
-    hitbox_ = w.insert_hitbox(bounds, ia && ia->occlude);
+    hitbox_ = w.insert_hitbox(bounds, ia && ia->more().occlude);
     key = id_ ? w.global_id("") : w.anonymous_id(bounds);
   }
   if (ia && ia->group && has_hitbox_) w.push_group(*ia->group, hitbox_);
-  if (ia && ia->focus && id_) w.note_focus_element(w.global_id(""), ia->focus);
+  if (ia && ia->more().focus && id_) w.note_focus_element(w.global_id(""), ia->more().focus);
   if (kept_) kept_->group_hitboxes.clear();
   if (ia && !ia->group_hover.empty()) {
     SmallList<std::uint32_t>& hitboxes = kept_.edit().group_hitboxes;
@@ -688,7 +689,7 @@ void Div::prepaint(Bounds bounds, Window& w) {
   Point scroll_offset;
   if ((scroll_x || scroll_y)) {
     std::shared_ptr<ScrollState>& state = kept_.edit().scroll_state;
-    state = ia && ia->scroll ? ia->scroll
+    state = ia && ia->more().scroll ? ia->more().scroll
                              : w.element_state_ptr<ScrollState>(
                                    (id_ ? w.global_id("") : w.anonymous_id(bounds)) + "#scroll");
     ScrollState& st = *state;
@@ -775,8 +776,8 @@ void Div::paint(Bounds bounds, Window& w) {
   if (effective) s = &*effective;
   // Laid out for groups hovered otherwise than now: the view it belongs to is laid out again (one
   // laid out outside any view's render, a list's row, with everything).
-  if (ia && ia->hover_padding && hovered_paddings(*ia, w) != ia->hover_padding->applied) {
-    if (ia->hover_padding->view) w.notify_view(*ia->hover_padding->view);
+  if (ia && ia->more().hover_padding && hovered_paddings(*ia, w) != ia->more().hover_padding->applied) {
+    if (ia->more().hover_padding->view) w.notify_view(*ia->more().hover_padding->view);
     else w.refresh();
   }
   if (s->visibility == Visibility::Hidden) return;
@@ -838,29 +839,29 @@ void Div::paint(Bounds bounds, Window& w) {
 Text text(std::string s) { return Text(std::move(s)); }
 Text styled_text(std::string s, std::vector<TextRun> runs) { return Text(std::move(s), std::move(runs)); }
 
-TextLayoutRequest Text::make_request(std::optional<float> width) const {
+TextLayoutRequest Text::make_request(const TextStyle& style, std::optional<float> width) const {
   TextLayoutRequest r;
   r.text = text_;
-  r.font_size = resolved_.font_size;
-  r.line_height = resolved_.resolved_line_height();
+  r.font_size = style.font_size;
+  r.line_height = style.resolved_line_height();
   if (runs_.empty()) {
     TextRun run;
     run.len = text_.size();
-    run.font = resolved_.font;
-    run.color = resolved_.color;
-    run.background = resolved_.background;
-    if (resolved_.underline) run.underline = *resolved_.underline;
-    if (resolved_.strikethrough) run.strikethrough = *resolved_.strikethrough;
+    run.font = style.font;
+    run.color = style.color;
+    run.background = style.background;
+    if (style.underline) run.underline = *style.underline;
+    if (style.strikethrough) run.strikethrough = *style.strikethrough;
     r.runs.push_back(std::move(run));
   } else {
     r.runs = runs_.to_vector();
   }
-  const bool nowrap = resolved_.white_space == WhiteSpace::NoWrap;
-  if (resolved_.line_clamp > 0) {
+  const bool nowrap = style.white_space == WhiteSpace::NoWrap;
+  if (style.line_clamp > 0) {
     r.wrap_width = width;
-    r.max_lines = resolved_.line_clamp;
+    r.max_lines = style.line_clamp;
     r.truncate = true;
-  } else if (resolved_.truncate) {
+  } else if (style.truncate) {
     r.wrap_width = width;
     r.max_lines = 1;
     r.truncate = true;
@@ -894,11 +895,11 @@ float widest_short_word(const std::string& text, const Font& font, float size, T
 }  // namespace
 
 LayoutId Text::request_layout(Window& w) {
-  resolved_ = w.text_style();
-  if (style_.text && !style_.text->empty()) resolved_.refine(*style_.text, w.rem_size());
+  resolved_ = w.resolved_text_style(style_.text ? &*style_.text : nullptr);
+  const TextStyle& resolved = *resolved_;
   // Much of what is shown comes from the host: a name must not reorder what it shows, nor
   // break the one line it is given into several.
-  if (resolved_.white_space == WhiteSpace::NoWrap && resolved_.line_clamp == 0) core::make_one_line(text_);
+  if (resolved.white_space == WhiteSpace::NoWrap && resolved.line_clamp == 0) core::make_one_line(text_);
   else core::neutralize_bidi_controls(text_);
   TextSystem* ts = &w.app().text_system();
   if (measured_) measured_->count = 0;
@@ -913,14 +914,14 @@ LayoutId Text::request_layout(Window& w) {
     }
     return width;
   };
-  const bool one_line = resolved_.white_space == WhiteSpace::NoWrap || resolved_.truncate;
-  if (runs_.empty() && one_line && resolved_.line_clamp == 0 && text_.find('\n') == std::string::npos) {
+  const bool one_line = resolved.white_space == WhiteSpace::NoWrap || resolved.truncate;
+  if (runs_.empty() && one_line && resolved.line_clamp == 0 && text_.find('\n') == std::string::npos) {
     // One line in one font: its natural width is all layout needs (cut to the space when it
     // truncates); the shaped line is made only when painted. Measured here, once, while the
     // element is at hand: layout's questions are then answered without reading the element.
-    const float natural = ts->line_width(text_, resolved_.font, resolved_.font_size);
-    const float line_height = resolved_.resolved_line_height();
-    const bool cut = resolved_.truncate;
+    const float natural = ts->line_width(text_, resolved.font, resolved.font_size);
+    const float line_height = resolved.resolved_line_height();
+    const bool cut = resolved.truncate;
     // What the function below answers from, and all of it.
     static constexpr char kOneLine = 0;
     const LayoutId id = w.layout_engine().add_measured(
@@ -930,14 +931,14 @@ LayoutId Text::request_layout(Window& w) {
           return Size{cut && width ? std::min(natural, *width) : natural, line_height};
         },
         kUses, MeasureKey{&kOneLine, {natural, line_height, cut ? 1.0f : 0.0f}});
-    if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
+    if (ia_ && ia_->more().focus) w.layout_engine().set_must_visit(id);
     return id;
   }
   const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     const std::optional<float> width = offered(known, avail);
     const bool narrowest = !known.width && avail.width.kind == AvailableSpace::Kind::MinContent && runs_.empty() &&
-                           resolved_.white_space != WhiteSpace::NoWrap && !resolved_.truncate &&
-                           resolved_.line_clamp == 0;
+                           resolved_->white_space != WhiteSpace::NoWrap && !resolved_->truncate &&
+                           resolved_->line_clamp == 0;
     // Layout asks the same questions several times per frame; answer from the element (the
     // narrowest question under a width no other question has).
     const std::optional<float> key = narrowest ? std::optional(-1.0f) : width;
@@ -949,27 +950,28 @@ LayoutId Text::request_layout(Window& w) {
       // As narrow as the text can be without breaking a short word: a number, a state or a
       // button's word stays whole when its row is squeezed. A long word (a path, an address) may
       // still break anywhere, so it never forces its container wider than a few words.
-      const float word = widest_short_word(text_, resolved_.font, resolved_.font_size, *ts);
-      result = word > 0 ? ts->layout(make_request(word))->size() : ts->layout(make_request(0.0f))->size();
-    } else if (resolved_.truncate && !known.width) {
+      const float word = widest_short_word(text_, resolved_->font, resolved_->font_size, *ts);
+      result = word > 0 ? ts->layout(make_request(*resolved_, word))->size()
+                        : ts->layout(make_request(*resolved_, 0.0f))->size();
+    } else if (resolved_->truncate && !known.width) {
       // A truncating text can shrink to nothing; its natural width is the whole line. Given room
       // for the whole line it measures exactly what a natural-size question gets.
-      auto full = ts->layout(make_request(std::nullopt));
-      result = Size{width ? std::min(full->width, *width) : full->width, resolved_.resolved_line_height()};
+      auto full = ts->layout(make_request(*resolved_, std::nullopt));
+      result = Size{width ? std::min(full->width, *width) : full->width, resolved_->resolved_line_height()};
     } else {
-      result = ts->layout(make_request(width))->size();
+      result = ts->layout(make_request(*resolved_, width))->size();
     }
     if (measured.count < measured.sizes.size()) measured.sizes[measured.count++] = {key, result};
     return result;
   }, kUses);
-  if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
+  if (ia_ && ia_->more().focus) w.layout_engine().set_must_visit(id);
   return id;
 }
 
 void Text::prepaint(Bounds bounds, Window& w) {
   has_hitbox_ = false;
   if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
-    hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
+    hitbox_ = w.insert_hitbox(bounds, ia_->more().occlude);
     has_hitbox_ = true;
     register_mouse(w, ia_.get(), hitbox_, id_ ? w.global_id(*id_) : w.anonymous_id(bounds), nullptr,
                    false, false);
@@ -979,14 +981,15 @@ void Text::prepaint(Bounds bounds, Window& w) {
 void Text::paint(Bounds bounds, Window& w) {
   // Colours and decorations follow the paint-time style (a hover look may change them, a link
   // underlines); metrics were fixed at layout. What the text sets itself stays.
+  if (!bounds.intersects(w.content_mask()) || !resolved_) return;
   const TextStyle& now = w.text_style();
   const TextStyleRefinement& own = style_.text.or_default();
-  resolved_.color = own.color.value_or(now.color);
-  if (!own.background) resolved_.background = now.background;
-  if (!own.underline) resolved_.underline = now.underline;
-  if (!own.strikethrough) resolved_.strikethrough = now.strikethrough;
-  if (!bounds.intersects(w.content_mask())) return;
-  layout_ = w.app().text_system().layout(make_request(bounds.size.width + 0.5f));
+  TextStyle painted = *resolved_;
+  painted.color = own.color.value_or(now.color);
+  if (!own.background) painted.background = now.background;
+  if (!own.underline) painted.underline = now.underline;
+  if (!own.strikethrough) painted.strikethrough = now.strikethrough;
+  layout_ = w.app().text_system().layout(make_request(painted, bounds.size.width + 0.5f));
   w.paint_text(bounds.origin, layout_);
 }
 
@@ -1003,14 +1006,14 @@ LayoutId Svg::request_layout(Window& w) {
   const bool stays_inside =
       (rotation_ == 0 && !live) || (!live && std::abs(quarters - std::round(quarters)) < 1e-4f &&
                                      !style_.width.is_auto() && style_.width == style_.height);
-  if (!stays_inside || (ia_ && ia_->focus)) w.layout_engine().set_must_visit(id);
+  if (!stays_inside || (ia_ && ia_->more().focus)) w.layout_engine().set_must_visit(id);
   return id;
 }
 
 void Svg::prepaint(Bounds bounds, Window& w) {
   has_hitbox_ = false;
   if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
-    hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
+    hitbox_ = w.insert_hitbox(bounds, ia_->more().occlude);
     has_hitbox_ = true;
     register_mouse(w, ia_.get(), hitbox_, id_ ? w.global_id(*id_) : w.anonymous_id(bounds), nullptr,
                    false, false);
@@ -1062,7 +1065,7 @@ LayoutId Img::request_layout(Window& w) {
 void Img::prepaint(Bounds bounds, Window& w) {
   has_hitbox_ = false;
   if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
-    hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
+    hitbox_ = w.insert_hitbox(bounds, ia_->more().occlude);
     has_hitbox_ = true;
     register_mouse(w, ia_.get(), hitbox_, id_ ? w.global_id(*id_) : w.anonymous_id(bounds), nullptr,
                    false, false);

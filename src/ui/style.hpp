@@ -156,7 +156,14 @@ struct RareStyle {
 // hover) are partial copies applied on top. Every element carries one, so what most elements
 // leave unset (text style, shadows, gradients, the rare style) is boxed: an element pays a
 // pointer for it. The one-byte members sit together so that the style has no padding to carry.
+// What owns memory comes first: dropping a long list's elements then reads one cache line of
+// each style rather than its last.
 struct Style {
+  std::optional<Fill> background;
+  SmallList<BoxShadow> box_shadows;
+  Boxed<TextStyleRefinement> text;  // absent: inherits everything
+  Boxed<RareStyle> rare;            // absent: every member at its default
+
   Length width, height;               // auto by default
   Length min_width{Length::Kind::Auto, 0}, min_height{Length::Kind::Auto, 0};
   Edges<Length> padding{px(0), px(0), px(0), px(0)};
@@ -179,11 +186,6 @@ struct Style {
   BorderStyle border_style = BorderStyle::Solid;
   Visibility visibility = Visibility::Visible;
   std::optional<Cursor> cursor;
-
-  std::optional<Fill> background;
-  SmallList<BoxShadow> box_shadows;
-  Boxed<TextStyleRefinement> text;  // absent: inherits everything
-  Boxed<RareStyle> rare;            // absent: every member at its default
 };
 
 // A partial style laid over an element's style while it is hovered (or its group is).

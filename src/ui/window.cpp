@@ -421,6 +421,22 @@ void Window::pop_text_style() {
   if (text_styles_.size() > 1) text_styles_.pop_back();
 }
 
+std::shared_ptr<const TextStyle> Window::resolved_text_style(const TextStyleRefinement* own) {
+  const bool refined = own && !own->empty();
+  TextStyle style;
+  if (refined) {
+    style = text_style();
+    style.refine(*own, rem_size_);
+  }
+  const TextStyle& resolved = refined ? style : text_style();
+  for (const auto& kept : resolved_styles_)
+    if (kept && *kept == resolved) return kept;
+  auto made = refined ? std::make_shared<const TextStyle>(std::move(style)) : std::make_shared<const TextStyle>(resolved);
+  resolved_styles_[next_resolved_] = made;
+  next_resolved_ = static_cast<std::uint8_t>((next_resolved_ + 1) % resolved_styles_.size());
+  return made;
+}
+
 void Window::reset_masks(Size size) {
   masks_.assign(1, Bounds{{0, 0}, size});
   rounded_stack_.assign(1, -1);
@@ -600,7 +616,7 @@ void Window::push_dispatch_node(const Interactivity* ia, const std::string* cont
   dispatch_nodes_.push_back(n);
   const auto index = static_cast<std::int32_t>(dispatch_nodes_.size() - 1);
   dispatch_stack_.push_back(index);
-  if (ia && ia->focus) focus_nodes_[ia->focus->id] = index;
+  if (ia && ia->more().focus) focus_nodes_[ia->more().focus->id] = index;
 }
 void Window::pop_dispatch_node() {
   if (!dispatch_stack_.empty()) dispatch_stack_.pop_back();
@@ -720,7 +736,7 @@ bool Window::focus_path_contains(std::uint64_t focus_id) const {
   if (it == focus_nodes_.end()) return false;
   for (std::int32_t n = it->second; n >= 0; n = dispatch_nodes_[n].parent) {
     const auto* ia = dispatch_nodes_[n].ia;
-    if (ia && ia->focus && ia->focus->id == focus_id) return true;
+    if (ia && ia->more().focus && ia->more().focus->id == focus_id) return true;
   }
   return false;
 }
@@ -867,7 +883,7 @@ bool Window::dispatch_keystroke(const core::Keystroke& keystroke) {
   }
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     if (auto* ia = dispatch_nodes_[*it].ia)
-      for (auto& l : ia->key_down) {
+      for (auto& l : ia->more().key_down) {
         l(ev, *this, app_);
         if (!propagate_) return true;
       }
@@ -920,7 +936,7 @@ bool Window::dispatch_action(const AnyAction& action) {
   auto run = [&](bool capture, std::int32_t n) {
     auto* ia = dispatch_nodes_[n].ia;
     if (!ia) return false;
-    for (auto& l : ia->actions) {
+    for (auto& l : ia->more().actions) {
       if (l.capture != capture || l.type != action.type) continue;
       propagate_ = false;
       l.fn(action.data.get(), *this, app_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -242,6 +243,9 @@ class Window {
   const TextStyle& text_style() const { return text_styles_.back(); }
   void push_text_style(const TextStyleRefinement& r);
   void pop_text_style();
+  // The inherited text style refined by `own` (when given), shared with the texts laid out just
+  // before that resolved the same.
+  std::shared_ptr<const TextStyle> resolved_text_style(const TextStyleRefinement* own);
   void note_rendered(EntityId id);
   // The view whose render is building elements right now, innermost first; none while rows of a
   // virtual list render during prepaint. An element that must change later notifies this view
@@ -406,6 +410,9 @@ class Window {
   std::vector<LiveSquare> live_turns_;
   int layer_depth_ = 0;
   std::vector<TextStyle> text_styles_;
+  // The text styles texts resolved last, in turn: the texts of a list's rows resolve a few alike.
+  std::array<std::shared_ptr<const TextStyle>, 4> resolved_styles_;
+  std::uint8_t next_resolved_ = 0;
   std::vector<Bounds> masks_;
   // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
   // presses in the cut-off corners of a rounded clipping container miss its children.
@@ -498,12 +505,12 @@ std::shared_ptr<S> Window::element_state_ptr(const std::string& gid) {
 
 template <typename D>
 D&& InteractiveMixin<D>::track_focus(const FocusHandle& handle) {
-  ia().focus = handle.state();
+  ia().edit_more().focus = handle.state();
   return self();
 }
 template <typename D>
 D&& InteractiveMixin<D>::track_scroll(const ScrollHandle& handle) {
-  ia().scroll = handle.state();
+  ia().edit_more().scroll = handle.state();
   return self();
 }
 

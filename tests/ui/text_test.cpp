@@ -687,3 +687,54 @@ TEST(Text, WindowTitlesShowNamesOnOneLineInTheirWrittenOrder) {
 }
 
 }  // namespace
+
+// Texts side by side in more looks than a few, under containers that set text styles of their
+// own: each text is laid out and painted in the look it and its containers ask for, also when
+// the looks move to other rows in the next frame.
+struct ManyLooks {
+  int shift = 0;
+  static constexpr int kLooks = 7;
+  static Hsla colour(int look) { return rgb(0x102030u + static_cast<std::uint32_t>(look) * 0x111111u); }
+  AnyElement render(Window&, Context<ManyLooks>&) {
+    auto column = div().flex_col().text_size(px(12)).text_color(rgb(0xffffff));
+    for (int row = 0; row < 2 * kLooks; ++row) {
+      const int look = (row + shift) % kLooks;
+      Text plain = text("row " + std::to_string(row));
+      Text sized = look % 3 != 0 ? std::move(plain).text_size(px(10.0f + static_cast<float>(look))) : std::move(plain);
+      Text coloured = look % 2 == 1 ? std::move(sized).text_color(colour(look)) : std::move(sized);
+      Text t = look == 4 ? std::move(coloured).font_weight(FontWeight::kBold).truncate() : std::move(coloured);
+      // Look 6 takes its size from a container of its own, and its colour from the column.
+      if (look == 6) column.child(div().text_size(px(20)).child(std::move(t)));
+      else column.child(std::move(t));
+    }
+    return column;
+  }
+};
+
+TEST(Text, EachTextTakesTheLookItAsksForBesideOthers) {
+  harness::TestApp t;
+  auto [w, view] = t.open<ManyLooks>({400, 600}, [](Context<ManyLooks>&) { return ManyLooks{}; });
+  for (int shift : {0, 3}) {
+    t.app().update(view, [shift](ManyLooks& m, Context<ManyLooks>& cx) {
+      m.shift = shift;
+      cx.notify();
+    });
+    w.draw();
+    int seen = 0;
+    for (const DrawOp& op : w.window().scene().ops()) {
+      const auto* d = std::get_if<draw::Text>(&op);
+      if (!d) continue;
+      const int row = std::stoi(d->layout->text.substr(4));
+      const int look = (row + shift) % ManyLooks::kLooks;
+      const float size = look == 6 ? 20.0f : look % 3 != 0 ? 10.0f + static_cast<float>(look) : 12.0f;
+      const Hsla colour = look % 2 == 1 ? ManyLooks::colour(look) : rgb(0xffffff);
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", row " + std::to_string(row));
+      EXPECT_EQ(d->layout->font_size, size);
+      ASSERT_EQ(d->layout->runs.size(), 1u);
+      EXPECT_EQ(d->layout->runs[0].color, colour);
+      EXPECT_EQ(d->layout->runs[0].font.weight.value, look == 4 ? FontWeight::kBold : FontWeight::kNormal);
+      ++seen;
+    }
+    EXPECT_EQ(seen, 2 * ManyLooks::kLooks);
+  }
+}
