@@ -15,10 +15,6 @@ std::optional<std::string> text_member(const json::Value* object, std::string_vi
   return member->as_string();
 }
 
-LinkEnd read_endpoint(const json::Value* value) {
-  return LinkEnd{text_member(value, "conversationId"), text_member(value, "paneId")};
-}
-
 std::vector<std::string> read_texts(const json::Value* list) {
   std::vector<std::string> out;
   if (!list || !list->is_array()) return out;
@@ -51,7 +47,8 @@ std::optional<HostEvent> decode_host_event(std::string_view data) {
   if (*type == "pull-requests") return PullRequests{};
   if (*type == "git") return Git{};
   if (*type == "conversation-seen") return ConversationSeen{};
-  if (*type == "message") return MessageLink{read_endpoint(event->find("from")), read_endpoint(event->find("to"))};
+  if (*type == "message")
+    return MessageLink{state::canvas::read_node_link(event->find("from")), state::canvas::read_node_link(event->find("to"))};
   if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
   spdlog::debug("host event skipped: unknown type \"{}\"", *type);
   return std::nullopt;
@@ -68,3 +65,11 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
 }
 
 }  // namespace api::host_events
+
+namespace state::canvas {
+
+api::host_events::LinkEnd read_node_link(const json::Value* object) {
+  return {api::host_events::text_member(object, "conversationId"), api::host_events::text_member(object, "paneId")};
+}
+
+}  // namespace state::canvas

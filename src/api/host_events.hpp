@@ -84,3 +84,16 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
 }
 
 }  // namespace api::host_events
+
+namespace json {
+class Value;
+}  // namespace json
+
+namespace state::canvas {
+
+// One end of a message between agents, the "from" or "to" of a "message" event, as the canvas
+// links two cards by it: "conversationId" and "paneId" when they are texts; any other value, and
+// a missing end, reads as no id.
+api::host_events::LinkEnd read_node_link(const json::Value* object);
+
+}  // namespace state::canvas
