@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "json/json.hpp"
@@ -483,12 +484,15 @@ class SidebarLoops : public ::testing::Test {
 
 TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   open();
+  // In the order the loops start (their answers come back as the host gives them).
   const std::vector<std::string> lists_asked = {
-      "GET /api/vault/tree?workspace=w1", "GET /api/terminals",          "GET /api/pipeline?workspace=w1",
-      "GET /api/preferences",             "GET /api/heavy",              "GET /api/updates",
-      "GET /api/discovery?workspace=w1",  "GET /api/pull-requests?workspace=w1", "GET /api/documents?workspace=w1",
-      "GET /api/issues?workspace=w1",     "GET /api/spaces?workspace=w2", "GET /api/documents?workspace=w2",
-      "GET /api/running?workspace=w1",    "GET /api/shell-agents"};
+      "GET /api/preferences",           "GET /api/heavy",
+      "GET /api/updates",               "GET /api/vault/tree?workspace=w1",
+      "GET /api/documents?workspace=w1", "GET /api/spaces?workspace=w2",
+      "GET /api/documents?workspace=w2", "GET /api/issues?workspace=w1",
+      "GET /api/discovery?workspace=w1", "GET /api/shell-agents",
+      "GET /api/terminals",             "GET /api/pull-requests?workspace=w1",
+      "GET /api/pipeline?workspace=w1",  "GET /api/running?workspace=w1"};
   ASSERT_TRUE(h.run_until([&] {
     return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
            lists().issue_groups && !lists().other_workspace_spaces.empty();
@@ -500,6 +504,12 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
     EXPECT_LE(h.requests_to(r), 2u) << r;
   }
   EXPECT_EQ(h.requests_to("GET /api/dashboards"), 0u);  // dev mode
+  // Nothing else but the main loop's lists and the connection's own check.
+  const auto all_asked = h.host.requests();
+  std::set<std::string> others(all_asked.begin(), all_asked.end());
+  for (const auto& r : lists_asked) others.erase(r);
+  EXPECT_EQ(others, (std::set<std::string>{"GET /api/conversations", "GET /api/server", "GET /api/spaces?workspace=w1",
+                                           "GET /api/workspaces"}));
   EXPECT_EQ(lists().home_dir, "/home/dana");
   EXPECT_EQ(lists().vault_tree.size(), 1u);
   ASSERT_TRUE(lists().integration_batches);
@@ -521,8 +531,11 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   h.host.clear_requests();
 
   state::changes::bump_topic(Topic::inbox);  // nobody watches it
+  // The update status is asked by its period alone, not when the sidebar's own changes (or the
+  // host's) bump the workspaces.
+  state::changes::bump_topic(Topic::workspaces);
   idle(700ms);
-  EXPECT_TRUE(h.host.requests().empty());
+  EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 
   state::changes::bump_topic(Topic::heavy);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));

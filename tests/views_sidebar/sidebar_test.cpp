@@ -772,3 +772,38 @@ TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The space the window starts on is handed to the sidebar when it is built: it opens, at its tab,
+// once the first listing holds it; a space the listing lacks is let go without opening anything.
+TEST(SidebarStart, ASpaceToOpenAtStartOpensWithTheFirstListingThatHoldsIt) {
+  struct Case {
+    const char* name;
+    std::string space;
+    std::optional<std::string> tab;
+    bool opened;
+  };
+  const std::vector<Case> cases = {
+      {"listed: opened at its tab", "a", std::string("t1"), true},
+      {"not listed: dropped", "gone", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    EXPECT_TRUE(h.host.seed(kSeed));
+    auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false,
+                     views::sidebar::SpaceOpenRequest{c.space, c.tab, std::nullopt}, cx);
+    });
+    const auto& sidebar = [&]() -> const Sidebar& { return v.read(h.app()); };
+    EXPECT_TRUE(sidebar().has_pending_space_open()) << c.name;
+    const auto before = sidebar().shown_location();
+    ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); })) << c.name;
+    EXPECT_FALSE(sidebar().has_pending_space_open()) << c.name;
+    const views::PageLocation space = views::page_location::Space{"a"};
+    EXPECT_EQ(sidebar().shown_location(), c.opened ? std::optional(space) : before) << c.name;
+    EXPECT_EQ(sidebar().current_tab_id(), c.tab) << c.name;
+  }
+}
+
+}  // namespace

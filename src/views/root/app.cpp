@@ -77,9 +77,16 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     if (auto it = session_.pages.find(key); !key.empty() && it != session_.pages.end()) start_page = it->second;
   }
 
-  // 6. The sidebar.
+  // 6. The sidebar, with the space to start on (a stored space, or the one kept for the
+  // workspace): the home page shows until the sidebar lists the space and opens it.
+  std::optional<sidebar::SpaceOpenRequest> start_space;
+  if (start.space) {
+    start_space = sidebar::SpaceOpenRequest{*start.space, std::nullopt, std::nullopt};
+  } else if (const auto* kept = start_page ? std::get_if<records::saved_page::Space>(&*start_page) : nullptr) {
+    start_space = sidebar::SpaceOpenRequest{kept->space, kept->tab, kept->pane};
+  }
   sidebar_ = cx.new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
-    return Sidebar(api_, workspace, all_workspaces, scx);
+    return Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);
   });
   subscriptions_.push_back(cx.template subscribe<SidebarEvent>(
       sidebar_, [window = window.handle()](VasdelApp& app, ui::View<Sidebar>&, const SidebarEvent& e,
@@ -172,19 +179,8 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // 12. The host's events.
   start_host_events(cx);
 
-  // 14. The start page: a stored space is opened through the sidebar once it lists the space.
-  if (start.space) {
-    cx.defer([space = *start.space, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
-      if (ui::Window* w = acx.app().window(handle))
-        app.open_target(records::saved_page::Space{space, std::nullopt, std::nullopt}, *w, acx);
-    });
-  } else if (start_page && std::holds_alternative<records::saved_page::Space>(*start_page)) {
-    // The space, tab and pane kept for the workspace: the home page shows until the sidebar
-    // lists the space and opens it.
-    cx.defer([page = *start_page, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
-      if (ui::Window* w = acx.app().window(handle)) app.open_target(page, *w, acx);
-    });
-  } else if (start_page) {
+  // 14. The start page, when it is not a space (the sidebar opens that one).
+  if (start_page && !std::holds_alternative<records::saved_page::Space>(*start_page)) {
     if (auto location = PageLocation::from_saved_page(*start_page);
         location && !std::holds_alternative<page_location::Home>(*location)) {
       cx.defer([location = *location, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {

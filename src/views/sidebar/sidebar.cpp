@@ -47,8 +47,10 @@ void visit_listing(const records::SpaceListing& listing,
 }  // namespace
 
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
-                 ui::Context<Sidebar>& cx)
+                 std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx)
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
+  // Held before the main loop starts: its first listing opens the space.
+  pending_space_open_ = std::move(pending_open);
   host_profile::refresh_profile(cx.app());
   sounds_observer_ = cx.app().observe_global<sounds::Sounds>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](Sidebar&, ui::Context<Sidebar>& scx) { scx.notify(); });

@@ -146,8 +146,13 @@ class Sidebar {
  public:
   static constexpr std::string_view kTypeName = "Sidebar";
 
+  // `pending_open`: a space to open once the listing that holds it has loaded (the page the
+  // window starts on).
   Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
-          ui::Context<Sidebar>& cx);
+          std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx);
+  Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
+          ui::Context<Sidebar>& cx)
+      : Sidebar(std::move(api), std::move(workspace), all_workspaces, std::nullopt, cx) {}
   ui::AnyElement render(ui::Window& window, ui::Context<Sidebar>& cx);
   // "g s" and "o w" typed in one of the sidebar's menus: what the menu shows under that chord
   // runs; nothing when it shows none.

@@ -21,23 +21,27 @@ SidebarShown shown_of(const Sidebar& sidebar) {
 
 const std::vector<RefreshLoopDef>& refresh_loop_table() {
   static const std::vector<RefreshLoopDef> table = {
-      make_refresh_loop("vault tree", {Topic::vault}, 60s, &fetch_vault_tree, &apply_vault_tree),
-      make_refresh_loop("free terminals", {Topic::terminals}, 60s, &fetch_free_terminals, &apply_free_terminals),
-      make_refresh_loop("integration batches", {}, 60s, &fetch_integration_batches, &apply_integration_batches),
       make_refresh_loop("home directory", {}, 60s, &fetch_home_dir, &apply_home_dir),
       make_refresh_loop("heavy queue", {Topic::heavy}, 60s, &fetch_heavy_queue, &apply_heavy_queue),
-      // A change of the workspaces (what the sidebar's own update flows bump too) asks again.
-      make_refresh_loop("update status", {Topic::workspaces}, 60s, &fetch_update_status, &apply_update_status),
-      make_refresh_loop("discovery", {Topic::spaces}, 60s, &fetch_discovery, &apply_discovery),
-      make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
+      // Not a list: the heavy queue's arc, started beside the queue's own loop.
+      RefreshLoopDef{"heavy ticker", {}, {},
+                     [](tasks::ViewTask<Sidebar> task, std::vector<Topic>, std::chrono::milliseconds) {
+                       return run_heavy_pulse(std::move(task));
+                     }},
+      make_refresh_loop("update status", {}, 60s, &fetch_update_status, &apply_update_status),
+      make_refresh_loop("vault tree", {Topic::vault}, 60s, &fetch_vault_tree, &apply_vault_tree),
       make_refresh_loop("documents", {Topic::documents}, 60s, &fetch_documents_since, &apply_documents_since),
-      make_refresh_loop("issues", {Topic::issues}, 60s, &fetch_issues, &apply_issues),
+      make_refresh_loop("dashboards", {Topic::dashboards}, 60s, &fetch_dashboards, &apply_dashboards),
       make_refresh_loop("other workspaces",
                         {Topic::spaces, Topic::tabs, Topic::conversations, Topic::shell_agents, Topic::documents}, 60s,
                         &fetch_other_workspaces, &apply_other_workspaces),
-      make_refresh_loop("running", {}, 5s, &fetch_running, &apply_running),
-      make_refresh_loop("dashboards", {Topic::dashboards}, 60s, &fetch_dashboards, &apply_dashboards),
+      make_refresh_loop("issues", {Topic::issues}, 60s, &fetch_issues, &apply_issues),
+      make_refresh_loop("discovery", {Topic::spaces}, 60s, &fetch_discovery, &apply_discovery),
       make_refresh_loop("shell agents", {Topic::shell_agents}, 60s, &fetch_shell_agents, &apply_shell_agents),
+      make_refresh_loop("free terminals", {Topic::terminals}, 60s, &fetch_free_terminals, &apply_free_terminals),
+      make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
+      make_refresh_loop("integration batches", {}, 60s, &fetch_integration_batches, &apply_integration_batches),
+      make_refresh_loop("running", {}, 5s, &fetch_running, &apply_running),
   };
   return table;
 }
@@ -49,11 +53,7 @@ state::WakeList& scope_moved() {
 }
 
 ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
-  std::chrono::milliseconds wait = 1s;
   for (;;) {
-    // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
-    // would wake to hand every step over to it.
-    co_await task.timer(wait);
     bool advanced = false;
     const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
       advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());
@@ -62,17 +62,9 @@ ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
       if (advanced) s.heavy_turn()->set(heavy_pulse_turn(s.host_lists()), cx.app());
     });
     if (!ticked) co_return;
-    wait = advanced ? 83ms : 1s;
-  }
-}
-
-// Rows say how long ago things happened ("3 min ago", a process's age). The sidebar is a cached
-// view, rendered again only when its data changes, so a quiet host would leave those words
-// frozen: render it again every half minute, without telling observers.
-ui::Task<> run_clock(tasks::ViewTask<Sidebar> task) {
-  for (;;) {
-    co_await task.app().background_timer(30s);
-    if (!task.update([](Sidebar&, ui::Context<Sidebar>& cx) { cx.refresh(); })) co_return;
+    // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
+    // would wake to hand every step over to it.
+    co_await task.timer(advanced ? 83ms : 1s);
   }
 }
 
@@ -85,8 +77,6 @@ void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
     refresh_tasks_.push_back(tasks::spawn_view_task(cx, [&def](tasks::ViewTask<Sidebar> task) {
       return def.run(std::move(task), def.topics, def.period);
     }));
-  refresh_tasks_.push_back(tasks::spawn_view_task(cx, &sidebar::run_heavy_pulse));
-  refresh_tasks_.push_back(tasks::spawn_view_task(cx, &sidebar::run_clock));
 }
 
 }  // namespace views

@@ -120,13 +120,12 @@ RefreshLoopDef make_refresh_loop(std::string_view name, std::vector<Topic> topic
       }};
 }
 
-// The fourteen lists the sidebar keeps, in the order they start.
+// The sidebar's fifteen background tasks besides its main loop, in the order they start: the
+// fourteen lists it keeps, with the heavy queue's ticker third, after the queue's own loop.
 const std::vector<RefreshLoopDef>& refresh_loop_table();
 
-// The heavy-queue arc's clock: a tick a second while the queue is empty (or motion is reduced),
-// twelve a second while it has entries.
+// The heavy-queue arc's clock: looks at once, then a tick a second while the queue is empty (or
+// motion is reduced), twelve a second while it has entries.
 ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task);
-// Renders the sidebar again every half minute, so "ago" words and ages stay true on a quiet host.
-ui::Task<> run_clock(tasks::ViewTask<Sidebar> task);
 
 }  // namespace views::sidebar
