@@ -4,9 +4,11 @@
 // the host learning of a release while the window is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/kit/root.hpp"
-#include "state/changes.hpp"
 #include "ui/services.hpp"
+#include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -167,14 +169,24 @@ TEST_F(UpdateNotice, AFailedInstallerEndsThePollsAndTheReleaseIsOfferedAgain) {
   EXPECT_TRUE(notices().empty()) << "the failure is the settings page's to word";
 }
 
-TEST_F(UpdateNotice, AReleaseTheHostLearnsOfShowsWithoutWaitingForThePeriod) {
+// The status is asked by its period alone (no change topic stands for it): the next fetch shows
+// the release, and it can be installed from there.
+TEST_F(UpdateNotice, AReleaseTheHostLearnsOfShowsWithTheStatusLoopsNextFetch) {
   open(R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta"})");
   EXPECT_FALSE(w().find("update-notice"));
   h.host.set_records("updates", R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta",
     "updateAvailable": true, "latest": {"version": "0.2.0", "url": "u"}, "selfUpdate": {"available": true}})");
-  // The host says the workspaces changed (the client's event thread bumps the counter).
-  state::changes::bump_topic(state::changes::Topic::workspaces);
+  // The sidebar's own status loop with a short period beside it.
+  const auto& table = views::sidebar::refresh_loop_table();
+  const auto def = *std::find_if(table.begin(), table.end(), [](const auto& d) { return d.name == "update status"; });
+  std::vector<ui::Task<>> loop;
+  view.update(h.app(), [&](Sidebar&, ui::Context<Sidebar>& cx) {
+    loop.push_back(views::tasks::spawn_view_task(cx, [&def](views::tasks::ViewTask<Sidebar> task) {
+      return def.run(std::move(task), def.topics, 300ms);
+    }));
+  });
   ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }, 5s));
+  loop.clear();
   click_notice();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/updates/install") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }, 10s));
