@@ -437,6 +437,61 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
   }
 }
 
+// One workspace's listing, documents and vault folder: one request each, the id percent-encoded
+// in the query; a workspace whose call fails yields nothing and no error.
+TEST(SidebarListFetches, OneWorkspaceAtATime) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const views::sidebar::Client&, const std::string&)> fetch;
+    std::string request;  // for the workspace "w 1"
+    std::string answer;   // for "w 1", then for "bad"
+  };
+  const std::vector<Case> cases = {
+      {"listing",
+       [](const views::sidebar::Client& c, const std::string& id) {
+         auto l = Sidebar::fetch_workspace_listing(c, id);
+         return l ? l->first + ": " + l->second.ungrouped.at(0).id : std::string("none");
+       },
+       "GET /api/spaces?workspace=w%201", "w 1: a"},
+      {"documents",
+       [](const views::sidebar::Client& c, const std::string& id) {
+         auto d = Sidebar::fetch_workspace_documents(c, id);
+         return d ? d->first + ": " + d->second.at(0).title : std::string("none");
+       },
+       "GET /api/documents?workspace=w%201", "w 1: Plan"},
+      {"vault",
+       [](const views::sidebar::Client& c, const std::string& id) {
+         auto v = Sidebar::fetch_workspace_vault(c, {id, "Main"});
+         if (!v) return std::string("none");
+         const auto& folder = std::get<records::VaultEntry::Folder>(*v);
+         return folder.path + " " + folder.name + ": " + std::get<records::VaultEntry::File>(folder.children.at(0)).path;
+       },
+       "GET /api/vault/tree?workspace=w%201", "@w 1 Main: @w 1/a.md"},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    const auto answer = [](std::string body) {
+      return [body](const Request& r) {
+        if (r.query_value("workspace") == "bad") return Response::error(500, "no such workspace");
+        return Response::json(body);
+      };
+    };
+    h.host.route("GET", "/api/spaces", answer(R"({"groups": [], "order": ["a"], "ungrouped": [
+      {"id": "a", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]})"));
+    h.host.route("GET", "/api/documents", answer(R"([{"id": "d1", "workspaceId": "w 1", "parentId": null,
+      "kind": "document", "title": "Plan", "links": [], "position": 1, "createdAt": 1, "updatedAt": 1}])"));
+    h.host.route("GET", "/api/vault/tree", answer(R"([{"kind": "file", "path": "a.md", "name": "a.md"}])"));
+    const auto api = views::host_api(h.app());
+    EXPECT_EQ(c.fetch(api, "w 1"), c.answer) << c.name;
+    EXPECT_EQ(c.fetch(api, "bad"), "none") << c.name;
+    auto seen = h.host.requests();
+    std::erase(seen, "GET /api/server");
+    ASSERT_EQ(seen.size(), 2u) << c.name;
+    EXPECT_EQ(seen[0], c.request) << c.name;
+  }
+}
+
 TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
   views_test::ViewHarness h;
   h.host.route("GET", "/api/pull-requests", [](const Request&) { return Response::error(500, "down"); });

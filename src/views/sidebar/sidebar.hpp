@@ -608,9 +608,16 @@ class Sidebar {
   void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The host fetches the space's requests now; the sidebar's request lists follow either way.
   void refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The background loads of the workspaces shown, one request per workspace in order: each
-  // workspace's listing, or its documents. A workspace whose request fails is left out and its
-  // failure dropped, so that the others still show.
+  // One workspace's share of the sidebar's lists, on the background executor: its listing, its
+  // documents, its vault folder ("@" + id, named after the workspace). None when the call fails:
+  // the failure is dropped, so that the other workspaces still show.
+  static std::optional<sidebar::WorkspaceListing> fetch_workspace_listing(const api::client::Client& api,
+                                                                          const std::string& workspace_id);
+  static std::optional<sidebar::WorkspaceDocuments> fetch_workspace_documents(const api::client::Client& api,
+                                                                              const std::string& workspace_id);
+  static std::optional<records::VaultEntry> fetch_workspace_vault(const api::client::Client& api,
+                                                                  std::pair<std::string, std::string> workspace);
+  // The first two for each workspace in order, the ones that failed left out.
   static std::vector<sidebar::WorkspaceListing> fetch_spaces_by_workspace(const api::client::Client& api,
                                                                           std::span<const std::string> workspace_ids);
   static std::vector<sidebar::WorkspaceDocuments> fetch_documents_by_workspace(

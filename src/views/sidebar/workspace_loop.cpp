@@ -26,29 +26,34 @@
 
 namespace views {
 
-namespace {
-
-// One answer per workspace that answered, in order, each beside a copy of its id.
-template <typename T, typename Call>
-std::vector<std::pair<std::string, T>> keep_answered(std::span<const std::string> ids, Call call) {
-  std::vector<std::pair<std::string, T>> out;
-  for (const auto& id : ids)
-    if (auto answer = call(id)) out.emplace_back(id, std::move(*answer));
-  return out;
+std::optional<sidebar::WorkspaceListing> Sidebar::fetch_workspace_listing(const api::client::Client& api,
+                                                                         const std::string& workspace_id) {
+  auto listing = api::client::list_spaces(api, workspace_id);
+  if (!listing) return std::nullopt;
+  return sidebar::WorkspaceListing{workspace_id, std::move(*listing)};
 }
 
-}  // namespace
+std::optional<sidebar::WorkspaceDocuments> Sidebar::fetch_workspace_documents(const api::client::Client& api,
+                                                                             const std::string& workspace_id) {
+  auto documents = api::client::list_documents(api, workspace_id);
+  if (!documents) return std::nullopt;
+  return sidebar::WorkspaceDocuments{workspace_id, std::move(*documents)};
+}
 
 std::vector<sidebar::WorkspaceListing> Sidebar::fetch_spaces_by_workspace(const api::client::Client& api,
                                                                           std::span<const std::string> workspace_ids) {
-  return keep_answered<records::SpaceListing>(workspace_ids,
-                                              [&](const std::string& id) { return api::client::list_spaces(api, id); });
+  std::vector<sidebar::WorkspaceListing> out;
+  for (const auto& id : workspace_ids)
+    if (auto answered = fetch_workspace_listing(api, id)) out.push_back(std::move(*answered));
+  return out;
 }
 
 std::vector<sidebar::WorkspaceDocuments> Sidebar::fetch_documents_by_workspace(
     const api::client::Client& api, std::span<const std::string> workspace_ids) {
-  return keep_answered<std::vector<records::DocumentEntry>>(
-      workspace_ids, [&](const std::string& id) { return api::client::list_documents(api, id); });
+  std::vector<sidebar::WorkspaceDocuments> out;
+  for (const auto& id : workspace_ids)
+    if (auto answered = fetch_workspace_documents(api, id)) out.push_back(std::move(*answered));
+  return out;
 }
 
 }  // namespace views

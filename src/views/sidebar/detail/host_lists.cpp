@@ -90,18 +90,11 @@ records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::st
   return folder;
 }
 
-std::optional<records::VaultEntry> fetch_workspace_vault_folder(const Client& api,
-                                                                std::pair<std::string, std::string> workspace) {
-  auto tree = api::client::list_vault(api, workspace.first);
-  if (!tree) return std::nullopt;
-  return wrap_workspace_tree(workspace.first, std::move(workspace.second), std::move(*tree));
-}
-
 std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
   if (!scope.workspaces) return ok_or_none(api::client::list_vault(api, scope.current_workspace_id));
   std::vector<records::VaultEntry> folders;
   for (auto& pair : *scope.workspaces)
-    if (auto folder = fetch_workspace_vault_folder(api, std::move(pair))) folders.push_back(std::move(*folder));
+    if (auto folder = Sidebar::fetch_workspace_vault(api, std::move(pair))) folders.push_back(std::move(*folder));
   return folders;
 }
 
@@ -327,6 +320,13 @@ bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
 }  // namespace views::sidebar
 
 namespace views {
+
+std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault(const api::client::Client& api,
+                                                                  std::pair<std::string, std::string> workspace) {
+  auto tree = api::client::list_vault(api, workspace.first);
+  if (!tree) return std::nullopt;
+  return sidebar::wrap_workspace_tree(workspace.first, std::move(workspace.second), std::move(*tree));
+}
 
 std::optional<std::pair<std::string, std::string>> Sidebar::find_issue_by_key(std::string_view key) const {
   if (!lists_.issue_groups) return std::nullopt;

@@ -125,9 +125,6 @@ bool replace_if_changed(T& slot, T value) {
 // workspace's tree with its paths rooted the same way, failed workspaces left out; else the
 // host's tree (none on failure).
 std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api);
-// One workspace's tree as its folder ("@" + id, named by the pair's name); none when the call failed.
-std::optional<records::VaultEntry> fetch_workspace_vault_folder(const Client& api,
-                                                                std::pair<std::string, std::string> workspace);
 records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
 records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
                                         std::vector<records::VaultEntry> entries);
