@@ -38,6 +38,7 @@ constexpr std::size_t kBlockGrain = 32;
 constexpr std::size_t kBlockClasses = 32;
 constexpr std::size_t kRegionBytes = std::size_t{64} << 20;
 constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+constexpr std::size_t kTakeAhead = 3;
 
 class BlockRegion {
  public:
@@ -163,6 +164,12 @@ void* Element::operator new(std::size_t size) {
     if (q.head < q.count) [[likely]] {
       void* p = q.items[q.head++];
       if (q.head == q.count) q.head = q.count = 0;
+      // The blocks a frame takes were last touched when the frame before let them go, long out
+      // of the cache by now: ask for one a few takes ahead, to be written.
+      else if (q.head + kTakeAhead < q.count) {
+        const char* next = static_cast<const char*>(q.items[q.head + kTakeAhead]);
+        for (std::size_t at = 0; at < (c + 1) * kBlockGrain; at += 64) __builtin_prefetch(next + at, 1, 3);
+      }
       return p;
     }
   }
@@ -520,7 +527,20 @@ Div& Div::operator=(Div&& o) noexcept {
   }
   return *this;
 }
-Div::~Div() = default;
+Div::~Div() {
+  // A long list's rows were last touched when they were laid out, long out of the cache by now:
+  // the rows a few places on are asked for while this one goes.
+  constexpr std::size_t kAhead = 2;
+  const std::size_t n = children_.size();
+  if (n <= 1) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const char* next = reinterpret_cast<const char*>(children_[i + kAhead].get());
+      for (int line = 0; line < 6; ++line) __builtin_prefetch(next + 64 * line, 0, 3);
+    }
+    children_[i] = AnyElement();
+  }
+}
 
 Text::Text(Text&&) noexcept = default;
 Text& Text::operator=(Text&&) noexcept = default;
