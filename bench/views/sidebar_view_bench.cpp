@@ -1,9 +1,10 @@
 // The sidebar view over the stress host (3 workspaces, 300 spaces, 2,000 tabs, 1,000
 // conversations) in a 320 × 900 window, shown as a cached view as the main window shows it: the
 // frame with nothing changed beside the same rectangles, icons and texts painted straight with
-// QPainter (labels shaped once), the full rebuild after a change, a fold and a hover change each
-// painted, and the memory the sidebar takes over the process baseline. Goals: within 1.5× of the
-// direct paint; rebuild under 16 ms; fold and hover under 4 ms; under 40 MB.
+// QPainter (labels shaped once), the full rebuild after a change (also at 10 and 20 times the
+// host), a fold and a hover change each painted, and the memory the sidebar takes over the
+// process baseline. Goals: within 1.5× of the direct paint; rebuild under 16 ms, growing no faster
+// than the host; fold and hover under 4 ms; under 40 MB.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -51,8 +52,8 @@ struct SidebarFrame {
   double heap_before = 0, heap_after = 0;
   bool loaded = false;
 
-  SidebarFrame() {
-    host.seed(test_support::make_stress_seed());
+  explicit SidebarFrame(std::size_t scale = 1) {
+    host.seed(test_support::make_stress_seed(scale));
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
@@ -125,8 +126,7 @@ void BM_SidebarViewUnchangedVsDirect(benchmark::State& state) {
 BENCHMARK(BM_SidebarViewUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A change: the sidebar renders, lays out and paints everything again.
-void BM_SidebarViewRebuild(benchmark::State& state) {
-  SidebarFrame f;
+void rebuild_each_iteration(benchmark::State& state, SidebarFrame& f) {
   for (auto _ : state) {
     (void)f.view->update(f.t.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
     f.window->draw();
@@ -135,7 +135,19 @@ void BM_SidebarViewRebuild(benchmark::State& state) {
   }
   f.report(state);
 }
+void BM_SidebarViewRebuild(benchmark::State& state) {
+  SidebarFrame f;
+  rebuild_each_iteration(state, f);
+}
 BENCHMARK(BM_SidebarViewRebuild)->Unit(benchmark::kMillisecond);
+
+// The same rebuild over the stress host at 1, 10 and 20 times its size: the rows in sight stay
+// as many, so what grows is what one render walks over the whole host.
+void BM_SidebarViewRebuildGrowth(benchmark::State& state) {
+  SidebarFrame f(static_cast<std::size_t>(state.range(0)));
+  rebuild_each_iteration(state, f);
+}
+BENCHMARK(BM_SidebarViewRebuildGrowth)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The first group folded and opened again in turn, each change painted.
 void BM_SidebarViewFold(benchmark::State& state) {

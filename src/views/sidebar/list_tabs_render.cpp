@@ -83,8 +83,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const auto* groups = s.lists_.pull_request_groups.value();
   const RequestWording wording = sidebar::choose_request_wording(groups);
   sidebar::tabs::TabCounts counts;
-  const auto entries = s.collect_agent_entries();
-  for (const auto& agent : sidebar::collect_agent_refs(entries.conversations, entries.shell_agents)) {
+  for (const auto& agent : s.collect_shown_agents()) {
     switch (std::visit([](const auto* record) { return record->activity; }, agent)) {
       case records::AgentActivity::Blocked: ++counts.blocked; break;
       case records::AgentActivity::Working: ++counts.working; break;
@@ -233,9 +232,8 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   const Look look(cx.app());
   std::vector<ui::AnyElement> out;
 
-  // The refs point into these copies: every row is built before this returns.
-  const auto shown = s.collect_agent_entries();
-  const auto agents = sidebar::collect_agent_refs(shown.conversations, shown.shell_agents);
+  // The refs point into the sidebar's lists, which stay as they are while it renders.
+  const auto agents = s.collect_shown_agents();
 
   auto options = sidebar::make_sort_options("agents-sort", {"By state", "By space"});
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(

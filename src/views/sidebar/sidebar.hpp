@@ -744,6 +744,9 @@ class Sidebar {
   std::vector<sidebar::StatusItem> refresh_status_snapshot();
   // Copies of the agents of the shown spaces: what the agents tab lists and counts.
   sidebar::AgentEntries collect_agent_entries() const;
+  // The same agents, in the same order, pointing into the sidebar's lists instead of copying
+  // them: what a render reads, valid until the lists are replaced.
+  std::vector<sidebar::AgentRef> collect_shown_agents() const;
   // The folders of the drafts seen at the last refresh (id to folder) that left: a folder is
   // known, the id is in neither set (still listed; recorded by the sidebar's own actions).
   static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,

@@ -1,9 +1,11 @@
 #include "views/sidebar/detail/status_snapshot.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
+#include <variant>
 
-#include "records/record_walks.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
@@ -29,10 +31,21 @@ std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std
 }
 
 std::vector<StatusItem> collect_status_items(const AgentEntries& entries) {
+  return collect_status_items(collect_agent_refs(entries.conversations, entries.shell_agents));
+}
+
+std::vector<StatusItem> collect_status_items(std::span<const AgentRef> agents) {
   std::vector<StatusItem> out;
-  out.reserve(entries.conversations.size() + entries.shell_agents.size());
-  for (const auto& c : entries.conversations) out.emplace_back("conversation:" + c.id, c.activity);
-  for (const auto& a : entries.shell_agents) out.emplace_back("pane:" + a.pane_id, a.activity);
+  out.reserve(agents.size());
+  for (const auto& agent : agents)
+    std::visit(
+        [&](const auto* r) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
+            out.emplace_back("pane:" + r->pane_id, r->activity);
+          else
+            out.emplace_back("conversation:" + r->id, r->activity);
+        },
+        agent);
   return out;
 }
 
@@ -40,17 +53,36 @@ std::vector<StatusItem> collect_status_items(const AgentEntries& entries) {
 
 namespace views {
 
-sidebar::AgentEntries Sidebar::collect_agent_entries() const {
-  std::unordered_set<std::string> shown;
+std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
+  // Every render asks (the tab bar counts them): over a host of thousands of spaces and agents,
+  // neither an id nor a record is copied for it.
+  std::unordered_set<std::string_view> shown;
   visit_spaces([&](const records::SpaceSummary& space) {
     shown.insert(space.id);
     return true;
   });
-  return {records::select_open_terminals(conversations(), shown), records::select_in_scope(lists_.shell_agents, shown)};
+  std::vector<sidebar::AgentRef> out;
+  for (const auto& c : conversations())
+    if (c.terminal_open && shown.contains(c.space_id)) out.emplace_back(&c);
+  for (const auto& a : lists_.shell_agents)
+    if (shown.contains(a.space_id)) out.emplace_back(&a);
+  return out;
+}
+
+sidebar::AgentEntries Sidebar::collect_agent_entries() const {
+  sidebar::AgentEntries out;
+  for (const auto& agent : collect_shown_agents())
+    std::visit(
+        [&](const auto* r) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) out.shell_agents.push_back(*r);
+          else out.conversations.push_back(*r);
+        },
+        agent);
+  return out;
 }
 
 std::vector<sidebar::StatusItem> Sidebar::refresh_status_snapshot() {
-  return sidebar::diff_status_snapshot(status_snapshot_, sidebar::collect_status_items(collect_agent_entries()));
+  return sidebar::diff_status_snapshot(status_snapshot_, sidebar::collect_status_items(collect_shown_agents()));
 }
 
 }  // namespace views

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "records/conversations.hpp"
 #include "records/running.hpp"
+#include "views/sidebar/detail/agent_refs.hpp"
 
 // The agents' statuses as the sidebar last saw them, refreshed after every fetch: what changed
 // since the previous look (nothing on the first).
@@ -37,5 +39,7 @@ struct AgentEntries {
 
 // The entries' statuses: the conversations, then the terminal agents.
 std::vector<StatusItem> collect_status_items(const AgentEntries& entries);
+// The statuses of the agents referred to, in their order.
+std::vector<StatusItem> collect_status_items(std::span<const AgentRef> agents);
 
 }  // namespace views::sidebar
