@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "views/model/agents/agent_order.hpp"
@@ -142,6 +145,100 @@ TEST(AgentOrder, ForestNestsAgentsUnderTheirParents) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(names_in(build_parent_order(c.entries, {}, c.allow_cross_rank), c.entries), c.expected);
+  }
+}
+
+// The forest as first built, one walk and one set of group picks at a time: each entry's parent
+// walked up to find a cycle, each sibling list split into its groups' known and new members.
+std::vector<OrderedAgent> reference_parent_order(const std::vector<AgentOrderEntry>& entries,
+                                                 const std::vector<AgentStatusPair>& saved, bool allow_cross_rank) {
+  const std::size_t n = entries.size();
+  std::unordered_map<std::string, std::size_t> by_name;
+  for (std::size_t i = 0; i < n; ++i) by_name[entries[i].name] = i;
+  std::vector<std::optional<std::size_t>> parent(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& p = entries[i].parent;
+    if (p && *p != entries[i].name && by_name.contains(*p)) parent[i] = by_name.at(*p);
+  }
+  const auto linked = [&](std::size_t from, std::size_t to) { return allow_cross_rank || entries[from].rank == entries[to].rank; };
+  std::vector<std::size_t> roots;
+  std::vector<std::vector<std::size_t>> children(n);
+  std::vector<std::optional<std::size_t>> cross(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!parent[i]) {
+      roots.push_back(i);
+      continue;
+    }
+    if (!linked(i, *parent[i])) {
+      cross[i] = parent[i];
+      roots.push_back(i);
+      continue;
+    }
+    std::vector<std::size_t> seen;
+    bool cycle = false;
+    for (std::size_t at = *parent[i];;) {
+      if (at == i) {
+        cycle = true;
+        break;
+      }
+      if (std::find(seen.begin(), seen.end(), at) != seen.end()) break;
+      seen.push_back(at);
+      if (!parent[at] || !linked(at, *parent[at])) break;
+      at = *parent[at];
+    }
+    (cycle ? roots : children[*parent[i]]).push_back(i);
+  }
+  const auto positions = saved_positions(saved);
+  const auto siblings_in_order = [&](const std::vector<std::size_t>& siblings) {
+    std::vector<std::size_t> out;
+    for (std::uint8_t g = 0; g <= kRankNotRunning; ++g) {
+      const auto members = positions_in_group(siblings, entries, g);
+      auto known = positions_placed_in_group(members, entries, positions, g);
+      auto fresh = positions_not_in(members, known);
+      sort_known_by_position(known, entries, positions);
+      if (g == kRankBlocked) sort_new_oldest_first(fresh, entries);
+      else sort_new_newest_first(fresh, entries);
+      auto& first = g == kRankBlocked ? known : fresh;
+      auto& second = g == kRankBlocked ? fresh : known;
+      out.insert(out.end(), first.begin(), first.end());
+      out.insert(out.end(), second.begin(), second.end());
+    }
+    return out;
+  };
+  std::vector<OrderedAgent> out;
+  const std::function<void(const std::vector<std::size_t>&, std::size_t)> walk = [&](const std::vector<std::size_t>& level,
+                                                                                      std::size_t depth) {
+    for (const std::size_t e : siblings_in_order(level)) {
+      out.push_back({depth == 0 ? cross[e] : std::nullopt, e, depth, entries[e].rank});
+      walk(children[e], depth + 1);
+    }
+  };
+  walk(roots, 0);
+  return out;
+}
+
+// Random agent lists: names shared now and then, parents unknown, self-named, of other ranks, in
+// cycles and in chains; ranks beyond the statuses; equal times; saved orders that name agents
+// twice, under other ranks, or not at all.
+TEST(AgentOrder, ForestAgreesWithTheWalkByWalkBuild) {
+  std::mt19937 rng(50);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int run = 0; run < 3000; ++run) {
+    const std::size_t n = pick(30);
+    const std::size_t names = 1 + n + (pick(3) == 0 ? 0 : n);
+    std::vector<AgentOrderEntry> entries(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      auto& e = entries[i];
+      e.name = "a" + std::to_string(pick(3) == 0 ? pick(names) : i);
+      if (pick(4)) e.parent = "a" + std::to_string(pick(names));
+      e.time = static_cast<std::int64_t>(pick(6)) - (pick(8) == 0 ? 3 : 0);
+      e.rank = static_cast<std::uint8_t>(pick(9) == 0 ? 4 + pick(3) : pick(4));
+    }
+    std::vector<AgentStatusPair> saved;
+    for (std::size_t k = pick(n + 2); k > 0; --k)
+      saved.push_back({"a" + std::to_string(pick(names)), static_cast<std::uint8_t>(pick(4))});
+    const bool cross = pick(2);
+    ASSERT_EQ(build_parent_order(entries, saved, cross), reference_parent_order(entries, saved, cross)) << "run " << run;
   }
 }
 

@@ -30,21 +30,6 @@ const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view 
   return nullptr;
 }
 
-ChildIndex index_children(std::span<const std::optional<std::size_t>> parents) {
-  const std::size_t n = parents.size();
-  ChildIndex index;
-  index.starts.assign(n + 2, 0);
-  for (const auto& p : parents)
-    if (p && *p < n) ++index.starts[*p + 2];
-  for (std::size_t i = 2; i < index.starts.size(); ++i) index.starts[i] += index.starts[i - 1];
-  // Counting by parent, in index order, keeps each item's children in index order.
-  index.items.resize(index.starts[n + 1]);
-  for (std::size_t j = 0; j < n; ++j)
-    if (parents[j] && *parents[j] < n) index.items[index.starts[*parents[j] + 1]++] = j;
-  index.starts.pop_back();
-  return index;
-}
-
 void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
                          std::vector<std::size_t>& out) {
   if (visited[item]) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/tabs.hpp"
+#include "views/model/order/child_index.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 
 // Which agent made what a card shows (a space an agent created carries that agent as its
@@ -82,16 +83,8 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
 
 // The first card with the id, depth first in list order (a card before its children).
 const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view id);
-// Each item's children, in index order, from each item's parent index: built once, so that a
-// walk over every item costs the number of items rather than their square.
-struct ChildIndex {
-  std::vector<std::size_t> starts;  // item i's children are items[starts[i]] .. items[starts[i + 1]]
-  std::vector<std::size_t> items;
-  std::span<const std::size_t> of(std::size_t item) const {
-    return std::span(items).subspan(starts[item], starts[item + 1] - starts[item]);
-  }
-};
-ChildIndex index_children(std::span<const std::optional<std::size_t>> parents);
+using views::order::ChildIndex;
+using views::order::index_children;
 // Lists `item` and then, depth first in index order, every item below it in `children`, once
 // each: an item already marked in `visited` is passed over. Walking the items without a parent
 // first and then all of them lists items on a parent cycle too.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "core/error.hpp"
+#include "views/model/order/child_index.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::agent_order {
@@ -12,16 +15,6 @@ namespace {
 
 using views::pages::listing::CellEmpty;
 using views::pages::listing::CellValue;
-
-// The resolvable parent of entry `i`: present, not its own name, naming a listed entry.
-std::optional<std::size_t> parent_index(std::size_t i, std::span<const AgentOrderEntry> entries,
-                                     const std::unordered_map<std::string_view, std::size_t>& by_name) {
-  const auto& parent = entries[i].parent;
-  if (!parent || *parent == entries[i].name) return std::nullopt;
-  auto it = by_name.find(*parent);
-  if (it == by_name.end()) return std::nullopt;
-  return it->second;
-}
 
 const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
   static const CellValue kEmpty = CellEmpty{};
@@ -96,108 +89,190 @@ std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions
   return out;
 }
 
+namespace {
+
+// Where an entry stands among its siblings, worked out once: its group and section (`major`: the
+// rank twice, plus one for the section that comes second, known after new in every group but the
+// blocked one) and its place in that section (`minor`: the saved position of a known entry, the
+// time of a new one made to sort ascending, oldest first when blocked and newest first otherwise).
+struct SiblingKey {
+  std::uint64_t minor = 0;
+  std::uint8_t major = 0;
+};
+constexpr std::uint8_t kLeftOut = 0xff;  // a rank above 3 is no status
+
+SiblingKey sibling_key(const AgentOrderEntry& entry, const SavedPosition* saved) {
+  if (entry.rank > kRankNotRunning) return {0, kLeftOut};
+  const bool known = saved && saved->rank == entry.rank;
+  const bool blocked = entry.rank == kRankBlocked;
+  const bool second = blocked ? !known : known;
+  const auto major = static_cast<std::uint8_t>(entry.rank * 2 + (second ? 1 : 0));
+  if (known) return {saved->position, major};
+  const std::uint64_t time = static_cast<std::uint64_t>(entry.time) ^ (std::uint64_t{1} << 63);
+  return {blocked ? time : ~time, major};
+}
+
+// The sibling order from each sibling's key: one sort of small keys, ties in the siblings' order.
+struct KeyedSibling {
+  std::uint64_t minor;
+  std::uint32_t place;  // among the siblings
+  std::uint8_t major;
+  bool operator<(const KeyedSibling& o) const {
+    if (major != o.major) return major < o.major;
+    if (minor != o.minor) return minor < o.minor;
+    return place < o.place;
+  }
+};
+
+template <typename KeyOf>
+void append_sibling_order(std::span<const std::size_t> siblings, const KeyOf& key_of, std::vector<KeyedSibling>& scratch,
+                          std::vector<std::size_t>& out) {
+  if (siblings.size() == 1) {
+    if (key_of(siblings[0]).major != kLeftOut) out.push_back(siblings[0]);
+    return;
+  }
+  scratch.clear();
+  for (std::size_t k = 0; k < siblings.size(); ++k) {
+    const SiblingKey key = key_of(siblings[k]);
+    if (key.major != kLeftOut) scratch.push_back({key.minor, static_cast<std::uint32_t>(k), key.major});
+  }
+  std::sort(scratch.begin(), scratch.end());
+  for (const auto& s : scratch) out.push_back(siblings[s.place]);
+}
+
+// The forest's rows from the roots down, depth first, each sibling list in the sibling order.
+// Depth first with a stack of its own, so that a long chain of agents cannot exhaust the call
+// stack; the sibling lists of the open levels share one buffer, each level's at its end.
+void append_subtree_order(std::span<const std::size_t> roots, const ChildIndex& children,
+                          std::span<const AgentOrderEntry> entries, std::span<const std::optional<std::size_t>> cross_parents,
+                          std::span<const SiblingKey> keys, std::vector<OrderedAgent>& out) {
+  struct Level {
+    std::size_t begin = 0, next = 0, depth = 0;
+  };
+  const auto key_of = [&](std::size_t e) { return keys[e]; };
+  std::vector<KeyedSibling> scratch;
+  std::vector<std::size_t> ordered;
+  std::vector<Level> stack;
+  append_sibling_order(roots, key_of, scratch, ordered);
+  stack.push_back({0, 0, 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == ordered.size()) {
+      ordered.resize(level.begin);
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t e = ordered[level.next++];
+    const std::size_t d = level.depth;
+    out.push_back(OrderedAgent{d == 0 ? cross_parents[e] : std::nullopt, e, d, entries[e].rank});
+    const auto kids = children.of(e);
+    if (kids.empty()) continue;
+    // Only the last level grows the buffer: this level's remaining siblings stay before the new ones.
+    const std::size_t begin = ordered.size();
+    append_sibling_order(kids, key_of, scratch, ordered);
+    if (ordered.size() > begin) stack.push_back({begin, begin, d + 1});
+  }
+}
+
+}  // namespace
+
 std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
                                         std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
   std::vector<std::size_t> out;
   out.reserve(siblings.size());
-  if (siblings.size() == 1) {
-    if (entries[siblings[0]].rank <= kRankNotRunning) out.push_back(siblings[0]);
-    return out;
-  }
-  for (std::uint8_t g = 0; g <= kRankNotRunning; ++g) {
-    const auto members = positions_in_group(siblings, entries, g);
-    if (members.empty()) continue;
-    auto known = positions_placed_in_group(members, entries, saved, g);
-    auto fresh = positions_not_in(members, known);
-    sort_known_by_position(known, entries, saved);
-    if (g == kRankBlocked) {
-      sort_new_oldest_first(fresh, entries);
-      out.insert(out.end(), known.begin(), known.end());
-      out.insert(out.end(), fresh.begin(), fresh.end());
-    } else {
-      sort_new_newest_first(fresh, entries);
-      out.insert(out.end(), fresh.begin(), fresh.end());
-      out.insert(out.end(), known.begin(), known.end());
-    }
-  }
-  // A rank above 3 is no status: such an entry is not placed, and nor is anything under it.
+  std::vector<KeyedSibling> scratch;
+  append_sibling_order(
+      siblings,
+      [&](std::size_t e) {
+        const auto it = saved.find(entries[e].name);
+        return sibling_key(entries[e], it == saved.end() ? nullptr : &it->second);
+      },
+      scratch, out);
   return out;
-}
-
-// Depth first with a stack of its own, so that a long chain of agents cannot exhaust the call stack.
-void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
-                          std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
-                          std::span<const std::optional<std::size_t>> cross_parents, const SavedPositions& saved) {
-  struct Level {
-    std::vector<std::size_t> ordered;
-    std::size_t next = 0;
-    std::size_t depth = 0;
-  };
-  std::vector<Level> stack;
-  stack.push_back({order_siblings(roots, entries, saved), 0, depth});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next == level.ordered.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const std::size_t e = level.ordered[level.next++];
-    const std::size_t d = level.depth;
-    out.push_back(OrderedAgent{d == 0 ? cross_parents[e] : std::nullopt, e, d, entries[e].rank});
-    if (!children[e].empty()) stack.push_back({order_siblings(children[e], entries, saved), 0, d + 1});
-  }
 }
 
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
                                              std::span<const AgentStatusPair> saved, bool allow_cross_rank) {
   const std::size_t n = entries.size();
-  std::unordered_map<std::string_view, std::size_t> by_name;
-  by_name.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) by_name[entries[i].name] = i;
-
-  std::vector<std::optional<std::size_t>> parent(n);
-  for (std::size_t i = 0; i < n; ++i) parent[i] = parent_index(i, entries, by_name);
-
-  std::vector<std::size_t> roots;
-  std::vector<std::vector<std::size_t>> children(n);
-  std::vector<std::optional<std::size_t>> cross_parents(n);
-  // Visit marks of the upward walks: entry i's walk stamps i + 1, so no clearing between walks.
-  std::vector<std::size_t> stamp(n, 0);
+  // Each name once, to the first entry of that name; `last` gives the last entry of the first's
+  // name, the one a parent link names. The saved order is read through the same map, so each
+  // name is hashed once per build and no map of the saved order is made.
+  boost::unordered_flat_map<std::string_view, std::size_t> first_of_name;
+  first_of_name.reserve(n);
+  std::vector<std::size_t> first(n), last(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto p = parent[i];
-    if (!p) {
-      roots.push_back(i);
-      continue;
-    }
-    if (!allow_cross_rank && entries[*p].rank != entries[i].rank) {
-      cross_parents[i] = *p;
-      roots.push_back(i);
-      continue;
-    }
-    bool cycle = false;
-    stamp[i] = i + 1;
-    std::size_t cur = *p;
-    while (true) {
-      if (cur == i) {
-        cycle = true;
-        break;
-      }
-      if (stamp[cur] == i + 1) break;
-      stamp[cur] = i + 1;
-      const auto up = parent[cur];
-      if (!up || (!allow_cross_rank && entries[*up].rank != entries[cur].rank)) break;
-      cur = *up;
-    }
-    if (cycle)
-      roots.push_back(i);
-    else
-      children[*p].push_back(i);
+    const auto [it, fresh] = first_of_name.try_emplace(entries[i].name, i);
+    first[i] = it->second;
+    last[it->second] = i;
+  }
+  std::vector<std::optional<SavedPosition>> saved_of_first(n);
+  for (std::size_t k = 0; k < saved.size(); ++k)
+    if (const auto it = first_of_name.find(saved[k].id); it != first_of_name.end())
+      saved_of_first[it->second] = SavedPosition{k, saved[k].status};  // of equal names the later slot
+  std::vector<SiblingKey> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& s = saved_of_first[first[i]];
+    keys[i] = sibling_key(entries[i], s ? &*s : nullptr);
   }
 
-  const SavedPositions positions = saved_positions(saved);
+  // The resolvable parent of each entry: present, not its own name, naming a listed entry; an
+  // edge of the forest when of the same rank or when such parents are allowed.
+  std::vector<std::optional<std::size_t>> parent(n);
+  std::vector<std::uint8_t> same_rank_up(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& p = entries[i].parent;
+    if (!p || *p == entries[i].name) continue;
+    const auto it = first_of_name.find(*p);
+    if (it == first_of_name.end()) continue;
+    parent[i] = last[it->second];
+    same_rank_up[i] = allow_cross_rank || entries[*parent[i]].rank == entries[i].rank;
+  }
+
+  // Which entries lie on a cycle of those edges: each entry is walked once, a walk ending at an
+  // entry already settled or at one on its own path (the cycle runs from there to the walk's end).
+  std::vector<std::uint8_t> on_cycle(n, 0);
+  {
+    std::vector<std::size_t> walk_of(n, 0);  // the walk (its start + 1) that passed an entry
+    std::vector<std::size_t> path;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (walk_of[i]) continue;
+      path.clear();
+      std::size_t at = i;
+      while (true) {
+        walk_of[at] = i + 1;
+        path.push_back(at);
+        if (!parent[at] || !same_rank_up[at]) break;
+        const std::size_t up = *parent[at];
+        if (walk_of[up] == i + 1) {
+          for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            on_cycle[*it] = 1;
+            if (*it == up) break;
+          }
+          break;
+        }
+        if (walk_of[up]) break;
+        at = up;
+      }
+    }
+  }
+
+  std::vector<std::size_t> roots;
+  std::vector<std::optional<std::size_t>> tree_parent(n);
+  std::vector<std::optional<std::size_t>> cross_parents(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!parent[i]) roots.push_back(i);
+    else if (!same_rank_up[i]) {
+      cross_parents[i] = parent[i];
+      roots.push_back(i);
+    } else if (on_cycle[i])
+      roots.push_back(i);
+    else
+      tree_parent[i] = parent[i];
+  }
+
   std::vector<OrderedAgent> out;
   out.reserve(n);
-  if (!roots.empty()) append_subtree_order(roots, 0, out, children, entries, cross_parents, positions);
+  if (!roots.empty()) append_subtree_order(roots, index_children(tree_parent), entries, cross_parents, keys, out);
   return out;
 }
 

@@ -102,11 +102,6 @@ std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions
 std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
                                         std::span<const AgentOrderEntry> entries, const SavedPositions& saved);
 
-// The forest's rows from `roots` down, depth first, each sibling list in the sibling order.
-void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
-                          std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
-                          std::span<const std::optional<std::size_t>> cross_parents, const SavedPositions& saved);
-
 // Builds the forest from the entries' parent links and returns its rows in display order. A parent
 // counts when it names another listed entry (of the same rank unless `allow_cross_rank`) and does
 // not lead back to the entry; every member of a parent cycle is a root.

@@ -1,5 +1,7 @@
 #include "views/model/agents/agent_tree.hpp"
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "views/model/order/names.hpp"
 
 namespace views::order::agent_tree {
@@ -56,19 +58,33 @@ AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std:
 
 std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
                                            std::size_t min_depth) {
+  // First how many children each row takes (the top level counted under `start - 1`), so that every
+  // node's list is made once at its size rather than grown and moved as its children arrive.
+  const std::size_t start = cursor;
+  std::size_t end = start;
+  while (end < rows.size() && rows[end].depth >= min_depth) ++end;
+  std::vector<std::size_t> kids(end - start + 1, 0);  // by row - start + 1; [0] the top level
+  std::vector<std::pair<std::size_t, std::size_t>> path;  // (depth, row - start + 1) of the open rows
+  for (std::size_t r = start; r < end; ++r) {
+    while (!path.empty() && path.back().first >= rows[r].depth) path.pop_back();
+    ++kids[path.empty() ? 0 : path.back().second];
+    path.emplace_back(rows[r].depth, r - start + 1);
+  }
   // The open path from the outermost node taken to the latest, each with its row's depth; a node is
   // complete (and moves into its parent) when a row of its depth or less arrives.
   std::vector<AgentTreeNode> top;
+  top.reserve(kids[0]);
   std::vector<std::pair<std::size_t, AgentTreeNode>> open;
   const auto close_last = [&] {
     AgentTreeNode node = std::move(open.back().second);
     open.pop_back();
     (open.empty() ? top : open.back().second.children).push_back(std::move(node));
   };
-  while (cursor < rows.size() && rows[cursor].depth >= min_depth) {
-    const OrderedAgent& row = rows[cursor++];
+  for (; cursor < end; ++cursor) {
+    const OrderedAgent& row = rows[cursor];
     while (!open.empty() && open.back().first >= row.depth) close_last();
-    open.emplace_back(row.depth, AgentTreeNode::agent(row.index));
+    auto& node = open.emplace_back(row.depth, AgentTreeNode::agent(row.index)).second;
+    node.children.reserve(kids[cursor - start + 1]);
   }
   while (!open.empty()) close_last();
   return top;
@@ -95,7 +111,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
     std::size_t family;
     std::size_t member;
   };
-  std::unordered_map<std::string_view, Member> first_family;
+  boost::unordered_flat_map<std::string_view, Member> first_family;
   for (std::size_t f = 0; f < families.size(); ++f)
     for (std::size_t m = 0; m < families[f].members.size(); ++m)
       first_family.try_emplace(families[f].members[m].first, Member{f, m});
