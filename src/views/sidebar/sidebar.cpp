@@ -57,6 +57,9 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
   });
   start_workspace_loop(cx);
   start_refresh_loops(cx);
+  // The list tabs the user hid ("sidebar.json") and the studio's pins, from the data folder.
+  (void)hidden_tabs();
+  (void)studio_state();
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
@@ -74,7 +77,7 @@ void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& wind
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump_topic(Topic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
 }
 
 void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -94,8 +94,8 @@ struct WorkspaceChanged {
 };
 // The user changed something on the host from the sidebar (after the host answered, whether it
 // took the change or not): the workbench shown fetches its tabs again.
-struct RefreshWorkbench {
-  bool operator==(const RefreshWorkbench&) const = default;
+struct TabsChanged {
+  bool operator==(const TabsChanged&) const = default;
 };
 // The folds changed: the root view saves `Sidebar::folds()` for the workspace shown.
 struct FoldsChanged {
@@ -136,7 +136,7 @@ struct DropHover {
 
 struct SidebarEvent {
   std::variant<sidebar_event::WorkspaceChanged, sidebar_event::OpenSpace, sidebar_event::OpenPage,
-               sidebar_event::TogglePalette, sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged,
+               sidebar_event::TogglePalette, sidebar_event::TabsChanged, sidebar_event::FoldsChanged,
                sidebar_event::HostSelected, sidebar_event::LeaveSettings, sidebar_event::DraftSpaceClosed,
                sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab>
       event;

@@ -254,7 +254,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
                  // change events.
-                 [&](const sidebar_event::RefreshWorkbench&) {
+                 [&](const sidebar_event::TabsChanged&) {
                    auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                    if (wb) wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext&) { w.wake_tab_list(); });
                  },

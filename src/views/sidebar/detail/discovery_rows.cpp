@@ -99,7 +99,7 @@ void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar
   state::changes::bump_topic(state::changes::Topic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
   open_space_or_defer(outcome->first, std::nullopt, std::nullopt, cx);
   cx.notify();
 }

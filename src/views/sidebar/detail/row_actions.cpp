@@ -316,7 +316,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
                }
                state::changes::bump_topic(state::changes::Topic::workspaces);
                s.refresh(scx);
-               scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+               scx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
              });
 }
 
