@@ -132,16 +132,6 @@ const Host* HostFile::find_host(std::string_view key) const {
   return nullptr;
 }
 
-std::vector<Host> HostFile::combine_host_lists(std::optional<Host> local) const {
-  std::vector<Host> out;
-  if (local) out.push_back(std::move(*local));
-  out.insert(out.end(), hub.begin(), hub.end());
-  for (const auto& host : hosts) {
-    if (!is_hidden(host)) out.push_back(host);
-  }
-  return out;
-}
-
 Host HostFile::selected_host(std::string_view local_address) const {
   if (selected) {
     if (const Host* host = find_host(*selected)) return *host;

@@ -100,9 +100,6 @@ struct HostFile {
   bool is_hidden(const Host& host) const;
   // The hub entry, else the visible "hosts" entry, with that key.
   const Host* find_host(std::string_view key) const;
-  // The combined list, as the views list the hosts: the local entry (when given), a copy of every hub host, then every saved
-  // host that `is_hidden` does not hide; two saved hosts of one id both stay.
-  std::vector<Host> combine_host_lists(std::optional<Host> local) const;
   // The host on screen: the selected one when found, else the local host.
   Host selected_host(std::string_view local_address) const;
 

@@ -250,8 +250,24 @@ core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::s
   return change_file(path, [&](HostFile& f) { f.adopt_hub_hosts(server_id, std::move(hub_hosts), handed_ids); });
 }
 
+std::vector<Host> select_hosts_outside_hub(std::span<const Host> saved, const HostFile& hub) {
+  std::vector<Host> out;
+  for (const auto& host : saved)
+    if (!hub.is_hidden(host)) out.push_back(host);
+  return out;
+}
+
+std::vector<Host> combine_host_lists(std::optional<Host> local, const HostFile& file) {
+  std::vector<Host> out;
+  if (local) out.push_back(std::move(*local));
+  out.insert(out.end(), file.hub.begin(), file.hub.end());
+  auto outside = select_hosts_outside_hub(file.hosts, file);
+  out.insert(out.end(), std::make_move_iterator(outside.begin()), std::make_move_iterator(outside.end()));
+  return out;
+}
+
 std::vector<Host> load_all_hosts(const HostRegistry& reg) {
-  return load_host_list(reg.hosts_file).combine_host_lists(Host::new_local(reg.local_address));
+  return combine_host_lists(Host::new_local(reg.local_address), load_host_list(reg.hosts_file));
 }
 
 Host selected_host(const HostRegistry& reg) {

@@ -74,6 +74,12 @@ core::Result<HostFile> select_host(const std::filesystem::path& path, std::optio
 core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                        std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids);
 
+// The saved hosts the hub does not already carry, copies in their order: a host is left out when
+// its "inHub" is the file's hub server, or when its id is not empty and a hub entry has that id.
+std::vector<Host> select_hosts_outside_hub(std::span<const Host> saved, const HostFile& hub);
+// The list the views show: the local host (when given), every hub entry, then the saved hosts
+// outside the hub; two saved hosts of one id both stay.
+std::vector<Host> combine_host_lists(std::optional<Host> local, const HostFile& file);
 std::vector<Host> load_all_hosts(const HostRegistry& registry);
 Host selected_host(const HostRegistry& registry);
 core::Result<void> set_selected_host(const HostRegistry& registry, std::optional<std::string_view> key);

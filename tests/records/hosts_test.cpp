@@ -104,12 +104,6 @@ TEST(HostFileLookup, HiddenEntriesAndHubAdoption) {
   EXPECT_EQ(file.find_host("s2")->name, "from hub");
   ASSERT_NE(file.find_host(""), nullptr);  // the empty key names the host without id or address
 
-  const auto all = file.combine_host_lists(Host::new_local("http://127.0.0.1:4780"));
-  ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(all[0].id, "local");
-  EXPECT_EQ(all[1].name, "from hub");
-  EXPECT_EQ(all[2].id, "s1");
-
   file.selected = "nope";
   EXPECT_EQ(file.selected_host("http://l").id, "local");
   file.selected = "s1";

@@ -101,6 +101,53 @@ TEST(Registry, SelectionStatePathsAndHostList) {
   EXPECT_TRUE(load_host_list(reg.hosts_file).hosts.empty());
 }
 
+// The saved hosts the views list beside the hub's: one the hub carries (marked with this hub's
+// server, or of an id a hub entry has) is left out; an empty id is matched by the mark alone.
+TEST(Registry, SavedHostsOutsideTheHub) {
+  const auto host = [](std::string id, std::optional<std::string> in_hub = std::nullopt) {
+    Host h;
+    h.id = std::move(id);
+    h.name = h.id.empty() ? "no id" : h.id;
+    h.in_hub = std::move(in_hub);
+    return h;
+  };
+  const auto names = [](const std::vector<Host>& hosts) {
+    std::vector<std::string> out;
+    for (const auto& h : hosts) out.push_back(h.name);
+    return out;
+  };
+  const std::vector<Host> saved{host("s1", "hubA"), host("s2"), host("", "hubA"), host(""), host("s3", "hubB"),
+                                host("s2")};
+  struct Case {
+    const char* name;
+    std::optional<std::string> hub_server;
+    std::vector<Host> hub;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"no hub", std::nullopt, {}, {"s1", "s2", "no id", "no id", "s3", "s2"}},
+      {"marked with this hub", "hubA", {}, {"s2", "no id", "s3", "s2"}},
+      {"an id the hub lists, both copies", "hubB", {host("s2")}, {"s1", "no id", "no id"}},
+      {"an id-less hub entry hides nothing", std::nullopt, {host("")}, {"s1", "s2", "no id", "no id", "s3", "s2"}},
+  };
+  for (const auto& c : cases) {
+    HostFile file;
+    file.hosts = saved;
+    file.hub_server = c.hub_server;
+    file.hub = c.hub;
+    EXPECT_EQ(names(select_hosts_outside_hub(file.hosts, file)), c.kept) << c.name;
+  }
+
+  HostFile file;
+  file.hosts = saved;
+  file.hub_server = "hubA";
+  file.hub = {host("s3")};
+  file.hub[0].name = "from hub";
+  EXPECT_EQ(names(combine_host_lists(Host::new_local("http://127.0.0.1:4780"), file)),
+            (std::vector<std::string>{"This computer", "from hub", "s2", "no id", "s2"}));
+  EXPECT_EQ(names(combine_host_lists(std::nullopt, file)), (std::vector<std::string>{"from hub", "s2", "no id", "s2"}));
+}
+
 TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
   FakeHost hub;
   hub.set_records("hosts", R"([{"id":"hub-self","name":"Hub","local":true,"urls":[]},

@@ -547,6 +547,26 @@ TEST(TabAgentIds, TheTabsConversationsThenItsShellAgentsEachOnce) {
   EXPECT_TRUE(none.empty());
 }
 
+// A card is put up for each notice of the pass's list that the list before did not hold: the
+// agent, the pass and the kind all count.
+TEST(AddedNotices, EveryPartOfANoticeCounts) {
+  using views::notices::AgentNotice;
+  const AgentNotice a{"c1", 4, true}, b{"c2", 4, false}, c{"p3", 3, false};
+  struct Case {
+    const char* name;
+    std::vector<AgentNotice> next, previous, added;
+  };
+  const Case cases[] = {
+      {"none before: all, in order", {b, a, c}, {}, {b, a, c}},
+      {"the same list again", {a, b}, {b, a}, {}},
+      {"another pass", {AgentNotice{"c1", 5, true}, b}, {a, b}, {AgentNotice{"c1", 5, true}}},
+      {"another kind", {AgentNotice{"c1", 4, false}}, {a}, {AgentNotice{"c1", 4, false}}},
+      {"another agent", {AgentNotice{"c9", 4, true}, c}, {a, c}, {AgentNotice{"c9", 4, true}}},
+      {"nothing now", {}, {a}, {}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(VasdelApp::select_added_notices(k.next, k.previous), k.added) << k.name;
+}
+
 TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
   root.update(h.app(), [&](VasdelApp& app, ui::Context<VasdelApp>& cx) {
     app.open_space_by_path("web", "t1", "t1-p1", std::nullopt, window.window(), cx);

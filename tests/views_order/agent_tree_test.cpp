@@ -137,6 +137,23 @@ TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
   ASSERT_EQ(group_roots_by_state(idle_only).size(), 1u);
   EXPECT_EQ(group_roots_by_state(idle_only)[0].state, 2u);
 
+  // The selection itself, over entries of both kinds: a Space entry is never kept, an index the
+  // map lacks is idle, a rank past idle (5's) is in none of the three.
+  const std::vector<Node> entries = {Node::agent(0), Node::space("W", "feat", {Node::agent(1)}), Node::agent(2),
+                                     Node::agent(3, {}, {Node::agent(4)}), Node::agent(5)};
+  const std::unordered_map<std::size_t, std::uint8_t> group_of = {{0, 1}, {1, 0}, {2, 0}, {5, 3}};
+  struct Case {
+    std::uint8_t wanted;
+    std::vector<Node> kept;
+  };
+  const Case cases[] = {
+      {0, {Node::agent(2)}},
+      {1, {Node::agent(0)}},
+      {2, {Node::agent(3, {}, {Node::agent(4)})}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(select_agents_in_state(entries, group_of, c.wanted), c.kept) << int(c.wanted);
+  EXPECT_TRUE(select_agents_in_state({}, group_of, 2).empty());
+
   const std::vector<Node> counted = {Node::space("W", "feat", {Node::agent(0, {}, {Node::agent(1)}), Node::agent(2)})};
   EXPECT_EQ(count_agent_nodes(counted), 3u);
 }

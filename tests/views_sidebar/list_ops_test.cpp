@@ -119,6 +119,18 @@ TEST(SpaceLists, OrdersAndCuts) {
   only_brain.groups.push_back({.id = "g", .name = "G", .appearance = {}, .spaces = {}});
   only_brain.ungrouped = {space("n", records::SpaceKind::Brain)};
   EXPECT_EQ(state::default_order(only_brain), (Texts{"g"}));
+
+  // Listing by listing, each one's grouped spaces before its ungrouped ones, brain spaces left
+  // out; a space comes with its worktrees.
+  records::SpaceListing second;
+  second.ungrouped = {space("d")};
+  second.ungrouped[0].children = {space("d-fix", records::SpaceKind::Worktree)};
+  second.groups.push_back({.id = "g3", .name = "I", .appearance = {}, .spaces = {space("e")}});
+  const records::SpaceListing* both[] = {&listing, &only_brain, &second};
+  const auto flagged = state::copy_flagged_of_listings(both);
+  EXPECT_EQ(ids_of(flagged), (Texts{"a", "b", "c", "e", "d"}));
+  EXPECT_EQ(ids_of(flagged.back().children), (Texts{"d-fix"}));
+  EXPECT_TRUE(state::copy_flagged_of_listings({}).empty());
 }
 
 TEST(SpaceLists, SelectedTabs) {

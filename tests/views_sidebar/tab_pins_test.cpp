@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "views/sidebar/detail/tab_pins.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -53,6 +54,31 @@ TEST(SidebarTabPins, FoldedContainersKeepTheTabShownAndTheirPins) {
         c.stored, c.collapsed, c.loaded ? std::span(entries) : std::span<const views::sidebar::PinScopeEntry>(), c.selected);
     EXPECT_EQ(got, c.expected) << c.name;
   }
+}
+
+TEST(SidebarTabPins, ReferencesStayWhileTheirListedSpaceHoldsTheTab) {
+  // "api" is listed twice: the first found, depth first, decides (the one under "web" is reached
+  // only after the top-level "api" and its children).
+  const std::vector<records::SpaceSummary> listed{space("api", {"a1"}, {space("fix", {"f1"})}),
+                                                  space("web", {"w1"}, {space("api", {"a2"})})};
+  const records::Pin a1{"api", "a1"}, a2{"api", "a2"}, f1{"fix", "f1"}, f9{"fix", "f9"}, w1{"web", "w1"},
+      away{"other", "x"};
+  struct Case {
+    std::string name;
+    std::vector<records::Pin> refs;
+    std::vector<records::SpaceSummary> listed;
+    std::vector<records::Pin> expected;
+  };
+  const Case cases[] = {
+      {"a listed space with the tab", {a1, w1}, listed, {a1, w1}},
+      {"a worktree's tab, found under its space", {f1}, listed, {f1}},
+      {"a listed space without the tab", {f9, a1}, listed, {a1}},
+      {"the first space of an id decides", {a2}, listed, {}},
+      {"a space not listed", {away}, listed, {away}},
+      {"nothing listed keeps every one", {a2, f9, away}, {}, {a2, f9, away}},
+      {"no references", {}, listed, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(views::Sidebar::keep_live_tab_refs(c.refs, c.listed), c.expected) << c.name;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
+#include "views/root/app.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::notices {
@@ -149,23 +150,12 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     if (notifier) notifier->withdraw(tag);
   }
 
-  // Cards whose news is no longer true leave: a needs-you agent that is not blocked any more, a
-  // finished one that works again, either when the agent is gone.
-  std::vector<std::string> drop;
-  const auto pairs = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
-  const std::unordered_map<std::string_view, records::AgentActivity> activity(pairs.begin(), pairs.end());
-  std::erase_if(shown_, [&](const AgentNotice& s) {
-    auto it = activity.find(s.agent_id);
-    const bool stale = it == activity.end() ||
-                       (s.needs_you ? it->second != records::AgentActivity::Blocked
-                                    : it->second == records::AgentActivity::Working);
-    if (stale) drop.push_back(s.agent_id);
-    return stale;
-  });
-
-  std::vector<AgentNotice> fresh;
+  // The pass's list: its new cards first (one new pass number for them all), then each card shown
+  // before whose news is still true and whose agent has no new card. A card's news is no longer
+  // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
+  // is gone: those cards leave.
+  std::vector<AgentNotice> next;
   if (!result.events.empty()) {
-    ++pass_;
     notifications::RouteContext context;
     context.window_active = window.is_active();
     context.muted = n.muted_agents;
@@ -173,14 +163,29 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
     context.on_screen = on_screen_agents(sidebar);
     auto routed = notifications::route_events(result.events, n.prefs, context);
-    for (const auto& card : routed.cards) {
-      std::erase_if(shown_, [&](const AgentNotice& s) { return s.agent_id == card.agent_id; });
-      AgentNotice notice{card.agent_id, pass_, card.needs_you};
-      shown_.push_back(notice);
-      fresh.push_back(std::move(notice));
-    }
+    if (!routed.cards.empty()) ++pass_;
+    for (const auto& card : routed.cards) next.push_back(AgentNotice{card.agent_id, pass_, card.needs_you});
     show_system_notifications(routed.notifications, cx.app());
   }
+  const std::size_t new_cards = next.size();
+  std::vector<std::string> drop;
+  const auto pairs = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
+  const std::unordered_map<std::string_view, records::AgentActivity> activity(pairs.begin(), pairs.end());
+  for (const auto& s : shown_) {
+    auto it = activity.find(s.agent_id);
+    const bool stale = it == activity.end() ||
+                       (s.needs_you ? it->second != records::AgentActivity::Blocked
+                                    : it->second == records::AgentActivity::Working);
+    if (stale) {
+      drop.push_back(s.agent_id);
+      continue;
+    }
+    const auto renewed = std::ranges::any_of(std::span(next).first(new_cards),
+                                             [&](const AgentNotice& c) { return c.agent_id == s.agent_id; });
+    if (!renewed) next.push_back(s);
+  }
+  auto fresh = VasdelApp::select_added_notices(next, shown_);
+  shown_ = std::move(next);
   if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);
 }
 

@@ -752,6 +752,11 @@ class Sidebar {
   static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
                                                         const std::set<std::string>& listed,
                                                         const std::set<std::string>& leave_out);
+  // The (space, tab) references that still name a tab: one whose space is not among `listed`
+  // (searched with its child spaces, depth first) stays, as does one whose space still has that
+  // tab; one whose space lost the tab goes.
+  static std::vector<records::Pin> keep_live_tab_refs(std::span<const records::Pin> refs,
+                                                      std::span<const records::SpaceSummary> listed);
 
   // ---- List choices kept in the client layout ----
   // The grouping controls' options: the agents by state (0) or by space (1), the pull requests by

@@ -178,23 +178,28 @@ std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes) {
   return n;
 }
 
+std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
+                                                  const std::unordered_map<std::size_t, std::uint8_t>& group_of,
+                                                  std::uint8_t wanted) {
+  std::vector<AgentTreeNode> out;
+  for (const auto& node : entries) {
+    if (node.kind != AgentTreeNode::Kind::Agent) continue;
+    const auto it = group_of.find(node.entry);
+    if ((it == group_of.end() ? std::uint8_t{2} : it->second) == wanted) out.push_back(node);
+  }
+  return out;
+}
+
 std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
   std::size_t cursor = 0;
-  std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+  const std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
   std::unordered_map<std::size_t, std::uint8_t> rank_of;
   for (const auto& row : rows)
     if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
-  const auto state_of = [&](const AgentTreeNode& node) -> std::uint8_t {
-    auto it = rank_of.find(node.entry);
-    return it == rank_of.end() ? std::uint8_t{2} : it->second;
-  };
   std::vector<StateGroup> groups;
-  for (std::uint8_t state = 0; state <= 2; ++state) {
-    StateGroup group{state, {}};
-    for (auto& node : roots)
-      if (node.kind == AgentTreeNode::Kind::Agent && state_of(node) == state) group.nodes.push_back(std::move(node));
-    if (!group.nodes.empty()) groups.push_back(std::move(group));
-  }
+  for (std::uint8_t state = 0; state <= 2; ++state)
+    if (auto nodes = select_agents_in_state(roots, rank_of, state); !nodes.empty())
+      groups.push_back({state, std::move(nodes)});
   return groups;
 }
 

@@ -92,6 +92,13 @@ struct StateGroup {
   bool operator==(const StateGroup&) const = default;
 };
 
+// Copies of the Agent entries whose group in `group_of` (entry index to status group: 0 needs
+// you, 1 working, 2 idle) is `wanted`, in their order; an index the map lacks counts as idle, and
+// Space entries are skipped.
+std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
+                                                  const std::unordered_map<std::size_t, std::uint8_t>& group_of,
+                                                  std::uint8_t wanted);
+
 // The "By state" view: the top-level agents with their subtrees, grouped by their own rank in the
 // order blocked, working, idle; empty groups are left out. The section lists running agents only,
 // so a root of rank 3 (not running) is in no group.

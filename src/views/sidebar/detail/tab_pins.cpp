@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <string_view>
 
+#include "views/model/order/lists.hpp"
+#include "views/model/spaces/space_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
+
 namespace views::sidebar {
 
 namespace {
 
-// A workspace's spaces as its section lists them: the groups' spaces, then the ungrouped ones,
-// brain spaces left out.
-void section_spaces(const records::SpaceListing& listing, std::vector<records::SpaceSummary>& out) {
-  for (const auto& g : listing.groups)
-    for (const auto& s : g.spaces)
-      if (s.kind != records::SpaceKind::Brain) out.push_back(s);
-  for (const auto& s : listing.ungrouped)
-    if (s.kind != records::SpaceKind::Brain) out.push_back(s);
-}
-
-const records::SpaceSummary* find_depth_first(const std::vector<records::SpaceSummary>& spaces, std::string_view id) {
+const records::SpaceSummary* find_depth_first(std::span<const records::SpaceSummary> spaces, std::string_view id) {
   for (const auto& s : spaces) {
     if (s.id == id) return &s;
     if (const auto* hit = find_depth_first(s.children, id)) return hit;
@@ -38,29 +32,26 @@ std::optional<std::vector<records::SpaceSummary>> resolve(std::string_view key, 
   if (key.starts_with("space.") || key.starts_with("branch.")) {
     const bool branch = key.starts_with("branch.");
     const auto id = key.substr(branch ? 7 : 6);
-    for (const auto& [ws, listing] : entries) {
-      std::vector<records::SpaceSummary> spaces;
-      section_spaces(*listing, spaces);
-      if (const auto* hit = find_depth_first(spaces, id)) {
-        out.push_back(*hit);
-        if (branch) out.back().children.clear();
-        return out;
-      }
-    }
+    for (const auto& [ws, listing] : entries)
+      for (const auto* top : order::lists::collect_flagged_spaces(*listing))
+        if (const auto* hit = find_depth_first(std::span(top, 1), id)) {
+          out.push_back(*hit);
+          if (branch) out.back().children.clear();
+          return out;
+        }
     return std::nullopt;
   }
   if (key == "section.spaces") {
     if (entries.empty()) return std::nullopt;
-    for (const auto& [ws, listing] : entries) section_spaces(*listing, out);
-    return out;
+    std::vector<const records::SpaceListing*> listings;
+    listings.reserve(entries.size());
+    for (const auto& [ws, listing] : entries) listings.push_back(listing);
+    return state::copy_flagged_of_listings(listings);
   }
   if (key.starts_with("section.workspace.")) {
     const auto id = key.substr(18);
     for (const auto& [ws, listing] : entries)
-      if (ws == id) {
-        section_spaces(*listing, out);
-        return out;
-      }
+      if (ws == id) return state::copy_flagged_of_listings(std::span(&listing, 1));
     return std::nullopt;
   }
   return std::nullopt;
@@ -87,10 +78,7 @@ TabPins refresh_tab_pins(const TabPins& stored, const std::set<std::string>& col
     const auto held = stored.find(key);
     std::vector<records::Pin> pins = held == stored.end() ? std::vector<records::Pin>{} : held->second;
     if (const auto spaces = resolve(key, entries)) {
-      std::erase_if(pins, [&](const records::Pin& p) {
-        const auto* space = find_depth_first(*spaces, p.space_id);
-        return space && std::ranges::none_of(space->tabs, [&](const records::TabSummary& t) { return t.id == p.tab_id; });
-      });
+      pins = Sidebar::keep_live_tab_refs(pins, *spaces);
       if (selected && find_with_tab(*spaces, *selected) && std::ranges::find(pins, *selected) == pins.end())
         pins.push_back(*selected);
     }
@@ -100,3 +88,19 @@ TabPins refresh_tab_pins(const TabPins& stored, const std::set<std::string>& col
 }
 
 }  // namespace views::sidebar
+
+namespace views {
+
+std::vector<records::Pin> Sidebar::keep_live_tab_refs(std::span<const records::Pin> refs,
+                                                      std::span<const records::SpaceSummary> listed) {
+  std::vector<records::Pin> out;
+  out.reserve(refs.size());
+  for (const auto& ref : refs) {
+    const auto* space = sidebar::find_depth_first(listed, ref.space_id);
+    if (!space || std::ranges::any_of(space->tabs, [&](const records::TabSummary& t) { return t.id == ref.tab_id; }))
+      out.push_back(ref);
+  }
+  return out;
+}
+
+}  // namespace views
