@@ -12,7 +12,6 @@
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
-#include "views/root/app.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::notices {
@@ -108,6 +107,14 @@ std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeE
   return out;
 }
 
+std::vector<AgentNotice> NoticeStack::select_added_notices(std::span<const AgentNotice> next,
+                                                           std::span<const AgentNotice> previous) {
+  std::vector<AgentNotice> out;
+  for (const auto& n : next)
+    if (std::ranges::find(previous, n) == previous.end()) out.push_back(n);
+  return out;
+}
+
 std::size_t NoticeStack::live_count() const {
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));
@@ -184,7 +191,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
                                              [&](const AgentNotice& c) { return c.agent_id == s.agent_id; });
     if (!renewed) next.push_back(s);
   }
-  auto fresh = VasdelApp::select_added_notices(next, shown_);
+  auto fresh = select_added_notices(next, shown_);
   shown_ = std::move(next);
   if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);
 }

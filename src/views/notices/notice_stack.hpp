@@ -80,6 +80,10 @@ class NoticeStack {
   // The notification pass over the sidebar's lists as they are now.
   void raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx);
 
+  // The notices of a pass's list that the list before it did not hold (agent, pass and kind all
+  // compared), in their order: the cards the pile has to put up.
+  static std::vector<AgentNotice> select_added_notices(std::span<const AgentNotice> next,
+                                                       std::span<const AgentNotice> previous);
   // The places in `notices` (newest first) the pile lays out: cards not leaving whose agent is in
   // `heights` (measured at least once), in the list's order.
   static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,

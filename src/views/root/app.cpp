@@ -274,14 +274,6 @@ void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const Sideb
     collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
 }
 
-std::vector<notices::AgentNotice> VasdelApp::select_added_notices(std::span<const notices::AgentNotice> next,
-                                                                  std::span<const notices::AgentNotice> previous) {
-  std::vector<notices::AgentNotice> out;
-  for (const auto& n : next)
-    if (std::ranges::find(previous, n) == previous.end()) out.push_back(n);
-  return out;
-}
-
 void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.

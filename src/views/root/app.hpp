@@ -130,10 +130,6 @@ class VasdelApp {
   // The agents on screen: those of the tab the sidebar has open (none without one). The notices
   // and the alert sounds leave them out while the window is active.
   static void collect_on_screen_agents(std::set<std::string>& ids, const Sidebar& sidebar);
-  // The notices of a pass's list that the list before it did not hold (agent, pass and kind all
-  // compared), in their order: the cards the stack has to put up.
-  static std::vector<notices::AgentNotice> select_added_notices(std::span<const notices::AgentNotice> next,
-                                                                std::span<const notices::AgentNotice> previous);
 
   const ActivePage& page() const { return page_; }
   const ui::View<Sidebar>& sidebar() const { return sidebar_; }
