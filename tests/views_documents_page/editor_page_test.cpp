@@ -389,8 +389,8 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   theme::set_ui_zoom_percent(h.app(), 100);
   details.window().refresh();
   details.draw();
-  // A space the workspace does not know still gets its row, which opens the space as stored. The
-  // panel lists the links of the sidebar's entry, so the sidebar's next delivery carries the new one.
+  // A space the workspace does not know still gets its row, which opens the space as stored; the
+  // row shows at once, and the sidebar's next delivery, which carries the new link too, keeps it.
   h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
     p.toggle_link({records::DocumentLinkKind::Space, "gone"}, window->window(), pcx);
   });
@@ -432,6 +432,12 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
     return h.requests_to("PATCH /api/documents/d1") == 2;
   }));
   EXPECT_EQ(seen("PATCH", "/api/documents/d1")[1].body, R"({"links":[{"kind":"space","id":"gone"}]})");
+  // The unlinked row goes at once, before the sidebar's next delivery: a second click on the row
+  // still shown would put the link back.
+  details.draw();
+  EXPECT_FALSE(details.find_text("Missing group").has_value());
+  ASSERT_TRUE(details.find("details-link-0").has_value());
+  EXPECT_FALSE(details.find("details-link-1").has_value());
 }
 
 TEST_F(EditorPageScreen, BeforeTheBacklinksAnswerOnlyTheirTitlesShowAndAFailureKeepsThatQuiet) {

@@ -161,8 +161,11 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                     // Filling the row, a long path stays on the mark's line and is cut there.
                     .child(blocks::make_filling_text(state::describe_document_location(ancestors)));
 
+  // The page's own copy of the links, the one an unlink click toggles: it changes at once, while the
+  // sidebar's entry only follows the host's answer, and a row shown from it could be clicked again
+  // and put the link back.
   std::vector<ui::AnyElement> link_chips;
-  render_link_rows(shown->links, 0, weak, look, link_chips);
+  render_link_rows(detail_->document.links, 0, weak, look, link_chips);
   auto linked = ui::div().flex_col().children(std::move(link_chips));
   linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
                                        .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
