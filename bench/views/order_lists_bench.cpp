@@ -158,8 +158,7 @@ void BM_PaletteHitOrder(benchmark::State& st) {
   }
   for (auto _ : st) {
     auto sorted = hits;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
+    sort_hits(keys, sorted);
     benchmark::DoNotOptimize(sorted);
   }
 }

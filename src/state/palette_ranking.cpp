@@ -1,6 +1,7 @@
 #include "state/palette_ranking.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <mutex>
 
@@ -42,8 +43,45 @@ constexpr std::size_t kGlimpse = 5;
 
 std::uint8_t state_rank(const PaletteKey& k) { return k.state ? static_cast<std::uint8_t>(*k.state) : 0; }
 
+// The order of `hit_sorts_before` as one small key per hit, read from the entries once: the
+// score (its total order, higher first), the state's rank, the time (later first), the entry,
+// and the hit's own place, so that equal hits keep their order.
+struct RankKey {
+  std::uint64_t time;
+  std::uint64_t entry;
+  std::uint32_t score;
+  std::uint32_t place;
+  std::uint8_t state;
+  bool operator<(const RankKey& o) const {
+    if (score != o.score) return score < o.score;
+    if (state != o.state) return state < o.state;
+    if (time != o.time) return time < o.time;
+    if (entry != o.entry) return entry < o.entry;
+    return place < o.place;
+  }
+};
+
+// Ascending in the key is descending in the time.
+std::uint64_t later_first(std::int64_t time) { return ~(static_cast<std::uint64_t>(time) ^ (std::uint64_t{1} << 63)); }
+
+// Ascending in the key is descending in the total order of floats (+0 before -0, NaNs by sign).
+std::uint32_t higher_first(float score) {
+  const auto bits = std::bit_cast<std::uint32_t>(score);
+  const std::uint32_t total = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+  return ~total;
+}
+
+RankKey rank_key(const std::vector<PaletteKey>& keys, std::size_t entry, float score, std::size_t place) {
+  const PaletteKey& k = keys[entry];
+  return {later_first(k.time), entry, higher_first(score), static_cast<std::uint32_t>(place), state_rank(k)};
+}
+
 void sort_unscored(const std::vector<PaletteKey>& keys, std::vector<std::size_t>& idx) {
-  std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return entry_sorts_before(keys, a, b); });
+  std::vector<RankKey> ranked;
+  ranked.reserve(idx.size());
+  for (std::size_t p = 0; p < idx.size(); ++p) ranked.push_back(rank_key(keys, idx[p], 0, p));
+  std::sort(ranked.begin(), ranked.end());
+  for (std::size_t p = 0; p < idx.size(); ++p) idx[p] = ranked[p].entry;
 }
 
 std::vector<PaletteRow> labelled(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& idx) {
@@ -235,6 +273,17 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
   return entry_sorts_before(keys, a.entry, b.entry);
 }
 
+void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits) {
+  std::vector<RankKey> ranked;
+  ranked.reserve(hits.size());
+  for (std::size_t p = 0; p < hits.size(); ++p) ranked.push_back(rank_key(keys, hits[p].entry, hits[p].score, p));
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<PaletteHit> sorted;
+  sorted.reserve(hits.size());
+  for (const auto& r : ranked) sorted.push_back(hits[r.place]);
+  hits = std::move(sorted);
+}
+
 std::vector<PaletteRow> take_ranked_rows(std::span<const PaletteHit> hits, std::size_t limit) {
   std::vector<PaletteRow> rows;
   rows.reserve(std::min(hits.size(), limit));
@@ -251,8 +300,7 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
     const PreparedQuery pq = prepare(parsed.rest);
     for (std::size_t i : candidates)
       if (auto s = score_prepared(keys[i], pq)) hits.push_back({i, *s});
-    std::stable_sort(hits.begin(), hits.end(),
-                     [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
+    sort_hits(keys, hits);
     return take_ranked_rows(hits, kMaxRows);
   }
   if (parsed.prefix) {

@@ -62,6 +62,9 @@ std::vector<PaletteRow> take_ranked_rows(std::span<const PaletteHit> hits, std::
 bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b);
 // With text: the higher score first in the total order of floats (+0 before -0), then as above.
 bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, const PaletteHit& b);
+// The hits in that order, equal ones in the order given: each hit's key read once, not at every
+// comparison.
+void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits);
 // The four filters that narrow the entries before they are scored or listed. Each walks entry
 // positions once and keeps those whose entry passes, in input order.
 // Actions always; any entry while every workspace counts; else the shown workspace's. With a

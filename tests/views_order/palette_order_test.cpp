@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "state/palette_ranking.hpp"
@@ -76,6 +80,33 @@ TEST(PaletteOrder, EntriesWithoutTextAndTheRowsCut) {
   EXPECT_EQ(issues[0].index, 0u);
   EXPECT_EQ(issues[1].index, 2u);
   EXPECT_TRUE(rank({}, "", true, now).empty());
+}
+
+// The sort that reads each hit's key once agrees with the comparison on random hits: scores that
+// tie, both zeros, infinities and NaNs of either sign; entries without a state or of any state,
+// equal times, and an entry hit twice.
+TEST(PaletteOrder, SortingByKeysAgreesWithTheComparison) {
+  std::mt19937 rng(17);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const float specials[] = {0.f, -0.f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), 1.5f, -2.f};
+  for (int run = 0; run < 2000; ++run) {
+    std::vector<PaletteKey> keys(1 + pick(20));
+    for (auto& k : keys) {
+      k.time = static_cast<std::int64_t>(pick(4)) * (pick(5) == 0 ? -1 : 1'000);
+      if (pick(2)) k.state = static_cast<ConversationState>(pick(4));
+    }
+    std::vector<PaletteHit> hits(pick(25));
+    for (auto& h : hits) h = {pick(keys.size()), pick(3) ? static_cast<float>(pick(4)) : specials[pick(8)]};
+    auto expected = hits;
+    std::ranges::stable_sort(expected, [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
+    sort_hits(keys, hits);
+    ASSERT_EQ(hits.size(), expected.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+      ASSERT_EQ(hits[i].entry, expected[i].entry) << "run " << run << " row " << i;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(hits[i].score), std::bit_cast<std::uint32_t>(expected[i].score)) << "run " << run;
+    }
+  }
 }
 
 }  // namespace

@@ -94,19 +94,33 @@ std::vector<RunRow> build_rows(std::span<const RunItem> items, std::span<const s
   const auto grouped = [](const RunItem& item) {
     return item.kind == RunItemKind::Container && item.compose_project.has_value();
   };
-  std::unordered_map<ComposeKey, std::size_t, ComposeKeyHash> count;
-  for (std::size_t i : ordered)
-    if (grouped(items[i])) ++count[key_of(items[i])];
+  // Each compose key's count and its row's place in one map, each grouped item's entry kept, so
+  // that an item's key is hashed once.
+  struct Compose {
+    std::size_t count = 0;
+    std::size_t at = static_cast<std::size_t>(-1);
+  };
+  std::unordered_map<ComposeKey, Compose, ComposeKeyHash> composes;
+  std::vector<Compose*> compose_of(ordered.size(), nullptr);
+  for (std::size_t k = 0; k < ordered.size(); ++k)
+    if (grouped(items[ordered[k]])) {
+      compose_of[k] = &composes[key_of(items[ordered[k]])];
+      ++compose_of[k]->count;
+    }
 
   std::vector<RunRow> rows;
-  std::unordered_map<ComposeKey, std::size_t, ComposeKeyHash> compose_at;  // key to its row's place
-  for (std::size_t i : ordered) {
+  rows.reserve(ordered.size());
+  for (std::size_t k = 0; k < ordered.size(); ++k) {
+    const std::size_t i = ordered[k];
     RunRow leaf = RunRow::leaf(i, label(i));
-    const RunItem& item = items[i];
-    if (grouped(item) && count[key_of(item)] > 1) {
-      auto [at, fresh] = compose_at.try_emplace(key_of(item), rows.size());
-      if (fresh) rows.push_back(RunRow::compose(item.space_id, *item.compose_project));
-      rows[at->second].children.push_back(std::move(leaf));
+    Compose* compose = compose_of[k];
+    if (compose && compose->count > 1) {
+      if (compose->at == static_cast<std::size_t>(-1)) {
+        compose->at = rows.size();
+        rows.push_back(RunRow::compose(items[i].space_id, *items[i].compose_project));
+        rows.back().children.reserve(compose->count);
+      }
+      rows[compose->at].children.push_back(std::move(leaf));
     } else {
       rows.push_back(std::move(leaf));
     }

@@ -117,19 +117,25 @@ void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direct
     std::ranges::stable_sort(issues, IssueOrder{ordering, direction});
     return;
   }
-  // Each title folded once rather than at every comparison.
+  // Each title folded once rather than at every comparison, and the tie breaks beside it, so that
+  // equal titles are told apart without reading the issues again (their ids aside).
   struct Keyed {
     std::u32string key;
+    std::int64_t updated_at, position, created_at;
     const IssueEntry* issue;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(issues.size());
-  for (const IssueEntry* i : issues) keyed.push_back({strings::natural_key(i->title), i});
+  for (const IssueEntry* i : issues)
+    keyed.push_back({strings::natural_key(i->title), i->updated_at, total_order_key(i->position), i->created_at, i});
   const bool descending = direction == SortDirection::Descending;
   std::ranges::stable_sort(keyed, [&](const Keyed& a, const Keyed& b) {
     const auto o = strings::compare_natural_keys(a.key, b.key);
     if (o != 0) return descending ? o > 0 : o < 0;
-    return compare_tie_breaks(*a.issue, *b.issue, IssueOrdering::Title) < 0;
+    if (a.updated_at != b.updated_at) return a.updated_at > b.updated_at;
+    if (a.position != b.position) return a.position < b.position;
+    if (a.created_at != b.created_at) return a.created_at > b.created_at;
+    return std::weak_order(a.issue->id, b.issue->id) < 0;
   });
   for (std::size_t i = 0; i < keyed.size(); ++i) issues[i] = keyed[i].issue;
 }
@@ -175,18 +181,26 @@ std::vector<std::string> group_order_list(IssueGrouping grouping, const IssueGro
   }
 }
 
-std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping) {
-  std::vector<std::string> keys;
-  auto add_distinct = [&](const std::string& k) {
-    if (std::ranges::find(keys, k) == keys.end()) keys.push_back(k);
+namespace {
+
+// Hands each key one issue stands under to `take`, once each, in order; `seen` is room for the
+// keys handed so far, kept between calls.
+template <typename Take>
+void visit_group_keys(const IssueEntry& issue, IssueGrouping grouping, std::vector<std::string_view>& seen,
+                      const Take& take) {
+  seen.clear();
+  auto add_distinct = [&](std::string_view k) {
+    if (std::ranges::find(seen, k) != seen.end()) return;
+    seen.push_back(k);
+    take(k);
   };
   switch (grouping) {
-    case IssueGrouping::Status: keys.emplace_back(status_word(issue.status)); break;
-    case IssueGrouping::Priority: keys.emplace_back(priority_word(issue.priority)); break;
+    case IssueGrouping::Status: add_distinct(status_word(issue.status)); break;
+    case IssueGrouping::Priority: add_distinct(priority_word(issue.priority)); break;
     case IssueGrouping::Label:
       for (const auto& id : issue.label_ids) add_distinct(id);
       break;
-    case IssueGrouping::Parent: keys.push_back(issue.parent_id.value_or("none")); break;
+    case IssueGrouping::Parent: add_distinct(issue.parent_id ? std::string_view(*issue.parent_id) : "none"); break;
     case IssueGrouping::Space:
       for (const auto& link : issue.links) {
         if (const auto* s = std::get_if<records::issue_link::Space>(&link)) add_distinct(s->id);
@@ -194,23 +208,41 @@ std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping group
         else if (const auto* p = std::get_if<records::issue_link::Pr>(&link)) add_distinct(p->space_id);
       }
       break;
-    case IssueGrouping::Workspace: keys.push_back(issue.workspace_id); break;
-    case IssueGrouping::None: keys.emplace_back(); break;
+    case IssueGrouping::Workspace: add_distinct(issue.workspace_id); break;
+    case IssueGrouping::None: add_distinct(""); break;
   }
-  if (keys.empty()) keys.emplace_back("none");
+  if (seen.empty()) take("none");
+}
+
+// Group keys to their group's place, looked up by a view of the key.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+}  // namespace
+
+std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping) {
+  std::vector<std::string> keys;
+  std::vector<std::string_view> seen;
+  visit_group_keys(issue, grouping, seen, [&](std::string_view k) { keys.emplace_back(k); });
   return keys;
 }
 
 std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGrouping grouping, bool show_empty_groups,
                                            std::span<const IssueFilterRule> rules, const IssueGroupContext& context) {
   std::vector<IssueGroup> groups;
-  std::unordered_map<std::string, std::size_t> slot;
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> slot;
+  std::vector<std::string_view> seen;
   for (const IssueEntry* issue : issues)
-    for (auto& key : group_keys(*issue, grouping)) {
-      const auto [it, fresh] = slot.try_emplace(key, groups.size());
-      if (fresh) groups.push_back({std::move(key), {}});
+    visit_group_keys(*issue, grouping, seen, [&](std::string_view key) {
+      auto it = slot.find(key);
+      if (it == slot.end()) {
+        it = slot.emplace(std::string(key), groups.size()).first;
+        groups.push_back({std::string(key), {}});
+      }
       groups[it->second].issues.push_back(issue);
-    }
+    });
   if (show_empty_groups) {
     const auto selected = select_rules_on_group_property(rules, grouping);
     for (auto& key : empty_group_candidates(grouping, context)) {
