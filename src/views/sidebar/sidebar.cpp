@@ -49,6 +49,8 @@ void visit_listing(const records::SpaceListing& listing,
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
                  std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx)
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
+  // The home page is what a new window shows first.
+  shown_ = page_location::Home{};
   // Held before the main loop starts: its first listing opens the space.
   pending_space_open_ = std::move(pending_open);
   host_profile::refresh_profile(cx.app());
