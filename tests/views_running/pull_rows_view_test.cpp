@@ -172,7 +172,7 @@ TEST_F(PullRows, ARowDragsAsItsRequestsPage) {
   EXPECT_EQ(drag->title, "#42");
   w().mouse_up({from.x + 40, from.y + 30});
   EXPECT_FALSE(w().window().has_active_drag());
-  EXPECT_FALSE(sidebar().shown_location());  // a drag is no click
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Home{}));  // a drag is no click
 }
 
 TEST_F(PullRows, CountsWhatNeedsTheUserInTheListedSpaces) {
@@ -217,7 +217,7 @@ TEST_F(PullRows, ChordsTypedInTheWorkspaceMenuRunItsEntries) {
   (void)w().key("g");
   (void)w().key("s");  // a chord runs as its keys are dispatched: nothing to wait for
   EXPECT_TRUE(shows("menu-row-Copy link"));
-  EXPECT_FALSE(sidebar().shown_location());
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Home{}));
   (void)w().key("escape");
   // The workspace menu's "Switch workspace" shows "o w": typed, its submenu opens.
   ASSERT_TRUE(w().click("workspace-switcher"));
@@ -233,7 +233,7 @@ TEST_F(PullRows, ChordsTypedInTheWorkspaceMenuRunItsEntries) {
   ASSERT_TRUE(until_shown("menu-row-Settings"));
   (void)w().key("g");
   (void)w().key("s");
-  ASSERT_TRUE(h.run_until([&] { return sidebar().shown_location().has_value(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().shown_location() != views::PageLocation(views::page_location::Home{}); }, std::chrono::seconds(5)));
   EXPECT_EQ(*sidebar().shown_location(), views::PageLocation(views::page_location::Settings{"w1"}));
   EXPECT_TRUE(h.run_until([&] { return !shows("menu-row-Settings"); }, std::chrono::seconds(5)));
 }
