@@ -111,7 +111,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
     const auto shown = kept ? sb::shown_agents(*kept, {}) : records::AgentCounts{};
     EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
     if (!kept) continue;
-    EXPECT_EQ(kept->hidden_agent_counts({}), c.hidden) << c.name;
+    EXPECT_EQ(Sidebar::count_unlisted_agents(*kept, {}), c.hidden) << c.name;
     std::vector<std::string> ids;
     for (const auto& t : kept->tabs) ids.push_back(t.id);
     EXPECT_EQ(ids, *c.tabs) << c.name;
@@ -124,8 +124,8 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   records::ConversationSummary finished;
   finished.id = "c2";
   finished.steps = {{"read", true, false}};
-  const auto kept = sb::make_marked_space(finished_space, {"a", "t2"}, {});
-  EXPECT_EQ(kept.hidden_agent_counts({finished}), (records::AgentCounts{1, 0, 1, 0}));
+  const auto kept = Sidebar::collapsed_space_content(finished_space, {"a", "t2"}, {});
+  EXPECT_EQ(Sidebar::count_unlisted_agents(kept, {finished}), (records::AgentCounts{1, 0, 1, 0}));
   // Counts never go below zero when the host's totals lag behind the panes.
   EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
 }
@@ -147,6 +147,55 @@ TEST(SpacesList, APinnedSingleAgentWorktreeStaysInAFoldedList) {
   EXPECT_EQ(kept[0].children[0].space.id, "w");
   EXPECT_TRUE(kept[0].children[0].tabs.empty());
   EXPECT_TRUE(sb::keep_marked_spaces(listed, {}, {}).empty()) << "no selection, no pins: nothing";
+}
+
+// A row that stands for its one agent shows that agent: a folded repository does not count it as
+// hidden while its branch row (which stands for it) shows, nor a folded parent while the worktree
+// row shows. Such a row lists no tab of its own.
+TEST(SpacesList, ARowStandingForItsAgentCountsItAsShown) {
+  std::string worktree_tab(kAgentTab);
+  worktree_tab.replace(worktree_tab.find(R"("id": "t1", "spaceId": "x")"), 26, R"("id": "tw", "spaceId": "w")");
+  std::string repo_tab(kAgentTab);
+  repo_tab.replace(repo_tab.find(R"("spaceId": "x")"), 14, R"("spaceId": "r")");
+  repo_tab.replace(repo_tab.find(R"("activity": "working")"), 21, R"("activity": "idle")");
+  auto repo = space_from(space_json(
+      "r", "folder",
+      R"("git": {"branch": "main", "repoName": "r", "isRoot": true, "linkedWorktree": false}, )" + repo_tab +
+          R"(, "children": [)" + space_json("w", "worktree", worktree_tab + R"(, "children": [])") + "]"));
+  repo.agents = {0, 1, 0, 0};
+  repo.children[0].agents = {1, 0, 0, 0};
+  ASSERT_TRUE(sb::stands_for_its_tab(repo));
+  ASSERT_TRUE(sb::stands_for_its_tab(repo.children[0]));
+  struct Case {
+    const char* name;
+    sb::Selection selection;
+    std::vector<records::Pin> pins;
+    std::vector<std::string> children;
+    bool branch_row;
+    records::AgentCounts unlisted;
+  };
+  const Case cases[] = {
+      {"its own tab shown", {"r", "t1"}, {}, {}, true, {1, 0, 0, 0}},
+      {"its page shown without a tab", {"r", std::nullopt}, {}, {}, true, {1, 0, 0, 0}},
+      {"the worktree shown", {"w", "tw"}, {}, {"w"}, false, {0, 1, 0, 0}},
+      {"the worktree's tab pinned", {}, {{"w", "tw"}}, {"w"}, false, {0, 1, 0, 0}},
+      {"both", {"r", "t1"}, {{"w", "tw"}}, {"w"}, true, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto kept = Sidebar::collapsed_space_content(repo, c.selection, c.pins);
+    EXPECT_TRUE(kept.tabs.empty()) << c.name;
+    std::vector<std::string> children;
+    for (const auto& child : kept.children) {
+      children.push_back(child.space.id);
+      EXPECT_TRUE(child.tabs.empty()) << c.name;
+    }
+    EXPECT_EQ(children, c.children) << c.name;
+    EXPECT_EQ(kept.display_flag, c.branch_row) << c.name;
+    EXPECT_EQ(Sidebar::count_unlisted_agents(kept, {}), c.unlisted) << c.name;
+  }
+  // Without the flag a row's tabs count pane by pane: none kept, none counted.
+  EXPECT_EQ(Sidebar::count_tab_agents(repo, {}, {}, false), (records::AgentCounts{}));
+  EXPECT_EQ(Sidebar::count_tab_agents(repo, {}, {}, true), repo.agents);
 }
 
 // A folded repository on a branch keeps its branch row only while it is marked itself; a marked
@@ -233,7 +282,9 @@ TEST(SpacesList, BranchRowTabsAndHiddenAgents) {
   };
   for (const auto& c : cases) {
     space.agents = c.agents;
-    EXPECT_EQ(sb::hidden_branch_agents(space, tabs(c.shown), c.conversations), c.hidden) << c.name;
+    EXPECT_EQ(sb::subtract_counts(space.agents, Sidebar::count_tab_agents(space, tabs(c.shown), c.conversations, false)),
+              c.hidden)
+        << c.name;
   }
 }
 

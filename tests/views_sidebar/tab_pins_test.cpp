@@ -50,7 +50,7 @@ TEST(SidebarTabPins, FoldedContainersKeepTheTabShownAndTheirPins) {
       {"an unknown key keeps its pins", {{"odd", {a1}}}, {"odd"}, true, w1, {{"odd", {a1}}}},
   };
   for (const auto& c : cases) {
-    const auto got = views::sidebar::refresh_tab_pins(
+    const auto got = views::Sidebar::refresh_tab_pins(
         c.stored, c.collapsed, c.loaded ? std::span(entries) : std::span<const views::sidebar::PinScopeEntry>(), c.selected);
     EXPECT_EQ(got, c.expected) << c.name;
   }

@@ -89,7 +89,9 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
   if (agent_pane)
     if (auto steps = render_step_count(s, *agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   if (shown)
-    if (auto marker = blocks::render_agent_marker(cx.app(), sidebar::hidden_branch_agents(space, *shown, s.conversations())))
+    if (auto marker = blocks::render_agent_marker(
+            cx.app(), sidebar::subtract_counts(space.agents,
+                                               Sidebar::count_tab_agents(space, *shown, s.conversations(), false))))
       row = std::move(row).child(std::move(*marker));
   {
     // The checkout's own request, and those a single agent opened.

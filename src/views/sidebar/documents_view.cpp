@@ -170,8 +170,9 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   }
   if (conversations.empty())
     conversations.push_back(sidebar::render_empty_row(look, "No conversations yet.", "conversations-empty"));
-  out.push_back(SidebarRender::section(s, "conversations", "Conversations", std::move(conversations), {}, cx));
-  out.push_back(SidebarRender::section(s, "documents", "Documents", documents_section(s, cx), {}, cx));
+  out.push_back(ui::AnyElement(
+      s.render_section("conversations", "Conversations", std::move(conversations), {}, std::nullopt, cx)));
+  out.push_back(ui::AnyElement(s.render_section("documents", "Documents", documents_section(s, cx), {}, std::nullopt, cx)));
 
   const auto vault = vault_rows(s.lists_.vault_tree, s.workspace_, s.all_workspaces_);
   if (!vault.empty()) {
@@ -189,19 +190,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       rows.push_back(sidebar::wrap_row_with_target(std::move(row), NavTarget{NavTarget::Page{page}}, cx));
     }
     // The host's vault takes no new files from here: the section has no plus.
-    const std::string fold = sidebar::section_fold_key("vault");
-    const bool open = !s.collapsed_.contains(fold);
-    sidebar::SectionHeader header{
-        .key = "vault",
-        .title = "Vault",
-        .open = open,
-        .create_tooltip = {},
-        .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_section_fold(fold, std::nullopt, scx); },
-        .create_entries = {},
-    };
-    std::optional<std::vector<ui::AnyElement>> shown;
-    if (open) shown = std::move(rows);
-    out.push_back(ui::AnyElement(sidebar::render_section(s, std::move(header), std::move(shown), cx)));
+    out.push_back(ui::AnyElement(
+        s.render_section("vault", "Vault", std::move(rows), {}, std::nullopt, cx, sidebar::CreateEntries{})));
   }
   return out;
 }

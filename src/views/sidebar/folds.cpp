@@ -58,7 +58,7 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::optional<records::Pin> selected;
   if (shown_ && current_tab_)
     if (const auto* space = std::get_if<page_location::Space>(&*shown_)) selected = records::Pin{space->space, *current_tab_};
-  auto next = sidebar::refresh_tab_pins(tab_pins_, collapsed_, entries, selected);
+  auto next = refresh_tab_pins(tab_pins_, collapsed_, entries, selected);
   if (next == tab_pins_) return;
   tab_pins_ = std::move(next);
   cx.defer([](Sidebar&, ui::Context<Sidebar>& scx) { scx.emit(SidebarEvent{sidebar_event::FoldsChanged{}}); });

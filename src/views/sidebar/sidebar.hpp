@@ -56,6 +56,8 @@ namespace views {
 namespace sidebar {
 struct UpdateNotice;
 struct HoverCardTarget;
+struct MarkedSpace;
+struct Selection;
 namespace studio {
 struct PinStore;
 }
@@ -527,6 +529,14 @@ class Sidebar {
   void set_section_order(std::vector<std::string> order, ui::Context<Sidebar>& cx);
   // The right-click menu of the section row `key`: what its "+" offers for that key.
   std::vector<menu::MenuEntry> build_section_menu(std::string_view key, ui::Context<Sidebar>& cx);
+  // One titled, foldable section: its row (title and caret, the "+" of its place), then `rows`
+  // while it is open, or only `pinned` while it is closed. With `override_key` its open state is
+  // that key in the open folders (closed until opened), else "section." + key not collapsed.
+  // `create` stands for the key's own create menu; an empty one leaves the row without a "+".
+  ui::Div render_section(
+      std::string key, std::string title, std::vector<ui::AnyElement> rows, std::vector<ui::AnyElement> pinned,
+      std::optional<std::string> override_key, ui::Context<Sidebar>& cx,
+      std::optional<std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>> create = std::nullopt);
   // What lands on the row of the section `key`: a section moves in the order, a group goes first
   // among the groups (on the host), a document leaves its folder for the top of the documents.
   void drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position, ui::Window& window,
@@ -757,6 +767,14 @@ class Sidebar {
   // tab; one whose space lost the tab goes.
   static std::vector<records::Pin> keep_live_tab_refs(std::span<const records::Pin> refs,
                                                       std::span<const records::SpaceSummary> listed);
+  // The pins after a render (`sidebar/detail/tab_pins.hpp`): only folded containers keep pins; a
+  // pin goes when its tab left a space the container still holds; the tab shown joins the pins of
+  // every folded container that holds it; a container that cannot be found (unknown key, listing
+  // not loaded) keeps its pins.
+  static std::map<std::string, std::vector<records::Pin>> refresh_tab_pins(
+      const std::map<std::string, std::vector<records::Pin>>& stored, const std::set<std::string>& collapsed,
+      std::span<const std::pair<std::string, const records::SpaceListing*>> entries,
+      const std::optional<records::Pin>& selected);
 
   // ---- List choices kept in the client layout ----
   // The grouping controls' options: the agents by state (0) or by space (1), the pull requests by
@@ -880,6 +898,22 @@ class Sidebar {
   // folders (closed by default), otherwise `collapse_key` ("section." + key) in the collapsed set.
   void toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
                            ui::Context<Sidebar>& cx);
+  // What a space row inside a folded container still lists: its child spaces that hold the
+  // selection or a pin (each narrowed the same way), its tabs that are the active one or pinned
+  // (none when the row stands for its one agent), and whether its branch row still shows.
+  static sidebar::MarkedSpace collapsed_space_content(const records::SpaceSummary& space,
+                                                      const sidebar::Selection& selection,
+                                                      const std::vector<records::Pin>& pins);
+  // The agents of the panes of `tabs`, or the space's own counts when `own_counts` and its row
+  // stands for its one agent.
+  static records::AgentCounts count_tab_agents(const records::SpaceSummary& space,
+                                               std::span<const records::TabSummary> tabs,
+                                               const std::vector<records::ConversationSummary>& conversations,
+                                               bool own_counts);
+  // The agents of a folded space and its children that its listed rows do not show, each lane
+  // floored at 0: what the folded row's marker counts.
+  static records::AgentCounts count_unlisted_agents(const sidebar::MarkedSpace& kept,
+                                                    const std::vector<records::ConversationSummary>& conversations);
   // The saved form: keys in byte order.
   records::Folds folds() const;
   // The folds of the workspace shown (none: nothing folded); emits nothing.

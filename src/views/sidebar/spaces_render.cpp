@@ -101,24 +101,6 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
 
 }  // namespace
 
-ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
-                                      std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx) {
-  const std::string fold = sidebar::section_fold_key(key);
-  const bool open = !s.collapsed_.contains(fold);
-  sidebar::SectionHeader header{
-      .key = key,
-      .title = title,
-      .open = open,
-      .create_tooltip = "Create in " + title,
-      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_section_fold(fold, std::nullopt, scx); },
-      .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); }};
-  // Folded, the section still shows its pinned rows.
-  std::optional<std::vector<ui::AnyElement>> shown;
-  if (open) shown = std::move(rows);
-  else if (!pinned.empty()) shown = std::move(pinned);
-  return sidebar::render_section(s, std::move(header), std::move(shown), cx);
-}
-
 std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListing& listing, const std::string& fold,
                                                        ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> out;
@@ -207,7 +189,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     for (auto& r : discovered) rows.push_back(std::move(r));
   }
   std::vector<ui::AnyElement> out;
-  out.push_back(section(s, "spaces", "Spaces", std::move(rows), std::move(pinned), cx));
+  out.push_back(ui::AnyElement(s.render_section("spaces", "Spaces", std::move(rows), std::move(pinned), std::nullopt, cx)));
   return out;
 }
 

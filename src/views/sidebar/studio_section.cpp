@@ -56,24 +56,14 @@ std::int64_t now_ms() {
 }
 
 // A collapsible section of the conversation area: its header folds it, and its plus button offers
-// a new conversation. With `open_key` the section stays closed until the user opens it.
+// a new conversation (or what `create` builds). With `open_key` the section stays closed until
+// the user opens it.
 ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::string& title,
                               std::vector<ui::AnyElement> rows, std::optional<std::string> open_key,
                               ui::Context<Sidebar>& cx, sidebar::CreateEntries create = {}) {
-  const std::string fold = sidebar::section_fold_key(key);
-  const bool open = open_key ? s.is_folder_open(*open_key) : !s.is_key_collapsed(fold);
-  sidebar::SectionHeader header{
-      .key = key,
-      .title = title,
-      .open = open,
-      .create_tooltip = "Create in " + title,
-      .toggle = [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_section_fold(fold, open_key, scx); },
-      .create_entries = create ? std::move(create) : [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        return sb.build_section_menu(key, scx);
-      }};
-  std::optional<std::vector<ui::AnyElement>> shown;
-  if (open) shown = std::move(rows);
-  return ui::AnyElement(sidebar::render_section(s, std::move(header), std::move(shown), cx).id("studio-section-" + key));
+  auto section = s.render_section(key, title, std::move(rows), {}, std::move(open_key), cx,
+                                  create ? std::optional(std::move(create)) : std::nullopt);
+  return ui::AnyElement(std::move(section).id("studio-section-" + key));
 }
 
 }  // namespace

@@ -132,21 +132,18 @@ RunningRow RunningRow::from_item(const records::RunningBuild& b, std::string key
   return r;
 }
 
-RunningItemKey RunningItemKey::of(std::string key, const records::RunningProcess& p) {
-  return {std::move(key), std::nullopt, 0, !p.ports.empty()};
-}
-RunningItemKey RunningItemKey::of(std::string key, const records::RunningContainer& c) {
-  return {std::move(key), c.compose_project, 1, false};
-}
-RunningItemKey RunningItemKey::of(std::string key, const records::RunningBuild&) {
-  return {std::move(key), std::nullopt, 2, false};
+RunningItemKey make_state_entry(std::string name, const RunningItemRef& item) {
+  if (const auto* p = std::get_if<const records::RunningProcess*>(&item))
+    return {std::move(name), std::nullopt, 0, !(*p)->ports.empty()};
+  if (const auto* c = std::get_if<const records::RunningContainer*>(&item))
+    return {std::move(name), (*c)->compose_project, 1, false};
+  return {std::move(name), std::nullopt, 2, false};
 }
 
 std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items) {
   std::vector<RunningItemKey> keys;
   keys.reserve(items.size());
-  for (const auto& [key, item] : items)
-    keys.push_back(std::visit([&](const auto* it) { return RunningItemKey::of(key, *it); }, item));
+  for (const auto& [key, item] : items) keys.push_back(make_state_entry(key, item));
   return keys;
 }
 

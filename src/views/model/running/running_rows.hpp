@@ -104,17 +104,16 @@ struct RunningItemKey {
   std::uint8_t kind = 0;
   bool has_ports = false;
   bool operator==(const RunningItemKey&) const = default;
-
-  static RunningItemKey of(std::string key, const records::RunningProcess& p);
-  static RunningItemKey of(std::string key, const records::RunningContainer& c);
-  static RunningItemKey of(std::string key, const records::RunningBuild& b);
 };
 
 // One running item of a space, by reference.
 using RunningItemRef =
     std::variant<const records::RunningProcess*, const records::RunningContainer*, const records::RunningBuild*>;
+// The item's grouping key under `name`: a process gives whether it listens on ports, a container
+// its compose project, a build neither.
+RunningItemKey make_state_entry(std::string name, const RunningItemRef& item);
 // The grouping key of each (key text, item) pair, one per pair in their order, made by
-// `RunningItemKey::of`.
+// `make_state_entry`.
 std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items);
 
 // One row per process, container and build that runs in the listed spaces (and the spaces nested

@@ -157,8 +157,6 @@ struct SidebarRender {
   // One row per worktree of a discovered repository, in its order.
   static std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
                                                           ui::Context<Sidebar>& cx);
-  static ui::AnyElement section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
-                                std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx);
   static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 

@@ -116,11 +116,16 @@ ui::Div with_drop_mark(const Look& look, ui::Div row, const std::optional<DropHo
                                                                        : std::move(bar).bottom(look.px(-1)));
 }
 
-ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
-                       ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const std::string key = header.key;
-  const std::string fold = section_fold_key(key);
+}  // namespace views::sidebar
+
+namespace views {
+
+ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<ui::AnyElement> rows,
+                                std::vector<ui::AnyElement> pinned, std::optional<std::string> override_key,
+                                ui::Context<Sidebar>& cx, std::optional<sidebar::CreateEntries> create) {
+  const blocks::Look look(cx.app());
+  const std::string fold = sidebar::section_fold_key(key);
+  const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
   // the pointer, no fill, as tall as its row.
   static const blocks::DisclosureStyle kSectionTitle{
@@ -131,16 +136,16 @@ ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vect
       .hover_fill = std::nullopt,
       .hover_text = theme::Entry::fg_subtle,
   };
-  auto title = blocks::render_disclosure_button_with_label_element(cx.app(), fold, {},
-                                                                   blocks::make_truncated_text(header.title),
-                                                                   header.open, kSectionTitle)
-                   .flex_1()
-                   .min_w(ui::px(0))
-                   .h_full()
-                   .on_click(cx.listener([toggle = std::move(header.toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                                             ui::Context<Sidebar>& scx) {
-                     if (toggle) toggle(sb, scx);
-                   }));
+  auto title_button = blocks::render_disclosure_button_with_label_element(cx.app(), fold, {},
+                                                                          blocks::make_truncated_text(title), open,
+                                                                          kSectionTitle)
+                          .flex_1()
+                          .min_w(ui::px(0))
+                          .h_full()
+                          .on_click(cx.listener([fold, override_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                     ui::Context<Sidebar>& scx) {
+                            sb.toggle_section_fold(fold, override_key, scx);
+                          }));
   const std::string group = "section-header-" + key;
   auto row = ui::div()
                  .id("section-row-" + key)
@@ -151,36 +156,36 @@ ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vect
                  .items_center()
                  .justify_between()
                  .pr(ui::rems(0.25f))
-                 .child(std::move(title));
-  // A section whose rows cannot be made here has no plus, and no right-click menu: that menu
-  // offers what the plus offers.
-  const bool has_menu = static_cast<bool>(header.create_entries);
-  CreateEntries menu_entries = header.create_entries;
+                 .child(std::move(title_button));
+  // The plus offers what the key's place takes; a section whose rows cannot be made here has no
+  // plus, and no right-click menu: that menu offers what the plus offers.
+  sidebar::CreateEntries entries =
+      create ? std::move(*create)
+             : sidebar::CreateEntries([key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); });
+  const bool has_menu = static_cast<bool>(entries);
   if (has_menu) {
-    auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
-    row = std::move(row).child(
-        blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
+    auto create_box = sidebar::render_create_button("create-in-" + key, group, entries, cx);
+    row = std::move(row).child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
   }
   // Dragged, the row carries the section; held over it, another section, a group or a document
   // finds its place by the order of sections as drawn, and is handed to the sidebar on the drop.
-  const std::string drop_key = section_drop_key(key);
-  auto order = std::make_shared<const std::vector<std::string>>(s.section_order());
-  row = Sidebar::make_draggable_with_ghost(
-            std::move(row),
-            SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(header.title)},
-            cx)
+  const std::string drop_key = sidebar::section_drop_key(key);
+  auto order = std::make_shared<const std::vector<std::string>>(section_order());
+  row = make_draggable_with_ghost(std::move(row),
+                                  SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(title)},
+                                  cx)
             .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), key, order](const ui::DragMoveEvent<SidebarDragItem>& e,
                                                                            ui::Window&, ui::App& app) {
               (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                 sb.track_section_drag(*order, key, e.payload ? &e.drag() : nullptr, e.bounds, e.position, scx);
               });
             });
-  s.register_drop(drop_key, [key](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
-                                 ui::Context<Sidebar>& scx) { sb.drop_on_section(key, item, position, w, scx); });
-  row = with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
+  register_drop(drop_key, [key](Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                               ui::Context<Sidebar>& scx) { sb.drop_on_section(key, item, position, w, scx); });
+  row = sidebar::with_drop_mark(look, std::move(row), drop_hover(), drop_key);
   // The kit names the right-click menu "context-menu-" + the row's id.
   ui::AnyElement head = has_menu ? menu::with_context_menu("section-row-" + key, ui::AnyElement(std::move(row).w_full()),
-                                                           [weak = cx.weak_view(), entries = std::move(menu_entries)](
+                                                           [weak = cx.weak_view(), entries = std::move(entries)](
                                                                ui::Window&, ui::App& app) {
                                                              std::vector<menu::MenuEntry> out;
                                                              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
@@ -190,10 +195,13 @@ ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vect
                                                            })
                                  : ui::AnyElement(std::move(row));
   auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(head));
-  if (!rows) return out;
+  // Open, every row (the column even when there are none); closed, the pinned rows alone.
+  std::vector<ui::AnyElement>& shown = open ? rows : pinned;
+  if (!open && shown.empty()) return out;
   auto col = ui::div().flex_col().gap(look.px(1));
-  for (auto& r : *rows) col = std::move(col).child(std::move(r));
+  for (auto& r : shown) col = std::move(col).child(std::move(r));
   return std::move(out).child(std::move(col));
 }
 
-}  // namespace views::sidebar
+}  // namespace views
+

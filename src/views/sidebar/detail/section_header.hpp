@@ -11,10 +11,9 @@
 #include "views/menu/entries.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-// The rows the sidebar's lists share: a titled section's header (the spaces list, the studio's
-// conversation groups: the title with its fold caret, and a plus button that shows while the
-// pointer is on the row and opens the section's create menu), a workspace's header in the lists
-// of every workspace, the navigation rows, and the row of an empty list.
+// The rows the sidebar's lists share: the plus button of a row, a titled section's drop mark
+// (the section itself is `Sidebar::render_section`), a workspace's header in the lists of every
+// workspace, the navigation rows, and the row of an empty list.
 namespace views::sidebar {
 
 using CreateEntries = std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>;
@@ -22,18 +21,6 @@ using CreateEntries = std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::C
 // The round plus button of a row: it shows while the pointer is over the row of the hover group
 // `group`, and a click opens the menu `entries` builds, under the button.
 ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx);
-
-struct SectionHeader {
-  // Names the row's elements: the fold key's header, "create-in-" + key, "section-row-" + key.
-  std::string key;
-  std::string title;
-  bool open = true;
-  std::string create_tooltip;
-  // A click on the title: folds or unfolds the section.
-  std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle;
-  // The entries of the plus button's menu, built when it is clicked; none: the row has no plus.
-  CreateEntries create_entries;
-};
 
 // The mark of where a dragged row would land on `row`, when the sidebar's drop target is `key`:
 // an accent bar a pixel above the row (before) or below it (after), or the row tinted with the
@@ -56,11 +43,5 @@ ui::Div nav_row_base(const blocks::Look& look, std::string id);
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given.
 ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
-
-// The section: its header row, then `rows` (when given) in a column one pixel apart. The header
-// row drags as the section and takes what may land on it (`sidebar/detail/section_drag.hpp`),
-// against the sidebar's order of sections as it is now.
-ui::Div render_section(Sidebar& s, SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows,
-                       ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar

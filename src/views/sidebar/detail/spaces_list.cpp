@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "views/model/agents/agent_status.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
@@ -69,11 +70,21 @@ SpaceRowKind classify_space_row(const records::SpaceSummary& space) {
   return k;
 }
 
-bool is_marked(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
+bool holds_selection_or_pin(const records::SpaceSummary& space, const Selection& selection,
+                            const std::vector<records::Pin>& pins) {
   if (selection.space == space.id) return true;
   return std::ranges::any_of(space.tabs, [&](const records::TabSummary& tab) {
     return std::ranges::any_of(pins, [&](const records::Pin& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
   });
+}
+
+bool stands_for_its_tab(const records::SpaceSummary& space) {
+  if (space.tabs.size() != 1 || space.tabs.front().panes.size() != 1) return false;
+  const auto& pane = space.tabs.front().panes.front();
+  if (!pane.conversation_id && !pane.tool) return false;
+  const bool worktree = space.kind == records::SpaceKind::Worktree;
+  const bool has_children = !space.children.empty();
+  return worktree ? !has_children : has_children && space.git && space.git->branch;
 }
 
 namespace {
@@ -81,43 +92,17 @@ namespace {
 // Whether the space or a space below it is marked: what keeps it in a folded list, found without
 // copying anything.
 bool holds_mark(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
-  return is_marked(space, selection, pins) ||
+  return holds_selection_or_pin(space, selection, pins) ||
          std::ranges::any_of(space.children, [&](const records::SpaceSummary& c) { return holds_mark(c, selection, pins); });
 }
 
 }  // namespace
 
-MarkedSpace make_marked_space(const records::SpaceSummary& space, const Selection& selection,
-                              const std::vector<records::Pin>& pins) {
-  MarkedSpace kept{space, {}, {}, false};
-  const bool selected = selection.space == space.id;
-  // A single agent's worktree is its one row: it keeps no tab rows under it.
-  if (!classify_space_row(space).single_agent) {
-    for (const auto& tab : space.tabs) {
-      const bool active = selected && selection.tab == tab.id;
-      const bool pinned = std::any_of(pins.begin(), pins.end(),
-                                      [&](const auto& p) { return p.space_id == space.id && p.tab_id == tab.id; });
-      if (active || pinned) kept.tabs.push_back(tab);
-    }
-  }
-  std::vector<const records::SpaceSummary*> children;
-  children.reserve(space.children.size());
-  for (const auto& child : space.children) children.push_back(&child);
-  kept.children = keep_marked_spaces(children, selection, pins);
-  kept.display_flag = is_marked(space, selection, pins) && space.kind != records::SpaceKind::Worktree &&
-                      !space.children.empty() && space.git && space.git->branch;
-  return kept;
-}
-
-records::AgentCounts MarkedSpace::hidden_agent_counts(const std::vector<records::ConversationSummary>& conversations) const {
-  return subtract_counts(total_agents(space), shown_agents(*this, conversations));
-}
-
 std::vector<MarkedSpace> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
                                             const Selection& selection, const std::vector<records::Pin>& pins) {
   std::vector<MarkedSpace> out;
   for (const auto* space : spaces)
-    if (holds_mark(*space, selection, pins)) out.push_back(make_marked_space(*space, selection, pins));
+    if (holds_mark(*space, selection, pins)) out.push_back(Sidebar::collapsed_space_content(*space, selection, pins));
   return out;
 }
 
@@ -130,31 +115,6 @@ std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary
                                     [&](const auto& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
     if (active || pinned) out.push_back(tab);
   }
-  return out;
-}
-
-records::AgentCounts hidden_branch_agents(const records::SpaceSummary& space, const std::vector<records::TabSummary>& shown,
-                                          const std::vector<records::ConversationSummary>& conversations) {
-  std::int64_t working = space.agents.working, idle = space.agents.idle, blocked = space.agents.blocked,
-               done = space.agents.done;
-  for (const auto& tab : shown)
-    for (const auto& pane : tab.panes) {
-      if (!pane.activity) continue;
-      switch (*pane.activity) {
-        case records::AgentActivity::Working: --working; break;
-        case records::AgentActivity::Blocked: --blocked; break;
-        case records::AgentActivity::Idle:
-          if (state::agent_status::is_done_unseen(pane, conversations)) --done;
-          else --idle;
-          break;
-      }
-    }
-  auto floor = [](std::int64_t n) { return static_cast<std::uint32_t>(std::max<std::int64_t>(n, 0)); };
-  records::AgentCounts out;
-  out.working = floor(working);
-  out.idle = floor(idle);
-  out.blocked = floor(blocked);
-  out.done = floor(done);
   return out;
 }
 
@@ -174,19 +134,9 @@ records::AgentCounts total_agents(const records::SpaceSummary& space) {
 }
 
 records::AgentCounts shown_agents(const MarkedSpace& kept, const std::vector<records::ConversationSummary>& conversations) {
-  records::AgentCounts out;
-  for (const auto& tab : kept.tabs)
-    for (const auto& pane : tab.panes) {
-      if (!pane.activity) continue;
-      switch (*pane.activity) {
-        case records::AgentActivity::Working: ++out.working; break;
-        case records::AgentActivity::Idle:
-          if (state::agent_status::is_done_unseen(pane, conversations)) ++out.done;
-          else ++out.idle;
-          break;
-        case records::AgentActivity::Blocked: ++out.blocked; break;
-      }
-    }
+  // A worktree's row is its agent; a repository's is, through its branch row, while that shows.
+  const bool own_counts = kept.display_flag || kept.space.kind == records::SpaceKind::Worktree;
+  records::AgentCounts out = Sidebar::count_tab_agents(kept.space, kept.tabs, conversations, own_counts);
   for (const auto& child : kept.children) add_counts(out, shown_agents(child, conversations));
   return out;
 }
@@ -198,3 +148,57 @@ records::AgentCounts subtract_counts(const records::AgentCounts& all, const reco
 }
 
 }  // namespace views::sidebar
+
+namespace views {
+
+sidebar::MarkedSpace Sidebar::collapsed_space_content(const records::SpaceSummary& space,
+                                                      const sidebar::Selection& selection,
+                                                      const std::vector<records::Pin>& pins) {
+  sidebar::MarkedSpace kept{space, {}, {}, false};
+  std::vector<const records::SpaceSummary*> children;
+  children.reserve(space.children.size());
+  for (const auto& child : space.children) children.push_back(&child);
+  kept.children = sidebar::keep_marked_spaces(children, selection, pins);
+  // A row that stands for its one agent lists no tab of its own.
+  if (!sidebar::stands_for_its_tab(space)) {
+    const bool selected = selection.space == space.id;
+    for (const auto& tab : space.tabs) {
+      const bool active = selected && selection.tab == tab.id;
+      const bool pinned = std::ranges::any_of(pins, [&](const auto& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
+      if (active || pinned) kept.tabs.push_back(tab);
+    }
+  }
+  kept.display_flag = sidebar::holds_selection_or_pin(space, selection, pins) &&
+                      space.kind != records::SpaceKind::Worktree && !space.children.empty() && space.git &&
+                      space.git->branch;
+  return kept;
+}
+
+records::AgentCounts Sidebar::count_tab_agents(const records::SpaceSummary& space,
+                                               std::span<const records::TabSummary> tabs,
+                                               const std::vector<records::ConversationSummary>& conversations,
+                                               bool own_counts) {
+  if (own_counts && sidebar::stands_for_its_tab(space)) return space.agents;
+  records::AgentCounts out;
+  for (const auto& tab : tabs)
+    for (const auto& pane : tab.panes) {
+      if (!pane.activity) continue;
+      switch (*pane.activity) {
+        case records::AgentActivity::Working: ++out.working; break;
+        case records::AgentActivity::Blocked: ++out.blocked; break;
+        case records::AgentActivity::Idle:
+          // An idle pane whose agent is done and not seen is done, as the host counts it.
+          if (state::agent_status::is_done_unseen(pane, conversations)) ++out.done;
+          else ++out.idle;
+          break;
+      }
+    }
+  return out;
+}
+
+records::AgentCounts Sidebar::count_unlisted_agents(const sidebar::MarkedSpace& kept,
+                                                    const std::vector<records::ConversationSummary>& conversations) {
+  return sidebar::subtract_counts(sidebar::total_agents(kept.space), sidebar::shown_agents(kept, conversations));
+}
+
+}  // namespace views

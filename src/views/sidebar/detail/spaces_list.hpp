@@ -50,44 +50,35 @@ struct Selection {
   std::optional<std::string> space;  // the space page shown
   std::optional<std::string> tab;    // its active tab
 };
-// A space is marked when it is the one shown, or one of its tabs is pinned.
-bool is_marked(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins);
+// Whether the space is the one shown, or one of its own tabs is pinned.
+bool holds_selection_or_pin(const records::SpaceSummary& space, const Selection& selection,
+                            const std::vector<records::Pin>& pins);
 
-// What a folded list keeps of a space: a copy of it, its kept child spaces, the tabs it still
-// shows (the active tab of the space shown and the pinned ones; none for a single agent's
-// worktree, which is its one row), and `display_flag`, whether its branch row still shows: a
-// marked repository on a branch with child spaces.
+// What a folded list keeps of a space (`Sidebar::collapsed_space_content`): a copy of it, its kept
+// child spaces, the tabs it still lists (the active tab of the space shown and the pinned ones;
+// none for a row that stands for its one agent) and `display_flag`, whether its branch row still
+// shows: a repository on a branch with child spaces that holds the selection or a pin itself.
 struct MarkedSpace {
   records::SpaceSummary space;
   std::vector<MarkedSpace> children;
   std::vector<records::TabSummary> tabs;
   bool display_flag = false;
-
-  // The agents the folded row's marker counts: the space's and its children's, less those its kept
-  // rows show, each count floored at 0.
-  records::AgentCounts hidden_agent_counts(const std::vector<records::ConversationSummary>& conversations) const;
 };
-// Never empty-handed: a space that keeps nothing gives its record without tabs or children.
-MarkedSpace make_marked_space(const records::SpaceSummary& space, const Selection& selection,
-                              const std::vector<records::Pin>& pins);
-// The spaces a folded list still shows, in order: each marked one, and each with a child space that
-// stays, so that the way down to a marked space shows too.
+// The spaces a folded list still shows, in order: each that holds the selection or a pin, and each
+// with a child space that stays, so that the way down to it shows too.
 std::vector<MarkedSpace> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
                                             const Selection& selection, const std::vector<records::Pin>& pins);
+// Whether the space's row stands for its one tab: one tab of one pane that runs an agent, in a
+// repository on a branch with child spaces or in a worktree without any.
+bool stands_for_its_tab(const records::SpaceSummary& space);
 // What a folded branch row keeps: the active tab of the selected space and the tabs pinned under
 // the row's key, in the space's order.
 std::vector<records::TabSummary> collect_branch_tabs(const records::SpaceSummary& space, const Selection& selection,
                                                      const std::vector<records::Pin>& pins);
-// The agents a branch row showing only `shown` hides: the space's own counts less each pane of
-// those tabs that reports an activity (an idle one whose conversation is done and not seen counts
-// as done), each count floored at 0.
-records::AgentCounts hidden_branch_agents(const records::SpaceSummary& space, const std::vector<records::TabSummary>& shown,
-                                          const std::vector<records::ConversationSummary>& conversations);
 // The agents of a space and all its children.
 records::AgentCounts total_agents(const records::SpaceSummary& space);
-// The agents that a kept row shows: every pane of its kept tabs that reports an activity (an idle
-// one whose conversation is done and not seen counts as done, as the host counts it), and its
-// kept children's.
+// The agents that a kept row lists: those of its kept tabs (`Sidebar::count_tab_agents`; a row
+// standing for its agent counts the space's own while it shows) and its kept children's.
 records::AgentCounts shown_agents(const MarkedSpace& kept, const std::vector<records::ConversationSummary>& conversations);
 // `all` minus `shown`, each count floored at 0.
 records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown);

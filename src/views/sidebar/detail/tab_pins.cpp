@@ -71,25 +71,26 @@ const records::SpaceSummary* find_with_tab(const std::vector<records::SpaceSumma
 
 }  // namespace
 
-TabPins refresh_tab_pins(const TabPins& stored, const std::set<std::string>& collapsed,
-                         std::span<const PinScopeEntry> entries, const std::optional<records::Pin>& selected) {
-  TabPins out;
+}  // namespace views::sidebar
+
+namespace views {
+
+sidebar::TabPins Sidebar::refresh_tab_pins(const sidebar::TabPins& stored, const std::set<std::string>& collapsed,
+                                           std::span<const sidebar::PinScopeEntry> entries,
+                                           const std::optional<records::Pin>& selected) {
+  sidebar::TabPins out;
   for (const auto& key : collapsed) {
     const auto held = stored.find(key);
     std::vector<records::Pin> pins = held == stored.end() ? std::vector<records::Pin>{} : held->second;
-    if (const auto spaces = resolve(key, entries)) {
+    if (const auto spaces = sidebar::resolve(key, entries)) {
       pins = Sidebar::keep_live_tab_refs(pins, *spaces);
-      if (selected && find_with_tab(*spaces, *selected) && std::ranges::find(pins, *selected) == pins.end())
+      if (selected && sidebar::find_with_tab(*spaces, *selected) && std::ranges::find(pins, *selected) == pins.end())
         pins.push_back(*selected);
     }
     if (!pins.empty()) out.emplace(key, std::move(pins));
   }
   return out;
 }
-
-}  // namespace views::sidebar
-
-namespace views {
 
 std::vector<records::Pin> Sidebar::keep_live_tab_refs(std::span<const records::Pin> refs,
                                                       std::span<const records::SpaceSummary> listed) {

@@ -16,13 +16,7 @@
 namespace views::sidebar {
 
 using TabPins = std::map<std::string, std::vector<records::Pin>>;
-// A workspace shown and its listing.
+// A workspace shown and its listing. The pins follow them in `Sidebar::refresh_tab_pins`.
 using PinScopeEntry = std::pair<std::string, const records::SpaceListing*>;
-
-// The pins after this render: only folded containers keep pins; a pin goes when its tab left a
-// space the container still holds; the tab shown joins the pins of every folded container that
-// holds it; a container that cannot be found (unknown key, listing not loaded) keeps its pins.
-TabPins refresh_tab_pins(const TabPins& stored, const std::set<std::string>& collapsed,
-                         std::span<const PinScopeEntry> entries, const std::optional<records::Pin>& selected);
 
 }  // namespace views::sidebar
