@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <queue>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -38,6 +39,9 @@ struct BackgroundExecutor::Impl {
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<std::function<void()>> jobs;
+  // The first worker, which starts the timer thread and the other workers before it takes jobs;
+  // `workers` and `timer_thread` are its to write until it ends.
+  std::thread starter;
   std::vector<std::thread> workers;
   std::atomic<std::size_t> pending{0};
   bool stopping = false;
@@ -119,8 +123,17 @@ struct BackgroundExecutor::Impl {
 
 BackgroundExecutor::BackgroundExecutor(std::size_t threads) : impl_(std::make_unique<Impl>()) {
   if (threads == 0) threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
-  for (std::size_t i = 0; i < threads; ++i) impl_->workers.emplace_back([this] { impl_->work(); });
-  impl_->timer_thread = std::thread([this] { impl_->run_timers(); });
+  // The pool is made while the program starts, on the UI thread: it waits for one thread's start
+  // instead of one for each processor. Jobs submitted meanwhile wait in the queue as for a busy
+  // pool; a worker the system refuses leaves the pool smaller.
+  impl_->starter = std::thread([impl = impl_.get(), threads] {
+    impl->timer_thread = std::thread([impl] { impl->run_timers(); });
+    try {
+      for (std::size_t i = 1; i < threads; ++i) impl->workers.emplace_back([impl] { impl->work(); });
+    } catch (const std::system_error&) {
+    }
+    impl->work();
+  });
 }
 
 BackgroundExecutor::~BackgroundExecutor() { shutdown(); }
@@ -137,8 +150,10 @@ void BackgroundExecutor::shutdown() {
     impl_->timer_stopping = true;
   }
   impl_->timer_cv.notify_all();
+  // The starter ends only after it started the others, so they are all known by then.
+  impl_->starter.join();
   for (auto& t : impl_->workers) t.join();
-  impl_->timer_thread.join();
+  if (impl_->timer_thread.joinable()) impl_->timer_thread.join();
 }
 
 void BackgroundExecutor::submit(std::function<void()> job) {

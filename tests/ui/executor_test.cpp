@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+
+#include "ui/executor.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A wait that fails the test instead of hanging it when what it waits for never happens.
+constexpr auto kLimit = 30s;
+
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::size_t arrived = 0;
+  std::size_t together = 0;  // jobs that saw every other job running beside them
+  std::size_t done = 0;
+};
+
+// Each pool size: as many jobs as workers, each held until all of them run at once, which only
+// a pool with every worker started can do; submitted at once after the pool is made, before its
+// workers have started.
+TEST(BackgroundPool, EveryWorkerTakesJobsAtOnceAndTimersRun) {
+  for (const std::size_t workers : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+    SCOPED_TRACE(workers);
+    Gate gate;
+    {
+      ui::BackgroundExecutor pool(workers);
+      pool.submit_after(0ms, [&] {
+        std::lock_guard lock(gate.mutex);
+        ++gate.done;
+        gate.cv.notify_all();
+      });
+      for (std::size_t i = 0; i < workers; ++i) {
+        pool.submit([&] {
+          std::unique_lock lock(gate.mutex);
+          ++gate.arrived;
+          gate.cv.notify_all();
+          if (gate.cv.wait_for(lock, kLimit, [&] { return gate.arrived == workers; })) ++gate.together;
+          ++gate.done;
+          gate.cv.notify_all();
+        });
+      }
+      std::unique_lock lock(gate.mutex);
+      ASSERT_TRUE(gate.cv.wait_for(lock, kLimit, [&] { return gate.done == workers + 1; }));
+    }
+    EXPECT_EQ(gate.together, workers);
+  }
+}
+
+// Pools shut down while they may still be starting their threads: every thread is joined (a
+// thread left running would end the process), and a job submitted at once still runs.
+TEST(BackgroundPool, APoolShutDownWhileItStartsJoinsEveryThread) {
+  for (const std::size_t workers : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+    SCOPED_TRACE(workers);
+    for (int round = 0; round < 20; ++round) {
+      ui::BackgroundExecutor idle(workers);
+      ui::BackgroundExecutor busy(workers);
+      std::atomic<int> ran{0};
+      busy.submit([&] { ++ran; });
+      while (busy.pending() != 0) std::this_thread::yield();
+      EXPECT_EQ(ran.load(), 1);
+      busy.shutdown();
+      busy.shutdown();
+    }
+  }
+}
+
+}  // namespace
