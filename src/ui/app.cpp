@@ -27,6 +27,9 @@ App::App(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
       });
   background_ = std::make_unique<BackgroundExecutor>();
   detail::set_executors(foreground_.get(), background_.get());
+  // A window's platform reads the desktop's motion setting on another thread meanwhile; the
+  // program's fonts, which every window needs before its first frame, go in while it does.
+  if (!platform_->is_headless()) (void)text_system_->add_builtin_fonts();
   reduced_motion_ = platform_->reduced_motion();
   services_ = platform_->make_services();
 }

@@ -494,8 +494,19 @@ class QtPlatform final : public Platform {
   explicit QtPlatform(bool headless) : headless_(headless) {
     ensure_qt_app(headless);
     receiver_ = new QObject();
+    // The desktop's motion setting is asked over the session bus, a connection and a round trip
+    // the application waits for as it is made: asked on another thread from here, while the UI
+    // thread goes on (the first to ask keeps the answer; a later asker waits for it).
+    if (!headless_) {
+      try {
+        motion_reader_ = std::thread([] { (void)platform::desktop_reduced_motion(); });
+      } catch (const std::system_error&) {
+        // Asked on the UI thread, as without this.
+      }
+    }
   }
   ~QtPlatform() override {
+    if (motion_reader_.joinable()) motion_reader_.join();
     platform::stop_preparing_svgs();
     // Queued calls addressed to the receiver die with it.
     delete receiver_;
@@ -604,6 +615,7 @@ class QtPlatform final : public Platform {
 
  private:
   bool headless_;
+  std::thread motion_reader_;
   bool quit_ = false;
   QObject* receiver_ = nullptr;
   std::mutex posted_mutex_;
