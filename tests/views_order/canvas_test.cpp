@@ -4,12 +4,14 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "state/fuzzy.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
+#include "views/canvas/detail/card_tree.hpp"
 
 namespace {
 
@@ -86,6 +88,58 @@ TEST(CanvasOrders, TabTreeKeepsTabOrderAtEveryLevel) {
   by_id.erase("b");
   EXPECT_EQ(shape(sc::take_root_cards_in_tab_order(tabs, by_id)), "third");
   EXPECT_TRUE(by_id.empty());
+}
+
+// The tab tree as first built: parents resolved by walking each tab's chain, cards moved deepest
+// first through a map of cards by tab id. The one in use must build the same group card.
+sc::CanvasCard reference_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& listed) {
+  std::vector<records::TabSummary> tabs;
+  std::unordered_set<std::string> seen;
+  for (const auto& t : listed)
+    if (seen.insert(t.id).second) tabs.push_back(t);
+  const auto parents = sc::resolve_parent_tabs(tabs);
+  std::unordered_map<std::string, std::size_t> index;
+  std::vector<std::string> tab_ids;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    index.emplace(tabs[i].id, i);
+    tab_ids.push_back(tabs[i].id);
+  }
+  std::vector<sc::DepthIndex> order;
+  sc::card_depths(tab_ids, parents, 0, order);
+  sc::sort_tabs_deepest_first(order);
+  auto by_tab = sc::map_cards_by_tab_id(tabs, sc::make_tab_cards(tabs, space.id, {}));
+  std::unordered_map<std::size_t, std::vector<sc::IndexedCard>> left_for;
+  for (const auto& [depth, i] : order) {
+    sc::CanvasCard card = std::move(by_tab.extract(tabs[i].id).mapped());
+    if (auto kids = left_for.find(i); kids != left_for.end()) {
+      sc::sort_child_cards_by_tab_index(kids->second);
+      for (auto& [pos, kid] : kids->second) card.children.push_back(std::move(kid));
+      left_for.erase(kids);
+    }
+    if (const auto& parent = parents.at(tabs[i].id)) left_for[index.at(*parent)].emplace_back(i, std::move(card));
+    else by_tab.insert_or_assign(tabs[i].id, std::move(card));
+  }
+  return sc::make_group_card(space, sc::take_root_cards_in_tab_order(tabs, by_tab));
+}
+
+// Random tab lists: parents earlier or later in the list, missing, the tab itself, loops of any
+// length with tabs hanging off them, ids listed twice, tabs of one pane and of several.
+TEST(CanvasOrders, TabTreeAgreesWithTheDeepestFirstBuild) {
+  std::mt19937 rng(88);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  records::SpaceSummary space;
+  space.id = "s";
+  for (int run = 0; run < 2000; ++run) {
+    const std::size_t n = pick(25);
+    std::vector<records::TabSummary> tabs;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string id = "t" + std::to_string(pick(6) == 0 ? pick(n) : i);
+      std::optional<std::string> parent;
+      if (pick(4)) parent = "t" + std::to_string(pick(n + 2));
+      tabs.push_back(tab(id, parent, 1 + (pick(3) == 0 ? pick(3) : 0)));
+    }
+    ASSERT_EQ(sc::build_space_cards(space, tabs, {}), reference_space_cards(space, tabs)) << "run " << run;
+  }
 }
 
 records::Creator by_conversation(std::string id) {

@@ -47,6 +47,11 @@ TEST(IssueOrders, EachOrderingWithItsTieBreaks) {
                                     issue("t4", "resume")};
   titles[2].updated_at = 1;
   titles[3].updated_at = 5;  // equal titles on plain letters: the later update first
+  // Titles that differ as text but compare equal (leading zeros, case) tie as one title.
+  std::vector<IssueEntry> numbered = {issue("n1", "item007"), issue("n2", "Item7"), issue("n3", "item8"),
+                                      issue("n4", "item7"), issue("n5", "item10")};
+  const std::int64_t updates[] = {1, 3, 2, 2, 0};
+  for (std::size_t i = 0; i < 5; ++i) numbered[i].updated_at = updates[i];
   std::vector<IssueEntry> manual = {issue("m1"), issue("m2"), issue("m3"), issue("m4"), issue("m5")};
   const double positions[] = {kNaN, 0.0, -0.0, -kNaN, -1.0};
   for (std::size_t i = 0; i < 5; ++i) manual[i].position = positions[i];
@@ -65,6 +70,9 @@ TEST(IssueOrders, EachOrderingWithItsTieBreaks) {
       {"priority descending", by_priority, IssueOrdering::Priority, SortDirection::Descending, {"p2", "p4", "p3", "p1", "p0"}},
       {"priority ascending", by_priority, IssueOrdering::Priority, SortDirection::Ascending, {"p0", "p1", "p3", "p4", "p2"}},
       {"title", titles, IssueOrdering::Title, SortDirection::Ascending, {"t2", "t1", "t4", "t3"}},
+      {"equal titles", numbered, IssueOrdering::Title, SortDirection::Ascending, {"n2", "n4", "n1", "n3", "n5"}},
+      {"equal titles descending: the tie breaks stay", numbered, IssueOrdering::Title, SortDirection::Descending,
+       {"n5", "n3", "n2", "n4", "n1"}},
       {"manual", manual, IssueOrdering::Manual, SortDirection::Ascending, {"m4", "m5", "m3", "m2", "m1"}},
       {"ties", ties, IssueOrdering::Id, SortDirection::Descending, {"d", "c", "a", "b"}},
   };

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <tuple>
 
-#include "core/error.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
-#include "views/canvas/detail/card_tree.hpp"
+#include "views/model/order/child_index.hpp"
 #include "views/model/spaces/tab_title.hpp"
 
 namespace state::canvas {
@@ -217,34 +216,57 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
   const auto& tabs = *shown;
   ConversationsById by_id;
   for (const auto& c : conversations) by_id[c.id] = &c;  // a later duplicate wins
-  const auto parents = resolve_parent_tabs(tabs);
-  std::unordered_map<std::string, std::size_t> index;
-  std::vector<std::string> tab_ids;
-  tab_ids.reserve(tabs.size());
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    index.emplace(tabs[i].id, i);
-    tab_ids.push_back(tabs[i].id);
-  }
-  // Deepest first, so that every card is complete before it moves into its parent's.
-  std::vector<DepthIndex> order;
-  order.reserve(tabs.size());
-  card_depths(tab_ids, parents, 0, order);
-  sort_tabs_deepest_first(order);
-  auto by_tab = map_cards_by_tab_id(tabs, make_tab_cards(tabs, space.id, by_id));
-  std::unordered_map<std::size_t, std::vector<IndexedCard>> left_for;  // parent index -> (index, card)
-  for (const auto& [depth, i] : order) {
-    auto node = by_tab.extract(tabs[i].id);
-    if (!node) core::fatal("each tab has a card");
-    CanvasCard card = std::move(node.mapped());
-    if (auto kids = left_for.find(i); kids != left_for.end()) {
-      sort_child_cards_by_tab_index(kids->second);
-      for (auto& [pos, kid] : kids->second) card.children.push_back(std::move(kid));
-      left_for.erase(kids);
+  // The ids are unique from here: each tab's parent by index, kept unless the tab lies on a
+  // cycle of parents (every tab of a loop is a root), found with each tab walked once.
+  const std::size_t n = tabs.size();
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) index.emplace(tabs[i].id, i);
+  std::vector<std::optional<std::size_t>> parent(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (tabs[i].parent_tab_id)
+      if (const auto it = index.find(*tabs[i].parent_tab_id); it != index.end()) parent[i] = it->second;
+  std::vector<std::size_t> walk_of(n, 0);  // the walk (its start + 1) that passed a tab
+  for (std::size_t i = 0; i < n; ++i) {
+    if (walk_of[i]) continue;
+    std::size_t at = i;
+    while (!walk_of[at]) {
+      walk_of[at] = i + 1;
+      if (!parent[at]) break;
+      at = *parent[at];
     }
-    if (const auto& parent = parents.at(tabs[i].id)) left_for[index.at(*parent)].emplace_back(i, std::move(card));
-    else by_tab.insert_or_assign(tabs[i].id, std::move(card));
+    if (walk_of[at] != i + 1 || !parent[at]) continue;
+    // Back on this walk's own path: `at` and the tabs after it up to it again form a loop.
+    for (std::size_t c = at;;) {
+      const std::size_t next = *parent[c];
+      parent[c].reset();
+      if (next == at) break;
+      c = next;
+    }
   }
-  return make_group_card(space, take_root_cards_in_tab_order(tabs, by_tab));
+  // Each card takes its child tabs' cards after its own, in tab order: the cards are taken up
+  // level by level from the roots, then put together from the deepest level up, so every card is
+  // complete before it moves into its parent's.
+  auto cards = make_tab_cards(tabs, space.id, by_id);
+  const auto children = views::order::index_children(parent);
+  std::vector<std::size_t> levels;
+  levels.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!parent[i]) levels.push_back(i);
+  const std::size_t root_count = levels.size();
+  for (std::size_t k = 0; k < levels.size(); ++k)
+    for (const std::size_t c : children.of(levels[k])) levels.push_back(c);
+  for (std::size_t k = levels.size(); k-- > 0;) {
+    const auto kids = children.of(levels[k]);
+    if (kids.empty()) continue;
+    auto& card = cards[levels[k]];
+    card.children.reserve(card.children.size() + kids.size());
+    for (const std::size_t c : kids) card.children.push_back(std::move(cards[c]));
+  }
+  std::vector<CanvasCard> roots;
+  roots.reserve(root_count);
+  for (std::size_t k = 0; k < root_count; ++k) roots.push_back(std::move(cards[levels[k]]));
+  return make_group_card(space, std::move(roots));
 }
 
 std::pair<float, float> measure_card(const CanvasCard& card) {

@@ -117,21 +117,43 @@ void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direct
     std::ranges::stable_sort(issues, IssueOrder{ordering, direction});
     return;
   }
-  // Each title folded once rather than at every comparison, and the tie breaks beside it, so that
-  // equal titles are told apart without reading the issues again (their ids aside).
+  // Each title folded once, and each distinct folded title ranked once among the others (lists
+  // often repeat a title), so the issues sort by integers: the title's rank, then the tie breaks
+  // kept beside it, so that equal titles are told apart without reading the issues again (their
+  // ids aside).
+  std::unordered_map<std::u32string, std::uint32_t> distinct;
+  std::vector<const std::u32string*> titles;
+  std::vector<std::uint32_t> title_of;
+  title_of.reserve(issues.size());
+  for (const IssueEntry* i : issues) {
+    const auto [it, fresh] = distinct.try_emplace(strings::natural_key(i->title), static_cast<std::uint32_t>(titles.size()));
+    if (fresh) titles.push_back(&it->first);
+    title_of.push_back(it->second);
+  }
+  std::vector<std::uint32_t> by_title(titles.size());
+  for (std::uint32_t t = 0; t < by_title.size(); ++t) by_title[t] = t;
+  std::ranges::sort(by_title, [&](std::uint32_t a, std::uint32_t b) { return strings::compare_natural_keys(*titles[a], *titles[b]) < 0; });
+  // Titles that compare equal (digit runs by value) share a rank.
+  std::vector<std::uint32_t> rank(titles.size());
+  for (std::size_t k = 0, r = 0; k < by_title.size(); ++k) {
+    if (k > 0 && strings::compare_natural_keys(*titles[by_title[k - 1]], *titles[by_title[k]]) < 0) ++r;
+    rank[by_title[k]] = static_cast<std::uint32_t>(r);
+  }
+  const bool descending = direction == SortDirection::Descending;
   struct Keyed {
-    std::u32string key;
+    std::uint32_t title;
     std::int64_t updated_at, position, created_at;
     const IssueEntry* issue;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(issues.size());
-  for (const IssueEntry* i : issues)
-    keyed.push_back({strings::natural_key(i->title), i->updated_at, total_order_key(i->position), i->created_at, i});
-  const bool descending = direction == SortDirection::Descending;
-  std::ranges::stable_sort(keyed, [&](const Keyed& a, const Keyed& b) {
-    const auto o = strings::compare_natural_keys(a.key, b.key);
-    if (o != 0) return descending ? o > 0 : o < 0;
+  for (std::size_t k = 0; k < issues.size(); ++k) {
+    const IssueEntry* i = issues[k];
+    const std::uint32_t r = rank[title_of[k]];
+    keyed.push_back({descending ? ~r : r, i->updated_at, total_order_key(i->position), i->created_at, i});
+  }
+  std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
+    if (a.title != b.title) return a.title < b.title;
     if (a.updated_at != b.updated_at) return a.updated_at > b.updated_at;
     if (a.position != b.position) return a.position < b.position;
     if (a.created_at != b.created_at) return a.created_at > b.created_at;
