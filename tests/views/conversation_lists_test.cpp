@@ -145,6 +145,17 @@ TEST(TabStatus, TheMostUrgentPaneWins) {
   EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "gone")}, list), AgentRowState::Idle);
   EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, WaitingKind::Background)}, list),
             AgentRowState::Background);
+  // Through the index a render keeps, a list holding an id twice answers for the first of them,
+  // as a scan from the front does.
+  ConversationSummary again = seen;
+  again.id = "done";
+  const std::vector<ConversationSummary> doubled = {done, again, seen};
+  const views::sidebar::ConversationIndex index(doubled);
+  EXPECT_EQ(index.find("done"), &doubled[0]);
+  EXPECT_EQ(index.find("gone"), nullptr);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, index), AgentRowState::Done);
+  const std::vector<ConversationSummary> reversed = {again, done};
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, reversed), AgentRowState::Idle);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "views/model/agents/agent_order.hpp"
 #include "views/model/running/running_rows.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"
+#include "views/sidebar/detail/tab_status.hpp"
 #include "views/sidebar/workspace_loop.hpp"
 
 // The sidebar: the client's map of the host. It keeps its own copies of the host's lists (the
@@ -757,6 +758,9 @@ class Sidebar {
   // The same agents, in the same order, pointing into the sidebar's lists instead of copying
   // them: what a render reads, valid until the lists are replaced.
   std::vector<sidebar::AgentRef> collect_shown_agents() const;
+  // The conversations by id, made again the first time it is asked for after the list is
+  // replaced: the rows of every render look their panes' conversations up in it.
+  const sidebar::ConversationIndex& conversation_index() const;
   // The folders of the drafts seen at the last refresh (id to folder) that left: a folder is
   // known, the id is in neither set (still listed; recorded by the sidebar's own actions).
   static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
@@ -976,6 +980,9 @@ class Sidebar {
   // Shared with the conversation table that rows elsewhere read (blocks::conversation_table).
   std::shared_ptr<const std::vector<records::ConversationSummary>> conversations_ =
       std::make_shared<const std::vector<records::ConversationSummary>>();
+  // The list `conversation_index_` was made from; held, so another list never takes its address.
+  mutable std::shared_ptr<const std::vector<records::ConversationSummary>> indexed_conversations_;
+  mutable sidebar::ConversationIndex conversation_index_;
   std::unordered_map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;

@@ -361,7 +361,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
   const std::string group = "tab-row-" + tab.id;
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   const bool open = selected || s.open_folders_.contains(key);
-  const auto status = sidebar::summarize_tab_status(tab.panes, s.conversations());
+  const auto status = sidebar::summarize_tab_status(tab.panes, s.conversation_index());
 
   const auto bl = badge_look(look, selected, group);
   auto split = blocks::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));

@@ -69,6 +69,14 @@ std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
   return out;
 }
 
+const sidebar::ConversationIndex& Sidebar::conversation_index() const {
+  if (indexed_conversations_ != conversations_) {
+    conversation_index_ = sidebar::ConversationIndex(*conversations_);
+    indexed_conversations_ = conversations_;
+  }
+  return conversation_index_;
+}
+
 sidebar::AgentEntries Sidebar::collect_agent_entries() const {
   sidebar::AgentEntries out;
   for (const auto& agent : collect_shown_agents())
