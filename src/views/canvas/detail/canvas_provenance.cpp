@@ -5,6 +5,9 @@
 #include <limits>
 #include <unordered_set>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "views/canvas/detail/canvas_order.hpp"
 
 namespace state::canvas_provenance {
@@ -98,7 +101,7 @@ struct CreatorCards {
     std::size_t top = 0;
     std::size_t node = 0;
   };
-  std::unordered_map<std::string_view, Found> by_conversation, by_pane;
+  boost::unordered_flat_map<std::string_view, Found> by_conversation, by_pane;
 
   explicit CreatorCards(std::span<const std::pair<const CanvasCard*, std::size_t>> nodes) {
     by_conversation.reserve(nodes.size());
@@ -272,7 +275,7 @@ std::vector<std::optional<std::uint64_t>> creator_depths(std::span<const std::op
 
 // Whether every card of the trees has an id no other card has.
 bool ids_unique(std::span<const std::pair<const CanvasCard*, std::size_t>> nodes) {
-  std::unordered_set<std::string_view> ids;
+  boost::unordered_flat_set<std::string_view> ids;
   ids.reserve(nodes.size());
   for (const auto& [card, top] : nodes)
     if (!ids.insert(card->id).second) return false;
