@@ -1330,6 +1330,35 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
   EXPECT_TRUE(w.find_text("from Fix the login timeout"));
 }
 
+// In a narrow column the title keeps its room and the maker's long name gives way, on one line.
+TEST_F(ListingPageTest, ANarrowTitleColumnCutsTheMakerNotTheTitle) {
+  auto data = pull_data();
+  records::TabSummary child_tab;
+  child_tab.id = "tab-c2";
+  child_tab.space_id = "api";
+  child_tab.created_by = records::Creator{};
+  child_tab.created_by->conversation_id = "c1";
+  data.spaces[0].tabs.push_back(child_tab);
+  const std::string maker = "Fix the login timeout on slow networks behind the corporate proxy";
+  data.conversations = {agent("c1", "api", maker, records::AgentActivity::Working, "claude:work", 1),
+                        agent("c2", "api", "Add rate limits", records::AgentActivity::Working, "claude:work", 2)};
+  auto title_in = [&](float width) {
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {width, 600});
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+    w.draw();
+    const auto title = w.find_text("Add rate limits");
+    const auto from = w.find_text("from " + maker);
+    EXPECT_TRUE(title && from);
+    return std::pair{title ? title->bounds : ui::Bounds{}, from ? from->bounds : ui::Bounds{}};
+  };
+  const auto [wide_title, wide_from] = title_in(1600);
+  const auto [narrow_title, narrow_from] = title_in(700);
+  EXPECT_GT(narrow_title.size.width, 0.f);
+  EXPECT_FLOAT_EQ(narrow_title.size.width, wide_title.size.width) << "the title was cut for the maker's name";
+  EXPECT_LT(narrow_from.size.width, wide_from.size.width) << "the maker's name did not give way";
+  EXPECT_LE(narrow_from.size.height, wide_from.size.height) << "the maker's name wrapped";
+}
+
 // An agent that made another's space names it too, though neither hangs under the other; an agent
 // in a space it made itself names nobody.
 TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {

@@ -533,10 +533,16 @@ ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsl
   if (depth > 0)
     title_cell = std::move(title_cell).child(
         ui::div().flex_none().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child("\u21b3"));
-  title_cell = std::move(title_cell).child(ui::text(title).truncate());
-  if (!origin) return ui::AnyElement(std::move(title_cell));
-  title_cell = std::move(title_cell).child(
-      ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *origin));
+  if (!origin) return ui::AnyElement(std::move(title_cell).child(ui::text(title).truncate()));
+  // The title keeps its room and the "from …" note gives way first: a long maker's name must not
+  // squeeze the title out of a narrow column, nor wrap onto a second line.
+  title_cell = std::move(title_cell)
+                   .child(ui::text(title).truncate().flex_shrink_0().max_w(ui::relative(1)))
+                   .child(ui::text("from " + *origin)
+                              .truncate()
+                              .min_w(ui::px(0))
+                              .text_size(look.px(12))
+                              .text_color(hsla(c.fg_faint())));
   // Named after the row: two agents of one space would otherwise share one id.
   const std::string from_id = "list-from-" + key;
   return blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
