@@ -1311,14 +1311,19 @@ TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsSt
 
 namespace {
 
-TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
-  auto data = pull_data();
+// A tab of "api" that the conversation c1 opened: the agent in it hangs under c1.
+void add_tab_opened_by_c1(listing::ListingHostData& data) {
   records::TabSummary child_tab;
   child_tab.id = "tab-c2";
   child_tab.space_id = "api";
   child_tab.created_by = records::Creator{};
   child_tab.created_by->conversation_id = "c1";
   data.spaces[0].tabs.push_back(child_tab);
+}
+
+TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
+  auto data = pull_data();
+  add_tab_opened_by_c1(data);
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "api", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
@@ -1333,12 +1338,7 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
 // In a narrow column the title keeps its room and the maker's long name gives way, on one line.
 TEST_F(ListingPageTest, ANarrowTitleColumnCutsTheMakerNotTheTitle) {
   auto data = pull_data();
-  records::TabSummary child_tab;
-  child_tab.id = "tab-c2";
-  child_tab.space_id = "api";
-  child_tab.created_by = records::Creator{};
-  child_tab.created_by->conversation_id = "c1";
-  data.spaces[0].tabs.push_back(child_tab);
+  add_tab_opened_by_c1(data);
   const std::string maker = "Fix the login timeout on slow networks behind the corporate proxy";
   data.conversations = {agent("c1", "api", maker, records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "api", "Add rate limits", records::AgentActivity::Working, "claude:work", 2)};
