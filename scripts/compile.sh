@@ -46,14 +46,21 @@ files=$(sed -e 's/^[^:]*: *//' -e 's/\\$//' "$deps" | tr ' ' '\n' | grep -v '^$'
 for file in $files; do
   [ "$started" -nt "$file" ] || changed=1
 done
+# The same files named as the digest names them, the checkout's folder left out, and put in order
+# only then: in order by their absolute names, the checkout's files would come before the system's
+# in one folder (/tmp/x) and after them in another (/work/y).
+named=$(for file in $files; do printf '%s\n' "${file#"$base"}"; done | LC_ALL=C sort -u)
 {
   if [ -n "$changed" ]; then
     cat "$out"
   else
     if [ -n "$base" ]; then printf '%s\n' "$*" | sed "s|$base||g"; else printf '%s\n' "$*"; fi
-    for file in $files; do
-      printf '%s\n' "${file#"$base"}"
-      cat "$file"
+    for file in $named; do
+      printf '%s\n' "$file"
+      case $file in
+        /*) cat "$file" ;;
+        *) cat "$base$file" ;;
+      esac
     done
   fi
 } | sha256sum > "$sum.tmp" && mv -f "$sum.tmp" "$sum"

@@ -29,9 +29,15 @@ edit after
 SH
 chmod +x "$work/bin/g++"
 
+# The header also reads a file outside the checkout, as every header reads the system's: its folder
+# sorts between the two checkouts' ("one" < "shared" < "two"), as /usr sorts between /tmp/x and
+# /work/y, so the files a header read come in another order in each folder unless the checkout's
+# folder is dropped before they are put in order.
+mkdir -p "$work/shared"
+printf '#pragma once\n#include <string>\n' > "$work/shared/text.hpp"
 checkout() {
   mkdir -p "$work/$1/src" "$work/$1/build"
-  printf '#pragma once\n#include <string>\ninline std::string word() { return "one"; }\n' > "$work/$1/src/word.hpp"
+  printf '#pragma once\n#include <text.hpp>\ninline std::string word() { return "one"; }\n' > "$work/$1/src/word.hpp"
   printf '#include <cstdio>\n#include "word.hpp"\nint main() { std::puts(word().c_str()); }\n' > "$work/$1/src/main.cpp"
   printf '#include "word.hpp"\n' > "$work/$1/build/pch.hxx"
 }
@@ -42,11 +48,11 @@ compile() {
   (cd "$dir/build" && CCACHE_BASEDIR="$dir" sh "$src/scripts/compile.sh" "$cache" "$work/bin/g++" "$@")
 }
 header() {
-  compile "$1" -I"$work/$1/src" -x c++-header -include "$work/$1/build/pch.hxx" \
+  compile "$1" -I"$work/$1/src" -isystem "$work/shared" -x c++-header -include "$work/$1/build/pch.hxx" \
     -MD -MT pch.hxx.gch -MF pch.hxx.gch.d -o pch.hxx.gch -c "$work/$1/build/pch.hxx"
 }
 unit() {
-  compile "$1" -I"$work/$1/src" -Winvalid-pch -include "$work/$1/build/pch.hxx" \
+  compile "$1" -I"$work/$1/src" -isystem "$work/shared" -Winvalid-pch -include "$work/$1/build/pch.hxx" \
     -MD -MT main.o -MF main.o.d -o main.o -c "$work/$1/src/main.cpp"
 }
 hits() {
@@ -70,6 +76,8 @@ case $case in
     else
       CCACHE_RECACHE=1 header two
     fi
+    cmp -s "$work/one/build/pch.hxx.gch.sum" "$work/two/build/pch.hxx.gch.sum" ||
+      fail "the two folders' headers have digests of their own"
     before=$(hits)
     unit two
     [ "$(hits)" -gt "$before" ] || fail "the second folder's unit was compiled again"
