@@ -3,11 +3,15 @@
 // What the main window does with a frame once it is drawn, for the frame benchmarks, so that a
 // frame's time runs to the pixels: a frame that draws what the screen shows already is not
 // painted; otherwise only the squares that look different from the last one painted are painted
-// into the window's kept picture, and all of it straight when every square did (the first frame).
+// into the window's kept picture. When those cover most of the window (a scroll, the first
+// frame) the whole window is painted straight instead, from the first op that shows (a box over
+// all of it hides what comes before it, and leaves nothing to clear), as the window does.
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
+
+#include <cmath>
 
 #include "ui/platform/qt_paint.hpp"
 #include "ui/window.hpp"
@@ -25,14 +29,19 @@ class Presenter {
       shown_ = {};
     }
     if (!shown_.hashes.empty() && window.same_as_last_frame()) return 0;
-    ui::platform::SceneTiles now = ui::platform::hash_scene_tiles(window.scene(), size);
+    const QSize device(w, h);
+    const std::size_t from = ui::platform::first_shown_op(window.scene(), device, 1.0f);
+    ui::platform::SceneTiles now = ui::platform::hash_scene_tiles(window.scene(), size, 32, from);
+    QRegion changed = shown_.hashes.empty() ? QRegion(0, 0, w, h) : ui::platform::changed_tiles(shown_, now);
+    qint64 area = 0;
+    for (const QRect& r : changed) area += qint64{r.width()} * r.height();
+    if (area * 2 > qint64{w} * h) changed = QRegion(0, 0, w, h);
     QPainter p(&image_);
     long painted = 0;
-    const QRegion changed = shown_.hashes.empty() ? QRegion(0, 0, w, h) : ui::platform::changed_tiles(shown_, now);
     if (QRegion(0, 0, w, h).subtracted(changed).isEmpty()) {
-      // All of it (the first frame, a scroll): painted straight, as the window does.
-      p.fillRect(QRect(0, 0, w, h), Qt::black);
-      ui::platform::paint_scene(p, window.scene(), 1.0f);
+      if (from == 0 && !ui::platform::fills_every_pixel(window.scene(), device, 1.0f))
+        p.fillRect(QRect(0, 0, w, h), Qt::black);
+      ui::platform::paint_scene(p, window.scene(), 1.0f, nullptr, from);
       painted = static_cast<long>(w) * h;
     } else {
       if (!changed.isEmpty()) ui::platform::paint_scene_region(p, window.scene(), 1.0f, changed, size);
