@@ -1,6 +1,6 @@
 // The agent order and agent tree of 5,000 agents nested 6 deep, and the run tree of 2,000 processes,
-// containers and builds, at 1x and 10x; each beside a plain sort of the same records, the floor
-// that an ordering of n records cannot go under.
+// containers and builds, at 1x, 10x and 20x; each beside a plain sort of the same records, the
+// floor that an ordering of n records cannot go under.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,35 +62,40 @@ Agents make_agents(std::size_t scale) {
   return a;
 }
 
+// The sidebar orders its agents "By space" with parents of another status allowed, as it asks.
+constexpr bool kBySpace = true;
+
 // One rebuild of the sidebar's agents in "By space": the order against the previous build's saved
 // order, then the tree (nested inside group_by_space) placed under the spaces.
 void BM_AgentOrderAndTree(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
   std::vector<agent_order::AgentStatusPair> saved;
-  state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, false), a.entries, saved);
+  state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, kBySpace), a.entries,
+                                               saved);
   for (auto _ : st) {
-    const auto rows = agent_order::build_parent_order(a.entries, saved, false);
+    const auto rows = agent_order::build_parent_order(a.entries, saved, kBySpace);
     benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
   }
   st.counters["agents"] = static_cast<double>(a.entries.size());
 }
-BENCHMARK(BM_AgentOrderAndTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgentOrderAndTree)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The two halves apart: the order alone, and the tree and its placement from a finished order.
+// The two halves apart: the order alone (parents of another status apart, as the listing page, the
+// board and the sidebar "By state" ask), and the tree and its placement from a finished order.
 void BM_AgentOrderOnly(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
   std::vector<agent_order::AgentStatusPair> saved;
   state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, false), a.entries, saved);
   for (auto _ : st) benchmark::DoNotOptimize(agent_order::build_parent_order(a.entries, saved, false));
 }
-BENCHMARK(BM_AgentOrderOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgentOrderOnly)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_AgentTreeOnly(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  const auto rows = agent_order::build_parent_order(a.entries, {}, false);
+  const auto rows = agent_order::build_parent_order(a.entries, {}, kBySpace);
   for (auto _ : st) benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
 }
-BENCHMARK(BM_AgentTreeOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgentTreeOnly)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_AgentPlainSortBaseline(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
@@ -105,7 +110,7 @@ void BM_AgentPlainSortBaseline(benchmark::State& st) {
     benchmark::DoNotOptimize(order);
   }
 }
-BENCHMARK(BM_AgentPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgentPlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 struct Running {
   std::vector<run_tree::RunItem> items;
@@ -154,7 +159,7 @@ void BM_RunTree(benchmark::State& st) {
   }
   st.counters["items"] = static_cast<double>(r.items.size());
 }
-BENCHMARK(BM_RunTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunTree)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_RunPlainSortBaseline(benchmark::State& st) {
   const auto r = make_running(static_cast<std::size_t>(st.range(0)));
@@ -169,6 +174,6 @@ void BM_RunPlainSortBaseline(benchmark::State& st) {
     benchmark::DoNotOptimize(order);
   }
 }
-BENCHMARK(BM_RunPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunPlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

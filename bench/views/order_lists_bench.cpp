@@ -162,6 +162,6 @@ void BM_PaletteHitOrder(benchmark::State& st) {
     benchmark::DoNotOptimize(sorted);
   }
 }
-BENCHMARK(BM_PaletteHitOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteHitOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

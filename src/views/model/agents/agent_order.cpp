@@ -6,7 +6,6 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "core/error.hpp"
-#include "views/model/order/child_index.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::agent_order {
@@ -140,40 +139,6 @@ void append_sibling_order(std::span<const std::size_t> siblings, const KeyOf& ke
   for (const auto& s : scratch) out.push_back(siblings[s.place]);
 }
 
-// The forest's rows from the roots down, depth first, each sibling list in the sibling order.
-// Depth first with a stack of its own, so that a long chain of agents cannot exhaust the call
-// stack; the sibling lists of the open levels share one buffer, each level's at its end.
-void append_subtree_order(std::span<const std::size_t> roots, const ChildIndex& children,
-                          std::span<const AgentOrderEntry> entries, std::span<const std::optional<std::size_t>> cross_parents,
-                          std::span<const SiblingKey> keys, std::vector<OrderedAgent>& out) {
-  struct Level {
-    std::size_t begin = 0, next = 0, depth = 0;
-  };
-  const auto key_of = [&](std::size_t e) { return keys[e]; };
-  std::vector<KeyedSibling> scratch;
-  std::vector<std::size_t> ordered;
-  std::vector<Level> stack;
-  append_sibling_order(roots, key_of, scratch, ordered);
-  stack.push_back({0, 0, 0});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next == ordered.size()) {
-      ordered.resize(level.begin);
-      stack.pop_back();
-      continue;
-    }
-    const std::size_t e = ordered[level.next++];
-    const std::size_t d = level.depth;
-    out.push_back(OrderedAgent{d == 0 ? cross_parents[e] : std::nullopt, e, d, entries[e].rank});
-    const auto kids = children.of(e);
-    if (kids.empty()) continue;
-    // Only the last level grows the buffer: this level's remaining siblings stay before the new ones.
-    const std::size_t begin = ordered.size();
-    append_sibling_order(kids, key_of, scratch, ordered);
-    if (ordered.size() > begin) stack.push_back({begin, begin, d + 1});
-  }
-}
-
 }  // namespace
 
 std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
@@ -193,57 +158,74 @@ std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
 
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
                                              std::span<const AgentStatusPair> saved, bool allow_cross_rank) {
+  // The lists below hold 32-bit indices and a byte or two per entry, so that those of tens of
+  // thousands of agents stay in the caches; the entries themselves (names, parents, times) are
+  // read in their own order, each name hashed once.
+  using Index = std::uint32_t;
+  constexpr Index kNone = ~Index{0};
   const std::size_t n = entries.size();
-  // Each name once, to the first entry of that name; `last` gives the last entry of the first's
-  // name, the one a parent link names. The saved order is read through the same map, so each
-  // name is hashed once per build and no map of the saved order is made.
-  boost::unordered_flat_map<std::string_view, std::size_t> first_of_name;
+  if (n >= kNone || saved.size() >= kNone) core::fatal("agent order: more agents than a row index holds");
+
+  // Each name once, to the first entry of that name; `next_of_name` chains the entries of one name
+  // in index order, and `last_of_name` (on the first) is the entry a parent link names. The saved
+  // order is read through the same map, so no map of the saved order is made.
+  boost::unordered_flat_map<std::string_view, Index> first_of_name;
   first_of_name.reserve(n);
-  std::vector<std::size_t> first(n), last(n);
+  std::vector<Index> first(n), next_of_name(n, kNone), last_of_name(n, kNone);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto [it, fresh] = first_of_name.try_emplace(entries[i].name, i);
-    first[i] = it->second;
-    last[it->second] = i;
+    const auto [it, fresh] = first_of_name.try_emplace(entries[i].name, static_cast<Index>(i));
+    const Index f = it->second;
+    first[i] = f;
+    if (!fresh) next_of_name[last_of_name[f]] = static_cast<Index>(i);
+    last_of_name[f] = static_cast<Index>(i);
   }
-  std::vector<std::optional<SavedPosition>> saved_of_first(n);
+  // Per first entry of a name: its saved slot (of equal names the later slot) and the rank saved
+  // with it; per slot, the first entry of the name it holds.
+  std::vector<Index> saved_slot(n, kNone), first_of_slot(saved.size(), kNone);
+  std::vector<std::uint8_t> saved_rank(n, 0);
   for (std::size_t k = 0; k < saved.size(); ++k)
-    if (const auto it = first_of_name.find(saved[k].id); it != first_of_name.end())
-      saved_of_first[it->second] = SavedPosition{k, saved[k].status};  // of equal names the later slot
-  std::vector<SiblingKey> keys(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& s = saved_of_first[first[i]];
-    keys[i] = sibling_key(entries[i], s ? &*s : nullptr);
-  }
+    if (const auto it = first_of_name.find(saved[k].id); it != first_of_name.end()) {
+      first_of_slot[k] = it->second;
+      saved_slot[it->second] = static_cast<Index>(k);
+      saved_rank[it->second] = saved[k].status;
+    }
 
   // The resolvable parent of each entry: present, not its own name, naming a listed entry; an
   // edge of the forest when of the same rank or when such parents are allowed.
-  std::vector<std::optional<std::size_t>> parent(n);
-  std::vector<std::uint8_t> same_rank_up(n, 0);
+  struct Link {
+    Index parent = kNone;
+    std::uint8_t rank = 0;
+    bool edge = false;
+  };
+  std::vector<Link> links(n);
   for (std::size_t i = 0; i < n; ++i) {
+    links[i].rank = entries[i].rank;
     const auto& p = entries[i].parent;
     if (!p || *p == entries[i].name) continue;
     const auto it = first_of_name.find(*p);
     if (it == first_of_name.end()) continue;
-    parent[i] = last[it->second];
-    same_rank_up[i] = allow_cross_rank || entries[*parent[i]].rank == entries[i].rank;
+    links[i].parent = last_of_name[it->second];
   }
+  for (auto& link : links)
+    link.edge = link.parent != kNone && (allow_cross_rank || links[link.parent].rank == link.rank);
 
   // Which entries lie on a cycle of those edges: each entry is walked once, a walk ending at an
   // entry already settled or at one on its own path (the cycle runs from there to the walk's end).
   std::vector<std::uint8_t> on_cycle(n, 0);
   {
-    std::vector<std::size_t> walk_of(n, 0);  // the walk (its start + 1) that passed an entry
-    std::vector<std::size_t> path;
+    std::vector<Index> walk_of(n, 0);  // the walk (its start + 1) that passed an entry
+    std::vector<Index> path;
     for (std::size_t i = 0; i < n; ++i) {
       if (walk_of[i]) continue;
+      const auto walk = static_cast<Index>(i + 1);
       path.clear();
-      std::size_t at = i;
+      Index at = static_cast<Index>(i);
       while (true) {
-        walk_of[at] = i + 1;
+        walk_of[at] = walk;
         path.push_back(at);
-        if (!parent[at] || !same_rank_up[at]) break;
-        const std::size_t up = *parent[at];
-        if (walk_of[up] == i + 1) {
+        if (!links[at].edge) break;
+        const Index up = links[at].parent;
+        if (walk_of[up] == walk) {
           for (auto it = path.rbegin(); it != path.rend(); ++it) {
             on_cycle[*it] = 1;
             if (*it == up) break;
@@ -256,23 +238,93 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     }
   }
 
-  std::vector<std::size_t> roots;
-  std::vector<std::optional<std::size_t>> tree_parent(n);
-  std::vector<std::optional<std::size_t>> cross_parents(n);
+  // Every listed entry once, in the sibling order of all entries together: by group and section,
+  // then by place in the section, then by index. A known section takes its entries in saved
+  // order, read off the saved slots (each name's entries in index order), so only the new entries
+  // are sorted. A rank above the statuses lists nothing, nor anything below it.
+  struct Placed {
+    Index entry;
+    Index under;  // the parent's index + 1, or 0 for a root
+    Index cross;  // on a root: its listed parent of another rank, or kNone
+    std::uint8_t rank;
+  };
+  const auto placed_of = [&](Index e) {
+    const Link& link = links[e];
+    if (!link.edge) return Placed{e, 0, link.parent, link.rank};
+    if (on_cycle[e]) return Placed{e, 0, kNone, link.rank};
+    return Placed{e, link.parent + 1, kNone, link.rank};
+  };
+  // Sections: 2 * rank, plus one for the second (new for the blocked, known for the others).
+  constexpr std::size_t kSections = 2 * (kRankNotRunning + 1);
+  struct NewKey {
+    std::uint64_t minor;
+    Index entry;
+    std::uint8_t section;
+    bool operator<(const NewKey& o) const {
+      if (section != o.section) return section < o.section;
+      if (minor != o.minor) return minor < o.minor;
+      return entry < o.entry;
+    }
+  };
+  std::array<std::size_t, kSections + 1> section_start{};
+  std::vector<std::uint8_t> known_section(n, kLeftOut);  // a known entry's section
+  std::vector<NewKey> fresh;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!parent[i]) roots.push_back(i);
-    else if (!same_rank_up[i]) {
-      cross_parents[i] = parent[i];
-      roots.push_back(i);
-    } else if (on_cycle[i])
-      roots.push_back(i);
-    else
-      tree_parent[i] = parent[i];
+    const Index f = first[i];
+    const SavedPosition slot{saved_slot[f], saved_rank[f]};
+    const SiblingKey key = sibling_key(entries[i], saved_slot[f] == kNone ? nullptr : &slot);
+    if (key.major == kLeftOut) continue;
+    ++section_start[key.major + 1];
+    if (saved_slot[f] != kNone && saved_rank[f] == links[i].rank) known_section[i] = key.major;
+    else fresh.push_back({key.minor, static_cast<Index>(i), key.major});
+  }
+  for (std::size_t s = 1; s <= kSections; ++s) section_start[s] += section_start[s - 1];
+  std::vector<Placed> sequence(section_start[kSections]);
+  {
+    auto cursor = section_start;
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      const Index f = first_of_slot[k];
+      if (f == kNone || saved_slot[f] != k) continue;
+      for (Index e = f; e != kNone; e = next_of_name[e])
+        if (known_section[e] != kLeftOut) sequence[cursor[known_section[e]]++] = placed_of(e);
+    }
+    std::sort(fresh.begin(), fresh.end());
+    for (const auto& key : fresh) sequence[cursor[key.section]++] = placed_of(key.entry);
   }
 
+  // The same sequence dealt to the parents (a stable counting sort), so that each sibling list
+  // stands together in sibling order: the roots under 0, entry e's children under e + 1.
+  std::vector<Index> starts(n + 3, 0);
+  for (const auto& p : sequence) ++starts[p.under + 2];
+  for (std::size_t b = 2; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<Placed> lists(sequence.size());
+  for (const auto& p : sequence) lists[starts[p.under + 1]++] = p;
+  // Now the list under b runs from starts[b] to starts[b + 1].
+
+  // The forest's rows from the roots down, depth first, with a stack of its own so that a long
+  // chain of agents cannot exhaust the call stack.
+  struct Level {
+    Index next, end;
+    std::size_t depth;
+  };
   std::vector<OrderedAgent> out;
-  out.reserve(n);
-  if (!roots.empty()) append_subtree_order(roots, index_children(tree_parent), entries, cross_parents, keys, out);
+  out.reserve(sequence.size());
+  std::vector<Level> stack;
+  if (starts[0] < starts[1]) stack.push_back({starts[0], starts[1], 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.end) {
+      stack.pop_back();
+      continue;
+    }
+    const Placed& p = lists[level.next++];
+    const std::size_t d = level.depth;
+    std::optional<std::size_t> cross;
+    if (d == 0 && p.cross != kNone) cross = p.cross;
+    out.push_back(OrderedAgent{cross, p.entry, d, p.rank});
+    const Index begin = starts[p.entry + 1], end = starts[p.entry + 2];
+    if (begin < end) stack.push_back({begin, end, d + 1});
+  }
   return out;
 }
 
