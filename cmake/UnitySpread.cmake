@@ -2,8 +2,9 @@
 # so that tests/build can run it on small units. VASDEL_NAMES_TOOL names the built name check.
 
 # The units of one folder (<paths>) spread over batches of at most <units> where no two units of
-# a batch define a file-local name of the same spelling (two aliases naming the same type aside)
-# and all bring in the same namespaces by using-directives; sets <out> to the batches as
+# a batch define a file-local name of the same spelling (two aliases naming the same type aside),
+# all bring in the same namespaces by using-directives, and a unit bringing in a namespace inside
+# its own (cmake/batch_names.cpp) is beside no unit defining a file-local name; sets <out> to the batches as
 # "|"-separated lists of paths, in the order of their first unit. With <bytes> (a fourth
 # argument, 0 for none) a batch also holds at most that much source, and a larger unit is left
 # out of every batch.
@@ -23,12 +24,14 @@ function(vasdel_unity_spread paths units out)
     if(line STREQUAL "")
       continue()
     endif()
-    if(NOT line MATCHES "^([^|]*)[|]([^|]*)[|](.*)$")
+    if(NOT line MATCHES "^([^|]*)[|]([^|]*)[|]([^|]*)[|]([^|]*)$")
       message(FATAL_ERROR "the name check listed a unit as \"${line}\"")
     endif()
     set(path "${CMAKE_MATCH_1}")
     set(uses "${CMAKE_MATCH_2}")
-    string(REPLACE "," ";" names "${CMAKE_MATCH_3}")
+    set(names_text "${CMAKE_MATCH_3}")
+    set(sees "${CMAKE_MATCH_4}")
+    string(REPLACE "," ";" names "${names_text}")
     set(size 0)
     if(bound GREATER 0)
       file(SIZE "${path}" size)
@@ -42,7 +45,15 @@ function(vasdel_unity_spread paths units out)
     while(b LESS count)
       list(LENGTH batch_${b}_paths taken)
       math(EXPR grown "${batch_${b}_bytes} + ${size}")
-      if(taken LESS units AND uses STREQUAL batch_${b}_uses AND (bound EQUAL 0 OR NOT grown GREATER bound))
+      # A unit bringing in a namespace inside its own sees the file-local names of the units
+      # around it beside that namespace's, as a namespace-wide directive would.
+      set(seen_apart OFF)
+      if((NOT sees STREQUAL "" AND NOT "${batch_${b}_bases}" STREQUAL "")
+         OR (batch_${b}_sees AND NOT names_text STREQUAL ""))
+        set(seen_apart ON)
+      endif()
+      if(taken LESS units AND uses STREQUAL batch_${b}_uses AND NOT seen_apart
+         AND (bound EQUAL 0 OR NOT grown GREATER bound))
         set(clash OFF)
         foreach(name IN LISTS names)
           if(name STREQUAL "")
@@ -70,7 +81,11 @@ function(vasdel_unity_spread paths units out)
       set(placed ${count})
       math(EXPR count "${count} + 1")
       set(batch_${placed}_uses "")
+      set(batch_${placed}_sees OFF)
       set(batch_${placed}_bytes 0)
+    endif()
+    if(NOT sees STREQUAL "")
+      set(batch_${placed}_sees ON)
     endif()
     math(EXPR batch_${placed}_bytes "${batch_${placed}_bytes} + ${size}")
     # A unit's using-directives reach the units after it, and a unit bringing in a namespace

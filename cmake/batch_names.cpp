@@ -17,6 +17,14 @@
 // namespaces its using-directives at namespace scope bring in (they change what the names of every
 // unit after it mean; literal suffixes aside) and an alias is "<name>@<what it names, as a
 // digest>" (two aliases naming the same type are one alias declared twice).
+//
+// A test unit's own namespace is one named after its file (`namespace sidebar_rows_test {` in
+// sidebar_rows_test.cpp) that it opens at the top and that no other unit of the batch (or of the
+// units listed) so much as names: no other unit's code is inside it or names what it holds, so
+// its names clash with none and a using-directive inside it changes no other unit's names. Such a
+// directive still makes the unit see, beside the namespace it brings in, the file-local names of
+// the other units outside their own namespaces: the listing reports them as a fourth field,
+// "|<seen>+<seen>...", and the build keeps such a unit out of a batch whose units define any.
 #include <unistd.h>
 
 #include <cctype>
@@ -277,12 +285,74 @@ void declared_in(const std::vector<Token>& st, bool anonymous, std::vector<Decla
   if (local || (!function && is_const)) out.push_back({name.text, function ? "function" : "variable"});
 }
 
-// The file-local names a unit defines.
-std::vector<Declared> file_local_names(const std::string& text) {
-  const std::vector<Token> tokens = tokens_of(text);
+// Whether the unit opens the namespace <name> at its top (`namespace <name> {` or
+// `namespace <name>::inner {` outside any braces).
+bool opens_at_top(const std::vector<Token>& tokens, const std::string& name) {
+  int depth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is(tokens[i], "{")) ++depth;
+    if (is(tokens[i], "}")) --depth;
+    if (depth == 0 && is(tokens[i], "namespace") && i + 2 < tokens.size() && is(tokens[i + 1], name) &&
+        (is(tokens[i + 2], "{") || is(tokens[i + 2], "::")))
+      return true;
+  }
+  return false;
+}
+
+bool names_word(const std::vector<Token>& tokens, const std::string& word) {
+  for (const Token& t : tokens)
+    if (t.kind == Kind::Word && t.text == word) return true;
+  return false;
+}
+
+// "sidebar_rows_test" for ".../sidebar_rows_test.cpp".
+std::string stem_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The own namespace (see the top of this file) of each of <units> (their tokens, in the order of
+// <paths>), or "" for a unit that has none.
+std::vector<std::string> own_namespaces(const std::vector<std::string>& paths,
+                                        const std::vector<std::vector<Token>>& units) {
+  std::vector<std::string> out(units.size());
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    const std::string stem = stem_of(paths[u]);
+    // Only a test's: a source's namespace named after it is more likely a header's too, whose
+    // types would bring its names to a neighbour's calls by their arguments.
+    if (!stem.ends_with("_test") || !opens_at_top(units[u], stem)) continue;
+    bool named_elsewhere = false;
+    for (std::size_t v = 0; v < units.size() && !named_elsewhere; ++v)
+      named_elsewhere = v != u && names_word(units[v], stem);
+    if (!named_elsewhere) out[u] = stem;
+  }
+  return out;
+}
+
+// The file-local names a unit defines; inside its own namespace <own> (none when empty) only its
+// using-directives, as "seen-directive".
+std::vector<Declared> file_local_names(const std::vector<Token>& tokens, const std::string& own = {}) {
   std::vector<Declared> out;
-  // Per open namespace: whether it, or one around it, is anonymous.
-  std::vector<bool> scopes{false};
+  // Per open namespace: whether it, or one around it, is anonymous, and whether it is the unit's
+  // own or inside it.
+  struct Scope {
+    bool anonymous;
+    bool own;
+  };
+  std::vector<Scope> scopes{{false, false}};
+  std::vector<Declared> hidden;
+  auto declared = [&](const std::vector<Token>& statement) {
+    if (!scopes.back().own) {
+      declared_in(statement, scopes.back().anonymous, out);
+      return;
+    }
+    hidden.clear();
+    declared_in(statement, scopes.back().anonymous, hidden);
+    for (Declared& d : hidden)
+      if (d.what == "using-directive") out.push_back({std::move(d.name), "seen-directive"});
+  };
   std::vector<Token> st;
   const std::size_t n = tokens.size();
   auto skip_braces = [&](std::size_t at) {
@@ -296,7 +366,7 @@ std::vector<Declared> file_local_names(const std::string& text) {
   for (std::size_t i = 0; i < n; ++i) {
     const Token& t = tokens[i];
     if (is(t, ";")) {
-      declared_in(st, scopes.back(), out);
+      declared(st);
       st.clear();
       continue;
     }
@@ -315,7 +385,8 @@ std::vector<Declared> file_local_names(const std::string& text) {
       bool named = false;
       for (std::size_t m = k + 1; m < st.size(); ++m)
         if (st[m].kind == Kind::Word) named = true;
-      scopes.push_back(scopes.back() || !named);
+      const bool own_opened = !own.empty() && scopes.size() == 1 && k + 1 < st.size() && is(st[k + 1], own);
+      scopes.push_back({scopes.back().anonymous || !named, scopes.back().own || own_opened});
       st.clear();
       continue;
     }
@@ -356,7 +427,7 @@ std::vector<Declared> file_local_names(const std::string& text) {
     const std::size_t end = skip_braces(i);
     if (body) {
       st.push_back({Kind::Punct, "{}"});
-      declared_in(st, scopes.back(), out);
+      declared(st);
       st.clear();
     } else {
       st.push_back({Kind::Punct, "{}"});
@@ -401,38 +472,50 @@ std::string tidy(const std::string& path) {
 
 }  // namespace
 
+// The units at <paths>, as tokens, in <units>; false (with a message) when one cannot be read.
+bool read_units(const std::vector<std::string>& paths, std::vector<std::vector<Token>>& units,
+                const std::string& batch = {}) {
+  for (const std::string& path : paths) {
+    std::string source;
+    if (!read(path, source)) {
+      if (batch.empty()) std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+      else std::fprintf(stderr, "%s: its unit %s cannot be read\n", batch.c_str(), path.c_str());
+      return false;
+    }
+    units.push_back(tokens_of(source));
+  }
+  return true;
+}
+
+std::string joined(const std::set<std::string>& items, const char* between) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : between) + item;
+  return out;
+}
+
 // What the configure step reads of each unit (see the top of this file).
 int print_names(int argc, char** argv) {
-  for (int a = 2; a < argc; ++a) {
-    std::string source;
-    if (!read(argv[a], source)) {
-      std::fprintf(stderr, "%s: cannot be read\n", argv[a]);
-      return 2;
-    }
+  const std::vector<std::string> paths(argv + 2, argv + argc);
+  std::vector<std::vector<Token>> units;
+  if (!read_units(paths, units)) return 2;
+  const std::vector<std::string> owns = own_namespaces(paths, units);
+  for (std::size_t u = 0; u < units.size(); ++u) {
     std::set<std::string> uses;
     std::set<std::string> names;
-    for (const Declared& d : file_local_names(source)) {
+    std::set<std::string> seen;
+    for (const Declared& d : file_local_names(units[u], owns[u])) {
       if (d.what == "using-directive") {
         uses.insert(d.name);
+      } else if (d.what == "seen-directive") {
+        seen.insert(d.name);
       } else if (d.what == "alias") {
         names.insert(d.name + "@" + std::to_string(std::hash<std::string>{}(d.aliased)));
       } else {
         names.insert(d.name);
       }
     }
-    std::string line = std::string(argv[a]) + "|";
-    bool first = true;
-    for (const std::string& used : uses) {
-      line += (first ? "" : "+") + used;
-      first = false;
-    }
-    line += "|";
-    first = true;
-    for (const std::string& name : names) {
-      line += (first ? "" : ",") + name;
-      first = false;
-    }
-    std::printf("%s\n", line.c_str());
+    std::printf("%s|%s|%s|%s\n", paths[u].c_str(), joined(uses, "+").c_str(), joined(names, ",").c_str(),
+                joined(seen, "+").c_str());
   }
   return 0;
 }
@@ -458,8 +541,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot be read\n", batch.c_str());
       return 2;
     }
-    // name -> the first unit of the batch defining it, and what it is there
-    std::map<std::string, std::pair<std::string, Declared>> seen;
+    std::vector<std::string> paths;
     std::stringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -467,15 +549,27 @@ int main(int argc, char** argv) {
       if (open == std::string::npos) continue;
       const std::size_t start = open + 10;
       const std::size_t close = line.find('"', start);
-      const std::string unit = tidy(folder_of(batch) + "/" + line.substr(start, close - start));
-      std::string source;
-      if (!read(unit, source)) {
-        std::fprintf(stderr, "%s: its unit %s cannot be read\n", batch.c_str(), unit.c_str());
-        return 2;
-      }
+      paths.push_back(tidy(folder_of(batch) + "/" + line.substr(start, close - start)));
+    }
+    std::vector<std::vector<Token>> units;
+    if (!read_units(paths, units, batch)) return 2;
+    const std::vector<std::string> owns = own_namespaces(paths, units);
+    // name -> the first unit of the batch defining it, and what it is there
+    std::map<std::string, std::pair<std::string, Declared>> seen;
+    // Per unit: a namespace it brings in inside its own namespace, and a file-local name of it
+    // outside its own namespace.
+    std::vector<std::string> brought(units.size());
+    std::vector<std::string> named(units.size());
+    for (std::size_t u = 0; u < units.size(); ++u) {
+      const std::string& unit = paths[u];
       std::set<std::string> own;
-      for (const Declared& d : file_local_names(source)) {
+      for (const Declared& d : file_local_names(units[u], owns[u])) {
+        if (d.what == "seen-directive") {
+          brought[u] = d.name;
+          continue;
+        }
         if (d.what == "using-directive" || !own.insert(d.name).second) continue;
+        if (named[u].empty()) named[u] = d.name;
         auto [at, fresh] = seen.try_emplace(d.name, unit, d);
         const Declared& first = at->second.second;
         if (fresh || (d.what == "alias" && first.what == "alias" && d.aliased == first.aliased))
@@ -487,6 +581,15 @@ int main(int argc, char** argv) {
         ++clashes;
       }
     }
+    for (std::size_t u = 0; u < units.size(); ++u)
+      for (std::size_t v = 0; v < units.size(); ++v) {
+        if (u == v || brought[u].empty() || named[v].empty()) continue;
+        std::printf("%s: brings in `%s` inside its own namespace, where it sees the file-local `%s` of "
+                    "%s, compiled in the same batch, beside that namespace's names\n",
+                    shown(paths[u]).c_str(), brought[u].c_str(), named[v].c_str(), shown(paths[v]).c_str());
+        ++clashes;
+        break;
+      }
   }
   if (clashes) return 1;
   std::ofstream stamp(argv[1]);
