@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace canvas_lists_test {
+
 namespace {
 
 using namespace state::canvas;
@@ -318,3 +320,5 @@ TEST(HeavyQueueRows, WaitingCommandsTakeTheirPlaceRunningOnesNone) {
 }
 
 }  // namespace
+
+}  // namespace canvas_lists_test

@@ -2,6 +2,8 @@
 
 #include "state/keymap.hpp"
 
+namespace keymap_text_test {
+
 namespace {
 
 using namespace state::keymap;
@@ -89,3 +91,5 @@ TEST(KeystrokeText, KeysCollideOnEqualityOrAChordPrefix) {
 }
 
 }  // namespace
+
+}  // namespace keymap_text_test

@@ -2,6 +2,8 @@
 
 #include "views/model/agents/labels.hpp"
 
+namespace labels_test {
+
 namespace {
 using namespace state::labels;
 using records::ConversationTab;
@@ -74,3 +76,5 @@ TEST(Labels, PaneNames) {
 }
 
 }  // namespace
+
+}  // namespace labels_test

@@ -2,6 +2,8 @@
 
 #include "views/model/lists/record_filters.hpp"
 
+namespace record_filters_test {
+
 namespace {
 
 using namespace state::record_filters;
@@ -73,3 +75,5 @@ TEST(RecordFilters, IssuesUnderARequest) {
 }
 
 }  // namespace
+
+}  // namespace record_filters_test

@@ -2,6 +2,8 @@
 
 #include "views/model/running/running_rows.hpp"
 
+namespace running_rows_test {
+
 namespace {
 
 using namespace state::running_rows;
@@ -304,3 +306,5 @@ TEST(RunningRows, StateEntriesFollowThePairs) {
 }
 
 }  // namespace
+
+}  // namespace running_rows_test

@@ -2,6 +2,8 @@
 
 #include "views/model/spaces/space_tree.hpp"
 
+namespace space_tree_test {
+
 namespace {
 
 using namespace state::space_tree;
@@ -177,3 +179,5 @@ TEST(SpaceTreeWalks, UnseenDoneCountsKeepAtMostTheUnseenAsDone) {
 }
 
 }  // namespace
+
+}  // namespace space_tree_test

@@ -2,6 +2,8 @@
 
 #include "views/model/text/text_utils.hpp"
 
+namespace text_utils_test {
+
 namespace {
 
 using namespace state::text_utils;
@@ -51,3 +53,5 @@ TEST(TextUtils, Shorten) {
 }
 
 }  // namespace
+
+}  // namespace text_utils_test

@@ -3,6 +3,8 @@
 #include "json/json.hpp"
 #include "views/model/writing/writing_texts.hpp"
 
+namespace writing_texts_test {
+
 namespace {
 
 using namespace state::writing_texts;
@@ -79,3 +81,5 @@ TEST(WritingTexts, RequestBody) {
 }
 
 }  // namespace
+
+}  // namespace writing_texts_test

@@ -5,6 +5,8 @@
 
 #include "views/model/agents/board_order.hpp"
 
+namespace agent_board_test {
+
 namespace {
 
 using namespace views::order::agent_board;
@@ -177,3 +179,5 @@ TEST(AgentBoard, IssueAgentRowsFollowLinkOrderAndSkipOthers) {
 }
 
 }  // namespace
+
+}  // namespace agent_board_test

@@ -8,6 +8,8 @@
 
 #include "views/model/agents/agent_order.hpp"
 
+namespace agent_order_test {
+
 namespace {
 
 using namespace views::order::agent_order;
@@ -317,3 +319,5 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
 }
 
 }  // namespace
+
+}  // namespace agent_order_test

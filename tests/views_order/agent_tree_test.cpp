@@ -7,6 +7,8 @@
 #include "views/model/agents/agent_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
+namespace agent_tree_test {
+
 namespace {
 
 using namespace views::order::agent_tree;
@@ -159,3 +161,5 @@ TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
 }
 
 }  // namespace
+
+}  // namespace agent_tree_test

@@ -9,6 +9,8 @@
 
 #include "views/codebase_graph/codebase_order.hpp"
 
+namespace codebase_test {
+
 namespace {
 
 using namespace views::order::codebase;
@@ -141,8 +143,11 @@ TEST(PipelineOrders, BatchPagesEachNumberOnce) {
 }
 
 }  // namespace
+}  // namespace codebase_test
 
 #include "views/workbench/detail/accounts.hpp"
+
+namespace codebase_test {
 
 namespace {
 
@@ -166,3 +171,5 @@ TEST(SeatMenuOrder, TheAgentsToolFirstOthersAsTheyAppeared) {
 }
 
 }  // namespace
+
+}  // namespace codebase_test

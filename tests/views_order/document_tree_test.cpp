@@ -7,6 +7,8 @@
 
 #include "views/sidebar/detail/document_tree.hpp"
 
+namespace document_tree_test {
+
 namespace {
 
 using namespace views::order::document_tree;
@@ -118,3 +120,5 @@ TEST(DocumentTree, SelectionsMatchParentsExactly) {
 }
 
 }  // namespace
+
+}  // namespace document_tree_test

@@ -5,6 +5,8 @@
 
 #include "views/pages/home/home_order.hpp"
 
+namespace home_test {
+
 namespace {
 
 using namespace views::order::home;
@@ -82,3 +84,5 @@ TEST(HomeOrders, OpenRequestsAndDocuments) {
 }
 
 }  // namespace
+
+}  // namespace home_test

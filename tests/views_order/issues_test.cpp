@@ -7,6 +7,8 @@
 
 #include "views/pages/issues/issues_order.hpp"
 
+namespace issues_test {
+
 namespace {
 
 using namespace views::order::issues;
@@ -271,3 +273,5 @@ TEST(IssueOrders, PanelKinds) {
 }
 
 }  // namespace
+
+}  // namespace issues_test

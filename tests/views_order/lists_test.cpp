@@ -5,6 +5,8 @@
 
 #include "views/model/order/lists.hpp"
 
+namespace lists_test {
+
 namespace {
 
 using namespace views::order::lists;
@@ -44,3 +46,5 @@ TEST(ListOrders, SegmentsWritersPrefixesAndFlaggedSpaces) {
 }
 
 }  // namespace
+
+}  // namespace lists_test

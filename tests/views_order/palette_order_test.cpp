@@ -9,6 +9,8 @@
 
 #include "state/palette_ranking.hpp"
 
+namespace palette_order_test {
+
 namespace {
 
 using namespace state::palette_ranking;
@@ -110,3 +112,5 @@ TEST(PaletteOrder, SortingByKeysAgreesWithTheComparison) {
 }
 
 }  // namespace
+
+}  // namespace palette_order_test

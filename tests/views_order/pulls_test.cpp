@@ -7,6 +7,8 @@
 #include "views/chat/detail/model.hpp"
 #include "views/model/forge/pulls_order.hpp"
 
+namespace pulls_test {
+
 namespace {
 
 using namespace views::order::pulls;
@@ -97,3 +99,5 @@ TEST(ChatOrder, MessagesBySequenceThenId) {
 }
 
 }  // namespace
+
+}  // namespace pulls_test

@@ -6,6 +6,8 @@
 #include "views/pages/listing/listing_rows.hpp"
 #include "views/common/row_motion.hpp"
 
+namespace row_motion_test {
+
 namespace {
 
 using namespace views::order::row_motion;
@@ -176,3 +178,5 @@ TEST(ListingRows, AFolderListsEveryDocumentBelowItAndNoFolder) {
 }
 
 }  // namespace
+
+}  // namespace row_motion_test

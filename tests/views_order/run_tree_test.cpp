@@ -6,6 +6,8 @@
 #include "views/model/running/run_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
+namespace run_tree_test {
+
 namespace {
 
 using namespace views::order::run_tree;
@@ -126,3 +128,5 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
 }
 
 }  // namespace
+
+}  // namespace run_tree_test

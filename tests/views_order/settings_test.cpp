@@ -5,6 +5,8 @@
 
 #include "views/model/order/settings.hpp"
 
+namespace settings_test {
+
 namespace {
 
 using namespace views::order::settings;
@@ -190,3 +192,5 @@ TEST(SettingsOrders, ProvidersNotificationRowsAndSeats) {
 }
 
 }  // namespace
+
+}  // namespace settings_test

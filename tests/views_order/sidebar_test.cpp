@@ -12,6 +12,8 @@
 #include "views/sidebar/held_messages.hpp"
 #include "views/sidebar/sidebar.hpp"
 
+namespace sidebar_test {
+
 namespace {
 
 using namespace views::order::sidebar;
@@ -194,3 +196,5 @@ TEST(SidebarOrders, PullGroupsJoinTheirSpacesAndTheFailedOnesGetErrorRows) {
 }
 
 }  // namespace
+
+}  // namespace sidebar_test

@@ -8,6 +8,8 @@
 
 #include "views/model/order/startup.hpp"
 
+namespace startup_test {
+
 namespace {
 
 using namespace views::order::startup;
@@ -63,3 +65,5 @@ TEST(StartupOrders, LiveTabEntriesAccountLabelsAndRedirections) {
 }
 
 }  // namespace
+
+}  // namespace startup_test

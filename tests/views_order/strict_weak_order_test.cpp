@@ -29,6 +29,8 @@
 #include "views/model/order/startup.hpp"
 #include "state/palette_ranking.hpp"
 
+namespace strict_weak_order_test {
+
 namespace {
 
 using namespace views::order;
@@ -376,3 +378,5 @@ TEST(StrictWeakOrders, CanvasNestingOrders) {
 }
 
 }  // namespace
+
+}  // namespace strict_weak_order_test

@@ -8,6 +8,8 @@
 #include "views/model/library/library.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 
+namespace workbench_rich_test {
+
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -219,3 +221,5 @@ TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
 }
 
 }  // namespace
+
+}  // namespace workbench_rich_test
