@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,42 @@ TEST(IssueOrders, EachOrderingWithItsTieBreaks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(sorted(c.issues, c.ordering, c.direction), c.expected);
+  }
+}
+
+// The list sorts by keys computed once per issue; on random lists full of ties (and positions
+// that are NaN or signed zeros, numbers past the signed range, times before 1970) it must give
+// what sorting by the comparison gives.
+TEST(IssueOrders, KeyedSortMatchesTheComparisonOnRandomLists) {
+  std::mt19937 rng(5);
+  const double positions[] = {0.0, -0.0, 1.5, -2.0, std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+  const std::uint64_t numbers[] = {0, 1, 7, std::uint64_t{1} << 63, ~std::uint64_t{0}};
+  const char* titles[] = {"item7", "Item7", "item007", "item10", "Résumé", "resume", "", "b 2", "b 10"};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<IssueEntry> issues(1 + rng() % 40);
+    for (std::size_t k = 0; k < issues.size(); ++k) {
+      auto& e = issues[k];
+      e.id = "i" + std::to_string(rng() % 8);  // repeated ids keep the sort's stability in sight
+      e.title = titles[rng() % std::size(titles)];
+      e.priority = static_cast<IssuePriority>(rng() % 5);
+      e.updated_at = static_cast<std::int64_t>(rng() % 4) - 2;
+      e.created_at = rng() % 3 == 0 ? std::numeric_limits<std::int64_t>::min() : static_cast<std::int64_t>(rng() % 3);
+      e.position = positions[rng() % std::size(positions)];
+      e.number = numbers[rng() % std::size(numbers)];
+    }
+    for (const auto ordering : {IssueOrdering::Priority, IssueOrdering::Updated, IssueOrdering::Created,
+                                IssueOrdering::Title, IssueOrdering::Id, IssueOrdering::Manual}) {
+      for (const auto direction : {SortDirection::Ascending, SortDirection::Descending}) {
+        IssueRefs refs, expected;
+        for (const auto& i : issues) refs.push_back(&i);
+        expected = refs;
+        std::ranges::stable_sort(expected, IssueOrder{ordering, direction});
+        sort_issues(refs, ordering, direction);
+        ASSERT_EQ(refs, expected) << "round " << round << ", ordering " << static_cast<int>(ordering)
+                                  << (direction == SortDirection::Descending ? ", descending" : ", ascending");
+      }
+    }
   }
 }
 

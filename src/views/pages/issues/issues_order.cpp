@@ -1,11 +1,13 @@
 #include "views/pages/issues/issues_order.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <set>
 #include <unordered_map>
 
 #include "ui/kit/controls.hpp"
+#include "views/model/order/key_sort.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::order::issues {
@@ -112,15 +114,11 @@ std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, Issu
   return compare_tie_breaks(a, b, ordering);
 }
 
-void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction) {
-  if (ordering != IssueOrdering::Title) {
-    std::ranges::stable_sort(issues, IssueOrder{ordering, direction});
-    return;
-  }
-  // Each title folded once, and each distinct folded title ranked once among the others (lists
-  // often repeat a title), so the issues sort by integers: the title's rank, then the tie breaks
-  // kept beside it, so that equal titles are told apart without reading the issues again (their
-  // ids aside).
+namespace {
+
+// Each title folded once, and each distinct folded title ranked once among the others (lists
+// often repeat a title): the title's rank for every issue, in the issues' order.
+std::vector<std::uint32_t> title_ranks(const IssueRefs& issues) {
   std::unordered_map<std::u32string, std::uint32_t> distinct;
   std::vector<const std::u32string*> titles;
   std::vector<std::uint32_t> title_of;
@@ -139,27 +137,73 @@ void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direct
     if (k > 0 && strings::compare_natural_keys(*titles[by_title[k - 1]], *titles[by_title[k]]) < 0) ++r;
     rank[by_title[k]] = static_cast<std::uint32_t>(r);
   }
+  for (auto& t : title_of) t = rank[t];
+  return title_of;
+}
+
+}  // namespace
+
+// The same order as `compare_issues`, by one key an issue: the ordering's key, with a small one
+// (a priority, a title's rank) followed by the first tie break (the later update first) in the
+// bits it leaves, so that the issues themselves are read again only where two keys are equal.
+void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction) {
+  if (issues.size() < 2) return;
   const bool descending = direction == SortDirection::Descending;
-  struct Keyed {
-    std::uint32_t title;
-    std::int64_t updated_at, position, created_at;
-    const IssueEntry* issue;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(issues.size());
-  for (std::size_t k = 0; k < issues.size(); ++k) {
-    const IssueEntry* i = issues[k];
-    const std::uint32_t r = rank[title_of[k]];
-    keyed.push_back({descending ? ~r : r, i->updated_at, total_order_key(i->position), i->created_at, i});
+  // What the keys are made of, read from each issue once (a long list's issues do not stay in
+  // the caches): the ordering's own key, and the update.
+  const std::size_t n = issues.size();
+  std::vector<std::uint64_t> own(n);
+  std::vector<std::int64_t> updates(n);
+  std::int64_t latest = std::numeric_limits<std::int64_t>::min(), earliest = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t k = 0; k < n; ++k) {
+    const IssueEntry& i = *issues[k];
+    updates[k] = i.updated_at;
+    latest = std::max(latest, i.updated_at);
+    earliest = std::min(earliest, i.updated_at);
+    switch (ordering) {
+      case IssueOrdering::Priority: own[k] = descending ? 4u - priority_rank(i.priority) : priority_rank(i.priority); break;
+      case IssueOrdering::Updated: own[k] = signed_key(i.updated_at); break;
+      case IssueOrdering::Created: own[k] = signed_key(i.created_at); break;
+      case IssueOrdering::Id: own[k] = i.number; break;
+      case IssueOrdering::Manual: own[k] = signed_key(total_order_key(i.position)); break;
+      case IssueOrdering::Title: break;
+    }
+    if (descending && ordering != IssueOrdering::Priority) own[k] = ~own[k];
   }
-  std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
-    if (a.title != b.title) return a.title < b.title;
-    if (a.updated_at != b.updated_at) return a.updated_at > b.updated_at;
-    if (a.position != b.position) return a.position < b.position;
-    if (a.created_at != b.created_at) return a.created_at > b.created_at;
-    return std::weak_order(a.issue->id, b.issue->id) < 0;
-  });
-  for (std::size_t i = 0; i < keyed.size(); ++i) issues[i] = keyed[i].issue;
+  // A small key (a priority, a title's rank) in the high bits, the update's distance from the
+  // latest (the latest first) in the bits it leaves: all of them where the updates' span fits,
+  // else their high bits.
+  const auto span = static_cast<std::uint64_t>(latest) - static_cast<std::uint64_t>(earliest);
+  auto small_then_update = [&](unsigned small_bits, std::uint64_t small, std::size_t k) {
+    const unsigned room = 64 - small_bits;
+    const auto need = static_cast<unsigned>(std::bit_width(span));
+    const std::uint64_t since = static_cast<std::uint64_t>(latest) - static_cast<std::uint64_t>(updates[k]);
+    return (small << room) | (need > room ? since >> (need - room) : since);
+  };
+  if (ordering == IssueOrdering::Title) {
+    std::vector<std::uint32_t> titles = title_ranks(issues);
+    const std::uint32_t last = *std::ranges::max_element(titles);
+    if (descending)
+      for (auto& t : titles) t = last - t;
+    const auto bits = static_cast<unsigned>(std::max(1, static_cast<int>(std::bit_width(last))));
+    // The ranks travel with the issues through the sort.
+    std::vector<std::pair<const IssueEntry*, std::uint32_t>> ranked(n);
+    for (std::size_t k = 0; k < n; ++k) ranked[k] = {issues[k], titles[k]};
+    stable_sort_by_key(
+        ranked, [&](const auto&, std::size_t k) { return small_then_update(bits, titles[k], k); },
+        [&](const auto& x, const auto& y) {
+          if (x.second != y.second) return x.second < y.second;
+          return compare_tie_breaks(*x.first, *y.first, ordering) < 0;
+        });
+    for (std::size_t k = 0; k < n; ++k) issues[k] = ranked[k].first;
+    return;
+  }
+  stable_sort_by_key(
+      issues,
+      [&](const IssueEntry*, std::size_t k) {
+        return ordering == IssueOrdering::Priority ? small_then_update(3, own[k], k) : own[k];
+      },
+      [&](const IssueEntry* x, const IssueEntry* y) { return compare_issues(*x, *y, ordering, direction) < 0; });
 }
 
 std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
