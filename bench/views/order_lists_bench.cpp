@@ -156,9 +156,11 @@ void BM_PaletteHitOrder(benchmark::State& st) {
     if (rng() % 2) keys[i].state = static_cast<ConversationState>(rng() % 4);
     hits[i] = {i, static_cast<float>(rng() % 50)};
   }
+  // The palette lists only its first rows, so it orders only those: a hit list made afresh for
+  // each query (here copied, as the query's scoring would build it), the top rows kept in order.
   for (auto _ : st) {
     auto sorted = hits;
-    sort_hits(keys, sorted);
+    keep_top_hits(keys, sorted, kMaxRows);
     benchmark::DoNotOptimize(sorted);
   }
 }

@@ -274,12 +274,22 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
 }
 
 void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits) {
+  keep_top_hits(keys, hits, hits.size());
+}
+
+void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits, std::size_t limit) {
   std::vector<RankKey> ranked;
   ranked.reserve(hits.size());
   for (std::size_t p = 0; p < hits.size(); ++p) ranked.push_back(rank_key(keys, hits[p].entry, hits[p].score, p));
+  // The key orders every hit apart (the place breaks the last ties), so the first `limit` after a
+  // selection are exactly the first `limit` of the whole sort.
+  if (limit < ranked.size()) {
+    std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limit), ranked.end());
+    ranked.resize(limit);
+  }
   std::sort(ranked.begin(), ranked.end());
   std::vector<PaletteHit> sorted;
-  sorted.reserve(hits.size());
+  sorted.reserve(ranked.size());
   for (const auto& r : ranked) sorted.push_back(hits[r.place]);
   hits = std::move(sorted);
 }
@@ -300,7 +310,7 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
     const PreparedQuery pq = prepare(parsed.rest);
     for (std::size_t i : candidates)
       if (auto s = score_prepared(keys[i], pq)) hits.push_back({i, *s});
-    sort_hits(keys, hits);
+    keep_top_hits(keys, hits, kMaxRows);
     return take_ranked_rows(hits, kMaxRows);
   }
   if (parsed.prefix) {

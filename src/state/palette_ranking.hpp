@@ -65,6 +65,9 @@ bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, 
 // The hits in that order, equal ones in the order given: each hit's key read once, not at every
 // comparison.
 void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits);
+// The first `limit` hits of that order, in order: the rest are left out without being ordered,
+// so ranking many hits for a short list costs a pass over them rather than a sort of them all.
+void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits, std::size_t limit);
 // The four filters that narrow the entries before they are scored or listed. Each walks entry
 // positions once and keeps those whose entry passes, in input order.
 // Actions always; any entry while every workspace counts; else the shown workspace's. With a

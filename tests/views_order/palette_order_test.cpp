@@ -102,11 +102,20 @@ TEST(PaletteOrder, SortingByKeysAgreesWithTheComparison) {
     for (auto& h : hits) h = {pick(keys.size()), pick(3) ? static_cast<float>(pick(4)) : specials[pick(8)]};
     auto expected = hits;
     std::ranges::stable_sort(expected, [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
+    auto top = hits;
     sort_hits(keys, hits);
     ASSERT_EQ(hits.size(), expected.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
       ASSERT_EQ(hits[i].entry, expected[i].entry) << "run " << run << " row " << i;
       ASSERT_EQ(std::bit_cast<std::uint32_t>(hits[i].score), std::bit_cast<std::uint32_t>(expected[i].score)) << "run " << run;
+    }
+    // The short list the palette shows: the first rows of the same order, none of the rest.
+    const std::size_t limit = pick(hits.size() + 3);
+    keep_top_hits(keys, top, limit);
+    ASSERT_EQ(top.size(), std::min(limit, expected.size())) << "run " << run;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      ASSERT_EQ(top[i].entry, expected[i].entry) << "run " << run << " row " << i << " of " << limit;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(top[i].score), std::bit_cast<std::uint32_t>(expected[i].score)) << "run " << run;
     }
   }
 }
