@@ -23,22 +23,39 @@ namespace ui {
 
 namespace {
 
-// Element memory. A frame of a long list builds and drops tens of thousands of elements; from
-// the general heap, each costs an allocation and a free, and the freed blocks, merged with and
-// split from their neighbours' strings and vectors, scatter the next frame's elements over the
-// heap. Instead elements are carved in order from one reserved region, and a freed block is
-// queued for its size class (32-byte steps up to 1 KiB) for the next element of that size:
-// taking one reads only the queue, never a cold block, and as a tree is freed in the order it
-// was built, the next frame's elements take the same blocks in the same order, one after the
-// other in memory as the walks of the frame visit them. The region is reserved once and
-// only touched pages take memory; it is never given back, so a block freed on any thread is
-// simply kept by that thread. Larger elements, and any once the region is used up, come from
-// the general heap, told apart by their address.
-constexpr std::size_t kBlockGrain = 32;
-constexpr std::size_t kBlockClasses = 32;
-constexpr std::size_t kRegionBytes = std::size_t{64} << 20;
-constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
-constexpr std::size_t kTakeAhead = 3;
+// Element memory. A frame of a long list builds and drops tens of thousands of elements and
+// their small parts; from the general heap each costs an allocation and a free, and the blocks
+// scatter over the heap. Instead they are cut in the order they are made from slabs of one
+// reserved region: a frame's tree lies in memory in the order its walks visit it, so building,
+// laying out and dropping it read and write memory front to back rather than a block here and a
+// block there. A slab counts the bytes still alive in it and serves again once they are all
+// freed: a free touches neither the block nor any list, only its slab's count, and a dropped
+// tree gives its slabs back whole. The region is reserved once and only touched pages take
+// memory. A block freed on another thread than the one that cut it is counted apart, and its
+// slab taken back by the next thread that looks. Larger elements, and any once the region is
+// used up, come from the general heap, told apart by their address.
+constexpr std::size_t kLargestBlock = 1024;
+constexpr std::size_t kBlockAlign = alignof(std::max_align_t);
+constexpr std::size_t kSlabShift = 14;
+constexpr std::size_t kSlabBytes = std::size_t{1} << kSlabShift;
+constexpr std::size_t kSlabs = 8192;
+constexpr std::size_t kRegionBytes = kSlabs * kSlabBytes;
+constexpr std::uint32_t kNoSlab = ~std::uint32_t{0};
+constexpr std::uint32_t kLastFree = kNoSlab - 1;  // ends the list of free slabs
+
+// Every block takes room, an empty one too: no two live blocks share an address.
+std::size_t block_bytes(std::size_t size) { return (std::max<std::size_t>(size, 1) + kBlockAlign - 1) & ~(kBlockAlign - 1); }
+
+// What a slab of the region holds: the bytes its owner cut from it less those it freed, those
+// freed on other threads (all are free when the two are equal), and while it waits to serve
+// again, the next of its owner's free slabs (kNoSlab while it is not free).
+struct Slab {
+  std::atomic<std::uint32_t> owner{0};  // the serial of the thread that cuts it; 0: none
+  std::uint32_t live = 0;
+  std::atomic<std::uint32_t> foreign{0};
+  std::uint32_t next_free = kNoSlab;
+  bool all_freed() const { return live == foreign.load(std::memory_order_acquire); }
+};
 
 class BlockRegion {
  public:
@@ -51,13 +68,22 @@ class BlockRegion {
     return base_ != 0 && a >= base_ && a < base_ + kRegionBytes;
   }
   std::uintptr_t base() const { return base_; }
-  // A slab for one thread to carve, or null once the region is used up.
-  char* take_slab() {
-    if (!base_) return nullptr;
-    const std::size_t at = next_.fetch_add(kSlabBytes, std::memory_order_relaxed);
-    if (at + kSlabBytes > kRegionBytes) return nullptr;
-    return reinterpret_cast<char*>(base_ + at);
+  char* at(std::uint32_t slab) const { return reinterpret_cast<char*>(base_ + (std::uintptr_t{slab} << kSlabShift)); }
+  Slab& slab(std::uint32_t i) { return slabs_[i]; }
+  Slab* slabs() { return slabs_; }
+  // A slab never cut before, or kNoSlab once the region is used up.
+  std::uint32_t take_fresh() {
+    if (!base_) return kNoSlab;
+    const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+    return i < kSlabs ? static_cast<std::uint32_t>(i) : kNoSlab;
   }
+  std::uint32_t slabs_cut() const {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(next_.load(std::memory_order_relaxed), kSlabs));
+  }
+  // Counts frees made on threads other than the slab's: a thread looks for slabs they emptied
+  // when the count moved.
+  std::atomic<std::uint64_t> foreign_frees{0};
+  std::atomic<std::uint32_t> next_serial{1};
 
  private:
   BlockRegion() {
@@ -67,70 +93,119 @@ class BlockRegion {
   }
   std::uintptr_t base_ = 0;
   std::atomic<std::size_t> next_{0};
-};
-
-// Freed blocks of one size class, taken first in first out: items[head, count).
-struct BlockQueue {
-  void** items;
-  std::size_t head;
-  std::size_t count;
-  std::size_t capacity;
+  Slab slabs_[kSlabs];
 };
 
 // No address lies this far past it: a free measured against it is never taken for the region's.
 constexpr std::uintptr_t kRegionUnknown = ~std::uintptr_t{0} - kRegionBytes;
 
-// Trivially destructible, so that elements freed while the thread winds down (after its queues
-// were let go) still find it; they are then no longer kept.
+// A thread's cutting state. Trivially destructible, so that elements freed while the thread
+// winds down (after it gave its slabs up) still find it; they are then counted as another
+// thread's frees.
 struct BlockPool {
-  BlockQueue queues[kBlockClasses];
-  char* slab;  // the rest of the slab being carved
-  char* slab_end;
-  std::size_t carved;  // bytes carved from slabs
-  // The region's base once this thread freed a block of it, so that a free tells the region's
-  // blocks by one comparison (kRegionUnknown before that, and once the thread winds down).
+  char* cut;  // the rest of the slab being cut
+  char* cut_end;
+  std::uint32_t current;    // that slab
+  Slab* current_slab;
+  Slab* slabs;               // the region's, once this thread took a slab
+  std::uint32_t free_slabs;  // the first of the slabs whose blocks are all freed
+  std::uint32_t held;        // slabs taken and not free
+  std::uint32_t serial;
+  std::uint64_t foreign_seen;
+  // The region's base once this thread took a slab, so that a free tells the region's blocks
+  // by one comparison (kRegionUnknown before that, and once the thread winds down).
   std::uintptr_t region;
-  bool registered;  // the thread's exit lets its queues go
+  bool registered;  // the thread's exit gives its slabs up
   bool closed;
 };
-thread_local BlockPool block_pool{{}, nullptr, nullptr, 0, kRegionUnknown, false, false};
+thread_local BlockPool block_pool{nullptr, nullptr, kNoSlab, nullptr, nullptr, kNoSlab, 0, 0, 0,
+                                  kRegionUnknown, false, false};
 
-std::size_t block_class(std::size_t size) { return size == 0 ? 0 : (size - 1) / kBlockGrain; }
+void slab_freed(BlockRegion& region, std::uint32_t i) {
+  Slab& s = region.slab(i);
+  s.live = 0;
+  s.foreign.store(0, std::memory_order_relaxed);
+  s.next_free = block_pool.free_slabs == kNoSlab ? kLastFree : block_pool.free_slabs;
+  block_pool.free_slabs = i;
+  --block_pool.held;
+}
+
+// Slabs of this thread (or of none) whose last blocks were freed on other threads.
+void take_back_slabs_freed_elsewhere(BlockRegion& region) {
+  const std::uint64_t seen = region.foreign_frees.load(std::memory_order_acquire);
+  if (seen == block_pool.foreign_seen) return;
+  block_pool.foreign_seen = seen;
+  const std::uint32_t cut = region.slabs_cut();
+  for (std::uint32_t i = 0; i < cut; ++i) {
+    Slab& s = region.slab(i);
+    std::uint32_t owner = s.owner.load(std::memory_order_acquire);
+    if (owner == block_pool.serial) {
+      if (i != block_pool.current && s.next_free == kNoSlab && s.all_freed()) slab_freed(region, i);
+    } else if (owner == 0 && s.all_freed() &&
+               s.owner.compare_exchange_strong(owner, block_pool.serial, std::memory_order_acq_rel)) {
+      // Left by a thread that ended.
+      ++block_pool.held;
+      slab_freed(region, i);
+    }
+  }
+}
 
 struct BlockPoolCloser {
   ~BlockPoolCloser() {
-    for (BlockQueue& q : block_pool.queues) {
-      std::free(static_cast<void*>(q.items));
-      q = {};
+    // The thread's slabs go to whichever thread looks next: the free ones at once, the others
+    // once their last blocks are freed.
+    BlockRegion& region = BlockRegion::get();
+    const std::uint32_t cut = region.slabs_cut();
+    for (std::uint32_t i = 0; i < cut; ++i) {
+      Slab& s = region.slab(i);
+      if (s.owner.load(std::memory_order_relaxed) != block_pool.serial) continue;
+      s.next_free = kNoSlab;
+      s.owner.store(0, std::memory_order_release);
     }
     block_pool.closed = true;
     block_pool.region = kRegionUnknown;
+    block_pool.cut = block_pool.cut_end = nullptr;
+    block_pool.current = block_pool.free_slabs = kNoSlab;
+    block_pool.current_slab = nullptr;
+    region.foreign_frees.fetch_add(1, std::memory_order_release);
   }
 };
 
-void register_block_pool() {
-  static thread_local BlockPoolCloser closer;
-  (void)closer;
-  block_pool.registered = true;
-}
-
-void* carve_block(std::size_t bytes) {
-  if (block_pool.closed) return nullptr;
-  // A block of whole cache lines starts on one: an element read in full then touches no line more
-  // than it must.
-  if (bytes % 64 == 0 && reinterpret_cast<std::uintptr_t>(block_pool.slab) % 64 != 0 &&
-      block_pool.slab != block_pool.slab_end)
-    block_pool.slab += 64 - reinterpret_cast<std::uintptr_t>(block_pool.slab) % 64;
-  if (static_cast<std::size_t>(block_pool.slab_end - block_pool.slab) < bytes) {
-    char* slab = BlockRegion::get().take_slab();
-    if (!slab) return nullptr;
-    block_pool.slab = slab;
-    block_pool.slab_end = slab + kSlabBytes;
+// The slab to cut next: a free one of this thread's, or one never cut. False once the region is
+// used up.
+bool next_slab() {
+  BlockRegion& region = BlockRegion::get();
+  if (block_pool.closed || !region.base()) return false;
+  if (!block_pool.registered) {
+    static thread_local BlockPoolCloser closer;
+    (void)closer;
+    block_pool.registered = true;
+    block_pool.serial = region.next_serial.fetch_add(1, std::memory_order_relaxed);
+    block_pool.region = region.base();
+    block_pool.slabs = region.slabs();
   }
-  void* p = block_pool.slab;
-  block_pool.slab += bytes;
-  block_pool.carved += bytes;
-  return p;
+  // The slab left behind is free already when every block cut from it went.
+  const std::uint32_t left = block_pool.current;
+  block_pool.current = kNoSlab;
+  block_pool.current_slab = nullptr;
+  if (left != kNoSlab && region.slab(left).all_freed()) slab_freed(region, left);
+  if (block_pool.free_slabs == kNoSlab) take_back_slabs_freed_elsewhere(region);
+  std::uint32_t i = block_pool.free_slabs;
+  if (i != kNoSlab) {
+    const std::uint32_t next = region.slab(i).next_free;
+    block_pool.free_slabs = next == kLastFree ? kNoSlab : next;
+    region.slab(i).next_free = kNoSlab;
+  } else {
+    i = region.take_fresh();
+    if (i == kNoSlab) return false;
+    region.slab(i).owner.store(block_pool.serial, std::memory_order_release);
+  }
+  ++block_pool.held;
+  block_pool.current = i;
+  block_pool.current_slab = &region.slab(i);
+  block_pool.cut = region.at(i);
+  block_pool.cut_end = block_pool.cut + kSlabBytes;
+  return true;
 }
 
 }  // namespace
@@ -144,13 +219,17 @@ constexpr bool kPooled = true;
 
 namespace {
 
-// An element no freed block of its size is queued for: carved anew, or (past the largest class,
-// or with the region used up) from the general heap. Out of the way of the common case, which
-// then needs no registers saved.
+// A block that does not fit in the rest of the slab: cut from the next one, or (past the largest
+// pooled size, or with the region used up) taken from the general heap. Out of the way of the
+// common case, which then needs no registers saved.
 [[gnu::noinline]] void* new_block(std::size_t size) {
-  const std::size_t c = block_class(size);
-  if (c < kBlockClasses)
-    if (void* p = carve_block((c + 1) * kBlockGrain)) return p;
+  const std::size_t bytes = block_bytes(size);
+  if (size <= kLargestBlock && next_slab()) {
+    void* p = block_pool.cut;
+    block_pool.cut += bytes;
+    block_pool.current_slab->live += static_cast<std::uint32_t>(bytes);
+    return p;
+  }
   return ::operator new(size);
 }
 
@@ -158,59 +237,31 @@ namespace {
 
 void* Element::operator new(std::size_t size) {
   if constexpr (!kPooled) return ::operator new(size);
-  const std::size_t c = block_class(size);
-  if (c < kBlockClasses) {
-    BlockQueue& q = block_pool.queues[c];
-    if (q.head < q.count) [[likely]] {
-      void* p = q.items[q.head++];
-      if (q.head == q.count) q.head = q.count = 0;
-      // The blocks a frame takes were last touched when the frame before let them go, long out
-      // of the cache by now: ask for one a few takes ahead, to be written.
-      else if (q.head + kTakeAhead < q.count) {
-        const char* next = static_cast<const char*>(q.items[q.head + kTakeAhead]);
-        for (std::size_t at = 0; at < (c + 1) * kBlockGrain; at += 64) __builtin_prefetch(next + at, 1, 3);
-      }
-      return p;
-    }
+  BlockPool& pool = block_pool;
+  const std::size_t bytes = block_bytes(size);
+  if (static_cast<std::size_t>(pool.cut_end - pool.cut) >= bytes && size <= kLargestBlock) [[likely]] {
+    char* p = pool.cut;
+    pool.cut += bytes;
+    pool.current_slab->live += static_cast<std::uint32_t>(bytes);
+    return p;
   }
   return new_block(size);
 }
 
 namespace {
 
-// A free that finds its queue full or its thread not yet set up: rare, so kept out of the way of
-// every other free, which then needs no registers saved.
-[[gnu::noinline]] void queue_freed_block(BlockQueue& q, void* p) noexcept {
-  if (q.count == q.capacity) {
-    if (q.head > 0) {
-      std::memmove(static_cast<void*>(q.items), static_cast<void*>(q.items + q.head), (q.count - q.head) * sizeof(void*));
-      q.count -= q.head;
-      q.head = 0;
-    } else {
-      const std::size_t grown = q.capacity == 0 ? 256 : q.capacity * 2;
-      void* items = std::realloc(static_cast<void*>(q.items), grown * sizeof(void*));
-      if (!items) return;  // the block stays unused in the region
-      q.items = static_cast<void**>(items);
-      q.capacity = grown;
-    }
-  }
-  if (!block_pool.registered) register_block_pool();
-  q.items[q.count++] = p;
-}
-
-// A free the common case does not take: nothing, a block of the general heap, the thread's first
-// free of a region block (or one after it wound down), or one whose queue is full.
+// A free the common case does not take: nothing, a block of the general heap, or one cut on
+// another thread (or after this one gave its slabs up).
 [[gnu::noinline]] void free_elsewhere(void* p, std::size_t size) noexcept {
   if (!p) return;
-  const BlockRegion& region = BlockRegion::get();
+  BlockRegion& region = BlockRegion::get();
   if (!region.holds(p)) {
     ::operator delete(p, size);
     return;
   }
-  const std::size_t c = block_class(size);
-  if (block_pool.closed || c >= kBlockClasses) return;  // the block stays unused in the region
-  block_pool.region = region.base();
-  queue_freed_block(block_pool.queues[c], p);
+  const auto i = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(p) - region.base()) >> kSlabShift);
+  region.slab(i).foreign.fetch_add(static_cast<std::uint32_t>(block_bytes(size)), std::memory_order_acq_rel);
+  region.foreign_frees.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -221,13 +272,13 @@ void Element::operator delete(void* p, std::size_t size) noexcept {
     return;
   }
   BlockPool& pool = block_pool;
-  // A size of zero wraps to a class past the last, like any size too large to be pooled. A queue
-  // with room has been set up, and the thread registered, by its first free.
-  const std::size_t c = (size - 1) / kBlockGrain;
-  if (reinterpret_cast<std::uintptr_t>(p) - pool.region < kRegionBytes && c < kBlockClasses) [[likely]] {
-    BlockQueue& q = pool.queues[c];
-    if (q.count != q.capacity) [[likely]] {
-      q.items[q.count++] = p;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p) - pool.region;
+  if (at < kRegionBytes) [[likely]] {
+    const auto i = static_cast<std::uint32_t>(at >> kSlabShift);
+    Slab& s = pool.slabs[i];
+    if (s.owner.load(std::memory_order_relaxed) == pool.serial) [[likely]] {
+      s.live -= static_cast<std::uint32_t>(block_bytes(size));
+      if (s.all_freed() && i != pool.current) [[unlikely]] slab_freed(BlockRegion::get(), i);
       return;
     }
   }
@@ -239,40 +290,23 @@ void* small_part_new(std::size_t size) { return Element::operator new(size); }
 void small_part_delete(void* p, std::size_t size) noexcept { Element::operator delete(p, size); }
 
 std::size_t element_memory_in_use() {
-  std::size_t queued = 0;
-  for (std::size_t c = 0; c < kBlockClasses; ++c)
-    queued += (block_pool.queues[c].count - block_pool.queues[c].head) * (c + 1) * kBlockGrain;
-  return block_pool.carved > queued ? block_pool.carved - queued : 0;
+  const std::size_t rest = static_cast<std::size_t>(block_pool.cut_end - block_pool.cut);
+  return block_pool.held * kSlabBytes - rest;
 }
 
 void release_free_element_memory() {
   if constexpr (!kPooled) return;
-  const BlockRegion& region = BlockRegion::get();
-  // The thread's free blocks and the uncarved rest of its slab, in address order; pages that
-  // lie wholly inside a run of them hold no live element.
-  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
-  for (std::size_t c = 0; c < kBlockClasses; ++c) {
-    const BlockQueue& q = block_pool.queues[c];
-    for (std::size_t i = q.head; i < q.count; ++i) {
-      const auto at = reinterpret_cast<std::uintptr_t>(q.items[i]);
-      spans.emplace_back(at, at + (c + 1) * kBlockGrain);
-    }
-  }
-  if (block_pool.slab != block_pool.slab_end)
-    spans.emplace_back(reinterpret_cast<std::uintptr_t>(block_pool.slab),
-                       reinterpret_cast<std::uintptr_t>(block_pool.slab_end));
-  std::sort(spans.begin(), spans.end());
+  BlockRegion& region = BlockRegion::get();
+  if (block_pool.closed || !region.base()) return;
+  take_back_slabs_freed_elsewhere(region);
+  // The free slabs take memory again only when cut anew; so does the uncut rest of the current
+  // slab.
+  for (std::uint32_t i = block_pool.free_slabs; i != kNoSlab && i != kLastFree; i = region.slab(i).next_free)
+    ::madvise(region.at(i), kSlabBytes, MADV_DONTNEED);
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  auto release = [&](std::uintptr_t from, std::uintptr_t to) {
-    const std::uintptr_t first = (from + page - 1) / page * page, end = to / page * page;
-    if (end > first && region.holds(reinterpret_cast<const void*>(first)))
-      ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-  };
-  for (std::size_t i = 0; i < spans.size();) {
-    std::uintptr_t from = spans[i].first, to = spans[i].second;
-    for (++i; i < spans.size() && spans[i].first == to; ++i) to = spans[i].second;
-    release(from, to);
-  }
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block_pool.cut) + page - 1) / page * page;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(block_pool.cut_end);
+  if (block_pool.cut && to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 namespace {

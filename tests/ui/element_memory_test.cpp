@@ -1,4 +1,4 @@
-// Elements take their memory from pools kept by size and reused from frame to frame: whatever
+// Elements take their memory from slabs cut in order and reused from frame to frame: whatever
 // the order they are freed in, on whatever thread, no two live elements may share memory.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -98,6 +98,28 @@ TEST(ElementMemory, ElementsFreedOnAnotherThreadStayApartFromLiveOnes) {
   }).join();
   for (int i = 0; i < 3000; ++i) live.push_back(make(next++));
   expect_apart_and_intact(live);
+}
+
+// A list built on this thread and dropped on another, again and again (a job that lets go of
+// what a frame handed it): the memory the dropped lists took serves the next ones rather than
+// staying with the thread that freed them, and none of it is handed out twice.
+TEST(ElementMemory, MemoryFreedOnAnotherThreadServesThisOneAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "elements come from the general heap under the address sanitizer";
+#endif
+  std::vector<std::unique_ptr<Marked>> kept;
+  std::size_t after_first = 0;
+  for (std::uint32_t round = 0; round < 30; ++round) {
+    std::vector<std::unique_ptr<Marked>> list;
+    for (std::uint32_t i = 0; i < 3000; ++i) list.push_back(make(round * 3000 + i));
+    // A few elements of every list stay, spread over it.
+    for (std::size_t i = round % 7; i < list.size(); i += 997) kept.push_back(std::move(list[i]));
+    std::thread([&list] { list.clear(); }).join();
+    if (round == 0) after_first = element_memory_in_use();
+  }
+  // Every kept element may hold on to the memory around it, but not a whole list.
+  EXPECT_LT(element_memory_in_use(), 8 * after_first);
+  expect_apart_and_intact(kept);
 }
 
 // Whether the page holding `p` takes memory.
