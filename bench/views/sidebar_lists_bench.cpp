@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "api/client_spaces.hpp"
+#include "json/json.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
 #include "views/model/lists/pane_keys.hpp"
@@ -35,7 +37,10 @@ std::string fixed_id(std::string_view prefix, std::size_t n) {
 }
 
 // Spaces spread over the workspaces, a fifth of them in groups of five; tabs and panes dealt
-// round the spaces; every sixth pane runs a conversation.
+// round the spaces; every sixth pane runs a conversation. Each listing is then written as the
+// host's answer and read back as the client reads it, so that its records lie in memory in the
+// order of the answer rather than in the order they were dealt (every tab and pane list grown by
+// turns, each reallocated many times over).
 StressHost make_stress_host(std::size_t scale) {
   const std::size_t n_workspaces = 3, n_spaces = 300 * scale, n_tabs = 2000 * scale, n_panes = 6000 * scale,
                     n_conversations = 1000 * scale;
@@ -94,6 +99,11 @@ StressHost make_stress_host(std::size_t scale) {
       listing.groups.back().spaces.push_back(std::move(spaces[s]));
     else
       listing.ungrouped.push_back(std::move(spaces[s]));
+  }
+  for (auto& listing : h.listings) {
+    const std::string answer = json::write_compact(listing);
+    listing = {};
+    listing = std::move(api::client::read_space_listing(answer).value());
   }
   return h;
 }

@@ -40,7 +40,10 @@ core::Result<SpaceListing> list_spaces(const Client& c, const std::string& ws) {
   // An answer that is not a listing is named as such: the host was reached.
   auto text = read_body(c, path("/api/spaces?workspace={}", ws));
   if (!text) return std::unexpected(std::move(text.error()));
-  auto listing = json::read<SpaceListing>(std::string_view(*text));
+  return read_space_listing(*text);
+}
+core::Result<SpaceListing> read_space_listing(std::string_view text) {
+  auto listing = json::read<SpaceListing>(text);
   if (!listing) return std::unexpected(records::unreadable_answer(listing.error()));
   for (auto& group : listing->groups) fit_spaces(group.spaces);
   fit_spaces(listing->ungrouped);

@@ -57,6 +57,8 @@ struct SpaceGroupTarget {
 using WorktreeSource = records::BranchSource;
 
 core::Result<SpaceListing> list_spaces(const Client& client, const std::string& workspace_id);
+// The listing in the text of a "/api/spaces" answer, its lists cut to their length as kept.
+core::Result<SpaceListing> read_space_listing(std::string_view text);
 core::Result<Created> add_space(const Client& client, const std::string& folder,
                                 const std::optional<std::string>& workspace_id, bool create);
 core::Result<void> rename_space(const Client& client, const std::string& space_id, const std::string& name);
