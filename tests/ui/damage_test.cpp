@@ -249,6 +249,46 @@ TEST(Damage, WhatAScreenOverTheWholeWindowHidesIsNoChange) {
   EXPECT_EQ(image, platform::render_scene(shown_moved, kSize, 1, Qt::black));
 }
 
+// Where a frame paints nothing, or paints through, its squares painted alone show black, as the
+// whole frame does, whatever the picture they are painted into held from an earlier repaint.
+TEST(Damage, SquaresPaintedAloneShowBlackWhereTheFramePaintsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> add;
+  };
+  const Case cases[] = {
+      {"no backdrop", [](Scene& s) { s.push(box(100, 50, 40, 30, grey(0.8f))); }},
+      {"a translucent backdrop",
+       [](Scene& s) {
+         s.push(box(0, 0, kSize.width, kSize.height, Hsla{0, 0, 0.9f, 0.5f}));
+         s.push(box(100, 50, 40, 30, grey(0.8f)));
+       }},
+      {"a backdrop short of the edge",
+       [](Scene& s) {
+         s.push(box(0, 0, 150, kSize.height, grey(0.9f)));
+         s.push(box(100, 50, 40, 30, grey(0.8f)));
+       }},
+      {"a rounded backdrop", [](Scene& s) { s.push(box(0, 0, kSize.width, kSize.height, grey(0.9f), 12)); }},
+  };
+  const QRegion part(QRect(0, 0, 192, 96));
+  for (float scale : {1.f, 2.f})
+    for (const auto& c : cases) {
+      Scene white;
+      white.push(box(0, 0, kSize.width, kSize.height, grey(1)));
+      Scene after;
+      c.add(after);
+      QImage image = platform::render_scene(white, kSize, scale, Qt::black);
+      {
+        QPainter p(&image);
+        platform::paint_scene_region(p, white, scale, part, kSize);
+        platform::paint_scene_region(p, after, scale, part, kSize);
+      }
+      const QRect device(0, 0, static_cast<int>(192 * scale), static_cast<int>(96 * scale));
+      EXPECT_EQ(image.copy(device), platform::render_scene(after, kSize, scale, Qt::black).copy(device))
+          << c.name << " at scale " << scale;
+    }
+}
+
 // The picture a repaint of part of the window paints into is the window's size: a spinner's
 // square turning over a page with a gradient, a shadowed rounded panel and a kept layer must not
 // bring all of it into memory.

@@ -1322,11 +1322,17 @@ void paint_scene_region(QPainter& p, const Scene& scene, float scale, const QReg
   }
   {
     QPainter ip(&scratch);
-    for (const QRect& r : region) ip.fillRect(r, Qt::black);
-    paint_scene(ip, scene, scale, &region, first_shown_op(scene, device, scale));
+    // Beneath a box over every pixel (most frames begin with one) the black shows nowhere: a
+    // scroll that changes half the window would otherwise fill its squares twice. On whole
+    // pixels only: at a fractional scale the box's fill of the part may blend at its edges.
+    const std::size_t from = first_shown_op(scene, device, scale);
+    const bool covered = scale == std::floor(scale) && (from > 0 || fills_every_pixel(scene, device, scale));
+    if (!covered)
+      for (const QRect& r : region) ip.fillRect(r, Qt::black);
+    paint_scene(ip, scene, scale, &region, from);
   }
   // Only the region's rectangles are copied: a clipped draw of the whole picture walks all of it.
-  // They are opaque (black beneath), so they are copied rather than blended.
+  // They are opaque (black or an opaque box beneath), so they are copied rather than blended.
   const QPainter::CompositionMode mode = p.compositionMode();
   p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : region)
