@@ -247,6 +247,7 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
         nr.font_size = fs;
         nr.line_height = lh;
         auto nl = a.text_system().layout(nr);
+        if (nl->lazy_carets) nl->lazy_carets->trim_unasked();
         w.paint_text({b.left() + gutter - cw - nl->width, y}, nl);
       }
       TextLayoutRequest req;
@@ -257,7 +258,10 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
       auto layout = a.text_system().layout(req);
       const float x = b.left() + gutter;
       const std::size_t end = ln.start + ln.text.size();
-      if (!sel.empty() && sel.start <= end && sel.end >= ln.start) {
+      const bool selected = !sel.empty() && sel.start <= end && sel.end >= ln.start;
+      const bool here = cursor >= ln.start && (cursor < end || (cursor == end && ln.last));
+      if (!selected && !(focused && here) && !ws && layout->lazy_carets) layout->lazy_carets->trim_unasked();
+      if (selected) {
         const std::size_t s0 = std::max(sel.start, ln.start) - ln.start, s1 = std::min(sel.end, end) - ln.start;
         const float x0 = layout->position_for_index(s0).x,
                     x1 = layout->position_for_index(s1).x + (sel.end > end && ln.last ? fs * 0.3f : 0);
@@ -285,7 +289,6 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
         }
       }
       w.paint_text({x, y}, layout);
-      const bool here = cursor >= ln.start && (cursor < end || (cursor == end && ln.last));
       if (focused && here) {
         const float cx0 = layout->position_for_index(cursor - ln.start).x;
         w.paint_quad(draw::Quad{Bounds{{x + cx0, y + 2}, {1.5f, lh - 4}}, {}, Fill(c.caret), {}, {}, BorderStyle::Solid});
