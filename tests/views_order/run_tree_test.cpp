@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,112 @@ TEST(RunTree, ByKindKeepsListedSpacesAndNonEmptyClassesInOrder) {
   EXPECT_EQ(rows[3].run_class, RunClass::WithoutPorts);
 
   EXPECT_TRUE(build_kind_rows({}, label).empty());
+}
+
+// The rows as first built, with plain scans: processes first, then the rest; a compose key met
+// twice or more is one row where its first container stands.
+std::vector<RunRow> reference_rows(const std::vector<RunItem>& items, const std::vector<std::size_t>& selection,
+                                   const RunLabelFn& label) {
+  std::vector<std::size_t> ordered;
+  for (std::size_t i : selection)
+    if (items[i].kind == RunItemKind::Process) ordered.push_back(i);
+  for (std::size_t i : selection)
+    if (items[i].kind != RunItemKind::Process) ordered.push_back(i);
+  const auto grouped = [&](std::size_t i) { return items[i].kind == RunItemKind::Container && items[i].compose_project; };
+  const auto same_key = [&](std::size_t a, std::size_t b) {
+    return items[a].space_id == items[b].space_id && *items[a].compose_project == *items[b].compose_project;
+  };
+  std::vector<RunRow> rows;
+  std::vector<std::pair<std::size_t, std::size_t>> compose_rows;  // (an item of the key, its row)
+  for (std::size_t i : ordered) {
+    std::size_t count = 0;
+    if (grouped(i))
+      for (std::size_t j : ordered) count += grouped(j) && same_key(i, j);
+    if (count < 2) {
+      rows.push_back(RunRow::leaf(i, label(i)));
+      continue;
+    }
+    auto at = std::find_if(compose_rows.begin(), compose_rows.end(), [&](const auto& c) { return same_key(c.first, i); });
+    if (at == compose_rows.end()) {
+      compose_rows.emplace_back(i, rows.size());
+      rows.push_back(RunRow::compose(items[i].space_id, *items[i].compose_project));
+      at = compose_rows.end() - 1;
+    }
+    rows[at->second].children.push_back(RunRow::leaf(i, label(i)));
+  }
+  return rows;
+}
+
+std::vector<FamilyRows> reference_group_rows(const std::vector<RunItem>& items, const std::vector<SpaceFamily>& families) {
+  std::vector<FamilyRows> out;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const SpaceFamily& family = families[f];
+    FamilyRows element{f, {}};
+    for (const auto& [id, label] : family.members) {
+      std::vector<std::size_t> things;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].space_id == id && items[i].kind != RunItemKind::Build) things.push_back(i);
+      if (things.empty()) continue;
+      if (id == family.id) {
+        for (auto& r : reference_rows(items, things, none)) element.rows.push_back(std::move(r));
+      } else if (things.size() == 1) {
+        for (auto& r : reference_rows(items, things, [&](std::size_t i) { return child_space_label(items[i], family); }))
+          element.rows.push_back(std::move(r));
+      } else {
+        element.rows.push_back(RunRow::child_space(id, label, reference_rows(items, things, none)));
+      }
+    }
+    RunRow builds = RunRow::builds(family.id);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].kind == RunItemKind::Build && item_in_family(items[i], family))
+        builds.children.push_back(RunRow::leaf(i, child_space_label(items[i], family)));
+    if (!builds.children.empty()) element.rows.push_back(std::move(builds));
+    if (!element.rows.empty()) out.push_back(std::move(element));
+  }
+  return out;
+}
+
+// Random running lists: spaces listed by two families or twice in one, things in spaces no family
+// lists, compose projects shared across spaces and containers without one; space labels for some
+// spaces only.
+TEST(RunTree, GroupAndKindRowsAgreeWithPlainScans) {
+  std::mt19937 rng(77);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int run = 0; run < 2000; ++run) {
+    const std::size_t spaces = 1 + pick(8);
+    const auto space = [&] { return "s" + std::to_string(pick(spaces + 2)); };
+    std::vector<SpaceFamily> families(pick(4));
+    for (std::size_t f = 0; f < families.size(); ++f) {
+      families[f].id = space();
+      families[f].members.emplace_back(families[f].id, "top" + std::to_string(f));
+      for (std::size_t m = pick(4); m > 0; --m) families[f].members.emplace_back(space(), "label" + std::to_string(pick(3)));
+    }
+    std::vector<RunItem> items(pick(24));
+    for (auto& item : items) {
+      item.space_id = space();
+      item.kind = static_cast<RunItemKind>(pick(3));
+      if (item.kind == RunItemKind::Process) item.has_ports = pick(2);
+      if (item.kind == RunItemKind::Container && pick(4)) item.compose_project = "p" + std::to_string(pick(3));
+    }
+    ASSERT_EQ(build_group_rows(items, families), reference_group_rows(items, families)) << "run " << run;
+
+    std::vector<bool> labelled(spaces + 2);
+    for (std::size_t k = 0; k < labelled.size(); ++k) labelled[k] = pick(3) != 0;
+    const auto space_label = [&](const std::string& id) -> std::optional<std::string> {
+      const std::size_t k = std::stoul(id.substr(1));
+      if (!labelled[k]) return std::nullopt;
+      return "name of " + id;
+    };
+    std::vector<ClassRows> expected;
+    for (RunClass c : {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts}) {
+      std::vector<std::size_t> of_class;
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (space_label(items[i].space_id) && class_of(items[i]) == c) of_class.push_back(i);
+      auto rows = reference_rows(items, of_class, [&](std::size_t i) { return space_label(items[i].space_id); });
+      if (!rows.empty()) expected.push_back({c, std::move(rows)});
+    }
+    ASSERT_EQ(build_kind_rows(items, space_label), expected) << "run " << run;
+  }
 }
 
 TEST(RunTree, CollectLeafRowsWalksGroupsInPlace) {

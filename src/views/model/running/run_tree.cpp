@@ -1,9 +1,11 @@
 #include "views/model/running/run_tree.hpp"
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "views/model/order/names.hpp"
 
@@ -22,6 +24,8 @@ struct ComposeKeyHash {
     return a ^ (std::hash<std::string_view>{}(k.project) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
   }
 };
+
+constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
 
 const RunLabelFn& no_label() {
   static const RunLabelFn fn = [](std::size_t) { return std::optional<std::string>(); };
@@ -90,30 +94,35 @@ std::vector<RunRow> build_rows(std::span<const RunItem> items, std::span<const s
   for (std::size_t i : selection)
     if (items[i].kind != RunItemKind::Process) ordered.push_back(i);
 
-  const auto key_of = [&](const RunItem& item) { return ComposeKey{item.space_id, *item.compose_project}; };
   const auto grouped = [](const RunItem& item) {
     return item.kind == RunItemKind::Container && item.compose_project.has_value();
   };
-  // Each compose key's count and its row's place in one map, each grouped item's entry kept, so
-  // that an item's key is hashed once.
+  // Each compose key's count and its row's place, one entry per key in a flat list, each grouped
+  // item's entry kept, so that an item's key is hashed once and no node is allocated per key.
   struct Compose {
     std::size_t count = 0;
     std::size_t at = static_cast<std::size_t>(-1);
   };
-  std::unordered_map<ComposeKey, Compose, ComposeKeyHash> composes;
-  std::vector<Compose*> compose_of(ordered.size(), nullptr);
-  for (std::size_t k = 0; k < ordered.size(); ++k)
-    if (grouped(items[ordered[k]])) {
-      compose_of[k] = &composes[key_of(items[ordered[k]])];
-      ++compose_of[k]->count;
-    }
+  constexpr std::uint32_t kUngrouped = ~std::uint32_t{0};
+  boost::unordered_flat_map<ComposeKey, std::uint32_t, ComposeKeyHash> compose_index;
+  std::vector<Compose> composes;
+  std::vector<std::uint32_t> compose_of(ordered.size(), kUngrouped);
+  for (std::size_t k = 0; k < ordered.size(); ++k) {
+    const RunItem& item = items[ordered[k]];
+    if (!grouped(item)) continue;
+    const auto [it, fresh] =
+        compose_index.try_emplace(ComposeKey{item.space_id, *item.compose_project}, static_cast<std::uint32_t>(composes.size()));
+    if (fresh) composes.emplace_back();
+    compose_of[k] = it->second;
+    ++composes[it->second].count;
+  }
 
   std::vector<RunRow> rows;
   rows.reserve(ordered.size());
   for (std::size_t k = 0; k < ordered.size(); ++k) {
     const std::size_t i = ordered[k];
     RunRow leaf = RunRow::leaf(i, label(i));
-    Compose* compose = compose_of[k];
+    Compose* compose = compose_of[k] == kUngrouped ? nullptr : &composes[compose_of[k]];
     if (compose && compose->count > 1) {
       if (compose->at == static_cast<std::size_t>(-1)) {
         compose->at = rows.size();
@@ -144,9 +153,27 @@ std::optional<std::string> child_space_label(const RunItem& item, const SpaceFam
 std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::span<const SpaceFamily> families) {
   // Every (family, member) that lists a space, so the items are dealt out in one pass rather than
   // scanned once per family. A space that two families list runs in both.
-  std::unordered_map<std::string_view, std::vector<std::pair<std::size_t, std::size_t>>> listed_by;
+  // The listings of a space chain from its first one, in family and member order, in one flat
+  // list: no list allocated per space.
+  struct Listing {
+    std::size_t family, member;
+    std::size_t next = kEnd;
+  };
+  struct Chain {
+    std::size_t first, last;
+  };
+  std::vector<Listing> listings;
+  boost::unordered_flat_map<std::string_view, Chain> listed_by;
   for (std::size_t f = 0; f < families.size(); ++f)
-    for (std::size_t m = 0; m < families[f].members.size(); ++m) listed_by[families[f].members[m].first].emplace_back(f, m);
+    for (std::size_t m = 0; m < families[f].members.size(); ++m) {
+      const std::size_t at = listings.size();
+      listings.push_back({f, m});
+      const auto [it, fresh] = listed_by.try_emplace(families[f].members[m].first, Chain{at, at});
+      if (!fresh) {
+        listings[it->second.last].next = at;
+        it->second.last = at;
+      }
+    }
 
   struct Dealt {
     std::vector<std::vector<std::size_t>> per_member;  // things other than builds, per member
@@ -157,7 +184,8 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
     auto it = listed_by.find(items[i].space_id);
     if (it == listed_by.end()) continue;
     std::size_t last_family = families.size();
-    for (const auto& [f, m] : it->second) {
+    for (std::size_t l = it->second.first; l != kEnd; l = listings[l].next) {
+      const std::size_t f = listings[l].family, m = listings[l].member;
       Dealt& d = dealt[f];
       if (items[i].kind == RunItemKind::Build) {
         if (f != last_family) d.builds.push_back(i);
@@ -200,19 +228,24 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
 
 std::vector<ClassRows> build_kind_rows(
     std::span<const RunItem> items, const std::function<std::optional<std::string>(const std::string&)>& space_label) {
-  std::vector<std::optional<std::string>> labels(items.size());
-  std::vector<std::size_t> kept;
+  // Each space's label asked once, however many things run in it; the things dealt to their
+  // classes in one pass.
+  std::vector<std::optional<std::string>> space_labels;
+  boost::unordered_flat_map<std::string_view, std::size_t> label_of_space;
+  std::vector<std::size_t> label_of(items.size());
+  constexpr std::array kClasses = {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts};
+  std::array<std::vector<std::size_t>, kClasses.size()> of_class;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    labels[i] = space_label(items[i].space_id);
-    if (labels[i]) kept.push_back(i);
+    const auto [it, fresh] = label_of_space.try_emplace(items[i].space_id, space_labels.size());
+    if (fresh) space_labels.push_back(space_label(items[i].space_id));
+    if (!space_labels[it->second]) continue;
+    label_of[i] = it->second;
+    of_class[static_cast<std::size_t>(class_of(items[i]))].push_back(i);
   }
   std::vector<ClassRows> out;
-  const RunLabelFn label = [&](std::size_t i) { return labels[i]; };
-  for (RunClass c : {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts}) {
-    std::vector<std::size_t> of_class;
-    for (std::size_t i : kept)
-      if (class_of(items[i]) == c) of_class.push_back(i);
-    auto rows = build_rows(items, of_class, label);
+  const RunLabelFn label = [&](std::size_t i) { return space_labels[label_of[i]]; };
+  for (const RunClass c : kClasses) {
+    auto rows = build_rows(items, of_class[static_cast<std::size_t>(c)], label);
     if (!rows.empty()) out.push_back({c, std::move(rows)});
   }
   return out;
