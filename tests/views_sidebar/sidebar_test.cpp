@@ -15,6 +15,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "support/wait.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 core::Receiver<records::ClosedEntry>& closed_entries_for_tests();
@@ -803,6 +804,62 @@ TEST(SidebarStart, ASpaceToOpenAtStartOpensWithTheFirstListingThatHoldsIt) {
     const views::PageLocation space = views::page_location::Space{"a"};
     EXPECT_EQ(sidebar().shown_location(), c.opened ? std::optional(space) : before) << c.name;
     EXPECT_EQ(sidebar().current_tab_id(), c.tab) << c.name;
+  }
+}
+
+// The first pass's calls go out while the sidebar is built, before its loop's first turn, so the
+// listing does not wait behind the other lists' calls. The loop takes their answer only when it
+// would ask the same again and nobody asked for a refresh meanwhile: a space made just then, or a
+// workspace the app tabs name, is in the first listing the sidebar shows.
+TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksTheSame) {
+  constexpr const char* kMade = R"({"id": "e", "kind": "folder", "name": "made", "path": "/src/made", "tabCount": 0,
+    "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}})";
+  enum class Before { Nothing, SpaceMadeThenRefresh, TabsNameOtherWorkspace };
+  struct Case {
+    const char* name;
+    Before before;
+    const char* space_found;  // in the first listing shown; none for nothing to look for
+    std::size_t workspace_lists;  // GET /api/workspaces once it is shown
+  };
+  const std::vector<Case> cases = {
+      {"nothing moved: the early answer is the first pass's", Before::Nothing, nullptr, 1},
+      {"a refresh asked meanwhile: the pass asks anew", Before::SpaceMadeThenRefresh, "e", 2},
+      {"the app tabs name another workspace: the pass asks for it too", Before::TabsNameOtherWorkspace, "z", 2},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    std::string seed = kSeed;
+    // w2 holds one space, for the app tabs to name.
+    const std::string empty_w2 = R"("w2": {"groups": [], "ungrouped": [], "order": []})";
+    seed.replace(seed.find(empty_w2), empty_w2.size(),
+                 R"("w2": {"groups": [], "order": ["z"], "ungrouped": [{"id": "z", "kind": "folder", "name": "zed",
+                   "path": "/z", "tabCount": 0, "customIcon": false, "children": [],
+                   "agents": {"working": 0, "idle": 0, "blocked": 0}}]})");
+    ASSERT_TRUE(h.host.seed(seed)) << c.name;
+    auto [w, v] = h.open<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+    // No turn of the loop yet: the calls were made while the sidebar was built.
+    ASSERT_TRUE(test_support::wait_until([&] { return h.requests_to("GET /api/conversations") == 1; })) << c.name;
+    EXPECT_EQ(h.requests_to("GET /api/workspaces"), 1u) << c.name;
+    EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u) << c.name;
+    EXPECT_FALSE(v.read(h.app()).has_listing()) << c.name;
+    if (c.before == Before::SpaceMadeThenRefresh) {
+      std::string spaces = *h.host.records_text("spaces");
+      const std::string ungrouped = R"("ungrouped":[)";
+      ASSERT_NE(spaces.find(ungrouped), std::string::npos) << spaces;
+      spaces.insert(spaces.find(ungrouped) + ungrouped.size(), std::string(kMade) + ",");
+      h.host.set_records("spaces", spaces);
+      v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+    }
+    if (c.before == Before::TabsNameOtherWorkspace)
+      v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>&) { s.set_tracked_workspaces({"w2"}); });
+
+    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); })) << c.name;
+    EXPECT_TRUE(v.read(h.app()).find_space("d")) << c.name;
+    if (c.space_found) {
+      EXPECT_TRUE(v.read(h.app()).find_space(c.space_found)) << c.name;
+    }
+    EXPECT_EQ(h.requests_to("GET /api/workspaces"), c.workspace_lists) << c.name;
   }
 }
 

@@ -179,7 +179,37 @@ std::string draft_closed_text(std::string_view path) {
   return "Draft space closed (" + std::string(name) + ")";
 }
 
-ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals) {
+namespace {
+
+// The first pass's calls, sent while the sidebar is built. The loop itself starts on a later turn
+// of the event loop, after the window's first frame has been laid out and beside the other lists'
+// loops, whose calls the host would be answering by then: the listing the first frame with data
+// shows would wait behind them.
+struct FirstCalls {
+  WorkspaceFetchInput input;
+  tasks::Job<WorkspaceFetchResult> job;
+};
+
+// What a pass about to begin asks for: the current workspace, the all-workspaces pairs, the app
+// tabs' other workspaces and a handle of the connection; not numbered yet.
+WorkspaceFetchInput unnumbered_fetch_input(const Sidebar& s) {
+  WorkspaceFetchInput input;
+  input.current = s.current_workspace();
+  input.pairs = s.collect_workspace_scope().workspaces;
+  input.tab_workspaces = s.strip_ids();
+  input.api = s.connection();
+  return input;
+}
+
+// Whether two passes ask the host the same calls.
+bool same_calls(const WorkspaceFetchInput& a, const WorkspaceFetchInput& b) {
+  return a.current == b.current && a.pairs == b.pairs && a.tab_workspaces == b.tab_workspaces && a.api == b.api;
+}
+
+}  // namespace
+
+ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals,
+                                      std::optional<FirstCalls> first) {
   using namespace std::chrono_literals;
   WorkspacePassClock clock;
   for (;;) {
@@ -188,10 +218,17 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
         task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_workspace_fetch_input(); });
     if (!snapshot) co_return;
     const bool check = clock.check_workspaces();
-    auto job = task.background([input = std::move(input), check]() mutable {
+    // The calls sent early answer this pass when it asks the same and nobody asked for a refresh
+    // since they went (a space made meanwhile, a workspace switched to); otherwise they are dropped
+    // unread and the pass asks anew.
+    const bool early = first && check && !signals.is_ready() && same_calls(first->input, input);
+    const std::uint64_t pass = input.pass;
+    auto job = early ? std::move(first->job) : task.background([input = std::move(input), check]() mutable {
       return fetch_workspace_state(std::move(input), check);
     });
+    first.reset();
     WorkspaceFetchResult result = co_await job;
+    result.pass = pass;
     std::vector<IconImageJob> icon_jobs;
     Client icon_api;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -228,19 +265,21 @@ namespace views {
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto [tx, rx] = core::channel<std::monostate>();
   refresh_signal_ = std::move(tx);
-  refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx)](tasks::ViewTask<Sidebar> task) mutable {
-    return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx));
+  // The first pass (which always lists the workspaces) asks at once; its number is given when the
+  // loop takes it.
+  sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
+  auto job = ui::background([input]() mutable { return sidebar::fetch_workspace_state(std::move(input), true); });
+  refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = std::optional<sidebar::FirstCalls>(std::in_place,
+                                              std::move(input), tasks::Job<sidebar::WorkspaceFetchResult>(std::move(job)))](
+                                             tasks::ViewTask<Sidebar> task) mutable {
+    return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
   });
 }
 
 void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
 
 sidebar::WorkspaceFetchInput Sidebar::snapshot_workspace_fetch_input() {
-  sidebar::WorkspaceFetchInput input;
-  input.current = current_workspace();
-  input.pairs = collect_workspace_scope().workspaces;
-  input.tab_workspaces = strip_ids();
-  input.api = connection();
+  sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
   input.pass = begin_workspace_pass();
   return input;
 }
