@@ -98,7 +98,7 @@ void BM_CanvasTabTree(benchmark::State& st) {
     benchmark::DoNotOptimize(group);
   }
 }
-BENCHMARK(BM_CanvasTabTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasTabTree)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // 2,000 space cards (at 1x), each over the card of one agent; two in three made by a random
 // agent's card (loops included).
@@ -116,23 +116,63 @@ std::vector<state::canvas::CanvasCard> make_space_cards(std::size_t n) {
   return cards;
 }
 
+// The canvas orders the cards it is handed where they lie and compares them in that order with
+// the ones it shows; only a changed canvas then moves them into place.
 void BM_CanvasProvenanceOrder(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
   for (auto _ : st) {
-    auto ordered = state::canvas_provenance::order_by_provenance(cards);
-    benchmark::DoNotOptimize(ordered);
+    auto order = state::canvas_provenance::provenance_order(cards);
+    benchmark::DoNotOptimize(order);
   }
 }
-BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The tree arrangement hands the nesting a list of its own (the layout's copy, made for every
+// arrangement that changes its cards, is not timed here), and drops the trees after laying them
+// out (not timed either).
 void BM_CanvasProvenanceNesting(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
   for (auto _ : st) {
-    auto nested = state::canvas_provenance::nest_by_provenance(cards);
+    st.PauseTiming();
+    auto owned = cards;
+    st.ResumeTiming();
+    auto nested = state::canvas_provenance::nest_by_provenance(std::move(owned));
     benchmark::DoNotOptimize(nested);
+    st.PauseTiming();
+    nested = {};
+    st.ResumeTiming();
   }
 }
-BENCHMARK(BM_CanvasProvenanceNesting)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasProvenanceNesting)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// What a dragged card takes with it (the free arrangement works it out at every layout): each
+// card's parent once created spaces hang under their creators, from the shown cards.
+void BM_CanvasNestedParents(benchmark::State& st) {
+  const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    auto parents = state::canvas_provenance::map_nested_parents(cards);
+    benchmark::DoNotOptimize(parents);
+  }
+}
+BENCHMARK(BM_CanvasNestedParents)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Every card of the same trees read once for what the provenance steps look at (its kind, its
+// conversation and pane, its creator, its children): the floor for any step that must look at
+// every card, and where the records' leaving the caches shows.
+void BM_CanvasReadBaseline(benchmark::State& st) {
+  const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    std::size_t seen = 0;
+    auto read = [&](auto& self, const state::canvas::CanvasCard& c) -> void {
+      seen += c.kind + (c.conversation_id ? c.conversation_id->size() : 0) + (c.pane_id ? c.pane_id->size() : 0) +
+              (c.creator && c.creator->conversation_id ? c.creator->conversation_id->size() : 0);
+      for (const auto& child : c.children) self(self, child);
+    };
+    for (const auto& c : cards) read(read, c);
+    benchmark::DoNotOptimize(seen);
+  }
+}
+BENCHMARK(BM_CanvasReadBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The same cards copied and sorted by id: what building the same list costs without the tree.
 void BM_CanvasPlainSortBaseline(benchmark::State& st) {
@@ -143,7 +183,7 @@ void BM_CanvasPlainSortBaseline(benchmark::State& st) {
     benchmark::DoNotOptimize(sorted);
   }
 }
-BENCHMARK(BM_CanvasPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasPlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 void BM_PaletteHitOrder(benchmark::State& st) {
   using namespace state::palette_ranking;

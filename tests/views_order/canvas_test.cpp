@@ -337,6 +337,9 @@ TEST(CanvasOrders, ProvenanceAgreesWithTheCardByCardSteps) {
     ASSERT_EQ(shape(roots), shape(want_roots)) << "run " << run;
     ASSERT_TRUE(roots == want_roots) << "run " << run;
     ASSERT_EQ(parents, want_parents) << "run " << run;
+    std::unordered_map<std::string, std::string> want_nested_parents;
+    for (const auto& root : want_roots) prov::map_parents(root, want_nested_parents);
+    ASSERT_EQ(prov::map_nested_parents(cards), want_nested_parents) << "run " << run;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/lists/text_lists.hpp"
@@ -238,9 +239,12 @@ void AgentCanvas::open_needs_you_menu(std::optional<ui::Point> press, ui::Window
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
-  // A space an agent created follows the space of that agent.
-  cards = state::canvas_provenance::order_by_provenance(std::move(cards));
-  if (loaded_ && cards_ == cards) return;
+  // A space an agent created follows the space of that agent. The new cards are compared with
+  // the shown ones in that order where they lie: an unchanged canvas moves none of them.
+  const auto order = state::canvas_provenance::provenance_order(cards);
+  if (loaded_ && std::ranges::equal(order, cards_, [&](std::size_t k, const sc::CanvasCard& shown) { return cards[k] == shown; }))
+    return;
+  state::canvas_provenance::permute_cards(cards, order);
   cards_ = std::move(cards);
   loaded_ = true;
   laid_out_for_.reset();

@@ -68,7 +68,10 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
   if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
-  std::vector<sc::CanvasCard> cards = cards_;
+  // The cards are copied only to be changed: sized for the expert view, or nested into trees.
+  const bool tree = arrangement_ == blocks::CanvasLayout::Tree;
+  std::vector<sc::CanvasCard> changed;
+  if (expert_ || tree) changed = cards_;
   if (expert_) {
     auto size = [&](auto& self, std::vector<sc::CanvasCard>& list) -> void {
       for (auto& c : list) {
@@ -76,13 +79,14 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
         self(self, c.children);
       }
     };
-    size(size, cards);
+    size(size, changed);
   }
+  const std::vector<sc::CanvasCard>& cards = expert_ || tree ? changed : cards_;
   sc::CanvasLayout base;
   switch (arrangement_) {
     case blocks::CanvasLayout::Tree: {
       // A space an agent created hangs under that agent's card.
-      const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(std::move(cards));
+      const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(std::move(changed));
       base = sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
       break;
     }
@@ -101,11 +105,11 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
     at = sc::collect_card_values(base.cards);
   }
   // What moves with a dragged card: the cards below it, created spaces under their creators.
-  const auto nested = state::canvas_provenance::nest_by_provenance(cards_).first;
-  const auto parents = map_card_parents(nested);
+  // Nesting moves cards between trees but keeps every one, so the ids known are the cards' own.
+  const auto parents = state::canvas_provenance::map_nested_parents(cards_);
   if (dragging)
     at = sc::positions_after_drag(at, card_drag_->id, card_drag_->start, card_drag_->offset, parents,
-                                  collect_known_ids(nested));
+                                  collect_known_ids(cards_));
   return sc::apply_free_positions(std::move(base), parents, at);
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "views/canvas/detail/canvas_order.hpp"
@@ -35,9 +36,15 @@ const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view 
 
 void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
                          std::vector<std::size_t>& out) {
+  DescendantWalk stack;
+  collect_descendants(item, children, visited, out, stack);
+}
+
+void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
+                         std::vector<std::size_t>& out, DescendantWalk& stack) {
   if (visited[item]) return;
   // A chain of creators can be as long as the list: the walk keeps its own stack, not the call stack.
-  std::vector<std::pair<std::size_t, std::size_t>> stack;  // (item, how many of its children are done)
+  stack.clear();
   visited[item] = 1;
   out.push_back(item);
   stack.emplace_back(item, 0);
@@ -92,37 +99,108 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
 
 namespace {
 
-// The first card of the trees (in pre-order, with its top-level index and its place in that
-// pre-order) that each creator can match: by conversation, or by pane for a card without a
-// conversation; never a group card.
+constexpr std::uint32_t kNoCard = std::numeric_limits<std::uint32_t>::max();
+
+// The trees' cards in pre-order (each top-level card's place in it), and each top-level card's
+// creator card: the first card of the trees its creator matches (by conversation, or by pane for a
+// card without a conversation; never a group card), when that lies in another tree. The cards are
+// read in one pass, in the order they lie, and their keys copied into one buffer as they are met:
+// looking the creators up afterwards reads a few compact arrays rather than cards spread over the
+// heap.
 struct CreatorCards {
   struct Found {
-    const CanvasCard* card = nullptr;
-    std::size_t top = 0;
-    std::size_t node = 0;
+    std::uint32_t top = kNoCard;  // kNoCard: no creator card
+    std::uint32_t node = 0;
   };
-  boost::unordered_flat_map<std::string_view, Found> by_conversation, by_pane;
+  std::vector<const CanvasCard*> nodes;
+  std::vector<std::uint32_t> top_node;
+  std::vector<Found> creator;  // by top-level index
 
-  explicit CreatorCards(std::span<const std::pair<const CanvasCard*, std::size_t>> nodes) {
-    by_conversation.reserve(nodes.size());
-    for (std::size_t at = 0; at < nodes.size(); ++at) {
-      const auto& [card, top] = nodes[at];
-      if (card->kind == state::canvas::kGroupCard) continue;
-      if (card->conversation_id) by_conversation.try_emplace(*card->conversation_id, Found{card, top, at});
-      else if (card->pane_id) by_pane.try_emplace(*card->pane_id, Found{card, top, at});
+  explicit CreatorCards(std::span<const CanvasCard> tops) {
+    std::vector<Key> keys;                                 // every card's own key, in pre-order
+    std::vector<std::pair<std::uint32_t, Key>> wanted;     // (top-level index, its creator's key)
+    keys.reserve(tops.size() * 2);
+    nodes.reserve(tops.size() * 2);
+    top_node.reserve(tops.size());
+    wanted.reserve(tops.size());
+    auto take = [&](const std::string& key, bool pane) {
+      // Hashed here, once, while the text is at hand.
+      const Key k{boost::hash<std::string_view>()(key), static_cast<std::uint32_t>(text.size()),
+                  static_cast<std::uint32_t>(key.size()), pane, {}};
+      text += key;
+      return k;
+    };
+    auto walk = [&](auto& self, const CanvasCard& card, std::uint32_t top) -> void {
+      const auto node = static_cast<std::uint32_t>(nodes.size());
+      nodes.push_back(&card);
+      if (card.kind != state::canvas::kGroupCard) {
+        const std::string* own = card.conversation_id ? &*card.conversation_id : card.pane_id ? &*card.pane_id : nullptr;
+        if (own) {
+          keys.push_back(take(*own, !card.conversation_id));
+          keys.back().found = {top, node};
+        }
+      }
+      for (const auto& child : card.children) self(self, child, top);
+    };
+    // Cards are large and read in a few places each: the ones a little ahead are asked for while
+    // this one is read, so that a list larger than the caches is read at the memory's pace
+    // rather than one wait per card.
+    auto ask_for = [](const CanvasCard& card) {
+      __builtin_prefetch(&card.kind);
+      __builtin_prefetch(&card.pane_id);
+      __builtin_prefetch(&card.conversation_id);
+      __builtin_prefetch(&card.creator);
+      __builtin_prefetch(&card.children);
+    };
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      if (i + kAhead < tops.size()) ask_for(tops[i + kAhead]);
+      if (i + kAhead / 2 < tops.size()) {
+        const auto& children = tops[i + kAhead / 2].children;
+        for (std::size_t c = 0; c < children.size() && c < 2; ++c) ask_for(children[c]);
+      }
+      const auto& top = tops[i];
+      top_node.push_back(static_cast<std::uint32_t>(nodes.size()));
+      if (const auto& c = top.creator) {
+        if (c->conversation_id) wanted.emplace_back(static_cast<std::uint32_t>(i), take(*c->conversation_id, false));
+        else if (c->pane_id) wanted.emplace_back(static_cast<std::uint32_t>(i), take(*c->pane_id, true));
+      }
+      walk(walk, top, static_cast<std::uint32_t>(i));
+    }
+    // The first card of each key, filed by its place in `keys`: four bytes a card.
+    const KeyTable table{keys, text};
+    boost::unordered_flat_set<std::uint32_t, KeyTable, KeyTable> first(keys.size(), table, table);
+    for (std::size_t k = 0; k < keys.size(); ++k) first.insert(static_cast<std::uint32_t>(k));
+    creator.resize(tops.size());
+    for (const auto& [i, key] : wanted) {
+      const auto it = first.find(key);
+      if (it != first.end() && keys[*it].found.top != i) creator[i] = keys[*it].found;
     }
   }
-  // The top-level card's creator card, when the first match lies in another tree.
-  std::optional<Found> creator_of(std::size_t index, std::span<const CanvasCard> cards) const {
-    const auto& creator = cards[index].creator;
-    if (!creator) return std::nullopt;
-    const auto& map = creator->conversation_id ? by_conversation : by_pane;
-    const auto* key = creator->conversation_id ? &*creator->conversation_id : creator->pane_id ? &*creator->pane_id : nullptr;
-    if (!key) return std::nullopt;
-    const auto it = map.find(*key);
-    if (it == map.end() || it->second.top == index) return std::nullopt;
-    return it->second;
-  }
+
+ private:
+  struct Key {
+    std::size_t hash = 0;
+    std::uint32_t offset = 0, size = 0;  // in `text`
+    bool pane = false;                   // a pane's id, not a conversation's
+    Found found;
+  };
+  std::string text;
+  // Hash and equality of keys filed by their place in a list of keys, and of a key looked up.
+  struct KeyTable {
+    using is_transparent = void;
+    const std::vector<Key>& keys;
+    const std::string& text;
+    std::size_t operator()(std::uint32_t k) const { return keys[k].hash; }
+    std::size_t operator()(const Key& key) const { return key.hash; }
+    bool same(const Key& a, const Key& b) const {
+      return a.hash == b.hash && a.pane == b.pane &&
+             std::string_view(text).substr(a.offset, a.size) == std::string_view(text).substr(b.offset, b.size);
+    }
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return same(keys[a], keys[b]); }
+    bool operator()(const Key& a, std::uint32_t b) const { return same(a, keys[b]); }
+    bool operator()(std::uint32_t a, const Key& b) const { return same(keys[a], b); }
+  };
 };
 
 CanvasCard* find_card(CanvasCard& card, std::string_view id) {
@@ -134,23 +212,29 @@ CanvasCard* find_card(CanvasCard& card, std::string_view id) {
 
 }  // namespace
 
-std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards) {
-  std::vector<std::optional<std::size_t>> parent(cards.size());
+std::vector<std::size_t> provenance_order(std::span<const CanvasCard> cards) {
+  const std::size_t n = cards.size();
+  std::vector<std::optional<std::size_t>> parent(n);
   {
-    const CreatorCards creators(list_nodes_with_top_index(cards));
-    for (std::size_t i = 0; i < cards.size(); ++i)
-      if (auto c = creators.creator_of(i, cards)) parent[i] = c->top;
+    const CreatorCards creators(cards);
+    for (std::size_t i = 0; i < n; ++i)
+      if (const auto top = creators.creator[i].top; top != kNoCard) parent[i] = top;
   }
   const ChildIndex children = index_children(parent);
-  std::vector<std::uint8_t> visited(cards.size(), 0);
+  std::vector<std::uint8_t> visited(n, 0);
   std::vector<std::size_t> order;
-  order.reserve(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i)
-    if (!parent[i]) collect_descendants(i, children, visited, order);
-  for (std::size_t i = 0; i < cards.size(); ++i) collect_descendants(i, children, visited, order);
+  order.reserve(n);
+  DescendantWalk stack;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!parent[i]) collect_descendants(i, children, visited, order, stack);
+  for (std::size_t i = 0; i < n; ++i) collect_descendants(i, children, visited, order, stack);
+  return order;
+}
+
+std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards) {
   // The order names every card once: the cards trade places within their own list, each moved
   // about once, rather than through a second and a third list as large.
-  permute_cards(cards, order);
+  permute_cards(cards, provenance_order(cards));
   return cards;
 }
 
@@ -236,36 +320,36 @@ std::vector<std::size_t> positions_with_value(std::span<const std::optional<std:
 
 namespace {
 
-// Each card's depth: creators followed up to a card without one (0 for that card itself); none
+// Each card's depth: creators followed up to a card without one (0 for that card itself); kNoCard
 // for a walk that comes back, a cycle, or that runs into one. Each card is walked once: a walk
 // stops at a card whose depth is known and hands it back along its path.
-std::vector<std::optional<std::uint64_t>> creator_depths(std::span<const std::optional<std::size_t>> creator_top) {
+std::vector<std::uint32_t> creator_depths(std::span<const std::uint32_t> creator_top) {
   const std::size_t n = creator_top.size();
   enum : std::uint8_t { kUnknown, kOnWalk, kKnown };
-  std::vector<std::optional<std::uint64_t>> depths(n);
+  std::vector<std::uint32_t> depths(n, kNoCard);
   std::vector<std::uint8_t> state(n, kUnknown);
-  std::vector<std::size_t> path;
+  std::vector<std::uint32_t> path;
   for (std::size_t i = 0; i < n; ++i) {
     if (state[i] == kKnown) continue;
     path.clear();
-    std::optional<std::uint64_t> below;  // the depth of the card the walk stopped at
-    for (std::size_t at = i;;) {
+    std::uint32_t below = kNoCard;  // the depth of the card the walk stopped at
+    for (std::uint32_t at = static_cast<std::uint32_t>(i);;) {
       if (state[at] == kKnown) {
         below = depths[at];
         break;
       }
       if (state[at] == kOnWalk) break;  // back on its own path: a cycle
       state[at] = kOnWalk;
-      if (!creator_top[at]) {
+      if (creator_top[at] == kNoCard) {
         state[at] = kKnown;
         depths[at] = below = 0;
         break;
       }
       path.push_back(at);
-      at = *creator_top[at];
+      at = creator_top[at];
     }
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      if (below) below = *below + 1;
+      if (below != kNoCard) ++below;
       depths[*it] = below;
       state[*it] = kKnown;
     }
@@ -274,37 +358,65 @@ std::vector<std::optional<std::uint64_t>> creator_depths(std::span<const std::op
 }
 
 // Whether every card of the trees has an id no other card has.
-bool ids_unique(std::span<const std::pair<const CanvasCard*, std::size_t>> nodes) {
+bool ids_unique(std::span<const CanvasCard* const> nodes) {
   boost::unordered_flat_set<std::string_view> ids;
   ids.reserve(nodes.size());
-  for (const auto& [card, top] : nodes)
+  for (const auto* card : nodes)
     if (!ids.insert(card->id).second) return false;
   return true;
 }
 
+// What nesting the cards does, worked out from the cards as they are: the top-level cards that
+// move under their creator cards (the deepest first, equal depths in list order: each is complete
+// before it moves), each with its creator card, and whether every card's id is its own.
+struct Nesting {
+  CreatorCards creators;
+  std::vector<std::pair<std::uint32_t, CreatorCards::Found>> moves;  // (top-level index, its creator card)
+  bool unique_ids = true;
+
+  explicit Nesting(std::span<const CanvasCard> cards) : creators(cards) {
+    const std::size_t n = cards.size();
+    std::vector<std::uint32_t> creator_top(n);
+    for (std::size_t i = 0; i < n; ++i) creator_top[i] = creators.creator[i].top;
+    const auto depths = creator_depths(creator_top);
+    // (depth, index) in one word: deeper first, then by place.
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < n; ++i)
+      if (depths[i] != kNoCard && depths[i] != 0)
+        keys.push_back((std::uint64_t{kNoCard - depths[i]} << 32) | static_cast<std::uint64_t>(i));
+    std::ranges::sort(keys);
+    moves.reserve(keys.size());
+    for (const auto key : keys) {
+      const auto i = static_cast<std::uint32_t>(key & kNoCard);
+      moves.emplace_back(i, creators.creator[i]);
+    }
+    if (!moves.empty()) unique_ids = ids_unique(creators.nodes);
+  }
+  const std::string& creator_id(const CreatorCards::Found& found) const { return creators.nodes[found.node]->id; }
+};
+
 // The cards each node of the original trees (by its place in their pre-order) takes at the end of
 // its children, top-level indices in the order they move.
 struct Arrivals {
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> first, last;  // by node
-  std::vector<std::size_t> next;         // by top-level index
-  std::vector<std::size_t> top_node;     // each top-level card's node
+  std::vector<std::uint32_t> first, last;  // by node
+  std::vector<std::uint32_t> next;         // by top-level index
+  std::span<const std::uint32_t> top_node;  // each top-level card's node
 };
 
 // Gives `card` (node `node` of the original trees, counted on in pre-order) its arrivals, its
 // original children first, each arriving card complete with its own.
-void settle(CanvasCard& card, std::size_t& node, const Arrivals& arrivals, std::vector<CanvasCard>& tops) {
-  const std::size_t self = node++;
+void settle(CanvasCard& card, std::uint32_t& node, const Arrivals& arrivals, std::vector<CanvasCard>& tops) {
+  const std::uint32_t self = node++;
   for (auto& child : card.children) settle(child, node, arrivals, tops);
-  if (arrivals.first[self] == Arrivals::kNone) return;
+  if (arrivals.first[self] == kNoCard) return;
   std::size_t arriving_count = 0;
-  for (std::size_t j = arrivals.first[self]; j != Arrivals::kNone; j = arrivals.next[j]) ++arriving_count;
+  for (std::uint32_t j = arrivals.first[self]; j != kNoCard; j = arrivals.next[j]) ++arriving_count;
+  // Reserved up front, each arriving card is moved once, into its place, and settled there.
   card.children.reserve(card.children.size() + arriving_count);
-  for (std::size_t j = arrivals.first[self]; j != Arrivals::kNone; j = arrivals.next[j]) {
-    CanvasCard arriving = std::move(tops[j]);
-    std::size_t at = arrivals.top_node[j];
-    settle(arriving, at, arrivals, tops);
-    card.children.push_back(std::move(arriving));
+  for (std::uint32_t j = arrivals.first[self]; j != kNoCard; j = arrivals.next[j]) {
+    card.children.push_back(std::move(tops[j]));
+    std::uint32_t at = arrivals.top_node[j];
+    settle(card.children.back(), at, arrivals, tops);
   }
 }
 
@@ -313,49 +425,28 @@ void settle(CanvasCard& card, std::size_t& node, const Arrivals& arrivals, std::
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards) {
   const std::size_t n = cards.size();
-  const auto nodes = list_nodes_with_top_index(cards);
-  // Each card's creator card in another tree: its id, its top-level index and its node.
-  std::vector<std::optional<CreatorCards::Found>> creator(n);
-  std::vector<std::optional<std::size_t>> creator_top(n);
-  {
-    const CreatorCards creators(nodes);
-    for (std::size_t i = 0; i < n; ++i)
-      if (const auto c = creators.creator_of(i, cards)) {
-        creator[i] = c;
-        creator_top[i] = c->top;
-      }
-  }
-  // The cards that move are those with a depth above 0, the deepest first: each is complete
-  // before it moves under its creator.
-  const auto depths = creator_depths(creator_top);
-  std::vector<DepthOfCard> moves;
-  for (const std::size_t i : positions_with_value(depths, 0, n)) moves.emplace_back(i, depths[i]);
-  sort_cards_deepest_first(moves);
+  const Nesting nesting(cards);
   std::unordered_map<std::string, std::string> parents;
-  if (moves.empty()) return {std::move(cards), std::move(parents)};
-  if (ids_unique(nodes)) {
+  if (nesting.moves.empty()) return {std::move(cards), std::move(parents)};
+  parents.reserve(nesting.moves.size());
+  if (nesting.unique_ids) {
     // With one card to an id, each creator card stays where it was found, and its tree is still
     // in place when the cards it created move (their creators are less deep): each node's arrivals
     // are known up front and the trees are put together in one pass.
-    Arrivals arrivals;
-    arrivals.first.assign(nodes.size(), Arrivals::kNone);
-    arrivals.last.assign(nodes.size(), Arrivals::kNone);
-    arrivals.next.assign(n, Arrivals::kNone);
-    arrivals.top_node.assign(n, 0);
-    for (std::size_t at = 0, top = 0; at < nodes.size(); ++at)
-      if (nodes[at].first == &cards[top]) arrivals.top_node[top++] = at;
+    const std::size_t node_count = nesting.creators.nodes.size();
+    Arrivals arrivals{std::vector<std::uint32_t>(node_count, kNoCard), std::vector<std::uint32_t>(node_count, kNoCard),
+                      std::vector<std::uint32_t>(n, kNoCard), nesting.creators.top_node};
     std::vector<std::uint8_t> moved(n, 0);
-    for (const auto& [i, depth] : moves) {
-      const auto& c = *creator[i];
+    for (const auto& [i, c] : nesting.moves) {
       auto& last = arrivals.last[c.node];
-      (last == Arrivals::kNone ? arrivals.first[c.node] : arrivals.next[last]) = i;
+      (last == kNoCard ? arrivals.first[c.node] : arrivals.next[last]) = i;
       last = i;
       moved[i] = 1;
-      parents.insert_or_assign(cards[i].id, c.card->id);
+      parents.insert_or_assign(cards[i].id, nesting.creator_id(c));
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (moved[i]) continue;
-      std::size_t at = arrivals.top_node[i];
+      std::uint32_t at = arrivals.top_node[i];
       settle(cards[i], at, arrivals, cards);
     }
     // Every card that moved has been taken by now: the rest close up within the list.
@@ -369,15 +460,17 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
     return {std::move(cards), std::move(parents)};
   }
   // Ids shared between cards: each creator card is looked up by id in its tree as it stands,
-  // where a card moved in earlier may be the first with that id.
-  std::vector<std::string> creator_ids(n);
-  for (const auto& [i, depth] : moves) creator_ids[i] = creator[i]->card->id;
+  // where a card moved in earlier may be the first with that id. The ids are copied before any
+  // card moves.
+  std::vector<std::pair<std::string, std::uint32_t>> creators;  // (creator card's id, its top-level index)
+  creators.reserve(nesting.moves.size());
+  for (const auto& [i, c] : nesting.moves) creators.emplace_back(nesting.creator_id(c), c.top);
   std::vector<std::optional<CanvasCard>> slots(std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
-  for (const auto& [i, depth] : moves) {
+  for (std::size_t m = 0; m < nesting.moves.size(); ++m) {
+    const std::uint32_t i = nesting.moves[m].first;
+    const auto& [creator_id, creator_top_index] = creators[m];
     CanvasCard taken = std::move(*slots[i]);
     slots[i].reset();
-    const std::string& creator_id = creator_ids[i];
-    const std::size_t creator_top_index = creator[i]->top;
     CanvasCard* target = slots[creator_top_index] ? find_card(*slots[creator_top_index], creator_id) : nullptr;
     if (!target) {
       slots[i] = std::move(taken);
@@ -387,6 +480,24 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
     target->children.push_back(std::move(taken));
   }
   return {collect_unmoved_cards(slots), std::move(parents)};
+}
+
+std::unordered_map<std::string, std::string> map_nested_parents(std::span<const CanvasCard> cards) {
+  std::unordered_map<std::string, std::string> parents;
+  const Nesting nesting(cards);
+  if (!nesting.unique_ids) {
+    // Which of the cards sharing an id a creator is, and so which parent an id ends with, is only
+    // known once the trees are put together.
+    for (const auto& root : nest_by_provenance(std::vector<CanvasCard>(cards.begin(), cards.end())).first)
+      map_parents(root, parents);
+    return parents;
+  }
+  // Each id is one card's: its parent is the one in its own tree, or for a card that moves, its
+  // creator card, whatever order they are filed in.
+  parents.reserve(nesting.creators.nodes.size());
+  for (const auto& root : cards) map_parents(root, parents);
+  for (const auto& [i, c] : nesting.moves) parents.insert_or_assign(cards[i].id, nesting.creator_id(c));
+  return parents;
 }
 
 std::vector<float> segment_distances(const Polyline& line, Point q) {

@@ -39,6 +39,9 @@ const CanvasCard* find_parent(std::string_view target, const CanvasCard& node);
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
 std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards);
+// That order as the cards' places: place k of the ordered list holds cards[order[k]]. Read from
+// the cards where they are, so a caller can compare before it moves any.
+std::vector<std::size_t> provenance_order(std::span<const CanvasCard> cards);
 using state::canvas::CardLink;
 using state::canvas::CanvasPoint;
 using state::canvas::ConnectorPath;
@@ -80,6 +83,10 @@ std::vector<std::size_t> positions_with_value(std::span<const std::optional<std:
 // created it (the deepest first), and card id to creator card id for each one moved.
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards);
+// Card id -> parent id over the trees `nest_by_provenance` makes of the cards (what `map_parents`
+// gives over each of its top-level cards), worked out without moving or copying a card as long as
+// every id is one card's.
+std::unordered_map<std::string, std::string> map_nested_parents(std::span<const CanvasCard> cards);
 
 // The first card with the id, depth first in list order (a card before its children).
 const CanvasCard* find_node(std::span<const CanvasCard> nodes, std::string_view id);
@@ -90,6 +97,10 @@ using views::order::index_children;
 // first and then all of them lists items on a parent cycle too.
 void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
                          std::vector<std::size_t>& out);
+// The same, with the walk's stack kept by the caller, so that walking many items makes it once.
+using DescendantWalk = std::vector<std::pair<std::size_t, std::size_t>>;  // (item, how many of its children are done)
+void collect_descendants(std::size_t item, const ChildIndex& children, std::vector<std::uint8_t>& visited,
+                         std::vector<std::size_t>& out, DescendantWalk& stack);
 // Records id -> parent id for every card below `node` (a later value for an id replaces one before).
 void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents);
 
