@@ -100,15 +100,18 @@ struct SiblingKey {
 };
 constexpr std::uint8_t kLeftOut = 0xff;  // a rank above 3 is no status
 
-SiblingKey sibling_key(const AgentOrderEntry& entry, const SavedPosition* saved) {
-  if (entry.rank > kRankNotRunning) return {0, kLeftOut};
-  const bool known = saved && saved->rank == entry.rank;
-  const bool blocked = entry.rank == kRankBlocked;
+SiblingKey sibling_key(std::uint8_t rank, std::int64_t entry_time, const SavedPosition* saved) {
+  if (rank > kRankNotRunning) return {0, kLeftOut};
+  const bool known = saved && saved->rank == rank;
+  const bool blocked = rank == kRankBlocked;
   const bool second = blocked ? !known : known;
-  const auto major = static_cast<std::uint8_t>(entry.rank * 2 + (second ? 1 : 0));
+  const auto major = static_cast<std::uint8_t>(rank * 2 + (second ? 1 : 0));
   if (known) return {saved->position, major};
-  const std::uint64_t time = static_cast<std::uint64_t>(entry.time) ^ (std::uint64_t{1} << 63);
+  const std::uint64_t time = static_cast<std::uint64_t>(entry_time) ^ (std::uint64_t{1} << 63);
   return {blocked ? time : ~time, major};
+}
+SiblingKey sibling_key(const AgentOrderEntry& entry, const SavedPosition* saved) {
+  return sibling_key(entry.rank, entry.time, saved);
 }
 
 // The sibling order from each sibling's key: one sort of small keys, ties in the siblings' order.
@@ -166,19 +169,43 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   const std::size_t n = entries.size();
   if (n >= kNone || saved.size() >= kNone) core::fatal("agent order: more agents than a row index holds");
 
-  // Each name once, to the first entry of that name; `next_of_name` chains the entries of one name
-  // in index order, and `last_of_name` (on the first) is the entry a parent link names. The saved
-  // order is read through the same map, so no map of the saved order is made.
+  // One pass over the entries, each name once into a map to the first entry of that name;
+  // `next_of_name` chains the entries of one name in index order, and `last_of_name` (on the
+  // first) is the entry a parent link names. In the same pass each entry's rank and time are kept
+  // and its parent's name is looked up, once more after the pass when that name comes later. The
+  // saved order is read through the same map, so no map of the saved order is made.
+  struct Link {
+    Index parent = kNone;  // while the entries are read, the first entry of the parent's name
+    std::uint8_t rank = 0;
+    bool edge = false;
+  };
   boost::unordered_flat_map<std::string_view, Index> first_of_name;
   first_of_name.reserve(n);
-  std::vector<Index> first(n), next_of_name(n, kNone), last_of_name(n, kNone);
+  std::vector<Index> first(n), next_of_name(n, kNone), last_of_name(n, kNone), parent_later;
+  std::vector<Link> links(n);
+  std::vector<std::int64_t> times(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto [it, fresh] = first_of_name.try_emplace(entries[i].name, static_cast<Index>(i));
+    const AgentOrderEntry& entry = entries[i];
+    const auto [it, fresh] = first_of_name.try_emplace(entry.name, static_cast<Index>(i));
     const Index f = it->second;
     first[i] = f;
     if (!fresh) next_of_name[last_of_name[f]] = static_cast<Index>(i);
     last_of_name[f] = static_cast<Index>(i);
+    links[i].rank = entry.rank;
+    times[i] = entry.time;
+    // A parent counts when present, not the entry's own name, and naming a listed entry.
+    if (!entry.parent || *entry.parent == entry.name) continue;
+    if (const auto up = first_of_name.find(*entry.parent); up != first_of_name.end()) links[i].parent = up->second;
+    else parent_later.push_back(static_cast<Index>(i));
   }
+  for (const Index i : parent_later)
+    if (const auto up = first_of_name.find(*entries[i].parent); up != first_of_name.end()) links[i].parent = up->second;
+  // An edge of the forest when of the same rank or when such parents are allowed.
+  for (auto& link : links)
+    if (link.parent != kNone) link.parent = last_of_name[link.parent];
+  for (auto& link : links)
+    link.edge = link.parent != kNone && (allow_cross_rank || links[link.parent].rank == link.rank);
+
   // Per first entry of a name: its saved slot (of equal names the later slot) and the rank saved
   // with it; per slot, the first entry of the name it holds.
   std::vector<Index> saved_slot(n, kNone), first_of_slot(saved.size(), kNone);
@@ -189,25 +216,6 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
       saved_slot[it->second] = static_cast<Index>(k);
       saved_rank[it->second] = saved[k].status;
     }
-
-  // The resolvable parent of each entry: present, not its own name, naming a listed entry; an
-  // edge of the forest when of the same rank or when such parents are allowed.
-  struct Link {
-    Index parent = kNone;
-    std::uint8_t rank = 0;
-    bool edge = false;
-  };
-  std::vector<Link> links(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    links[i].rank = entries[i].rank;
-    const auto& p = entries[i].parent;
-    if (!p || *p == entries[i].name) continue;
-    const auto it = first_of_name.find(*p);
-    if (it == first_of_name.end()) continue;
-    links[i].parent = last_of_name[it->second];
-  }
-  for (auto& link : links)
-    link.edge = link.parent != kNone && (allow_cross_rank || links[link.parent].rank == link.rank);
 
   // Which entries lie on a cycle of those edges: each entry is walked once, a walk ending at an
   // entry already settled or at one on its own path (the cycle runs from there to the walk's end).
@@ -272,7 +280,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   for (std::size_t i = 0; i < n; ++i) {
     const Index f = first[i];
     const SavedPosition slot{saved_slot[f], saved_rank[f]};
-    const SiblingKey key = sibling_key(entries[i], saved_slot[f] == kNone ? nullptr : &slot);
+    const SiblingKey key = sibling_key(links[i].rank, times[i], saved_slot[f] == kNone ? nullptr : &slot);
     if (key.major == kLeftOut) continue;
     ++section_start[key.major + 1];
     if (saved_slot[f] != kNone && saved_rank[f] == links[i].rank) known_section[i] = key.major;
