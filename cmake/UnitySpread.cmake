@@ -4,7 +4,7 @@
 # The units of one folder (<paths>) spread over batches of at most <units> where no two units of
 # a batch define a file-local name of the same spelling (two aliases naming the same type aside),
 # all bring in the same namespaces by using-directives, and a unit bringing in a namespace inside
-# its own (cmake/batch_names.cpp) is beside no unit defining a file-local name; sets <out> to the batches as
+# its own (cmake/batch_names.cpp) is beside no unit defining a file-local name it writes; sets <out> to the batches as
 # "|"-separated lists of paths, in the order of their first unit. With <bytes> (a fourth
 # argument, 0 for none) a batch also holds at most that much source, and a larger unit is left
 # out of every batch.
@@ -24,13 +24,13 @@ function(vasdel_unity_spread paths units out)
     if(line STREQUAL "")
       continue()
     endif()
-    if(NOT line MATCHES "^([^|]*)[|]([^|]*)[|]([^|]*)[|]([^|]*)$")
+    if(NOT line MATCHES "^([^|]*)[|]([^|]*)[|]([^|]*)[|]([^|]*)[|]([^|]*)$")
       message(FATAL_ERROR "the name check listed a unit as \"${line}\"")
     endif()
     set(path "${CMAKE_MATCH_1}")
     set(uses "${CMAKE_MATCH_2}")
     set(names_text "${CMAKE_MATCH_3}")
-    set(sees "${CMAKE_MATCH_4}")
+    string(REPLACE "," ";" watched "${CMAKE_MATCH_5}")
     string(REPLACE "," ";" names "${names_text}")
     set(size 0)
     if(bound GREATER 0)
@@ -45,13 +45,20 @@ function(vasdel_unity_spread paths units out)
     while(b LESS count)
       list(LENGTH batch_${b}_paths taken)
       math(EXPR grown "${batch_${b}_bytes} + ${size}")
-      # A unit bringing in a namespace inside its own sees the file-local names of the units
-      # around it beside that namespace's, as a namespace-wide directive would.
+      # A unit bringing in a namespace inside its own would find a neighbour's file-local name it
+      # writes beside that namespace's, as a namespace-wide directive would.
       set(seen_apart OFF)
-      if((NOT sees STREQUAL "" AND NOT "${batch_${b}_bases}" STREQUAL "")
-         OR (batch_${b}_sees AND NOT names_text STREQUAL ""))
-        set(seen_apart ON)
-      endif()
+      foreach(name IN LISTS watched)
+        if(name IN_LIST batch_${b}_bases)
+          set(seen_apart ON)
+        endif()
+      endforeach()
+      foreach(name IN LISTS names)
+        string(REGEX REPLACE "@.*" "" base "${name}")
+        if(base IN_LIST batch_${b}_watched)
+          set(seen_apart ON)
+        endif()
+      endforeach()
       if(taken LESS units AND uses STREQUAL batch_${b}_uses AND NOT seen_apart
          AND (bound EQUAL 0 OR NOT grown GREATER bound))
         set(clash OFF)
@@ -81,12 +88,9 @@ function(vasdel_unity_spread paths units out)
       set(placed ${count})
       math(EXPR count "${count} + 1")
       set(batch_${placed}_uses "")
-      set(batch_${placed}_sees OFF)
       set(batch_${placed}_bytes 0)
     endif()
-    if(NOT sees STREQUAL "")
-      set(batch_${placed}_sees ON)
-    endif()
+    list(APPEND batch_${placed}_watched ${watched})
     math(EXPR batch_${placed}_bytes "${batch_${placed}_bytes} + ${size}")
     # A unit's using-directives reach the units after it, and a unit bringing in a namespace
     # would see the file-local names of the units before it beside that namespace's: the units of

@@ -22,9 +22,10 @@
 // sidebar_rows_test.cpp) that it opens at the top and that no other unit of the batch (or of the
 // units listed) so much as names: no other unit's code is inside it or names what it holds, so
 // its names clash with none and a using-directive inside it changes no other unit's names. Such a
-// directive still makes the unit see, beside the namespace it brings in, the file-local names of
-// the other units outside their own namespaces: the listing reports them as a fourth field,
-// "|<seen>+<seen>...", and the build keeps such a unit out of a batch whose units define any.
+// directive still makes the unit find, for a name it writes, a neighbour's file-local name of that
+// spelling beside the namespace's own: the listing adds "|<seen>+<seen>...|<name>,<name>...", the
+// namespaces it brings in there and the file-local names of the other units listed that it
+// writes, and the build keeps it out of a batch whose units define one of those.
 #include <unistd.h>
 
 #include <cctype>
@@ -493,29 +494,61 @@ std::string joined(const std::set<std::string>& items, const char* between) {
   return out;
 }
 
+// The spellings of <names> that the unit of <tokens> writes where they are looked up from its own
+// scope: not as a member (`row.width`, `row->width`) nor after a namespace or class
+// (`ui::width`), which find no file-local name of another unit; `::width` does.
+std::set<std::string> written_of(const std::vector<Token>& tokens, const std::set<std::string>& names) {
+  std::set<std::string> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind != Kind::Word || !names.count(t.text)) continue;
+    if (i >= 1 && is(tokens[i - 1], ".")) continue;
+    if (i >= 2 && is(tokens[i - 1], ">") && is(tokens[i - 2], "-")) continue;
+    if (i >= 2 && is(tokens[i - 1], "::") && (tokens[i - 2].kind == Kind::Word || is(tokens[i - 2], ">")))
+      continue;
+    out.insert(t.text);
+  }
+  return out;
+}
+
 // What the configure step reads of each unit (see the top of this file).
 int print_names(int argc, char** argv) {
   const std::vector<std::string> paths(argv + 2, argv + argc);
   std::vector<std::vector<Token>> units;
   if (!read_units(paths, units)) return 2;
   const std::vector<std::string> owns = own_namespaces(paths, units);
+  struct Listed {
+    std::set<std::string> uses, names, seen, spellings;
+  };
+  std::vector<Listed> listed(units.size());
   for (std::size_t u = 0; u < units.size(); ++u) {
-    std::set<std::string> uses;
-    std::set<std::string> names;
-    std::set<std::string> seen;
     for (const Declared& d : file_local_names(units[u], owns[u])) {
       if (d.what == "using-directive") {
-        uses.insert(d.name);
+        listed[u].uses.insert(d.name);
       } else if (d.what == "seen-directive") {
-        seen.insert(d.name);
+        listed[u].seen.insert(d.name);
       } else if (d.what == "alias") {
-        names.insert(d.name + "@" + std::to_string(std::hash<std::string>{}(d.aliased)));
+        listed[u].names.insert(d.name + "@" + std::to_string(std::hash<std::string>{}(d.aliased)));
+        listed[u].spellings.insert(d.name);
       } else {
-        names.insert(d.name);
+        listed[u].names.insert(d.name);
+        listed[u].spellings.insert(d.name);
       }
     }
-    std::printf("%s|%s|%s|%s\n", paths[u].c_str(), joined(uses, "+").c_str(), joined(names, ",").c_str(),
-                joined(seen, "+").c_str());
+  }
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    // A unit bringing in a namespace inside its own would find, for a name it writes, the
+    // file-local one of a neighbour beside that namespace's.
+    std::set<std::string> watched;
+    if (!listed[u].seen.empty()) {
+      std::set<std::string> others;
+      for (std::size_t v = 0; v < units.size(); ++v)
+        if (v != u) others.insert(listed[v].spellings.begin(), listed[v].spellings.end());
+      watched = written_of(units[u], others);
+    }
+    std::printf("%s|%s|%s|%s|%s\n", paths[u].c_str(), joined(listed[u].uses, "+").c_str(),
+                joined(listed[u].names, ",").c_str(), joined(listed[u].seen, "+").c_str(),
+                joined(watched, ",").c_str());
   }
   return 0;
 }
@@ -559,7 +592,7 @@ int main(int argc, char** argv) {
     // Per unit: a namespace it brings in inside its own namespace, and a file-local name of it
     // outside its own namespace.
     std::vector<std::string> brought(units.size());
-    std::vector<std::string> named(units.size());
+    std::vector<std::set<std::string>> named(units.size());
     for (std::size_t u = 0; u < units.size(); ++u) {
       const std::string& unit = paths[u];
       std::set<std::string> own;
@@ -569,7 +602,7 @@ int main(int argc, char** argv) {
           continue;
         }
         if (d.what == "using-directive" || !own.insert(d.name).second) continue;
-        if (named[u].empty()) named[u] = d.name;
+        named[u].insert(d.name);
         auto [at, fresh] = seen.try_emplace(d.name, unit, d);
         const Declared& first = at->second.second;
         if (fresh || (d.what == "alias" && first.what == "alias" && d.aliased == first.aliased))
@@ -583,12 +616,14 @@ int main(int argc, char** argv) {
     }
     for (std::size_t u = 0; u < units.size(); ++u)
       for (std::size_t v = 0; v < units.size(); ++v) {
-        if (u == v || brought[u].empty() || named[v].empty()) continue;
-        std::printf("%s: brings in `%s` inside its own namespace, where it sees the file-local `%s` of "
-                    "%s, compiled in the same batch, beside that namespace's names\n",
-                    shown(paths[u]).c_str(), brought[u].c_str(), named[v].c_str(), shown(paths[v]).c_str());
+        if (u == v || brought[u].empty()) continue;
+        const std::set<std::string> written = written_of(units[u], named[v]);
+        if (written.empty()) continue;
+        std::printf("%s: brings in `%s` inside its own namespace and writes `%s`, which would find the "
+                    "file-local `%s` of %s, compiled in the same batch, beside that namespace's\n",
+                    shown(paths[u]).c_str(), brought[u].c_str(), written.begin()->c_str(),
+                    written.begin()->c_str(), shown(paths[v]).c_str());
         ++clashes;
-        break;
       }
   }
   if (clashes) return 1;
