@@ -14,6 +14,8 @@
 #include "views/sidebar/keys.hpp"
 #include "views/terminal/terminal_keys.hpp"
 
+namespace app_keys_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -282,3 +284,5 @@ TEST_F(KeysEnv, KeysReachTheirActionsOnlyWhereTheirContextHolds) {
 }
 
 }  // namespace
+
+}  // namespace app_keys_test

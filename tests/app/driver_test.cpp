@@ -12,6 +12,8 @@
 #include "support/wait.hpp"
 #include "ui/ui.hpp"
 
+namespace driver_test {
+
 namespace {
 
 using namespace app::driver;
@@ -188,3 +190,5 @@ TEST(Driver, TheReaderFollowsTheFileAndEndsWhenItIsGone) {
 }
 
 }  // namespace
+
+}  // namespace driver_test

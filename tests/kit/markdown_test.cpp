@@ -10,6 +10,8 @@
 #include "ui/ui.hpp"
 #include "kit_screen.hpp"
 
+namespace markdown_test {
+
 namespace {
 
 using namespace ui;
@@ -288,3 +290,5 @@ TEST(KitMarkdown, MalformedAndEmptyInputStillLaysOut) {
 }
 
 }  // namespace
+
+}  // namespace markdown_test

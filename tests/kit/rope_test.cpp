@@ -4,6 +4,8 @@
 
 #include "ui/kit/rope.hpp"
 
+namespace rope_test {
+
 namespace {
 
 using ui::kit::Rope;
@@ -60,3 +62,5 @@ TEST(Rope, EditsMatchAPlainStringUnderRandomOperations) {
 }
 
 }  // namespace
+
+}  // namespace rope_test

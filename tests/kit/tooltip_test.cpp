@@ -13,6 +13,8 @@
 #include "ui/ui.hpp"
 #include "kit_screen.hpp"
 
+namespace tooltip_test {
+
 namespace {
 
 using namespace ui;
@@ -279,3 +281,5 @@ TEST(KitTooltip, OpeningAndClosingRendersOnlyTheViewThatShowsIt) {
 }
 
 }  // namespace
+
+}  // namespace tooltip_test

@@ -10,6 +10,8 @@
 #include "support/fake_host.hpp"
 #include "support/wait.hpp"
 
+namespace connection_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -349,3 +351,5 @@ TEST(Report, OneReportPerAddressThenTheRelay) {
 }
 
 }  // namespace
+
+}  // namespace connection_test

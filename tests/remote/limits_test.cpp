@@ -19,6 +19,8 @@
 #include "support/raw_websocket.hpp"
 #include "support/scripted_server.hpp"
 
+namespace limits_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -270,3 +272,5 @@ TEST(Limits, EventStreamDropsLinesAndEventsOverTheirLimitAndReadsOn) {
 }
 
 }  // namespace
+
+}  // namespace limits_test

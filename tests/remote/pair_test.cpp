@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pair_test {
+
 namespace {
 
 using namespace remote::pair;
@@ -137,3 +139,5 @@ TEST(PairAnswer, HostFromClaimChecks) {
 }
 
 }  // namespace
+
+}  // namespace pair_test

@@ -10,6 +10,8 @@
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 
+namespace pumps_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -184,3 +186,5 @@ TEST(Pumps, DriveARealShellDirectlyAndThroughTheRelay) {
 }
 
 }  // namespace
+
+}  // namespace pumps_test

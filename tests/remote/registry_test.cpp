@@ -17,6 +17,8 @@
 #include "remote/pair.hpp"
 #include "support/fake_host.hpp"
 
+namespace registry_test {
+
 namespace {
 
 using namespace remote::registry;
@@ -572,3 +574,5 @@ TEST(Registry, HostPicturesAreKeptAsMarkupOrTypedBase64) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

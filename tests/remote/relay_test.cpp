@@ -13,6 +13,8 @@
 #include "support/fake_host.hpp"
 #include "support/wait.hpp"
 
+namespace relay_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -324,3 +326,5 @@ TEST(Relay, OutgoingStreamWaitsOnAnOpenQueue) {
 }
 
 }  // namespace
+
+}  // namespace relay_test

@@ -4,6 +4,8 @@
 
 #include "json/writer.hpp"
 
+namespace tunnel_test {
+
 namespace {
 
 using namespace remote::tunnel;
@@ -262,3 +264,5 @@ TEST(Tunnel, ArrayFormsMayEndBeforeOptionalMembers) {
 }
 
 }  // namespace
+
+}  // namespace tunnel_test

@@ -11,6 +11,8 @@
 
 #include "support/fake_host.hpp"
 
+namespace upload_test {
+
 using remote::connection::build_api_client;
 using remote::connection::Host;
 using test_support::FakeHost;
@@ -76,3 +78,5 @@ TEST(Upload, AFileThatCannotBeReadSendsNothing) {
   EXPECT_EQ(sent.error().message(), "gone.bin: No such file or directory");
   for (const auto& r : host.requests()) EXPECT_FALSE(r.starts_with("POST")) << r;
 }
+
+}  // namespace upload_test

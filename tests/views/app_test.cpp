@@ -38,6 +38,8 @@
 #include "views/terminal/pool.hpp"
 #include "views/workbench/workbench.hpp"
 
+namespace app_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -2069,3 +2071,5 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
 }
 
 }  // namespace
+
+}  // namespace app_test

@@ -13,6 +13,8 @@
 #include "views/issues/issue_forms.hpp"
 #include "view_harness.hpp"
 
+namespace issue_forms_test {
+
 namespace {
 
 using namespace views::issues;
@@ -476,3 +478,5 @@ TEST_F(IssueForms, AStartFormWithoutRepositoriesSaysSoAndStartsNothing) {
 }
 
 }  // namespace
+
+}  // namespace issue_forms_test

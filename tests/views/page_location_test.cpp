@@ -2,6 +2,8 @@
 
 #include "views/page_location.hpp"
 
+namespace page_location_test {
+
 namespace {
 
 using namespace views;
@@ -114,3 +116,5 @@ TEST(PageLocation, CopiesOwnTheirTexts) {
   ASSERT_TRUE(std::get<NavTarget::Space>(empty_copy.target).tab_id.has_value());
   EXPECT_EQ(*std::get<NavTarget::Space>(empty_copy.target).tab_id, "");
 }
+
+}  // namespace page_location_test

@@ -14,6 +14,8 @@
 #include "views/pages/settings/settings_page.hpp"
 #include "view_harness.hpp"
 
+namespace settings_page_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -190,3 +192,5 @@ TEST_F(SettingsPageTest, TheOnlyWorkspaceCannotBeDeletedAndAGoneOneSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace settings_page_test

@@ -14,6 +14,8 @@
 #include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace agents_kanban_test {
+
 namespace {
 
 using test_support::Response;
@@ -604,3 +606,5 @@ TEST_F(AgentsKanbanTest, DoneIsCutAndIssueCardsNameTheirWorkspace) {
 }
 
 }  // namespace
+
+}  // namespace agents_kanban_test

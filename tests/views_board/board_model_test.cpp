@@ -5,6 +5,8 @@
 
 #include "views/pages/agents_kanban/board_model.hpp"
 
+namespace board_model_test {
+
 namespace {
 
 using namespace views::order::agent_board;
@@ -379,3 +381,5 @@ TEST(BoardModel, WordsOfTheHeaderAndTheFinishQuestion) {
 }
 
 }  // namespace
+
+}  // namespace board_model_test

@@ -16,6 +16,8 @@
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
 
+namespace canvas_free_test {
+
 namespace {
 
 namespace sc = state::canvas;
@@ -274,8 +276,11 @@ TEST(ProviderChoices, TheDefaultToolsProvidersComeFirst) {
 }
 
 }  // namespace
+}  // namespace canvas_free_test
 
 #include "views/canvas/detail/canvas_provenance.hpp"
+
+namespace canvas_free_test {
 
 namespace {
 
@@ -798,3 +803,5 @@ TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
             (sc::ConnectorPath{{11, 102},
                                {sc::ConnectorSegment{false, {7, 7}, {11, 110}}, sc::ConnectorSegment{true, {11, 112}, {13, 112}}}}));
 }
+
+}  // namespace canvas_free_test

@@ -11,6 +11,8 @@
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace canvas_input_test {
+
 namespace {
 
 namespace sc = state::canvas;
@@ -211,3 +213,5 @@ TEST_F(CanvasInputTest, ToolKeysOnlyWithTheCanvasFocusedAndNoModifier) {
 }
 
 }  // namespace
+
+}  // namespace canvas_input_test

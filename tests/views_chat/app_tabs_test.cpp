@@ -5,6 +5,8 @@
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
 
+namespace app_tabs_test {
+
 namespace {
 
 using namespace views::app_tabs;
@@ -223,9 +225,12 @@ TEST(AppTabStrip, APageDropsAfterThePinnedTabs) {
 }
 
 }  // namespace
+}  // namespace app_tabs_test
 
 #include "theme/theme.hpp"
 #include "ui/testing.hpp"
+
+namespace app_tabs_test {
 
 namespace {
 
@@ -695,3 +700,5 @@ TEST(AppTabStrip, ABlockedAgentsTabCarriesADotOnItsIcon) {
 }
 
 }  // namespace
+
+}  // namespace app_tabs_test

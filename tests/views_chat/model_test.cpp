@@ -3,6 +3,8 @@
 #include "json/json.hpp"
 #include "views/chat/detail/model.hpp"
 
+namespace model_test {
+
 namespace {
 
 using records::ChatLiveEvent;
@@ -266,3 +268,5 @@ TEST(ChatComposer, ModeOutgoingAndReconnectDelay) {
 }
 
 }  // namespace
+
+}  // namespace model_test

@@ -5,6 +5,8 @@
 #include "views/blocks/look.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
 
+namespace provider_rows_test {
+
 namespace {
 
 using namespace views::pages::app_settings;
@@ -207,3 +209,5 @@ TEST(ProviderRows, OneRowOpensAtATimeAndPillsDoTheirOwnThing) {
 }
 
 }  // namespace
+
+}  // namespace provider_rows_test

@@ -10,6 +10,8 @@
 #include "views/terminal/pool.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace studio_conversation_test {
+
 namespace {
 
 using test_support::Request;
@@ -255,3 +257,5 @@ TEST_F(StudioPage, AWorkingAgentIsAskedAboutFirst) {
 }
 
 }  // namespace
+
+}  // namespace studio_conversation_test

@@ -5,6 +5,8 @@
 
 #include "views/notices/agent_alerts.hpp"
 
+namespace agent_alerts_test {
+
 namespace {
 
 using namespace views::sounds;
@@ -156,3 +158,5 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
 }
 
 }  // namespace
+
+}  // namespace agent_alerts_test

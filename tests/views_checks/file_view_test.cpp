@@ -11,6 +11,8 @@
 #include "ui/kit/root.hpp"
 #include "views/file_view/file_view.hpp"
 
+namespace file_view_test {
+
 namespace {
 
 namespace fv = views::file_view;
@@ -251,3 +253,5 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
 }
 
 }  // namespace
+
+}  // namespace file_view_test

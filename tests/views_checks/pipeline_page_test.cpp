@@ -8,6 +8,8 @@
 #include "ui/kit/root.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 
+namespace pipeline_page_test {
+
 namespace {
 
 namespace pp = views::pages::pipeline;
@@ -122,3 +124,5 @@ TEST(PipelinePageView, WithoutAWorkspaceItAsksForOneAndCallsNoHost) {
 }
 
 }  // namespace
+
+}  // namespace pipeline_page_test

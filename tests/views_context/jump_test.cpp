@@ -5,6 +5,8 @@
 #include "ui/testing.hpp"
 #include "views/model/settings/jump.hpp"
 
+namespace jump_test {
+
 namespace {
 
 using namespace views::pages::settings;
@@ -105,3 +107,5 @@ TEST(SettingsJump, TheRowIsScrolledToTheMiddleWithinTheScrollRange) {
 }
 
 }  // namespace
+
+}  // namespace jump_test

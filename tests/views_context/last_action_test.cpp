@@ -16,6 +16,8 @@
 #include "views/last_action.hpp"
 #include "../views/view_harness.hpp"
 
+namespace last_action_test {
+
 namespace {
 
 using namespace views::last_action;
@@ -451,3 +453,5 @@ TEST(LastActionDialog, OneScrollingTileUnderItsChipThatCopiesWhatItShowsAndStays
 }
 
 }  // namespace
+
+}  // namespace last_action_test

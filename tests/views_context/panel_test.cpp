@@ -17,6 +17,8 @@
 #include "views/context/window_panels.hpp"
 #include "../views/view_harness.hpp"
 
+namespace panel_test {
+
 namespace {
 
 using namespace views::context;
@@ -668,3 +670,5 @@ TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
 }
 
 }  // namespace window_panels_test
+
+}  // namespace panel_test

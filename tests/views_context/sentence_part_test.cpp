@@ -11,6 +11,8 @@
 #include "views/blocks/assets.hpp"
 #include "views/context/sentence_part.hpp"
 
+namespace sentence_part_test {
+
 namespace {
 
 namespace vc = state::vasdel_command;
@@ -75,3 +77,5 @@ TEST(SentenceParts, OneTextWithItsNamesSetApartAndADotsForANameNotKnownYet) {
 }
 
 }  // namespace
+
+}  // namespace sentence_part_test

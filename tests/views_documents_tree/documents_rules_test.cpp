@@ -12,6 +12,8 @@
 #include "views/sidebar/detail/documents.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 
+namespace documents_rules_test {
+
 namespace {
 
 namespace docs = views::sidebar::documents;
@@ -184,3 +186,5 @@ TEST(DocumentsLoop, AnswersOlderThanTheLastChangeAreNotApplied) {
 }
 
 }  // namespace
+
+}  // namespace documents_rules_test

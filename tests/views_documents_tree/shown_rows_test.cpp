@@ -9,6 +9,8 @@
 
 #include "views/sidebar/detail/document_tree.hpp"
 
+namespace shown_rows_test {
+
 namespace {
 
 using namespace views::order::document_tree;
@@ -90,3 +92,5 @@ TEST(ShownRows, EveryFolderOpenIsTheWholeTree) {
 }
 
 }  // namespace
+
+}  // namespace shown_rows_test

@@ -4,6 +4,8 @@
 
 #include "views/diagram/camera.hpp"
 
+namespace diagram_camera_test {
+
 namespace {
 
 using namespace state::diagram_camera;
@@ -91,3 +93,5 @@ TEST(DiagramCamera, RasterFactorsFollowTheZoomWithinTheRasterLimit) {
 }
 
 }  // namespace
+
+}  // namespace diagram_camera_test

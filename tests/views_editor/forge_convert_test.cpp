@@ -6,6 +6,8 @@
 #include "views/editor/markdown_blocks.hpp"
 #include "views/model/forge/forge_convert.hpp"
 
+namespace forge_convert_test {
+
 namespace {
 
 using state::blocks::BlockKind;
@@ -209,8 +211,11 @@ TEST(MarkdownLines, PiecesLinesAndQuotes) {
 }
 
 }  // namespace
+}  // namespace forge_convert_test
 
 #include "core/strings.hpp"
+
+namespace forge_convert_test {
 
 namespace {
 
@@ -236,3 +241,5 @@ TEST(TextLines, LinesContainsAndFirstLinePreviews) {
 }
 
 }  // namespace
+
+}  // namespace forge_convert_test

@@ -12,6 +12,8 @@
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 
+namespace agents_listing_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -362,3 +364,5 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
 }
 
 }  // namespace
+
+}  // namespace agents_listing_test

@@ -15,6 +15,8 @@
 #include "views/host_session.hpp"
 #include "views/icon_picker/icon_picker.hpp"
 
+namespace icon_picker_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -450,3 +452,5 @@ TEST_F(IconPickerTest, TheGridFollowsTheSearchFieldsLatestText) {
 }
 
 }  // namespace
+
+}  // namespace icon_picker_test

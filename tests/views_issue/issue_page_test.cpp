@@ -23,6 +23,8 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/issues/issues_order.hpp"
 
+namespace issue_page_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -858,3 +860,5 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
 }
 
 }  // namespace
+
+}  // namespace issue_page_test

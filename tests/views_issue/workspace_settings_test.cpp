@@ -8,6 +8,8 @@
 #include "views/pages/settings/settings_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace workspace_settings_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -177,3 +179,5 @@ TEST_F(WorkspaceSettings, TheBodyScrollsWithAScrollbarAlongItsRightEdge) {
   EXPECT_GT(bar->size.width, 0.0f);
   EXPECT_LT(bar->size.width, 16.0f) << "a thin bar, not a column of its own";
 }
+
+}  // namespace workspace_settings_test

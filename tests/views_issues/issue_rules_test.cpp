@@ -7,6 +7,8 @@
 #include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
+namespace issue_rules_test {
+
 namespace {
 
 using namespace views::pages::issues;
@@ -321,3 +323,5 @@ TEST(IssueViewTabs, MenusGoToSavedAndChangedViewsAndCountsWaitForTheIssues) {
   const auto counted = views::pages::issues::build_view_tabs(all, views, issues, 0, {});
   for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(counted[i].has_matches, counted[i].count > 0);
 }
+
+}  // namespace issue_rules_test

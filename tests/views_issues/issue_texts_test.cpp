@@ -5,6 +5,8 @@
 #include "state/page_prefs.hpp"
 #include "views/model/issues/issue_texts.hpp"
 
+namespace issue_texts_test {
+
 namespace {
 
 using namespace state::issues;
@@ -79,8 +81,11 @@ TEST(IssueTexts, ForgeLabelsBranchNamesKeysAndReferences) {
 }
 
 }  // namespace
+}  // namespace issue_texts_test
 
 #include "views/model/text/fit_text.hpp"
+
+namespace issue_texts_test {
 
 namespace {
 
@@ -101,8 +106,11 @@ TEST(IssueTexts, NamesFitAWidthAndTheMostCommonTextWins) {
 }
 
 }  // namespace
+}  // namespace issue_texts_test
 
 #include "views/sidebar/rest_group.hpp"
+
+namespace issue_texts_test {
 
 namespace {
 
@@ -130,3 +138,5 @@ TEST(IssueTexts, GroupedItemsGatherInOneLastRow) {
 }
 
 }  // namespace
+
+}  // namespace issue_texts_test

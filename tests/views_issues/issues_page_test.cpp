@@ -15,6 +15,8 @@
 #include "views/pages/issues/issues_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace issues_page_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -749,3 +751,5 @@ TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
 }
 
 }  // namespace
+
+}  // namespace issues_page_test

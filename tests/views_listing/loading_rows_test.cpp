@@ -9,6 +9,8 @@
 #include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/pages/pull_request/loading_rows.hpp"
 
+namespace loading_rows_test {
+
 namespace {
 
 namespace pr = views::pages::pull_request;
@@ -136,3 +138,5 @@ TEST(LoadingRows, TreeSkeletonRowsTakeTheirIndentAndBarWidthFromTheIndex) {
 }
 
 }  // namespace
+
+}  // namespace loading_rows_test

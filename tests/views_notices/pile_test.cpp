@@ -5,6 +5,8 @@
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/sounds.hpp"
 
+namespace pile_test {
+
 namespace {
 
 using namespace views::notices;
@@ -195,3 +197,5 @@ TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
 }
 
 }  // namespace
+
+}  // namespace pile_test

@@ -3,6 +3,8 @@
 #include "state/page_prefs.hpp"
 #include "views/notices/detail/rules.hpp"
 
+namespace rules_test {
+
 namespace {
 
 using namespace views::notifications;
@@ -302,3 +304,5 @@ TEST(RouteEvents, OnlyPermissionsCarryARequestToAnswer) {
 }
 
 }  // namespace
+
+}  // namespace rules_test

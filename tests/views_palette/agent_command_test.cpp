@@ -6,6 +6,8 @@
 
 #include "views/model/agents/agent_command.hpp"
 
+namespace agent_command_test {
+
 namespace {
 
 using namespace state::vasdel_command;
@@ -292,3 +294,5 @@ TEST(AgentActions, HostileInputEnds) {
 }
 
 }  // namespace
+
+}  // namespace agent_command_test

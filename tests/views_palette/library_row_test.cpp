@@ -9,6 +9,8 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/item_row.hpp"
 
+namespace library_row_test {
+
 namespace {
 
 using namespace views::library;
@@ -191,3 +193,5 @@ TEST(LibraryRow, ForgeButtonShowsUnderThePointerAndOpensTheAddress) {
 }
 
 }  // namespace
+
+}  // namespace library_row_test

@@ -14,6 +14,8 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/menu/popup.hpp"
 
+namespace menu_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -688,3 +690,5 @@ TEST(SubmenuGeometry, TheAimBridgeSpansFromTheStartToTheNearEdge) {
 }
 
 }  // namespace
+
+}  // namespace menu_test

@@ -10,6 +10,8 @@
 #include "views/menu/page_link.hpp"
 #include "views/menu/popup.hpp"
 
+namespace page_link_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,3 +101,5 @@ TEST(PageLink, DragsAsItsPage) {
 }
 
 }  // namespace
+
+}  // namespace page_link_test

@@ -20,6 +20,8 @@
 #include "view_harness.hpp"
 #include "views/palette/palette.hpp"
 
+namespace palette_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -484,3 +486,5 @@ TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
 }
 
 }  // namespace
+
+}  // namespace palette_test

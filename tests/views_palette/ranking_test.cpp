@@ -9,6 +9,8 @@
 #include "state/fuzzy.hpp"
 #include "state/palette_ranking.hpp"
 
+namespace ranking_test {
+
 namespace {
 
 using namespace state::palette_ranking;
@@ -326,3 +328,5 @@ TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
 }
 
 }  // namespace
+
+}  // namespace ranking_test

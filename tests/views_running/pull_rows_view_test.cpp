@@ -13,6 +13,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace pull_rows_view_test {
+
 namespace {
 
 using views::Sidebar;
@@ -239,3 +241,5 @@ TEST_F(PullRows, ChordsTypedInTheWorkspaceMenuRunItsEntries) {
 }
 
 }  // namespace
+
+}  // namespace pull_rows_view_test

@@ -14,6 +14,8 @@
 #include "views/pages/settings/rows.hpp"
 #include "views/pages/settings/sections.hpp"
 
+namespace setting_blocks_test {
+
 namespace {
 
 namespace st = views::pages::settings;
@@ -167,3 +169,5 @@ TEST(SettingBlocks, TextRowsAreSeparatedButNotAfterTheLast) {
 }
 
 }  // namespace
+
+}  // namespace setting_blocks_test

@@ -9,6 +9,8 @@
 #include "views/host_session.hpp"
 #include "views/pages/settings/settings_page.hpp"
 
+namespace workspace_discovery_test {
+
 namespace {
 
 namespace ps = views::pages::settings;
@@ -145,3 +147,5 @@ TEST_F(Page, ANameFromTheHostNeverReplacesWhatIsBeingTyped) {
 }
 
 }  // namespace
+
+}  // namespace workspace_discovery_test

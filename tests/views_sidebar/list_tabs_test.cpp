@@ -15,6 +15,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace list_tabs_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -644,3 +646,5 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
 }
 
 }  // namespace
+
+}  // namespace list_tabs_test

@@ -15,6 +15,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace refresh_loops_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -936,3 +938,5 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
 }
 
 }  // namespace
+
+}  // namespace refresh_loops_test

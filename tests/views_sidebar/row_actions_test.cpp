@@ -12,6 +12,8 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace row_actions_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -633,3 +635,5 @@ TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
     seen = now.size();
   }
 }
+
+}  // namespace row_actions_test

@@ -14,6 +14,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace row_menus_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -255,3 +257,5 @@ TEST(SidebarInAShortWindow, KeepsItsFooterOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace row_menus_test

@@ -12,6 +12,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace settings_nav_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -268,3 +270,5 @@ TEST_F(SidebarSettingsMode, TheFooterButtonEntersTheMode) {
 }
 
 }  // namespace
+
+}  // namespace settings_nav_test

@@ -20,6 +20,8 @@
 
 core::Receiver<records::ClosedEntry>& closed_entries_for_tests();
 
+namespace sidebar_test {
+
 namespace {
 
 using test_support::Request;
@@ -864,3 +866,5 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
 }
 
 }  // namespace
+
+}  // namespace sidebar_test

@@ -18,6 +18,8 @@
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace spaces_view_test {
+
 namespace {
 
 using views::Sidebar;
@@ -1405,3 +1407,5 @@ TEST(SidebarSpaceRow, ANameKeepsItsRoomBesideALongBranch) {
     EXPECT_LE(drawn->name.right(), drawn->branch.left()) << c.name;
   }
 }
+
+}  // namespace spaces_view_test

@@ -15,6 +15,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace tab_rows_view_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -590,3 +592,5 @@ TEST_F(SidebarTabRows, AConversationsHeldMessagesShowUnderItsCurrentStep) {
 }
 
 }  // namespace
+
+}  // namespace tab_rows_view_test

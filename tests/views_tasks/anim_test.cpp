@@ -3,6 +3,8 @@
 
 #include "views/common/anim.hpp"
 
+namespace anim_test {
+
 namespace {
 
 using namespace views::anim;
@@ -93,3 +95,5 @@ TEST(AnimationCurves, BrandMarkAndRevealEase) {
 }
 
 }  // namespace
+
+}  // namespace anim_test

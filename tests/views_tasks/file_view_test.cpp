@@ -18,6 +18,8 @@
 #include "view_harness.hpp"
 #include "views/file_view/file_tasks.hpp"
 
+namespace file_view_test {
+
 namespace {
 
 using test_support::Response;
@@ -359,3 +361,5 @@ TEST(FileView, TheCopiedPathMarkGoesAfterAMoment) {
 }
 
 }  // namespace
+
+}  // namespace file_view_test

@@ -15,6 +15,8 @@
 #include "view_harness.hpp"
 #include "views/pages/settings/hosts_tasks.hpp"
 
+namespace hosts_test {
+
 namespace {
 
 using test_support::Response;
@@ -308,3 +310,5 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   hosts::apply_change_result(page, "h2", 1, refused);
   EXPECT_TRUE(page.host_errors.contains("h2"));
 }
+
+}  // namespace hosts_test

@@ -10,6 +10,8 @@
 #include "view_harness.hpp"
 #include "views/imports_panel/imports_tasks.hpp"
 
+namespace imports_test {
+
 namespace {
 
 using test_support::Response;
@@ -318,3 +320,5 @@ TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
 }
 
 }  // namespace
+
+}  // namespace imports_test

@@ -8,6 +8,8 @@
 
 #include "views/model/lists/listing_cells.hpp"
 
+namespace listing_cells_test {
+
 namespace {
 
 using namespace views::pages::listing;
@@ -142,3 +144,5 @@ TEST(CellValues, ProcessColumns) {
 }
 
 }  // namespace
+
+}  // namespace listing_cells_test

@@ -10,6 +10,8 @@
 #include "view_harness.hpp"
 #include "views/pages/settings/runners_tasks.hpp"
 
+namespace runners_test {
+
 namespace {
 
 using test_support::Response;
@@ -208,3 +210,5 @@ TEST(RunnersSection, TheLoadLoopFetchesAgainWhenRunnersChange) {
 }
 
 }  // namespace
+
+}  // namespace runners_test

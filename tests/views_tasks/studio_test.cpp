@@ -10,6 +10,8 @@
 #include "view_harness.hpp"
 #include "views/pages/studio_conversation/studio_tasks.hpp"
 
+namespace studio_test {
+
 namespace {
 
 using test_support::Response;
@@ -190,3 +192,5 @@ TEST(StudioPage, SavingAsADashboardSaysWhyItFailed) {
 }
 
 }  // namespace
+
+}  // namespace studio_test

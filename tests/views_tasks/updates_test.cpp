@@ -12,6 +12,8 @@
 #include "view_harness.hpp"
 #include "views/pages/app_settings/updates.hpp"
 
+namespace updates_test {
+
 namespace {
 
 using test_support::Response;
@@ -210,3 +212,5 @@ TEST(SelfUpdate, ClosingTheViewDoesNotStopTheWatch) {
 }
 
 }  // namespace
+
+}  // namespace updates_test

@@ -5,6 +5,8 @@
 #include "views/terminal/detail/terminal_links.hpp"
 #include "views/terminal/terminal_view.hpp"
 
+namespace terminal_links_test {
+
 namespace {
 
 using namespace state::terminal_input;
@@ -133,3 +135,5 @@ TEST(TerminalLinks, FileUrlsDecodeOnlyForThisMachine) {
 }
 
 }  // namespace
+
+}  // namespace terminal_links_test

@@ -9,6 +9,8 @@
 #include "views/terminal/terminal_view.hpp"
 #include "views/view_harness.hpp"
 
+namespace terminal_parts_test {
+
 namespace {
 
 using namespace views::terminal;
@@ -293,3 +295,5 @@ TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace terminal_parts_test

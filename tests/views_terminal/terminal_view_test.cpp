@@ -20,6 +20,8 @@
 #include "views/terminal/terminal_keys.hpp"
 #include "views/view_harness.hpp"
 
+namespace terminal_view_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -559,4 +561,6 @@ TEST_F(TerminalViewTest, CtrlClickOnAnImagePathShowsItsPreview) {
 }
 
 }  // namespace
+
+}  // namespace terminal_view_test
 

@@ -6,6 +6,8 @@
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/workbench/detail/tab_row_drop.hpp"
 
+namespace arrangement_test {
+
 namespace {
 
 using namespace views::workbench;
@@ -398,3 +400,5 @@ TEST(PaneTexts, ATabsTooltipNamesEachPane) {
 }
 
 }  // namespace
+
+}  // namespace arrangement_test

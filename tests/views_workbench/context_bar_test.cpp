@@ -2,6 +2,8 @@
 
 #include "views/workbench/detail/context_bar.hpp"
 
+namespace context_bar_test {
+
 namespace {
 
 using namespace views::workbench;
@@ -107,3 +109,5 @@ TEST(ContextBar, FittingKeepsTheAccountAndStopsAtTheFirstMiss) {
 }
 
 }  // namespace
+
+}  // namespace context_bar_test

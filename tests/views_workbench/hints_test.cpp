@@ -3,6 +3,8 @@
 #include "views/workbench/detail/continuation.hpp"
 #include "views/workbench/detail/hints.hpp"
 
+namespace hints_test {
+
 namespace {
 
 using namespace views::workbench;
@@ -129,3 +131,5 @@ TEST(Continuation, TheBriefCarriesTheSummaryStepsAndTheLastTwentyFiles) {
 }
 
 }  // namespace
+
+}  // namespace hints_test

@@ -31,6 +31,8 @@
 #include "views/workbench/workbench_keys.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace workbench_test {
+
 namespace {
 
 using test_support::Request;
@@ -2316,3 +2318,5 @@ TEST_F(DetailsColumnScreen, DraggingTheEdgeResizesOrHidesTheColumnAndADoubleClic
 }
 
 }  // namespace
+
+}  // namespace workbench_test
