@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,35 @@ TEST(AgentTree, NestFlatOrderTakesEachRowsFollowersAsChildren) {
   cursor = 1;
   EXPECT_EQ(nest_flat_order(rows, cursor, 1), expected[0].children);
   EXPECT_EQ(cursor, 4u);
+}
+
+// The nodes of rows[begin, end) as first nested, by recursion: each row's subtree runs to the
+// next row no deeper than it.
+std::vector<Node> reference_nest(const std::vector<OrderedAgent>& rows, std::size_t begin, std::size_t end) {
+  std::vector<Node> out;
+  for (std::size_t r = begin; r < end;) {
+    std::size_t next = r + 1;
+    while (next < end && rows[next].depth > rows[r].depth) ++next;
+    out.push_back(Node::agent(rows[r].index, {}, reference_nest(rows, r + 1, next)));
+    r = next;
+  }
+  return out;
+}
+
+// Random depths, with jumps of several levels both ways, nested from a random row and level.
+TEST(AgentTree, NestFlatOrderAgreesWithRecursiveNesting) {
+  std::mt19937 rng(31);
+  for (int run = 0; run < 2000; ++run) {
+    std::vector<OrderedAgent> rows(rng() % 40);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = {std::nullopt, i, rng() % 6, 1};
+    std::size_t cursor = rows.empty() ? 0 : rng() % (rows.size() + 1);
+    const std::size_t min_depth = rng() % 3;
+    std::size_t end = cursor;
+    while (end < rows.size() && rows[end].depth >= min_depth) ++end;
+    const auto expected = reference_nest(rows, cursor, end);
+    ASSERT_EQ(nest_flat_order(rows, cursor, min_depth), expected) << "run " << run;
+    ASSERT_EQ(cursor, end) << "run " << run;
+  }
 }
 
 TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {

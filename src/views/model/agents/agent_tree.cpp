@@ -71,22 +71,21 @@ std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, s
     path.emplace_back(rows[r].depth, r - start + 1);
   }
   // The open path from the outermost node taken to the latest, each with its row's depth; a node is
-  // complete (and moves into its parent) when a row of its depth or less arrives.
+  // complete when a row of its depth or less arrives. Every list is made at its final size before
+  // its first node goes in, so each node is made in its place and never moved, and the path can
+  // point into the lists.
   std::vector<AgentTreeNode> top;
   top.reserve(kids[0]);
-  std::vector<std::pair<std::size_t, AgentTreeNode>> open;
-  const auto close_last = [&] {
-    AgentTreeNode node = std::move(open.back().second);
-    open.pop_back();
-    (open.empty() ? top : open.back().second.children).push_back(std::move(node));
-  };
+  std::vector<std::pair<std::size_t, AgentTreeNode*>> open;
   for (; cursor < end; ++cursor) {
     const OrderedAgent& row = rows[cursor];
-    while (!open.empty() && open.back().first >= row.depth) close_last();
-    auto& node = open.emplace_back(row.depth, AgentTreeNode::agent(row.index)).second;
+    while (!open.empty() && open.back().first >= row.depth) open.pop_back();
+    AgentTreeNode& node = (open.empty() ? top : open.back().second->children).emplace_back();
+    node.kind = AgentTreeNode::Kind::Agent;
+    node.entry = row.index;
     node.children.reserve(kids[cursor - start + 1]);
+    open.emplace_back(row.depth, &node);
   }
-  while (!open.empty()) close_last();
   return top;
 }
 
