@@ -13,7 +13,7 @@ namespace ui {
 
 // The small parts of elements and styles (boxed members, lists, children) come and go by the
 // thousand in a frame of a long list. They take their memory where elements take theirs (see
-// elements.cpp): blocks kept by size and handed from one frame to the next, rather than the
+// elements.cpp): cut in order from slabs a dropped frame gives back whole, rather than from the
 // general heap, whose frees of so many small blocks cost more than building them.
 void* small_part_new(std::size_t size);
 void small_part_delete(void* p, std::size_t size) noexcept;

@@ -42,8 +42,8 @@ class Element {
  public:
   virtual ~Element() = default;
   // A long list builds and drops thousands of elements a frame: they take their memory from a
-  // region of their own, kept by size and handed from one frame's elements to the next's,
-  // rather than from the general heap (see elements.cpp).
+  // region of their own, cut in the order they are made from slabs that a dropped tree gives
+  // back whole, rather than from the general heap (see elements.cpp).
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
   virtual LayoutId request_layout(Window& window) = 0;
@@ -590,7 +590,9 @@ class Svg : public Element, public InteractiveMixin<Svg>, public Styled<Svg> {
   Svg(Svg&&) noexcept;
   Svg& operator=(Svg&&) noexcept;
   ~Svg() override;
-  Svg&& path(std::string asset_path) { path_ = std::move(asset_path); return std::move(*this); }
+  // Asset paths are few and the same every frame: an icon holds a copy shared with every icon
+  // naming the same asset.
+  Svg&& path(std::string_view asset_path);
   Svg&& data(std::shared_ptr<const std::string> bytes) {
     given_.edit().data = std::move(bytes);
     return std::move(*this);
@@ -610,12 +612,13 @@ class Svg : public Element, public InteractiveMixin<Svg>, public Styled<Svg> {
   const Style* own_style() const override { return &style_; }
 
  private:
-  std::string path_;
-  // Bytes given in place of a path, and a turn that steps: few icons have either, and without
-  // them an icon takes one block size less.
+  const std::string* path_ = nullptr;  // shared, or `given_->path`
+  // Bytes given in place of a path, a turn that steps, and a path not shared (past the number of
+  // paths kept): few icons have any, and without them an icon takes less room.
   struct Given {
     std::shared_ptr<const std::string> data;
     std::shared_ptr<LiveTurn> live;
+    std::string path;
   };
   Boxed<Given> given_;
   float rotation_ = 0;

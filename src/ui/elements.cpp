@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <numbers>
+#include <unordered_set>
 
 #include "core/shown_text.hpp"
 #include "ui/app.hpp"
@@ -1051,6 +1053,39 @@ void Text::paint(Bounds bounds, Window& w) {
 
 Svg svg() { return Svg(); }
 
+namespace {
+
+// The asset paths icons name, one copy each. Kept for the process, as the App keeps the assets
+// it loaded by path; past a few thousand (paths made from what a host sent, say) an icon keeps
+// its own copy instead.
+const std::string* shared_asset_path(std::string_view path) {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  constexpr std::size_t kMostPaths = 4096;
+  static std::mutex mutex;
+  // Never shrinks, so what it hands out stays put.
+  static auto* paths = new std::unordered_set<std::string, Hash, std::equal_to<>>();
+  const std::lock_guard lock(mutex);
+  if (auto it = paths->find(path); it != paths->end()) return &*it;
+  if (paths->size() >= kMostPaths) return nullptr;
+  return &*paths->emplace(path).first;
+}
+
+}  // namespace
+
+Svg&& Svg::path(std::string_view asset_path) {
+  if (const std::string* shared = shared_asset_path(asset_path)) {
+    path_ = shared;
+  } else {
+    Given& given = given_.edit();
+    given.path.assign(asset_path);
+    path_ = &given.path;
+  }
+  return std::move(*this);
+}
+
 LayoutId Svg::request_layout(Window& w) {
   const LayoutId id = w.layout_engine().add(style_, {});
   // A turned icon reaches past its box, unless it is a square turned by quarter turns (a
@@ -1078,8 +1113,8 @@ void Svg::paint(Bounds bounds, Window& w) {
   if (!bounds.intersects(w.content_mask())) return;
   std::shared_ptr<const std::string> bytes = given_ ? given_->data : nullptr;
   std::uint64_t data_id = 0;
-  if (!bytes && !path_.empty()) {
-    auto loaded = w.app().load_asset(path_);
+  if (!bytes && path_ && !path_->empty()) {
+    auto loaded = w.app().load_asset(*path_);
     if (!loaded) return;
     bytes = *loaded;
   }

@@ -534,6 +534,50 @@ TEST(Paint, AScreenOverTheWholeWindowHidesWhatIsPaintedBeforeIt) {
 
 namespace {
 
+// Each icon paints the asset its path names: a path written out, one made at run time and gone
+// once the icon has it, two icons of one path, and paths named after a great many others (as a
+// host's glyph names could be), past the paths icons share.
+TEST(Paint, EveryIconPaintsTheAssetItsPathNames) {
+  struct Named final : AssetSource {
+    static std::string document(const std::string& path) {
+      return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 4 4'><!-- " + path + " --></svg>";
+    }
+    core::Result<std::optional<std::string>> load(const std::string& path) override {
+      return std::optional<std::string>(document(path));
+    }
+    core::Result<std::vector<std::string>> list(const std::string&) override { return std::vector<std::string>{}; }
+  };
+  harness::TestApp t;
+  t.app().set_asset_source(std::make_shared<Named>());
+  std::vector<std::string> named;
+  auto shown = [&] {
+    named.clear();
+    auto row = div().size_full().flex_row();
+    row = std::move(row).child(svg().path("icons/folder.svg").size(px(4)));
+    named.push_back("icons/folder.svg");
+    for (const std::string kind : {"file", "folder"}) {
+      row = std::move(row).child(svg().path("icons/" + kind + ".svg").size(px(4)));
+      named.push_back("icons/" + kind + ".svg");
+    }
+    for (int i = 0; i < 6000; ++i) {
+      const std::string glyph = "glyphs/g" + std::to_string(i) + ".svg";
+      auto icon = svg().path(glyph).size(px(4));
+      if (i % 1500 == 0 || i >= 5998) {
+        row = std::move(row).child(std::move(icon));
+        named.push_back(glyph);
+      }
+    }
+    return row;
+  };
+  auto [win, view] = t.open<Scene>({200, 20}, [&](Context<Scene>&) { return Scene{shown}; });
+  win.draw();
+  std::vector<std::string> painted;
+  for (const DrawOp& op : win.window().scene().ops())
+    if (const auto* icon = std::get_if<draw::Svg>(&op)) painted.push_back(icon->data ? *icon->data : "");
+  ASSERT_EQ(painted.size(), named.size());
+  for (std::size_t i = 0; i < named.size(); ++i) EXPECT_EQ(painted[i], Named::document(named[i])) << i;
+}
+
 // An icon rendered ahead, off the UI thread, paints the very pixels of one rendered where it is
 // painted: tinted or not, at whole and fractional scales, whether its picture was ready when
 // painted or still on its way.
