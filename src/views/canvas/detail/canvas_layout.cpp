@@ -7,6 +7,8 @@
 #include <string_view>
 #include <tuple>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
@@ -111,28 +113,40 @@ CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary
   return card;
 }
 
+namespace {
+
+// The card of one tab: its one pane's card, or a card over the cards of its panes.
+CanvasCard make_tab_card(const records::TabSummary& tab, const std::string& space_id, const ConversationsById& conversations) {
+  if (tab.panes.size() == 1) return make_pane_card(space_id, tab, tab.panes.front(), conversations, "tab:" + tab.id, kAgentCard);
+  CanvasCard card;
+  card.id = "tab:" + tab.id;
+  card.kind = kAgentCard;
+  const auto title = tab_title(tab);
+  card.name = title.name;
+  card.number_text = title.number;
+  card.line = "Tab " + std::to_string(tab.number) + " \u00b7 " + std::to_string(tab.panes.size()) + " panes";
+  card.space_id = space_id;
+  card.tab_id = tab.id;
+  card.children = make_pane_cards(space_id, tab, conversations);
+  card.status = lowest_status(card.children);
+  return card;
+}
+
+// Made where a list puts it: emplacing one builds the tab's card in its place, not beside it.
+struct TabCardInPlace {
+  const records::TabSummary& tab;
+  const std::string& space_id;
+  const ConversationsById& conversations;
+  operator CanvasCard() const { return make_tab_card(tab, space_id, conversations); }
+};
+
+}  // namespace
+
 std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& tabs, const std::string& space_id,
                                        const ConversationsById& conversations) {
   std::vector<CanvasCard> cards;
   cards.reserve(tabs.size());
-  for (const auto& tab : tabs) {
-    if (tab.panes.size() == 1) {
-      cards.push_back(make_pane_card(space_id, tab, tab.panes.front(), conversations, "tab:" + tab.id, kAgentCard));
-      continue;
-    }
-    CanvasCard card;
-    card.id = "tab:" + tab.id;
-    card.kind = kAgentCard;
-    const auto title = tab_title(tab);
-    card.name = title.name;
-    card.number_text = title.number;
-    card.line = "Tab " + std::to_string(tab.number) + " \u00b7 " + std::to_string(tab.panes.size()) + " panes";
-    card.space_id = space_id;
-    card.tab_id = tab.id;
-    card.children = make_pane_cards(space_id, tab, conversations);
-    card.status = lowest_status(card.children);
-    cards.push_back(std::move(card));
-  }
+  for (const auto& tab : tabs) cards.emplace_back(TabCardInPlace{tab, space_id, conversations});
   return cards;
 }
 
@@ -206,26 +220,29 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
   // only; the repeat would find its card taken.
   std::vector<records::TabSummary> unique;
   const std::vector<records::TabSummary>* shown = &listed;
-  std::unordered_set<std::string_view> seen;
-  if (!std::ranges::all_of(listed, [&](const auto& t) { return seen.insert(t.id).second; })) {
-    seen.clear();
-    for (const auto& t : listed)
-      if (seen.insert(t.id).second) unique.push_back(t);
-    shown = &unique;
-  }
+  boost::unordered_flat_map<std::string_view, std::size_t> index;
+  index.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (!index.try_emplace(listed[i].id, i).second) {
+      index.clear();
+      for (const auto& t : listed)
+        if (index.try_emplace(t.id, unique.size()).second) unique.push_back(t);
+      // The ids name the copies from here.
+      index.clear();
+      for (std::size_t u = 0; u < unique.size(); ++u) index.try_emplace(unique[u].id, u);
+      shown = &unique;
+      break;
+    }
   const auto& tabs = *shown;
   ConversationsById by_id;
   for (const auto& c : conversations) by_id[c.id] = &c;  // a later duplicate wins
   // The ids are unique from here: each tab's parent by index, kept unless the tab lies on a
   // cycle of parents (every tab of a loop is a root), found with each tab walked once.
   const std::size_t n = tabs.size();
-  std::unordered_map<std::string_view, std::size_t> index;
-  index.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) index.emplace(tabs[i].id, i);
   std::vector<std::optional<std::size_t>> parent(n);
   for (std::size_t i = 0; i < n; ++i)
     if (tabs[i].parent_tab_id)
-      if (const auto it = index.find(*tabs[i].parent_tab_id); it != index.end()) parent[i] = it->second;
+      if (const auto it = index.find(std::string_view(*tabs[i].parent_tab_id)); it != index.end()) parent[i] = it->second;
   std::vector<std::size_t> walk_of(n, 0);  // the walk (its start + 1) that passed a tab
   for (std::size_t i = 0; i < n; ++i) {
     if (walk_of[i]) continue;
@@ -244,28 +261,25 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
       c = next;
     }
   }
-  // Each card takes its child tabs' cards after its own, in tab order: the cards are taken up
-  // level by level from the roots, then put together from the deepest level up, so every card is
-  // complete before it moves into its parent's.
-  auto cards = make_tab_cards(tabs, space.id, by_id);
+  // Each card takes its child tabs' cards after its own, in tab order. The cards are made from
+  // the roots down, each in its final place: a card's list of children is made at its full size
+  // before any child is put in it, so no card is moved once made.
   const auto children = views::order::index_children(parent);
-  std::vector<std::size_t> levels;
-  levels.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
-    if (!parent[i]) levels.push_back(i);
-  const std::size_t root_count = levels.size();
-  for (std::size_t k = 0; k < levels.size(); ++k)
-    for (const std::size_t c : children.of(levels[k])) levels.push_back(c);
-  for (std::size_t k = levels.size(); k-- > 0;) {
-    const auto kids = children.of(levels[k]);
-    if (kids.empty()) continue;
-    auto& card = cards[levels[k]];
-    card.children.reserve(card.children.size() + kids.size());
-    for (const std::size_t c : kids) card.children.push_back(std::move(cards[c]));
-  }
+  std::size_t root_count = 0;
+  for (std::size_t i = 0; i < n; ++i) root_count += !parent[i];
   std::vector<CanvasCard> roots;
   roots.reserve(root_count);
-  for (std::size_t k = 0; k < root_count; ++k) roots.push_back(std::move(cards[levels[k]]));
+  std::vector<std::pair<std::size_t, CanvasCard*>> made;  // (tab, its card), roots first, each level in turn
+  made.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!parent[i]) made.emplace_back(i, &roots.emplace_back(TabCardInPlace{tabs[i], space.id, by_id}));
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    const auto kids = children.of(made[k].first);
+    if (kids.empty()) continue;
+    auto& list = made[k].second->children;
+    list.reserve(list.size() + kids.size());
+    for (const std::size_t c : kids) made.emplace_back(c, &list.emplace_back(TabCardInPlace{tabs[c], space.id, by_id}));
+  }
   return make_group_card(space, std::move(roots));
 }
 
