@@ -278,9 +278,24 @@ void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hit
 }
 
 void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits, std::size_t limit) {
+  // The score comes first in the order, so the `limit`-th best score bounds the hits that can make
+  // the list: only those have their entries read (the entries are large and scattered; the hits
+  // are small and in a row).
+  std::uint32_t cut = ~std::uint32_t{0};
+  if (limit < hits.size()) {
+    if (limit == 0) {
+      hits.clear();
+      return;
+    }
+    std::vector<std::uint32_t> scores(hits.size());
+    for (std::size_t p = 0; p < hits.size(); ++p) scores[p] = higher_first(hits[p].score);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(limit - 1), scores.end());
+    cut = scores[limit - 1];
+  }
   std::vector<RankKey> ranked;
-  ranked.reserve(hits.size());
-  for (std::size_t p = 0; p < hits.size(); ++p) ranked.push_back(rank_key(keys, hits[p].entry, hits[p].score, p));
+  ranked.reserve(std::min(hits.size(), limit));
+  for (std::size_t p = 0; p < hits.size(); ++p)
+    if (higher_first(hits[p].score) <= cut) ranked.push_back(rank_key(keys, hits[p].entry, hits[p].score, p));
   // The key orders every hit apart (the place breaks the last ties), so the first `limit` after a
   // selection are exactly the first `limit` of the whole sort.
   if (limit < ranked.size()) {
