@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -141,6 +142,13 @@ class TextSystem {
 
   // Lays out a text; results are cached for the current and the previous frame.
   std::shared_ptr<const TextLayout> layout(const TextLayoutRequest& request);
+  // Lays out an unwrapped text afresh as `layout` does, neither looking for it in the cache nor
+  // keeping it there: for a view that keeps the layouts it shows itself and lets them go when
+  // they leave the screen.
+  std::shared_ptr<const TextLayout> layout_uncached(const TextLayoutRequest& request);
+  // Changes whenever texts shaped before may look different now (fonts added, a family aliased):
+  // layouts kept outside the cache are stale from then on.
+  std::uint64_t fonts_version() const;
   // Drops cache entries not used since the previous call (once per frame).
   void end_frame();
   std::size_t cache_size() const;

@@ -288,6 +288,7 @@ struct TextSystem::Impl {
   std::deque<LayoutMap> gone;
   std::size_t gone_entries = 0;
   bool fonts_added = false;
+  std::uint64_t fonts_version = 0;
   // The lazy carets of the layouts shaped since the last frame ended.
   std::vector<std::weak_ptr<LazyCarets>> fresh_carets;
 
@@ -366,6 +367,7 @@ struct TextSystem::Impl {
 
   // Everything shaped in the fonts as they were: fonts added or a family aliased change them.
   void drop_shaped() {
+    ++fonts_version;
     current.clear();
     previous.clear();
     gone.clear();
@@ -534,6 +536,12 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
   im.current.emplace(LayoutKey{request, probe.hash}, shaped);
   return shaped;
 }
+
+std::shared_ptr<const TextLayout> TextSystem::layout_uncached(const TextLayoutRequest& request) {
+  return request.cell_width ? impl_->shape_cells(request) : impl_->shape_seen(request);
+}
+
+std::uint64_t TextSystem::fonts_version() const { return impl_->fonts_version; }
 
 void TextSystem::end_frame() {
   impl_->measured_lines.clear();
