@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <string>
 
 #include "ui/kit/code_editor.hpp"
 #include "ui/kit/keys.hpp"
@@ -93,6 +95,121 @@ TEST(KitCodeEditor, SoftWrapWhitespaceMarksAndLineHeight) {
   // A disabled editor takes no typing.
   t.app().update(ed, [](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) { e.set_disabled(true); e.insert("zzz", cx); });
   EXPECT_EQ(t.app().read(ed).rope().line(0), "a b");
+}
+
+// The editor keeps its rows' layouts from frame to frame. Whatever happened since (edits that
+// change or shift rows, scrolls, a selection, another size, wrapping, line numbers, whitespace
+// marks, colours or fonts changing), a frame shows what a newly opened editor in the same state
+// shows.
+TEST(KitCodeEditor, AFrameFromKeptRowsShowsWhatANewEditorShows) {
+  harness::TestApp t;
+  kit::init(t.app());
+  std::mt19937 rng(20261221);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  // Rows that repeat (braces, blank lines), long ones that wrap, tabs and characters of several bytes.
+  const char* const pieces[] = {"}", "", "\treturn x;", "let \u00e9t\u00e9 = \"\u2192\";", "fn row() {",
+                                "    // a comment long enough to wrap at the editor's width, and then some more words"};
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += std::string(pieces[pick(std::size(pieces))]) + "\n";
+  struct Settings {
+    float size = 0;
+    bool wrap = false, numbers = true;
+    std::optional<Hsla> ws;
+    std::string family;
+  } set;
+  const Size size{420, 260};
+  auto configure = [](kit::CodeEditor& e, const Settings& s) {
+    e.font_size(s.size).soft_wrap(s.wrap).line_numbers(s.numbers).whitespace(s.ws).font_family(s.family);
+  };
+  View<kit::CodeEditor> ed;
+  auto w = t.open_any(size, [&](Window&, App& app) {
+    ed = app.new_view<kit::CodeEditor>([&](Context<kit::CodeEditor>&) { return kit::CodeEditor(text); });
+    return AnyView(ed);
+  });
+  w.click(Point{300, 5});
+  auto change = [&](auto&& fn) {
+    t.app().update(ed, [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) {
+      fn(e, cx);
+      configure(e, set);
+      cx.notify();
+    });
+    w.draw_if_dirty();
+    w.draw();
+    // Rows wrapped anew (or no longer) leave the scroll where it was: kept within the text, as
+    // a new editor can be scrolled.
+    t.app().update(ed, [](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) { e.scroll_by(0, cx); });
+    w.draw();
+  };
+  const std::vector<std::pair<const char*, std::function<void(kit::CodeEditor&, Context<kit::CodeEditor>&)>>> steps = {
+      {"scroll", [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) { e.scroll_by(static_cast<float>(pick(3000)) - 1200, cx); }},
+      {"scroll a notch", [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) { e.scroll_by(pick(2) ? 63 : -63, cx); }},
+      {"type", [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) {
+         const char* const typed[] = {"x", "\n", "}\n", "\t", "\u00e9", "  "};
+         e.move_to(pick(e.rope().size() + 1), false, cx);
+         e.insert(typed[pick(std::size(typed))], cx);
+       }},
+      {"delete", [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) {
+         e.move_to(pick(e.rope().size() + 1), false, cx);
+         e.move_to(e.cursor() + pick(40), true, cx);
+         e.backspace(cx);
+       }},
+      {"select", [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) {
+         e.move_lines(static_cast<long>(pick(9)) - 4, true, cx);
+       }},
+      {"size", [&](kit::CodeEditor&, Context<kit::CodeEditor>&) { set.size = set.size == 0 ? 15 : set.size == 15 ? 12 : 0; }},
+      {"wrap", [&](kit::CodeEditor&, Context<kit::CodeEditor>&) { set.wrap = !set.wrap; }},
+      {"numbers", [&](kit::CodeEditor&, Context<kit::CodeEditor>&) { set.numbers = !set.numbers; }},
+      {"whitespace", [&](kit::CodeEditor&, Context<kit::CodeEditor>&) {
+         set.ws = set.ws ? std::nullopt : std::optional<Hsla>(rgb(0x888888));
+       }},
+  };
+  // A family nobody has named yet, shaped in whatever stands in for it until it is aliased.
+  set.family = "Kept Rows Mono";
+  for (int i = 0; i < 90; ++i) {
+    std::string what;
+    if (i == 40) {
+      what = "colours";
+      kit::ThemeSettings th;
+      th.slots = kit::default_dark_slots();
+      th.slots.fg = rgb(0xd0a040);
+      th.slots.fg_faint = rgb(0x40a0d0);
+      kit::set_theme(t.app(), th);
+      change([](kit::CodeEditor&, Context<kit::CodeEditor>&) {});
+    } else if (i == 60) {
+      what = "fonts";
+      t.app().text_system().add_family_alias("Kept Rows Mono", "Inter");
+      change([](kit::CodeEditor&, Context<kit::CodeEditor>&) {});
+    } else {
+      const auto& step = steps[pick(steps.size())];
+      what = step.first;
+      change(step.second);
+    }
+    const kit::CodeEditor& kept = t.app().read(ed);
+    const std::string now = kept.text();
+    const kit::TextRange sel = kept.selection();
+    const bool forward = kept.cursor() == sel.end;
+    const float top = kept.scroll_top();
+    View<kit::CodeEditor> fresh;
+    auto other = t.open_any(size, [&](Window&, App& app) {
+      fresh = app.new_view<kit::CodeEditor>([&](Context<kit::CodeEditor>&) {
+        kit::CodeEditor e(now);
+        configure(e, set);
+        return e;
+      });
+      return AnyView(fresh);
+    });
+    other.click(Point{300, 5});
+    other.draw();  // its width known, its rows wrapped to it
+    t.app().update(fresh, [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) {
+      e.move_to(forward ? sel.start : sel.end, false, cx);
+      e.move_to(forward ? sel.end : sel.start, true, cx);
+      e.scroll_by(top - e.scroll_top(), cx);
+    });
+    other.draw();
+    ASSERT_EQ(t.app().read(fresh).scroll_top(), top) << what << " at step " << i;
+    const auto a = w.pixels(), b = other.pixels();
+    ASSERT_EQ(a.rgba == b.rgba, true) << what << " at step " << i;
+  }
 }
 
 }  // namespace

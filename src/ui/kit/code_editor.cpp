@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "core/text.hpp"
 #include "ui/kit/keys.hpp"
@@ -11,6 +13,50 @@ namespace ui::kit {
 namespace {
 constexpr std::size_t kUndoLimit = 1000;
 }
+
+// The rows' layouts painted in the last frame, by what they show. A row still in sight (most of
+// a wheel notch's rows) is painted from its layout as it is, and one that left the sight lets its
+// layout go at once: a file's rows are many and seldom come back soon, so keeping them for frames
+// in the text system's cache only fills memory that the next rows' shaping then walks through.
+struct CodeEditor::RowLayouts {
+  // What a row's layout depends on besides its text.
+  struct Style {
+    std::string family;
+    float size = 0, line_height = 0;
+    Hsla text, number;
+    std::uint64_t fonts = 0;
+    bool operator==(const Style&) const = default;
+  };
+  using Layout = std::shared_ptr<const TextLayout>;
+  Style style;
+  std::unordered_map<std::string, Layout> texts, next_texts;     // by the row's text
+  std::unordered_map<std::size_t, Layout> numbers, next_numbers;  // by line
+
+  void begin(Style s) {
+    if (s == style) return;
+    texts.clear();
+    numbers.clear();
+    style = std::move(s);
+  }
+  // The layout for `key` painted last (or already this frame), else the one `make` lays out.
+  template <typename Map, typename Key, typename Make>
+  static Layout take(Map& last, Map& next, const Key& key, Make&& make) {
+    if (auto it = next.find(key); it != next.end()) return it->second;
+    if (auto node = last.extract(key)) {
+      Layout kept = node.mapped();
+      next.insert(std::move(node));
+      return kept;
+    }
+    return next.emplace(key, make()).first->second;
+  }
+  // What this frame did not paint goes.
+  void end() {
+    texts.clear();
+    numbers.clear();
+    std::swap(texts, next_texts);
+    std::swap(numbers, next_numbers);
+  }
+};
 
 void CodeEditor::set_text(std::string_view text, Context<CodeEditor>& cx) {
   rope_.assign(text);
@@ -206,11 +252,18 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
     bool first, last;   // the first / last row of its line
   };
   auto rows = std::make_shared<std::vector<Row>>();
+  rows->reserve(last_row - std::min(first_row, last_row));
   for (std::size_t r = first_row; r < last_row;) {
     const auto [line, sub] = row_to_line(r);
     const std::size_t ls = rope_.line_start(line);
-    const std::string text = rope_.substr(ls, rope_.line_end(line) - ls);
+    std::string text = rope_.substr(ls, rope_.line_end(line) - ls);
     const std::size_t subs = wrap_cols() ? rows_.start[line + 1] - rows_.start[line] : 1;
+    if (subs == 1) {
+      // A row that is its whole line takes the line's text as it is.
+      rows->push_back({ls, std::move(text), line, true, true});
+      ++r;
+      continue;
+    }
     for (std::size_t k = sub; k < subs && r < last_row; ++k, ++r) {
       const auto [a, b] = row_span(text, k, subs);
       rows->push_back({ls + a, text.substr(a, b - a), line, k == 0, k + 1 == subs});
@@ -223,6 +276,8 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
   const bool numbers = line_numbers_;
   const std::optional<Hsla> ws = whitespace_;
   const bool wrap = wrap_;
+  if (!row_layouts_) row_layouts_ = std::make_shared<RowLayouts>();
+  auto kept = row_layouts_;
   auto weak = cx.weak_view();
   auto paint = [=](Bounds b, Window& w, App& a) {
     const auto cols = static_cast<std::size_t>(std::max(0.0f, b.size.width - gutter - cw) / cw);
@@ -236,31 +291,42 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
     });
     w.push_content_mask(b);
     w.scene_push_clip(b, {});
+    TextSystem& texts = a.text_system();
+    kept->begin({family, fs, lh, c.foreground, c.faint_foreground, texts.fonts_version()});
+    // A row's layout as the text system's `layout` gives it; nothing on a number is measured,
+    // so what its layout keeps for carets goes at once, while the heap can hand its memory to
+    // the next row.
+    auto lay_out = [&](std::string text, Hsla color) {
+      TextLayoutRequest req;
+      req.text = std::move(text);
+      req.runs = {TextRun{req.text.size(), Font{family, {}, FontStyle::Normal}, color, {}, {}, {}}};
+      req.font_size = fs;
+      req.line_height = lh;
+      return texts.layout_uncached(req);
+    };
     const float y0 = b.top() - std::fmod(top, lh);
     for (std::size_t i = 0; i < rows->size(); ++i) {
       const Row& ln = (*rows)[i];
       const float y = y0 + static_cast<float>(i) * lh;
       if (numbers && ln.first) {
-        TextLayoutRequest nr;
-        nr.text = std::to_string(ln.line + 1);
-        nr.runs = {TextRun{nr.text.size(), Font{family, {}, FontStyle::Normal}, c.faint_foreground, {}, {}, {}}};
-        nr.font_size = fs;
-        nr.line_height = lh;
-        auto nl = a.text_system().layout(nr);
-        if (nl->lazy_carets) nl->lazy_carets->trim_unasked();
+        auto nl = RowLayouts::take(kept->numbers, kept->next_numbers, ln.line, [&] {
+          auto made = lay_out(std::to_string(ln.line + 1), c.faint_foreground);
+          if (made->lazy_carets) made->lazy_carets->trim_unasked();
+          return made;
+        });
         w.paint_text({b.left() + gutter - cw - nl->width, y}, nl);
       }
-      TextLayoutRequest req;
-      req.text = ln.text;
-      req.runs = {TextRun{req.text.size(), Font{family, {}, FontStyle::Normal}, c.foreground, {}, {}, {}}};
-      req.font_size = fs;
-      req.line_height = lh;
-      auto layout = a.text_system().layout(req);
       const float x = b.left() + gutter;
       const std::size_t end = ln.start + ln.text.size();
       const bool selected = !sel.empty() && sel.start <= end && sel.end >= ln.start;
       const bool here = cursor >= ln.start && (cursor < end || (cursor == end && ln.last));
-      if (!selected && !(focused && here) && !ws && layout->lazy_carets) layout->lazy_carets->trim_unasked();
+      // Nothing on a row without the caret, a selection or whitespace marks is measured either.
+      const bool measured = selected || (focused && here) || ws;
+      auto layout = RowLayouts::take(kept->texts, kept->next_texts, ln.text, [&] {
+        auto made = lay_out(ln.text, c.foreground);
+        if (!measured && made->lazy_carets) made->lazy_carets->trim_unasked();
+        return made;
+      });
       if (selected) {
         const std::size_t s0 = std::max(sel.start, ln.start) - ln.start, s1 = std::min(sel.end, end) - ln.start;
         const float x0 = layout->position_for_index(s0).x,
@@ -294,6 +360,7 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
         w.paint_quad(draw::Quad{Bounds{{x + cx0, y + 2}, {1.5f, lh - 4}}, {}, Fill(c.caret), {}, {}, BorderStyle::Solid});
       }
     }
+    kept->end();
     w.scene_pop_clip();
     w.pop_content_mask();
   };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ class CodeEditor {
     std::vector<std::size_t> start;  // first row of each line, then the total
   };
   mutable RowIndex rows_;
+  // The rows' layouts painted last, kept by the editor itself (code_editor.cpp).
+  struct RowLayouts;
+  std::shared_ptr<RowLayouts> row_layouts_;
   std::vector<Edit> undo_, redo_;
   FocusHandle focus_;
   Bounds text_bounds_;
