@@ -132,6 +132,12 @@ void slab_freed(BlockRegion& region, std::uint32_t i) {
   --block_pool.held;
 }
 
+// A slab of this thread's whose last block it freed: free now, unless it is being cut (it is then
+// looked at when left). Out of line, so that a free saves no registers.
+[[gnu::noinline]] void slab_emptied(std::uint32_t i) {
+  if (i != block_pool.current) slab_freed(BlockRegion::get(), i);
+}
+
 // Slabs of this thread (or of none) whose last blocks were freed on other threads.
 void take_back_slabs_freed_elsewhere(BlockRegion& region) {
   const std::uint64_t seen = region.foreign_frees.load(std::memory_order_acquire);
@@ -240,10 +246,11 @@ namespace {
 void* Element::operator new(std::size_t size) {
   if constexpr (!kPooled) return ::operator new(size);
   BlockPool& pool = block_pool;
-  const std::size_t bytes = block_bytes(size);
-  if (static_cast<std::size_t>(pool.cut_end - pool.cut) >= bytes && size <= kLargestBlock) [[likely]] {
-    char* p = pool.cut;
-    pool.cut += bytes;
+  // A size of zero wraps past the largest, and takes the way out of line.
+  const std::size_t bytes = (size + kBlockAlign - 1) & ~(kBlockAlign - 1);
+  char* p = pool.cut;
+  if (size - 1 < kLargestBlock && bytes <= static_cast<std::size_t>(pool.cut_end - p)) [[likely]] {
+    pool.cut = p + bytes;
     pool.current_slab->live += static_cast<std::uint32_t>(bytes);
     return p;
   }
@@ -275,12 +282,11 @@ void Element::operator delete(void* p, std::size_t size) noexcept {
   }
   BlockPool& pool = block_pool;
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p) - pool.region;
-  if (at < kRegionBytes) [[likely]] {
-    const auto i = static_cast<std::uint32_t>(at >> kSlabShift);
-    Slab& s = pool.slabs[i];
+  if (at < kRegionBytes && size - 1 < kLargestBlock) [[likely]] {
+    Slab& s = pool.slabs[at >> kSlabShift];
     if (s.owner.load(std::memory_order_relaxed) == pool.serial) [[likely]] {
-      s.live -= static_cast<std::uint32_t>(block_bytes(size));
-      if (s.all_freed() && i != pool.current) [[unlikely]] slab_freed(BlockRegion::get(), i);
+      s.live -= static_cast<std::uint32_t>((size + kBlockAlign - 1) & ~(kBlockAlign - 1));
+      if (s.all_freed()) [[unlikely]] slab_emptied(static_cast<std::uint32_t>(at >> kSlabShift));
       return;
     }
   }

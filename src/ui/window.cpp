@@ -421,20 +421,58 @@ void Window::pop_text_style() {
   if (text_styles_.size() > 1) text_styles_.pop_back();
 }
 
+namespace {
+
+// A text's own refinement and the style it refines that hold nothing out of line (no family
+// named, no decorations): kept, they take no element memory for longer than a frame.
+bool kept_whole(const TextStyleRefinement& r) { return !r.font_family && !r.underline && !r.strikethrough; }
+bool kept_whole(const TextStyle& s) { return !s.underline && !s.strikethrough; }
+
+bool same_refinement(const TextStyleRefinement& a, const TextStyleRefinement& b) {
+  return a.font_weight == b.font_weight && a.font_style == b.font_style && a.font_size == b.font_size &&
+         a.line_height == b.line_height && a.color == b.color && a.background == b.background &&
+         a.white_space == b.white_space && a.truncate == b.truncate && a.line_clamp == b.line_clamp;
+}
+
+// The last style a text's own refinement resolved to, with what it was resolved from: the texts
+// of a list's rows refine the same style the same way, one after the other.
+struct LastResolved {
+  TextStyle inherited;
+  TextStyleRefinement own;
+  float rem_size = 0;
+  std::shared_ptr<const TextStyle> style;
+};
+thread_local LastResolved last_resolved;
+
+}  // namespace
+
 std::shared_ptr<const TextStyle> Window::resolved_text_style(const TextStyleRefinement* own) {
   const bool refined = own && !own->empty();
-  TextStyle style;
-  if (refined) {
-    style = text_style();
-    style.refine(*own, rem_size_);
+  const bool keep = refined && kept_whole(*own) && kept_whole(text_style());
+  if (keep) {
+    const LastResolved& last = last_resolved;
+    if (last.style && last.rem_size == rem_size_ && same_refinement(last.own, *own) && last.inherited == text_style())
+      return last.style;
   }
-  const TextStyle& resolved = refined ? style : text_style();
-  for (const auto& kept : resolved_styles_)
-    if (kept && *kept == resolved) return kept;
-  auto made = refined ? std::make_shared<const TextStyle>(std::move(style)) : std::make_shared<const TextStyle>(resolved);
-  resolved_styles_[next_resolved_] = made;
-  next_resolved_ = static_cast<std::uint8_t>((next_resolved_ + 1) % resolved_styles_.size());
-  return made;
+  // One of the few styles kept lately, or a new one kept in place of the oldest.
+  auto resolve = [&]() -> std::shared_ptr<const TextStyle> {
+    TextStyle style;
+    if (refined) {
+      style = text_style();
+      style.refine(*own, rem_size_);
+    }
+    const TextStyle& resolved = refined ? style : text_style();
+    for (const auto& kept : resolved_styles_)
+      if (kept && *kept == resolved) return kept;
+    auto made =
+        refined ? std::make_shared<const TextStyle>(std::move(style)) : std::make_shared<const TextStyle>(resolved);
+    resolved_styles_[next_resolved_] = made;
+    next_resolved_ = static_cast<std::uint8_t>((next_resolved_ + 1) % resolved_styles_.size());
+    return made;
+  };
+  std::shared_ptr<const TextStyle> style = resolve();
+  if (keep) last_resolved = {text_style(), *own, rem_size_, style};
+  return style;
 }
 
 void Window::reset_masks(Size size) {

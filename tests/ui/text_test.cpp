@@ -688,6 +688,14 @@ TEST(Text, WindowTitlesShowNamesOnOneLineInTheirWrittenOrder) {
 
 }  // namespace
 
+// The texts the window's last frame drew, in the order drawn.
+static std::vector<const draw::Text*> drawn_texts(const harness::TestWindow& w) {
+  std::vector<const draw::Text*> out;
+  for (const DrawOp& op : w.window().scene().ops())
+    if (const auto* d = std::get_if<draw::Text>(&op)) out.push_back(d);
+  return out;
+}
+
 // Texts side by side in more looks than a few, under containers that set text styles of their
 // own: each text is laid out and painted in the look it and its containers ask for, also when
 // the looks move to other rows in the next frame.
@@ -721,9 +729,7 @@ TEST(Text, EachTextTakesTheLookItAsksForBesideOthers) {
     });
     w.draw();
     int seen = 0;
-    for (const DrawOp& op : w.window().scene().ops()) {
-      const auto* d = std::get_if<draw::Text>(&op);
-      if (!d) continue;
+    for (const draw::Text* d : drawn_texts(w)) {
       const int row = std::stoi(d->layout->text.substr(4));
       const int look = (row + shift) % ManyLooks::kLooks;
       const float size = look == 6 ? 20.0f : look % 3 != 0 ? 10.0f + static_cast<float>(look) : 12.0f;
@@ -737,4 +743,60 @@ TEST(Text, EachTextTakesTheLookItAsksForBesideOthers) {
     }
     EXPECT_EQ(seen, 2 * ManyLooks::kLooks);
   }
+}
+
+// Texts of one container, each a plain text then one that sets a single thing more, so that
+// every text differs from the one just before it in one thing only: each is laid out in its
+// own look, never in that of its neighbour.
+struct OneThingMore {
+  // What each text sets over the plain look; 0 is the plain look itself.
+  static constexpr int kThings = 10;
+  static Text set(Text t, int thing) {
+    switch (thing) {
+      case 1: return std::move(t).font_weight(FontWeight::kBold);
+      case 2: return std::move(t).italic();
+      case 3: return std::move(t).text_size(px(15));
+      case 4: return std::move(t).line_height(px(30));
+      case 5: return std::move(t).text_color(rgb(0xff2020));
+      case 6: return std::move(t).text_bg(rgb(0x2020ff));
+      case 7: return std::move(t).whitespace_nowrap();
+      case 8: return std::move(t).truncate();
+      case 9: return std::move(t).line_clamp(2);
+      default: return t;
+    }
+  }
+  AnyElement render(Window&, Context<OneThingMore>&) {
+    auto column = div().w(px(70)).flex_col().text_size(px(12)).text_color(rgb(0xffffff));
+    for (int thing = 0; thing < kThings; ++thing)
+      for (const int shown : {0, thing, thing})
+        column.child(set(text("t" + std::to_string(shown) + " some words that take more than two lines"), shown));
+    return column;
+  }
+};
+
+TEST(Text, ATextNextToOneThatSetsOneThingMoreKeepsItsOwnLook) {
+  harness::TestApp t;
+  auto [w, view] = t.open<OneThingMore>({400, 4000}, [](Context<OneThingMore>&) { return OneThingMore{}; });
+  w.draw();
+  int seen = 0;
+  for (const draw::Text* d : drawn_texts(w)) {
+    const int thing = std::stoi(d->layout->text.substr(1));
+    SCOPED_TRACE("text " + std::to_string(seen) + ", setting " + std::to_string(thing));
+    ASSERT_FALSE(d->layout->runs.empty());
+    const TextRun& run = d->layout->runs[0];
+    EXPECT_EQ(run.font.weight.value, thing == 1 ? FontWeight::kBold : FontWeight::kNormal);
+    EXPECT_EQ(run.font.style, thing == 2 ? FontStyle::Italic : FontStyle::Normal);
+    EXPECT_EQ(d->layout->font_size, thing == 3 ? 15.0f : 12.0f);
+    EXPECT_EQ(d->layout->line_height, thing == 4 ? 30.0f : thing == 3 ? 15.0f * 1.25f : 12.0f * 1.25f);
+    EXPECT_EQ(run.color, thing == 5 ? rgb(0xff2020) : rgb(0xffffff));
+    EXPECT_EQ(run.background, thing == 6 ? std::optional(rgb(0x2020ff)) : std::nullopt);
+    const std::size_t lines = d->layout->lines.size();
+    const bool ellipsis = !d->layout->lines.empty() && d->layout->lines.back().ellipsis;
+    if (thing == 7 || thing == 8) EXPECT_EQ(lines, 1u);
+    else if (thing == 9) EXPECT_EQ(lines, 2u);
+    else EXPECT_GT(lines, 2u);
+    EXPECT_EQ(ellipsis, thing == 8 || thing == 9);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 3 * OneThingMore::kThings);
 }
