@@ -115,12 +115,21 @@ struct CreatorCards {
   std::vector<const CanvasCard*> nodes;
   std::vector<std::uint32_t> top_node;
   std::vector<Found> creator;  // by top-level index
+  // For nesting, by node: each card's id hashed, and where the card lies (its parent's node,
+  // kNoCard for a top-level card, and its place in that parent's children or among the top-level
+  // cards).
+  std::vector<std::size_t> id_hashes;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> place;
 
-  explicit CreatorCards(std::span<const CanvasCard> tops) {
+  explicit CreatorCards(std::span<const CanvasCard> tops, bool for_nesting = false) {
     std::vector<Key> keys;                                 // every card's own key, in pre-order
     std::vector<std::pair<std::uint32_t, Key>> wanted;     // (top-level index, its creator's key)
     keys.reserve(tops.size() * 2);
     nodes.reserve(tops.size() * 2);
+    if (for_nesting) {
+      id_hashes.reserve(tops.size() * 2);
+      place.reserve(tops.size() * 2);
+    }
     top_node.reserve(tops.size());
     wanted.reserve(tops.size());
     auto take = [&](const std::string& key, bool pane) {
@@ -130,9 +139,13 @@ struct CreatorCards {
       text += key;
       return k;
     };
-    auto walk = [&](auto& self, const CanvasCard& card, std::uint32_t top) -> void {
+    auto walk = [&](auto& self, const CanvasCard& card, std::uint32_t top, std::uint32_t parent, std::uint32_t at) -> void {
       const auto node = static_cast<std::uint32_t>(nodes.size());
       nodes.push_back(&card);
+      if (for_nesting) {
+        id_hashes.push_back(boost::hash<std::string_view>()(card.id));
+        place.emplace_back(parent, at);
+      }
       if (card.kind != state::canvas::kGroupCard) {
         const std::string* own = card.conversation_id ? &*card.conversation_id : card.pane_id ? &*card.pane_id : nullptr;
         if (own) {
@@ -140,7 +153,8 @@ struct CreatorCards {
           keys.back().found = {top, node};
         }
       }
-      for (const auto& child : card.children) self(self, child, top);
+      for (std::size_t k = 0; k < card.children.size(); ++k)
+        self(self, card.children[k], top, node, static_cast<std::uint32_t>(k));
     };
     // Cards are large and read in a few places each: the ones a little ahead are asked for while
     // this one is read, so that a list larger than the caches is read at the memory's pace
@@ -165,7 +179,7 @@ struct CreatorCards {
         if (c->conversation_id) wanted.emplace_back(static_cast<std::uint32_t>(i), take(*c->conversation_id, false));
         else if (c->pane_id) wanted.emplace_back(static_cast<std::uint32_t>(i), take(*c->pane_id, true));
       }
-      walk(walk, top, static_cast<std::uint32_t>(i));
+      walk(walk, top, static_cast<std::uint32_t>(i), kNoCard, static_cast<std::uint32_t>(i));
     }
     // The first card of each key, filed by its place in `keys`: four bytes a card.
     const KeyTable table{keys, text};
@@ -357,12 +371,13 @@ std::vector<std::uint32_t> creator_depths(std::span<const std::uint32_t> creator
   return depths;
 }
 
-// Whether every card of the trees has an id no other card has.
-bool ids_unique(std::span<const CanvasCard* const> nodes) {
-  boost::unordered_flat_set<std::string_view> ids;
-  ids.reserve(nodes.size());
-  for (const auto* card : nodes)
-    if (!ids.insert(card->id).second) return false;
+// Whether every card of the trees has an id no other card has, from the ids' hashes: two ids of
+// one hash count as the same, which only sends the cards the way that allows for shared ids.
+bool ids_unique(std::span<const std::size_t> hashes) {
+  boost::unordered_flat_set<std::size_t> ids;
+  ids.reserve(hashes.size());
+  for (const auto h : hashes)
+    if (!ids.insert(h).second) return false;
   return true;
 }
 
@@ -374,7 +389,7 @@ struct Nesting {
   std::vector<std::pair<std::uint32_t, CreatorCards::Found>> moves;  // (top-level index, its creator card)
   bool unique_ids = true;
 
-  explicit Nesting(std::span<const CanvasCard> cards) : creators(cards) {
+  explicit Nesting(std::span<const CanvasCard> cards) : creators(cards, true) {
     const std::size_t n = cards.size();
     std::vector<std::uint32_t> creator_top(n);
     for (std::size_t i = 0; i < n; ++i) creator_top[i] = creators.creator[i].top;
@@ -390,35 +405,10 @@ struct Nesting {
       const auto i = static_cast<std::uint32_t>(key & kNoCard);
       moves.emplace_back(i, creators.creator[i]);
     }
-    if (!moves.empty()) unique_ids = ids_unique(creators.nodes);
+    if (!moves.empty()) unique_ids = ids_unique(creators.id_hashes);
   }
   const std::string& creator_id(const CreatorCards::Found& found) const { return creators.nodes[found.node]->id; }
 };
-
-// The cards each node of the original trees (by its place in their pre-order) takes at the end of
-// its children, top-level indices in the order they move.
-struct Arrivals {
-  std::vector<std::uint32_t> first, last;  // by node
-  std::vector<std::uint32_t> next;         // by top-level index
-  std::span<const std::uint32_t> top_node;  // each top-level card's node
-};
-
-// Gives `card` (node `node` of the original trees, counted on in pre-order) its arrivals, its
-// original children first, each arriving card complete with its own.
-void settle(CanvasCard& card, std::uint32_t& node, const Arrivals& arrivals, std::vector<CanvasCard>& tops) {
-  const std::uint32_t self = node++;
-  for (auto& child : card.children) settle(child, node, arrivals, tops);
-  if (arrivals.first[self] == kNoCard) return;
-  std::size_t arriving_count = 0;
-  for (std::uint32_t j = arrivals.first[self]; j != kNoCard; j = arrivals.next[j]) ++arriving_count;
-  // Reserved up front, each arriving card is moved once, into its place, and settled there.
-  card.children.reserve(card.children.size() + arriving_count);
-  for (std::uint32_t j = arrivals.first[self]; j != kNoCard; j = arrivals.next[j]) {
-    card.children.push_back(std::move(tops[j]));
-    std::uint32_t at = arrivals.top_node[j];
-    settle(card.children.back(), at, arrivals, tops);
-  }
-}
 
 }  // namespace
 
@@ -430,24 +420,40 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
   if (nesting.moves.empty()) return {std::move(cards), std::move(parents)};
   parents.reserve(nesting.moves.size());
   if (nesting.unique_ids) {
-    // With one card to an id, each creator card stays where it was found, and its tree is still
-    // in place when the cards it created move (their creators are less deep): each node's arrivals
-    // are known up front and the trees are put together in one pass.
-    const std::size_t node_count = nesting.creators.nodes.size();
-    Arrivals arrivals{std::vector<std::uint32_t>(node_count, kNoCard), std::vector<std::uint32_t>(node_count, kNoCard),
-                      std::vector<std::uint32_t>(n, kNoCard), nesting.creators.top_node};
+    // With one card to an id, each creator card is the one found, and it has not moved when the
+    // cards it created move: those are deeper than it, and the deepest move first. So each card
+    // moves straight under its creator card. Every creator card's list of children is first made
+    // large enough for all its arrivals, so that no list grows while they move in.
+    const auto& place = nesting.creators.place;
+    std::vector<std::uint32_t> arriving(place.size(), 0);
+    for (const auto& [i, c] : nesting.moves) ++arriving[c.node];
+    // Where a card of the trees lies now, from its parent's place down. Making a list larger
+    // moves the cards in it, so the creator cards are made room in in pre-order (a card before
+    // any below it) and each is found after every list above it has been made larger: a place
+    // worked out once stays right from then on.
+    std::vector<CanvasCard*> found(place.size(), nullptr);
+    std::vector<std::uint32_t> path;
+    auto card_at = [&](std::uint32_t node) {
+      path.clear();
+      while (!found[node] && place[node].first != kNoCard) {
+        path.push_back(node);
+        node = place[node].first;
+      }
+      if (!found[node]) found[node] = &cards[place[node].second];
+      for (auto it = path.rbegin(); it != path.rend(); node = *it++) found[*it] = &found[node]->children[place[*it].second];
+      return found[path.empty() ? node : path.front()];
+    };
+    for (std::uint32_t node = 0; node < arriving.size(); ++node)
+      if (arriving[node]) {
+        auto& list = card_at(node)->children;
+        list.reserve(list.size() + arriving[node]);
+      }
     std::vector<std::uint8_t> moved(n, 0);
     for (const auto& [i, c] : nesting.moves) {
-      auto& last = arrivals.last[c.node];
-      (last == kNoCard ? arrivals.first[c.node] : arrivals.next[last]) = i;
-      last = i;
+      CanvasCard& creator = *card_at(c.node);
+      parents.insert_or_assign(cards[i].id, creator.id);
+      creator.children.push_back(std::move(cards[i]));
       moved[i] = 1;
-      parents.insert_or_assign(cards[i].id, nesting.creator_id(c));
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (moved[i]) continue;
-      std::uint32_t at = arrivals.top_node[i];
-      settle(cards[i], at, arrivals, cards);
     }
     // Every card that moved has been taken by now: the rest close up within the list.
     std::size_t kept = 0;
