@@ -58,32 +58,39 @@ AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std:
 
 std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
                                            std::size_t min_depth) {
-  // First how many children each row takes (the top level counted under `start - 1`), so that every
-  // node's list is made once at its size rather than grown and moved as its children arrive.
+  // One pass over the rows taken: how many children each takes (the top level counted under
+  // `start - 1`), so that every node's list is made once at its size rather than grown and moved
+  // as its children arrive; the few fields the nesting reads are kept beside the counts, so the
+  // rows (larger) are read only once.
+  struct Taken {
+    std::size_t index, depth, kids = 0;
+  };
   const std::size_t start = cursor;
-  std::size_t end = start;
-  while (end < rows.size() && rows[end].depth >= min_depth) ++end;
-  std::vector<std::size_t> kids(end - start + 1, 0);  // by row - start + 1; [0] the top level
+  std::vector<Taken> taken(1);  // by row - start + 1; [0] the top level
+  taken.reserve(start < rows.size() ? rows.size() - start + 1 : 1);
   std::vector<std::pair<std::size_t, std::size_t>> path;  // (depth, row - start + 1) of the open rows
-  for (std::size_t r = start; r < end; ++r) {
-    while (!path.empty() && path.back().first >= rows[r].depth) path.pop_back();
-    ++kids[path.empty() ? 0 : path.back().second];
-    path.emplace_back(rows[r].depth, r - start + 1);
+  for (std::size_t r = start; r < rows.size() && rows[r].depth >= min_depth; ++r) {
+    const std::size_t depth = rows[r].depth;
+    while (!path.empty() && path.back().first >= depth) path.pop_back();
+    ++taken[path.empty() ? 0 : path.back().second].kids;
+    path.emplace_back(depth, taken.size());
+    taken.push_back({rows[r].index, depth});
   }
+  cursor = start + taken.size() - 1;
   // The open path from the outermost node taken to the latest, each with its row's depth; a node is
   // complete when a row of its depth or less arrives. Every list is made at its final size before
   // its first node goes in, so each node is made in its place and never moved, and the path can
   // point into the lists.
   std::vector<AgentTreeNode> top;
-  top.reserve(kids[0]);
+  top.reserve(taken[0].kids);
   std::vector<std::pair<std::size_t, AgentTreeNode*>> open;
-  for (; cursor < end; ++cursor) {
-    const OrderedAgent& row = rows[cursor];
+  for (std::size_t t = 1; t < taken.size(); ++t) {
+    const Taken& row = taken[t];
     while (!open.empty() && open.back().first >= row.depth) open.pop_back();
     AgentTreeNode& node = (open.empty() ? top : open.back().second->children).emplace_back();
     node.kind = AgentTreeNode::Kind::Agent;
     node.entry = row.index;
-    node.children.reserve(kids[cursor - start + 1]);
+    node.children.reserve(row.kids);
     open.emplace_back(row.depth, &node);
   }
   return top;
