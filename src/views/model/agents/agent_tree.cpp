@@ -127,7 +127,17 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
   };
   std::vector<std::vector<Dealt>> dealt(families.size());
   std::vector<bool> placed(agents.size());
-  for (auto& node : roots) {
+  // The roots stand in display order, their records scattered: each root's space is asked for a
+  // few roots ahead, so that those reads overlap rather than wait one after another.
+  constexpr std::size_t kAhead = 8;
+  const auto ask_ahead = [&](std::size_t r) {
+    if (r < roots.size() && roots[r].kind == AgentTreeNode::Kind::Agent && roots[r].entry < agents.size())
+      __builtin_prefetch(&space_of(agents[roots[r].entry]));
+  };
+  for (std::size_t r = 0; r < kAhead; ++r) ask_ahead(r);
+  for (std::size_t r = 0; r < roots.size(); ++r) {
+    ask_ahead(r + kAhead);
+    AgentTreeNode& node = roots[r];
     if (node.kind != AgentTreeNode::Kind::Agent || placed[node.entry]) continue;
     auto it = first_family.find(space_of(agents[node.entry]));
     if (it == first_family.end()) continue;
