@@ -1079,10 +1079,26 @@ const std::string* shared_asset_path(std::string_view path) {
   return &*paths->emplace(path).first;
 }
 
+// The paths this thread named lately, by a few of their bytes: a list names the same few icons
+// row after row, and finds them here without the lock and the hash of every byte.
+const std::string* recent_asset_path(std::string_view path) {
+  thread_local std::array<const std::string*, 16> recent{};
+  if (path.empty()) return shared_asset_path(path);
+  const std::size_t n = std::min<std::size_t>(path.size(), 8);
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, path.data() + path.size() - n, n);
+  const std::size_t slot = ((tail ^ path.size()) * 0x9E3779B97F4A7C15ull) >> 60;
+  const std::string*& seen = recent[slot];
+  if (seen && *seen == path) return seen;
+  const std::string* shared = shared_asset_path(path);
+  if (shared) seen = shared;
+  return shared;
+}
+
 }  // namespace
 
 Svg&& Svg::path(std::string_view asset_path) {
-  if (const std::string* shared = shared_asset_path(asset_path)) {
+  if (const std::string* shared = recent_asset_path(asset_path)) {
     path_ = shared;
   } else {
     Given& given = given_.edit();
