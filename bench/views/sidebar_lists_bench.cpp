@@ -16,6 +16,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/model/lists/text_lists.hpp"
+#include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/scope.hpp"
 #include "views/model/wording/wording.hpp"
@@ -115,10 +116,19 @@ std::vector<const records::SpaceListing*> listing_refs(const StressHost& host) {
   return out;
 }
 
+// Each listing's top-level blocks, as the sidebar makes them once per listing the host sends.
+std::vector<views::sidebar::ListingBlocks> listing_blocks(const StressHost& host) {
+  std::vector<views::sidebar::ListingBlocks> out;
+  for (const auto& listing : host.listings) out.push_back(views::sidebar::collect_listing_blocks(listing));
+  return out;
+}
+
 // What one frame of the sidebar derives from its lists for every workspace shown: the scope key,
-// the top-level order, the wording, and the target of every space and tab row. Brain spaces are
-// passed over in place, as the spaces section does: it copies no space.
-std::size_t frame_projections(const StressHost& host, const std::vector<std::string>& ids) {
+// the walk over the top-level blocks kept beside each listing, the wording, and the target of
+// every space and tab row. Brain spaces are passed over in place, as the spaces section does: it
+// copies no space.
+std::size_t frame_projections(const StressHost& host, const std::vector<views::sidebar::ListingBlocks>& blocks,
+                              const std::vector<std::string>& ids) {
   const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
   benchmark::DoNotOptimize(scope.to_key());
   benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
@@ -130,8 +140,9 @@ std::size_t frame_projections(const StressHost& host, const std::vector<std::str
     for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
     rows += 1 + space.tabs.size();
   };
-  for (const auto& listing : host.listings) {
-    benchmark::DoNotOptimize(state::top_level_order(listing));
+  for (std::size_t l = 0; l < host.listings.size(); ++l) {
+    const auto& listing = host.listings[l];
+    for (const auto& block : blocks[l].blocks) benchmark::DoNotOptimize(block.key.data());
     for (const auto& group : listing.groups)
       for (const auto& space : group.spaces) row(space);
     for (const auto& space : listing.ungrouped) row(space);
@@ -144,9 +155,10 @@ std::size_t frame_projections(const StressHost& host, const std::vector<std::str
 // caches.
 void BM_SidebarFrameProjections(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  const auto blocks = listing_blocks(host);
   const auto ids = state::collect_ids(host.workspaces);
   std::size_t rows = 0;
-  for (auto _ : st) rows = frame_projections(host, ids);
+  for (auto _ : st) rows = frame_projections(host, blocks, ids);
   st.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_SidebarFrameProjections)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
@@ -158,10 +170,12 @@ BENCHMARK(BM_SidebarFrameProjections)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark:
 void BM_SidebarFrameProjectionsSpread(benchmark::State& st) {
   std::vector<StressHost> hosts;
   for (int i = 0; i < 10; ++i) hosts.push_back(make_stress_host(1));
+  std::vector<std::vector<views::sidebar::ListingBlocks>> blocks;
+  for (const auto& host : hosts) blocks.push_back(listing_blocks(host));
   const auto ids = state::collect_ids(hosts.front().workspaces);
   std::size_t next = 0, rows = 0;
   for (auto _ : st) {
-    rows = frame_projections(hosts[next], ids);
+    rows = frame_projections(hosts[next], blocks[next], ids);
     next = (next + 1) % hosts.size();
   }
   st.counters["rows"] = static_cast<double>(rows);

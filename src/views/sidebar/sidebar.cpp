@@ -200,6 +200,16 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   return std::nullopt;
 }
 
+const sidebar::ListingBlocks& Sidebar::listing_blocks(const records::SpaceListing& listing) const {
+  if (blocks_made_after_ != listings_replaced_) {
+    listing_blocks_.clear();
+    blocks_made_after_ = listings_replaced_;
+  }
+  for (const auto& [of, blocks] : listing_blocks_)
+    if (of == &listing) return blocks;
+  return listing_blocks_.emplace_back(&listing, sidebar::collect_listing_blocks(listing)).second;
+}
+
 std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
   if (!all_workspaces_) return workspace_;
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
@@ -229,6 +239,7 @@ void Sidebar::publish_space_icons(ui::App& app) const {
 void Sidebar::set_tracked_workspaces(std::vector<std::string> ids) {
   if (ids == strip_ids_) return;
   strip_ids_ = std::move(ids);
+  ++listings_replaced_;
   std::erase_if(tab_workspace_listings_, [&](const sidebar::WorkspaceListing& l) {
     return std::find(strip_ids_.begin(), strip_ids_.end(), l.first) == strip_ids_.end();
   });

@@ -761,6 +761,9 @@ class Sidebar {
   // The conversations by id, made again the first time it is asked for after the list is
   // replaced: the rows of every render look their panes' conversations up in it.
   const sidebar::ConversationIndex& conversation_index() const;
+  // The top-level blocks of one of the sidebar's listings, made the first time a render asks for
+  // them after a pass replaced the listings (they point into them).
+  const sidebar::ListingBlocks& listing_blocks(const records::SpaceListing& listing) const;
   // The folders of the drafts seen at the last refresh (id to folder) that left: a folder is
   // known, the id is in neither set (still listed; recorded by the sidebar's own actions).
   static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
@@ -983,6 +986,10 @@ class Sidebar {
   // The list `conversation_index_` was made from; held, so another list never takes its address.
   mutable std::shared_ptr<const std::vector<records::ConversationSummary>> indexed_conversations_;
   mutable sidebar::ConversationIndex conversation_index_;
+  // Counts the passes that replaced a listing: the blocks made before the last one are dropped.
+  std::uint64_t listings_replaced_ = 0;
+  mutable std::uint64_t blocks_made_after_ = 0;
+  mutable std::vector<std::pair<const records::SpaceListing*, sidebar::ListingBlocks>> listing_blocks_;
   std::unordered_map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;

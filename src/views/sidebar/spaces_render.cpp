@@ -115,8 +115,7 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
     }
   };
   for (const auto& g : listing.groups) visit(g.spaces, SpaceListContext{g.id, g.name});
-  visit(listing.ungrouped,
-        SpaceListContext{std::nullopt, {}, std::make_shared<const std::vector<std::string>>(state::top_level_order(listing))});
+  visit(listing.ungrouped, SpaceListContext{std::nullopt, {}, listing_blocks(listing).order});
   return out;
 }
 
@@ -276,37 +275,22 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                         ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
-  const auto shared_order = std::make_shared<const std::vector<std::string>>(state::top_level_order(listing));
-  const auto& order = *shared_order;
-  std::map<std::string_view, const records::GroupListing*, std::less<>> groups;
-  for (const auto& group : listing.groups) groups.emplace(group.id, &group);
-  std::map<std::string_view, const records::SpaceSummary*, std::less<>> spaces;
-  for (const auto& space : listing.ungrouped)
-    if (space.kind != records::SpaceKind::Brain) spaces.emplace(space.id, &space);
-
+  // The blocks were resolved from the order when the listing came: a render walks only them.
+  const auto& kept = s.listing_blocks(listing);
+  const auto& shared_order = kept.order;
   SpaceListContext top{std::nullopt, {}, shared_order};
   std::vector<ui::AnyElement> out;
-  out.reserve(order.size());
-  for (const auto& id : order) {
-    const auto g = groups.find(id);
-    const auto sp = g == groups.end() ? spaces.find(id) : spaces.end();
-    if (g == groups.end() && sp == spaces.end()) continue;
-    // A group and a space never share an id the host hands out; the block key says which it is.
-    const std::string key = (g != groups.end() ? "group-block:" : "space-block:") + id;
-    if (!lazy || lazy->build(key)) {
-      auto block =
-          g != groups.end() ? group_block(s, *g->second, shared_order, cx)
-                            : render_space_row(s, *sp->second, 0, top, std::nullopt, cx);
+  out.reserve(kept.blocks.size());
+  for (const auto& b : kept.blocks) {
+    if (!lazy || lazy->build(b.key)) {
+      auto block = b.group ? group_block(s, *b.group, shared_order, cx) : render_space_row(s, *b.space, 0, top, std::nullopt, cx);
       if (!lazy) {
         out.push_back(std::move(block));
       } else {
         if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));
-        out.push_back(lazy->measured(key, std::move(block)));
+        out.push_back(lazy->measured(b.key, std::move(block)));
       }
     }
-    // Each id shows once: a second mention in the order is dropped.
-    if (g != groups.end()) groups.erase(g);
-    else spaces.erase(sp);
   }
   if (lazy)
     if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));

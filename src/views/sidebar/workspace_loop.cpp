@@ -293,6 +293,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
   std::shared_ptr<const std::vector<records::ConversationSummary>> old_conversations;
   const SidebarScopeKey scope_before = read_scope_key();
+  // Whatever this pass keeps, what was made from the listings it may replace is made again.
+  ++listings_replaced_;
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
     workspace_ids_ = state::collect_ids(workspaces_);

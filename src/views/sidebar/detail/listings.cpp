@@ -1,5 +1,9 @@
 #include "views/sidebar/detail/listings.hpp"
 
+#include <unordered_map>
+
+#include "views/model/spaces/space_lists.hpp"
+
 namespace views::sidebar {
 
 std::vector<const records::SpaceListing*> collect_space_listings(const std::vector<WorkspaceListing>& entries) {
@@ -48,6 +52,31 @@ records::SpaceSummary draft_placeholder(const records::DraftStarted& started) {
 
 std::string workspace_collapse_key(std::string_view workspace_id) {
   return "section.workspace." + std::string(workspace_id);
+}
+
+ListingBlocks collect_listing_blocks(const records::SpaceListing& listing) {
+  ListingBlocks out;
+  out.order = std::make_shared<const std::vector<std::string>>(state::top_level_order(listing));
+  // The first of an id wins, and each is taken off once its block is made: a second mention in
+  // the order, or a second group or space of that id, makes no block.
+  std::unordered_map<std::string_view, const records::GroupListing*> groups;
+  groups.reserve(listing.groups.size());
+  for (const auto& group : listing.groups) groups.emplace(group.id, &group);
+  std::unordered_map<std::string_view, const records::SpaceSummary*> spaces;
+  spaces.reserve(listing.ungrouped.size());
+  for (const auto& space : listing.ungrouped)
+    if (space.kind != records::SpaceKind::Brain) spaces.emplace(space.id, &space);
+  out.blocks.reserve(out.order->size());
+  for (const auto& id : *out.order) {
+    if (const auto g = groups.find(id); g != groups.end()) {
+      out.blocks.push_back({g->second, nullptr, "group-block:" + id});
+      groups.erase(g);
+    } else if (const auto sp = spaces.find(id); sp != spaces.end()) {
+      out.blocks.push_back({nullptr, sp->second, "space-block:" + id});
+      spaces.erase(sp);
+    }
+  }
+  return out;
 }
 
 }  // namespace views::sidebar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,24 @@ std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace
 std::vector<std::pair<std::string_view, const records::SpaceListing*>> borrow_workspace_listings(
     const std::optional<std::string>& current_id, const std::optional<records::SpaceListing>& current,
     const std::vector<WorkspaceListing>& others);
+
+// One block of a listing's top level: a group, or an ungrouped space that is not a brain space,
+// with the key the lazy list builds it under ("group-block:<id>", "space-block:<id>").
+struct ListingBlock {
+  const records::GroupListing* group = nullptr;  // else `space`
+  const records::SpaceSummary* space = nullptr;
+  std::string key;
+};
+// A listing's top level as the spaces section shows it: the top-level order (the listing's own,
+// else its groups then its ungrouped spaces that are not brain spaces) and the block of each id
+// in it that names a group (first) or such a space, each id once, at its first mention. Made once
+// per listing the host sends, so that a render walks only these rather than the listing's spaces.
+// Points into the listing: it must not outlive it.
+struct ListingBlocks {
+  std::shared_ptr<const std::vector<std::string>> order;
+  std::vector<ListingBlock> blocks;
+};
+ListingBlocks collect_listing_blocks(const records::SpaceListing& listing);
 
 // What stands for a draft space the host has just started until a listing brings its own record:
 // "New space", a folder with no path yet, the one tab it was started with, no children, no
