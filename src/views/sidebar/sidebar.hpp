@@ -990,6 +990,10 @@ class Sidebar {
   std::uint64_t listings_replaced_ = 0;
   mutable std::uint64_t blocks_made_after_ = 0;
   mutable std::vector<std::pair<const records::SpaceListing*, sidebar::ListingBlocks>> listing_blocks_;
+  // The ids of every space shown (the listings' own texts), kept for the pass and mode it was
+  // made in: every render filters the host's agents by it.
+  mutable std::optional<std::pair<std::uint64_t, bool>> shown_space_ids_for_;
+  mutable std::unordered_set<std::string_view> shown_space_ids_;
   std::unordered_map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;

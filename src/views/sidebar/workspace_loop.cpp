@@ -293,7 +293,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
   std::shared_ptr<const std::vector<records::ConversationSummary>> old_conversations;
   const SidebarScopeKey scope_before = read_scope_key();
-  // Whatever this pass keeps, what was made from the listings it may replace is made again.
+  // What was made from the listings is made again from those in place when next asked: once as
+  // this pass starts replacing them, and once when the last of them is in place.
   ++listings_replaced_;
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
@@ -338,6 +339,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     return std::find(strip_ids_.begin(), strip_ids_.end(), l.first) == strip_ids_.end();
   });
   if (!switched || all_workspaces_) old_tab_listings = std::exchange(tab_workspace_listings_, std::move(result.tab_listings));
+  ++listings_replaced_;
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in, before the sidebar keeps it.
   if (result.conversations) {

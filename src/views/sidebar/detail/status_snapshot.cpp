@@ -55,12 +55,18 @@ namespace views {
 
 std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
   // Every render asks (the tab bar counts them): over a host of thousands of spaces and agents,
-  // neither an id nor a record is copied for it.
-  std::unordered_set<std::string_view> shown;
-  visit_spaces([&](const records::SpaceSummary& space) {
-    shown.insert(space.id);
-    return true;
-  });
+  // neither an id nor a record is copied for it, and the shown spaces' ids are gathered once per
+  // pass that replaced the listings (or switch between one workspace and all of them).
+  const std::pair made_for{listings_replaced_, all_workspaces_};
+  if (shown_space_ids_for_ != made_for) {
+    shown_space_ids_.clear();
+    visit_spaces([&](const records::SpaceSummary& space) {
+      shown_space_ids_.insert(space.id);
+      return true;
+    });
+    shown_space_ids_for_ = made_for;
+  }
+  const auto& shown = shown_space_ids_;
   std::vector<sidebar::AgentRef> out;
   for (const auto& c : conversations())
     if (c.terminal_open && shown.contains(c.space_id)) out.emplace_back(&c);
