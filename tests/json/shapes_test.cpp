@@ -9,7 +9,7 @@ namespace {
 using namespace jt;
 
 template <typename T>
-std::string text_error(std::string_view text) {
+std::string shapes_text_error(std::string_view text) {
   auto r = json::read<T>(text);
   return r ? "ok" : r.error().text();
 }
@@ -21,7 +21,7 @@ TEST(JsonShapes, UntaggedChoiceTriesEachAlternativeInOrder) {
     EXPECT_TRUE(std::holds_alternative<std::string>(json::read<LogColor>(text).value())) << text;
   }
   for (const char* text : {"256", "-1", "2.5", "1e2", "true", "[1]"}) {
-    const auto t = text_error<LogColor>(text);
+    const auto t = shapes_text_error<LogColor>(text);
     EXPECT_EQ(t.substr(0, t.find(" at line")), "data did not match any variant of untagged enum CheckLogColor")
         << text;
     auto v = json::read<LogColor>(json::parse(text).value());
@@ -44,10 +44,10 @@ TEST(JsonShapes, FlattenedRecordTakesTheOtherKeys) {
   EXPECT_EQ(json::write_compact(*r),
             R"({"id":"i","title":"t","parentId":null,"comments":["c"],"due":null})");
 
-  EXPECT_EQ(text_error<Detail>(R"({"id": "i"})"), "missing field `title` at line 1 column 11");
-  EXPECT_EQ(text_error<Detail>(R"({"id": "i", "title": "t", "id": "j"})"),
+  EXPECT_EQ(shapes_text_error<Detail>(R"({"id": "i"})"), "missing field `title` at line 1 column 11");
+  EXPECT_EQ(shapes_text_error<Detail>(R"({"id": "i", "title": "t", "id": "j"})"),
             "duplicate field `id` at line 1 column 36");
-  EXPECT_EQ(text_error<Detail>(R"(["i", "t"])"),
+  EXPECT_EQ(shapes_text_error<Detail>(R"(["i", "t"])"),
             "invalid type: sequence, expected struct Detail at line 1 column 0");
   auto v = json::read<Detail>(json::parse(R"({"id": "i", "title": "t", "due": "d"})").value());
   ASSERT_TRUE(v);
@@ -117,10 +117,10 @@ TEST(JsonShapes, StringsAndValues) {
   EXPECT_EQ(a[4].kind(), json::Value::Kind::Signed);
   EXPECT_EQ(a[5].kind(), json::Value::Kind::Float);
   EXPECT_EQ(a[6].kind(), json::Value::Kind::Float);
-  EXPECT_EQ(text_error<Checkout>("{\"spaceId\": \"\xff\", \"name\": \"n\"}"),
+  EXPECT_EQ(shapes_text_error<Checkout>("{\"spaceId\": \"\xff\", \"name\": \"n\"}"),
             "invalid unicode code point at line 1 column 15");
   // The found text of a string escapes what a log line must not hold.
-  EXPECT_EQ(text_error<std::uint32_t>(R"("a\"b\n")"),
+  EXPECT_EQ(shapes_text_error<std::uint32_t>(R"("a\"b\n")"),
             R"(invalid type: string "a\"b\n", expected u32 at line 1 column 8)");
 }
 
