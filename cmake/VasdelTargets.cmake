@@ -97,7 +97,8 @@ endif()
 # of source (none without it). SPREAD puts each unit in the folder's first batch whose units
 # define none of its file-local names, instead of keeping a unit that clashes with a neighbour out
 # of every batch (VASDEL_UNITY_APART); units with using-directives at namespace scope share a batch
-# only with units bringing in the same namespaces.
+# only with units bringing in the same namespaces. What a test unit holds in its own namespace
+# (named after its file, cmake/batch_names.cpp) clashes with no neighbour.
 function(vasdel_unity target)
   cmake_parse_arguments(U "SPREAD" "BYTES;UNITS" "" ${ARGN})
   if(NOT U_BYTES)
