@@ -800,3 +800,49 @@ TEST(Text, ATextNextToOneThatSetsOneThingMoreKeepsItsOwnLook) {
   }
   EXPECT_EQ(seen, 3 * OneThingMore::kThings);
 }
+
+namespace {
+
+// Runs that stop short of the text, run past it, are empty or come after its end are laid out as
+// the runs that cover it exactly: the tail in the last run's look, nothing past the end.
+TEST(Text, RunsThatDoNotCoverTheTextExactlyLayItOutAsTheRunsThatDo) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  ASSERT_TRUE(ts.add_builtin_fonts());
+  const Hsla red = rgb(0xff0000), blue = rgb(0x0000ff);
+  auto with_runs = [](std::string text, std::vector<TextRun> runs) {
+    TextLayoutRequest r = request(std::move(text));
+    r.runs = std::move(runs);
+    return r;
+  };
+  auto run = [](std::size_t len, Hsla colour, int weight = FontWeight::kNormal) {
+    return TextRun{len, Font{"Inter", FontWeight{weight}, FontStyle::Normal}, colour, {}, {}, {}};
+  };
+  struct Case {
+    const char* name;
+    TextLayoutRequest given, exact;
+  };
+  const Case cases[] = {
+      {"short of the end", with_runs("abc defgh", {run(4, red)}), with_runs("abc defgh", {run(4, red), run(5, red)})},
+      {"past the end", with_runs("abc defgh", {run(4, red), run(40, blue, FontWeight::kBold)}),
+       with_runs("abc defgh", {run(4, red), run(5, blue, FontWeight::kBold)})},
+      {"an empty run", with_runs("abc defgh", {run(4, red), run(0, blue), run(5, red)}),
+       with_runs("abc defgh", {run(4, red), run(5, red)})},
+      {"after the end", with_runs("abc", {run(3, red), run(2, blue, FontWeight::kBold)}), with_runs("abc", {run(3, red)})},
+      {"an empty text without runs", with_runs("", {}), with_runs("", {TextRun{}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = ts.layout_uncached(c.given), want = ts.layout_uncached(c.exact);
+    EXPECT_EQ(got->runs, want->runs);
+    EXPECT_EQ(got->width, want->width);
+    ASSERT_EQ(got->lines.size(), want->lines.size());
+    ASSERT_EQ(got->platform->runs.size(), want->platform->runs.size());
+    for (std::size_t i = 0; i < got->platform->runs.size(); ++i) {
+      EXPECT_EQ(got->platform->runs[i].glyphs.glyphIndexes(), want->platform->runs[i].glyphs.glyphIndexes());
+      EXPECT_EQ(got->platform->runs[i].color, want->platform->runs[i].color);
+    }
+  }
+}
+
+}  // namespace

@@ -593,12 +593,29 @@ std::vector<TextRun> normalized_runs(const TextLayoutRequest& r) {
   return runs;
 }
 
+// Whether the runs are what `normalized_runs` makes of them (with one run for an empty text).
+bool runs_cover_text(const TextLayoutRequest& r) {
+  if (r.text.empty()) return r.runs.size() == 1;
+  std::size_t pos = 0;
+  for (const auto& run : r.runs) {
+    if (run.len == 0 || pos >= r.text.size() || run.len > r.text.size() - pos) return false;
+    pos += run.len;
+  }
+  return pos == r.text.size();
+}
+
 }  // namespace
 
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutRequest& req) {
-  TextLayoutRequest r = req;
-  r.runs = normalized_runs(req);
-  if (r.runs.empty()) r.runs.push_back(req.runs.empty() ? TextRun{} : req.runs.front());
+  // Most requests' runs cover the text exactly already (one run for all of it): those are shaped
+  // as they came, without a copy of the text and its runs for every text shaped.
+  std::optional<TextLayoutRequest> fixed;
+  if (!runs_cover_text(req)) {
+    fixed = req;
+    fixed->runs = normalized_runs(req);
+    if (fixed->runs.empty()) fixed->runs.push_back(req.runs.empty() ? TextRun{} : req.runs.front());
+  }
+  const TextLayoutRequest& r = fixed ? *fixed : req;
 
   auto build = [&](const TextLayoutRequest& rq, bool limit_lines) {
     auto out = std::make_shared<TextLayout>();
