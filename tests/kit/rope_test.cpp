@@ -54,6 +54,8 @@ TEST(Rope, EditsMatchAPlainStringUnderRandomOperations) {
     if (i == model.size() || model[i] == '\n') {
       ASSERT_EQ(r.line_start(line), start) << line;
       ASSERT_EQ(r.line_end(line), i) << line;
+      ASSERT_EQ(r.line_end_at(start), i) << line;
+      ASSERT_EQ(r.line_end_at(start + (i - start) / 2), i) << line;
       start = i + 1;
       ++line;
     }

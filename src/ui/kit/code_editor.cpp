@@ -253,10 +253,15 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
   };
   auto rows = std::make_shared<std::vector<Row>>();
   rows->reserve(last_row - std::min(first_row, last_row));
+  // Each line in sight starts after the end of the one before: its start is not looked up again.
+  std::size_t next_line = 0, next_start = 0;
   for (std::size_t r = first_row; r < last_row;) {
     const auto [line, sub] = row_to_line(r);
-    const std::size_t ls = rope_.line_start(line);
-    std::string text = rope_.substr(ls, rope_.line_end(line) - ls);
+    const std::size_t ls = r > first_row && line == next_line ? next_start : rope_.line_start(line);
+    const std::size_t le = rope_.line_end_at(ls);
+    next_line = line + 1;
+    next_start = le + 1;
+    std::string text = rope_.substr(ls, le - ls);
     const std::size_t subs = wrap_cols() ? rows_.start[line + 1] - rows_.start[line] : 1;
     if (subs == 1) {
       // A row that is its whole line takes the line's text as it is.

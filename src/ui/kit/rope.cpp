@@ -153,6 +153,18 @@ std::size_t Rope::line_end(std::size_t line) const {
   return line_start(line + 1) - 1;
 }
 
+std::size_t Rope::line_end_at(std::size_t offset) const {
+  if (chunks_.empty()) return 0;
+  auto [index, within] = locate(offset);
+  for (; index < chunks_.size(); ++index, within = 0) {
+    const auto& t = chunks_[index].text;
+    if (within >= t.size()) continue;
+    if (const auto* nl = static_cast<const char*>(std::memchr(t.data() + within, '\n', t.size() - within)))
+      return byte_prefix_[index] + static_cast<std::size_t>(nl - t.data());
+  }
+  return size_;
+}
+
 std::size_t Rope::line_of(std::size_t offset) const {
   offset = std::min(offset, size_);
   if (chunks_.empty()) return 0;

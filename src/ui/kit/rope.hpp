@@ -37,6 +37,9 @@ class Rope {
   std::size_t line_start(std::size_t line) const;
   // End of `line`, before its "\n".
   std::size_t line_end(std::size_t line) const;
+  // End of the line holding byte `offset`, before its "\n": from a line's start, what `line_end`
+  // gives without finding the line again.
+  std::size_t line_end_at(std::size_t offset) const;
   std::string line(std::size_t line) const {
     const std::size_t start = line_start(line);
     return substr(start, line_end(line) - start);
