@@ -135,10 +135,6 @@ TEST(KitCodeEditor, AFrameFromKeptRowsShowsWhatANewEditorShows) {
     });
     w.draw_if_dirty();
     w.draw();
-    // Rows wrapped anew (or no longer) leave the scroll where it was: kept within the text, as
-    // a new editor can be scrolled.
-    t.app().update(ed, [](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) { e.scroll_by(0, cx); });
-    w.draw();
   };
   const std::vector<std::pair<const char*, std::function<void(kit::CodeEditor&, Context<kit::CodeEditor>&)>>> steps = {
       {"scroll", [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) { e.scroll_by(static_cast<float>(pick(3000)) - 1200, cx); }},
@@ -209,6 +205,58 @@ TEST(KitCodeEditor, AFrameFromKeptRowsShowsWhatANewEditorShows) {
     ASSERT_EQ(t.app().read(fresh).scroll_top(), top) << what << " at step " << i;
     const auto a = w.pixels(), b = other.pixels();
     ASSERT_EQ(a.rgba == b.rgba, true) << what << " at step " << i;
+  }
+}
+
+// Rows that get fewer (wrapping turned off, a smaller line height, rows wrapped wider) leave the
+// view on the text's last rows rather than past its end, where nothing shows.
+TEST(KitCodeEditor, FewerRowsKeepTheLastOnesInSight) {
+  harness::TestApp t;
+  kit::init(t.app());
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "row " + std::to_string(i) + " " + std::string(120, 'w') + "\n";
+  struct Case {
+    const char* name;
+    std::function<void(kit::CodeEditor&)> before, after;
+    Size window_after;
+  };
+  const auto nothing = [](kit::CodeEditor&) {};
+  const Case cases[] = {
+      {"wrapping turned off", [](kit::CodeEditor& e) { e.soft_wrap(true); }, [](kit::CodeEditor& e) { e.soft_wrap(false); }, {400, 300}},
+      {"a smaller line height", [](kit::CodeEditor& e) { e.line_height(30); }, [](kit::CodeEditor& e) { e.line_height(15); }, {400, 300}},
+      {"rows wrapped wider", [](kit::CodeEditor& e) { e.soft_wrap(true); }, nothing, {1400, 300}},
+  };
+  // Pixels unlike the gutter's top corner, which only the background paints: the rows' text.
+  auto inked = [](const harness::Pixels& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const Rgba a = p.at(x, y), corner = p.at(0, 0);
+        n += a.r != corner.r || a.g != corner.g || a.b != corner.b;
+      }
+    return n;
+  };
+  for (const Case& c : cases) {
+    View<kit::CodeEditor> ed;
+    auto w = t.open_any({400, 300}, [&](Window&, App& app) {
+      ed = app.new_view<kit::CodeEditor>([&](Context<kit::CodeEditor>&) {
+        kit::CodeEditor e(text);
+        c.before(e);
+        return e;
+      });
+      return AnyView(ed);
+    });
+    w.draw();
+    w.scroll_pixels(Point{200, 150}, Point{0, -1e7f});
+    ASSERT_GT(inked(w.pixels()), 2000) << c.name;
+    t.app().update(ed, [&](kit::CodeEditor& e, Context<kit::CodeEditor>& cx) {
+      c.after(e);
+      cx.notify();
+    });
+    w.resize(c.window_after);
+    w.draw_if_dirty();
+    w.draw();
+    EXPECT_GT(inked(w.pixels()), 2000) << c.name;
   }
 }
 

@@ -192,9 +192,12 @@ void CodeEditor::move_lines(long delta, bool select, Context<CodeEditor>& cx) {
   cx.notify();
 }
 
+float CodeEditor::max_scroll_top() const {
+  return std::max(0.0f, static_cast<float>(row_count()) * line_height_ - viewport_height_);
+}
+
 void CodeEditor::scroll_by(float dy, Context<CodeEditor>& cx) {
-  const float max = std::max(0.0f, static_cast<float>(row_count()) * line_height_ - viewport_height_);
-  scroll_top_ = std::clamp(scroll_top_ + dy, 0.0f, max);
+  scroll_top_ = std::clamp(scroll_top_ + dy, 0.0f, max_scroll_top());
   cx.notify();
 }
 
@@ -236,6 +239,9 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
   const Theme& t = theme(app);
   const float fs = font_size_ > 0 ? font_size_ : t.rem(0.875f);
   line_height_ = line_height_set_ > 0 ? line_height_set_ : std::round(fs * 1.5f);
+  // Rows that got fewer (wrapping turned off, a smaller line height) keep the last ones in sight.
+  // Wrapped rows are known once the width is, when painting.
+  if (!wrap_) scroll_top_ = std::min(scroll_top_, max_scroll_top());
   const bool focused = focus_.is_focused(window);
   const auto& c = t.colors;
   const std::string family = font_family_.empty() ? t.mono_font_family : font_family_;
@@ -292,6 +298,12 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
       if (wrap && cols != e.wrap_cols_) {
         e.wrap_cols_ = std::max<std::size_t>(1, cols);
         w.refresh();  // rows depend on the width
+      }
+      // Fewer rows than when it was scrolled (rows wrapped wider, a taller view) keep the last
+      // rows in sight rather than none.
+      if (const float max = e.max_scroll_top(); e.scroll_top_ > max) {
+        e.scroll_top_ = max;
+        w.refresh();
       }
     });
     w.push_content_mask(b);

@@ -57,6 +57,8 @@ class CodeEditor {
   };
   void apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx);
   void reveal_cursor();
+  // How far the rows can scroll: the last row at the bottom of the view.
+  float max_scroll_top() const;
   // Wrapped rows: which row a line starts on, rebuilt when the text or the width changes.
   std::size_t wrap_cols() const { return wrap_ ? wrap_cols_ : 0; }
   void ensure_rows() const;
