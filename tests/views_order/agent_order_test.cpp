@@ -244,6 +244,29 @@ TEST(AgentOrder, ForestAgreesWithTheWalkByWalkBuild) {
   }
 }
 
+// Long lists, where the names' table is large and probed far: half the names shared, parents and
+// saved slots naming listed and unlisted agents.
+TEST(AgentOrder, LongForestsAgreeWithTheWalkByWalkBuild) {
+  std::mt19937 rng(51);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int run = 0; run < 12; ++run) {
+    const std::size_t n = 500 + pick(2500);
+    const std::size_t names = n / 2 + 1;
+    std::vector<AgentOrderEntry> entries(n);
+    for (auto& e : entries) {
+      e.name = "agent-" + std::to_string(pick(names));
+      if (pick(5)) e.parent = "agent-" + std::to_string(pick(names + names / 4));
+      e.time = static_cast<std::int64_t>(pick(50));
+      e.rank = static_cast<std::uint8_t>(pick(4));
+    }
+    std::vector<AgentStatusPair> saved;
+    for (std::size_t k = pick(n); k > 0; --k)
+      saved.push_back({"agent-" + std::to_string(pick(names + names / 4)), static_cast<std::uint8_t>(pick(4))});
+    const bool cross = pick(2);
+    ASSERT_EQ(build_parent_order(entries, saved, cross), reference_parent_order(entries, saved, cross)) << "run " << run;
+  }
+}
+
 TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
   const std::vector<AgentOrderEntry> entries = {{"p", {}, 3, 1}, {"k", "p", 2, 0}, {"s", "p", 1, 1}};
   auto rows = build_parent_order(entries, {}, false);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-
-#include <boost/unordered/unordered_flat_map.hpp>
+#include <bit>
+#include <functional>
 
 #include "core/error.hpp"
 #include "views/model/order/names.hpp"
@@ -159,6 +159,65 @@ std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
   return out;
 }
 
+namespace {
+
+// Names to the first entry of each, in 8-byte slots (a tag from the name's hash and the entry + 1)
+// probed in a row from the place the hash gives; on a matching tag the entry's own name is
+// compared. A slot's place is known from the hash alone, so the slots of the next few names can be
+// asked for ahead and their reads overlap instead of waiting one after another.
+class NameTable {
+ public:
+  static constexpr std::uint32_t kMissing = ~std::uint32_t{0};
+
+  explicit NameTable(std::span<const AgentOrderEntry> entries) : entries_(entries) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * entries.size()) capacity *= 2;
+    slots_.assign(capacity, 0);
+    shift_ = 64 - std::countr_zero(capacity);
+  }
+
+  static std::uint64_t hash(std::string_view name) {
+    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) * 0x9E3779B97F4A7C15ULL;
+  }
+  void ask_ahead(std::uint64_t h) const { __builtin_prefetch(&slots_[place(h)]); }
+
+  // The first entry of that name, or kMissing.
+  std::uint32_t find(std::string_view name, std::uint64_t h) const {
+    for (std::size_t at = place(h);; at = next(at)) {
+      const std::uint64_t slot = slots_[at];
+      if (slot == 0) return kMissing;
+      if (matches(slot, name, h)) return entry_of(slot);
+    }
+  }
+  // The first entry of entry e's name: e itself when none came before it.
+  std::uint32_t insert(std::uint32_t e, std::uint64_t h) {
+    const std::string_view name = entries_[e].name;
+    for (std::size_t at = place(h);; at = next(at)) {
+      std::uint64_t& slot = slots_[at];
+      if (slot == 0) {
+        slot = (tag_of(h) << 32) | (std::uint64_t{e} + 1);
+        return e;
+      }
+      if (matches(slot, name, h)) return entry_of(slot);
+    }
+  }
+
+ private:
+  std::size_t place(std::uint64_t h) const { return static_cast<std::size_t>(h >> shift_); }
+  std::size_t next(std::size_t at) const { return (at + 1) & (slots_.size() - 1); }
+  static std::uint64_t tag_of(std::uint64_t h) { return h & 0xffffffffu; }
+  static std::uint32_t entry_of(std::uint64_t slot) { return static_cast<std::uint32_t>((slot & 0xffffffffu) - 1); }
+  bool matches(std::uint64_t slot, std::string_view name, std::uint64_t h) const {
+    return (slot >> 32) == tag_of(h) && entries_[entry_of(slot)].name == name;
+  }
+
+  std::span<const AgentOrderEntry> entries_;
+  std::vector<std::uint64_t> slots_;
+  int shift_ = 0;
+};
+
+}  // namespace
+
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
                                              std::span<const AgentStatusPair> saved, bool allow_cross_rank) {
   // The lists below hold 32-bit indices and a byte or two per entry, so that those of tens of
@@ -169,37 +228,52 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   const std::size_t n = entries.size();
   if (n >= kNone || saved.size() >= kNone) core::fatal("agent order: more agents than a row index holds");
 
-  // One pass over the entries, each name once into a map to the first entry of that name;
+  // One pass over the entries, each name once into a table to the first entry of that name;
   // `next_of_name` chains the entries of one name in index order, and `last_of_name` (on the
   // first) is the entry a parent link names. In the same pass each entry's rank and time are kept
   // and its parent's name is looked up, once more after the pass when that name comes later. The
-  // saved order is read through the same map, so no map of the saved order is made.
+  // saved order is read through the same table, so no map of the saved order is made.
   struct Link {
     Index parent = kNone;  // while the entries are read, the first entry of the parent's name
     std::uint8_t rank = 0;
     bool edge = false;
   };
-  boost::unordered_flat_map<std::string_view, Index> first_of_name;
-  first_of_name.reserve(n);
+  NameTable first_of_name(entries);
   std::vector<Index> first(n), next_of_name(n, kNone), last_of_name(n, kNone), parent_later;
   std::vector<Link> links(n);
   std::vector<std::int64_t> times(n);
+  // The names and parents of the next few entries hashed ahead, their slots asked for.
+  constexpr std::size_t kAhead = 8;
+  std::array<std::uint64_t, kAhead> name_hash{}, parent_hash{};
+  const auto has_parent = [&](const AgentOrderEntry& entry) { return entry.parent && *entry.parent != entry.name; };
+  const auto hash_ahead = [&](std::size_t j) {
+    if (j >= n) return;
+    name_hash[j % kAhead] = NameTable::hash(entries[j].name);
+    first_of_name.ask_ahead(name_hash[j % kAhead]);
+    if (!has_parent(entries[j])) return;
+    parent_hash[j % kAhead] = NameTable::hash(*entries[j].parent);
+    first_of_name.ask_ahead(parent_hash[j % kAhead]);
+  };
+  for (std::size_t j = 0; j < kAhead; ++j) hash_ahead(j);
   for (std::size_t i = 0; i < n; ++i) {
     const AgentOrderEntry& entry = entries[i];
-    const auto [it, fresh] = first_of_name.try_emplace(entry.name, static_cast<Index>(i));
-    const Index f = it->second;
+    const std::uint64_t own = name_hash[i % kAhead], up = parent_hash[i % kAhead];
+    hash_ahead(i + kAhead);
+    const Index f = first_of_name.insert(static_cast<Index>(i), own);
     first[i] = f;
-    if (!fresh) next_of_name[last_of_name[f]] = static_cast<Index>(i);
+    if (f != i) next_of_name[last_of_name[f]] = static_cast<Index>(i);
     last_of_name[f] = static_cast<Index>(i);
     links[i].rank = entry.rank;
     times[i] = entry.time;
     // A parent counts when present, not the entry's own name, and naming a listed entry.
-    if (!entry.parent || *entry.parent == entry.name) continue;
-    if (const auto up = first_of_name.find(*entry.parent); up != first_of_name.end()) links[i].parent = up->second;
+    if (!has_parent(entry)) continue;
+    if (const Index p = first_of_name.find(*entry.parent, up); p != NameTable::kMissing) links[i].parent = p;
     else parent_later.push_back(static_cast<Index>(i));
   }
-  for (const Index i : parent_later)
-    if (const auto up = first_of_name.find(*entries[i].parent); up != first_of_name.end()) links[i].parent = up->second;
+  for (const Index i : parent_later) {
+    const std::string_view p = *entries[i].parent;
+    if (const Index f = first_of_name.find(p, NameTable::hash(p)); f != NameTable::kMissing) links[i].parent = f;
+  }
   // An edge of the forest when of the same rank or when such parents are allowed.
   for (auto& link : links)
     if (link.parent != kNone) link.parent = last_of_name[link.parent];
@@ -210,12 +284,22 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   // with it; per slot, the first entry of the name it holds.
   std::vector<Index> saved_slot(n, kNone), first_of_slot(saved.size(), kNone);
   std::vector<std::uint8_t> saved_rank(n, 0);
-  for (std::size_t k = 0; k < saved.size(); ++k)
-    if (const auto it = first_of_name.find(saved[k].id); it != first_of_name.end()) {
-      first_of_slot[k] = it->second;
-      saved_slot[it->second] = static_cast<Index>(k);
-      saved_rank[it->second] = saved[k].status;
+  std::array<std::uint64_t, kAhead> slot_hash{};
+  const auto hash_slot_ahead = [&](std::size_t k) {
+    if (k >= saved.size()) return;
+    slot_hash[k % kAhead] = NameTable::hash(saved[k].id);
+    first_of_name.ask_ahead(slot_hash[k % kAhead]);
+  };
+  for (std::size_t k = 0; k < kAhead; ++k) hash_slot_ahead(k);
+  for (std::size_t k = 0; k < saved.size(); ++k) {
+    const std::uint64_t h = slot_hash[k % kAhead];
+    hash_slot_ahead(k + kAhead);
+    if (const Index f = first_of_name.find(saved[k].id, h); f != NameTable::kMissing) {
+      first_of_slot[k] = f;
+      saved_slot[f] = static_cast<Index>(k);
+      saved_rank[f] = saved[k].status;
     }
+  }
 
   // Which entries lie on a cycle of those edges: each entry is walked once, a walk ending at an
   // entry already settled or at one on its own path (the cycle runs from there to the walk's end).
