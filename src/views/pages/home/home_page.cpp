@@ -151,9 +151,10 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   target_ = prefs.target;
   agent_pick_ = prefs.agent;
   start_in_background_ = prefs.background;
-  // The reading the program began as it started, when this is the page it was begun for.
+  // The reading the program began as it started, when this is the page it was begun for; else
+  // one begun now, which the first render takes.
   if (auto early = take_early_date_greeting()) greeting_ = std::move(*early);
-  else greeting_ = read_date_greeting();
+  else pending_greeting_ = PendingDateGreeting::begin();
 
   load_agent_options(cx);
   arm_settle_delay(cx);
