@@ -449,7 +449,15 @@ std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>>
         list.reserve(list.size() + arriving[node]);
       }
     std::vector<std::uint8_t> moved(n, 0);
-    for (const auto& [i, c] : nesting.moves) {
+    // A moving card is read whole: the ones a few moves ahead are asked for meanwhile.
+    constexpr std::size_t kAhead = 4;
+    const auto& moves = nesting.moves;
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+      if (m + kAhead < moves.size()) {
+        const auto* ahead = reinterpret_cast<const char*>(&cards[moves[m + kAhead].first]);
+        for (std::size_t line = 0; line < sizeof(CanvasCard); line += 64) __builtin_prefetch(ahead + line);
+      }
+      const auto& [i, c] = moves[m];
       CanvasCard& creator = *card_at(c.node);
       parents.insert_or_assign(cards[i].id, creator.id);
       creator.children.push_back(std::move(cards[i]));
