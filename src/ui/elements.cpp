@@ -577,8 +577,15 @@ Div::~Div() {
   if (n <= 1) return;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
-      const char* next = reinterpret_cast<const char*>(children_[i + kAhead].get());
-      for (int line = 0; line < 6; ++line) __builtin_prefetch(next + 64 * line, 0, 3);
+      // Elements are cut in the order they are made, a container after its children: a row of
+      // a list and its whole tree lie between the end of the row before and the row's own end
+      // (rows are mostly containers). A span longer than a row's few elements is not a row's:
+      // then the row's own block alone is asked for.
+      constexpr std::uintptr_t kRow = sizeof(Div), kLongest = 4096;
+      std::uintptr_t from = reinterpret_cast<std::uintptr_t>(children_[i + kAhead - 1].get()) + kRow;
+      const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(children_[i + kAhead].get()) + kRow;
+      if (to < from + 64 || to > from + kLongest) from = to - kRow - 64;
+      for (std::uintptr_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at), 0, 3);
     }
     children_[i] = AnyElement();
   }
