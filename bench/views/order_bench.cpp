@@ -144,14 +144,16 @@ Running make_running(std::size_t scale) {
 // Both modes of the running section and its leaf counts, as one render asks.
 void BM_RunTree(benchmark::State& st) {
   const auto r = make_running(static_cast<std::size_t>(st.range(0)));
-  std::unordered_map<std::string, std::string> names;
-  for (const auto& f : r.families)
-    for (const auto& [id, label] : f.members) names.emplace(id, label);
-  const auto label = [&](const std::string& id) -> std::optional<std::string> {
-    auto it = names.find(id);
-    if (it == names.end()) return std::nullopt;
-    return it->second;
-  };
+  // The labels "By kind" shows, made as the running section makes them: a family's own space by
+  // its top-level space's name.
+  std::vector<records::SpaceSummary> top_spaces(r.families.size());
+  std::vector<const records::SpaceSummary*> tops;
+  for (std::size_t f = 0; f < r.families.size(); ++f) {
+    top_spaces[f].id = r.families[f].id;
+    top_spaces[f].name = "Project " + std::to_string(f);
+    tops.push_back(&top_spaces[f]);
+  }
+  const auto label = run_tree::family_space_labels(r.families, tops);
   for (auto _ : st) {
     const auto groups = run_tree::build_group_rows(r.items, r.families);
     for (const auto& g : groups) benchmark::DoNotOptimize(process_rows::collect_leaf_rows(g.rows));

@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -253,7 +252,8 @@ std::vector<ClassRows> build_kind_rows(
 
 std::function<std::optional<std::string>(const std::string&)> family_space_labels(
     std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops) {
-  auto labels = std::make_shared<std::unordered_map<std::string, std::string>>();
+  // Flat, so that a label is found in the table's own slots rather than in a node of its own.
+  auto labels = std::make_shared<boost::unordered_flat_map<std::string, std::string>>();
   for (std::size_t f = 0; f < families.size(); ++f)
     for (const auto& [id, label] : families[f].members)
       labels->try_emplace(id, id == families[f].id && f < tops.size() ? tops[f]->name : label);
