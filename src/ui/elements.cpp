@@ -550,6 +550,23 @@ namespace {
 using detail::register_mouse;
 }  // namespace
 
+namespace {
+
+// Asks for the memory of `row`, an element of a list, and of what it holds, where `before` is
+// the element before it in the list. Elements are cut in the order they are made, a container
+// after its children: a row and its whole tree lie between the end of the row before and the
+// row's own end (rows are mostly containers). A span longer than a row's few elements is not a
+// row's: then the row's own block alone is asked for (`dropping`: and the line after it).
+[[gnu::always_inline]] inline void prefetch_row(const Element* before, const Element* row, bool dropping) {
+  constexpr std::uintptr_t kRow = sizeof(Div), kLongest = 4096;
+  std::uintptr_t from = reinterpret_cast<std::uintptr_t>(before) + kRow;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(row) + kRow;
+  if (to < from + 64 || to > from + kLongest) from = to - kRow - (dropping ? 64 : 0);
+  for (std::uintptr_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at), 0, 3);
+}
+
+}  // namespace
+
 // ---- AnyElement ----
 
 AnyElement::AnyElement(std::string s) : e_(std::make_unique<Text>(std::move(s))) {}
@@ -577,15 +594,7 @@ Div::~Div() {
   if (n <= 1) return;
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) {
-      // Elements are cut in the order they are made, a container after its children: a row of
-      // a list and its whole tree lie between the end of the row before and the row's own end
-      // (rows are mostly containers). A span longer than a row's few elements is not a row's:
-      // then the row's own block alone is asked for.
-      constexpr std::uintptr_t kRow = sizeof(Div), kLongest = 4096;
-      std::uintptr_t from = reinterpret_cast<std::uintptr_t>(children_[i + kAhead - 1].get()) + kRow;
-      const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(children_[i + kAhead].get()) + kRow;
-      if (to < from + 64 || to > from + kLongest) from = to - kRow - 64;
-      for (std::uintptr_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at), 0, 3);
+      prefetch_row(children_[i + kAhead - 1].get(), children_[i + kAhead].get(), true);
     }
     children_[i] = AnyElement();
   }
@@ -660,9 +669,11 @@ LayoutId Div::request_layout(Window& w) {
   auto& scratch = id_scratch();
   const std::size_t base = scratch.size();
   for (std::size_t i = 0; i < children_.size(); ++i) {
-    // A long list's rows were made one by one all over the heap: ask for the next row's element
-    // while this one is laid out.
-    if (i + 1 < children_.size()) {
+    // A long list's rows were last touched when the view built them: ask for the row after the
+    // next while this one is laid out.
+    if (i + 2 < children_.size()) {
+      prefetch_row(children_[i + 1].get(), children_[i + 2].get(), false);
+    } else if (i + 1 < children_.size()) {
       const char* next = reinterpret_cast<const char*>(children_[i + 1].get());
       for (int line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
     }
