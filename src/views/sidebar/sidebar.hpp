@@ -994,6 +994,10 @@ class Sidebar {
   // made in: every render filters the host's agents by it.
   mutable std::optional<std::pair<std::uint64_t, bool>> shown_space_ids_for_;
   mutable std::unordered_set<std::string_view> shown_space_ids_;
+  // The open conversations of those spaces in list order, kept for the list (held, so that no
+  // other list takes its address) and the ids they were picked by.
+  mutable std::shared_ptr<const std::vector<records::ConversationSummary>> shown_picked_from_;
+  mutable std::vector<sidebar::AgentRef> shown_conversations_;
   std::unordered_map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_agents_;

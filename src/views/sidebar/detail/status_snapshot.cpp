@@ -55,8 +55,9 @@ namespace views {
 
 std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
   // Every render asks (the tab bar counts them): over a host of thousands of spaces and agents,
-  // neither an id nor a record is copied for it, and the shown spaces' ids are gathered once per
-  // pass that replaced the listings (or switch between one workspace and all of them).
+  // neither an id nor a record is copied for it. The shown spaces' ids are gathered once per pass
+  // that replaced the listings (or switch between one workspace and all of them), and the
+  // conversations picked by them once per conversation list; the few shell agents each time.
   const std::pair made_for{listings_replaced_, all_workspaces_};
   if (shown_space_ids_for_ != made_for) {
     shown_space_ids_.clear();
@@ -65,11 +66,18 @@ std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
       return true;
     });
     shown_space_ids_for_ = made_for;
+    shown_picked_from_.reset();
   }
   const auto& shown = shown_space_ids_;
+  if (shown_picked_from_ != conversations_) {
+    shown_conversations_.clear();
+    for (const auto& c : *conversations_)
+      if (c.terminal_open && shown.contains(c.space_id)) shown_conversations_.emplace_back(&c);
+    shown_picked_from_ = conversations_;
+  }
   std::vector<sidebar::AgentRef> out;
-  for (const auto& c : conversations())
-    if (c.terminal_open && shown.contains(c.space_id)) out.emplace_back(&c);
+  out.reserve(shown_conversations_.size() + lists_.shell_agents.size());
+  out.assign(shown_conversations_.begin(), shown_conversations_.end());
   for (const auto& a : lists_.shell_agents)
     if (shown.contains(a.space_id)) out.emplace_back(&a);
   return out;
