@@ -37,25 +37,20 @@ std::optional<ClientLayout> read_legacy(std::string_view text) {
 
 }  // namespace
 
-StartLayout read_or_migrate(const std::filesystem::path& layout_path, const std::filesystem::path& legacy_path) {
+ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
+                             const std::filesystem::path& legacy_path) {
   auto text = store::read_text(layout_path);
   if (text) {
     auto layout = json::read<ClientLayout>(*text);
-    return {layout ? std::move(*layout) : ClientLayout{}, false};
+    return layout ? std::move(*layout) : ClientLayout{};
   }
-  if (text.error() != store::ReadFailure::missing) return {};
-  StartLayout migrated{{}, true};
+  if (text.error() != store::ReadFailure::missing) return ClientLayout{};
+  ClientLayout migrated;
   if (auto legacy = store::read_text(legacy_path)) {
-    if (auto layout = read_legacy(*legacy)) migrated.layout = std::move(*layout);
+    if (auto layout = read_legacy(*legacy)) migrated = std::move(*layout);
   }
+  (void)save(migrated, layout_path);
   return migrated;
-}
-
-ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
-                             const std::filesystem::path& legacy_path) {
-  auto start = read_or_migrate(layout_path, legacy_path);
-  if (start.write) (void)save(start.layout, layout_path);
-  return std::move(start.layout);
 }
 
 std::string to_text(const ClientLayout& layout) { return json::write_indented(layout); }

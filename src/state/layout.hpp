@@ -20,13 +20,6 @@ using records::ClientLayout;
 // failed write is lost silently: the next start migrates again).
 ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
                              const std::filesystem::path& legacy_path);
-// The same, leaving the write to the caller: `write` says the layout file did not exist and must
-// be written with `layout`.
-struct StartLayout {
-  ClientLayout layout;
-  bool write = false;
-};
-StartLayout read_or_migrate(const std::filesystem::path& layout_path, const std::filesystem::path& legacy_path);
 
 // Every member but "library_workspace", nulls and falses included.
 std::string to_text(const ClientLayout& layout);

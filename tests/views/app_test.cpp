@@ -193,28 +193,6 @@ TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
   EXPECT_TRUE(state::layout::load_or_migrate(paths.layout, paths.app_state).sidebar_collapsed);
 }
 
-// A first start's layout file is written in the background with the layout in force; a save the
-// root view makes at once after the start still ends up in the file, never the start's write over
-// it.
-TEST_F(RootView, AFirstStartsLayoutIsWrittenBehindTheWindowAndALaterSaveHoldsOverIt) {
-  const auto stored = [&] { return state::layout::load_or_migrate(paths.layout, paths.app_state); };
-  {
-    auto o = open();
-    VasdelApp::wait_for_write_of(paths.layout);
-    ASSERT_TRUE(fs::exists(paths.layout));
-    EXPECT_EQ(stored(), records::ClientLayout{});
-  }
-  // The start's write races the save: many starts make a lost save show.
-  for (int round = 0; round < 50; ++round) {
-    SCOPED_TRACE(round);
-    fs::remove(paths.layout);
-    auto o = open();
-    (void)o.view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_context_open(true, cx); });
-    VasdelApp::wait_for_session_writes();
-    ASSERT_TRUE(stored().context_open);
-  }
-}
-
 // The sidebar's edge: let go left of 200 it hides the column and keeps its width; beyond it the
 // width follows the pointer within 264 to 560; a double click puts 264 back, stored as none.
 TEST_F(RootView, DraggingTheSidebarsEdgeSizesOrHidesItAndADoubleClickResetsIt) {

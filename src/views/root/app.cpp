@@ -15,7 +15,6 @@
 #include "state/changes.hpp"
 #include "state/layout.hpp"
 #include "state/paths.hpp"
-#include "state/store.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/context/window_panels.hpp"
@@ -56,11 +55,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   if (closed_entries_.size() > kMaxClosedInMemory)
     closed_entries_.erase(closed_entries_.begin(), closed_entries_.end() - kMaxClosedInMemory);
   // 3. The window layout.
-  // A layout file that is not there yet is written in the background, as the session is: the
-  // window does not wait for the disk to have it before its first frame.
-  auto start_layout = state::layout::read_or_migrate(paths_.layout, paths_.app_state);
-  layout_ = std::move(start_layout.layout);
-  if (start_layout.write) write_in_background(paths_.layout, state::layout::to_text(layout_), false);
+  layout_ = state::layout::load_or_migrate(paths_.layout, paths_.app_state);
   sidebar_width_ = state::layout::panel_width(layout_.sidebar_width);
   context_width_ = state::layout::panel_width(layout_.context_width);
   sidebar_collapsed_ = layout_.sidebar_collapsed;
@@ -201,17 +196,9 @@ namespace {
 // Navigating saves often; the writer runs on the background executor so the UI thread never
 // waits for the disk, and saves made while it writes fold into one write per file.
 struct SessionWriter {
-  struct Text {
-    std::string text;
-    // A session file's failed write is logged; the layout file's folder is made first, and its
-    // failed write is lost silently, as when the root view writes it itself.
-    bool session = true;
-  };
   std::mutex mutex;
   std::condition_variable idle;
-  std::map<std::filesystem::path, Text> pending;
-  // The file being written now.
-  std::optional<std::filesystem::path> writing;
+  std::map<std::filesystem::path, std::string> pending;
   bool running = false;
 };
 SessionWriter& session_writer() {
@@ -230,7 +217,7 @@ void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   // unchanged page records nothing.
   record_page_visit(cx);
   if (sidebar::copy_list_choices(sidebar_.read(cx.app()).list_choices(), layout_))
-    save_layout();
+    (void)state::layout::save(layout_, paths_.layout);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();
@@ -241,44 +228,29 @@ void VasdelApp::clear_timing_mark(bool data_frame) {
   if (data_frame) timing_start_.reset();
 }
 
-void VasdelApp::save_session() { write_in_background(paths_.session, session_.to_text(), true); }
-
-void VasdelApp::save_layout() {
-  // A write of the layout still waiting in the background would land after this one.
-  wait_for_write_of(paths_.layout);
-  (void)state::layout::save(layout_, paths_.layout);
-}
-
-void VasdelApp::write_in_background(const std::filesystem::path& path, std::string text, bool session) {
+void VasdelApp::save_session() {
   SessionWriter& w = session_writer();
   {
     std::lock_guard lock(w.mutex);
-    w.pending.insert_or_assign(path, SessionWriter::Text{std::move(text), session});
+    w.pending.insert_or_assign(paths_.session, session_.to_text());
     if (w.running) return;
     w.running = true;
   }
   ui::background([&w] {
     for (;;) {
-      std::pair<std::filesystem::path, SessionWriter::Text> job;
+      std::pair<std::filesystem::path, std::string> job;
       {
         std::lock_guard lock(w.mutex);
-        w.writing.reset();
         if (w.pending.empty()) {
           w.running = false;
           w.idle.notify_all();
           return;
         }
-        // A wait for the file just written is over.
-        w.idle.notify_all();
         auto node = w.pending.extract(w.pending.begin());
         job = {std::move(node.key()), std::move(node.mapped())};
-        w.writing = job.first;
       }
-      if (!job.second.session) {
-        (void)state::store::save_text(job.first, job.second.text);
-      } else if (auto saved = core::write_atomic(job.first, job.second.text); !saved) {
+      if (auto saved = core::write_atomic(job.first, job.second); !saved)
         spdlog::warn("the session was not saved: {}", saved.error().message());
-      }
     }
   }).detach();
 }
@@ -323,12 +295,6 @@ void VasdelApp::wait_for_session_writes() {
   SessionWriter& w = session_writer();
   std::unique_lock lock(w.mutex);
   w.idle.wait(lock, [&] { return !w.running; });
-}
-
-void VasdelApp::wait_for_write_of(const std::filesystem::path& path) {
-  SessionWriter& w = session_writer();
-  std::unique_lock lock(w.mutex);
-  w.idle.wait(lock, [&] { return !w.pending.contains(path) && w.writing != path; });
 }
 
 }  // namespace views

@@ -118,8 +118,6 @@ class VasdelApp {
 
   // Session files are written in the background; this waits until none is being written.
   static void wait_for_session_writes();
-  // Waits until no write of this file waits or runs in the background.
-  static void wait_for_write_of(const std::filesystem::path& path);
   // Adds the id of each conversation on the tab, then the pane id of each shell agent on it: the
   // agents of one tab.
   // Inserts each conversation's id with its title and activity, a later one of an id replacing the
@@ -357,11 +355,6 @@ class VasdelApp {
   void write_back_sidebar_layout();
   void write_back_context_layout();
   void save_session();
-  // The layout file, now (after a write of it still under way in the background).
-  void save_layout();
-  // Hands `text` to the background writer of the session files, which writes the latest text
-  // given for each file: a session file (`session`), or the layout file.
-  static void write_in_background(const std::filesystem::path& path, std::string text, bool session);
   void zoom(ZoomStep step, ui::Window& window, ui::Context<VasdelApp>& cx);
   // "tab.reopen-closed": the latest closed app tab or host tab, whichever closed last.
   void reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx);

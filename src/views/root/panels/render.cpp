@@ -37,7 +37,7 @@ void VasdelApp::write_back_sidebar_layout() {
   if (layout_.sidebar_width == width && layout_.sidebar_collapsed == sidebar_collapsed_) return;
   layout_.sidebar_width = width;
   layout_.sidebar_collapsed = sidebar_collapsed_;
-  save_layout();
+  (void)state::layout::save(layout_, paths_.layout);
 }
 
 void VasdelApp::write_back_context_layout() {
@@ -45,7 +45,7 @@ void VasdelApp::write_back_context_layout() {
   if (layout_.context_width == width && layout_.context_open == context_open_) return;
   layout_.context_width = width;
   layout_.context_open = context_open_;
-  save_layout();
+  (void)state::layout::save(layout_, paths_.layout);
 }
 
 void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
@@ -87,13 +87,13 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
       {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
          (void)weak.update(app, [v](VasdelApp& a, ui::Context<VasdelApp>&) {
            a.layout_.agent_panel_tab = v == context::ContextView::Codebase ? "codebase" : "library";
-           a.save_layout();
+           (void)state::layout::save(a.layout_, a.paths_.layout);
          });
        },
        [weak = cx.weak_view()](std::uint8_t scope, ui::App& app) {
          (void)weak.update(app, [scope](VasdelApp& a, ui::Context<VasdelApp>&) {
            a.layout_.library_scope = std::string(context::scope_word(scope));
-           a.save_layout();
+           (void)state::layout::save(a.layout_, a.paths_.layout);
          });
        },
        // The click comes from inside the panel: the page opens once it has finished.
