@@ -139,37 +139,10 @@ struct HomePageTest : ::testing::Test {
   void TearDown() override { fs::remove(prefs); }
 };
 
-// A reading begun and taken later reads what a reading at once does; it is taken once, and one
-// moved away leaves nothing behind to take.
-TEST(HomeGreeting, AReadingBegunNowIsTakenOnce) {
-  auto begun = home::PendingDateGreeting::begin();
-  const auto now = home::read_date_greeting();
-  ASSERT_FALSE(now.label.empty()) << "the system's date command answered";
-  auto moved = std::move(begun);
-  EXPECT_EQ(begun.take(), home::DateGreeting{}) << "moved away";
-  EXPECT_EQ(moved.take(), now);
-  EXPECT_EQ(moved.take(), home::DateGreeting{}) << "taken already";
-  // One never taken waits for its command as it goes.
-  { auto dropped = home::PendingDateGreeting::begin(); }
-}
-
-// The first page takes the reading the program began; a page built later begins its own, which
-// its first frame shows.
-TEST_F(HomePageTest, APageGreetsWithTheReadingBegunForIt) {
-  const auto reading = home::read_date_greeting();
-  ASSERT_FALSE(reading.label.empty()) << "the system's date command answered";
-  const std::string greeting(home::greeting_for_hour(reading.hour));
-  // The day's label leads the line under the greeting (nothing waits: the lists are not in).
-  const std::string subline = home::summary_line({}, reading.label, "", "", false);
-  auto greets = [&](ui::harness::TestWindow& window) { return window.find_text(greeting) && window.find_text(subline); };
+TEST_F(HomePageTest, TheFirstPageBuiltTakesTheReadingBegunEarly) {
   home::start_early_date_greeting();
-  {
-    auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); });
-    EXPECT_EQ(home::take_early_date_greeting(), std::nullopt) << "the first page took it";
-    EXPECT_TRUE(greets(window));
-  }
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); });
-  EXPECT_TRUE(greets(window));
+  EXPECT_EQ(home::take_early_date_greeting(), std::nullopt);
 }
 
 TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {

@@ -18,9 +18,19 @@ extern char** environ;
 
 namespace views::pages::home {
 
-PendingDateGreeting PendingDateGreeting::begin() {
-  PendingDateGreeting started;
-  started.started_at_ = core::now();
+namespace {
+
+// `date` started with its one fixed argument, its standard output on `out`.
+struct StartedDate {
+  pid_t pid = 0;
+  int out = -1;
+  bool spawned = false;
+  core::Instant at;
+};
+
+StartedDate start_date_command() {
+  StartedDate started;
+  started.at = core::now();
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return started;
   posix_spawn_file_actions_t actions;
@@ -31,20 +41,21 @@ PendingDateGreeting PendingDateGreeting::begin() {
   char program[] = "date";
   char format[] = "+%H|%A, %B %-d";
   char* argv[] = {program, format, nullptr};
-  started.spawned_ = posix_spawnp(&started.pid_, "date", &actions, nullptr, argv, environ) == 0;
+  started.spawned = posix_spawnp(&started.pid, "date", &actions, nullptr, argv, environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  started.out_ = out[0];
+  started.out = out[0];
   return started;
 }
 
-std::string PendingDateGreeting::finish() {
-  if (out_ < 0) return {};
+// Waits for the command to end and gives its standard output; empty when it could not run.
+std::string finish_date_command(StartedDate& started) {
+  if (started.out < 0) return {};
   std::string text;
-  if (spawned_) {
+  if (started.spawned) {
     char buffer[256];
     for (;;) {
-      const ssize_t n = read(out_, buffer, sizeof buffer);
+      const ssize_t n = read(started.out, buffer, sizeof buffer);
       if (n > 0) {
         if (text.size() < 4096) text.append(buffer, static_cast<std::size_t>(n));
         continue;
@@ -53,39 +64,24 @@ std::string PendingDateGreeting::finish() {
       break;
     }
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  close(out_);
-  out_ = -1;
+  close(started.out);
+  started.out = -1;
   return text;
 }
 
-PendingDateGreeting::PendingDateGreeting(PendingDateGreeting&& o) noexcept
-    : pid_(o.pid_), out_(std::exchange(o.out_, -1)), spawned_(o.spawned_), started_at_(o.started_at_) {}
-
-PendingDateGreeting& PendingDateGreeting::operator=(PendingDateGreeting&& o) noexcept {
-  if (this != &o) {
-    (void)finish();
-    pid_ = o.pid_;
-    out_ = std::exchange(o.out_, -1);
-    spawned_ = o.spawned_;
-    started_at_ = o.started_at_;
-  }
-  return *this;
+// Runs `date` with its one fixed argument and gives its standard output; empty when it cannot run.
+std::string run_date_command() {
+  StartedDate started = start_date_command();
+  return finish_date_command(started);
 }
 
-// A reading never taken still waits for its command, which is not left behind unreaped.
-PendingDateGreeting::~PendingDateGreeting() { (void)finish(); }
-
-DateGreeting PendingDateGreeting::take() { return parse_date_output(finish()); }
-
-namespace {
-
-// The reading begun as the program started, until it is taken.
+// The reading started ahead of its use, until it is taken.
 struct EarlyReading {
   std::mutex mutex;
-  std::optional<PendingDateGreeting> started;
+  std::optional<StartedDate> started;
 };
 EarlyReading& early_reading() {
   static EarlyReading* const early = new EarlyReading();
@@ -128,27 +124,27 @@ DateGreeting parse_date_output(std::string_view output) {
   return g;
 }
 
-DateGreeting read_date_greeting() { return PendingDateGreeting::begin().take(); }
+DateGreeting read_date_greeting() { return parse_date_output(run_date_command()); }
 
 void start_early_date_greeting() {
   EarlyReading& early = early_reading();
   std::lock_guard lock(early.mutex);
   if (early.started) return;
-  early.started = PendingDateGreeting::begin();
+  early.started = start_date_command();
 }
 
 std::optional<DateGreeting> take_early_date_greeting(core::Instant now) {
   EarlyReading& early = early_reading();
-  std::optional<PendingDateGreeting> started;
+  std::optional<StartedDate> started;
   {
     std::lock_guard lock(early.mutex);
     started = std::exchange(early.started, std::nullopt);
   }
   if (!started) return std::nullopt;
-  DateGreeting reading = started->take();
+  const std::string output = finish_date_command(*started);
   // Older than that, it is not the reading of the moment the page is built.
-  if (now - started->started_at() > kEarlyReadingLimit) return std::nullopt;
-  return reading;
+  if (now - started->at > kEarlyReadingLimit) return std::nullopt;
+  return parse_date_output(output);
 }
 
 std::string_view greeting_for_hour(std::uint32_t hour) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <sys/types.h>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,32 +22,6 @@ struct DateGreeting {
 
 // Reads the system's `date "+%H|%A, %B %-d"`; a reading that fails gives hour 12 and no label.
 DateGreeting read_date_greeting();
-
-// The same reading in two steps: `begin` starts the command, the program goes on while it runs,
-// and `take` waits for it to end and reads its output (once; a second take reads nothing and
-// gives hour 12 and no label). A reading never taken still waits for its command as it goes.
-class PendingDateGreeting {
- public:
-  static PendingDateGreeting begin();
-  PendingDateGreeting() = default;
-  PendingDateGreeting(PendingDateGreeting&& o) noexcept;
-  PendingDateGreeting& operator=(PendingDateGreeting&& o) noexcept;
-  PendingDateGreeting(const PendingDateGreeting&) = delete;
-  PendingDateGreeting& operator=(const PendingDateGreeting&) = delete;
-  ~PendingDateGreeting();
-
-  DateGreeting take();
-  core::Instant started_at() const { return started_at_; }
-
- private:
-  // The command's standard output, empty when it could not run.
-  std::string finish();
-
-  pid_t pid_ = 0;
-  int out_ = -1;  // the read end of its output, until it is read
-  bool spawned_ = false;
-  core::Instant started_at_;
-};
 
 // The same reading begun ahead of its use: the program starts the command as it starts, so the
 // first home page it builds finds the reading done instead of waiting on the UI thread for

@@ -285,9 +285,6 @@ class HomePage {
   bool settled_ = false;
   std::chrono::steady_clock::time_point opened_at_;
   DateGreeting greeting_;
-  // The date reading begun as the page was built, taken by its first render: the command runs
-  // while the window goes on.
-  std::optional<PendingDateGreeting> pending_greeting_;
   std::vector<ui::Subscription> subscriptions_;
   ui::Task<> options_task_;
   ui::Task<> settle_task_;

@@ -52,10 +52,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const auto& c = look.c();
 
   // The greeting follows the clock, read again at most once a minute while the page repaints.
-  if (pending_greeting_) {
-    greeting_ = pending_greeting_->take();
-    pending_greeting_.reset();
-  } else if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) {
+  if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) {
     greeting_ = read_date_greeting();
     opened_at_ = std::chrono::steady_clock::now();
   }
