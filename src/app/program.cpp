@@ -24,7 +24,6 @@
 #include "views/app_keys.hpp"
 #include "views/host_session.hpp"
 #include "views/onboarding/first_run.hpp"
-#include "views/pages/home/greeting.hpp"
 #include "views/pairing_links.hpp"
 
 namespace app {
@@ -107,9 +106,6 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
 int program_main(std::span<const std::string> args) {
   // Start-up is timed from the process's start: loading the libraries comes before main.
   const core::Instant start = core::process_started();
-  // The home page greets by the system's date, read by another program: it runs while this one
-  // sets up, and the first home page takes its reading.
-  views::pages::home::start_early_date_greeting();
   core::init_logger();
   const state::EnvLookup env = [](const char* name) { return state::process_env(name); };
   const StartOptions options = read_start_options(env, start);

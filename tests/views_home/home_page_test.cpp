@@ -51,26 +51,6 @@ TEST(HomeGreeting, ReadsTheDateCommandsOutput) {
   EXPECT_EQ(home::greeting_for_hour(40), "Good evening");
 }
 
-// The reading the program begins as it starts is the one the first home page takes: once, the
-// same as a reading taken then, and not when it was begun too long before it is asked for.
-TEST(HomeGreeting, AReadingBegunEarlyIsTakenOnceWhileFresh) {
-  EXPECT_EQ(home::take_early_date_greeting(), std::nullopt) << "none begun";
-
-  home::start_early_date_greeting();
-  home::start_early_date_greeting();  // one reading, not two
-  const auto early = home::take_early_date_greeting();
-  ASSERT_TRUE(early.has_value());
-  EXPECT_FALSE(early->label.empty()) << "the system's date command answered";
-  EXPECT_EQ(*early, home::read_date_greeting());
-  EXPECT_EQ(home::take_early_date_greeting(), std::nullopt) << "taken already";
-
-  home::start_early_date_greeting();
-  EXPECT_EQ(home::take_early_date_greeting(core::now() + home::kEarlyReadingLimit + std::chrono::milliseconds(1)),
-            std::nullopt)
-      << "begun too long before";
-  EXPECT_EQ(home::take_early_date_greeting(), std::nullopt) << "the old reading is gone with it";
-}
-
 TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::summary_line({3, 0, 0}, "Tuesday, March 4", "pull request", "pull requests", false),
             "Tuesday, March 4 \u00b7 3 waiting for you");
@@ -138,12 +118,6 @@ struct HomePageTest : ::testing::Test {
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".home.json");
   void TearDown() override { fs::remove(prefs); }
 };
-
-TEST_F(HomePageTest, TheFirstPageBuiltTakesTheReadingBegunEarly) {
-  home::start_early_date_greeting();
-  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); });
-  EXPECT_EQ(home::take_early_date_greeting(), std::nullopt);
-}
 
 TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   std::string pulls;

@@ -6,11 +6,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <mutex>
-#include <optional>
-#include <utility>
 
-#include "core/clock.hpp"
 #include "core/paths.hpp"
 #include "core/text.hpp"
 
@@ -20,19 +16,10 @@ namespace views::pages::home {
 
 namespace {
 
-// `date` started with its one fixed argument, its standard output on `out`.
-struct StartedDate {
-  pid_t pid = 0;
-  int out = -1;
-  bool spawned = false;
-  core::Instant at;
-};
-
-StartedDate start_date_command() {
-  StartedDate started;
-  started.at = core::now();
+// Runs `date` with its one fixed argument and gives its standard output; empty when it cannot run.
+std::string run_date_command() {
   int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return started;
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -41,21 +28,15 @@ StartedDate start_date_command() {
   char program[] = "date";
   char format[] = "+%H|%A, %B %-d";
   char* argv[] = {program, format, nullptr};
-  started.spawned = posix_spawnp(&started.pid, "date", &actions, nullptr, argv, environ) == 0;
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "date", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  started.out = out[0];
-  return started;
-}
-
-// Waits for the command to end and gives its standard output; empty when it could not run.
-std::string finish_date_command(StartedDate& started) {
-  if (started.out < 0) return {};
   std::string text;
-  if (started.spawned) {
+  if (spawned == 0) {
     char buffer[256];
     for (;;) {
-      const ssize_t n = read(started.out, buffer, sizeof buffer);
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
       if (n > 0) {
         if (text.size() < 4096) text.append(buffer, static_cast<std::size_t>(n));
         continue;
@@ -64,28 +45,11 @@ std::string finish_date_command(StartedDate& started) {
       break;
     }
     int status = 0;
-    while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  close(started.out);
-  started.out = -1;
+  close(out[0]);
   return text;
-}
-
-// Runs `date` with its one fixed argument and gives its standard output; empty when it cannot run.
-std::string run_date_command() {
-  StartedDate started = start_date_command();
-  return finish_date_command(started);
-}
-
-// The reading started ahead of its use, until it is taken.
-struct EarlyReading {
-  std::mutex mutex;
-  std::optional<StartedDate> started;
-};
-EarlyReading& early_reading() {
-  static EarlyReading* const early = new EarlyReading();
-  return *early;
 }
 
 bool is_white_space(char32_t c) {
@@ -125,27 +89,6 @@ DateGreeting parse_date_output(std::string_view output) {
 }
 
 DateGreeting read_date_greeting() { return parse_date_output(run_date_command()); }
-
-void start_early_date_greeting() {
-  EarlyReading& early = early_reading();
-  std::lock_guard lock(early.mutex);
-  if (early.started) return;
-  early.started = start_date_command();
-}
-
-std::optional<DateGreeting> take_early_date_greeting(core::Instant now) {
-  EarlyReading& early = early_reading();
-  std::optional<StartedDate> started;
-  {
-    std::lock_guard lock(early.mutex);
-    started = std::exchange(early.started, std::nullopt);
-  }
-  if (!started) return std::nullopt;
-  const std::string output = finish_date_command(*started);
-  // Older than that, it is not the reading of the moment the page is built.
-  if (now - started->at > kEarlyReadingLimit) return std::nullopt;
-  return parse_date_output(output);
-}
 
 std::string_view greeting_for_hour(std::uint32_t hour) {
   if (hour < 5) return "Good night";

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/clock.hpp"
 
 // The home page's words that depend only on their inputs: the greeting by the hour, the date
 // reading it comes from, the summary line under it and the prompt a start sends.
@@ -22,16 +18,6 @@ struct DateGreeting {
 
 // Reads the system's `date "+%H|%A, %B %-d"`; a reading that fails gives hour 12 and no label.
 DateGreeting read_date_greeting();
-
-// The same reading begun ahead of its use: the program starts the command as it starts, so the
-// first home page it builds finds the reading done instead of waiting on the UI thread for
-// another program to start and end. Started once; a second start while one waits does nothing.
-void start_early_date_greeting();
-// How old a reading begun early may be when it is taken.
-inline constexpr std::chrono::seconds kEarlyReadingLimit{1};
-// The reading begun early, once: waits for the command when it has not ended yet. None when none
-// was begun, it was taken already, or it was begun more than `kEarlyReadingLimit` before `now`.
-std::optional<DateGreeting> take_early_date_greeting(core::Instant now = core::now());
 // What the reading makes of the command's output.
 DateGreeting parse_date_output(std::string_view output);
 

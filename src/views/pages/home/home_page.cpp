@@ -151,9 +151,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   target_ = prefs.target;
   agent_pick_ = prefs.agent;
   start_in_background_ = prefs.background;
-  // The reading the program began as it started, when this is the page it was begun for.
-  if (auto early = take_early_date_greeting()) greeting_ = std::move(*early);
-  else greeting_ = read_date_greeting();
+  greeting_ = read_date_greeting();
 
   load_agent_options(cx);
   arm_settle_delay(cx);
