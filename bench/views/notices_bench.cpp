@@ -1,6 +1,6 @@
 // The notification pass: 1,000 agents, 500 requests and 100 pipeline batches compared with the
 // previous pass (a tenth of the agents changed state, some requests turned ready or failed), at
-// scale 1 and 10; the two scales show whether the pass grows faster than the lists. And the notice
+// scale 1, 10 and 20; the scales show whether the pass grows faster than the lists. And the notice
 // stack while 100 cards arrive, one each frame: the frame's time and how many cards it draws.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,30 @@ Pass make_pass(std::size_t scale, bool later) {
   return p;
 }
 
+// As the client runs it: each pass takes the previous pass's memory and leaves its own for the
+// next; the lists swing between the two states, so every pass sees a tenth of the records changed.
 void BM_NotificationPass(benchmark::State& state) {
+  const auto scale = static_cast<std::size_t>(state.range(0));
+  const Pass before = make_pass(scale, false), after = make_pass(scale, true);
+  std::optional<WatchMemory> memory = detect_events(std::nullopt, before.agents, before.pulls, before.batches).memory;
+  NotifyPrefs prefs;
+  RouteContext context;
+  std::size_t events = 0, passes = 0;
+  for (auto _ : state) {
+    const Pass& next = passes % 2 == 0 ? after : before;
+    auto result = detect_events(std::move(memory), next.agents, next.pulls, next.batches);
+    auto routed = route_events(result.events, prefs, context);
+    memory = std::move(result.memory);
+    events += result.events.size();
+    ++passes;
+    benchmark::DoNotOptimize(routed);
+  }
+  state.counters["events"] = static_cast<double>(events) / static_cast<double>(passes);
+}
+BENCHMARK(BM_NotificationPass)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The same later lists compared again and again with one kept memory, which each pass copies from.
+void BM_NotificationPassKeepingMemory(benchmark::State& state) {
   const auto scale = static_cast<std::size_t>(state.range(0));
   const Pass before = make_pass(scale, false), after = make_pass(scale, true);
   const auto memory = detect_events(std::nullopt, before.agents, before.pulls, before.batches).memory;
@@ -87,7 +111,7 @@ void BM_NotificationPass(benchmark::State& state) {
   }
   state.counters["events"] = static_cast<double>(events);
 }
-BENCHMARK(BM_NotificationPass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotificationPassKeepingMemory)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

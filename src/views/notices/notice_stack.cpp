@@ -147,7 +147,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   pulls_known_ = groups != nullptr;
   batches_known_ = batch_list.has_value();
 
-  auto result = notifications::detect_events(memory_, agents, pulls, batches);
+  auto result = notifications::detect_events(std::move(memory_), agents, pulls, batches);
   memory_ = std::move(result.memory);
 
   auto& n = Notifications::ensure_global(cx.app());

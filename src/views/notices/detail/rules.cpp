@@ -25,7 +25,11 @@ std::string_view event_kind_name(EventKind kind) {
 }
 
 std::string notification_tag(EventKind kind, std::string_view id) {
-  return fmt::format("vasdel:{}:{}", event_kind_name(kind), id);
+  const std::string_view name = event_kind_name(kind);
+  std::string tag;
+  tag.reserve(8 + name.size() + id.size());
+  tag.append("vasdel:").append(name).append(":").append(id);
+  return tag;
 }
 
 AgentWatch watch_conversation(const records::ConversationSummary& c) {
@@ -91,107 +95,203 @@ PipelineWatch watch_batch(const records::IntegrationBatch& b) {
   return PipelineWatch{b.id, b.version, b.state, b.agent_conversation_id};
 }
 
-DetectResult detect_events(const std::optional<WatchMemory>& previous, const std::vector<AgentWatch>& agents,
-                           const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches) {
+// Builds a pass's table from its records while it looks each one up in the previous pass's. The
+// table is sized once for every record; an id the previous pass held keeps its stored hash (and,
+// when the previous pass is given up, its string), so a record found in place costs one compare.
+template <class V>
+struct WatchTableBuilder {
+  using Table = WatchTable<V>;
+  using Entry = typename Table::Entry;
+  using Slot = typename Table::Slot;
+  static constexpr std::uint32_t kNone = Table::kNone;
+
+  // `owned` is `previous` when its ids may be moved out, else null.
+  WatchTableBuilder(const Table* previous, Table* owned, std::size_t records) : prev(previous), owned(owned) {
+    std::size_t capacity = 16;
+    while (capacity < records * 2) capacity *= 2;
+    out.entries_.reserve(records);
+    out.slots_.assign(capacity, Slot{});
+    if (prev) taken.assign(prev->entries_.size(), 0);
+  }
+
+  // The previous pass's value of the record's id (null when it had none), after recording the
+  // record's value: `replace` keeps the last value of an id seen twice, otherwise the first stays.
+  template <class Make>
+  const V* visit(std::string_view id, bool replace, Make&& make) {
+    std::uint32_t j = kNone;
+    std::uint32_t h = 0;
+    bool hashed = false;
+    if (prev) {
+      if (cursor < prev->entries_.size() && prev_id(cursor) == id) {
+        j = static_cast<std::uint32_t>(cursor);
+      } else {
+        h = Table::hash_id(id);
+        hashed = true;
+        j = prev_index(id, h);
+      }
+      if (j != kNone) cursor = std::size_t{j} + 1;
+    }
+    if (j != kNone) {
+      if (taken[j] != 0) {
+        if (replace) out.entries_[taken[j] - 1].value = make();
+      } else {
+        const Entry& old = prev->entries_[j];
+        std::string key = owned ? std::move(owned->entries_[j].id) : old.id;
+        taken[j] = out.add(std::move(key), old.hash, make());
+      }
+      return &prev->entries_[j].value;
+    }
+    if (!hashed) h = Table::hash_id(id);
+    const std::uint32_t k = out.index_of(id, h);
+    if (k == kNone) out.add(std::string(id), h, make());
+    else if (replace) out.entries_[k].value = make();
+    return nullptr;
+  }
+
+  // An id of the previous pass, wherever it now lives.
+  [[nodiscard]] std::string_view prev_id(std::size_t j) const {
+    return taken[j] != 0 ? std::string_view(out.entries_[taken[j] - 1].id) : std::string_view(prev->entries_[j].id);
+  }
+
+  [[nodiscard]] std::uint32_t prev_index(std::string_view id, std::uint32_t h) const {
+    if (prev->slots_.empty()) return kNone;
+    const std::size_t mask = prev->slots_.size() - 1;
+    for (std::size_t i = h & mask; prev->slots_[i].index != 0; i = (i + 1) & mask) {
+      const Slot& s = prev->slots_[i];
+      if (s.hash == h && prev_id(s.index - 1) == id) return s.index - 1;
+    }
+    return kNone;
+  }
+
+  const Table* prev;
+  Table* owned;
+  Table out;
+  // For each entry of the previous pass: its entry in `out`, plus one; 0 until a record names it.
+  std::vector<std::uint32_t> taken;
+  // Where the next record is expected in the previous pass's order.
+  std::size_t cursor = 0;
+};
+
+namespace {
+
+void append_tag(std::vector<std::string>& out, EventKind kind, std::string_view id) {
+  out.push_back(notification_tag(kind, id));
+}
+
+DetectResult detect(const WatchMemory* previous, WatchMemory* owned, const std::vector<AgentWatch>& agents,
+                    const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches) {
   DetectResult out;
-  const bool first_pass = !previous.has_value();
-  out.memory.agents.reserve(agents.size());
-  out.memory.pulls.reserve(pulls.size());
-  out.memory.gates.reserve(batches.size());
+  const bool first_pass = previous == nullptr;
 
-  for (const AgentWatch& a : agents) {
-    out.memory.agents.insert_or_assign(a.agent_id, AgentMemory{a.has_seq, a.seq, a.seen, a.activity});
-    const AgentMemory* p = nullptr;
-    if (previous) {
-      p = previous->agents.find(a.agent_id);
-    }
-    if (p) {
-      if (is_blocked(p->activity) && !is_blocked(a.activity))
-        out.withdraw.push_back(notification_tag(EventKind::NeedsYou, a.agent_id));
-      if (a.seen && !p->seen) out.withdraw.push_back(notification_tag(EventKind::Finished, a.agent_id));
-    }
-    if (first_pass) continue;
+  {
+    WatchTableBuilder<AgentMemory> table(previous ? &previous->agents : nullptr, owned ? &owned->agents : nullptr,
+                                         agents.size());
+    for (const AgentWatch& a : agents) {
+      const AgentMemory* p = table.visit(a.agent_id, true, [&] {
+        return AgentMemory{a.has_seq, a.seq, a.seen, a.activity};
+      });
+      if (p) {
+        if (is_blocked(p->activity) && !is_blocked(a.activity)) append_tag(out.withdraw, EventKind::NeedsYou, a.agent_id);
+        if (a.seen && !p->seen) append_tag(out.withdraw, EventKind::Finished, a.agent_id);
+      }
+      if (first_pass) continue;
 
-    if (a.activity == AgentActivity::Blocked) {
-      bool raise = true;
-      if (p && is_blocked(p->activity)) raise = a.has_seq && p->has_seq && a.seq > p->seq;
-      if (!raise) continue;
-      AgentEvent e;
-      e.kind = EventKind::NeedsYou;
-      if (a.request_id) e.title = a.name + (a.is_permission ? " needs permission" : " asks you");
-      else e.title = a.name + " is waiting for you";
-      if (a.request_id) e.body = a.request_summary;
-      else if (a.detail) e.body = *a.detail;
-      else e.body = "Waiting for your answer";
-      e.id = a.agent_id;
-      e.target = a.agent_id;
-      e.request_id = a.request_id;
-      if (a.request_id) e.request_summary = a.request_summary;
-      e.is_permission = a.is_permission;
-      out.events.push_back(std::move(e));
-    } else if (a.activity == AgentActivity::Idle) {
-      if (a.waiting || !p || a.seen || p->activity == AgentActivity::Idle) continue;
-      AgentEvent e;
-      e.kind = EventKind::Finished;
-      e.title = a.name + " finished";
-      e.body = a.detail ? *a.detail : "Its turn ended";
-      e.id = a.agent_id;
-      e.target = a.agent_id;
-      out.events.push_back(std::move(e));
-    }
-  }
-
-  const bool studio = studio_mode();
-  for (const PullWatch& r : pulls) {
-    if (!r.conversation_id) continue;
-    std::optional<PullState> old;
-    if (previous) {
-      if (const PullState* s = previous->pulls.find(r.url)) old = *s;
-    }
-    out.memory.pulls.insert_or_assign(r.url, r.state);
-    if (old == r.state) continue;
-    if (old == PullState::Failed) out.withdraw.push_back(notification_tag(EventKind::ChecksFailed, r.url));
-    if (old == PullState::Ready) out.withdraw.push_back(notification_tag(EventKind::PullReady, r.url));
-    if (first_pass || r.state == PullState::Other) continue;
-    const bool merge = state::is_gitlab_url(r.url);
-    const std::string noun = studio ? "Update" : merge ? "MR" : "PR";
-    const char* sign = merge ? "!" : "#";
-    AgentEvent e;
-    e.kind = r.state == PullState::Ready ? EventKind::PullReady : EventKind::ChecksFailed;
-    e.title = fmt::format("{} {}{}{}", noun, sign, r.number,
-                          r.state == PullState::Ready ? " is ready" : " failed its checks");
-    e.body = r.title;
-    e.id = r.url;
-    e.target = r.conversation_id;
-    out.events.push_back(std::move(e));
-  }
-
-  for (const PipelineWatch& g : batches) {
-    if (previous) {
-      if (const std::string* stage = previous->gates.find(g.key)) {
-        if (*stage == g.stage_text) {
-          out.memory.gates.emplace(g.key, g.stage_text);
-          continue;
-        }
-        if (*stage == "on_main" || *stage == "awaiting_test")
-          out.withdraw.push_back(notification_tag(EventKind::OwnerGate, g.key));
+      if (a.activity == AgentActivity::Blocked) {
+        bool raise = true;
+        if (p && is_blocked(p->activity)) raise = a.has_seq && p->has_seq && a.seq > p->seq;
+        if (!raise) continue;
+        AgentEvent e;
+        e.kind = EventKind::NeedsYou;
+        if (a.request_id) e.title = a.name + (a.is_permission ? " needs permission" : " asks you");
+        else e.title = a.name + " is waiting for you";
+        if (a.request_id) e.body = a.request_summary;
+        else if (a.detail) e.body = *a.detail;
+        else e.body = "Waiting for your answer";
+        e.id = a.agent_id;
+        e.target = a.agent_id;
+        e.request_id = a.request_id;
+        if (a.request_id) e.request_summary = a.request_summary;
+        e.is_permission = a.is_permission;
+        out.events.push_back(std::move(e));
+      } else if (a.activity == AgentActivity::Idle) {
+        if (a.waiting || !p || a.seen || p->activity == AgentActivity::Idle) continue;
+        AgentEvent e;
+        e.kind = EventKind::Finished;
+        e.title = a.name + " finished";
+        e.body = a.detail ? *a.detail : "Its turn ended";
+        e.id = a.agent_id;
+        e.target = a.agent_id;
+        out.events.push_back(std::move(e));
       }
     }
-    const char* phrase = g.stage_text == "on_main"         ? "is ready to release"
-                         : g.stage_text == "awaiting_test" ? "is ready to test"
-                                                           : nullptr;
-    if (phrase && !first_pass) {
+    out.memory.agents = std::move(table.out);
+  }
+
+  {
+    const bool studio = studio_mode();
+    WatchTableBuilder<PullState> table(previous ? &previous->pulls : nullptr, owned ? &owned->pulls : nullptr,
+                                       pulls.size());
+    for (const PullWatch& r : pulls) {
+      if (!r.conversation_id) continue;
+      std::optional<PullState> old;
+      if (const PullState* s = table.visit(r.url, true, [&] { return r.state; })) old = *s;
+      if (old == r.state) continue;
+      if (old == PullState::Failed) append_tag(out.withdraw, EventKind::ChecksFailed, r.url);
+      if (old == PullState::Ready) append_tag(out.withdraw, EventKind::PullReady, r.url);
+      if (first_pass || r.state == PullState::Other) continue;
+      const bool merge = state::is_gitlab_url(r.url);
+      const std::string_view noun = studio ? "Update" : merge ? "MR" : "PR";
+      const char* sign = merge ? "!" : "#";
       AgentEvent e;
-      e.kind = EventKind::OwnerGate;
-      e.title = g.name + " " + phrase;
-      e.body = "The pipeline waits for you";
-      e.id = g.key;
-      e.target = g.conversation_id;
+      e.kind = r.state == PullState::Ready ? EventKind::PullReady : EventKind::ChecksFailed;
+      e.title = fmt::format("{} {}{}{}", noun, sign, r.number,
+                            r.state == PullState::Ready ? " is ready" : " failed its checks");
+      e.body = r.title;
+      e.id = r.url;
+      e.target = r.conversation_id;
       out.events.push_back(std::move(e));
     }
-    out.memory.gates.emplace(g.key, g.stage_text);
+    out.memory.pulls = std::move(table.out);
+  }
+
+  {
+    WatchTableBuilder<std::string> table(previous ? &previous->gates : nullptr, owned ? &owned->gates : nullptr,
+                                         batches.size());
+    for (const PipelineWatch& g : batches) {
+      const std::string* stage = table.visit(g.key, false, [&] { return g.stage_text; });
+      if (stage) {
+        if (*stage == g.stage_text) continue;
+        if (*stage == "on_main" || *stage == "awaiting_test") append_tag(out.withdraw, EventKind::OwnerGate, g.key);
+      }
+      const char* phrase = g.stage_text == "on_main"         ? "is ready to release"
+                           : g.stage_text == "awaiting_test" ? "is ready to test"
+                                                             : nullptr;
+      if (phrase && !first_pass) {
+        AgentEvent e;
+        e.kind = EventKind::OwnerGate;
+        e.title = g.name + " " + phrase;
+        e.body = "The pipeline waits for you";
+        e.id = g.key;
+        e.target = g.conversation_id;
+        out.events.push_back(std::move(e));
+      }
+    }
+    out.memory.gates = std::move(table.out);
   }
   return out;
+}
+
+}  // namespace
+
+DetectResult detect_events(const std::optional<WatchMemory>& previous, const std::vector<AgentWatch>& agents,
+                           const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches) {
+  return detect(previous ? &*previous : nullptr, nullptr, agents, pulls, batches);
+}
+
+DetectResult detect_events(std::optional<WatchMemory>&& previous, const std::vector<AgentWatch>& agents,
+                           const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches) {
+  WatchMemory* p = previous ? &*previous : nullptr;
+  return detect(p, p, agents, pulls, batches);
 }
 
 bool kind_enabled(const NotifyPrefs& prefs, EventKind kind) {

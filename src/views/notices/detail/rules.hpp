@@ -6,6 +6,7 @@
 // after each refresh and acts on the answers.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/id_table.hpp"
 #include "records/conversations.hpp"
 #include "records/enums_common.hpp"
 #include "records/pipeline.hpp"
@@ -66,13 +66,92 @@ struct AgentMemory {
   AgentActivity activity = AgentActivity::Idle;
 };
 
-// The previous pass, looked up once per record of the next, so a pass stays linear in the lists'
-// sizes.
+template <class V>
+struct WatchTableBuilder;
+
+// One list's ids from a pass, in the order first seen, each with its value. Each id keeps its hash,
+// so the next pass places it in its own table without hashing it again; the next pass looks its
+// records up in list order first (the host keeps its lists' order), and only a record out of place
+// hashes its id.
+template <class V>
+class WatchTable {
+ public:
+  struct Entry {
+    std::string id;
+    V value;
+    std::uint32_t hash = 0;
+  };
+
+  [[nodiscard]] std::size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] const V* find(std::string_view id) const {
+    const std::uint32_t i = index_of(id, hash_id(id));
+    return i == kNone ? nullptr : &entries_[i].value;
+  }
+  [[nodiscard]] bool contains(std::string_view id) const { return find(id) != nullptr; }
+  [[nodiscard]] auto begin() const { return entries_.begin(); }
+  [[nodiscard]] auto end() const { return entries_.end(); }
+
+  // Adds the id with its value, or replaces the value of an id already there.
+  void insert_or_assign(std::string_view id, V value) {
+    const std::uint32_t h = hash_id(id);
+    if (const std::uint32_t i = index_of(id, h); i != kNone) entries_[i].value = std::move(value);
+    else add(std::string(id), h, std::move(value));
+  }
+  // Adds the id with its value unless the id is there already (whose value stays).
+  void emplace(std::string_view id, V value) {
+    const std::uint32_t h = hash_id(id);
+    if (index_of(id, h) == kNone) add(std::string(id), h, std::move(value));
+  }
+
+ private:
+  friend struct WatchTableBuilder<V>;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  struct Slot {
+    std::uint32_t index = 0;  // entry index + 1; 0 is an empty slot
+    std::uint32_t hash = 0;
+  };
+
+  static std::uint32_t hash_id(std::string_view id) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+  }
+  [[nodiscard]] std::uint32_t index_of(std::string_view id, std::uint32_t h) const {
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask; slots_[i].index != 0; i = (i + 1) & mask)
+      if (slots_[i].hash == h && entries_[slots_[i].index - 1].id == id) return slots_[i].index - 1;
+    return kNone;
+  }
+
+  // The new entry's index + 1.
+  std::uint32_t add(std::string id, std::uint32_t h, V value) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+      std::size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
+      while (capacity < (entries_.size() + 1) * 2) capacity *= 2;
+      slots_.assign(capacity, Slot{});
+      for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+    }
+    entries_.push_back(Entry{std::move(id), std::move(value), h});
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    place(h, index);
+    return index;
+  }
+  void place(std::uint32_t h, std::uint32_t index) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    while (slots_[i].index != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{index, h};
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
+};
+
 struct WatchMemory {
-  core::IdTable<AgentMemory> agents;
-  core::IdTable<PullState> pulls;
+  WatchTable<AgentMemory> agents;
+  WatchTable<PullState> pulls;
   // A pipeline batch's key to the stage it was last seen in.
-  core::IdTable<std::string> gates;
+  WatchTable<std::string> gates;
 };
 
 enum class EventKind : std::uint8_t { NeedsYou = 0, Finished = 1, PullReady = 2, ChecksFailed = 3, OwnerGate = 4 };
@@ -115,6 +194,9 @@ PipelineWatch watch_batch(const records::IntegrationBatch& b);
 
 // Compares the current lists with the previous pass. The first pass (no memory) only records.
 DetectResult detect_events(const std::optional<WatchMemory>& previous, const std::vector<AgentWatch>& agents,
+                           const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches);
+// The same, taking the previous pass's ids into the new memory instead of copying them.
+DetectResult detect_events(std::optional<WatchMemory>&& previous, const std::vector<AgentWatch>& agents,
                            const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches);
 
 // ---- Routing ----
