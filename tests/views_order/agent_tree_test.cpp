@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,72 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
 }  // namespace
 
 namespace {
+
+// The blocks as first dealt, family by family: each family scans the roots for those in its
+// spaces that no earlier family took.
+std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<OrderedAgent>& rows,
+                                                      const std::vector<SpaceFamily>& families,
+                                                      const std::vector<AgentRef>& agents) {
+  auto roots = reference_nest(rows, 0, rows.size());
+  std::unordered_set<std::size_t> placed;
+  std::vector<SpaceAgentBlock> blocks;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    MemberLabels members;
+    for (const auto& [id, label] : families[f].members) members.try_emplace(id, label);
+    std::vector<Node*> selected;
+    for (auto& node : roots)
+      if (root_in_space_family(node, members, placed, agents)) {
+        placed.insert(node.entry);
+        selected.push_back(&node);
+      }
+    if (selected.empty()) continue;
+    std::unordered_map<std::string, std::size_t> count;
+    for (const Node* node : selected) ++count[space_of(agents[node->entry])];
+    SpaceAgentBlock block{f, {}};
+    for (Node* node : selected) {
+      const std::string& space = space_of(agents[node->entry]);
+      const std::string label(members.at(space));
+      if (space == families[f].id) {
+        block.nodes.push_back(*node);
+      } else if (count[space] == 1) {
+        node->label = label;
+        block.nodes.push_back(*node);
+      } else {
+        auto at = std::find_if(block.nodes.begin(), block.nodes.end(),
+                               [&](const Node& n) { return n.kind == Node::Kind::Space && n.space_id == space; });
+        if (at == block.nodes.end()) at = block.nodes.insert(block.nodes.end(), Node::space(space, label));
+        at->children.push_back(*node);
+      }
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+// Random families sharing spaces (across families and twice in one), agents in listed and unlisted
+// spaces, rows naming an agent twice and nesting at random depths.
+TEST(AgentTree, GroupBySpaceAgreesWithAFamilyByFamilyScan) {
+  std::mt19937 rng(32);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int run = 0; run < 2000; ++run) {
+    const auto space = [&] { return "s" + std::to_string(pick(7)); };
+    std::vector<SpaceFamily> families(pick(5));
+    for (auto& family : families) {
+      family.id = space();
+      family.members.emplace_back(family.id, "top of " + family.id);
+      for (std::size_t m = pick(4); m > 0; --m) family.members.emplace_back(space(), "label" + std::to_string(pick(3)));
+    }
+    std::deque<records::ConversationSummary> records(pick(12));
+    std::vector<AgentRef> agents;
+    for (auto& r : records) {
+      r.space_id = space();
+      agents.emplace_back(&r);
+    }
+    std::vector<OrderedAgent> rows(agents.empty() ? 0 : pick(16));
+    for (auto& row : rows) row = {std::nullopt, pick(agents.size()), pick(3) ? 0 : pick(3), 1};
+    ASSERT_EQ(group_by_space(rows, families, agents), reference_group_by_space(rows, families, agents)) << "run " << run;
+  }
+}
 
 TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
   // Roots of ranks 1, 0, 1; the first root's child is blocked but travels with it.

@@ -125,7 +125,9 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
     AgentTreeNode* node;
     std::size_t member;
   };
-  std::vector<std::vector<Dealt>> dealt(families.size());
+  // The dealt roots of all families in one list, each family's together (a stable counting pass
+  // by family once all are dealt), rather than a list allocated per family.
+  std::vector<std::pair<std::size_t, Dealt>> dealt_in_order;  // (family, root) in root order
   std::vector<bool> placed(agents.size());
   // The roots stand in display order, their records scattered: each root's space is asked for a
   // few roots ahead, so that those reads overlap rather than wait one after another.
@@ -142,15 +144,29 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
     auto it = first_family.find(space_of(agents[node.entry]));
     if (it == first_family.end()) continue;
     placed[node.entry] = true;
-    dealt[it->second.family].push_back({&node, it->second.member});
+    dealt_in_order.push_back({it->second.family, Dealt{&node, it->second.member}});
+  }
+  std::vector<std::size_t> family_start(families.size() + 1, 0);
+  for (const auto& [f, d] : dealt_in_order) ++family_start[f + 1];
+  std::size_t nonempty = 0;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    nonempty += family_start[f + 1] > 0 ? 1 : 0;
+    family_start[f + 1] += family_start[f];
+  }
+  std::vector<Dealt> dealt(dealt_in_order.size());
+  {
+    auto next = family_start;
+    for (const auto& [f, d] : dealt_in_order) dealt[next[f]++] = d;
   }
 
   std::vector<SpaceAgentBlock> blocks;
+  blocks.reserve(nonempty);
   std::vector<std::size_t> count;       // per member of the family at hand: its dealt roots
   std::vector<std::size_t> space_node;  // per member: its Space node's place in the block, or kNone
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   for (std::size_t f = 0; f < families.size(); ++f) {
-    const auto& selected = dealt[f];
+    const std::span<const Dealt> selected =
+        std::span(dealt).subspan(family_start[f], family_start[f + 1] - family_start[f]);
     if (selected.empty()) continue;
     const SpaceFamily& family = families[f];
     count.assign(family.members.size(), 0);
@@ -174,6 +190,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
       if (space_node[member] == kNone) {
         space_node[member] = block.nodes.size();
         block.nodes.push_back(AgentTreeNode::space(space, label));
+        block.nodes.back().children.reserve(count[member]);
       }
       block.nodes[space_node[member]].children.push_back(std::move(*node));
     }
