@@ -3,7 +3,9 @@
 // the context meter those rows show.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "state/tab_naming.hpp"
 #include "views/blocks/context_meter.hpp"
@@ -394,6 +396,44 @@ TEST(SidebarSpaceRowCard, ASingleAgentsRowWithoutItsConversationNamesThePaneAndT
     return window.find_text("fixing the build \u00b7 ~/src/api").has_value();
   }, std::chrono::seconds(5)));
   EXPECT_FALSE(window.find_text("/home/dana/src/api"));
+}
+
+}  // namespace
+
+namespace {
+
+// Switching to another workspace shows none of the left one's agents while the new listing is on
+// its way (the tab bar and the agents list filter the host's agents by the spaces shown).
+TEST(SidebarScopeSwitch, TheLeftWorkspacesAgentsAreNotShownWhileTheNewListingIsOnItsWay) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Other", "spaceCount": 0}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+       "agents": {"working": 1, "idle": 0, "blocked": 0}}]}, "w2": {"groups": [], "order": [], "ungrouped": []}},
+    "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1",
+                       "title": "Review the login form", "activity": "working", "terminalOpen": true,
+                       "lastActivityAt": 1, "steps": []}]
+  })"));
+  std::atomic<bool> release{false};
+  const std::string w1_listing = R"({"groups": [], "order": [], "ungrouped": [{"id": "s1", "kind": "folder",
+    "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+    "agents": {"working": 1, "idle": 0, "blocked": 0}}]})";
+  h.host.route("GET", "/api/spaces", [&](const test_support::Request& r) {
+    if (r.query_value("workspace") == "w2") {
+      while (!release) std::this_thread::yield();
+      return test_support::Response::json(R"({"groups": [], "order": [], "ungrouped": []})");
+    }
+    return test_support::Response::json(w1_listing);
+  });
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_listing() && view.read(h.app()).collect_shown_agents().size() == 1; }));
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.switch_workspace("w2", cx); });
+  EXPECT_TRUE(view.read(h.app()).collect_shown_agents().empty());
+  release = true;
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_listing(); }));
+  EXPECT_TRUE(view.read(h.app()).collect_shown_agents().empty());
 }
 
 }  // namespace

@@ -286,6 +286,9 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   workspace_ = std::move(workspace);
   all_workspaces_ = false;
   listing_.reset();
+  // What was gathered from the listings left (the shown spaces, their blocks) is not shown in the
+  // new scope while its listing is on its way.
+  ++listings_replaced_;
   // A space asked for in the scope left is not looked for in the new one.
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
@@ -302,6 +305,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   workspace_.reset();
   listing_.reset();
   workspace_listings_.clear();
+  ++listings_replaced_;
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
