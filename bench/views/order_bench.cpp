@@ -153,8 +153,9 @@ void BM_RunTree(benchmark::State& st) {
     top_spaces[f].name = "Project " + std::to_string(f);
     tops.push_back(&top_spaces[f]);
   }
-  const auto label = run_tree::family_space_labels(r.families, tops);
   for (auto _ : st) {
+    // The running section makes the labels anew at every render.
+    const auto label = run_tree::family_space_labels(r.families, tops);
     const auto groups = run_tree::build_group_rows(r.items, r.families);
     for (const auto& g : groups) benchmark::DoNotOptimize(process_rows::collect_leaf_rows(g.rows));
     benchmark::DoNotOptimize(run_tree::build_kind_rows(r.items, label));

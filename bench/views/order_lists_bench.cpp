@@ -127,20 +127,13 @@ void BM_CanvasProvenanceOrder(benchmark::State& st) {
 }
 BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The tree arrangement hands the nesting a list of its own (the layout's copy, made for every
-// arrangement that changes its cards, is not timed here), and drops the trees after laying them
-// out (not timed either).
+// The tree arrangement copies the shown cards for the nesting and drops the trees once it has
+// laid them out: both are timed with the nesting, as every tree layout pays them.
 void BM_CanvasProvenanceNesting(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
   for (auto _ : st) {
-    st.PauseTiming();
-    auto owned = cards;
-    st.ResumeTiming();
-    auto nested = state::canvas_provenance::nest_by_provenance(std::move(owned));
+    auto nested = state::canvas_provenance::nest_by_provenance(std::vector(cards));
     benchmark::DoNotOptimize(nested);
-    st.PauseTiming();
-    nested = {};
-    st.ResumeTiming();
   }
 }
 BENCHMARK(BM_CanvasProvenanceNesting)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
