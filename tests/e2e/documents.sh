@@ -77,6 +77,8 @@ curl -s -X POST -H 'content-type: application/json' "$url/api/test/updates" \
   -d '{"current": "0.1.5-beta", "installed": "0.1.5-beta", "updateAvailable": true,
        "latest": {"version": "0.2.0", "url": "https://example.com/releases/0.2.0"}, "selfUpdate": {"available": true}}' \
   >/dev/null || fail "the host took no release"
+# The sidebar asks for the update status once a minute, so the notice shows by its next ask.
+for _ in $(seq 1 90); do snap announced; alike announced renamed "$FOOTER" 20 || break; sleep 1; done
 step announced renamed "$FOOTER" "the footer shows no update notice" 20
 drive "click 137 926"
 for _ in $(seq 1 50); do [ "$(updates)" = "0.2.0 True" ] && break; sleep 0.1; done

@@ -13,7 +13,8 @@
 //   GET  /api/test/answers               "tab-inputs" as it stands
 //   POST /api/test/updates               members merged into the update status ("updates"), as when
 //                                        the host learns of a release; announced as a change of
-//                                        the workspaces, which wakes the sidebar
+//                                        the workspaces (the sidebar asks for the update status
+//                                        again on its own one-minute period)
 // Each change tells the host's event stream which topic changed.
 
 #include <fmt/format.h>
