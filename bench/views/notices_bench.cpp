@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "remote/connection.hpp"
+#include "spread.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/root/app.hpp"
@@ -75,43 +76,72 @@ Pass make_pass(std::size_t scale, bool later) {
 
 // As the client runs it: each pass takes the previous pass's memory and leaves its own for the
 // next; the lists swing between the two states, so every pass sees a tenth of the records changed.
-void BM_NotificationPass(benchmark::State& state) {
-  const auto scale = static_cast<std::size_t>(state.range(0));
-  const Pass before = make_pass(scale, false), after = make_pass(scale, true);
-  std::optional<WatchMemory> memory = detect_events(std::nullopt, before.agents, before.pulls, before.batches).memory;
+struct PassRun {
+  Pass before, after;
+  std::optional<WatchMemory> memory;
   NotifyPrefs prefs;
   RouteContext context;
   std::size_t events = 0, passes = 0;
-  for (auto _ : state) {
-    const Pass& next = passes % 2 == 0 ? after : before;
-    auto result = detect_events(std::move(memory), next.agents, next.pulls, next.batches);
-    auto routed = route_events(result.events, prefs, context);
-    memory = std::move(result.memory);
-    events += result.events.size();
-    ++passes;
-    benchmark::DoNotOptimize(routed);
-  }
-  state.counters["events"] = static_cast<double>(events) / static_cast<double>(passes);
+};
+PassRun make_pass_run(std::size_t scale) {
+  PassRun r{make_pass(scale, false), make_pass(scale, true), std::nullopt, {}, {}};
+  r.memory = detect_events(std::nullopt, r.before.agents, r.before.pulls, r.before.batches).memory;
+  return r;
+}
+void notification_pass(PassRun& r) {
+  const Pass& next = r.passes % 2 == 0 ? r.after : r.before;
+  auto result = detect_events(std::move(r.memory), next.agents, next.pulls, next.batches);
+  auto routed = route_events(result.events, r.prefs, r.context);
+  r.memory = std::move(result.memory);
+  r.events += result.events.size();
+  ++r.passes;
+  benchmark::DoNotOptimize(routed);
+}
+void BM_NotificationPass(benchmark::State& state) {
+  auto run = make_pass_run(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) notification_pass(run);
+  state.counters["events"] = static_cast<double>(run.events) / static_cast<double>(run.passes);
 }
 BENCHMARK(BM_NotificationPass)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The scale-1 pass over 10 (and 20) distinct scale-1 lists in turn, each with its own memory
+// (bench_views::run_spread).
+void BM_NotificationPassSpread(benchmark::State& state) {
+  bench_views::run_spread(state, [] { return make_pass_run(1); }, notification_pass);
+}
+BENCHMARK(BM_NotificationPassSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // The same later lists compared again and again with one kept memory, which each pass copies from.
-void BM_NotificationPassKeepingMemory(benchmark::State& state) {
-  const auto scale = static_cast<std::size_t>(state.range(0));
-  const Pass before = make_pass(scale, false), after = make_pass(scale, true);
-  const auto memory = detect_events(std::nullopt, before.agents, before.pulls, before.batches).memory;
+struct KeptMemoryRun {
+  Pass after;
+  WatchMemory memory;
   NotifyPrefs prefs;
   RouteContext context;
   std::size_t events = 0;
-  for (auto _ : state) {
-    auto result = detect_events(memory, after.agents, after.pulls, after.batches);
-    auto routed = route_events(result.events, prefs, context);
-    events = result.events.size();
-    benchmark::DoNotOptimize(routed);
-  }
-  state.counters["events"] = static_cast<double>(events);
+};
+KeptMemoryRun make_kept_memory_run(std::size_t scale) {
+  const Pass before = make_pass(scale, false);
+  KeptMemoryRun r{make_pass(scale, true), detect_events(std::nullopt, before.agents, before.pulls, before.batches).memory,
+                  {}, {}};
+  return r;
+}
+void notification_pass_keeping_memory(KeptMemoryRun& r) {
+  auto result = detect_events(r.memory, r.after.agents, r.after.pulls, r.after.batches);
+  auto routed = route_events(result.events, r.prefs, r.context);
+  r.events = result.events.size();
+  benchmark::DoNotOptimize(routed);
+}
+void BM_NotificationPassKeepingMemory(benchmark::State& state) {
+  auto run = make_kept_memory_run(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) notification_pass_keeping_memory(run);
+  state.counters["events"] = static_cast<double>(run.events);
 }
 BENCHMARK(BM_NotificationPassKeepingMemory)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_NotificationPassKeepingMemorySpread(benchmark::State& state) {
+  bench_views::run_spread(state, [] { return make_kept_memory_run(1); }, notification_pass_keeping_memory);
+}
+BENCHMARK(BM_NotificationPassKeepingMemorySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spread.hpp"
 #include "views/model/agents/agent_order.hpp"
 #include "views/model/agents/agent_tree.hpp"
 #include "views/model/running/run_tree.hpp"
@@ -65,52 +66,98 @@ Agents make_agents(std::size_t scale) {
 // The sidebar orders its agents "By space" with parents of another status allowed, as it asks.
 constexpr bool kBySpace = true;
 
+// What a rebuild of the agents is handed: the agents and the order saved by the previous build.
+struct SavedOrder {
+  Agents a;
+  std::vector<agent_order::AgentStatusPair> saved;
+};
+SavedOrder make_saved_order(std::size_t scale, bool by_space) {
+  SavedOrder o{make_agents(scale), {}};
+  state::agent_order::collect_remembered_order(agent_order::build_parent_order(o.a.entries, {}, by_space), o.a.entries,
+                                               o.saved);
+  return o;
+}
+
 // One rebuild of the sidebar's agents in "By space": the order against the previous build's saved
 // order, then the tree (nested inside group_by_space) placed under the spaces.
+void agent_order_and_tree(const SavedOrder& o) {
+  const auto rows = agent_order::build_parent_order(o.a.entries, o.saved, kBySpace);
+  benchmark::DoNotOptimize(agent_tree::group_by_space(rows, o.a.families, o.a.refs));
+}
 void BM_AgentOrderAndTree(benchmark::State& st) {
-  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  std::vector<agent_order::AgentStatusPair> saved;
-  state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, kBySpace), a.entries,
-                                               saved);
-  for (auto _ : st) {
-    const auto rows = agent_order::build_parent_order(a.entries, saved, kBySpace);
-    benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
-  }
-  st.counters["agents"] = static_cast<double>(a.entries.size());
+  const auto o = make_saved_order(static_cast<std::size_t>(st.range(0)), kBySpace);
+  for (auto _ : st) agent_order_and_tree(o);
+  st.counters["agents"] = static_cast<double>(o.a.entries.size());
 }
 BENCHMARK(BM_AgentOrderAndTree)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The scale-1 step over 10 (and 20) distinct scale-1 sets of agents in turn
+// (bench_views::run_spread); every spread below is built the same way.
+void BM_AgentOrderAndTreeSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_saved_order(1, kBySpace); }, agent_order_and_tree);
+}
+BENCHMARK(BM_AgentOrderAndTreeSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // The two halves apart: the order alone (parents of another status apart, as the listing page, the
 // board and the sidebar "By state" ask), and the tree and its placement from a finished order.
+void agent_order_only(const SavedOrder& o) {
+  benchmark::DoNotOptimize(agent_order::build_parent_order(o.a.entries, o.saved, false));
+}
 void BM_AgentOrderOnly(benchmark::State& st) {
-  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  std::vector<agent_order::AgentStatusPair> saved;
-  state::agent_order::collect_remembered_order(agent_order::build_parent_order(a.entries, {}, false), a.entries, saved);
-  for (auto _ : st) benchmark::DoNotOptimize(agent_order::build_parent_order(a.entries, saved, false));
+  const auto o = make_saved_order(static_cast<std::size_t>(st.range(0)), false);
+  for (auto _ : st) agent_order_only(o);
 }
 BENCHMARK(BM_AgentOrderOnly)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_AgentOrderOnlySpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_saved_order(1, false); }, agent_order_only);
+}
+BENCHMARK(BM_AgentOrderOnlySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A finished order and the agents it orders.
+struct FinishedOrder {
+  Agents a;
+  std::vector<agent_order::OrderedAgent> rows;
+};
+FinishedOrder make_finished_order(std::size_t scale) {
+  FinishedOrder o{make_agents(scale), {}};
+  o.rows = agent_order::build_parent_order(o.a.entries, {}, kBySpace);
+  return o;
+}
+void agent_tree_only(const FinishedOrder& o) {
+  benchmark::DoNotOptimize(agent_tree::group_by_space(o.rows, o.a.families, o.a.refs));
+}
 void BM_AgentTreeOnly(benchmark::State& st) {
-  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  const auto rows = agent_order::build_parent_order(a.entries, {}, kBySpace);
-  for (auto _ : st) benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
+  const auto o = make_finished_order(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) agent_tree_only(o);
 }
 BENCHMARK(BM_AgentTreeOnly)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_AgentTreeOnlySpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_finished_order(1); }, agent_tree_only);
+}
+BENCHMARK(BM_AgentTreeOnlySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void agent_plain_sort(const Agents& a) {
+  std::vector<std::size_t> order(a.entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const auto& l = a.entries[x];
+    const auto& r = a.entries[y];
+    return l.rank != r.rank ? l.rank < r.rank : l.time > r.time;
+  });
+  benchmark::DoNotOptimize(order);
+}
 void BM_AgentPlainSortBaseline(benchmark::State& st) {
   const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    std::vector<std::size_t> order(a.entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const auto& l = a.entries[x];
-      const auto& r = a.entries[y];
-      return l.rank != r.rank ? l.rank < r.rank : l.time > r.time;
-    });
-    benchmark::DoNotOptimize(order);
-  }
+  for (auto _ : st) agent_plain_sort(a);
 }
 BENCHMARK(BM_AgentPlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_AgentPlainSortBaselineSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_agents(1); }, agent_plain_sort);
+}
+BENCHMARK(BM_AgentPlainSortBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 struct Running {
   std::vector<run_tree::RunItem> items;
@@ -141,42 +188,63 @@ Running make_running(std::size_t scale) {
   return r;
 }
 
-// Both modes of the running section and its leaf counts, as one render asks.
-void BM_RunTree(benchmark::State& st) {
-  const auto r = make_running(static_cast<std::size_t>(st.range(0)));
-  // The labels "By kind" shows, made as the running section makes them: a family's own space by
-  // its top-level space's name.
-  std::vector<records::SpaceSummary> top_spaces(r.families.size());
+// The running section's items and the labels "By kind" shows for them, as it makes them: a
+// family's own space by its top-level space's name.
+struct RunSection {
+  Running r;
+  std::vector<records::SpaceSummary> top_spaces;
   std::vector<const records::SpaceSummary*> tops;
-  for (std::size_t f = 0; f < r.families.size(); ++f) {
-    top_spaces[f].id = r.families[f].id;
-    top_spaces[f].name = "Project " + std::to_string(f);
-    tops.push_back(&top_spaces[f]);
+};
+RunSection make_run_section(std::size_t scale) {
+  RunSection s{make_running(scale), {}, {}};
+  s.top_spaces.resize(s.r.families.size());
+  for (std::size_t f = 0; f < s.r.families.size(); ++f) {
+    s.top_spaces[f].id = s.r.families[f].id;
+    s.top_spaces[f].name = "Project " + std::to_string(f);
+    s.tops.push_back(&s.top_spaces[f]);
   }
-  for (auto _ : st) {
-    // The running section makes the labels anew at every render.
-    const auto label = run_tree::family_space_labels(r.families, tops);
-    const auto groups = run_tree::build_group_rows(r.items, r.families);
-    for (const auto& g : groups) benchmark::DoNotOptimize(process_rows::collect_leaf_rows(g.rows));
-    benchmark::DoNotOptimize(run_tree::build_kind_rows(r.items, label));
-  }
-  st.counters["items"] = static_cast<double>(r.items.size());
+  return s;
+}
+
+// Both modes of the running section and its leaf counts, as one render asks.
+void run_tree_render(const RunSection& s) {
+  // The running section makes the labels anew at every render.
+  const auto label = run_tree::family_space_labels(s.r.families, s.tops);
+  const auto groups = run_tree::build_group_rows(s.r.items, s.r.families);
+  for (const auto& g : groups) benchmark::DoNotOptimize(process_rows::collect_leaf_rows(g.rows));
+  benchmark::DoNotOptimize(run_tree::build_kind_rows(s.r.items, label));
+}
+void BM_RunTree(benchmark::State& st) {
+  const auto s = make_run_section(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) run_tree_render(s);
+  st.counters["items"] = static_cast<double>(s.r.items.size());
 }
 BENCHMARK(BM_RunTree)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_RunTreeSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_run_section(1); }, run_tree_render);
+}
+BENCHMARK(BM_RunTreeSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void run_plain_sort(const Running& r) {
+  std::vector<std::size_t> order(r.items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const auto& a = r.items[x];
+    const auto& b = r.items[y];
+    return a.space_id != b.space_id ? a.space_id < b.space_id : a.kind < b.kind;
+  });
+  benchmark::DoNotOptimize(order);
+}
 void BM_RunPlainSortBaseline(benchmark::State& st) {
   const auto r = make_running(static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    std::vector<std::size_t> order(r.items.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const auto& a = r.items[x];
-      const auto& b = r.items[y];
-      return a.space_id != b.space_id ? a.space_id < b.space_id : a.kind < b.kind;
-    });
-    benchmark::DoNotOptimize(order);
-  }
+  for (auto _ : st) run_plain_sort(r);
 }
 BENCHMARK(BM_RunPlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_RunPlainSortBaselineSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_running(1); }, run_plain_sort);
+}
+BENCHMARK(BM_RunPlainSortBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

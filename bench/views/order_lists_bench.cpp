@@ -1,5 +1,5 @@
-// The list orderings at 1x and 10x, each beside a plain sort of the same records (the floor an
-// ordering of n records cannot go under): the issues page's order and grouping of 5,000 issues,
+// The list orderings at 1x, 10x and 20x, each beside a plain sort of the same records (the floor
+// an ordering of n records cannot go under): the issues page's order and grouping of 5,000 issues,
 // the canvas's tab tree of 2,000 tabs and provenance order and nesting of 2,000 space cards, and
 // the palette's hit order of 5,000 hits.
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spread.hpp"
 #include "state/palette_ranking.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
@@ -35,46 +36,75 @@ std::vector<records::IssueEntry> make_issues(std::size_t n) {
   return issues;
 }
 
+// The issues and the labels the grouping lists, its empty groups included.
+struct LabelledIssues {
+  std::vector<records::IssueEntry> issues;
+  issues::IssueGroupContext context;
+};
+LabelledIssues make_labelled_issues(std::size_t scale) {
+  LabelledIssues in{make_issues(5000 * scale), {}};
+  for (int l = 0; l < 20; ++l) in.context.label_ids.push_back("label-" + std::to_string(l));
+  return in;
+}
+
 // One rebuild of the issues list: ordered by title (the costliest key), then grouped by label
 // with the empty groups.
-void BM_IssueOrderAndGroups(benchmark::State& st) {
-  const auto issues = make_issues(5000 * static_cast<std::size_t>(st.range(0)));
-  issues::IssueGroupContext context;
-  for (int l = 0; l < 20; ++l) context.label_ids.push_back("label-" + std::to_string(l));
-  for (auto _ : st) {
-    issues::IssueRefs refs;
-    refs.reserve(issues.size());
-    for (const auto& i : issues) refs.push_back(&i);
-    issues::sort_issues(refs, issues::IssueOrdering::Title, issues::SortDirection::Ascending);
-    auto groups = issues::build_issue_groups(refs, issues::IssueGrouping::Label, true, {}, context);
-    benchmark::DoNotOptimize(groups);
-  }
+void issue_order_and_groups(const LabelledIssues& in) {
+  issues::IssueRefs refs;
+  refs.reserve(in.issues.size());
+  for (const auto& i : in.issues) refs.push_back(&i);
+  issues::sort_issues(refs, issues::IssueOrdering::Title, issues::SortDirection::Ascending);
+  auto groups = issues::build_issue_groups(refs, issues::IssueGrouping::Label, true, {}, in.context);
+  benchmark::DoNotOptimize(groups);
 }
-BENCHMARK(BM_IssueOrderAndGroups)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+void BM_IssueOrderAndGroups(benchmark::State& st) {
+  const auto in = make_labelled_issues(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) issue_order_and_groups(in);
+}
+BENCHMARK(BM_IssueOrderAndGroups)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The scale-1 step over 10 (and 20) distinct scale-1 sets in turn (bench_views::run_spread);
+// every spread below is built the same way.
+void BM_IssueOrderAndGroupsSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_labelled_issues(1); }, issue_order_and_groups);
+}
+BENCHMARK(BM_IssueOrderAndGroupsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void issue_priority_order(const std::vector<records::IssueEntry>& issues) {
+  issues::IssueRefs refs;
+  refs.reserve(issues.size());
+  for (const auto& i : issues) refs.push_back(&i);
+  issues::sort_issues(refs, issues::IssueOrdering::Priority, issues::SortDirection::Descending);
+  benchmark::DoNotOptimize(refs);
+}
 void BM_IssuePriorityOrder(benchmark::State& st) {
   const auto issues = make_issues(5000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    issues::IssueRefs refs;
-    refs.reserve(issues.size());
-    for (const auto& i : issues) refs.push_back(&i);
-    issues::sort_issues(refs, issues::IssueOrdering::Priority, issues::SortDirection::Descending);
-    benchmark::DoNotOptimize(refs);
-  }
+  for (auto _ : st) issue_priority_order(issues);
 }
-BENCHMARK(BM_IssuePriorityOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuePriorityOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_IssuePriorityOrderSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_issues(5000); }, issue_priority_order);
+}
+BENCHMARK(BM_IssuePriorityOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void issue_plain_sort(const std::vector<records::IssueEntry>& issues) {
+  std::vector<const records::IssueEntry*> refs;
+  refs.reserve(issues.size());
+  for (const auto& i : issues) refs.push_back(&i);
+  std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  benchmark::DoNotOptimize(refs);
+}
 void BM_IssuePlainSortBaseline(benchmark::State& st) {
   const auto issues = make_issues(5000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    std::vector<const records::IssueEntry*> refs;
-    refs.reserve(issues.size());
-    for (const auto& i : issues) refs.push_back(&i);
-    std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
-    benchmark::DoNotOptimize(refs);
-  }
+  for (auto _ : st) issue_plain_sort(issues);
 }
-BENCHMARK(BM_IssuePlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuePlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_IssuePlainSortBaselineSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_issues(5000); }, issue_plain_sort);
+}
+BENCHMARK(BM_IssuePlainSortBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // 2,000 tabs (at 1x), each opened from a random earlier tab or none: trees of any depth.
 std::vector<records::TabSummary> make_tabs(std::size_t n) {
@@ -88,17 +118,31 @@ std::vector<records::TabSummary> make_tabs(std::size_t n) {
   return tabs;
 }
 
-void BM_CanvasTabTree(benchmark::State& st) {
-  auto tabs = make_tabs(2000 * static_cast<std::size_t>(st.range(0)));
-  for (auto& t : tabs) t.panes.emplace_back().id = t.id + "-pane";
+// The tabs of one space, each with its pane.
+struct SpaceTabs {
+  std::vector<records::TabSummary> tabs;
   records::SpaceSummary space;
-  space.id = "space";
-  for (auto _ : st) {
-    auto group = state::canvas::build_space_cards(space, tabs, {});
-    benchmark::DoNotOptimize(group);
-  }
+};
+SpaceTabs make_space_tabs(std::size_t scale) {
+  SpaceTabs in{make_tabs(2000 * scale), {}};
+  for (auto& t : in.tabs) t.panes.emplace_back().id = t.id + "-pane";
+  in.space.id = "space";
+  return in;
+}
+void canvas_tab_tree(const SpaceTabs& in) {
+  auto group = state::canvas::build_space_cards(in.space, in.tabs, {});
+  benchmark::DoNotOptimize(group);
+}
+void BM_CanvasTabTree(benchmark::State& st) {
+  const auto in = make_space_tabs(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) canvas_tab_tree(in);
 }
 BENCHMARK(BM_CanvasTabTree)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasTabTreeSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_tabs(1); }, canvas_tab_tree);
+}
+BENCHMARK(BM_CanvasTabTreeSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // 2,000 space cards (at 1x), each over the card of one agent; two in three made by a random
 // agent's card (loops included).
@@ -115,88 +159,134 @@ std::vector<state::canvas::CanvasCard> make_space_cards(std::size_t n) {
   }
   return cards;
 }
+using Cards = std::vector<state::canvas::CanvasCard>;
 
 // The canvas orders the cards it is handed where they lie and compares them in that order with
 // the ones it shows; only a changed canvas then moves them into place.
+void canvas_provenance_order(const Cards& cards) {
+  auto order = state::canvas_provenance::provenance_order(cards);
+  benchmark::DoNotOptimize(order);
+}
 void BM_CanvasProvenanceOrder(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    auto order = state::canvas_provenance::provenance_order(cards);
-    benchmark::DoNotOptimize(order);
-  }
+  for (auto _ : st) canvas_provenance_order(cards);
 }
 BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_CanvasProvenanceOrderSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_provenance_order);
+}
+BENCHMARK(BM_CanvasProvenanceOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // The tree arrangement copies the shown cards for the nesting and drops the trees once it has
 // laid them out: both are timed with the nesting, as every tree layout pays them.
+void canvas_provenance_nesting(const Cards& cards) {
+  auto nested = state::canvas_provenance::nest_by_provenance(std::vector(cards));
+  benchmark::DoNotOptimize(nested);
+}
 void BM_CanvasProvenanceNesting(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    auto nested = state::canvas_provenance::nest_by_provenance(std::vector(cards));
-    benchmark::DoNotOptimize(nested);
-  }
+  for (auto _ : st) canvas_provenance_nesting(cards);
 }
 BENCHMARK(BM_CanvasProvenanceNesting)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_CanvasProvenanceNestingSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_provenance_nesting);
+}
+BENCHMARK(BM_CanvasProvenanceNestingSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // What a dragged card takes with it (the free arrangement works it out at every layout): each
 // card's parent once created spaces hang under their creators, from the shown cards.
+void canvas_nested_parents(const Cards& cards) {
+  auto parents = state::canvas_provenance::map_nested_parents(cards);
+  benchmark::DoNotOptimize(parents);
+}
 void BM_CanvasNestedParents(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    auto parents = state::canvas_provenance::map_nested_parents(cards);
-    benchmark::DoNotOptimize(parents);
-  }
+  for (auto _ : st) canvas_nested_parents(cards);
 }
 BENCHMARK(BM_CanvasNestedParents)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasNestedParentsSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_nested_parents);
+}
+BENCHMARK(BM_CanvasNestedParentsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // Every card of the same trees read once for what the provenance steps look at (its kind, its
 // conversation and pane, its creator, its children): the floor for any step that must look at
 // every card, and where the records' leaving the caches shows.
+void canvas_read(const Cards& cards) {
+  std::size_t seen = 0;
+  auto read = [&](auto& self, const state::canvas::CanvasCard& c) -> void {
+    seen += c.kind + (c.conversation_id ? c.conversation_id->size() : 0) + (c.pane_id ? c.pane_id->size() : 0) +
+            (c.creator && c.creator->conversation_id ? c.creator->conversation_id->size() : 0);
+    for (const auto& child : c.children) self(self, child);
+  };
+  for (const auto& c : cards) read(read, c);
+  benchmark::DoNotOptimize(seen);
+}
 void BM_CanvasReadBaseline(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    std::size_t seen = 0;
-    auto read = [&](auto& self, const state::canvas::CanvasCard& c) -> void {
-      seen += c.kind + (c.conversation_id ? c.conversation_id->size() : 0) + (c.pane_id ? c.pane_id->size() : 0) +
-              (c.creator && c.creator->conversation_id ? c.creator->conversation_id->size() : 0);
-      for (const auto& child : c.children) self(self, child);
-    };
-    for (const auto& c : cards) read(read, c);
-    benchmark::DoNotOptimize(seen);
-  }
+  for (auto _ : st) canvas_read(cards);
 }
 BENCHMARK(BM_CanvasReadBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_CanvasReadBaselineSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_read);
+}
+BENCHMARK(BM_CanvasReadBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // The same cards copied and sorted by id: what building the same list costs without the tree.
+void canvas_plain_sort(const Cards& cards) {
+  auto sorted = cards;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  benchmark::DoNotOptimize(sorted);
+}
 void BM_CanvasPlainSortBaseline(benchmark::State& st) {
   const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st) {
-    auto sorted = cards;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    benchmark::DoNotOptimize(sorted);
-  }
+  for (auto _ : st) canvas_plain_sort(cards);
 }
 BENCHMARK(BM_CanvasPlainSortBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void BM_PaletteHitOrder(benchmark::State& st) {
+void BM_CanvasPlainSortBaselineSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_plain_sort);
+}
+BENCHMARK(BM_CanvasPlainSortBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// 5,000 hits (at 1x) and the keys they are ordered by.
+struct PaletteHits {
+  std::vector<state::palette_ranking::PaletteKey> keys;
+  std::vector<state::palette_ranking::PaletteHit> hits;
+};
+PaletteHits make_palette_hits(std::size_t scale) {
   using namespace state::palette_ranking;
-  const std::size_t n = 5000 * static_cast<std::size_t>(st.range(0));
+  const std::size_t n = 5000 * scale;
   std::mt19937 rng(3);
-  std::vector<PaletteKey> keys(n);
-  std::vector<PaletteHit> hits(n);
+  PaletteHits in{std::vector<PaletteKey>(n), std::vector<PaletteHit>(n)};
   for (std::size_t i = 0; i < n; ++i) {
-    keys[i].time = static_cast<std::int64_t>(rng() % 100000);
-    if (rng() % 2) keys[i].state = static_cast<ConversationState>(rng() % 4);
-    hits[i] = {i, static_cast<float>(rng() % 50)};
+    in.keys[i].time = static_cast<std::int64_t>(rng() % 100000);
+    if (rng() % 2) in.keys[i].state = static_cast<ConversationState>(rng() % 4);
+    in.hits[i] = {i, static_cast<float>(rng() % 50)};
   }
-  // The palette lists only its first rows, so it orders only those: a hit list made afresh for
-  // each query (here copied, as the query's scoring would build it), the top rows kept in order.
-  for (auto _ : st) {
-    auto sorted = hits;
-    keep_top_hits(keys, sorted, kMaxRows);
-    benchmark::DoNotOptimize(sorted);
-  }
+  return in;
+}
+
+// The palette lists only its first rows, so it orders only those: a hit list made afresh for
+// each query (here copied, as the query's scoring would build it), the top rows kept in order.
+void palette_hit_order(const PaletteHits& in) {
+  auto sorted = in.hits;
+  state::palette_ranking::keep_top_hits(in.keys, sorted, state::palette_ranking::kMaxRows);
+  benchmark::DoNotOptimize(sorted);
+}
+void BM_PaletteHitOrder(benchmark::State& st) {
+  const auto in = make_palette_hits(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) palette_hit_order(in);
 }
 BENCHMARK(BM_PaletteHitOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_PaletteHitOrderSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_palette_hits(1); }, palette_hit_order);
+}
+BENCHMARK(BM_PaletteHitOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

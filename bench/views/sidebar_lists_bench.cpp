@@ -1,6 +1,8 @@
 // The list operations one sidebar frame calls, over a stress host: 3 workspaces, 300 spaces, 2,000
-// tabs, 6,000 panes and 1,000 conversations at scale 1, ten times that at scale 10. One iteration
-// is one frame's projections; the two scales show whether any of them grows faster than the rows.
+// tabs, 6,000 panes and 1,000 conversations at scale 1, ten and twenty times that at scales 10 and
+// 20. One iteration is one frame's projections; the scales show whether any of them grows faster
+// than the rows, and each one's spread (bench_views::run_spread) whether what grows is the work or
+// the data's leaving the CPU's caches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "api/client_spaces.hpp"
+#include "spread.hpp"
 #include "json/json.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
@@ -151,36 +154,49 @@ std::size_t frame_projections(const StressHost& host, const std::vector<views::s
   return rows;
 }
 
+// What a frame's projections are handed: the host, each listing's blocks, the workspaces' ids.
+struct ProjectionInputs {
+  StressHost host;
+  std::vector<views::sidebar::ListingBlocks> blocks;
+  std::vector<std::string> ids;
+};
+ProjectionInputs make_projection_inputs(std::size_t scale) {
+  ProjectionInputs in{make_stress_host(scale), {}, {}};
+  in.blocks = listing_blocks(in.host);
+  in.ids = state::collect_ids(in.host.workspaces);
+  return in;
+}
+
 // One frame at each scale; 10 to 20 shows the growth once neither scale's data stays in the CPU's
 // caches.
 void BM_SidebarFrameProjections(benchmark::State& st) {
-  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
-  const auto blocks = listing_blocks(host);
-  const auto ids = state::collect_ids(host.workspaces);
+  const auto in = make_projection_inputs(static_cast<std::size_t>(st.range(0)));
   std::size_t rows = 0;
-  for (auto _ : st) rows = frame_projections(host, blocks, ids);
+  for (auto _ : st) rows = frame_projections(in.host, in.blocks, in.ids);
   st.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_SidebarFrameProjections)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The scale-1 frame over ten distinct scale-1 hosts in turn: the same rows per frame as scale 1,
-// with as many bytes touched over ten frames as one scale-10 frame touches. Set beside scale 10,
-// it separates growth in the work done from the cost of data that no longer stays in the CPU's
-// caches between frames.
+// The scale-1 frame over 10 (and 20) distinct scale-1 hosts in turn (bench_views::run_spread).
 void BM_SidebarFrameProjectionsSpread(benchmark::State& st) {
-  std::vector<StressHost> hosts;
-  for (int i = 0; i < 10; ++i) hosts.push_back(make_stress_host(1));
-  std::vector<std::vector<views::sidebar::ListingBlocks>> blocks;
-  for (const auto& host : hosts) blocks.push_back(listing_blocks(host));
-  const auto ids = state::collect_ids(hosts.front().workspaces);
-  std::size_t next = 0, rows = 0;
-  for (auto _ : st) {
-    rows = frame_projections(hosts[next], blocks[next], ids);
-    next = (next + 1) % hosts.size();
-  }
+  std::size_t rows = 0;
+  bench_views::run_spread(
+      st, [] { return make_projection_inputs(1); },
+      [&](const ProjectionInputs& in) { rows = frame_projections(in.host, in.blocks, in.ids); });
   st.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_SidebarFrameProjectionsSpread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidebarFrameProjectionsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// A host with its listings as the window holds them in all-workspaces mode.
+struct HostListings {
+  StressHost host;
+  std::vector<const records::SpaceListing*> listings;
+};
+HostListings make_host_listings(std::size_t scale) {
+  HostListings in{make_stress_host(scale), {}};
+  in.listings = listing_refs(in.host);
+  return in;
+}
 
 // The workbench's pool keys of every tab (as switching through all of them would ask), the spaces
 // reached in place through the listing as the window reaches them.
@@ -189,63 +205,72 @@ void pane_keys_walk(const std::vector<const records::SpaceListing*>& listings) {
     for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
 }
 void BM_PaneKeys(benchmark::State& st) {
-  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
-  const auto listings = listing_refs(host);
-  for (auto _ : st) pane_keys_walk(listings);
+  const auto in = make_host_listings(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) pane_keys_walk(in.listings);
 }
 BENCHMARK(BM_PaneKeys)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_PaneKeysSpread(benchmark::State& st) {
+  bench_views::run_spread(
+      st, [] { return make_host_listings(1); }, [](const HostListings& in) { pane_keys_walk(in.listings); });
+}
+BENCHMARK(BM_PaneKeysSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The floor under BM_PaneKeys at each scale: the same walk reading only the fields a key is made
 // of. At scale 1 the panes stay in the CPU's caches between frames, at 10 and 20 they do not, so
 // this grows faster than the rows by itself; the keys' own cost is what BM_PaneKeys adds to it.
+void pane_walk_floor(const std::vector<const records::SpaceListing*>& listings) {
+  std::size_t bytes = 0;
+  for (const auto* space : views::sidebar::collect_listing_spaces(listings))
+    for (const auto& tab : space->tabs)
+      for (const auto& pane : tab.panes)
+        if (!pane.file) bytes += pane.conversation_id ? pane.conversation_id->size() : pane.id.size();
+  benchmark::DoNotOptimize(bytes);
+}
 void BM_PaneWalkFloor(benchmark::State& st) {
-  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
-  const auto listings = listing_refs(host);
-  for (auto _ : st) {
-    std::size_t bytes = 0;
-    for (const auto* space : views::sidebar::collect_listing_spaces(listings))
-      for (const auto& tab : space->tabs)
-        for (const auto& pane : tab.panes)
-          if (!pane.file) bytes += pane.conversation_id ? pane.conversation_id->size() : pane.id.size();
-    benchmark::DoNotOptimize(bytes);
-  }
+  const auto in = make_host_listings(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) pane_walk_floor(in.listings);
 }
 BENCHMARK(BM_PaneWalkFloor)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// The scale-1 walk over ten distinct scale-1 hosts in turn (see BM_SidebarFrameProjectionsSpread).
-void BM_PaneKeysSpread(benchmark::State& st) {
-  std::vector<StressHost> hosts;
-  for (int i = 0; i < 10; ++i) hosts.push_back(make_stress_host(1));
-  std::vector<std::vector<const records::SpaceListing*>> listings;
-  for (const auto& host : hosts) listings.push_back(listing_refs(host));
-  std::size_t next = 0;
-  for (auto _ : st) {
-    pane_keys_walk(listings[next]);
-    next = (next + 1) % listings.size();
-  }
+void BM_PaneWalkFloorSpread(benchmark::State& st) {
+  bench_views::run_spread(
+      st, [] { return make_host_listings(1); }, [](const HostListings& in) { pane_walk_floor(in.listings); });
 }
-BENCHMARK(BM_PaneKeysSpread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneWalkFloorSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The cuts when a space is opened: its conversations, and every space of each listing, reached
 // in place (the pages that list spaces copy only what they show of them).
+void space_cuts(const HostListings& in) {
+  benchmark::DoNotOptimize(state::collect_for_space(in.host.conversations, fixed_id("space-", 7)));
+  benchmark::DoNotOptimize(views::sidebar::collect_listing_spaces(in.listings));
+}
 void BM_SpaceCuts(benchmark::State& st) {
-  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
-  const auto listings = listing_refs(host);
-  for (auto _ : st) {
-    benchmark::DoNotOptimize(state::collect_for_space(host.conversations, fixed_id("space-", 7)));
-    benchmark::DoNotOptimize(views::sidebar::collect_listing_spaces(listings));
-  }
+  const auto in = make_host_listings(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) space_cuts(in);
 }
 BENCHMARK(BM_SpaceCuts)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+void BM_SpaceCutsSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_host_listings(1); }, space_cuts);
+}
+BENCHMARK(BM_SpaceCutsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // Splitting search words over every space name of the listing.
+void search_words(const StressHost& host) {
+  for (const auto& listing : host.listings)
+    for (const auto& space : listing.ungrouped)
+      benchmark::DoNotOptimize(state::strings::split_words_lowercase(space.name + " " + space.path));
+}
 void BM_SearchWords(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
-  for (auto _ : st)
-    for (const auto& listing : host.listings)
-      for (const auto& space : listing.ungrouped)
-        benchmark::DoNotOptimize(state::strings::split_words_lowercase(space.name + " " + space.path));
+  for (auto _ : st) search_words(host);
 }
-BENCHMARK(BM_SearchWords)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWords)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_SearchWordsSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_stress_host(1); }, search_words);
+}
+BENCHMARK(BM_SearchWordsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
