@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -178,6 +179,7 @@ class [[nodiscard]] BackgroundTask {
     bool done = false;
     std::atomic<bool> cancelled{false};
     std::shared_ptr<detail::ResumeSlot> waiter;
+    std::condition_variable finished;  // for `wait_for`
   };
 
  public:
@@ -202,6 +204,7 @@ class [[nodiscard]] BackgroundTask {
         st->done = true;
         waiter = std::move(st->waiter);
       }
+      st->finished.notify_all();
       if (waiter) detail::resume_on_ui(std::move(waiter));
     });
     return t;
@@ -224,6 +227,22 @@ class [[nodiscard]] BackgroundTask {
     if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->done;
+  }
+  // Holds the calling thread until the job is done, at most `limit`; whether it is. Only where the
+  // thread may stand still that long: a window's first frame waits a few milliseconds for an
+  // answer already on its way.
+  bool wait_for(std::chrono::nanoseconds limit) const {
+    if (!state_) return false;
+    std::unique_lock lock(state_->mutex);
+    return state_->finished.wait_for(lock, limit, [&] { return state_->done; });
+  }
+  // The value of a job that is done (`is_ready` or `wait_for` said so), taken once, instead of
+  // awaiting it.
+  T take()
+    requires(!std::is_void_v<T>)
+  {
+    std::lock_guard lock(state_->mutex);
+    return std::move(*state_->value);
   }
 
   struct Awaiter {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/clock.hpp"
 #include "core/log.hpp"
@@ -204,6 +205,10 @@ void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
   repaint();
 }
 
+void Window::before_first_frame(std::function<void(Window&, App&)> fn) {
+  if (frame_count_ == 0) before_first_frame_.push_back(std::move(fn));
+}
+
 void Window::on_frame_presented(std::function<void(Window&, App&)> fn) {
   presented_.push_back(std::move(fn));
   // Asked for outside a frame: one must come.
@@ -283,6 +288,12 @@ void Window::on_appearance_changed() {
 
 void Window::draw() {
   if (drawing_) return;
+  if (frame_count_ == 0 && !before_first_frame_.empty()) {
+    auto fns = std::exchange(before_first_frame_, {});
+    app_.begin_update();
+    for (auto& fn : fns) fn(*this, app_);
+    app_.end_update();
+  }
   drawing_ = true;
   dirty_ = false;
   animation_frame_requested_ = false;

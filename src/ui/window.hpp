@@ -146,6 +146,10 @@ class Window {
   bool same_as_last_frame() const;
   // Runs `fn` after the next frame has been drawn.
   void on_next_frame(std::function<void(Window&, App&)> fn);
+  // Runs `fn` once, inside one update, just before the window's first frame is drawn: a view may
+  // take there what it would otherwise show a frame later (an answer already on its way). Asked
+  // for after the first frame: never runs.
+  void before_first_frame(std::function<void(Window&, App&)> fn);
   // Runs `fn` once the frame being drawn (or the next one) has been presented: painted and
   // handed to the display.
   void on_frame_presented(std::function<void(Window&, App&)> fn);
@@ -444,6 +448,7 @@ class Window {
   std::vector<DeferredDraw> deferred_;
   std::unordered_set<EntityId> rendered_views_;
   std::vector<std::function<void(Window&, App&)>> next_frame_;
+  std::vector<std::function<void(Window&, App&)>> before_first_frame_;
   std::vector<std::function<bool(std::uint64_t, Window&, App&)>> hovered_watch_;
   std::vector<std::function<void(Window&, App&)>> presented_;
 

@@ -143,6 +143,9 @@ class [[nodiscard]] Job {
     R await_resume() { return awaiter->await_resume(); }
   };
   Ref operator co_await() & { return Ref{&awaiter_}; }
+  // See `ui::BackgroundTask`: for a job nobody awaits.
+  bool wait_for(std::chrono::nanoseconds limit) const { return task_.wait_for(limit); }
+  R take() { return task_.take(); }
 
  private:
   ui::BackgroundTask<R> task_;

@@ -1731,6 +1731,43 @@ TEST_F(RootView, AnEditorsDocumentIsPlacedInItsListsWorkspaceElseInTheOneShown) 
 
 // The sidebar starts with the folds kept for the workspace it starts on: the one given at start,
 // whatever workspace the session last showed.
+// A window waits a moment before its first frame for the sidebar's first listing, whose calls went
+// out as the sidebar was built, so it never opens on an empty sidebar; that pass is then over and
+// the loop asks the host nothing more for it. A refresh asked before the first frame (a space made
+// just then) leaves the early answer to the loop, which asks again.
+TEST_F(RootView, TheFirstFrameShowsTheFirstListingUnlessARefreshWasAskedBeforeIt) {
+  struct Case {
+    const char* name;
+    bool refresh;
+    bool listed_in_first_frame;
+    std::size_t workspace_lists;
+  };
+  for (const auto& c : {Case{"waited for", false, true, 1}, Case{"a refresh asked first", true, false, 2}}) {
+    h.host.clear_requests();
+    VasdelApp::StartValues start;
+    start.first_listing_wait = std::chrono::seconds(20);
+    ui::View<VasdelApp> view;
+    auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), start, paths, w, cx);
+      });
+      if (c.refresh)
+        view.read(app).sidebar().update(app, [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.refresh(cx); });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+    });
+    EXPECT_EQ(window.find_text("web").has_value(), c.listed_in_first_frame) << c.name;
+    const auto& sidebar = [&]() -> const views::Sidebar& { return view.read(h.app()).sidebar().read(h.app()); };
+    ASSERT_TRUE(h.run_until([&] { return !sidebar().first_calls_pending() && window.find_text("web").has_value(); }))
+        << c.name;
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/workspaces") >= c.workspace_lists; })) << c.name;
+    EXPECT_EQ(h.requests_to("GET /api/workspaces"), c.workspace_lists) << c.name;
+    if (!c.refresh) {
+      EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u) << c.name;
+    }
+    h.app().close_window(window.handle());
+  }
+}
+
 TEST_F(RootView, TheSidebarStartsWithTheFoldsOfTheWorkspaceItShows) {
   state::Session s;
   s.workspace = "w1";

@@ -88,6 +88,14 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   sidebar_ = cx.new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
     return Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);
   });
+  // The window opens with its spaces listed rather than empty for one frame: the first frame waits
+  // a moment for the first listing.
+  const std::chrono::milliseconds first_listing_wait =
+      start.first_listing_wait.value_or(cx.app().platform().is_headless() ? std::chrono::milliseconds(0) : kFirstListingWait);
+  if (first_listing_wait.count() > 0)
+    window.before_first_frame([sidebar = sidebar_.downgrade(), first_listing_wait](ui::Window&, ui::App& app) {
+      (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.take_first_listing(first_listing_wait, scx); });
+    });
   subscriptions_.push_back(cx.template subscribe<SidebarEvent>(
       sidebar_, [window = window.handle()](VasdelApp& app, ui::View<Sidebar>&, const SidebarEvent& e,
                                             ui::Context<VasdelApp>& acx) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -103,7 +104,13 @@ class VasdelApp {
     std::optional<std::string> workspace;  // KT_WORKSPACE
     std::optional<std::string> space;      // KT_SPACE
     std::optional<core::Instant> timing_start;
+    // How long the window's first frame may wait for the sidebar's first listing; none: a window
+    // on the screen waits up to `kFirstListingWait`, a headless one (the tests) not at all.
+    std::optional<std::chrono::milliseconds> first_listing_wait;
   };
+  // A local host answers the first listing's calls (sent as the sidebar is built) within a few
+  // milliseconds; a distant one is not waited for longer than this.
+  static constexpr std::chrono::milliseconds kFirstListingWait{25};
   struct Paths {
     std::filesystem::path session;
     std::filesystem::path layout;

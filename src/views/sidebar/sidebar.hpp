@@ -3,7 +3,9 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -55,6 +57,7 @@ struct Preferences;
 namespace views {
 
 namespace sidebar {
+struct FirstCalls;
 struct UpdateNotice;
 struct HoverCardTarget;
 struct MarkedSpace;
@@ -231,11 +234,19 @@ class Sidebar {
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
   // the "workspaces" counter first when workspaces may have changed, so the pass lists them.
   void refresh(ui::Context<Sidebar>& cx);
+  // Before the window's first frame: takes the first pass's answer if it comes within `wait`, so
+  // that frame shows the listing; the loop's first pass then asks nothing. Nothing when the loop
+  // has taken those calls already, a refresh was asked since they went, or a pass would now ask
+  // the host something else.
+  void take_first_listing(std::chrono::milliseconds wait, ui::Context<Sidebar>& cx);
   // Numbers a workspace loop pass as it begins.
   std::uint64_t begin_workspace_pass() { return ++passes_begun_; }
   // What a workspace loop pass fetches for: the current workspace, the all-workspaces pairs, the
   // app tabs' other workspaces and a handle of the connection; numbers the pass.
   sidebar::WorkspaceFetchInput snapshot_workspace_fetch_input();
+  // The loop answers for the first pass's calls from now: no frame takes them any more.
+  void release_first_calls() { first_calls_.reset(); }
+  bool first_calls_pending() const { return first_calls_ != nullptr; }
   // The workspace loop's answer (workspace_loop.hpp).
   void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
@@ -1007,6 +1018,9 @@ class Sidebar {
   std::uint64_t passes_begun_ = 0;
   std::optional<core::Instant> new_tab_armed_at_;
   core::Sender<std::monostate> refresh_signal_;
+  // The first pass's calls, sent as the sidebar is built, until the loop or the first frame takes
+  // them.
+  std::shared_ptr<sidebar::FirstCalls> first_calls_;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;

@@ -179,16 +179,21 @@ std::string draft_closed_text(std::string_view path) {
   return "Draft space closed (" + std::string(name) + ")";
 }
 
-namespace {
-
 // The first pass's calls, sent while the sidebar is built. The loop itself starts on a later turn
 // of the event loop, after the window's first frame has been laid out and beside the other lists'
 // loops, whose calls the host would be answering by then: the listing the first frame with data
-// shows would wait behind them.
+// shows would wait behind them. The window's first frame may take their answer instead
+// (`Sidebar::take_first_listing`).
 struct FirstCalls {
   WorkspaceFetchInput input;
   tasks::Job<WorkspaceFetchResult> job;
+  // The first frame took and applied the answer: the loop's first pass asks nothing.
+  bool taken = false;
+  // A refresh was asked after the calls went: their answer may be older than what is wanted.
+  bool refresh_asked = false;
 };
+
+namespace {
 
 // What a pass about to begin asks for: the current workspace, the all-workspaces pairs, the app
 // tabs' other workspaces and a handle of the connection; not numbered yet.
@@ -209,35 +214,48 @@ bool same_calls(const WorkspaceFetchInput& a, const WorkspaceFetchInput& b) {
 }  // namespace
 
 ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals,
-                                      std::optional<FirstCalls> first) {
+                                      std::shared_ptr<FirstCalls> first) {
   using namespace std::chrono_literals;
   WorkspacePassClock clock;
   for (;;) {
-    WorkspaceFetchInput input;
-    const bool snapshot =
-        task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_workspace_fetch_input(); });
-    if (!snapshot) co_return;
-    const bool check = clock.check_workspaces();
-    // The calls sent early answer this pass when it asks the same and nobody asked for a refresh
-    // since they went (a space made meanwhile, a workspace switched to); otherwise they are dropped
-    // unread and the pass asks anew.
-    const bool early = first && check && !signals.is_ready() && same_calls(first->input, input);
-    const std::uint64_t pass = input.pass;
-    auto job = early ? std::move(first->job) : task.background([input = std::move(input), check]() mutable {
-      return fetch_workspace_state(std::move(input), check);
-    });
-    first.reset();
-    WorkspaceFetchResult result = co_await job;
-    result.pass = pass;
     std::vector<IconImageJob> icon_jobs;
     Client icon_api;
-    const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      s.apply_workspace_state(std::move(result), cx);
-      (void)s.refresh_status_snapshot();
-      icon_jobs = s.take_icon_jobs();
-      icon_api = s.connection();
-    });
-    if (!applied) co_return;
+    if (first && first->taken) {
+      // The window's first frame showed this pass's answer: what is left of the pass follows.
+      first.reset();
+      const bool held = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
+        s.release_first_calls();
+        icon_jobs = s.take_icon_jobs();
+        icon_api = s.connection();
+      });
+      if (!held) co_return;
+    } else {
+      WorkspaceFetchInput input;
+      const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
+        input = s.snapshot_workspace_fetch_input();
+        s.release_first_calls();
+      });
+      if (!snapshot) co_return;
+      const bool check = clock.check_workspaces();
+      // The calls sent early answer this pass when it asks the same and nobody asked for a refresh
+      // since they went (a space made meanwhile, a workspace switched to); otherwise they are
+      // dropped unread and the pass asks anew.
+      const bool early = first && check && !signals.is_ready() && same_calls(first->input, input);
+      const std::uint64_t pass = input.pass;
+      auto job = early ? std::move(first->job) : task.background([input = std::move(input), check]() mutable {
+        return fetch_workspace_state(std::move(input), check);
+      });
+      first.reset();
+      WorkspaceFetchResult result = co_await job;
+      result.pass = pass;
+      const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+        s.apply_workspace_state(std::move(result), cx);
+        (void)s.refresh_status_snapshot();
+        icon_jobs = s.take_icon_jobs();
+        icon_api = s.connection();
+      });
+      if (!applied) co_return;
+    }
     // The pictures not cached yet, one after the other; a failed one comes back next pass.
     for (auto& icon : icon_jobs) {
       auto fetch = task.background([api = icon_api, url = icon.url] { return fetch_icon_image(api, url); });
@@ -269,14 +287,30 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   // loop takes it.
   sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
   auto job = ui::background([input]() mutable { return sidebar::fetch_workspace_state(std::move(input), true); });
-  refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = std::optional<sidebar::FirstCalls>(std::in_place,
-                                              std::move(input), tasks::Job<sidebar::WorkspaceFetchResult>(std::move(job)))](
-                                             tasks::ViewTask<Sidebar> task) mutable {
+  first_calls_ = std::make_shared<sidebar::FirstCalls>(
+      sidebar::FirstCalls{std::move(input), tasks::Job<sidebar::WorkspaceFetchResult>(std::move(job))});
+  refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
   });
 }
 
-void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
+void Sidebar::refresh(ui::Context<Sidebar>&) {
+  if (first_calls_) first_calls_->refresh_asked = true;
+  (void)refresh_signal_.send({});
+}
+
+void Sidebar::take_first_listing(std::chrono::milliseconds wait, ui::Context<Sidebar>& cx) {
+  const std::shared_ptr<sidebar::FirstCalls> first = first_calls_;
+  if (!first || first->taken || first->refresh_asked) return;
+  // Only for the calls the loop's first pass would ask now.
+  if (!sidebar::same_calls(first->input, sidebar::unnumbered_fetch_input(*this))) return;
+  if (!first->job.wait_for(wait)) return;
+  sidebar::WorkspaceFetchResult result = first->job.take();
+  result.pass = begin_workspace_pass();
+  first->taken = true;
+  apply_workspace_state(std::move(result), cx);
+  (void)refresh_status_snapshot();
+}
 
 sidebar::WorkspaceFetchInput Sidebar::snapshot_workspace_fetch_input() {
   sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
