@@ -315,13 +315,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (timing_start_) {
     const bool data = sidebar_.read(cx.app()).has_listing();
     if (data || !timing_first_reported_)
-      root = std::move(root).child(ui::canvas([start = *timing_start_, data, first = !timing_first_reported_,
-                                               weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
-        // Timed once the frame is on the screen; a first frame that shows the data is both.
-        w.on_frame_presented([start, data, first, weak](ui::Window&, ui::App& app) {
-          const double ms = core::elapsed_ms(start);
-          if (first) std::fprintf(stderr, "TIMING first_frame_ms=%.1f\n", ms);
-          if (data) std::fprintf(stderr, "TIMING data_frame_ms=%.1f\n", ms);
+      root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
+        // Timed once the frame is on the screen.
+        w.on_frame_presented([start, data, weak](ui::Window&, ui::App& app) {
+          std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
           std::fflush(stderr);
           (void)weak.update(app, [data](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_mark(data); });
         });
