@@ -35,7 +35,8 @@ for _ in $(seq 1 40); do
 done
 [ "$painted" = 1 ] || fail "no window was painted"
 echo "window painted: $out/window.png"
-grep -q '^TIMING first_frame_ms=[0-9]' "$work/client.log" || fail "no start-up timing line"
+# The first frame names itself the data frame when it shows the host's spaces already.
+grep -Eq '^TIMING (first|data)_frame_ms=[0-9]' "$work/client.log" || fail "no start-up timing line"
 grep -q '^FRAME [0-9.]* page=' "$work/client.log" || fail "no frame timing line"
 
 # The driver reads the pipe line by line; a line is taken only after the last one's steps ran.
