@@ -27,10 +27,10 @@ App::App(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
       });
   background_ = std::make_unique<BackgroundExecutor>();
   detail::set_executors(foreground_.get(), background_.get());
-  // A window's platform reads the desktop's motion setting on another thread meanwhile; the
-  // program's fonts, which every window needs before its first frame, go in while it does.
+  // A window's platform reads the desktop's motion setting on another thread meanwhile (it is
+  // asked for when first read); the program's fonts, which every window needs before its first
+  // frame, go in while it does.
   if (!platform_->is_headless()) (void)text_system_->add_builtin_fonts();
-  reduced_motion_ = platform_->reduced_motion();
   services_ = platform_->make_services();
 }
 
@@ -278,8 +278,13 @@ bool App::dispatch_app_action(const AnyAction& action) {
   return true;
 }
 
+bool App::reduced_motion() const {
+  if (!reduced_motion_) reduced_motion_ = platform_->reduced_motion();
+  return *reduced_motion_;
+}
+
 void App::set_reduced_motion(bool on) {
-  if (reduced_motion_ == on) return;
+  if (reduced_motion() == on) return;
   reduced_motion_ = on;
   refresh_windows();
 }

@@ -183,7 +183,9 @@ class App {
   template <typename F>
   auto spawn(F f);
 
-  bool reduced_motion() const { return reduced_motion_; }
+  // The desktop's setting, asked of the platform the first time it is read: the platform reads
+  // it on another thread from its start, and the window's first frame is the first to ask.
+  bool reduced_motion() const;
   void set_reduced_motion(bool on);
   WindowAppearance appearance() const;
 
@@ -250,7 +252,7 @@ class App {
   std::vector<WindowSlot> windows_;
   bool quit_on_last_window_ = true;
   bool quitting_ = false;
-  bool reduced_motion_ = false;
+  mutable std::optional<bool> reduced_motion_;
   std::uint64_t focus_ids_ = 0;
 };
 

@@ -162,6 +162,60 @@ TEST(App, NotifyRedrawsOnlyWindowsShowingTheView) {
   EXPECT_TRUE(w.find_text("b"));
 }
 
+// A platform that answers the desktop's motion setting itself and counts the asks; everything
+// else is the headless platform's.
+class MotionAnswering final : public Platform {
+ public:
+  MotionAnswering(bool reduced, int& asks) : inner_(make_platform(PlatformKind::Headless)), reduced_(reduced), asks_(asks) {}
+  int run(std::function<void()> on_launch) override { return inner_->run(std::move(on_launch)); }
+  void quit() override { inner_->quit(); }
+  void post(std::function<void()> fn) override { inner_->post(std::move(fn)); }
+  void post_after(std::chrono::milliseconds d, std::function<void()> fn) override { inner_->post_after(d, std::move(fn)); }
+  std::unique_ptr<PlatformWindow> open_window(Window& w, const WindowOptions& o) override { return inner_->open_window(w, o); }
+  std::optional<Size> primary_display_size() const override { return inner_->primary_display_size(); }
+  WindowAppearance appearance() const override { return inner_->appearance(); }
+  bool reduced_motion() const override {
+    ++asks_;
+    return reduced_;
+  }
+  void run_pending(std::chrono::milliseconds max_wait) override { inner_->run_pending(max_wait); }
+  bool is_headless() const override { return true; }
+
+ private:
+  std::unique_ptr<Platform> inner_;
+  bool reduced_;
+  int& asks_;
+};
+
+// The desktop's answer may take a round trip over the session bus: the application is made
+// without waiting for it, and asks once, when the setting is first read or set.
+TEST(App, AsksTheDesktopsMotionSettingOnceWhenFirstReadOrSet) {
+  struct Case {
+    const char* name;
+    bool desktop_reduced;
+    std::optional<bool> set_first;  // set before anything reads it
+    bool read;
+  };
+  const Case cases[] = {
+      {"made, never read", true, std::nullopt, false},
+      {"read: the desktop's answer", true, std::nullopt, true},
+      {"read: motion allowed", false, std::nullopt, true},
+      {"set to the desktop's answer first", true, true, true},
+      {"set against the desktop's answer first", true, false, true},
+  };
+  for (const auto& c : cases) {
+    int asks = 0;
+    App app(std::make_unique<MotionAnswering>(c.desktop_reduced, asks));
+    EXPECT_EQ(asks, 0) << c.name;
+    if (c.set_first) app.set_reduced_motion(*c.set_first);
+    if (c.read) {
+      EXPECT_EQ(app.reduced_motion(), c.set_first.value_or(c.desktop_reduced)) << c.name;
+      EXPECT_EQ(app.reduced_motion(), c.set_first.value_or(c.desktop_reduced)) << c.name;
+    }
+    EXPECT_EQ(asks, c.read || c.set_first ? 1 : 0) << c.name;
+  }
+}
+
 TEST(Keystroke, ParsesBindingNotation) {
   struct Row {
     std::string text;
