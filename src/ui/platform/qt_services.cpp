@@ -19,6 +19,7 @@
 #include <QtWidgets/QFileDialog>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "core/log.hpp"
 
@@ -130,17 +131,13 @@ class DBusNotifier final : public QObject, public Notifier {
   Q_OBJECT
 
  public:
-  explicit DBusNotifier(std::string app_name) : app_name_(std::move(app_name)) {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    bus.connect(kService, kPath, kInterface, "ActionInvoked", this, SLOT(on_action(uint, QString)));
-    bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(on_closed(uint, uint)));
-  }
+  explicit DBusNotifier(std::string app_name) : app_name_(std::move(app_name)) {}
 
   core::Result<void> show(const SystemNotification& notification) override {
     const SystemNotification n = shown_notification(notification);
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return core::fail("no session bus for notifications");
+    listen(bus);
     QStringList actions{"default", ""};
     for (const auto& a : n.actions) actions << QString::fromStdString(a.id) << QString::fromStdString(a.label);
     const auto old = ids_.find(n.tag);
@@ -198,6 +195,14 @@ class DBusNotifier final : public QObject, public Notifier {
   static constexpr const char* kService = "org.freedesktop.Notifications";
   static constexpr const char* kPath = "/org/freedesktop/Notifications";
   static constexpr const char* kInterface = "org.freedesktop.Notifications";
+  // The service's answers about the notifications shown, listened for from the first one on
+  // (before it is sent, so no answer about it can come first): a start has the session bus
+  // connected on another thread and waits for none of it.
+  void listen(QDBusConnection& bus) {
+    if (std::exchange(listening_, true)) return;
+    bus.connect(kService, kPath, kInterface, "ActionInvoked", this, SLOT(on_action(uint, QString)));
+    bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(on_closed(uint, uint)));
+  }
   static void close(uint id) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification");
     call << id;
@@ -206,6 +211,7 @@ class DBusNotifier final : public QObject, public Notifier {
   std::string app_name_;
   std::map<std::string, uint> ids_;
   std::set<std::string> withdrawn_;
+  bool listening_ = false;
 };
 
 namespace {
