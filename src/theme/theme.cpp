@@ -108,7 +108,11 @@ std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app) {
 
 void install_setting(ui::App& app, const ThemeSetting& setting, bool dark) {
   ThemeState& st = state_of(app);
-  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(setting, dark, system_accent(app)));
+  // The desktop is asked only for a setting that takes its accent: the asking waits for the
+  // session bus, which a start has connected on another thread.
+  const std::optional<Rgb> accent =
+      setting.accent == records::AccentSource::System ? system_accent(app) : std::nullopt;
+  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(setting, dark, accent));
   st.installed = Installed{setting, dark};
   apply(app);
 }

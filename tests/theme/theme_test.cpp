@@ -156,6 +156,48 @@ TEST(Theme, SystemAccentComesFromTheDesktop) {
   EXPECT_TRUE(*theme::get_or_build_current(app) == own) << "the app's own accent ignores the desktop's";
 }
 
+// A desktop look that counts the asks for its accent (each a round trip over the session bus).
+class CountingLook final : public ui::SystemLook {
+ public:
+  bool dark() const override { return true; }
+  std::optional<ui::Hsla> accent_color() const override {
+    ++asks;
+    return ui::to_hsla(ui::Rgba{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1});
+  }
+  mutable int asks = 0;
+};
+
+// The desktop's accent is looked up only for a setting whose accent source is the system's; the
+// colours are the same either way.
+TEST(Theme, TheDesktopsAccentIsAskedForOnlyWhenTheSettingTakesIt) {
+  struct Case {
+    const char* name;
+    ThemeMode::Kind mode;
+    records::AccentSource accent;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"the default setting", theme::ThemeSetting{}.mode.kind, theme::ThemeSetting{}.accent, false},
+      {"dark, own accent", ThemeMode::Kind::Dark, records::AccentSource::Vasdel, false},
+      {"light, own accent", ThemeMode::Kind::Light, records::AccentSource::Vasdel, false},
+      {"dark, the system's accent", ThemeMode::Kind::Dark, records::AccentSource::System, true},
+  };
+  for (const auto& c : cases) {
+    ui::harness::TestApp t;
+    auto look = std::make_shared<CountingLook>();
+    t.app().services().look = look;
+    theme::ThemeSetting setting;
+    setting.mode.kind = c.mode;
+    setting.accent = c.accent;
+    theme::install_setting(t.app(), setting, true);
+    EXPECT_EQ(look->asks > 0, c.asked) << c.name;
+    const auto expected = theme::derive_theme_colors(c.mode == ThemeMode::Kind::Light ? theme::LIGHT_BASE : theme::DARK_BASE,
+                                                     c.mode == ThemeMode::Kind::Light ? theme::Kind::light() : theme::Kind::dark(),
+                                                     c.asked ? std::optional<theme::Rgb>(0x336699) : std::nullopt);
+    EXPECT_TRUE(*theme::get_or_build_current(t.app()) == expected) << c.name;
+  }
+}
+
 TEST(Theme, BaseColorsMap) {
   const auto light = theme::base_colors_map(true);
   EXPECT_EQ(light.size(), 14u);
