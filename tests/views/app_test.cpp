@@ -1729,8 +1729,6 @@ TEST_F(RootView, AnEditorsDocumentIsPlacedInItsListsWorkspaceElseInTheOneShown) 
   }
 }
 
-// The sidebar starts with the folds kept for the workspace it starts on: the one given at start,
-// whatever workspace the session last showed.
 // A window waits a moment before its first frame for the sidebar's first listing, whose calls went
 // out as the sidebar was built, so it never opens on an empty sidebar; that pass is then over and
 // the loop asks the host nothing more for it. A refresh asked before the first frame (a space made
@@ -1768,6 +1766,33 @@ TEST_F(RootView, TheFirstFrameShowsTheFirstListingUnlessARefreshWasAskedBeforeIt
   }
 }
 
+// The app tabs name the workspaces they need only as the first frame draws its tab strip, after
+// that frame took the first listing: the loop's first pass then still asks for the spaces of a tab
+// in another workspace, as a pass begun after the first frame does, instead of leaving that
+// workspace's spaces unknown until the next pass, a minute later.
+TEST_F(RootView, AfterAFirstFrameThatShowsTheListingTheSpacesOfAnAppTabsOtherWorkspaceAreAskedAtOnce) {
+  state::Session s;
+  s.workspace = "w1";
+  s.app_tabs.tabs = {state::AppTab{"t1", {"w1", records::saved_page::Home{}}, "Home", false, std::nullopt},
+                     state::AppTab{"t2", {"w2", records::saved_page::Space{"docs", std::nullopt, std::nullopt}}, "docs",
+                                   false, std::nullopt}};
+  s.app_tabs.active = "t1";
+  ASSERT_TRUE(s.save_to(paths.session));
+  VasdelApp::StartValues start;
+  start.first_listing_wait = std::chrono::seconds(20);
+  auto o = open(start);
+  EXPECT_TRUE(o.window.find_text("web").has_value());
+  const auto sidebar = [&]() -> const views::Sidebar& { return root(o).sidebar().read(h.app()); };
+  EXPECT_EQ(sidebar().strip_ids(), std::vector<std::string>{"w2"});
+  ASSERT_TRUE(h.run_until([&] { return sidebar().find_space("docs").has_value(); }));
+  // The pass the first frame showed, then the one for the tab's workspace (w2's spaces come with
+  // w1's in it), which does not list the workspaces again.
+  EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 2u);
+  EXPECT_EQ(h.requests_to("GET /api/workspaces"), 1u);
+}
+
+// The sidebar starts with the folds kept for the workspace it starts on: the one given at start,
+// whatever workspace the session last showed.
 TEST_F(RootView, TheSidebarStartsWithTheFoldsOfTheWorkspaceItShows) {
   state::Session s;
   s.workspace = "w1";

@@ -222,9 +222,17 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
     Client icon_api;
     if (first && first->taken) {
       // The window's first frame showed this pass's answer: what is left of the pass follows.
+      const std::vector<std::string> asked_for_tabs = std::move(first->input.tab_workspaces);
       first.reset();
-      const bool held = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
+      const bool held = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
         s.release_first_calls();
+        // The app tabs name the workspaces they need as that frame draws them, after it took the
+        // answer, and naming them asks nothing: a pass for those the calls left out follows at once.
+        const auto& needed = s.strip_ids();
+        if (std::any_of(needed.begin(), needed.end(), [&](const std::string& id) {
+              return std::find(asked_for_tabs.begin(), asked_for_tabs.end(), id) == asked_for_tabs.end();
+            }))
+          s.refresh(cx);
         icon_jobs = s.take_icon_jobs();
         icon_api = s.connection();
       });
