@@ -88,7 +88,7 @@ PassRun make_pass_run(std::size_t scale) {
   r.memory = detect_events(std::nullopt, r.before.agents, r.before.pulls, r.before.batches).memory;
   return r;
 }
-void notification_pass(PassRun& r) {
+[[gnu::noinline]] void notification_pass(PassRun& r) {
   const Pass& next = r.passes % 2 == 0 ? r.after : r.before;
   auto result = detect_events(std::move(r.memory), next.agents, next.pulls, next.batches);
   auto routed = route_events(result.events, r.prefs, r.context);
@@ -125,7 +125,7 @@ KeptMemoryRun make_kept_memory_run(std::size_t scale) {
                   {}, {}};
   return r;
 }
-void notification_pass_keeping_memory(KeptMemoryRun& r) {
+[[gnu::noinline]] void notification_pass_keeping_memory(KeptMemoryRun& r) {
   auto result = detect_events(r.memory, r.after.agents, r.after.pulls, r.after.batches);
   auto routed = route_events(result.events, r.prefs, r.context);
   r.events = result.events.size();

@@ -80,7 +80,7 @@ SavedOrder make_saved_order(std::size_t scale, bool by_space) {
 
 // One rebuild of the sidebar's agents in "By space": the order against the previous build's saved
 // order, then the tree (nested inside group_by_space) placed under the spaces.
-void agent_order_and_tree(const SavedOrder& o) {
+[[gnu::noinline]] void agent_order_and_tree(const SavedOrder& o) {
   const auto rows = agent_order::build_parent_order(o.a.entries, o.saved, kBySpace);
   benchmark::DoNotOptimize(agent_tree::group_by_space(rows, o.a.families, o.a.refs));
 }
@@ -100,7 +100,7 @@ BENCHMARK(BM_AgentOrderAndTreeSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillis
 
 // The two halves apart: the order alone (parents of another status apart, as the listing page, the
 // board and the sidebar "By state" ask), and the tree and its placement from a finished order.
-void agent_order_only(const SavedOrder& o) {
+[[gnu::noinline]] void agent_order_only(const SavedOrder& o) {
   benchmark::DoNotOptimize(agent_order::build_parent_order(o.a.entries, o.saved, false));
 }
 void BM_AgentOrderOnly(benchmark::State& st) {
@@ -124,7 +124,7 @@ FinishedOrder make_finished_order(std::size_t scale) {
   o.rows = agent_order::build_parent_order(o.a.entries, {}, kBySpace);
   return o;
 }
-void agent_tree_only(const FinishedOrder& o) {
+[[gnu::noinline]] void agent_tree_only(const FinishedOrder& o) {
   benchmark::DoNotOptimize(agent_tree::group_by_space(o.rows, o.a.families, o.a.refs));
 }
 void BM_AgentTreeOnly(benchmark::State& st) {
@@ -138,7 +138,7 @@ void BM_AgentTreeOnlySpread(benchmark::State& st) {
 }
 BENCHMARK(BM_AgentTreeOnlySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void agent_plain_sort(const Agents& a) {
+[[gnu::noinline]] void agent_plain_sort(const Agents& a) {
   std::vector<std::size_t> order(a.entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
@@ -207,7 +207,7 @@ RunSection make_run_section(std::size_t scale) {
 }
 
 // Both modes of the running section and its leaf counts, as one render asks.
-void run_tree_render(const RunSection& s) {
+[[gnu::noinline]] void run_tree_render(const RunSection& s) {
   // The running section makes the labels anew at every render.
   const auto label = run_tree::family_space_labels(s.r.families, s.tops);
   const auto groups = run_tree::build_group_rows(s.r.items, s.r.families);
@@ -226,7 +226,7 @@ void BM_RunTreeSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_RunTreeSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void run_plain_sort(const Running& r) {
+[[gnu::noinline]] void run_plain_sort(const Running& r) {
   std::vector<std::size_t> order(r.items.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {

@@ -49,7 +49,7 @@ LabelledIssues make_labelled_issues(std::size_t scale) {
 
 // One rebuild of the issues list: ordered by title (the costliest key), then grouped by label
 // with the empty groups.
-void issue_order_and_groups(const LabelledIssues& in) {
+[[gnu::noinline]] void issue_order_and_groups(const LabelledIssues& in) {
   issues::IssueRefs refs;
   refs.reserve(in.issues.size());
   for (const auto& i : in.issues) refs.push_back(&i);
@@ -70,7 +70,7 @@ void BM_IssueOrderAndGroupsSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_IssueOrderAndGroupsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void issue_priority_order(const std::vector<records::IssueEntry>& issues) {
+[[gnu::noinline]] void issue_priority_order(const std::vector<records::IssueEntry>& issues) {
   issues::IssueRefs refs;
   refs.reserve(issues.size());
   for (const auto& i : issues) refs.push_back(&i);
@@ -88,7 +88,7 @@ void BM_IssuePriorityOrderSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_IssuePriorityOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void issue_plain_sort(const std::vector<records::IssueEntry>& issues) {
+[[gnu::noinline]] void issue_plain_sort(const std::vector<records::IssueEntry>& issues) {
   std::vector<const records::IssueEntry*> refs;
   refs.reserve(issues.size());
   for (const auto& i : issues) refs.push_back(&i);
@@ -129,7 +129,7 @@ SpaceTabs make_space_tabs(std::size_t scale) {
   in.space.id = "space";
   return in;
 }
-void canvas_tab_tree(const SpaceTabs& in) {
+[[gnu::noinline]] void canvas_tab_tree(const SpaceTabs& in) {
   auto group = state::canvas::build_space_cards(in.space, in.tabs, {});
   benchmark::DoNotOptimize(group);
 }
@@ -163,7 +163,7 @@ using Cards = std::vector<state::canvas::CanvasCard>;
 
 // The canvas orders the cards it is handed where they lie and compares them in that order with
 // the ones it shows; only a changed canvas then moves them into place.
-void canvas_provenance_order(const Cards& cards) {
+[[gnu::noinline]] void canvas_provenance_order(const Cards& cards) {
   auto order = state::canvas_provenance::provenance_order(cards);
   benchmark::DoNotOptimize(order);
 }
@@ -180,7 +180,7 @@ BENCHMARK(BM_CanvasProvenanceOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMi
 
 // The tree arrangement copies the shown cards for the nesting and drops the trees once it has
 // laid them out: both are timed with the nesting, as every tree layout pays them.
-void canvas_provenance_nesting(const Cards& cards) {
+[[gnu::noinline]] void canvas_provenance_nesting(const Cards& cards) {
   auto nested = state::canvas_provenance::nest_by_provenance(std::vector(cards));
   benchmark::DoNotOptimize(nested);
 }
@@ -197,7 +197,7 @@ BENCHMARK(BM_CanvasProvenanceNestingSpread)->Arg(10)->Arg(20)->Unit(benchmark::k
 
 // What a dragged card takes with it (the free arrangement works it out at every layout): each
 // card's parent once created spaces hang under their creators, from the shown cards.
-void canvas_nested_parents(const Cards& cards) {
+[[gnu::noinline]] void canvas_nested_parents(const Cards& cards) {
   auto parents = state::canvas_provenance::map_nested_parents(cards);
   benchmark::DoNotOptimize(parents);
 }
@@ -215,7 +215,7 @@ BENCHMARK(BM_CanvasNestedParentsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMill
 // Every card of the same trees read once for what the provenance steps look at (its kind, its
 // conversation and pane, its creator, its children): the floor for any step that must look at
 // every card, and where the records' leaving the caches shows.
-void canvas_read(const Cards& cards) {
+[[gnu::noinline]] void canvas_read(const Cards& cards) {
   std::size_t seen = 0;
   auto read = [&](auto& self, const state::canvas::CanvasCard& c) -> void {
     seen += c.kind + (c.conversation_id ? c.conversation_id->size() : 0) + (c.pane_id ? c.pane_id->size() : 0) +
@@ -237,7 +237,7 @@ void BM_CanvasReadBaselineSpread(benchmark::State& st) {
 BENCHMARK(BM_CanvasReadBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The same cards copied and sorted by id: what building the same list costs without the tree.
-void canvas_plain_sort(const Cards& cards) {
+[[gnu::noinline]] void canvas_plain_sort(const Cards& cards) {
   auto sorted = cards;
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
   benchmark::DoNotOptimize(sorted);
@@ -273,7 +273,7 @@ PaletteHits make_palette_hits(std::size_t scale) {
 
 // The palette lists only its first rows, so it orders only those: a hit list made afresh for
 // each query (here copied, as the query's scoring would build it), the top rows kept in order.
-void palette_hit_order(const PaletteHits& in) {
+[[gnu::noinline]] void palette_hit_order(const PaletteHits& in) {
   auto sorted = in.hits;
   state::palette_ranking::keep_top_hits(in.keys, sorted, state::palette_ranking::kMaxRows);
   benchmark::DoNotOptimize(sorted);

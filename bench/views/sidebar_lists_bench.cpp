@@ -130,8 +130,9 @@ std::vector<views::sidebar::ListingBlocks> listing_blocks(const StressHost& host
 // the walk over the top-level blocks kept beside each listing, the wording, and the target of
 // every space and tab row. Brain spaces are passed over in place, as the spaces section does: it
 // copies no space.
-std::size_t frame_projections(const StressHost& host, const std::vector<views::sidebar::ListingBlocks>& blocks,
-                              const std::vector<std::string>& ids) {
+[[gnu::noinline]] std::size_t frame_projections(const StressHost& host,
+                                                const std::vector<views::sidebar::ListingBlocks>& blocks,
+                                                const std::vector<std::string>& ids) {
   const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
   benchmark::DoNotOptimize(scope.to_key());
   benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
@@ -200,7 +201,7 @@ HostListings make_host_listings(std::size_t scale) {
 
 // The workbench's pool keys of every tab (as switching through all of them would ask), the spaces
 // reached in place through the listing as the window reaches them.
-void pane_keys_walk(const std::vector<const records::SpaceListing*>& listings) {
+[[gnu::noinline]] void pane_keys_walk(const std::vector<const records::SpaceListing*>& listings) {
   for (const auto* space : views::sidebar::collect_listing_spaces(listings))
     for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
 }
@@ -219,7 +220,7 @@ BENCHMARK(BM_PaneKeysSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 // The floor under BM_PaneKeys at each scale: the same walk reading only the fields a key is made
 // of. At scale 1 the panes stay in the CPU's caches between frames, at 10 and 20 they do not, so
 // this grows faster than the rows by itself; the keys' own cost is what BM_PaneKeys adds to it.
-void pane_walk_floor(const std::vector<const records::SpaceListing*>& listings) {
+[[gnu::noinline]] void pane_walk_floor(const std::vector<const records::SpaceListing*>& listings) {
   std::size_t bytes = 0;
   for (const auto* space : views::sidebar::collect_listing_spaces(listings))
     for (const auto& tab : space->tabs)
@@ -241,7 +242,7 @@ BENCHMARK(BM_PaneWalkFloorSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecon
 
 // The cuts when a space is opened: its conversations, and every space of each listing, reached
 // in place (the pages that list spaces copy only what they show of them).
-void space_cuts(const HostListings& in) {
+[[gnu::noinline]] void space_cuts(const HostListings& in) {
   benchmark::DoNotOptimize(state::collect_for_space(in.host.conversations, fixed_id("space-", 7)));
   benchmark::DoNotOptimize(views::sidebar::collect_listing_spaces(in.listings));
 }
@@ -257,7 +258,7 @@ void BM_SpaceCutsSpread(benchmark::State& st) {
 BENCHMARK(BM_SpaceCutsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // Splitting search words over every space name of the listing.
-void search_words(const StressHost& host) {
+[[gnu::noinline]] void search_words(const StressHost& host) {
   for (const auto& listing : host.listings)
     for (const auto& space : listing.ungrouped)
       benchmark::DoNotOptimize(state::strings::split_words_lowercase(space.name + " " + space.path));

@@ -16,7 +16,9 @@ namespace bench_views {
 // `make()` builds one scale-1 data set, as the scale-1 benchmark builds its own; each is built
 // apart, in its own allocations, before the timing. `step(set)` is the scale-1 benchmark's timed
 // body, handed the set whose turn it is (a set the step changes, as a pass handing its memory to
-// the next, keeps its own state between its turns).
+// the next, keeps its own state between its turns). The steps are kept out of line
+// ([[gnu::noinline]]): the benchmark and its spread then run the very same code, and a profiler
+// can count one step alone (callgrind's --toggle-collect on the step's name).
 template <typename Make, typename Step>
 void run_spread(benchmark::State& st, Make&& make, Step&& step) {
   const auto count = static_cast<std::size_t>(st.range(0));
