@@ -158,7 +158,8 @@ void clear_stale_temps(const std::filesystem::path& dir, const std::string& base
 namespace {
 
 // Writes, flushes and renames `tmp` over `path`; on failure `tmp` is removed by its owner.
-Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, std::string_view contents) {
+Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, std::string_view contents,
+                            Flush flush) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   const char* p = contents.data();
   std::size_t left = contents.size();
@@ -173,7 +174,7 @@ Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, st
     left -= static_cast<std::size_t>(n);
   }
   // The data must be on disk before the name points at it, or a crash could leave an empty file.
-  if (calls.fsync(tmp.fd) != 0) {
+  if (flush == Flush::to_disk && calls.fsync(tmp.fd) != 0) {
     return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(errno)));
   }
   const int closed = calls.close(tmp.fd);
@@ -183,6 +184,7 @@ Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, st
     return fail(fmt::format("could not replace {}: {}", path.string(), errno_text(errno)));
   }
   tmp.keep = true;
+  if (flush == Flush::none) return {};
   // Make the rename itself durable; a failure here does not undo a completed replace.
   const int dfd = calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dfd >= 0) {
@@ -195,7 +197,7 @@ Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, st
 }  // namespace
 
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
-                          std::optional<std::string> temp_name) {
+                          std::optional<std::string> temp_name, Flush flush) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   const std::string base = temp_name ? *temp_name : path.filename().string() + ".tmp";
   clear_stale_temps(dir, base);
@@ -213,7 +215,7 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view co
     if (tmp.fd >= 0) {
       // The creation mode is narrowed by the umask only; the user's state is the owner's alone.
       ::fchmod(tmp.fd, 0600);
-      return finish_replace(tmp, path, contents);
+      return finish_replace(tmp, path, contents, flush);
     }
     const int err = errno;
     tmp.keep = true;  // nothing was created; what lies there is not ours to remove

@@ -9,13 +9,18 @@
 
 namespace core {
 
+// Whether a replace waits for the disk: the new text before the name points at it, and the
+// rename after. `none` only where losing the write to a crash loses nothing: a file holding what
+// its absence reads as.
+enum class Flush : bool { none, to_disk };
+
 // Writes `contents` whole to a new owner-only file beside `path`, flushes it to disk and renames
 // it over `path`. The temporary file has a name of its own: the given name (or "<file>.tmp"), a
 // dot, the process id, a dot and 16 random hexadecimal digits; it is made only where nothing lies,
 // so a planted file or link is never opened. What dead writers of the same file left (and the
 // bare name) is removed first. A failure keeps the old file and removes the temporary one.
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
-                          std::optional<std::string> temp_name = std::nullopt);
+                          std::optional<std::string> temp_name = std::nullopt, Flush flush = Flush::to_disk);
 
 // A new file in `dir` named `prefix`, 16 random hexadecimal digits and `suffix`, open for
 // writing. It is created only where no file of that name exists (a planted file or symbolic link

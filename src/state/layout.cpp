@@ -49,7 +49,11 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
   if (auto legacy = store::read_text(legacy_path)) {
     if (auto layout = read_legacy(*legacy)) migrated = std::move(*layout);
   }
-  (void)save(migrated, layout_path);
+  // A default layout (nothing to migrate: every first start) is what a missing or broken file
+  // reads as: a crash that loses it loses nothing, and the start does not wait for the disk.
+  const bool nothing_migrated = migrated == ClientLayout{};
+  (void)store::save_text(layout_path, to_text(migrated), store::TempName::append_tmp,
+                         nothing_migrated ? core::Flush::none : core::Flush::to_disk);
   return migrated;
 }
 

@@ -19,14 +19,14 @@ std::expected<std::string, ReadFailure> read_text(const fs::path& path) {
   return std::move(*text);
 }
 
-core::Result<void> save_text(const fs::path& path, std::string_view text, TempName temp) {
+core::Result<void> save_text(const fs::path& path, std::string_view text, TempName temp, core::Flush flush) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   std::optional<std::string> temp_name;
   if (temp == TempName::replace_ext) {
     temp_name = fs::path(path.filename()).replace_extension("tmp").string();
   }
-  return core::write_atomic(path, text, temp_name);
+  return core::write_atomic(path, text, temp_name, flush);
 }
 
 }  // namespace state::store

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "json/describe.hpp"
 
 // How every local file is read into its record and written back: a file that can't be used gives
@@ -32,9 +33,10 @@ enum class TempName {
 };
 
 // Creates the folder (a failure there surfaces at the write), writes `text` to the temporary file
-// and renames it over `path`.
+// and renames it over `path` (`flush`: core::write_atomic's).
 [[nodiscard]] core::Result<void> save_text(const std::filesystem::path& path, std::string_view text,
-                                           TempName temp = TempName::append_tmp);
+                                           TempName temp = TempName::append_tmp,
+                                           core::Flush flush = core::Flush::to_disk);
 
 // Reads a record from a whole file; none when the file can't be used or doesn't read.
 template <typename T>

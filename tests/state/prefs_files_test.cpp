@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/file_calls.hpp"
 #include "state/alert_prefs.hpp"
 #include "state/details_prefs.hpp"
 #include "state/home_prefs.hpp"
@@ -62,6 +63,55 @@ TEST(LayoutFile, MigratesTheOlderFormOnce) {
   put(legacy, "[300]");
   EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
   EXPECT_TRUE(fs::exists(layout));
+}
+
+// The system's file calls, counting the flushes to disk and the renames.
+class CountingCalls : public core::FileCalls {
+ public:
+  int fsyncs = 0, renames = 0;
+  int fsync(int fd) override {
+    ++fsyncs;
+    return core::FileCalls::fsync(fd);
+  }
+  int rename(const char* from, const char* to) override {
+    ++renames;
+    return core::FileCalls::rename(from, to);
+  }
+};
+
+// The migration's write waits for the disk (the file and its folder) only when it carries values
+// from the older file: the default layout a first start writes is what a lost or broken file
+// reads as, and is put in place by a rename like any other save.
+TEST(LayoutFile, OnlyAMigratedLayoutIsFlushedToDisk) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> older;
+    state::layout::ClientLayout read;
+    int fsyncs;
+  };
+  state::layout::ClientLayout wide;
+  wide.sidebar_width = 300.0f;
+  const Case cases[] = {
+      {"no older file", std::nullopt, {}, 0},
+      {"an older file without layout keys", R"({"workspace": "w", "pages": {}})", {}, 0},
+      {"a broken older file", "[300]", {}, 0},
+      {"an older file with a width", R"({"sidebar_width": 300})", wide, 2},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto layout = dir / "a.layout.json";
+    const auto legacy = dir / "a.json";
+    if (c.older) put(legacy, *c.older);
+    CountingCalls calls;
+    {
+      core::ScopedFileCalls scoped(calls);
+      EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), c.read) << c.name;
+    }
+    EXPECT_EQ(calls.fsyncs, c.fsyncs) << c.name;
+    EXPECT_EQ(calls.renames, 1) << c.name;
+    EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), c.read) << c.name;
+    EXPECT_EQ(get(layout), state::layout::to_text(c.read)) << c.name;
+  }
 }
 
 TEST(LayoutFile, HowTheRootViewTakesTheValues) {
