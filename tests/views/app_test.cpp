@@ -1791,6 +1791,29 @@ TEST_F(RootView, AfterAFirstFrameThatShowsTheListingTheSpacesOfAnAppTabsOtherWor
   EXPECT_EQ(h.requests_to("GET /api/workspaces"), 1u);
 }
 
+// The pictures of a first listing that the first frame took are the loop's to fetch, as after any
+// pass it made itself: once, without asking the host for the listing again.
+TEST_F(RootView, TheIconPicturesOfAFirstListingTheFirstFrameShowedAreFetchedOnce) {
+  std::string host = kHost;
+  const std::string web = R"({"id": "web", )";
+  host.insert(host.find(web) + web.size(), R"("icon": "/api/spaces/web/icon", )");
+  ASSERT_TRUE(h.host.seed(host));
+  h.host.route("GET", "/api/spaces/web/icon", [](const test_support::Request&) {
+    auto r = test_support::Response::text(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)");
+    r.content_type = "image/svg+xml";
+    return r;
+  });
+  VasdelApp::StartValues start;
+  start.first_listing_wait = std::chrono::seconds(20);
+  auto o = open(start);
+  EXPECT_TRUE(o.window.find_text("web").has_value());
+  const auto sidebar = [&]() -> const views::Sidebar& { return root(o).sidebar().read(h.app()); };
+  ASSERT_TRUE(h.run_until([&] { return sidebar().icon_images().contains("web"); }));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/web/icon"), 1u);
+  EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u);
+}
+
 // The sidebar starts with the folds kept for the workspace it starts on: the one given at start,
 // whatever workspace the session last showed.
 TEST_F(RootView, TheSidebarStartsWithTheFoldsOfTheWorkspaceItShows) {
