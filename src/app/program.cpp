@@ -73,6 +73,7 @@ void receive_instance_messages(ui::App& app, core::Receiver<InstanceMessage> rx,
 void start_application(ui::App& app, const StartOptions& options, bool tray,
                        core::Sender<InstanceMessage>& handoff_tx, core::Receiver<InstanceMessage>& handoff_rx,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
+  if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
   app.set_asset_source(assets::asset_source());
   theme::load_at_start(app);
@@ -93,9 +94,6 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
   views::set_host_session(app, views::open_selected_host_session());
   auto window = open_main_window(app, options);
   if (!window) core::fatal("the window opens");
-  // The fonts go in on another thread while the window and its views are built; its first frame
-  // is drawn on a later turn of the loop, after this.
-  if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   if (auto path = env_text([](const char* n) { return state::process_env(n); }, "KT_DRIVER")) {
     driver::start(*path, *window, app);
   }

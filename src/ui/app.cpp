@@ -27,10 +27,15 @@ App::App(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
       });
   background_ = std::make_unique<BackgroundExecutor>();
   detail::set_executors(foreground_.get(), background_.get());
-  // The program's fonts, which every window needs before its first frame, go in on another
-  // thread while the window and its views are built (the platform reads the desktop's motion
-  // setting on one of its own meanwhile, asked for when first read).
-  if (!platform_->is_headless()) text_system_->add_builtin_fonts_ahead();
+  // A window's platform reads the desktop's motion setting on another thread meanwhile (it is
+  // asked for when first read); the program's fonts, which every window needs before its first
+  // frame, go in while it does.
+  if (!platform_->is_headless()) {
+    (void)text_system_->add_builtin_fonts();
+    // The database of the system's fonts, which the first frame's first text would read, is
+    // read on another thread while the window and its views are built.
+    text_system_->read_font_database_ahead();
+  }
   services_ = platform_->make_services();
 }
 

@@ -128,10 +128,10 @@ class TextSystem {
   core::Result<void> add_fonts(std::span<const std::span<const unsigned char>> fonts);
   // Adds the fonts built into the program: Inter 400/500/600 and JetBrains Mono.
   core::Result<void> add_builtin_fonts();
-  // The same on another thread while the caller goes on (a window's start, where nothing reads a
-  // font until its views are built): whatever reads fonts first waits for them to be in. A
-  // failure shows in the next `add_builtin_fonts`, which tries again.
-  void add_builtin_fonts_ahead();
+  // Has the font database read the system's fonts on another thread, as the first font looked up
+  // would do on the calling thread (a window's start, once its fonts are added; a font looked up
+  // meanwhile waits for the database).
+  void read_font_database_ahead();
   // Another name for an installed family ("JetBrainsMono Nerd Font" → "JetBrains Mono").
   void add_family_alias(std::string alias, std::string family);
   std::vector<std::string> families() const;

@@ -294,17 +294,10 @@ struct TextSystem::Impl {
   // The lazy carets of the layouts shaped since the last frame ended.
   std::vector<std::weak_ptr<LazyCarets>> fresh_carets;
 
-  // The built-in fonts going into the font database on another thread while the application
-  // starts (`add_builtin_fonts_ahead`); everything that reads fonts waits for them first.
-  std::thread fonts_ahead;
-  core::Result<void> fonts_ahead_result;
-  bool fonts_pending = false;
-  void settle_fonts() {
-    if (fonts_pending) finish_fonts_ahead();
-  }
-  void finish_fonts_ahead();
+  // Reads the font database ahead (`read_font_database_ahead`).
+  std::thread database_reader;
   ~Impl() {
-    if (fonts_ahead.joinable()) fonts_ahead.join();
+    if (database_reader.joinable()) database_reader.join();
   }
 
   // One-line texts shaped for their width since the last frame ended, kept shaped so that the
@@ -426,27 +419,9 @@ core::Result<void> add_font_data(std::span<const std::span<const unsigned char>>
   }
   return {};
 }
-
-// The font database is per process; adding the same fonts again would only duplicate them.
-bool builtin_fonts_added = false;
-
-std::vector<std::span<const unsigned char>> builtin_font_data() {
-  std::vector<std::span<const unsigned char>> spans;
-  for (const auto& f : platform::embedded_fonts()) spans.push_back(f.data);
-  return spans;
-}
 }  // namespace
 
-void TextSystem::Impl::finish_fonts_ahead() {
-  fonts_pending = false;
-  fonts_ahead.join();
-  std::lock_guard lock(mutex);
-  drop_shaped();
-  if (fonts_ahead_result) builtin_fonts_added = true;
-}
-
 core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigned char>> fonts) {
-  impl_->settle_fonts();
   auto r = add_font_data(fonts, false);
   std::lock_guard lock(impl_->mutex);
   impl_->drop_shaped();
@@ -454,47 +429,42 @@ core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigne
 }
 
 core::Result<void> TextSystem::add_builtin_fonts() {
-  impl_->settle_fonts();
-  if (builtin_fonts_added) return {};
-  auto r = add_font_data(builtin_font_data(), true);
+  // The font database is per process; adding the same fonts again would only duplicate them.
+  static bool added = false;
+  if (added) return {};
+  std::vector<std::span<const unsigned char>> spans;
+  for (const auto& f : platform::embedded_fonts()) spans.push_back(f.data);
+  auto r = add_font_data(spans, true);
   std::lock_guard lock(impl_->mutex);
   impl_->drop_shaped();
-  if (r) builtin_fonts_added = true;
+  if (r) added = true;
   return r;
 }
 
-void TextSystem::add_builtin_fonts_ahead() {
-  auto& im = *impl_;
-  if (builtin_fonts_added || im.fonts_pending) return;
+void TextSystem::read_font_database_ahead() {
+  if (impl_->database_reader.joinable()) return;
   try {
-    im.fonts_ahead = std::thread([&im] {
-      im.fonts_ahead_result = add_font_data(builtin_font_data(), true);
-      // The database reads the system's fonts the first time a font is looked up: here, rather
-      // than in the window's first frame.
-      (void)QFontDatabase::families();
-    });
-    im.fonts_pending = true;
+    // The database is the process's and guarded by Qt (its functions are thread-safe): a font
+    // looked up on the UI thread meanwhile waits for the reading instead of reading itself.
+    impl_->database_reader = std::thread([] { (void)QFontDatabase::families(); });
   } catch (const std::system_error&) {
-    // Added when first needed, on the calling thread.
+    // Read when the first font is looked up, as without this.
   }
 }
 
 void TextSystem::add_family_alias(std::string alias, std::string family) {
-  impl_->settle_fonts();
   std::lock_guard lock(impl_->mutex);
   impl_->aliases[std::move(alias)] = std::move(family);
   impl_->drop_shaped();
 }
 
 std::vector<std::string> TextSystem::families() const {
-  impl_->settle_fonts();
   std::vector<std::string> out;
   for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
   return out;
 }
 
 FontMetrics TextSystem::metrics(const Font& font, float size) {
-  impl_->settle_fonts();
   QFontMetricsF m(impl_->qfont(font, size), measure_device());
   return {static_cast<float>(m.ascent()), static_cast<float>(m.descent()),
           static_cast<float>(m.horizontalAdvance(QLatin1Char('m'))), static_cast<float>(m.leading())};
@@ -511,7 +481,6 @@ float TextSystem::text_width(std::string_view text, const Font& font, float size
 
 float TextSystem::line_width(std::string_view text, const Font& font, float size) {
   auto& im = *impl_;
-  im.settle_fonts();
   if (const std::optional<float> known = im.line_widths.find(text, font, size)) return *known;
   if (text.size() > kLongText && text.find('\n') == std::string_view::npos) {
     // Shaped only as far as a line can be seen, like its layout.
@@ -552,7 +521,6 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
 
 std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& request) {
   auto& im = *impl_;
-  im.settle_fonts();
   const KeyProbe probe(request);
   if (auto it = im.current.find(probe); it != im.current.end()) return it->second;
   // Drawn again: it moves over to this frame's map, key and all.
@@ -589,14 +557,10 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
 }
 
 std::shared_ptr<const TextLayout> TextSystem::layout_uncached(const TextLayoutRequest& request) {
-  impl_->settle_fonts();
   return request.cell_width ? impl_->shape_cells(request) : impl_->shape_seen(request);
 }
 
-std::uint64_t TextSystem::fonts_version() const {
-  impl_->settle_fonts();
-  return impl_->fonts_version;
-}
+std::uint64_t TextSystem::fonts_version() const { return impl_->fonts_version; }
 
 void TextSystem::end_frame() {
   impl_->measured_lines.clear();

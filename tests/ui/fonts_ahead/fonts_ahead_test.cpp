@@ -1,5 +1,5 @@
-// The built-in fonts added on another thread as a window's start does it, in a process of its
-// own: the font database is the process's, and every other test binary adds the fonts at once.
+// The font database read on another thread as a window's start has it read, in a process of its
+// own: the database is the process's, and every other test binary has read it long before.
 #include <gtest/gtest.h>
 
 #include <QtGui/QFontDatabase>
@@ -24,27 +24,21 @@ TextLayoutRequest one_line(std::string text, Font font, float size) {
   return r;
 }
 
-// What is read right after the fonts were sent ahead waits for them: the first text is measured
-// and laid out in the program's own families, exactly as once they are in, and asking for them
-// again adds nothing.
-TEST(FontsAhead, WhatReadsFontsFirstWaitsForThemAndMeasuresInThem) {
-  // Run with no system fonts (ctest points fontconfig at a configuration without folders): a
-  // text measured before the fonts are in falls back to none of the program's families.
-  for (const QString& family : QFontDatabase::families())
-    if (family == "Inter" || family == "JetBrains Mono") GTEST_SKIP() << "the system has " << family.toStdString();
-
+// Texts measured at once, while the other thread may still be reading, measure in the program's
+// own families as they do afterwards, and the families are there once each. Run with no system
+// fonts (ctest points fontconfig at a configuration without folders), so that a text measured in
+// anything but the program's fonts would not match.
+TEST(FontDatabaseAhead, TextsMeasuredMeanwhileMeasureAsAfterwards) {
   const Font inter{"Inter", FontWeight{600}, FontStyle::Normal};
   const Font mono{"JetBrains Mono", FontWeight{400}, FontStyle::Normal};
   const std::string text = "Welcome to the workspace";
   TextSystem ahead;
-  ahead.add_builtin_fonts_ahead();
-  // Each of these is the first read in some start; the first of them waits.
+  ASSERT_TRUE(ahead.add_builtin_fonts());
+  ahead.read_font_database_ahead();
   const float first_width = ahead.line_width(text, inter, 15);
   const float laid_out = ahead.layout(one_line(text, mono, 13))->width;
   const FontMetrics metrics = ahead.metrics(inter, 15);
-  const std::uint64_t version = ahead.fonts_version();
 
-  // Beside a text system made once the fonts are in.
   TextSystem after;
   ASSERT_TRUE(after.add_builtin_fonts());
   EXPECT_EQ(first_width, after.line_width(text, inter, 15));
@@ -57,9 +51,6 @@ TEST(FontsAhead, WhatReadsFontsFirstWaitsForThemAndMeasuresInThem) {
   const auto count = [&](const std::string& f) { return std::count(families.begin(), families.end(), f); };
   EXPECT_EQ(count("Inter"), 1);
   EXPECT_EQ(count("JetBrains Mono"), 1);
-  // Asked for again once in, nothing is added and nothing shaped is dropped.
-  ASSERT_TRUE(ahead.add_builtin_fonts());
-  EXPECT_EQ(ahead.fonts_version(), version);
 }
 
 }  // namespace
