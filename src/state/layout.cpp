@@ -52,15 +52,14 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
   // A default layout (nothing to migrate: every first start) is what a missing or broken file
   // reads as: a crash that loses it loses nothing, and the start does not wait for the disk.
   const bool nothing_migrated = migrated == ClientLayout{};
-  (void)store::save_text(layout_path, to_text(migrated), store::TempName::append_tmp,
-                         nothing_migrated ? core::Flush::none : core::Flush::to_disk);
+  (void)save(migrated, layout_path, nothing_migrated ? core::Flush::none : core::Flush::to_disk);
   return migrated;
 }
 
 std::string to_text(const ClientLayout& layout) { return json::write_indented(layout); }
 
-core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path) {
-  return store::save_text(path, to_text(layout));
+core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path, core::Flush flush) {
+  return store::save_text(path, to_text(layout), store::TempName::append_tmp, flush);
 }
 
 float panel_width(std::optional<float> stored) {

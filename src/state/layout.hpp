@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/fs.hpp"
 #include "records/layout_keys.hpp"
 
 // The window layout file ("layout.json"), one per app id and shared by every host. Older versions
@@ -24,7 +25,9 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
 // Every member but "library_workspace", nulls and falses included.
 std::string to_text(const ClientLayout& layout);
 // The root view goes on when a save fails: the layout it holds stays in force for the run.
-[[nodiscard]] core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path);
+// `flush`: core::write_atomic's.
+[[nodiscard]] core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path,
+                                      core::Flush flush = core::Flush::to_disk);
 
 // How the root view takes the stored values, and what it stores back.
 inline constexpr float kDefaultPanelWidth = 264.0f;
