@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -90,8 +91,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   });
   // The window opens with its spaces listed rather than empty for one frame: the first frame waits
   // a moment for the first listing.
+  // Only the program's first window waits by itself: a later one would hold the windows already
+  // open for as long.
+  static bool first_window_waited = false;
+  const bool waits = !cx.app().platform().is_headless() && !std::exchange(first_window_waited, true);
   const std::chrono::milliseconds first_listing_wait =
-      start.first_listing_wait.value_or(cx.app().platform().is_headless() ? std::chrono::milliseconds(0) : kFirstListingWait);
+      start.first_listing_wait.value_or(waits ? kFirstListingWait : std::chrono::milliseconds(0));
   if (first_listing_wait.count() > 0)
     window.before_first_frame([sidebar = sidebar_.downgrade(), first_listing_wait](ui::Window&, ui::App& app) {
       (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.take_first_listing(first_listing_wait, scx); });

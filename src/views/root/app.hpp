@@ -104,8 +104,9 @@ class VasdelApp {
     std::optional<std::string> workspace;  // KT_WORKSPACE
     std::optional<std::string> space;      // KT_SPACE
     std::optional<core::Instant> timing_start;
-    // How long the window's first frame may wait for the sidebar's first listing; none: a window
-    // on the screen waits up to `kFirstListingWait`, a headless one (the tests) not at all.
+    // How long the window's first frame may wait for the sidebar's first listing; none: the
+    // program's first window on the screen waits up to `kFirstListingWait`, any other (a second
+    // window, a headless one in the tests) not at all.
     std::optional<std::chrono::milliseconds> first_listing_wait;
   };
   // A local host answers the first listing's calls (sent as the sidebar is built) within a few
