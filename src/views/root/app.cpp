@@ -99,7 +99,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       start.first_listing_wait.value_or(waits ? kFirstListingWait : std::chrono::milliseconds(0));
   if (first_listing_wait.count() > 0)
     window.before_first_frame([sidebar = sidebar_.downgrade(), first_listing_wait](ui::Window&, ui::App& app) {
-      (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.take_first_listing(first_listing_wait, scx); });
+      // The wait holds no view: the sidebar's update that takes the answer is as short as the
+      // loop's own.
+      const auto shown = sidebar.upgrade();
+      const auto calls = shown ? shown->read(app).first_calls() : nullptr;
+      if (calls && sidebar::wait_for_first_calls(*calls, first_listing_wait))
+        (void)sidebar.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.take_first_listing(scx); });
     });
   subscriptions_.push_back(cx.template subscribe<SidebarEvent>(
       sidebar_, [window = window.handle()](VasdelApp& app, ui::View<Sidebar>&, const SidebarEvent& e,

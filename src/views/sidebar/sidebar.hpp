@@ -234,11 +234,14 @@ class Sidebar {
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
   // the "workspaces" counter first when workspaces may have changed, so the pass lists them.
   void refresh(ui::Context<Sidebar>& cx);
-  // Before the window's first frame: takes the first pass's answer if it comes within `wait`, so
-  // that frame shows the listing; the loop's first pass then asks nothing. Nothing when the loop
-  // has taken those calls already, a refresh was asked since they went, or a pass would now ask
-  // the host something else.
-  void take_first_listing(std::chrono::milliseconds wait, ui::Context<Sidebar>& cx);
+  // Before the window's first frame: takes the first pass's answer if it is in, so that frame
+  // shows the listing; the loop's first pass then asks nothing. Nothing when the loop has taken
+  // those calls already, a refresh was asked since they went, or a pass would now ask the host
+  // something else.
+  void take_first_listing(ui::Context<Sidebar>& cx);
+  // The first pass's calls until the loop or the first frame takes them: the frame waits for
+  // their answer (`sidebar::wait_for_first_calls`) without holding the sidebar.
+  std::shared_ptr<sidebar::FirstCalls> first_calls() const { return first_calls_; }
   // Numbers a workspace loop pass as it begins.
   std::uint64_t begin_workspace_pass() { return ++passes_begun_; }
   // What a workspace loop pass fetches for: the current workspace, the all-workspaces pairs, the

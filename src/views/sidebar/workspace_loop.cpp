@@ -307,12 +307,16 @@ void Sidebar::refresh(ui::Context<Sidebar>&) {
   (void)refresh_signal_.send({});
 }
 
-void Sidebar::take_first_listing(std::chrono::milliseconds wait, ui::Context<Sidebar>& cx) {
+bool sidebar::wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit) {
+  return !calls.taken && !calls.refresh_asked && calls.job.wait_for(limit);
+}
+
+void Sidebar::take_first_listing(ui::Context<Sidebar>& cx) {
   const std::shared_ptr<sidebar::FirstCalls> first = first_calls_;
   if (!first || first->taken || first->refresh_asked) return;
   // Only for the calls the loop's first pass would ask now.
   if (!sidebar::same_calls(first->input, sidebar::unnumbered_fetch_input(*this))) return;
-  if (!first->job.wait_for(wait)) return;
+  if (!first->job.wait_for(std::chrono::milliseconds(0))) return;
   sidebar::WorkspaceFetchResult result = first->job.take();
   result.pass = begin_workspace_pass();
   first->taken = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,6 +57,11 @@ struct WorkspaceFetchResult {
 // The calls of one pass, one after another: the workspace list (when asked), the current
 // workspace's spaces, every workspace's spaces in all-workspaces mode, the conversations.
 WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces);
+
+struct FirstCalls;
+// Holds the calling thread until the answer of the first pass's calls is in, at most `limit`;
+// whether it is (false once the loop has taken them or a refresh was asked since they went).
+bool wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit);
 
 // When the workspace list is asked again.
 class WorkspacePassClock {
