@@ -1755,7 +1755,7 @@ TEST_F(RootView, TheFirstFrameShowsTheFirstListingUnlessARefreshWasAskedBeforeIt
     });
     EXPECT_EQ(window.find_text("web").has_value(), c.listed_in_first_frame) << c.name;
     const auto& sidebar = [&]() -> const views::Sidebar& { return view.read(h.app()).sidebar().read(h.app()); };
-    ASSERT_TRUE(h.run_until([&] { return !sidebar().first_calls_pending() && window.find_text("web").has_value(); }))
+    ASSERT_TRUE(h.run_until([&] { return !sidebar().first_calls() && window.find_text("web").has_value(); }))
         << c.name;
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/workspaces") >= c.workspace_lists; })) << c.name;
     EXPECT_EQ(h.requests_to("GET /api/workspaces"), c.workspace_lists) << c.name;

@@ -90,9 +90,8 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     return Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);
   });
   // The window opens with its spaces listed rather than empty for one frame: the first frame waits
-  // a moment for the first listing.
-  // Only the program's first window waits by itself: a later one would hold the windows already
-  // open for as long.
+  // a moment for the first listing. Only the program's first window waits by itself: a later one
+  // would hold the windows already open for as long.
   static bool first_window_waited = false;
   const bool waits = !cx.app().platform().is_headless() && !std::exchange(first_window_waited, true);
   const std::chrono::milliseconds first_listing_wait =

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -249,7 +249,6 @@ class Sidebar {
   sidebar::WorkspaceFetchInput snapshot_workspace_fetch_input();
   // The loop answers for the first pass's calls from now: no frame takes them any more.
   void release_first_calls() { first_calls_.reset(); }
-  bool first_calls_pending() const { return first_calls_ != nullptr; }
   // The workspace loop's answer (workspace_loop.hpp).
   void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
