@@ -14,7 +14,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DVASDEL_WERROR=ON
 endif
 
-.PHONY: deps configure build test run bench clean
+.PHONY: deps configure build test run bench install package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -44,6 +44,20 @@ run: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+# The client under PREFIX (DESTDIR stages it). Installed for real, the desktop's list of which
+# entry opens what is brought up to date, as the Debian package's trigger does, so that
+# vasdel:// links find the entry at once.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+	  ! command -v update-desktop-database >/dev/null || update-desktop-database -q $(PREFIX)/share/applications; \
+	fi
+
+# The Debian package, build/vasdel_<version>_<arch>.deb (cmake/VasdelInstall.cmake).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf build build-san

@@ -10,6 +10,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libqrencode-dev
   libfmt-dev libspdlog-dev libsecret-1-dev
   fonts-inter fonts-jetbrains-mono
+  librsvg2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsimdjson-dev
   libvterm-dev

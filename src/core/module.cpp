@@ -17,16 +17,20 @@ namespace fs = std::filesystem;
 
 std::string file_name(std::string_view name) { return "vasdel-" + std::string(name) + ".so"; }
 
-// Beside the executable first (the client, `make run`, an unpacked copy anywhere); then by bare
-// name through the library search path, where programs that live elsewhere (the tests, the
+// Beside the executable first (the client in its build folder, `make run`, an unpacked copy
+// anywhere); then in an installed tree's module folder, VASDEL_MODULES_FROM_PROGRAM from the
+// executable's ("../lib/vasdel", set by src/CMakeLists.txt from the install layout: relative, so
+// a tree installed under any prefix, staged or moved, still finds them); then by bare name
+// through the library search path, where programs that live elsewhere (the tests, the
 // benchmarks) are pointed at the build's folder.
 void* open(const std::string& file, std::string& error) {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    const fs::path beside = self.parent_path() / file;
-    if (fs::exists(beside, ec)) {
-      if (void* handle = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    const fs::path folder = self.parent_path();
+    for (const fs::path& candidate : {folder / file, folder / VASDEL_MODULES_FROM_PROGRAM / file}) {
+      if (!fs::exists(candidate, ec)) continue;
+      if (void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
       error = ::dlerror();
       return nullptr;
     }
