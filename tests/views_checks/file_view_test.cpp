@@ -218,6 +218,31 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   EXPECT_FALSE(FileDrafts::find_draft(h.app(), "p1", "/home/dana/api/src/limits.rs").has_value());
 }
 
+// Numbers of two digits and more stay on one line, inside the gutter, clear of the code: the
+// gutter is as wide as the widest number is drawn.
+TEST(FileViewPane, LineNumbersFitTheirGutter) {
+  views_test::ViewHarness h;
+  std::string lines;
+  for (int i = 1; i <= 12; ++i) lines += fmt::format(R"J({}[{{"text": "line {}", "color": "#e6edf3"}}])J", i > 1 ? "," : "", i);
+  auto o = open_file(h, fmt::format(R"J({{"pane-files": {{"p1": {{"preview": {{"path": "/home/dana/api/src/limits.rs",
+      "name": "limits.rs", "kind": "code", "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 40,
+      "lines": [{}]}}}}}}}})J", lines));
+  ASSERT_TRUE(o.shows("file-line-11"));
+  for (int i = 1; i <= 12; ++i) {
+    const auto row = o.window.bounds("file-line-" + std::to_string(i - 1));
+    ASSERT_TRUE(row) << i;
+    const auto numbers = o.window.find_all_text(std::to_string(i));
+    const auto number = std::ranges::find_if(numbers, [&](const auto& e) { return row->contains(e.bounds.center()); });
+    ASSERT_NE(number, numbers.end()) << i;
+    const auto code = o.window.find_text(fmt::format("line {}", i));
+    ASSERT_TRUE(code) << i;
+    EXPECT_LE(number->bounds.size.height, 20.5f) << i;
+    EXPECT_GE(number->bounds.left(), row->left()) << i;
+    EXPECT_LE(number->bounds.right() + 8.0f, code->bounds.left()) << i;
+  }
+  h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-gutter");
+}
+
 TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   struct Case {
     const char* kind;

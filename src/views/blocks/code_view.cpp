@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "core/strings.hpp"
@@ -165,6 +166,17 @@ blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view f
                   .child(std::move(icon))
                   .child(std::move(path));
   return blocks::with_text_tooltip(std::move(chip), std::move(id), copied ? std::string("Copied") : std::string(full_path));
+}
+
+float line_number_gutter_width(ui::App& app, std::size_t line_count, const ui::Font& font, float font_size,
+                               float estimate, float padding) {
+  const std::size_t digits = std::max<std::size_t>(std::to_string(std::max<std::size_t>(line_count, 1)).size(), 2);
+  // Each digit is measured, for a font whose digits are not all of one width.
+  float widest_digit = 0;
+  for (char d = '0'; d <= '9'; ++d) widest_digit = std::max(widest_digit, app.text_system().line_width(std::string(1, d), font, font_size));
+  const float measured = std::ceil(std::max(widest_digit * static_cast<float>(digits),
+                                            app.text_system().line_width(std::string(digits, '0'), font, font_size)));
+  return std::max(estimate, measured) + padding;
 }
 
 std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vector<records::DiffToken>& segments,

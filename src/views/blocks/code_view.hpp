@@ -46,6 +46,14 @@ ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size);
 blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
                                 bool copied);
 
+// The width of a line-number gutter, in window pixels: room for the widest number of a text of
+// `line_count` lines (at least two digits) as the text system draws it in `font` at `font_size`,
+// never less than `estimate` (the digits at the nominal character width), and `padding` after
+// the numbers. The estimate alone falls short of some fonts' digits, which then wrap one under
+// the other.
+float line_number_gutter_width(ui::App& app, std::size_t line_count, const ui::Font& font, float font_size,
+                               float estimate, float padding);
+
 // One coloured byte range of a line's text: [start, end) and the colour as 0xRRGGBB.
 struct ColorRun {
   std::size_t start = 0;

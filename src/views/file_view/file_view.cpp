@@ -520,17 +520,24 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
   const float char_w = font * 7.3f / 12.0f;
   std::size_t digits = fmt::formatted_size("{}", std::max<std::size_t>(rows_->size(), 1));
   digits = std::max<std::size_t>(digits, 2);
-  const float gutter = prefs.line_numbers ? char_w * static_cast<float>(digits) + 16.0f : 0.0f;
+  const float zoom = look.z;
+  ui::Font mono;
+  mono.family = kMono;
+  // In window pixels: the numbers' own width as drawn, then 16 × zoom before the code.
+  const float gutter = prefs.line_numbers ? code_view::line_number_gutter_width(cx.app(), rows_->size(), mono, font * zoom,
+                                                                                char_w * static_cast<float>(digits) * zoom,
+                                                                                16.0f * zoom)
+                                          : 0.0f;
   auto rows = rows_;
   const ui::Hsla number_color = hsla(c.fg_faint());
-  const float zoom = look.z;
-  const auto build_row = [rows, gutter, line, zoom, number_color](std::size_t i, bool wrap, float scroll_x) {
+  const auto build_row = [rows, gutter, font, line, zoom, number_color](std::size_t i, bool wrap, float scroll_x) {
     const code_view::HighlightedLine& row = (*rows)[i];
     auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
     // A wrapped line grows with its text from the top, never below one line.
     r = wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
     if (gutter > 0)
-      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter * zoom)).pr(ui::rems(1)).flex_row().justify_end()
+      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter)).pr(ui::px(16.0f * zoom)).flex_row().justify_end()
+                                                .whitespace_nowrap().font_family(kMono).text_size(ui::px(font * zoom))
                                                 .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
     auto text = ui::styled_text(*row.text, code_row_runs(row));
     if (wrap)
