@@ -435,6 +435,62 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-workbench-context.png");
 }
 
+// At the window's least width the page keeps its room: the agent details give way, then the
+// context column, which the sidebar gives way to in turn once the context is asked for; each
+// column shown again takes its room back, and a wide window shows them all as they were.
+TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
+  ASSERT_TRUE(h.host.seed(kAgentTab));
+  records::ClientLayout stored_open;
+  stored_open.context_open = true;
+  ASSERT_TRUE(state::layout::save(stored_open, paths.layout));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
+      root.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  const auto drawn = [&](const char* id) {
+    return h.run_until([&] {
+      o.window.draw();
+      return o.window.find(id).has_value();
+    });
+  };
+  ASSERT_TRUE(drawn("context-column"));
+  ASSERT_TRUE(drawn("details-panel"));
+  EXPECT_TRUE(o.window.find("sidebar-column"));
+
+  o.window.resize({760, 600});
+  settle();
+  o.window.draw();
+  EXPECT_TRUE(o.window.find("sidebar-column"));
+  EXPECT_FALSE(o.window.find("context-column"));
+  EXPECT_FALSE(o.window.find("details-panel"));
+  const auto card = o.window.bounds("page-card");
+  ASSERT_TRUE(card);
+  EXPECT_GE(card->size.width, 400);
+  EXPECT_FALSE(root(o).sidebar_collapsed());
+  EXPECT_TRUE(root(o).context_open()) << "a column that gave way is still wanted";
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-narrow.png");
+
+  // Asked for, the context column takes the sidebar's place; the sidebar asked for takes it back.
+  ASSERT_TRUE(o.window.click("context-toggle"));
+  ASSERT_TRUE(drawn("context-column"));
+  EXPECT_FALSE(o.window.find("sidebar-column"));
+  EXPECT_GE(o.window.bounds("page-card")->size.width, 400);
+  ASSERT_TRUE(o.window.click("sidebar-toggle"));
+  ASSERT_TRUE(drawn("sidebar-column"));
+  EXPECT_FALSE(o.window.find("context-column"));
+  const auto stored = state::layout::load_or_migrate(paths.layout, paths.app_state);
+  EXPECT_FALSE(stored.sidebar_collapsed);
+  EXPECT_TRUE(stored.context_open);
+
+  o.window.resize({1600, 900});
+  ASSERT_TRUE(drawn("context-column"));
+  ASSERT_TRUE(drawn("details-panel"));
+  EXPECT_TRUE(o.window.find("sidebar-column"));
+}
+
 // The context column and its toggle show only while the panel has something to show: the stored
 // open flag alone brings up neither on the home page, and the agent's pane brings both back.
 TEST_F(RootView, TheContextColumnShowsOnlyWithSomethingToShow) {

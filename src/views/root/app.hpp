@@ -151,6 +151,10 @@ class VasdelApp {
   // Opens or closes the context panel: the layout file is written only when its open flag or
   // stored width changes (the panel of each window follows at the next render).
   void set_context_open(bool open, ui::Context<VasdelApp>& cx);
+  // What the columns' toggles and actions do: show or hide a column, the one shown last taking
+  // the room a narrow window has for one side column only.
+  void show_sidebar(bool show, ui::Context<VasdelApp>& cx);
+  void show_context(bool show, ui::Context<VasdelApp>& cx);
 
   // The observer of the app-wide notification state: its muted agents (changed by the sidebar's
   // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they
@@ -309,7 +313,8 @@ class VasdelApp {
   void on_workbench_event(const workbench::WorkbenchEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Hands the workbench shown the window's details panel, with the layout's width and shown state,
   // the first time it is shown; answers whether the workbench shows the panel now.
-  bool hand_details_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx);
+  // `room`: the most width (pixels at 100 % zoom) the window leaves the panel beside the panes.
+  bool hand_details_panel(context::WindowPanels& panels, float room, ui::Context<VasdelApp>& cx);
   // The sidebar's third start mode: the dialog that lists the host's installed agents (the
   // options the sidebar loaded) and starts the one chosen in the sidebar's current space.
   static void ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window);
@@ -436,6 +441,10 @@ class VasdelApp {
   float context_width_ = 264;
   bool sidebar_collapsed_ = false;
   bool context_open_ = false;
+  // In a window too narrow for both side columns, the context column keeps its place rather than
+  // the sidebar; and which columns the last frame drew.
+  bool context_first_ = false;
+  bool sidebar_drawn_ = false, context_drawn_ = false;
   bool window_active_ = true;
   // The agents as the previous alert sound pass saw them; none before the first pass.
   std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;

@@ -20,8 +20,14 @@ bool Workbench::details_have_agent(const ui::App& app) const {
   return subject && subject->conversation_id;
 }
 
+void Workbench::set_details_room(float room, WorkbenchContext& cx) {
+  if (room == details_room_) return;
+  details_room_ = room;
+  cx.notify();
+}
+
 bool Workbench::details_panel_visible(const ui::App& app) const {
-  if (!details_panel_ || !details_open_ || canvas_) return false;
+  if (!details_panel_ || !details_open_ || canvas_ || !details_have_room()) return false;
   if (!focus_.active_tab || !find_tab(tabs_, *focus_.active_tab)) return false;
   return details_have_agent(app);
 }

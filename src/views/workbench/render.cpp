@@ -626,10 +626,14 @@ struct Render {
   // nothing to do while the panel has no agent to show.
   ui::AnyElement details_toggle() {
     const bool agent = wb.details_have_agent(cx.app());
-    const bool active = agent && wb.details_open_;
-    std::string tip = !agent ? "No agent in this pane" : wb.details_open_ ? "Hide agent details" : "Show agent details";
-    auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent, std::move(tip));
-    if (agent)
+    const bool room = wb.details_have_room();
+    const bool active = agent && room && wb.details_open_;
+    std::string tip = !agent                ? "No agent in this pane"
+                      : !room               ? "Widen the window to show agent details"
+                      : wb.details_open_    ? "Hide agent details"
+                                            : "Show agent details";
+    auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
+    if (agent && room)
       button = std::move(button).on_click(
           cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&, WorkbenchContext& c) { w.toggle_details(c); }));
     return ui::div().id("toggle-details-place").ml_auto().flex_none().child(std::move(button));
@@ -653,7 +657,7 @@ struct Render {
         .relative()
         .flex_none()
         .flex_col()
-        .w(look.px(wb.details_width_))
+        .w(look.px(std::min(wb.details_width_, wb.details_room_)))
         // A squeezed workbench keeps room for its panes; the column's text wraps to what it keeps.
         .max_w(ui::relative(kDetailsShareOfWorkbench))
         .min_h(ui::px(0))

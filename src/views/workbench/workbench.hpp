@@ -180,6 +180,11 @@ class Workbench {
   // Whether the column is on screen: a panel is handed over and shown, the grid (not the canvas)
   // shows a tab, and the panel has an agent to show.
   bool details_panel_visible(const ui::App& app) const;
+  // The most width the window leaves the column beside the panes (pixels at 100 % zoom): the
+  // column narrows to it, and gives way when it is less than the column's least width.
+  void set_details_room(float room, WorkbenchContext& cx);
+  float details_room() const { return details_room_; }
+  bool details_have_room() const { return details_room_ >= kDetailsMinWidth; }
   void toggle_details(WorkbenchContext& cx);
   // One pointer move of the column's edge; `asked` in pixels at 100 % zoom. Redraws only on a change.
   void drag_details_edge(float asked, WorkbenchContext& cx);
@@ -493,6 +498,7 @@ class Workbench {
   std::optional<ui::View<views::context::ContextPanel>> details_panel_;
   float details_width_ = kDetailsDefaultWidth;
   bool details_open_ = true;
+  float details_room_ = kDetailsMaxWidth;
 
   // The app's file drafts are listened to: a tab marks the unsaved text of its file panes.
   ui::Subscription drafts_observer_;

@@ -35,7 +35,7 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
   }
 }
 
-bool VasdelApp::hand_details_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
+bool VasdelApp::hand_details_panel(context::WindowPanels& panels, float room, ui::Context<VasdelApp>& cx) {
   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   if (!wb) return false;
   if (std::exchange(details_from_layout_, false) || wb->read(cx.app()).details_panel() != panels.details) {
@@ -46,6 +46,8 @@ bool VasdelApp::hand_details_panel(context::WindowPanels& panels, ui::Context<Va
       w.set_details_panel(panels.details, width, shown, wcx);
     });
   }
+  if (wb->read(cx.app()).details_room() != room)
+    wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) { w.set_details_room(room, wcx); });
   return wb->read(cx.app()).details_panel_visible(cx.app());
 }
 

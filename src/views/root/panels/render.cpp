@@ -13,6 +13,7 @@
 #include "views/blocks/resize_handle.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/frame_timing.hpp"
+#include "views/root/panels/column_fit.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -29,6 +30,9 @@ struct NoGhost {
 };
 
 constexpr float kMinPanel = 264, kMaxPanel = 560, kCollapseBelow = 200;
+// The least the page card keeps between the side columns, and the least a workbench keeps for its
+// panes beside its agent details (pixels at 100 % zoom): below these the columns give way.
+constexpr float kCardLeast = 400, kPanesLeast = 360;
 
 }  // namespace
 
@@ -52,6 +56,21 @@ void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
   context_open_ = open;
   write_back_context_layout();
   cx.notify();
+}
+
+void VasdelApp::show_sidebar(bool show, ui::Context<VasdelApp>& cx) {
+  // Shown again, the sidebar is the column the user asked for last: in a narrow window the
+  // context column gives way to it.
+  if (show) context_first_ = false;
+  sidebar_collapsed_ = !show;
+  write_back_sidebar_layout();
+  cx.notify();
+}
+
+void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
+  // A context column that gave way to the sidebar is still open: asked for, it takes its room back.
+  if (show) context_first_ = true;
+  set_context_open(show, cx);
 }
 
 void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
@@ -124,15 +143,23 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||
                                  context_open_);
-  const bool context_shown = context_has_content && context_open_;
-  const bool details_shown = hand_details_panel(panels, cx);
-  context::set_panels_open(panels, context_shown, details_shown, cx.app());
-  blocks::context_toggle_visible(cx.app()) = context_toggle_visible;
-  const bool sidebar_shown = !sidebar_collapsed_;
-  window_active_ = window.is_active();
-
   const auto colors = theme::get_or_build_current(cx.app());
   const float z = theme::ui_zoom_factor(cx.app());
+  // A narrow window keeps the page readable: the side columns give way to it.
+  const float window_width = window.viewport_size().width, half_rem = window.rem_size() / 2;
+  const auto fit = fit_side_columns(window_width, kCardLeast * z + 2 * half_rem, kMinPanel * z,
+                                    sidebar_collapsed_ ? std::nullopt : std::optional(sidebar_width_ * z),
+                                    context_has_content && context_open_ ? std::optional(context_width_ * z) : std::nullopt,
+                                    context_first_);
+  const bool context_shown = fit.context.has_value();
+  const bool sidebar_shown = fit.sidebar.has_value();
+  sidebar_drawn_ = sidebar_shown;
+  context_drawn_ = context_shown;
+  const float card_width = window_width - fit.sidebar.value_or(half_rem) - fit.context.value_or(half_rem);
+  const bool details_shown = hand_details_panel(panels, (card_width - kPanesLeast * z) / z, cx);
+  context::set_panels_open(panels, context_shown, details_shown, cx.app());
+  blocks::context_toggle_visible(cx.app()) = context_toggle_visible;
+  window_active_ = window.is_active();
 
   auto toggle = [&](std::string id, bool right, bool active, std::string tip, auto on_click) {
     auto place = ui::div().absolute().top(ui::px(8 * z));
@@ -162,9 +189,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                   .child(toggle("sidebar-toggle", false, sidebar_shown, sidebar_shown ? "Hide sidebar" : "Show sidebar",
                                 cx.listener([shown = sidebar_shown](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<VasdelApp>& acx) {
-                                  a.sidebar_collapsed_ = shown;
-                                  a.write_back_sidebar_layout();
-                                  acx.notify();
+                                  a.show_sidebar(!shown, acx);
                                 })));
   // The card touches the tab strip and the columns beside it, and keeps half a rem to the window.
   auto strip = render_tab_strip(window, cx);
@@ -172,10 +197,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (sidebar_shown) card = std::move(card).ml(ui::px(0));
   if (context_shown) card = std::move(card).mr(ui::px(0));
   if (context_toggle_visible) {
-    card = std::move(card).child(toggle("context-toggle", true, context_open_, context_open_ ? "Hide context" : "Show context",
-                                        cx.listener([](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
-                                                       ui::Context<VasdelApp>& acx) {
-                                          a.set_context_open(!a.context_open_, acx);
+    card = std::move(card).child(toggle("context-toggle", true, context_shown, context_shown ? "Hide context" : "Show context",
+                                        cx.listener([shown = context_shown](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
+                                                                            ui::Context<VasdelApp>& acx) {
+                                          a.show_context(!shown, acx);
                                         })));
   }
 
@@ -286,7 +311,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
     root = std::move(root).child(ui::div()
                                      .id("sidebar-column")
                                      .relative()
-                                     .w(ui::px(sidebar_width_ * z))
+                                     .w(ui::px(*fit.sidebar))
                                      .h_full()
                                      .flex_none()
                                      // Cached: hovers, terminal output and page changes repaint without
@@ -306,7 +331,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .child(std::move(card)));
   if (context_shown)
     root = std::move(root).child(
-        context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), window,
+        context::render_panels_column(panels, *fit.context, resize_handle("context-resize", false), window,
                                       cx.app(), std::move(page_details)));
   root = std::move(root).child(ui::AnyView(notices_));
   root = std::move(root).child(ui::AnyView(reconnecting_));

@@ -13,13 +13,11 @@ ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx)
   using namespace views::app;
   return std::move(root)
              .on_action<ToggleSidebar>(cx.listener([](VasdelApp& a, const ToggleSidebar&, ui::Window&, ui::Context<VasdelApp>& acx) {
-               a.sidebar_collapsed_ = !a.sidebar_collapsed_;
-               a.write_back_sidebar_layout();
-               acx.notify();
+               a.show_sidebar(!a.sidebar_drawn_, acx);
              }))
              .on_action<ToggleContextPanel>(cx.listener([](VasdelApp& a, const ToggleContextPanel&, ui::Window&,
                                                            ui::Context<VasdelApp>& acx) {
-               a.set_context_open(!a.context_open_, acx);
+               a.show_context(!a.context_drawn_, acx);
              }))
              .on_action<RunCommand>(cx.listener([](VasdelApp& a, const RunCommand& c, ui::Window& w, ui::Context<VasdelApp>& acx) {
                a.run_command_id(c.id, w, acx);

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "views/root/panels/column_fit.hpp"
+
+namespace column_fit_test {
+
+namespace {
+
+using views::app::ColumnFit;
+using views::app::fit_side_columns;
+
+// A window of the width shares it between the page card (400 wide, 16 of margins) and the side
+// columns (264 at least); the context column gives way first unless it was asked for last.
+TEST(ColumnFit, TheSideColumnsGiveWayToThePageCard) {
+  constexpr float kCard = 416, kLeast = 264;
+  struct Case {
+    const char* name;
+    float window;
+    std::optional<float> sidebar, context;
+    bool context_first;
+    ColumnFit fit;
+  };
+  const Case cases[] = {
+      {"wide: both as asked", 1600, 300, 400, false, {300, 400}},
+      {"the least window: the context gives way", 760, 264, 264, false, {264, std::nullopt}},
+      {"the least window, context asked last: the sidebar gives way", 760, 264, 264, true, {std::nullopt, 264}},
+      {"a wide sidebar narrows to what is left", 760, 560, std::nullopt, false, {344, std::nullopt}},
+      {"both fit once the sidebar narrows", 1000, 400, 264, false, {320, 264}},
+      {"then the context narrows", 1000, 264, 400, false, {264, 320}},
+      {"a window too narrow for any column", 600, 264, 264, false, {}},
+      {"a column not asked for stays away", 1600, std::nullopt, 264, false, {std::nullopt, 264}},
+      {"exactly enough room", 944, 264, 264, false, {264, 264}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fit_side_columns(c.window, kCard, kLeast, c.sidebar, c.context, c.context_first), c.fit);
+  }
+}
+
+}  // namespace
+
+}  // namespace column_fit_test
