@@ -192,10 +192,13 @@ bool next_slab() {
     block_pool.region = region.base();
     block_pool.slabs = region.slabs();
   }
-  // The slab left behind is free already when every block cut from it went.
+  // The slab left behind is free already when every block cut from it went. Nothing is cut from
+  // it any more, the rest of it included: with the region used up, the next small block would
+  // otherwise still fit there and be counted to no slab.
   const std::uint32_t left = block_pool.current;
   block_pool.current = kNoSlab;
   block_pool.current_slab = nullptr;
+  block_pool.cut = block_pool.cut_end = nullptr;
   if (left != kNoSlab && region.slab(left).all_freed()) slab_freed(region, left);
   if (block_pool.free_slabs == kNoSlab) take_back_slabs_freed_elsewhere(region);
   std::uint32_t i = block_pool.free_slabs;

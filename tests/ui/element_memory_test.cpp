@@ -122,6 +122,40 @@ TEST(ElementMemory, MemoryFreedOnAnotherThreadServesThisOneAgain) {
   expect_apart_and_intact(kept);
 }
 
+// A host's list long enough to use the whole region up: elements then come from the general heap,
+// the small ones too that would still fit in the rest of the last slab, and once the list is
+// dropped the region serves again.
+TEST(ElementMemory, ElementsBeyondTheRegionComeFromTheHeapAndTheRegionServesAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "elements come from the general heap under the address sanitizer";
+#endif
+  // Blocks that leave a rest in every slab, until a thousand in a row took no element memory.
+  std::vector<std::unique_ptr<Marked>> live;
+  std::size_t unpooled_run = 0;
+  for (std::uint32_t i = 0; unpooled_run < 1000; ++i) {
+    ASSERT_LT(i, 1'000'000u) << "the region never ran out";
+    const std::size_t before = element_memory_in_use();
+    live.push_back(std::make_unique<MarkedOf<700>>(i));
+    unpooled_run = element_memory_in_use() == before ? unpooled_run + 1 : 0;
+  }
+  const std::size_t pooled = live.size() - unpooled_run;
+  // The smallest, then every size.
+  for (std::uint32_t i = 0; i < 2000; ++i) live.push_back(std::make_unique<MarkedOf<8>>(i));
+  for (std::uint32_t i = 0; i < 20000; ++i) live.push_back(make(i));
+  for (std::size_t i = pooled - 100; i < live.size(); ++i) ASSERT_TRUE(live[i]->intact()) << i;
+  {
+    std::vector<std::unique_ptr<Marked>> tail(std::make_move_iterator(live.begin() + static_cast<std::ptrdiff_t>(pooled - 3000)),
+                                              std::make_move_iterator(live.end()));
+    expect_apart_and_intact(tail);
+  }
+  live.clear();
+  const std::size_t after = element_memory_in_use();
+  std::vector<std::unique_ptr<Marked>> again;
+  for (std::uint32_t i = 0; i < 3000; ++i) again.push_back(make(i));
+  EXPECT_GT(element_memory_in_use(), after);
+  expect_apart_and_intact(again);
+}
+
 // Whether the page holding `p` takes memory.
 bool resident(const void* p) {
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

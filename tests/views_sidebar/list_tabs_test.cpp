@@ -645,6 +645,44 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   EXPECT_EQ(h.requests_to("DELETE /api/terminals/ft2"), 0);
 }
 
+// A host listing a hundred thousand free terminals: the rows near sight are built, the others
+// stand in at their height, and scrolled far down the rows there come in.
+TEST_F(SidebarListTabsView, AHundredThousandFreeTerminalsBuildOnlyTheRowsNearSight) {
+  std::string terminals = R"("terminals": [)";
+  constexpr int kTerminals = 100000;
+  for (int i = 0; i < kTerminals; ++i)
+    terminals += (i ? "," : "") + std::string(R"({"id": "ft)") + std::to_string(i) + R"(", "folder": "/work/t)" +
+                 std::to_string(i) + R"(", "title": "zsh"})";
+  terminals += "]";
+  std::string seed = kSeed;
+  seed.replace(seed.find(R"("terminals")"), std::string::npos, terminals + "}");
+  open(seed.c_str());
+  const auto built = [&] {
+    std::size_t n = 0;
+    for (const auto& e : w().all()) n += e.id.starts_with("free-terminal-") && !e.id.ends_with("-menu");
+    return n;
+  };
+  EXPECT_GT(built(), 0u);
+  EXPECT_LT(built(), 500u);
+  EXPECT_FALSE(w().find("free-terminal-ft99999"));
+  const auto space = w().bounds("spaces-tail");
+  ASSERT_TRUE(space);
+  EXPECT_GT(space->top(), 20.f * kTerminals) << "the stand-ins keep the list's height";
+
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  w().scroll_pixels(area->center(), {0, -space->top() / 2});
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    for (const auto& e : w().all())
+      if (!e.culled && e.id.starts_with("free-terminal-ft") && e.bounds.top() > area->top() && e.bounds.bottom() < area->bottom())
+        return true;
+    return false;
+  }));
+  EXPECT_FALSE(w().find("free-terminal-ft2"));
+  EXPECT_LT(built(), 500u);
+}
+
 }  // namespace
 
 }  // namespace list_tabs_test

@@ -6,6 +6,7 @@
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
@@ -146,9 +147,13 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
-  out.reserve(s.lists_.free_terminals.size());
+  // A host may list a hundred thousand: those far out of sight stand in as empty boxes (the nav
+  // list's rows are 1 px apart).
+  blocks::LazyPass lazy(s.lazy_free_terminals_, s.spaces_scroll_, 1, cx.entity_id());
   for (const auto& terminal : s.lists_.free_terminals) {
     const std::string id = "free-terminal-" + terminal.id;
+    if (!lazy.build(id)) continue;
+    if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
     const PageLocation page = page_location::FreeTerminal{terminal.id};
     auto row = blocks::build_list_row(cx.app(), id);
     if (s.shown_ && s.shown_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
@@ -160,8 +165,9 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
                 sb.select_and_open_page(page, false, scx);
               }));
     auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder));
-    out.push_back(sidebar::with_free_terminal_menu(id, std::move(tipped), terminal, cx));
+    out.push_back(lazy.measured(id, sidebar::with_free_terminal_menu(id, std::move(tipped), terminal, cx)));
   }
+  if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
   return out;
 }
 

@@ -1090,6 +1090,8 @@ class Sidebar {
   std::shared_ptr<blocks::LazyList> lazy_documents_ = std::make_shared<blocks::LazyList>();
   // And inside each open top-level folder, its rows (each with what shows under it), by folder.
   std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_document_folders_;
+  // The free terminals' rows, as many as the host lists, built the same way.
+  std::shared_ptr<blocks::LazyList> lazy_free_terminals_ = std::make_shared<blocks::LazyList>();
   // The footer's mute button shows the app's sound settings, which other views change too.
   ui::Subscription sounds_observer_;
   ui::Task<> refresh_;
