@@ -19,6 +19,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/pages/home/home_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/root/app.hpp"
 #include "views/notices/inbox_badge.hpp"
@@ -464,6 +465,42 @@ TEST_F(Notices, ACardsClickOpensItsAgentEvenInAnotherWorkspace) {
   EXPECT_GE(h.requests_to("GET /api/locate/space/docs"), 1u);  // looked up, not listed
   EXPECT_EQ(root.read(h.app()).sidebar().read(h.app()).current_workspace(), "w2");
   EXPECT_EQ(stack().live_count(), 0u);
+}
+
+// The card takes the pointer: a click on it opens its agent and nothing of the page beneath it,
+// here the home page's row of the other conversation.
+TEST_F(Notices, AClickOnACardReachesNothingBeneathIt) {
+  const std::string row_id = "home-conversation-c-chat-r";
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find(row_id).has_value();
+  }));
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  ASSERT_TRUE(card_shows("Needs you"));
+  // A window as low as the card lies over the row.
+  window.resize({1200, window.bounds(row_id)->bottom() + 60});
+  h.t.run_for(std::chrono::milliseconds(600));  // risen into place
+  window.draw();
+  const auto card = window.bounds("notice-card").value();
+  const auto under = window.bounds(row_id).value();
+  const ui::Point at{std::max(card.left(), under.left()) + 20, under.center().y};
+  ASSERT_TRUE(card.contains(at) && under.contains(at)) << "the card lies over the row";
+  // What the home page asks the root view to open.
+  auto home = root.read(h.app()).page().view.downcast<views::pages::home::HomePage>();
+  ASSERT_TRUE(home);
+  std::size_t home_asked = 0;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(*home, [&](int&, auto&, const views::PageEvent&, auto&) { ++home_asked; });
+  });
+  window.click(at);
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& r = root.read(h.app());
+    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+                                                          : std::nullopt;
+    return wb && wb->read(h.app()).active_tab() == "t1";
+  }));
+  EXPECT_EQ(home_asked, 0u);
 }
 
 TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {

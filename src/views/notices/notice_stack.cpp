@@ -488,6 +488,8 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
                        .border_1()
                        .border_color(blocks::hsla(c.menu_line()))
                        .bg(blocks::hsla(c.menu()))
+                       // The card takes the pointer: what lies beneath it is neither hovered nor clicked.
+                       .occlude()
                        .shadow({ui::BoxShadow{{0, 4 * z}, 24 * z, 0, ui::black().alpha(0.12f * a3)},
                                 ui::BoxShadow{{0, 1 * z}, 3 * z, 0, ui::black().alpha(0.08f * a3)}})
                        .on_hover(cx.listener([id = e.agent_id](NoticeStack& s, const bool& over, ui::Window&,
