@@ -440,6 +440,24 @@ TEST_F(AgentsKanbanTest, DraggingAnIssueShowsWhereItLandsAndSendsTheMove) {
   EXPECT_TRUE(notices().empty());
 }
 
+// The blank under a column's last card is that column: a card dropped there lands at its end.
+TEST_F(AgentsKanbanTest, ADropUnderAColumnsLastCardLandsInThatColumn) {
+  open();
+  push_sample();
+  const auto todo = window->bounds("kanban-column-todo-all");
+  const auto scroll = window->bounds("kanban-scroll");
+  ASSERT_TRUE(todo && scroll);
+  const ui::Point blank{todo->left() + todo->size.width / 2, scroll->bottom() - 24};
+  const auto last_card = window->bounds("kanban-card-issue:i2");
+  ASSERT_TRUE(last_card);
+  ASSERT_GT(blank.y, last_card->bottom() + 200) << "the point is well under the cards";
+  drag_to("kanban-card-issue:i3", blank);
+  ASSERT_TRUE(kanban().drop_target());
+  EXPECT_EQ(kanban().drop_target()->column, ab::ColumnKind::Todo);
+  release(blank);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i3/move") == 1; }));
+}
+
 TEST_F(AgentsKanbanTest, DropsThatDoNotMoveTheIssue) {
   open();
   push_sample();

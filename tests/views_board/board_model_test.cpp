@@ -274,9 +274,15 @@ TEST(BoardModel, LanesAndTheirTitles) {
   records::SpaceSummary named;
   named.id = "B";
   named.name = "api";
+  records::SpaceSummary worktree;
+  worktree.id = "B1";
+  worktree.name = "login-fix";
+  worktree.kind = records::SpaceKind::Worktree;
+  named.children.push_back(worktree);
   const std::vector<records::SpaceSummary> spaces = {brain, named};
   EXPECT_EQ(lane_title("A", spaces), "Documents");
   EXPECT_EQ(lane_title("B", spaces), "api");
+  EXPECT_EQ(lane_title("B1", spaces), "login-fix") << "a worktree's lane is named after it";
   EXPECT_EQ(lane_title("C", spaces), "Removed space");
   EXPECT_EQ(lane_title(std::nullopt, spaces), "No space");
 }

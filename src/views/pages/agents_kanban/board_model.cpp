@@ -358,10 +358,21 @@ std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn>
   return sort_space_lanes(columns, spaces);
 }
 
+namespace {
+// The space with that id among `spaces` or the spaces nested in them (a worktree's agents stand
+// in a lane of their own).
+const records::SpaceSummary* find_nested_space(std::span<const records::SpaceSummary> spaces, std::string_view id) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return &s;
+    if (const auto* child = find_nested_space(s.children, id)) return child;
+  }
+  return nullptr;
+}
+}  // namespace
+
 std::string lane_title(const std::optional<std::string>& lane, std::span<const records::SpaceSummary> spaces) {
   if (!lane) return "No space";
-  for (const auto& s : spaces)
-    if (s.id == *lane) return s.kind == records::SpaceKind::Brain ? "Documents" : s.name;
+  if (const auto* s = find_nested_space(spaces, *lane)) return s->kind == records::SpaceKind::Brain ? "Documents" : s->name;
   return "Removed space";
 }
 

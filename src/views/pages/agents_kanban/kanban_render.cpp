@@ -446,7 +446,13 @@ struct KanbanRender {
     std::vector<ui::AnyElement> columns;
     render_columns(ab::kBoardColumnCodes, key,
                    [this](ab::ColumnKind column, const LaneKey& lane) { return column_body(column, lane); }, columns);
-    auto row = ui::div().flex_row().gap(ui::rems(0.5f)).items_start();
+    // The bodies stand as tall as the lane, and a single lane reaches the board's bottom: the
+    // blank under a column's last card is that column, where a card dropped lands.
+    auto row = ui::div().flex_row().gap(ui::rems(0.5f)).items_stretch();
+    if (!k.lanes_) {
+      lane_box = std::move(lane_box).flex_grow(1);
+      row = std::move(row).flex_grow(1);
+    }
     for (auto& column : columns) row = std::move(row).child(std::move(column));
     return std::move(lane_box).child(std::move(row));
   }
@@ -503,7 +509,7 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   } else {
     for (const auto& space : ab::board_lanes(columns_, issue_span(), agents_)) lanes.push_back(LaneKey::of(space));
   }
-  auto content = ui::div().flex_col().flex_shrink_0().items_start().min_w(ui::percent(100)).child(r.column_headers());
+  auto content = ui::div().flex_col().flex_shrink_0().items_start().min_w(ui::percent(100)).min_h(ui::percent(100)).child(r.column_headers());
   for (const auto& lane : lanes) content = std::move(content).child(r.lane(lane));
   return std::move(root)
       .child(r.header())
