@@ -675,6 +675,28 @@ TEST_F(EditorPageScreen, AnImageAttachmentShowsItsPictureFetchedOnceFromTheHost)
   EXPECT_EQ(h.requests_to("GET /api/documents/d5/attachments/p1"), 1u);
 }
 
+// The attachments listed again replace those the page knew: one deleted on the host, or a list
+// that failed, leaves no card that looks as it did.
+TEST_F(EditorPageScreen, AttachmentsListedAgainReplaceThoseKnown) {
+  open("d3");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().attachments().size() == 1;
+  }));
+  EXPECT_FALSE(window->find_text("Plan.pdf \u00b7 not found in this document").has_value());
+  h.host.route("GET", "/api/documents/{id}/attachments", [](auto&) { return test_support::Response::error(500, "down"); });
+  const auto asked = h.requests_to("GET /api/documents/d3/attachments");
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.load(false, pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.requests_to("GET /api/documents/d3/attachments") > asked && read().attachments().empty();
+  })) << read().attachments().size();
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Plan.pdf \u00b7 not found in this document").has_value();
+  })) << "the editor knows no attachment after a list that failed";
+}
+
 TEST_F(EditorPageScreen, ARefusedUploadSaysSoAndAddsNothing) {
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;

@@ -200,6 +200,9 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
 }
 
 void EditorPage::load_attachments(Cx& cx) {
+  // The attachments known before the list is asked for are replaced by its answer; only a file
+  // attached while it is on its way is added to it.
+  const std::size_t known = attachments_.size();
   attachments_task_ = tasks::start_view_task(
       cx,
       [api = api_, id = document_id_] {
@@ -207,10 +210,13 @@ void EditorPage::load_attachments(Cx& cx) {
         auto list = api::client::list_document_attachments(api, id);
         return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
       },
-      [](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
-        // A file attached while the list was on its way is not in it yet: it stays.
-        for (const auto& mine : page.attachments_)
+      [known](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
+        // So an attachment deleted on the host, or a list that failed, leaves no card that looks
+        // as it did.
+        for (std::size_t i = known; i < page.attachments_.size(); ++i) {
+          const auto& mine = page.attachments_[i];
           if (std::none_of(list.begin(), list.end(), [&](const auto& a) { return a.id == mine.id; })) list.push_back(mine);
+        }
         std::unordered_map<std::string, records::DocumentAttachment> by_id;
         for (const auto& a : list) by_id[a.id] = a;
         page.attachments_ = std::move(list);
