@@ -15,6 +15,7 @@ packages=(
   libsimdjson-dev
   libvterm-dev
   xvfb xauth x11-apps imagemagick zbar-tools
+  desktop-file-utils appstream xdg-utils dbus-daemon x11-utils curl
 )
 # Extra packages named by the caller (test-only or benchmark-only ones).
 packages+=("$@")

@@ -85,10 +85,12 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
     if (icon) {
       app.set_quit_on_last_window_closed(false);
       icon_holder = std::move(*icon);
-      receive_instance_messages(app, std::move(handoff_rx), options, gate);
     } else {
       std::fprintf(stderr, "no tray icon: %s\n", icon.error().message().c_str());
     }
+    // This copy serves the pipe either way: a second copy's request (a pairing link the desktop
+    // opened) must reach this window on a desktop that shows no tray too, as many Linux ones do.
+    receive_instance_messages(app, std::move(handoff_rx), options, gate);
   }
   handoff_tx = {};
   views::set_host_session(app, views::open_selected_host_session());

@@ -112,6 +112,9 @@ QGuiApplication* ensure_qt_app(bool headless) {
   // A window's start waits for the first font; a headless run (the tests) may end sooner than
   // the reading would.
   if (!headless) read_font_configuration_ahead();
+  // The installed desktop entry's name (assets/desktop): a Wayland desktop finds the window's
+  // entry, icon and name by it; an X11 one by the window's class, "vasdel" (the name above).
+  QGuiApplication::setDesktopFileName(QStringLiteral("dev.vasdel.Vasdel"));
   // One application object for the life of the process (tray and file dialogs need widgets).
   return new QApplication(argc, argv);
 }
