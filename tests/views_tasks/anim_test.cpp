@@ -1,7 +1,7 @@
 // The animation curves: what each sets at the start, the middle and the end of its run.
 #include <gtest/gtest.h>
 
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 
 namespace anim_test {
 

@@ -10,7 +10,7 @@
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 #include "views/common/listing_table.hpp"
 #include "views/common/texts.hpp"
 

@@ -74,17 +74,12 @@ TEST(SharedPieces, PickerLabelsAndTheModelPickersPresence) {
     EXPECT_EQ(common::model_input_mode(c.provider), c.mode);
     EXPECT_EQ(common::describe_model_choice(c.provider, c.model, c.effort), c.label);
   }
-  state::AgentPick pick;
-  pick.tool = "gemini";
-  EXPECT_EQ(common::describe_agent_label(pick, {listed}), "gemini");
-  pick.tool = "claude";
-  pick.caveman = "ultra";
-  EXPECT_EQ(common::describe_agent_label(pick, {listed}), "Claude \u00B7 Ultracave");
 }
 
 struct Bar {
   std::string prefix;
   std::vector<records::AgentProviderOption> providers;
+  std::optional<std::optional<std::string>> caveman_offer;
   state::AgentPick pick;
   bool disabled = false;
   std::shared_ptr<ui::Bounds> agent_bounds = std::make_shared<ui::Bounds>();
@@ -92,7 +87,8 @@ struct Bar {
   ui::AnyElement render(ui::Window&, ui::Context<Bar>& cx) {
     common::PickerBar b;
     b.id_prefix = prefix;
-    b.providers = providers;
+    b.catalog.providers = providers;
+    b.catalog.caveman = caveman_offer;
     b.pick = pick;
     b.disabled = disabled;
     b.agent_bounds = agent_bounds;
@@ -155,10 +151,43 @@ TEST(SharedPieces, ThePickerBarShowsWhatThePickNeedsAndAnswersClicks) {
       h.run_until_idle();
       EXPECT_EQ(view.read(h.app()).agent_clicks, c.disabled ? 0 : 1);
       EXPECT_EQ(view.read(h.app()).model_clicks, c.disabled || !c.model_picker ? 0 : 1);
+      // The agent button is labelled with the tool's name and the optimisation word the host's
+      // offer gives the pick's level.
+      const std::string tool = c.tool;
+      EXPECT_TRUE(window.find_text(tool == "claude" ? "Claude" : tool == "codex" ? "Codex" : tool).has_value());
       if (std::string(c.tool) == "claude" && !c.disabled) {
         ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-picker-bar-{}.png", VASDEL_BINARY_DIR, dark ? "dark" : "light")));
       }
     }
+  }
+}
+
+TEST(SharedPieces, ThePickerBarWordsTheOptimisationAsTheHostOffersIt) {
+  struct Case {
+    const char* name;
+    std::optional<std::optional<std::string>> offer;
+    std::optional<std::string> level;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"off with a default level", std::optional<std::string>("caveman"), "off", "Claude \u00B7 Plain"},
+      {"off with no default level", std::optional<std::string>(), "off", "Claude"},
+      {"a known level", std::optional<std::string>("caveman"), "ultracave", "Claude \u00B7 Ultracave"},
+      {"an unknown level", std::optional<std::string>("caveman"), "lite", "Claude \u00B7 Off"},
+      {"no level", std::nullopt, std::nullopt, "Claude"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    install(h.app(), true);
+    Bar bar;
+    bar.prefix = "chat";
+    bar.providers = {provider("claude", {{"claude-large", "Large"}}, {"low", "high"})};
+    bar.caveman_offer = c.offer;
+    bar.pick.tool = "claude";
+    bar.pick.caveman = c.level;
+    auto [window, view] = h.open<Bar>([&](auto&) { return bar; }, {520, 120});
+    EXPECT_TRUE(window.find_text(c.label).has_value());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "views/model/agents/agent_board.hpp"
+#include "views/blocks/anim.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/polyline.hpp"
@@ -128,10 +129,7 @@ ui::AnyElement render_flash_overlay(ui::App& app, std::string_view key, Flash fl
   id += "-";
   id += std::to_string(flash.generation);
   return ui::with_animation<ui::Div>(std::move(layer).id(id), id, ui::Animation{std::chrono::milliseconds(600), false, ui::easing::linear},
-                                     [color](ui::Div d, float t) {
-                                       const float a = std::min(1.0f, std::max(0.0f, (1 - t) * 0.22f));
-                                       return std::move(d).bg(color.scale_alpha(a));
-                                     });
+                                     anim::dot_ring(color));
 }
 
 ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_t total, float size) {

@@ -14,7 +14,7 @@
 #include "views/blocks/runs.hpp"
 #include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 #include "views/common/picker_bar.hpp"
 
 namespace views::chat {
@@ -252,7 +252,7 @@ struct ChatRender {
     if (v.context_ && v.agent_options_ && !studio) {
       common::PickerBar bar;
       bar.id_prefix = "chat";
-      bar.providers = v.agent_options_->providers;
+      bar.catalog = *v.agent_options_;
       bar.pick = agent_pick_from_context(*v.context_);
       bar.model_bounds = v.model_button_bounds_;
       bar.agent_bounds = v.agent_button_bounds_;

@@ -1,6 +1,7 @@
 #include "views/common/picker_bar.hpp"
 
 #include "core/text.hpp"
+#include "views/model/agents/agent_pick.hpp"
 #include "views/model/lists/word_lists.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
@@ -13,17 +14,6 @@ namespace {
 
 using blocks::hsla;
 using blocks::Look;
-
-std::string capitalised(std::string_view word) {
-  std::string s(word);
-  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  return s;
-}
-
-std::string caveman_word(std::string_view mode) {
-  if (mode == "ultra" || mode == "ultracave") return "Ultracave";
-  return capitalised(mode);
-}
 
 const records::AgentProviderOption* provider_of(const std::vector<records::AgentProviderOption>& providers,
                                                 std::string_view tool) {
@@ -87,16 +77,9 @@ std::string describe_model_choice(const records::AgentProviderOption& provider, 
   return label;
 }
 
-std::string describe_agent_label(const state::AgentPick& pick, const std::vector<records::AgentProviderOption>& providers) {
-  const auto* provider = provider_of(providers, pick.tool);
-  std::string label = provider ? provider->name : pick.tool;
-  if (pick.caveman) label += " \u00B7 " + caveman_word(*pick.caveman);
-  return label;
-}
-
 ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
   const Look look(app);
-  const auto* provider = provider_of(bar.providers, bar.pick.tool);
+  const auto* provider = provider_of(bar.catalog.providers, bar.pick.tool);
   auto inner = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).min_w(ui::px(0));
   if (provider && !(model_input_mode(*provider) == "none" && provider->efforts.empty())) {
     auto model = picker_box(look, bar.id_prefix + "-model-picker")
@@ -121,7 +104,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                               .max_w(look.px(200))
                               .min_w(ui::px(0))
                               .overflow_hidden()
-                              .child(ui::text(describe_agent_label(bar.pick, bar.providers)).truncate()))
+                              .child(ui::text(state::agent_pick::describe_tool_and_optimization(bar.pick, bar.catalog)).truncate()))
                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
   inner = std::move(inner).child(clickable(std::move(agent), look, bar.disabled, std::move(bar.on_agent_click)));
 

@@ -25,13 +25,11 @@ std::string model_input_mode(const records::AgentProviderOption& provider);
 std::string describe_model_choice(const records::AgentProviderOption& provider, const std::optional<std::string>& model,
                                   const std::optional<std::string>& effort);
 
-// The provider's name (the tool id when it is not listed), then " · " and the caveman word when
-// the pick has one.
-std::string describe_agent_label(const state::AgentPick& pick, const std::vector<records::AgentProviderOption>& providers);
-
 struct PickerBar {
   std::string id_prefix;  // "chat", "home": "<prefix>-model-picker", "<prefix>-agent-picker"
-  std::vector<records::AgentProviderOption> providers;
+  // The host's agent options: its providers name the tools, its optimisation offer words the
+  // agent button's label.
+  records::AgentOptionsCatalog catalog;
   state::AgentPick pick;
   std::optional<ui::AnyElement> leading;
   // Written with each picker's bounds every frame, to anchor the caller's menus.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "views/blocks/look.hpp"
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 
 namespace views::common {
 

@@ -10,7 +10,7 @@
 #include "core/url.hpp"
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 #include "views/common/open_outside.hpp"
 #include "views/common/view_options.hpp"
 #include "theme/faint_hex.hpp"

@@ -15,7 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/theme_cards.hpp"
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/onboarding/detail/builders.hpp"
 #include "views/onboarding/detail/mark_dots.hpp"

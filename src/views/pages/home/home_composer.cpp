@@ -213,7 +213,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                             .child(segment("comment", "Chat", true));
     }
     pickers.id_prefix = "home";
-    pickers.providers = agent_options_->providers;
+    pickers.catalog = *agent_options_;
     pickers.pick = *pick;
     pickers.agent_bounds = agent_anchor_;
     pickers.model_bounds = model_anchor_;

@@ -1,4 +1,4 @@
-#include "views/common/anim.hpp"
+#include "views/blocks/anim.hpp"
 
 #include <algorithm>
 #include <cmath>
