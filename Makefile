@@ -40,7 +40,7 @@ test: build
 	  --timeout 300 --repeat until-pass:2
 
 run: build
-	bash scripts/run.sh $(BUILD_DIR)
+	bash scripts/run.sh $(BUILD_DIR) $(HOST_ARGS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true

@@ -14,6 +14,7 @@
 #include "api/client_files.hpp"
 #include "api/client_host.hpp"
 #include "api/client_preferences.hpp"
+#include "api/client_pulls.hpp"
 #include "api/client_tabs.hpp"
 #include "api/host_call.hpp"
 #include "records/branches.hpp"
@@ -211,6 +212,28 @@ TEST_F(SampleHost, MovedToNowItsConversationsAreFromTheLastHours) {
     EXPECT_LE(c.last_activity_at, now) << c.id;
     EXPECT_GT(c.last_activity_at, now - 12 * 3'600'000LL) << c.id;
   }
+}
+
+// "Open together" on an issue: the requests its links and its pipeline entry name, grouped by
+// repository; a link to a request the forge no longer has carries the forge's error.
+TEST_F(SampleHost, AnIssuesLinkedRequestsComeByRepository) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  auto shown = [&](const std::string& issue) {
+    auto set = get_pull_request_set(client, issue);
+    if (!set) return "error: " + set.error().message();
+    std::string out;
+    for (const auto& repo : set->repositories) {
+      out += repo.label + ":";
+      for (const auto& pr : repo.pull_requests)
+        out += fmt::format(" {}#{}{}", pr.space_id, pr.number, pr.error ? " (" + *pr.error + ")" : "");
+      out += "; ";
+    }
+    return out;
+  };
+  EXPECT_EQ(shown("w-acme-issue-4"), "acme/api: w-acme-api#100; acme/infra: w-acme-infra#115; ");
+  EXPECT_EQ(shown("w-acme-issue-2"), "acme/api: w-acme-api#128 (the forge no longer has this request); ");
+  EXPECT_EQ(shown("w-acme-issue-12"), "");
+  EXPECT_EQ(shown("no-such-issue"), "error: no such issue");
 }
 
 }  // namespace

@@ -98,12 +98,13 @@ driver_send() {
   fail "the automation pipe did not take \"${1%%$'\n'*}\" within 10 s (the client is $state)"
 }
 
-# Starts the sample host on the seed; sets `host_pid` and its address `url` (the script defines
-# `fail`).
+# Starts the sample host on the seed, with the host options given (e2e_start_host --scale 100);
+# sets `host_pid` and its address `url` (the script defines `fail`).
 e2e_start_host() {
-  "$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+  "$host" --seed "$seed" "$@" >"$work/host.txt" 2>/dev/null &
   host_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+  # A host at a hundred times the sample takes a few seconds to build its records.
+  for _ in $(seq 1 600); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
   [ -s "$work/host.txt" ] || fail "the sample host did not start"
   url=$(head -n 1 "$work/host.txt")
 }

@@ -4,6 +4,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -506,6 +507,25 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
     }
     Response res = host_->dispatch(req);
     for (const auto& piece : res.pieces) res.body += piece;
+    answer(std::move(res), msg.keep_alive());
+  }
+
+  void answer(Response res, bool keep_alive) {
+    if (res.delay.count() > 0) {
+      auto timer = std::make_shared<asio::steady_timer>(host_->ioc, res.delay);
+      res.delay = {};
+      timer->async_wait([self = shared_from_this(), timer, res = std::move(res), keep_alive](
+                            boost::system::error_code ec) mutable {
+        if (!ec) self->answer(std::move(res), keep_alive);
+      });
+      return;
+    }
+    if (res.bytes_per_second > 0 && !res.live && !res.never && !res.raw) {
+      const std::size_t piece = std::max<std::size_t>(1, res.bytes_per_second / 10);
+      trickle(std::make_shared<std::string>(format_response(res, false)), 0, piece,
+              std::chrono::milliseconds(1000 * piece / res.bytes_per_second));
+      return;
+    }
     if (res.live) {
       live(std::move(res));
       return;
@@ -524,7 +544,28 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
       });
       return;
     }
-    respond(res, msg.keep_alive());
+    respond(res, keep_alive);
+  }
+
+  // The answer's bytes, `piece` at a time with `every` between them, until all are out or the
+  // client went away (a write that fails ends the queue, and with it the trickle).
+  void trickle(std::shared_ptr<std::string> bytes, std::size_t from, std::size_t piece,
+               std::chrono::milliseconds every) {
+    std::weak_ptr<HttpConn> weak = shared_from_this();
+    const std::size_t to = std::min(bytes->size(), from + piece);
+    writer_.write(shared_from_this(), bytes->substr(from, to - from), [weak, bytes, to, piece, every] {
+      auto conn = weak.lock();
+      if (!conn) return;
+      if (to >= bytes->size()) {
+        boost::system::error_code ignored;
+        conn->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        return;
+      }
+      auto timer = std::make_shared<asio::steady_timer>(conn->host_->ioc, every);
+      timer->async_wait([conn, timer, bytes, to, piece, every](boost::system::error_code ec) {
+        if (!ec) conn->trickle(bytes, to, piece, every);
+      });
+    });
   }
 
   void respond(const Response& res, bool keep_alive) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,10 @@ struct Response {
   // Directly: the head and the body go out chunked and the answer stays open; `live` gets the
   // sink that sends the rest (a stream the host keeps feeding, as a live chat does).
   std::function<void(std::shared_ptr<LiveSink>)> live;
+  // Directly: the answer goes out this late, or trickles at this many bytes a second (0: at once),
+  // as a misbehaving host's does (support/fake_host_faults.hpp).
+  std::chrono::milliseconds delay{0};
+  std::uint32_t bytes_per_second = 0;
 
   static Response json(std::string body, std::uint16_t status = 200);
   // {"error": message}
@@ -103,6 +108,10 @@ class FakeHost {
   const FakeHostOptions& options() const;
 
   void route(std::string method, std::string pattern, Handler handler);
+  // Makes chosen routes misbehave from now on (the syntax is in support/fake_host_faults.hpp);
+  // an empty list makes them all answer as usual again. What is wrong with the list, in plain
+  // words, or nothing when it reads (the faults are then in place).
+  std::string set_faults(std::string_view rules);
 
   // Sends one event ("data: <json>" and a blank line) to every open "/api/events" stream.
   void publish_event(const std::string& json);

@@ -23,6 +23,7 @@
 #include "remote/noise.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_contract.hpp"
+#include "support/fake_host_faults.hpp"
 
 namespace test_support {
 
@@ -61,6 +62,7 @@ struct FakeHost::Impl {
   std::vector<std::string> relay_log;
   json::Object records;  // collection name -> JSON value
   std::map<std::string, std::string> pairing_codes;  // code -> token
+  std::vector<Fault> faults;
 
   std::atomic<bool> relay_silent{false};
   std::atomic<int> relay_refusal{-1};
@@ -90,6 +92,11 @@ struct FakeHost::Impl {
         req.path != "/api/pair" && req.header("authorization") != "Bearer " + *options.token)
       return Response::error(401, "this device is not paired");
     if (auto refusal = contract_refusal(req)) return Response::error(400, *refusal);
+    // A fault that stands for the whole answer spares the route: a host that failed changed nothing.
+    const auto fault = fault_for(req);
+    if (fault && (fault->kind == Fault::Kind::Never || fault->kind == Fault::Kind::Status ||
+                  fault->kind == Fault::Kind::NotJson || fault->kind == Fault::Kind::Huge))
+      return apply_fault(*fault, Response{});
     Handler handler;
     {
       std::lock_guard lock(mutex);
@@ -101,9 +108,12 @@ struct FakeHost::Impl {
         }
       }
     }
-    if (!handler) return Response::error(404, fmt::format("no route for {} {}", req.method, req.path));
-    return handler(req);
+    Response res =
+        handler ? handler(req) : Response::error(404, fmt::format("no route for {} {}", req.method, req.path));
+    return fault ? apply_fault(*fault, std::move(res)) : res;
   }
+  // The first fault whose rule matches the request.
+  std::optional<Fault> fault_for(const Request& req) const;
 
   void publish(const std::string& json) {
     const std::string data = "data: " + json + "\n\n";

@@ -18,10 +18,14 @@
 //   "pull-request-lines" the same keys -> {path -> diff lines}   GET .../lines?path=&scheme=[&commit=]
 //   "issues", "issue-labels", "documents", "dashboards": workspace id -> list,
 //                                                    GET /api/<name>?workspace={}
+//   GET /api/pull-requests/set?issue={}: the requests an issue's links and pipeline entry name
+//   "scale-aliases"  collection -> {key -> original key}: the entries of "pull-request-lines" and
+//                    "check-logs" a scaled host's copies read (support/fake_host_scale.hpp)
 
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <set>
 
 #include <fmt/format.h>
 #include "support/fake_host_store.hpp"
@@ -37,6 +41,15 @@ Response member_of(const Store& store, const std::string& collection, const std:
   const json::Value* value = all && all->is_object() ? all->as_object().find(key) : nullptr;
   if (!value) return not_found(collection);
   return Response::json(compact(*value));
+}
+
+// The key under which `collection` keeps what `key` names: a scaled host's copy reads its
+// original's entry (support/fake_host_scale.hpp).
+std::string aliased_key(const Store& store, const std::string& collection, const std::string& key) {
+  auto aliases = store->get("scale-aliases");
+  const json::Value* of = aliases && aliases->is_object() ? aliases->as_object().find(collection) : nullptr;
+  const json::Value* original = of && of->is_object() ? of->as_object().find(key) : nullptr;
+  return original && original->is_string() ? std::string(original->as_string()) : key;
 }
 
 // Each space of the listing (its children too) carries its tabs as "tabs" keeps them now, so a tab
@@ -115,9 +128,9 @@ void install_pull_request_routes(FakeHost& host, const Store& store) {
       return Response::error(400, "a path and a scheme (dark or light) are needed");
     const auto commit = r.query_value("commit");
     auto all = store->get("pull-request-lines");
-    const json::Value* lines = all && all->is_object()
-                                   ? all->as_object().find(request_key(r) + (commit ? "@" + *commit : std::string()))
-                                   : nullptr;
+    const std::string key =
+        aliased_key(store, "pull-request-lines", request_key(r) + (commit ? "@" + *commit : std::string()));
+    const json::Value* lines = all && all->is_object() ? all->as_object().find(key) : nullptr;
     const json::Value* file = lines && lines->is_object() ? lines->as_object().find(*path) : nullptr;
     if (!file) return not_found("file");
     return Response::json(compact(*file));
@@ -137,6 +150,90 @@ void install_pull_request_routes(FakeHost& host, const Store& store) {
   });
 }
 
+// "acme/api" of "https://github.com/acme/api/pull/100": the repository a request's address names.
+std::string repository_of(std::string_view url) {
+  const auto scheme = url.find("://");
+  std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+  rest = rest.substr(std::min(rest.size(), rest.find('/') + 1));  // past the forge's host
+  const auto pull = rest.find("/pull");
+  return std::string(rest.substr(0, pull));
+}
+
+// The requests linked to an issue, as GET /api/pull-requests/set answers them: those its links
+// name and the one its pipeline entry carries, grouped by repository. A link to a request the
+// sample does not hold is listed with the forge's error.
+Response linked_requests(const Store& store, const std::string& issue_id) {
+  struct Link {
+    std::string space, url;
+    std::uint64_t number = 0;
+  };
+  std::vector<Link> links;
+  bool known = false;
+  auto issues = store->get("issues");
+  if (issues && issues->is_object())
+    for (auto& w : issues->as_object())
+      if (const json::Value* issue = find_by(w.value, "id", issue_id)) {
+        known = true;
+        if (const json::Value* l = issue->find("links"); l && l->is_array())
+          for (const auto& link : l->as_array())
+            if (text_member(link, "kind") == "pr")
+              if (const json::Value* n = link.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
+                links.push_back({text_member(link, "spaceId"), text_member(link, "url"), n->as_unsigned()});
+      }
+  if (!known) return not_found("issue");
+  auto views = store->get("pull-request-views");
+  if (auto pipeline = store->get("pipeline"); pipeline && pipeline->is_object())
+    for (const auto& w : pipeline->as_object())
+      if (const json::Value* items = w.value.find("items"); items && items->is_array())
+        for (const auto& item : items->as_array()) {
+          const json::Value* issue = item.find("issue");
+          const json::Value* pr = item.find("pullRequest");
+          if (!issue || text_member(*issue, "id") != issue_id || !pr || !pr->is_object()) continue;
+          const json::Value* n = pr->find("number");
+          if (!n || n->kind() != json::Value::Kind::Unsigned) continue;
+          // The pipeline names the request by its address; the space is the one whose request it is.
+          Link link{"", text_member(*pr, "url"), n->as_unsigned()};
+          if (views && views->is_object())
+            for (const auto& v : views->as_object())
+              if (text_member(v.value, "url") == link.url) link.space = text_member(v.value, "spaceId");
+          links.push_back(std::move(link));
+        }
+  json::Array repositories;
+  std::set<std::string> listed;
+  for (const auto& link : links) {
+    if (!listed.insert(fmt::format("{}/{}", link.space, link.number)).second) continue;
+    const json::Value* view = views && views->is_object()
+                                  ? views->as_object().find(fmt::format("{}/{}", link.space, link.number))
+                                  : nullptr;
+    json::Object entry;
+    entry.insert("spaceId", link.space);
+    entry.insert("number", link.number);
+    entry.insert("title", view ? text_member(*view, "title") : fmt::format("#{}", link.number));
+    entry.insert("url", view ? text_member(*view, "url") : link.url);
+    entry.insert("status", view ? text_member(*view, "status") : std::string("open"));
+    entry.insert("headBranch", view ? text_member(*view, "headBranch") : std::string());
+    entry.insert("baseBranch", view ? text_member(*view, "baseBranch") : std::string("main"));
+    entry.insert("forge", view && view->find("forge") ? text_member(*view, "forge") : std::string("github"));
+    if (!view) entry.insert("error", "the forge no longer has this request");
+    const std::string repository = repository_of(view ? text_member(*view, "url") : link.url);
+    json::Value* group = nullptr;
+    for (auto& g : repositories)
+      if (text_member(g, "repositoryId") == repository) group = &g;
+    if (!group) {
+      json::Object g;
+      g.insert("repositoryId", repository);
+      g.insert("label", repository);
+      g.insert("pullRequests", json::Array{});
+      repositories.push_back(std::move(g));
+      group = &repositories.back();
+    }
+    group->as_object().find("pullRequests")->as_array().push_back(std::move(entry));
+  }
+  json::Object set;
+  set.insert("repositories", std::move(repositories));
+  return Response::json(compact(json::Value(std::move(set))));
+}
+
 }  // namespace
 
 void install_sample_routes(FakeHost& host, const Store& store) {
@@ -144,6 +241,11 @@ void install_sample_routes(FakeHost& host, const Store& store) {
     auto workspace = r.query_value("workspace");
     if (!workspace) return Response::error(400, "a workspace is needed");
     return space_listing(store, *workspace);
+  });
+  store_route(host, store, "GET", "/api/pull-requests/set", [store](const Request& r) {
+    auto issue = r.query_value("issue");
+    if (!issue) return Response::error(400, "an issue is needed");
+    return linked_requests(store, *issue);
   });
   by_workspace(host, store, "/api/issues", "issues");
   by_workspace(host, store, "/api/issue-labels", "issue-labels");
@@ -186,8 +288,8 @@ void install_sample_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "GET", "/api/spaces/{space}/pull-requests/{number}/checks/jobs/{job}/log",
               [store](const Request& r) {
-                return member_of(store, "check-logs",
-                                 r.params.at("space") + "/" + r.params.at("number") + "/" + r.params.at("job"));
+                const std::string key = r.params.at("space") + "/" + r.params.at("number") + "/" + r.params.at("job");
+                return member_of(store, "check-logs", aliased_key(store, "check-logs", key));
               });
   store_route(host, store, "POST", "/api/spaces/{space}/pull-requests/{number}/checks/runs/{run}/rerun-failed",
               [store](const Request& r) {

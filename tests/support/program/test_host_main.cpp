@@ -2,7 +2,9 @@
 // prints its address on the first line and serves until it is stopped. --seed names a JSON
 // object of record collections (each answers GET "/api/<name>"); --stress adds a host with many
 // records (support/fake_host_stress.hpp); --recent moves the seed's times from the moment it was
-// written as of to now (support/sample_times.hpp).
+// written as of to now (support/sample_times.hpp); --scale serves the seed (the sample when none
+// is named) that many times over (support/fake_host_scale.hpp); --faults makes chosen routes
+// misbehave (support/fake_host_faults.hpp).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -13,8 +15,25 @@
 
 #include "core/fs.hpp"
 #include "support/fake_host.hpp"
+#include "support/fake_host_api.hpp"
+#include "support/fake_host_scale.hpp"
 #include "support/fake_host_stress.hpp"
 #include "support/sample_times.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vasdel-test-host [--help] [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent]\n"
+    "                        [--scale N [--scale-seed S]] [--faults RULES] [--stress] [--stress-scale N]\n"
+    "  --scale N       every collection of the seed (the sample when no --seed) N times over, ids,\n"
+    "                  paths and names renamed in each copy; --scale-seed picks other names\n"
+    "  --faults RULES   rules \"[METHOD ]PATH=FAULT\" separated by \",\"; \"*\" in PATH matches\n"
+    "                  anything, METHOD is GET when left out (\"*\": any). FAULT is one of\n"
+    "                  delay:MS, slow[:BPS] (bytes a second, 1 when left out), never, truncated,\n"
+    "                  cut, wrong-types, not-json, huge, status:CODE[:TEXT]\n"
+    "                  e.g. --faults 'GET /api/issues=truncated,/api/spaces/*/pull-requests/*=slow:3000'\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   test_support::FakeHostOptions options;
@@ -22,6 +41,9 @@ int main(int argc, char** argv) {
   bool stress = false;
   std::size_t stress_scale = 1;
   bool recent = false;
+  std::size_t scale = 1;
+  std::uint64_t scale_seed = 1;
+  std::string faults;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -42,8 +64,17 @@ int main(int argc, char** argv) {
       stress_scale = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--recent") {
       recent = true;
+    } else if (arg == "--scale" && i + 1 < argc) {
+      scale = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
+    } else if (arg == "--scale-seed" && i + 1 < argc) {
+      scale_seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--faults" && i + 1 < argc) {
+      faults = argv[++i];
+    } else if (arg == "--help") {
+      std::printf("%s", kUsage);
+      return 0;
     } else {
-      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent] [--stress] [--stress-scale N]\n");
+      std::fprintf(stderr, "%s", kUsage);
       return 2;
     }
   }
@@ -53,6 +84,13 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   test_support::FakeHost host(options);
+  if (!faults.empty()) {
+    if (const auto error = host.set_faults(faults); !error.empty()) {
+      std::fprintf(stderr, "vasdel-test-host: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (seed.empty() && scale > 1) seed = test_support::sample_host_path();
   if (!seed.empty()) {
     auto text = core::read_file(seed);
     if (text && recent) {
@@ -61,6 +99,7 @@ int main(int argc, char** argv) {
                            .count();
       text = test_support::seed_as_of_now(*text, now);
     }
+    if (text && scale > 1) text = test_support::scale_seed(*text, scale, scale_seed);
     if (!text || !host.seed(*text)) {
       std::fprintf(stderr, "vasdel-test-host: cannot seed from %s\n", seed.c_str());
       return 2;

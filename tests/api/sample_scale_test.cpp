@@ -1,0 +1,270 @@
+// The sample host many times over (`vasdel-test-host --scale N`): every collection grows by the
+// factor, the copies' ids are their own, what one record names in another still resolves in the
+// copy, the names and list lengths vary, and the whole reads through the client's own readers.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "api/client_chat.hpp"
+#include "api/client_pulls.hpp"
+#include "api/client_tabs.hpp"
+#include "api/host_call.hpp"
+#include "records/checks.hpp"
+#include "records/conversations.hpp"
+#include "records/issues.hpp"
+#include "records/pulls.hpp"
+#include "records/workspaces.hpp"
+#include "api_test_support.hpp"
+#include "core/fs.hpp"
+#include "json/json.hpp"
+#include "support/fake_host_scale.hpp"
+
+namespace sample_scale_test {
+
+namespace rec = ::records;
+using json::Value;
+
+std::string sample_text() { return core::read_file(test_support::sample_host_path()).value_or(""); }
+
+const Value& at(const Value& v, std::string_view key) {
+  static const Value none;
+  const Value* found = v.is_object() ? v.as_object().find(key) : nullptr;
+  return found ? *found : none;
+}
+std::string text(const Value& v, std::string_view key) {
+  const Value& t = at(v, key);
+  return t.is_string() ? std::string(t.as_string()) : std::string();
+}
+const json::Array& list(const Value& v) {
+  static const json::Array none;
+  return v.is_array() ? v.as_array() : none;
+}
+
+// Every space of a listing (groups, ungrouped, children).
+void spaces_of(const Value& v, std::vector<const Value*>& out) {
+  for (const auto& s : list(v)) {
+    out.push_back(&s);
+    spaces_of(at(s, "children"), out);
+  }
+}
+std::vector<const Value*> all_spaces(const Value& root) {
+  std::vector<const Value*> out;
+  for (const auto& w : at(root, "spaces").as_object()) {
+    for (const auto& g : list(at(w.value, "groups"))) spaces_of(at(g, "spaces"), out);
+    spaces_of(at(w.value, "ungrouped"), out);
+  }
+  return out;
+}
+
+// How many records each collection holds, by a name for the failure message.
+std::map<std::string, std::size_t> sizes(const Value& root) {
+  std::map<std::string, std::size_t> n;
+  n["spaces"] = all_spaces(root).size();
+  for (const char* name : {"conversations", "terminals", "mentionables", "inbox", "shell-agents"})
+    n[name] = list(at(root, name)).size();
+  for (const char* name : {"issues", "documents", "dashboards", "pull-requests"})
+    for (const auto& w : at(root, name).as_object()) n[name] += list(w.value).size();
+  for (const char* name : {"conversation-state", "pull-request-views", "checks", "tabs", "codebase-graph"})
+    n[name] = at(root, name).as_object().size();
+  for (const auto& w : at(root, "workspace-graph").as_object()) n["graph nodes"] += list(at(w.value, "nodes")).size();
+  for (const auto& w : at(root, "running").as_object()) n["running spaces"] += list(at(w.value, "spaces")).size();
+  n["heavy commands"] = list(at(at(root, "heavy"), "commands")).size();
+  for (const auto& h : list(at(at(root, "runners"), "hosts"))) n["runners"] += list(at(h, "runners")).size();
+  n["workspaces"] = list(at(root, "workspaces")).size();
+  n["hosts"] = list(at(root, "hosts")).size();
+  for (const auto& w : at(root, "issue-labels").as_object()) n["issue labels"] += list(w.value).size();
+  return n;
+}
+
+TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
+  const std::string sample = sample_text();
+  ASSERT_FALSE(sample.empty()) << test_support::sample_host_path();
+  const std::string scaled_text = test_support::scale_seed(sample, 5);
+  const auto original = json::parse(sample);
+  const auto scaled = json::parse(scaled_text);
+  ASSERT_TRUE(original && scaled);
+
+  // The sample's own collections grow five times; workspaces, hosts and labels stay.
+  const auto before = sizes(*original), after = sizes(*scaled);
+  for (const auto& [name, n] : before) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(n, 0u);
+    const bool kept = name == "workspaces" || name == "hosts" || name == "issue labels";
+    EXPECT_EQ(after.at(name), kept ? n : 5 * n);
+  }
+
+  // Ids are each record's own.
+  std::set<std::string> space_ids, conversation_ids, pane_ids, tab_ids, paths;
+  for (const Value* s : all_spaces(*scaled)) {
+    EXPECT_TRUE(space_ids.insert(text(*s, "id")).second) << text(*s, "id");
+    EXPECT_TRUE(paths.insert(text(*s, "path")).second) << text(*s, "path");
+  }
+  for (const auto& c : list(at(*scaled, "conversations")))
+    EXPECT_TRUE(conversation_ids.insert(text(c, "id")).second) << text(c, "id");
+  for (const auto& [space, tabs] : at(*scaled, "tabs").as_object()) {
+    EXPECT_TRUE(space_ids.contains(std::string(space.view()))) << "tabs of " << space.view();
+    for (const auto& t : list(tabs)) {
+      EXPECT_TRUE(tab_ids.insert(text(t, "id")).second) << text(t, "id");
+      EXPECT_EQ(text(t, "spaceId"), space.view());
+      for (const auto& p : list(at(t, "panes"))) {
+        EXPECT_TRUE(pane_ids.insert(text(p, "id")).second) << text(p, "id");
+        if (const std::string c = text(p, "conversationId"); !c.empty()) {
+          EXPECT_TRUE(conversation_ids.contains(c)) << text(p, "id") << " shows " << c;
+        }
+      }
+    }
+  }
+  // What one record names resolves in the copy.
+  for (const auto& c : list(at(*scaled, "conversations"))) {
+    SCOPED_TRACE(text(c, "id"));
+    EXPECT_TRUE(space_ids.contains(text(c, "spaceId")));
+    if (const std::string tab = text(at(c, "tab"), "id"); !tab.empty()) {
+      EXPECT_TRUE(tab_ids.contains(tab)) << tab;
+    }
+  }
+  for (const auto& a : list(at(*scaled, "shell-agents"))) EXPECT_TRUE(pane_ids.contains(text(a, "paneId")));
+  for (const auto& state : at(*scaled, "conversation-state").as_object())
+    EXPECT_TRUE(conversation_ids.contains(std::string(state.key.view()))) << state.key.view();
+  for (const auto& w : at(*scaled, "issues").as_object()) {
+    std::set<std::string> ids, identifiers, labels;
+    for (const auto& l : list(at(at(*scaled, "issue-labels"), w.key))) labels.insert(text(l, "id"));
+    for (const auto& i : list(w.value)) {
+      EXPECT_TRUE(ids.insert(text(i, "id")).second) << text(i, "id");
+      EXPECT_TRUE(identifiers.insert(text(i, "identifier")).second) << text(i, "identifier");
+      EXPECT_EQ(text(i, "identifier"), fmt::format("{}-{}", text(i, "identifier").substr(0, text(i, "identifier").find('-')),
+                                                   at(i, "number").as_unsigned()));
+      for (const auto& l : list(at(i, "labelIds"))) EXPECT_TRUE(labels.contains(std::string(l.as_string())));
+    }
+    for (const auto& i : list(w.value))
+      if (at(i, "parentId").is_string()) {
+        EXPECT_TRUE(ids.contains(text(i, "parentId"))) << text(i, "id");
+      }
+  }
+  for (const auto& w : at(*scaled, "documents").as_object()) {
+    std::set<std::string> ids;
+    for (const auto& d : list(w.value)) EXPECT_TRUE(ids.insert(text(d, "id")).second);
+    for (const auto& d : list(w.value))
+      if (at(d, "parentId").is_string()) {
+        EXPECT_TRUE(ids.contains(text(d, "parentId"))) << text(d, "id");
+      }
+  }
+  for (const auto& w : at(*scaled, "workspace-graph").as_object()) {
+    std::set<std::string> nodes;
+    for (const auto& n : list(at(w.value, "nodes"))) EXPECT_TRUE(nodes.insert(text(n, "id")).second);
+    for (const auto& e : list(at(w.value, "edges"))) {
+      EXPECT_TRUE(nodes.contains(text(e, "source")) || space_ids.contains(text(e, "source"))) << text(e, "source");
+      EXPECT_TRUE(nodes.contains(text(e, "target")) || space_ids.contains(text(e, "target"))) << text(e, "target");
+    }
+  }
+  for (const auto& w : at(*scaled, "pull-requests").as_object())
+    for (const auto& g : list(w.value))
+      for (const auto& pr : list(at(g, "pullRequests"))) {
+        const std::string key = fmt::format("{}/{}", text(g, "spaceId"), json::write_compact(at(pr, "number")));
+        EXPECT_TRUE(at(*scaled, "pull-request-views").as_object().contains(key)) << key;
+        EXPECT_TRUE(at(*scaled, "pull-request-files").as_object().contains(key)) << key;
+      }
+  // A copy's diff lines and logs are its original's, read through the aliases.
+  for (const char* shared : {"pull-request-lines", "check-logs"}) {
+    const auto& aliases = at(at(*scaled, "scale-aliases"), shared);
+    EXPECT_EQ(aliases.as_object().size(), 4 * at(*original, shared).as_object().size()) << shared;
+    EXPECT_EQ(at(*scaled, shared).as_object().size(), at(*original, shared).as_object().size()) << shared;
+    for (const auto& a : aliases.as_object())
+      EXPECT_TRUE(at(*scaled, shared).as_object().contains(a.value.as_string())) << a.key.view();
+  }
+
+  // Names vary, some long, some in other scripts; some short lists are cut to nothing.
+  std::set<std::string> titles;
+  bool long_title = false, foreign_title = false, empty_steps = false;
+  for (const auto& c : list(at(*scaled, "conversations"))) {
+    const std::string t = text(c, "title");
+    titles.insert(t);
+    long_title |= t.size() > 100;
+    foreign_title |= std::any_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    empty_steps |= at(c, "steps").is_array() && list(at(c, "steps")).empty();
+  }
+  EXPECT_GT(titles.size(), 2 * list(at(*original, "conversations")).size());
+  EXPECT_TRUE(long_title);
+  EXPECT_TRUE(foreign_title);
+  EXPECT_TRUE(empty_steps);
+
+  // The same seed gives the same host; another seed other names.
+  EXPECT_EQ(test_support::scale_seed(sample, 5), scaled_text);
+  EXPECT_NE(test_support::scale_seed(sample, 5, 2), scaled_text);
+  EXPECT_EQ(test_support::scale_seed(sample, 1), sample);
+}
+
+using ScaledHost = api_test::HostFixture;
+
+template <typename T>
+T must(core::Result<T> r, const std::string& what) {
+  if (!r) {
+    ADD_FAILURE() << what << ": " << r.error().message();
+    return T{};
+  }
+  return std::move(*r);
+}
+
+// The copies read as the originals do: listings, tabs, conversations with their chats, and a
+// copied pull request's page with its checks, a job's log and a file's diff lines (the originals'
+// through the aliases).
+TEST_F(ScaledHost, TheCopiesReadThroughTheClient) {
+  ASSERT_TRUE(host->seed(test_support::scale_seed(sample_text(), 3)));
+  const auto workspaces = must(api::client::read<std::vector<rec::WorkspaceSummary>>(client, "/api/workspaces"), "workspaces");
+  ASSERT_EQ(workspaces.size(), 2u);
+  std::size_t pulls = 0, logs = 0;
+  for (const auto& w : workspaces) {
+    SCOPED_TRACE(w.id);
+    const std::string q = "?workspace=" + core::percent_encode(w.id);
+    must(api::client::read<rec::SpaceListing>(client, "/api/spaces" + q), "spaces");
+    must(api::client::read<std::vector<rec::IssueEntry>>(client, "/api/issues" + q), "issues");
+    for (const auto& g : must(api::client::read<std::vector<rec::PullRequestGroup>>(client, "/api/pull-requests" + q), "pulls")) {
+      EXPECT_FALSE(must(api::client::list_space_tabs(client, g.space_id), "tabs").empty());
+      for (const auto& pr : g.pull_requests) {
+        if (!g.space_id.ends_with("-3")) continue;  // a third copy's
+        ++pulls;
+        must(api::client::get_pull_request(client, g.space_id, pr.number), "view");
+        const auto files = must(api::client::list_pull_request_files(client, g.space_id, pr.number, std::nullopt), "files");
+        if (!files.files.empty())
+          must(api::client::get_pull_request_diff_lines(client, g.space_id, pr.number, files.files.front().path, "dark",
+                                                        std::nullopt),
+               "lines");
+      }
+    }
+    // A copied worktree's checks and their logs.
+    std::vector<rec::SpaceSummary> spaces;
+    const auto listing = must(api::client::read<rec::SpaceListing>(client, "/api/spaces" + q), "spaces");
+    for (const auto& g : listing.groups) spaces.insert(spaces.end(), g.spaces.begin(), g.spaces.end());
+    spaces.insert(spaces.end(), listing.ungrouped.begin(), listing.ungrouped.end());
+    for (std::size_t i = 0; i < spaces.size(); ++i) {
+      const auto children = spaces[i].children;
+      spaces.insert(spaces.end(), children.begin(), children.end());
+    }
+    for (const auto& space : spaces) {
+      if (!space.id.ends_with("-3")) continue;
+      for (const auto& g : must(api::client::read<std::vector<rec::PullRequestGroup>>(client, "/api/pull-requests" + q), "pulls"))
+        for (const auto& pr : g.pull_requests) {
+          auto checks = api::client::get_pull_request_checks(client, space.id, pr.number);
+          if (!checks) continue;
+          for (const auto& run : checks->runs)
+            for (const auto& job : run.jobs) {
+              ++logs;
+              must(api::client::get_check_job_log(client, space.id, pr.number, job.id), "log");
+            }
+        }
+    }
+  }
+  EXPECT_GT(pulls, 0u);
+  EXPECT_GT(logs, 0u);
+  const auto conversations = must(api::client::list_conversations_at(client, "/api/conversations"), "conversations");
+  EXPECT_GE(conversations.size(), 3 * 4u);
+  EXPECT_EQ(conversations.size() % 3, 0u);
+  for (const auto& c : conversations)
+    if (c.id.ends_with("-2")) {
+      EXPECT_FALSE(must(api::client::get_chat_since(client, c.id, 0), "chat").messages.empty()) << c.id;
+    }
+}
+
+}  // namespace sample_scale_test

@@ -1,0 +1,434 @@
+#include "support/fake_host_scale.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "json/json.hpp"
+
+namespace test_support {
+
+namespace {
+
+using json::Value;
+
+// Collections whose entries are large and only ever read one at a time: a copy reads the
+// original's entry through an alias rather than holding a copy of its own.
+constexpr std::array kShared{"pull-request-lines", "check-logs"};
+// The members that give an element its identity: an element whose identity a copy renames is
+// copied; any other element is looked into for elements that are.
+constexpr std::array kIdentity{"id",      "spaceId",    "conversationId", "paneId", "tabId",
+                               "path",    "documentId", "issueId",        "source", "target"};
+// Short lists inside a record that a copy cuts to a varied length, now and then to nothing.
+constexpr std::array kTrimmed{"steps", "comments", "activity", "processes", "containers", "builds",
+                              "writtenPaths", "labelIds", "summaryParagraphs"};
+// Members whose value, when it is a space's or group's name, is renamed with it.
+constexpr std::array kNamed{"name", "repoName", "spaceName", "label"};
+// Members besides "title" whose value is a title a user reads when it has a blank in it (a
+// process's or runner's name has none).
+constexpr std::array kTitled{"name", "label"};
+
+template <std::size_t N>
+bool among(const std::array<const char*, N>& names, std::string_view key) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return key == n; });
+}
+
+std::uint64_t mix(std::uint64_t h, std::string_view text) {
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+std::uint64_t pick(std::uint64_t seed, std::size_t copy, std::string_view text) {
+  std::uint64_t h = mix(14695981039346656037ull ^ (seed * 0x9e3779b97f4a7c15ull), text);
+  h = (h ^ copy) * 1099511628211ull;
+  h ^= h >> 29;
+  return h * 0xbf58476d1ce4e5b9ull;
+}
+
+constexpr std::array kVerbs{"Fix", "Add", "Speed up", "Refactor", "Document", "Test", "Remove",
+                            "Rename", "Migrate", "Cache", "Retry", "Profile", "Simplify", "Log"};
+constexpr std::array kObjects{"the login timeout", "the checkout flow", "the search index", "avatar uploads",
+                              "the billing export", "the session store", "the rate limiter", "dark mode",
+                              "webhook retries", "the CSV import", "the audit log", "invite emails",
+                              "the release notes", "flaky integration tests", "the onboarding tour",
+                              "the settings page", "push notifications", "the GraphQL schema",
+                              "database migrations", "the feature flags", "image thumbnails",
+                              "the password reset", "the team invitations", "the status page"};
+constexpr std::array kQualifiers{"", " on slow networks", " for large workspaces", " behind a flag",
+                                 " in the mobile app", " after the schema change", " before the release",
+                                 " for enterprise customers", " on Windows", " in CI"};
+constexpr std::array kForeign{"Übersetzung der Einstellungen ins Deutsche",
+                              "Corriger l’export CSV des factures (é, à, ç)",
+                              "日本語の検索結果を正しく並べる",
+                              "Поддержка кириллицы в именах файлов",
+                              "Emoji in commit messages 🚀✨ break the changelog",
+                              "واجهة من اليمين إلى اليسار في الشريط الجانبي",
+                              "Διόρθωση της μορφής ημερομηνίας",
+                              "修复中文文件名的上传",
+                              "Ärger mit Umlauten: Größe, Maß, Öl",
+                              "한국어 입력기에서 글자가 두 번 입력됨"};
+constexpr std::array kProjects{"billing", "search-indexer", "mobile-ios", "android-app", "docs-site",
+                               "payments-gateway", "auth-service", "data-pipeline", "admin-console",
+                               "notifications", "analytics", "design-system", "infra", "ml-ranking",
+                               "support-bot", "edge-proxy", "checkout", "inventory", "crm-sync",
+                               "status-page", "café-menu", "données-clients", "日本語サイト",
+                               "überwachung", "customer-onboarding-experience-redesign-2027-q1", "x"};
+constexpr std::array kBranches{"fix-flaky-login", "feat-csv-import", "perf-search", "chore-deps",
+                               "docs-api", "feat-dark-mode", "fix-upload-retry", "refactor-session",
+                               "spike-graphql", "release-2.4", "hotfix-billing-rounding",
+                               "experiment-very-long-branch-name-for-the-new-onboarding-checklist"};
+constexpr std::array kGroups{"Platform", "Clients", "Growth", "Internal tools", "Data", "Experiments",
+                             "Équipe mobile", "Archive", "Customer-facing services and integrations"};
+
+std::string title_for(std::uint64_t h) {
+  const std::uint64_t kind = h % 20;
+  if (kind < 2) return kForeign[(h >> 8) % kForeign.size()];
+  std::string t = fmt::format("{} {}{}", kVerbs[(h >> 8) % kVerbs.size()], kObjects[(h >> 16) % kObjects.size()],
+                              kQualifiers[(h >> 24) % kQualifiers.size()]);
+  if (kind == 2)  // a long one, as a user writes who puts the whole plan in the title
+    t += fmt::format(", then fix {} and update {} so that the nightly run stops timing out for the larger customers",
+                     kObjects[(h >> 36) % kObjects.size()], kObjects[(h >> 40) % kObjects.size()]);
+  return t;
+}
+
+std::string slug(std::string_view name) {
+  std::string out;
+  for (char c : name) out += (c == ' ' || c == '/') ? '-' : c;
+  return out;
+}
+
+std::string dirname(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+}
+
+struct Space {
+  std::string id, name, path;
+  bool worktree = false;
+};
+
+void collect_spaces(const Value& v, std::vector<Space>& out) {
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) collect_spaces(e, out);
+    return;
+  }
+  if (!v.is_object()) return;
+  const auto& o = v.as_object();
+  const Value* id = o.find("id");
+  const Value* path = o.find("path");
+  const Value* name = o.find("name");
+  if (id && id->is_string() && path && path->is_string() && name && name->is_string()) {
+    const Value* kind = o.find("kind");
+    out.push_back(Space{std::string(id->as_string()), std::string(name->as_string()),
+                        std::string(path->as_string()), kind && kind->is_string() && kind->as_string() == "worktree"});
+  }
+  for (const auto& m : o)
+    if (m.key != "id") collect_spaces(m.value, out);
+}
+
+void collect_ids(const Value& v, std::set<std::string>& ids) {
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) collect_ids(e, ids);
+  } else if (v.is_object()) {
+    for (const auto& m : v.as_object()) {
+      // A record's id is numbered or made of words ("w-acme-api"); a bare word ("default",
+      // "plan") is a choice's name, which other texts use in their own sense.
+      if (m.key == "id" && m.value.is_string() &&
+          m.value.as_string().find_first_of("-0123456789") != std::string_view::npos)
+        ids.insert(std::string(m.value.as_string()));
+      collect_ids(m.value, ids);
+    }
+  }
+}
+
+// The ids of the records that are not copied.
+void fixed_ids(const Value& root, std::set<std::string>& fixed) {
+  const auto& o = root.as_object();
+  auto ids_of = [&](const Value* list) {
+    if (!list || !list->is_array()) return;
+    for (const auto& e : list->as_array())
+      if (const Value* id = e.is_object() ? e.as_object().find("id") : nullptr; id && id->is_string())
+        fixed.insert(std::string(id->as_string()));
+  };
+  ids_of(o.find("workspaces"));
+  ids_of(o.find("hosts"));
+  if (const Value* labels = o.find("issue-labels"); labels && labels->is_object())
+    for (const auto& m : labels->as_object()) ids_of(&m.value);
+  if (const Value* runners = o.find("runners"); runners && runners->is_object()) {
+    if (const Value* hosts = runners->as_object().find("hosts"); hosts && hosts->is_array())
+      for (const auto& h : hosts->as_array())
+        if (const Value* host = h.is_object() ? h.as_object().find("host") : nullptr)
+          if (const Value* id = host->is_object() ? host->as_object().find("id") : nullptr; id && id->is_string())
+            fixed.insert(std::string(id->as_string()));
+  }
+}
+
+// The highest number of the "ABC-12" identifiers.
+std::uint64_t highest_identifier(const Value& v) {
+  std::uint64_t top = 0;
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) top = std::max(top, highest_identifier(e));
+  } else if (v.is_object()) {
+    for (const auto& m : v.as_object()) {
+      if (m.key == "identifier" && m.value.is_string()) {
+        const std::string_view s = m.value.as_string();
+        const auto dash = s.rfind('-');
+        if (dash != std::string_view::npos) top = std::max<std::uint64_t>(top, std::strtoull(std::string(s.substr(dash + 1)).c_str(), nullptr, 10));
+      }
+      top = std::max(top, highest_identifier(m.value));
+    }
+  }
+  return top;
+}
+
+// One copy's renaming of ids, paths, names and titles.
+class Copy {
+ public:
+  Copy(std::size_t copy, std::uint64_t seed, const std::set<std::string>& ids, const std::vector<Space>& spaces,
+       const std::vector<std::string>& groups, std::uint64_t identifier_step, std::set<std::string>& used_paths)
+      : copy_(copy), seed_(seed), ids_(ids), identifier_step_(identifier_step) {
+    auto sorted = spaces;
+    std::sort(sorted.begin(), sorted.end(), [](const Space& a, const Space& b) { return a.path.size() < b.path.size(); });
+    for (const auto& s : sorted) {
+      if (!names_.contains(s.name)) {
+        const std::uint64_t h = pick(seed_, copy_, s.name);
+        names_[s.name] = s.worktree ? kBranches[h % kBranches.size()] : kProjects[h % kProjects.size()];
+      }
+      const std::string base = path_text(dirname(s.path)) + "/" + slug(names_[s.name]);
+      std::string path = base;
+      for (std::size_t n = 2; !used_paths.insert(path).second; ++n) path = fmt::format("{}-{}", base, n);
+      paths_.emplace_back(s.path, path);
+      std::sort(paths_.begin(), paths_.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    }
+    for (const auto& g : groups) names_.emplace(g, kGroups[pick(seed_, copy_, g) % kGroups.size()]);
+  }
+
+  bool has_id(std::string_view s) const { return ids_.contains(std::string(s)); }
+
+  std::string id(std::string_view s) const { return fmt::format("{}-{}", s, copy_ + 1); }
+
+  // A path under a space's folder, moved under the copy's.
+  std::string path_text(std::string_view s) const {
+    for (const auto& [from, to] : paths_)
+      if (s.starts_with(from) && (s.size() == from.size() || s[from.size()] == '/'))
+        return to + std::string(s.substr(from.size()));
+    return std::string(s);
+  }
+
+  // A text the copy renames: an id, a key made of ids ("{space}/{number}"), a path.
+  std::string text(std::string_view s) const {
+    if (has_id(s)) return id(s);
+    if (s.starts_with('/')) return path_text(s);
+    if (s.find('/') != std::string_view::npos) {
+      std::string out;
+      bool changed = false;
+      std::size_t start = 0;
+      while (true) {
+        const auto slash = s.find('/', start);
+        const std::string_view part = s.substr(start, slash == std::string_view::npos ? s.npos : slash - start);
+        if (has_id(part)) {
+          out += id(part);
+          changed = true;
+        } else {
+          out += part;
+        }
+        if (slash == std::string_view::npos) break;
+        out += '/';
+        start = slash + 1;
+      }
+      if (changed) return out;
+    }
+    return std::string(s);
+  }
+
+  bool renames_identity(const Value& e) const {
+    if (e.is_string()) return text(e.as_string()) != e.as_string();
+    if (!e.is_object()) return false;
+    for (const auto& m : e.as_object())
+      if (among(kIdentity, m.key) && m.value.is_string() && text(m.value.as_string()) != m.value.as_string())
+        return true;
+    return false;
+  }
+
+  Value copied(const Value& v, std::string_view key = {}) const {
+    if (v.is_string()) return member_text(key, v.as_string());
+    if (v.is_number() && key == "pid" && v.kind() == Value::Kind::Unsigned)
+      return Value(v.as_unsigned() + copy_ * 10007);
+    if (v.is_number() && key == "number" && current_identifier_ && v.kind() == Value::Kind::Unsigned)
+      return Value(v.as_unsigned() + copy_ * identifier_step_);
+    if (v.is_array()) {
+      json::Array out;
+      const auto& in = v.as_array();
+      std::size_t keep = in.size();
+      if (among(kTrimmed, key) && !in.empty()) {
+        const std::uint64_t h = pick(seed_, copy_, fmt::format("{}{}", key, in.size()));
+        keep = h % 5 == 0 ? 0 : 1 + (h >> 8) % in.size();
+      }
+      out.reserve(keep);
+      for (std::size_t i = 0; i < keep; ++i) out.push_back(copied(in[i]));
+      return out;
+    }
+    if (v.is_object()) {
+      json::Object out;
+      const bool saved = current_identifier_;
+      current_identifier_ = v.as_object().contains("identifier");
+      for (const auto& m : v.as_object()) out.insert(text(m.key), copied(m.value, m.key));
+      current_identifier_ = saved;
+      return out;
+    }
+    return v;
+  }
+
+ private:
+  std::string member_text(std::string_view key, std::string_view s) const {
+    if (key == "identifier") {
+      const auto dash = s.rfind('-');
+      if (dash != std::string_view::npos) {
+        const std::uint64_t n = std::strtoull(std::string(s.substr(dash + 1)).c_str(), nullptr, 10);
+        return fmt::format("{}-{}", s.substr(0, dash), n + copy_ * identifier_step_);
+      }
+    }
+    if (among(kNamed, key))
+      if (auto it = names_.find(std::string(s)); it != names_.end()) return it->second;
+    if (key == "title" || (among(kTitled, key) && s.find(' ') != std::string_view::npos))
+      return title_for(pick(seed_, copy_, s));
+    return text(s);
+  }
+
+  std::size_t copy_;
+  std::uint64_t seed_;
+  const std::set<std::string>& ids_;
+  std::uint64_t identifier_step_;
+  std::map<std::string, std::string> names_;
+  std::vector<std::pair<std::string, std::string>> paths_;  // longest first
+  mutable bool current_identifier_ = false;
+};
+
+struct Scaler {
+  std::vector<Copy> copies;
+  json::Object aliases;  // collection -> {copy key -> original key}
+
+  // Copies, inside `v`, every element and keyed entry whose identity the copies rename; looks
+  // into the others for more.
+  void grow(Value& v, std::string_view key, std::string_view collection) {
+    if (v.is_array()) {
+      auto& items = v.as_array();
+      const bool runners = key == "runners";
+      std::vector<std::size_t> copied;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const bool runner = runners && items[i].is_object() && items[i].as_object().contains("name");
+        if (runner || copies.front().renames_identity(items[i])) {
+          copied.push_back(i);
+        } else {
+          grow(items[i], {}, collection);
+        }
+      }
+      const std::size_t originals = items.size();
+      items.reserve(originals + copied.size() * copies.size());
+      for (const auto& c : copies)
+        for (std::size_t i : copied) {
+          Value copy = c.copied(items[i]);
+          if (runners && copy.is_object())
+            if (Value* name = copy.as_object().find("name"); name && name->is_string())
+              *name = Value(c.id(name->as_string()));
+          items.push_back(std::move(copy));
+        }
+      return;
+    }
+    if (!v.is_object()) return;
+    auto& o = v.as_object();
+    const bool shared = std::any_of(kShared.begin(), kShared.end(), [&](const char* n) { return collection == n; }) &&
+                        key == collection;
+    std::vector<std::size_t> copied;
+    for (std::size_t i = 0; i < o.members().size(); ++i) {
+      auto& m = o.members()[i];
+      if (copies.front().text(m.key) != m.key.view()) {
+        copied.push_back(i);
+      } else {
+        grow(m.value, m.key, collection.empty() ? std::string_view(m.key) : collection);
+      }
+    }
+    json::Object* alias = nullptr;
+    if (shared && !copied.empty()) {
+      aliases.insert(collection, json::Object{});
+      alias = &aliases.find(collection)->as_object();
+    }
+    std::vector<json::Member> added;
+    for (const auto& c : copies)
+      for (std::size_t i : copied) {
+        const auto& m = o.members()[i];
+        if (alias) {
+          alias->insert(c.text(m.key), Value(m.key.view()));
+        } else {
+          added.push_back(json::Member{json::Key(c.text(m.key)), c.copied(m.value, m.key)});
+        }
+      }
+    // The copies' keys are new ones: appended without a look for each among the others.
+    for (auto& m : added) o.members().push_back(std::move(m));
+  }
+};
+
+std::size_t count_spaces(const Value& v) {
+  std::size_t n = 0;
+  if (v.is_array()) {
+    for (const auto& e : v.as_array()) n += count_spaces(e);
+  } else if (v.is_object()) {
+    const auto& o = v.as_object();
+    if (o.contains("kind") && o.contains("path") && o.contains("id")) ++n;
+    for (const auto& m : o) n += count_spaces(m.value);
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed) {
+  auto parsed = json::parse(seed_json);
+  if (scale <= 1 || !parsed || !parsed->is_object()) return std::string(seed_json);
+  Value root = std::move(*parsed);
+  auto& top = root.as_object();
+
+  std::set<std::string> fixed, ids;
+  fixed_ids(root, fixed);
+  collect_ids(root, ids);
+  for (const auto& f : fixed) ids.erase(f);
+  std::vector<Space> spaces;
+  std::vector<std::string> groups;
+  if (const Value* listings = top.find("spaces"); listings && listings->is_object()) {
+    collect_spaces(*listings, spaces);
+    for (const auto& w : listings->as_object())
+      if (const Value* gs = w.value.is_object() ? w.value.as_object().find("groups") : nullptr; gs && gs->is_array())
+        for (const auto& g : gs->as_array())
+          if (const Value* name = g.is_object() ? g.as_object().find("name") : nullptr; name && name->is_string())
+            groups.emplace_back(name->as_string());
+  }
+  std::set<std::string> used_paths;
+  for (const auto& s : spaces) used_paths.insert(s.path);
+  const std::uint64_t step = std::max<std::uint64_t>(1, highest_identifier(root));
+
+  Scaler scaler;
+  scaler.copies.reserve(scale - 1);
+  for (std::size_t k = 1; k < scale; ++k) scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, used_paths);
+  for (auto& m : top.members()) {
+    if (m.key == "workspaces" || m.key == "hosts" || m.key == "issue-labels") continue;
+    scaler.grow(m.value, m.key, m.key);
+  }
+  top.insert("scale-aliases", std::move(scaler.aliases));
+
+  // Each workspace counts the spaces its listing now holds.
+  const Value* listings = top.find("spaces");
+  if (Value* workspaces = top.find("workspaces"); workspaces && workspaces->is_array() && listings && listings->is_object())
+    for (auto& w : workspaces->as_array()) {
+      if (!w.is_object()) continue;
+      const Value* id = w.as_object().find("id");
+      const Value* listing = id && id->is_string() ? listings->as_object().find(id->as_string()) : nullptr;
+      if (listing) w.as_object().insert("spaceCount", Value(static_cast<std::uint64_t>(count_spaces(*listing))));
+    }
+  return json::write_compact(root);
+}
+
+}  // namespace test_support

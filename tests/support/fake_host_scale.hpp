@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The sample's records many times over, for trying every page at size: each record that has an
+// identity of its own (an id, a space, a conversation, a pane, a path, a graph edge's ends) is
+// copied `scale - 1` times, and each copy renames every id, space path and space name it holds
+// the same way, so whatever one record names in another still resolves in the copy (a
+// conversation's space and pane, an issue's parent, a pull request's checks and files, a graph
+// edge's nodes). The copies' titles and names come from a vocabulary (some long, some not in
+// Latin script), their short lists (steps, comments, processes, …) are cut to varied lengths, some
+// to nothing, and issue numbers go on from the sample's highest. What a copy picks is a function
+// of `seed`, the copy and the text it replaces, so two runs serve the same records. Workspaces,
+// hosts, seats and issue labels are not copied. The diff lines and check logs of a copy are the
+// original's: the copy's key is listed under "scale-aliases" -> collection -> key instead, which
+// the sample's routes read, and which keeps a hundredfold host small.
+namespace test_support {
+
+std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed = 1);
+
+}  // namespace test_support
