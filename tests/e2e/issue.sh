@@ -2,7 +2,7 @@
 # e2e test: labels views_issue, timeout 150 s
 # End to end, the issue page: start against the sample host; open ACM-2 from the command palette,
 # change its title, type a line at the end of its description and close the page at once: the
-# host has both; add a label from the properties panel and a comment; create a new issue from
+# host has both; add a label from the properties in the context column and a comment; create a new issue from
 # the form; start an agent on it: the host records the agent with the issue, and its tab opens.
 # Screenshots of each step go to the output folder.
 set -euo pipefail
@@ -66,16 +66,19 @@ drive "type Safari"
 drive "wait 800"
 drive "key enter"
 step reopened left
-drive "move 1272 156
-wait 300
-click 1272 156"
-step labels reopened
-drive "click 1253 225"
+# The properties stand in the window's context column, which its toggle shows.
+drive "clickid context-toggle"
+step context reopened
+drive "clickid issue-labels"
+step labels context
+drive "clickid menu-row-ux"
 step labelled labels
 waits_for "issue w-acme-issue-2 | grep -q '\"labelIds\":\[\"w-acme-bug\",\"w-acme-ux\"\]'" "the host did not get the label"
+drive "clickid context-toggle"
+step closed labelled
 drive "click 521 731"
 drive "type Reproduced on Safari 17."
-drive "click 1003 771"
+drive "clickid issue-comment"
 settle commented
 waits_for "issue w-acme-issue-2 | grep -q '\"author\":\"owner\",\"content\":\"Reproduced on Safari 17.\"'" "the host did not get the comment"
 

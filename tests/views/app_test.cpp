@@ -887,6 +887,53 @@ TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
   }));
 }
 
+// The issue page's properties stand in the window's context column: its toggle shows and hides
+// them, and the column's width is theirs; the page keeps no column of its own.
+TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
+  h.host.set_records("issues", R"({"w1": [{"id": "i5", "identifier": "ACM-5", "workspaceId": "w1", "number": 5,
+    "title": "Rotate the keys", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+    "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]})");
+  records::ClientLayout stored;
+  stored.context_open = true;
+  ASSERT_TRUE(state::layout::save(stored, paths.layout));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Issue{"i5"}, w, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("issue-properties").has_value();
+  }));
+  const auto column = o.window.bounds("context-page-details");
+  const auto properties = o.window.bounds("issue-properties");
+  ASSERT_TRUE(column && properties);
+  EXPECT_TRUE(column->contains(properties->center())) << "the properties are the context column's";
+  auto& panels = views::context::panels_for(o.window.window(), h.app(), {}, {});
+  const auto page = root(o).page().view.downcast<views::pages::issue::IssuePage>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(panels.context.read(h.app()).details_view(), std::optional(ui::AnyView(page->read(h.app()).properties())));
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-issue-properties.png");
+  ASSERT_TRUE(o.window.click("context-toggle"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.window.find("issue-properties").has_value();
+  })) << "hiding the context column hides the properties";
+  // Another page takes its own details, or none.
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Home{}, w, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return root(o).page().kind == PageKind::Home;
+  }));
+  EXPECT_FALSE(panels.context.read(h.app()).details_view().has_value());
+}
+
 // A file the context panel opens while no workbench is shown becomes a file tab of its space on
 // the host, and the space opens on it.
 TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {

@@ -216,6 +216,18 @@ struct Listener {
   ui::Subscription sub;
 };
 
+// The page beside its properties, as the window shows them in its context column.
+struct PageWithProperties {
+  static constexpr std::string_view kTypeName = "PageWithProperties";
+  ui::AnyView page;
+  std::optional<ui::AnyView> properties;
+  ui::AnyElement render(ui::Window&, ui::Context<PageWithProperties>&) {
+    auto row = ui::div().size_full().flex_row().child(ui::div().flex_1().min_w(ui::px(0)).h_full().flex_col().child(page));
+    if (properties) row = std::move(row).child(ui::div().w(ui::px(300)).h_full().flex_none().overflow_y_scroll().child(*properties));
+    return row;
+  }
+};
+
 class IssuePageTest : public ::testing::Test {
  protected:
   void open(std::string id, const char* seed = kHost) {
@@ -223,7 +235,12 @@ class IssuePageTest : public ::testing::Test {
     ASSERT_TRUE(h.host.seed(seed));
     window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
       page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), id, cx); });
-      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      auto properties = views::pages::issue::properties_view_of(ui::AnyView(page), app);
+      EXPECT_TRUE(properties) << "an issue page offers its properties to the context column";
+      auto shown = app.new_view<PageWithProperties>([&](auto&) {
+        return PageWithProperties{ui::AnyView(page), properties};
+      });
+      root = ui::kit::make_root(win, app, ui::AnyView(shown));
       return ui::AnyView(*root);
     }));
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(ui::AnyView(page), cx); });

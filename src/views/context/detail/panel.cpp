@@ -125,6 +125,12 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
   load_home_dir(cx);
 }
 
+void ContextPanel::set_details_view(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx) {
+  if (details_view_ == view) return;
+  details_view_ = std::move(view);
+  cx.notify();
+}
+
 void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx) {
   if (subject == subject_) return;
   const auto agent = [](const std::optional<FocusedSubject>& s) {

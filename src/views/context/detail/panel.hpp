@@ -124,6 +124,10 @@ class ContextPanel {
   void set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx);
   const std::optional<FocusedSubject>& subject() const { return subject_; }
   bool details_mode() const { return details_mode_; }
+  // The page's own details (a document's, an issue's properties), which the window's context
+  // column shows in place of the agent's views; the same view again changes nothing.
+  void set_details_view(std::optional<ui::AnyView> view, ui::Context<ContextPanel>& cx);
+  const std::optional<ui::AnyView>& details_view() const { return details_view_; }
   // Whether the window shows the panel: a hidden panel fetches nothing, and the library is
   // fetched again as soon as it shows.
   void set_open(bool open, ui::Context<ContextPanel>& cx);
@@ -212,6 +216,7 @@ class ContextPanel {
 
   bool details_mode_ = false;
   bool open_ = false;
+  std::optional<ui::AnyView> details_view_;
   std::filesystem::path prefs_path_;
   records::DetailsPrefs prefs_;
   std::optional<FocusedSubject> subject_;

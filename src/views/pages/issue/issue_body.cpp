@@ -280,21 +280,13 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                     .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_))))
                     .child(std::move(subs_section))
                     .child(std::move(activity));
+  // The properties stand in the window's context column (`properties_view_of`).
   return ui::AnyElement(
       ui::div()
           .flex_1()
           .min_h(ui::px(0))
           .flex_row()
-          .child(ui::div().id("issue-scroll").flex_1().min_w(ui::px(0)).overflow_y_scroll().child(std::move(column)))
-          .child(ui::div()
-                     .id("issue-side")
-                     .flex_none()
-                     .w(look.px(300))
-                     .border_l(1)
-                     .border_color(hsla(c.panel_line()))
-                     .p(ui::rems(1))
-                     .overflow_y_scroll()
-                     .child(ui::AnyView(properties_))));
+          .child(ui::div().id("issue-scroll").flex_1().min_w(ui::px(0)).overflow_y_scroll().child(std::move(column))));
 }
 
 }  // namespace views::pages::issue

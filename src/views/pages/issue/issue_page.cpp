@@ -768,7 +768,7 @@ void IssuePage::request_sub_issue(Cx& cx) {
 IssueProperties::IssueProperties(ui::WeakView<IssuePage> page, ui::Context<IssueProperties>&) : page_(std::move(page)) {}
 
 ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>& cx) {
-  auto panel = ui::div().w_full();
+  auto panel = ui::div().w_full().p(ui::rems(1));
   auto page = page_.upgrade();
   if (!page) return ui::AnyElement(std::move(panel));
   const IssuePage& p = page->read(cx.app());
@@ -776,6 +776,12 @@ ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>
   // The page builds the rows from a copy of its issue, dropped once they are built.
   const records::IssueEntry copy = *p.issue();
   return ui::AnyElement(std::move(panel).child(IssuePage::render_properties(p, copy, page_, cx.app())));
+}
+
+std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& app) {
+  auto issue = page.downcast<IssuePage>();
+  if (!issue) return std::nullopt;
+  return ui::AnyView(issue->read(app).properties());
 }
 
 std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::App& app) {

@@ -206,8 +206,8 @@ class IssuePage {
   std::optional<ui::WindowHandle> window_;
 };
 
-// The side panel: draws the page's properties while the page has an issue, else an empty
-// full-width box.
+// The page's properties as the window's context column shows them, while the page has an issue;
+// else an empty full-width box.
 class IssueProperties {
  public:
   static constexpr std::string_view kTypeName = "IssueProperties";
@@ -220,6 +220,9 @@ class IssueProperties {
   ui::WeakView<IssuePage> page_;
   ui::Subscription page_observer_;
 };
+
+// The issue page's properties, which the window shows in its context column; none for another page.
+std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& app);
 
 // The page factory's entry for an issue location.
 std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::App& app);

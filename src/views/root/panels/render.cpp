@@ -7,6 +7,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/pages/editor/editor_page.hpp"
+#include "views/pages/issue/issue_page.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/root/app.hpp"
 #include "views/app_tabs/strip.hpp"
@@ -82,6 +83,13 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
                          const auto found = sidebar.icon_images().find(space_id);
                          return found == sidebar.icon_images().end() ? nullptr : found->second;
                        });
+  // The page's own details take the context column: a document's details, an issue's properties.
+  auto details = pages::editor::details_view_of(page_.view, cx.app());
+  if (!details) details = pages::issue::properties_view_of(page_.view, cx.app());
+  if (panels.context.read(cx.app()).details_view() != details)
+    panels.context.update(cx.app(), [&](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
+      p.set_details_view(std::move(details), pcx);
+    });
   // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
   // while the workbench shows its canvas).
   std::optional<std::string> tab, pane;
@@ -137,7 +145,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   // The column has something to show: a page's own details (a document's), or a view the focused
   // pane offers (its agent's library, its codebase). Without either, neither the column nor its
   // toggle shows, whatever the stored open flag says.
-  auto page_details = pages::editor::details_view_of(page_.view, cx.app());
+  auto page_details = panels.context.read(cx.app()).details_view();
   const bool context_has_content =
       page_details || !context::collect_available_views(panels.context.read(cx.app()).subject()).empty();
   const bool context_toggle_visible =
