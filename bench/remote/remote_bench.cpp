@@ -1,5 +1,7 @@
-// Small GETs to the test host over one reused connection, beside the same requests made with
-// libcurl directly; and bytes through the relay, beside the raw cipher on the same bytes.
+// Small GETs to the test host through the client, beside the same requests made with one libcurl
+// handle (which keeps its connection); each reports the connections the host accepted for them
+// ("connects") beside the requests made. And bytes through the relay, beside the raw cipher on
+// the same bytes.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sodium.h>
@@ -25,9 +27,25 @@ test_support::FakeHost& shared_host() {
   return *h;
 }
 
+// The connections the host accepted while `state` ran, beside its requests.
+class ConnectCount {
+ public:
+  explicit ConnectCount(benchmark::State& state)
+      : state_(state), before_(shared_host().connections_accepted()) {}
+  ~ConnectCount() {
+    state_.counters["connects"] = static_cast<double>(shared_host().connections_accepted() - before_);
+    state_.counters["requests"] = static_cast<double>(state_.iterations());
+  }
+
+ private:
+  benchmark::State& state_;
+  std::size_t before_;
+};
+
 void BM_SmallGet_Agent(benchmark::State& state) {
-  remote::http::Agent agent;
   const std::string url = shared_host().url() + "/api/server";
+  ConnectCount count(state);
+  remote::http::Agent agent;
   for (auto _ : state) {
     auto r = agent.send("GET", url, {}, std::nullopt);
     if (!r || r->status != 200) state.SkipWithError("request failed");
@@ -39,8 +57,9 @@ BENCHMARK(BM_SmallGet_Agent)->UseRealTime()->MinTime(1.0);
 size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 void BM_SmallGet_CurlBaseline(benchmark::State& state) {
-  CURL* h = curl_easy_init();
   const std::string url = shared_host().url() + "/api/server";
+  ConnectCount count(state);
+  CURL* h = curl_easy_init();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
   for (auto _ : state) {

@@ -140,7 +140,7 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   // with a user name in it is left to the library, which sends it as credentials.
   if (plain_address(url)) {
     auto answer = http_stream::fetch(url, method, headers, body,
-                                     {options_.connect_timeout, timeout.value_or(options_.timeout), limit});
+                                     {options_.connect_timeout, timeout.value_or(options_.timeout), limit}, &plain_);
     if (!answer) return std::unexpected(answer.error());
     return Response{answer->status, std::move(answer->content_type), std::move(answer->body)};
   }

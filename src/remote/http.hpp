@@ -13,10 +13,11 @@
 #include "core/error.hpp"
 #include "remote/http_stream.hpp"
 
-// The HTTP/1.1 client of direct requests. "http://" addresses are asked over a fresh plain
-// connection each (http_stream::fetch); the others go through the HTTP client library, loaded by
-// the first of them, whose connections are reused through a small pool of client handles; a
-// handle is only ever used by one request at a time.
+// The HTTP/1.1 client of direct requests. "http://" addresses are asked over plain connections
+// that are kept open between requests, a few to each host route (http_stream::fetch with the
+// agent's pool); the others go through the HTTP client library, loaded by the first of them,
+// whose connections are reused through a small pool of client handles; a handle is only ever
+// used by one request at a time.
 namespace remote::http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -66,6 +67,8 @@ class Agent {
                                                   const http_stream::Hooks& hooks);
 
   const Options& options() const { return options_; }
+  // Plain connections opened so far.
+  std::uint64_t plain_connects() const { return plain_.connects(); }
 
  private:
   void* take_handle();
@@ -74,6 +77,7 @@ class Agent {
   Options options_;
   std::mutex mutex_;
   std::vector<void*> idle_;
+  http_stream::Pool plain_;
 };
 
 // "text/html; charset=utf-8" gives "text/html"; no header gives "text/plain".

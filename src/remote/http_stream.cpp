@@ -42,6 +42,7 @@ class Socket {
     if (fd_ >= 0) ::close(fd_);
   }
   int fd() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -137,7 +138,17 @@ struct Head {
   std::optional<std::uint64_t> content_length;
   std::string content_type;
   bool has_content_type = false;
+  // The host ends the connection after this answer: it said "Connection: close", or speaks
+  // HTTP/1.0 without asking to keep it.
+  bool closes = false;
 };
+
+// Whether a comma-separated header value lists `token` (in any case).
+bool lists_token(std::string_view value, std::string_view token) {
+  for (const auto part : core::split(value, ','))
+    if (core::iequals_ascii(core::trim(part), token)) return true;
+  return false;
+}
 
 core::Result<Head> parse_head(std::string_view raw) {
   const std::string text = core::lossy_utf8(raw);
@@ -156,7 +167,9 @@ core::Result<Head> parse_head(std::string_view raw) {
     auto status = words.size() >= 2 ? parse_unsigned(words[1], 10) : std::nullopt;
     if (!status || *status > 65535) return core::fail(fmt::format("not an HTTP answer: {}", first));
     head.status = static_cast<std::uint16_t>(*status);
+    head.closes = words[0] != "HTTP/1.1";
   }
+  bool said_close = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const auto colon = lines[i].find(':');
     if (colon == std::string_view::npos) continue;
@@ -169,8 +182,12 @@ core::Result<Head> parse_head(std::string_view raw) {
     } else if (name == "content-type") {
       head.content_type = std::string(value);
       head.has_content_type = true;
+    } else if (name == "connection") {
+      if (lists_token(value, "close")) said_close = true;
+      else if (lists_token(value, "keep-alive")) head.closes = false;
     }
   }
+  if (said_close) head.closes = true;
   return head;
 }
 
@@ -277,8 +294,8 @@ core::Result<Prepared> prepare(const Request& r) {
   const std::size_t colon = p.authority.find(':', bracket == std::string::npos ? 0 : bracket);
   p.connect_target = colon != std::string::npos ? p.authority : p.authority + ":80";
 
-  p.head = fmt::format("{} {}{} HTTP/1.1\r\nHost: {}\r\nConnection: close\r\n", r.method, base_path,
-                       r.path, p.authority);
+  p.head = fmt::format("{} {}{} HTTP/1.1\r\nHost: {}\r\n{}", r.method, base_path, r.path, p.authority,
+                       r.keep_alive ? "" : "Connection: close\r\n");
   for (const auto& [name, value] : r.headers) p.head += fmt::format("{}: {}\r\n", name, value);
   if (r.body) p.head += fmt::format("Content-Length: {}\r\n", r.body->size());
   p.head += "\r\n";
@@ -403,56 +420,100 @@ bool fits_a_line(std::string_view text) {
 
 }  // namespace
 
-core::Result<Answer> fetch(const std::string& url, std::string_view method, const std::vector<std::pair<std::string, std::string>>& headers,
-                           const std::optional<std::string>& body, const FetchLimits& limits) {
-  constexpr std::string_view kScheme = "http://";
-  if (!url.starts_with(kScheme)) return core::fail(fmt::format("not an http:// address: {}", url));
-  // The address goes on the request line as it is: a blank or a control character in it would
-  // change the request.
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7F) return core::fail(fmt::format("the address {} has a blank or a control character", url));
-  for (const auto& [name, value] : headers)
-    if (name.empty() || !fits_a_line(name) || name.find(':') != std::string::npos || !fits_a_line(value))
-      return core::fail(fmt::format("invalid HTTP header {}", name));
-  std::string_view rest = std::string_view(url).substr(kScheme.size());
-  rest = rest.substr(0, rest.find('#'));
-  const std::size_t path_at = rest.find_first_of("/?");
-  Request r;
-  r.base = std::string(kScheme) + std::string(rest.substr(0, path_at));
-  r.method = std::string(method);
-  r.path = path_at == std::string_view::npos ? "/" : std::string(rest.substr(path_at));
-  if (r.path.front() == '?') r.path.insert(0, "/");
-  r.headers = headers;
-  const auto has = [&](std::string_view name) {
-    for (const auto& h : headers)
-      if (core::iequals_ascii(h.first, name)) return true;
-    return false;
-  };
-  if (!has("user-agent")) r.headers.emplace_back("User-Agent", "vasdel");
-  if (!has("accept")) r.headers.emplace_back("Accept", "*/*");
-  r.body = body;
-  auto prepared = prepare(r);
-  if (!prepared) return std::unexpected(prepared.error());
+Pool::~Pool() {
+  for (auto& [target, list] : idle_)
+    for (const Idle& c : list) ::close(c.fd);
+}
 
-  const Deadline deadline(limits.timeout);
-  const auto timed_out = [&] { return core::fail(fmt::format("no answer within {} ms", limits.timeout.count())); };
-  int connect_ms = static_cast<int>(limits.connect_timeout.count());
-  if (const int left = deadline.left_ms(); left >= 0 && (connect_ms <= 0 || left < connect_ms)) connect_ms = left;
-  auto sock = connect_to(prepared->connect_target, prepared->authority, connect_ms > 0 ? connect_ms : kConnectTimeoutMs);
-  if (!sock) return std::unexpected(sock.error());
-  const int fd = sock->fd();
-  const int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+int Pool::take(const std::string& target) {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<int> dropped;
+  int found = -1;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = idle_.find(target);
+    if (it == idle_.end()) return -1;
+    auto& list = it->second;
+    // The newest first: the one least likely to have been closed by the host meanwhile.
+    while (!list.empty()) {
+      const Idle c = list.back();
+      list.pop_back();
+      // An idle connection has nothing to read: a readable one was closed by the host (or has
+      // bytes of no request), so it is no use.
+      pollfd p{c.fd, POLLIN, 0};
+      if (now - c.since > kIdleLimit || ::poll(&p, 1, 0) != 0) {
+        dropped.push_back(c.fd);
+        continue;
+      }
+      found = c.fd;
+      break;
+    }
+  }
+  for (int fd : dropped) ::close(fd);
+  return found;
+}
+
+void Pool::give_back(const std::string& target, int fd) {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<int> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    // Connections left idle too long (also to routes no longer asked) are let go on the way.
+    for (auto& [route, list] : idle_)
+      std::erase_if(list, [&](const Idle& c) {
+        if (now - c.since <= kIdleLimit) return false;
+        dropped.push_back(c.fd);
+        return true;
+      });
+    auto& list = idle_[target];
+    if (list.size() < kPerRoute) list.push_back({fd, now});
+    else dropped.push_back(fd);
+  }
+  for (int c : dropped) ::close(c);
+}
+
+std::uint64_t Pool::connects() const {
+  std::lock_guard lock(mutex_);
+  return connects_;
+}
+
+void Pool::count_connect() {
+  std::lock_guard lock(mutex_);
+  ++connects_;
+}
+
+namespace {
+
+// One request and its answer over an open connection.
+struct Exchange {
+  core::Result<Answer> answer = core::fail("no answer");
+  // Nothing of an answer came before the connection failed or ended: on a kept connection, the
+  // host had closed it (or closed it as the request arrived).
+  bool nothing_received = false;
+  // The whole answer was read and the host keeps the connection open for another request.
+  bool reusable = false;
+};
+
+Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::string>& body, std::string_view method,
+                  const FetchLimits& limits, const Deadline& deadline) {
+  Exchange out;
+  const auto fail = [&](std::string text) {
+    out.answer = core::fail(std::move(text));
+    return std::move(out);
+  };
   {
     const int left = deadline.left_ms();
     const int send_ms = left < 0 ? kSendTimeoutS * 1000 : std::max(1, std::min(left, kSendTimeoutS * 1000));
     timeval send_timeout{send_ms / 1000, static_cast<suseconds_t>((send_ms % 1000) * 1000)};
     if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout) != 0)
-      return core::fail(sys_error(errno));
+      return fail(sys_error(errno));
   }
-  if (auto w = write_all(fd, prepared->head); !w) return std::unexpected(w.error());
-  if (r.body && !r.body->empty())
-    if (auto w = write_all(fd, *r.body); !w) return std::unexpected(w.error());
+  // A host that closed the connection makes the send fail, or lets it through and answers
+  // nothing: either way nothing of an answer was received.
+  out.nothing_received = true;
+  if (auto w = write_all(fd, prepared.head); !w) return fail(w.error().message());
+  if (body && !body->empty())
+    if (auto w = write_all(fd, *body); !w) return fail(w.error().message());
 
   Answer answer;
   bool too_large = false;
@@ -463,6 +524,7 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
   std::string head_buf;
   std::optional<Head> head;
   std::optional<BodyDecoder> decoder;
+  bool until_close = false;
   // Takes the head once it is complete; an interim (1xx) head is passed over.
   const auto take_head = [&]() -> core::Result<void> {
     for (;;) {
@@ -489,6 +551,7 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
         decoder = BodyDecoder::length(*head->content_length);
       } else {
         decoder = BodyDecoder::until_close();
+        until_close = true;
       }
       const std::string body_start = std::move(head_buf);
       head_buf.clear();
@@ -503,32 +566,103 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
     const int ready = ::poll(&p, 1, deadline.left_ms());
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return core::fail(sys_error(errno));
+      return fail(sys_error(errno));
     }
-    if (ready == 0) return timed_out();
+    if (ready == 0) {
+      out.nothing_received = false;  // the host may be working on it: not to be asked again
+      return fail(fmt::format("no answer within {} ms", limits.timeout.count()));
+    }
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return core::fail(sys_error(errno));
+      return fail(sys_error(errno));
     }
     if (n == 0) {
-      if (!head) return core::fail("the host closed the connection before answering");
+      if (!head && head_buf.empty()) return fail("the host closed the connection before answering");
+      out.nothing_received = false;
+      if (!head) return fail("the host closed the connection before answering");
       // Only an answer without a stated length ends with its connection.
       if (!decoder->done()) {
-        if (head->chunked || head->content_length) return core::fail("the host closed the connection before the whole answer");
+        if (head->chunked || head->content_length) return fail("the host closed the connection before the whole answer");
       }
       break;
     }
+    out.nothing_received = false;
     const std::string_view piece(buf, static_cast<std::size_t>(n));
     if (!head) {
       head_buf.append(piece);
-      if (auto taken = take_head(); !taken) return std::unexpected(taken.error());
+      if (auto taken = take_head(); !taken) return fail(taken.error().message());
     } else if (auto fed = decoder->feed(piece, collect); !fed) {
-      return std::unexpected(fed.error());
+      return fail(fed.error().message());
     }
-    if (too_large) return core::fail(http::too_large_text(limits.body_limit));
+    if (too_large) return fail(http::too_large_text(limits.body_limit));
   }
-  return answer;
+  out.reusable = !until_close && !head->closes && head->status != 101;
+  out.answer = std::move(answer);
+  return out;
+}
+
+bool is_read(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
+}  // namespace
+
+core::Result<Answer> fetch(const std::string& url, std::string_view method, const std::vector<std::pair<std::string, std::string>>& headers,
+                           const std::optional<std::string>& body, const FetchLimits& limits, Pool* pool) {
+  constexpr std::string_view kScheme = "http://";
+  if (!url.starts_with(kScheme)) return core::fail(fmt::format("not an http:// address: {}", url));
+  // The address goes on the request line as it is: a blank or a control character in it would
+  // change the request.
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return core::fail(fmt::format("the address {} has a blank or a control character", url));
+  for (const auto& [name, value] : headers)
+    if (name.empty() || !fits_a_line(name) || name.find(':') != std::string::npos || !fits_a_line(value))
+      return core::fail(fmt::format("invalid HTTP header {}", name));
+  std::string_view rest = std::string_view(url).substr(kScheme.size());
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t path_at = rest.find_first_of("/?");
+  Request r;
+  r.base = std::string(kScheme) + std::string(rest.substr(0, path_at));
+  r.method = std::string(method);
+  r.path = path_at == std::string_view::npos ? "/" : std::string(rest.substr(path_at));
+  if (r.path.front() == '?') r.path.insert(0, "/");
+  r.headers = headers;
+  const auto has = [&](std::string_view name) {
+    for (const auto& h : headers)
+      if (core::iequals_ascii(h.first, name)) return true;
+    return false;
+  };
+  if (!has("user-agent")) r.headers.emplace_back("User-Agent", "vasdel");
+  if (!has("accept")) r.headers.emplace_back("Accept", "*/*");
+  r.body = body;
+  r.keep_alive = pool != nullptr;
+  auto prepared = prepare(r);
+  if (!prepared) return std::unexpected(prepared.error());
+
+  const Deadline deadline(limits.timeout);
+  bool may_reuse = pool != nullptr;
+  for (;;) {
+    Socket sock(may_reuse ? pool->take(prepared->connect_target) : -1);
+    const bool reused = sock.fd() >= 0;
+    if (!reused) {
+      int connect_ms = static_cast<int>(limits.connect_timeout.count());
+      if (const int left = deadline.left_ms(); left >= 0 && (connect_ms <= 0 || left < connect_ms)) connect_ms = left;
+      if (deadline.left_ms() == 0) return core::fail(fmt::format("no answer within {} ms", limits.timeout.count()));
+      auto fresh = connect_to(prepared->connect_target, prepared->authority, connect_ms > 0 ? connect_ms : kConnectTimeoutMs);
+      if (!fresh) return std::unexpected(fresh.error());
+      if (pool) pool->count_connect();
+      sock = std::move(*fresh);
+      const int one = 1;
+      ::setsockopt(sock.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    Exchange done = exchange(sock.fd(), *prepared, r.body, method, limits, deadline);
+    // A kept connection the host had given up on: a read is asked again, once, over a fresh one.
+    if (!done.answer && reused && done.nothing_received && is_read(method)) {
+      may_reuse = false;
+      continue;
+    }
+    if (done.answer && done.reusable && pool) pool->give_back(prepared->connect_target, sock.release());
+    return std::move(done.answer);
+  }
 }
 
 }  // namespace remote::http_stream

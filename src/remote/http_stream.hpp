@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,6 +67,8 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
   std::chrono::milliseconds idle_limit{45'000};
+  // Whether the connection may carry further requests after this one; a stream's never does.
+  bool keep_alive = false;
 };
 
 struct Hooks {
@@ -76,8 +80,45 @@ struct Hooks {
 // The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails.
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
 
-// A whole answer of any status over a fresh plain TCP connection, for "http://" addresses: the
-// same answers the HTTP client library gives, without loading it (nor its TLS stack). Fails on a
+// Open connections of whole-answer requests that have finished their answer, kept for the next
+// request to the same "host:port". A connection is held by one request at a time; one that the
+// host has closed, that has bytes nobody asked for, or that has been idle for kIdleLimit is
+// dropped instead of being handed out. Thread-safe.
+class Pool {
+ public:
+  static constexpr std::size_t kPerRoute = 4;
+  static constexpr std::chrono::seconds kIdleLimit{30};
+
+  Pool() = default;
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // An idle connection to `target` that still looks open, or -1; the caller owns it.
+  int take(const std::string& target);
+  // Keeps `fd` for the next request to `target` (closes it when the route already keeps
+  // kPerRoute).
+  void give_back(const std::string& target, int fd);
+  // Connections opened for requests through this pool.
+  std::uint64_t connects() const;
+  void count_connect();
+
+ private:
+  struct Idle {
+    int fd;
+    std::chrono::steady_clock::time_point since;
+  };
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::vector<Idle>> idle_;
+  std::uint64_t connects_ = 0;
+};
+
+// A whole answer of any status for an "http://" address: the same answers the HTTP client
+// library gives, without loading it (nor its TLS stack). Without a pool it is asked over a fresh
+// connection that closes with the answer; with one, over a kept connection to the same route
+// when there is one, and the connection is kept again after a whole answer unless the host
+// says "Connection: close". A read (GET, HEAD) that finds its kept connection closed by the
+// host before any of the answer is asked once more over a fresh connection. Fails on a
 // transport error, when nothing connects within `connect_timeout`, when the whole exchange takes
 // longer than `timeout` (zero: no limit), when the connection ends before a stated length or the
 // last chunk, and with http::too_large_text when the body would exceed `body_limit`.
@@ -93,7 +134,8 @@ struct FetchLimits {
 };
 core::Result<Answer> fetch(const std::string& url, std::string_view method,
                            const std::vector<std::pair<std::string, std::string>>& headers,
-                           const std::optional<std::string>& body, const FetchLimits& limits);
+                           const std::optional<std::string>& body, const FetchLimits& limits,
+                           Pool* pool = nullptr);
 
 // The request head exactly as sent, and where it goes; for tests and for read_stream itself.
 struct Prepared {

@@ -305,7 +305,7 @@ TEST(HttpAgent, PlainRequestsSayWhatTheLibraryWouldAndRefuseTextThatWouldSplitTh
     ASSERT_TRUE(r) << r.error().message();
   }
   EXPECT_EQ(head, "POST /api/a%20b?x=1 HTTP/1.1\r\nHost: " + host +
-                      "\r\nConnection: close\r\nuser-agent: other\r\nAccept: */*\r\nContent-Length: 0\r\n\r\n");
+                      "\r\nuser-agent: other\r\nAccept: */*\r\nContent-Length: 0\r\n\r\n");
 
   // Refused before anything is sent: nothing listens at port 1.
   remote::http::Agent agent;
@@ -319,6 +319,97 @@ TEST(HttpAgent, PlainRequestsSayWhatTheLibraryWouldAndRefuseTextThatWouldSplitTh
     auto r = agent.send("GET", url, headers, std::nullopt);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message().find("Connection refused"), std::string::npos) << r.error().message();
+  }
+}
+// Requests in a row to one host share one connection, also from several threads at once (each
+// connection carrying one request at a time).
+TEST(HttpAgent, KeepsConnectionsOpenForTheNextRequest) {
+  test_support::FakeHost host;
+  host.route("POST", "/api/echo", [](const test_support::Request& r) { return test_support::Response::text(r.body); });
+  remote::http::Agent agent;
+  for (int i = 0; i < 20; ++i) {
+    auto r = i % 5 == 4 ? agent.send("POST", host.url() + "/api/echo", {}, std::to_string(i))
+                        : agent.send("GET", host.url() + "/api/server", {}, std::nullopt);
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ(r->status, 200);
+    if (i % 5 == 4) {
+      EXPECT_EQ(r->body, std::to_string(i));
+    }
+  }
+  EXPECT_EQ(host.connections_accepted(), 1u);
+  EXPECT_EQ(agent.plain_connects(), 1u);
+
+  constexpr int kThreads = 4;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string word = std::to_string(t * 100 + i);
+        auto r = agent.send("POST", host.url() + "/api/echo", {}, word);
+        if (r && r->body == word) ++answered;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(answered.load(), kThreads * 25);
+  EXPECT_LE(host.connections_accepted(), std::size_t(kThreads));
+}
+
+// A connection is not asked again once the host has said it ends it, or has ended it: a read
+// found on a closed connection is asked again over a fresh one, a write is not (the host may
+// have taken it).
+TEST(HttpAgent, ConnectionsTheHostEndsAreNotUsedAgain) {
+  const std::string kept = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  enum class After { Linger, Close, CloseOnNextRequest };
+  struct Case {
+    const char* what;
+    std::string first_answer;
+    After after;
+    std::string second_method;
+    std::string error;  // of the second request; none: it is answered over a second connection
+  };
+  const Case cases[] = {
+      {"the host says it closes", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok",
+       After::Linger, "GET", ""},
+      {"an HTTP/1.0 answer", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", After::Linger, "POST", ""},
+      {"an answer that ends with its connection", "HTTP/1.1 200 OK\r\n\r\nok", After::Close, "GET", ""},
+      {"closed while idle", kept, After::Close, "GET", ""},
+      {"closed as a read arrives", kept, After::CloseOnNextRequest, "GET", ""},
+      {"closed as a write arrives", kept, After::CloseOnNextRequest, "POST",
+       "the host closed the connection before answering"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> accepted{0};
+    ScriptedServer server(
+        [&](int fd) {
+          if (++accepted > 1) {
+            ScriptedServer::read_head(fd);
+            ScriptedServer::write(fd, kept);
+            linger_until_closed(fd);
+            return;
+          }
+          ScriptedServer::read_head(fd);
+          ScriptedServer::write(fd, c.first_answer);
+          if (c.after == After::Linger) linger_until_closed(fd);
+          if (c.after == After::CloseOnNextRequest) ScriptedServer::read_head(fd);
+        },
+        2);
+    remote::http::Agent agent;
+    auto first = agent.send("GET", server.url() + "/a", {}, std::nullopt, 5s);
+    ASSERT_TRUE(first) << first.error().message();
+    EXPECT_EQ(first->body, "ok");
+    auto second = agent.send(c.second_method, server.url() + "/b", {}, std::nullopt, 5s);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(second);
+      EXPECT_EQ(second.error().message(), c.error);
+      EXPECT_EQ(accepted.load(), 1);
+      continue;
+    }
+    ASSERT_TRUE(second) << second.error().message();
+    EXPECT_EQ(second->body, "ok");
+    EXPECT_EQ(accepted.load(), 2);
+    EXPECT_EQ(agent.plain_connects(), 2u);
   }
 }
 

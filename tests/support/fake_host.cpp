@@ -712,6 +712,7 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
 void FakeHost::Impl::accept() {
   acceptor.async_accept([self = this](boost::system::error_code ec, tcp::socket s) {
     if (ec) return;
+    ++self->accepted;
     boost::system::error_code ignored;
     s.set_option(tcp::no_delay(true), ignored);
     std::make_shared<HttpConn>(self, std::move(s))->read();
@@ -754,6 +755,8 @@ FakeHost::~FakeHost() {
   });
   d.thread.join();
 }
+
+std::size_t FakeHost::connections_accepted() const { return impl_->accepted.load(); }
 
 std::uint16_t FakeHost::port() const { return impl_->acceptor.local_endpoint().port(); }
 std::string FakeHost::url() const { return fmt::format("http://127.0.0.1:{}", port()); }

@@ -106,6 +106,8 @@ class FakeHost {
   // The host's relay key as a pairing link carries it: URL-safe Base64 without padding.
   std::string public_key() const;
   const FakeHostOptions& options() const;
+  // TCP connections accepted so far (requests, streams, websockets).
+  std::size_t connections_accepted() const;
 
   void route(std::string method, std::string pattern, Handler handler);
   // Makes chosen routes misbehave from now on (the syntax is in support/fake_host_faults.hpp);

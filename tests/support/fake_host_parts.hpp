@@ -67,6 +67,7 @@ struct FakeHost::Impl {
   std::atomic<bool> relay_silent{false};
   std::atomic<int> relay_refusal{-1};
   std::atomic<std::size_t> relay_answer_payload{0};
+  std::atomic<std::size_t> accepted{0};  // connections, of every kind
   std::string relay_after_answer;  // under mutex
 
   // io thread only
