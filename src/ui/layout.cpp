@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -14,6 +15,28 @@ namespace ui {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Boxes nested deeper than any view nests them (a hostile text's) are laid out as empty: each
+// level of the walk down takes kilobytes of stack (more in a sanitizer build), and the walk must
+// end within it. Counted per thread, over the engines of kept views too, which one walk enters in
+// turn; the walk also stops short of 4 MiB of stack below where it began.
+constexpr std::uint32_t kMaxLayoutDepth = 256;
+constexpr std::uintptr_t kLayoutStackBudget = std::uintptr_t{4} << 20;
+thread_local std::uint32_t layout_depth = 0;
+thread_local std::uintptr_t layout_stack_top = 0;
+struct LayoutLevel {
+  LayoutLevel() {
+    if (layout_depth++ == 0) layout_stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  }
+  ~LayoutLevel() { --layout_depth; }
+  LayoutLevel(const LayoutLevel&) = delete;
+  LayoutLevel& operator=(const LayoutLevel&) = delete;
+  static bool too_deep() {
+    if (layout_depth >= kMaxLayoutDepth) return true;
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return layout_depth > 0 && here < layout_stack_top && layout_stack_top - here > kLayoutStackBudget;
+  }
+};
 
 bool is_row(FlexDirection d) { return d == FlexDirection::Row || d == FlexDirection::RowReverse; }
 bool is_reverse(FlexDirection d) {
@@ -902,6 +925,12 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
   };
   if (was_[id] != kNone) take_results(id);
   if (laid_.size() < nodes_.size()) laid_.resize(nodes_.size());  // see push_node
+  if (LayoutLevel::too_deep()) {
+    if (perform) laid_[id].bounds.size = {};
+    assume_all();
+    return {};
+  }
+  const LayoutLevel level;
   Node& n = nodes_[id];
   if (n.kind == NodeKind::Foreign) {
     const Foreign f = foreigns_[n.first_child];
@@ -1095,6 +1124,8 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
   }
   if (was_[id] != kNone) take_results(id);
   if (laid_.size() < nodes_.size()) laid_.resize(nodes_.size());  // see push_node
+  if (LayoutLevel::too_deep()) return {};
+  const LayoutLevel level;
   const Question q = question(id, known, available, parent_inner, true);
   if (const Size* cached = find_answer(id, q, uses)) return *cached;
   Uses used;

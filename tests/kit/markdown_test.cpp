@@ -287,6 +287,21 @@ TEST(KitMarkdown, MalformedAndEmptyInputStillLaysOut) {
   };
   s.redraw();
   EXPECT_TRUE(s.w->find("deep"));
+  // Lists 10,000 deep, bulleted, numbered and between quotes: the levels past the depth are their
+  // text in one row.
+  s.content = [](Window&, App&) {
+    std::string lists;
+    for (int i = 0; i < 10000; ++i) lists += "- ";
+    lists += "bullets\n\n";
+    for (int i = 0; i < 10000; ++i) lists += "1. ";
+    lists += "numbers\n\n";
+    for (int i = 0; i < 5000; ++i) lists += "> - ";
+    lists += "quoted";
+    return AnyElement(div().w(px(300)).child(kit::markdown_view("lists", lists)));
+  };
+  s.redraw();
+  EXPECT_TRUE(s.w->find("lists"));
+  for (const char* text : {"bullets", "numbers", "quoted"}) EXPECT_TRUE(s.w->find_text(text)) << text;
 }
 
 }  // namespace

@@ -227,3 +227,42 @@ INSTANTIATE_TEST_SUITE_P(Flex, LayoutCases, testing::ValuesIn(cases()),
                          });
 
 }  // namespace
+
+namespace layout_test {
+
+namespace {
+
+// Boxes nested 10,000 deep, as a hostile text can nest them: the layout ends, and the outer
+// levels are laid out as ever, each 1 px inside the one around it.
+using ui::Bounds;
+using ui::Size;
+using ui::Style;
+
+TEST(LayoutDepth, BoxesNestedTenThousandDeepAreLaidOutWithoutExhaustingTheStack) {
+  ui::LayoutEngine engine;
+  engine.set_rem_size(16);
+  Style leaf;
+  leaf.width = ui::px(10);
+  leaf.height = ui::px(10);
+  Style box;
+  box.flex_direction = ui::FlexDirection::Column;
+  box.padding = {ui::px(1), ui::px(1), ui::px(1), ui::px(1)};
+  std::vector<ui::LayoutId> chain{engine.add(leaf, {})};
+  Style outer = box;
+  outer.width = ui::px(800);
+  for (int i = 0; i < 10000; ++i) {
+    const ui::LayoutId inner = chain.back();
+    chain.push_back(engine.add(i + 1 < 10000 ? box : outer, std::span<const ui::LayoutId>(&inner, 1)));
+  }
+  engine.compute(chain.back(), Size{800, 600});
+  EXPECT_EQ(engine.bounds(chain.back()).size.width, 800);
+  for (std::size_t level = 1; level < 100; ++level) {
+    const Bounds b = engine.bounds(chain[chain.size() - 1 - level]);
+    EXPECT_EQ(b.origin.x, 1) << level;
+    EXPECT_EQ(b.size.width, 800 - 2.0f * static_cast<float>(level)) << level;
+  }
+}
+
+}  // namespace
+
+}  // namespace layout_test

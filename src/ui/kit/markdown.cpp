@@ -651,9 +651,16 @@ class Builder {
         rows.push_back(div().flex_row().items_start().pl(px(indent)).child(std::move(lead)).child(std::move(body)));
       };
       for (cmark_node* c = cmark_node_first_child(it); c; c = cmark_node_next(c)) {
-        if (cmark_node_get_type(c) == CMARK_NODE_LIST && depth_ < kMaxListDepth) {
-          flush();
-          list_rows(c, spec, indent + marker_w, rows);
+        if (cmark_node_get_type(c) == CMARK_NODE_LIST) {
+          if (depth_ < kMaxListDepth) {
+            flush();
+            list_rows(c, spec, indent + marker_w, rows);
+          } else {
+            // Hostile nesting: the lists further in are one run of their text in this item.
+            Inlines in;
+            append(in, flat_text(c), spec, {});
+            if (!blank(in)) pending.push_back(rich(std::move(in), spec));
+          }
           continue;
         }
         AnyElement e = block(c, spec);
