@@ -512,6 +512,15 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   return convert_inline_children(cx, node);
 }
 
+// The HTML as valid UTF-8. The reader checks its input, yet can still cut a replacement
+// character it wrote (a footnote label ending in a byte that is no UTF-8 keeps only the first of
+// its three bytes).
+std::string valid_html(char* html) {
+  std::string out(html);
+  std::free(html);
+  return core::is_valid_utf8(out) ? out : core::lossy_utf8(out);
+}
+
 // GitHub flavoured markdown to HTML; raw HTML passes through to the tree reader, which reads it as
 // data only.
 std::string compile_markdown(std::string_view text) {
@@ -526,19 +535,12 @@ std::string compile_markdown(std::string_view text) {
     cmark_parser_feed(parser.get(), text.data(), text.size());
     std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(cmark_parser_finish(parser.get()), cmark_node_free);
     if (doc) {
-      if (char* html = cmark_render_html(doc.get(), options, cmark_parser_get_syntax_extensions(parser.get()))) {
-        std::string out(html);
-        std::free(html);
-        return out;
-      }
+      if (char* html = cmark_render_html(doc.get(), options, cmark_parser_get_syntax_extensions(parser.get())))
+        return valid_html(html);
     }
   }
   // The plain CommonMark reading, should the flavoured one give nothing.
-  if (char* html = cmark_markdown_to_html(text.data(), text.size(), CMARK_OPT_DEFAULT)) {
-    std::string out(html);
-    std::free(html);
-    return out;
-  }
+  if (char* html = cmark_markdown_to_html(text.data(), text.size(), CMARK_OPT_DEFAULT)) return valid_html(html);
   return {};
 }
 
