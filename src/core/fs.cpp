@@ -244,6 +244,24 @@ Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::s
   }
 }
 
+Result<void> create_private_directories(const std::filesystem::path& dir) {
+  std::filesystem::path at;
+  for (const auto& part : dir.lexically_normal()) {
+    at /= part;
+    if (part.empty() || at == at.root_path()) continue;
+    if (::mkdir(at.c_str(), 0700) == 0) {
+      // The creation mode is narrowed by the umask only; make sure of it whatever the umask.
+      ::chmod(at.c_str(), 0700);
+      continue;
+    }
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(at.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    return fail(fmt::format("could not create {}: {}", at.string(), errno_text(err == EEXIST ? ENOTDIR : err)));
+  }
+  return {};
+}
+
 Result<void> write_private(const std::filesystem::path& path, std::string_view contents) {
   return write_atomic(path, contents);
 }

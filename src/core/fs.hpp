@@ -35,6 +35,11 @@ Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::s
 // write_atomic, by the name its callers use where the file must stay owner-only (the hosts file).
 Result<void> write_private(const std::filesystem::path& path, std::string_view contents);
 
+// Makes the folder `dir` and whichever folders above it are missing, each one the owner's alone
+// (0700, whatever the umask); folders already there keep their mode. Fails with a message naming
+// the folder that could not be made.
+Result<void> create_private_directories(const std::filesystem::path& dir);
+
 // Reads a whole file; fails with a message naming the path. Refuses files above `max_bytes`.
 Result<std::string> read_file(const std::filesystem::path& path,
                               std::size_t max_bytes = std::size_t(1) << 30);

@@ -62,8 +62,7 @@ class FileKeyStore final : public TokenKeyStore {
   core::Result<void> store(const TokenKey& key) override {
     const auto dir = path_.parent_path();
     if (!dir.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(dir, ec);
+      (void)core::create_private_directories(dir);
     }
     // Created exclusively with owner-only rights, so the key is never readable by others, not even
     // for a moment; a key another process made first wins.

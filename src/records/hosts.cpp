@@ -308,12 +308,7 @@ core::Result<void> HostFile::save(const std::filesystem::path& path, const Token
   auto text = to_file_text(seal);
   if (!text) return std::unexpected(text.error());
   if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-      return core::fail(fmt::format("could not create {}: {}", path.parent_path().string(),
-                                    ec.message()));
-    }
+    if (auto made = core::create_private_directories(path.parent_path()); !made) return made;
   }
   return core::write_private(path, *text);
 }

@@ -256,9 +256,8 @@ core::Result<records::CustomSound> import_custom_file(const std::filesystem::pat
   // The stored name is saved in "sounds.json" as text: an extension that is not text is none.
   if (ext.empty() || !core::is_valid_utf8(ext)) ext = "wav";
   const std::string copy_name = alert + "." + ext;
+  if (auto made = core::create_private_directories(folder); !made) return std::unexpected(made.error());
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return core::fail("could not create " + folder.string() + ": " + ec.message());
   auto bytes = core::read_file(chosen);
   if (!bytes) return std::unexpected(bytes.error());
   if (auto copied = core::write_atomic(folder / copy_name, *bytes); !copied) return std::unexpected(copied.error());

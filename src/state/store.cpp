@@ -20,8 +20,7 @@ std::expected<std::string, ReadFailure> read_text(const fs::path& path) {
 }
 
 core::Result<void> save_text(const fs::path& path, std::string_view text, TempName temp, core::Flush flush) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) (void)core::create_private_directories(path.parent_path());
   std::optional<std::string> temp_name;
   if (temp == TempName::replace_ext) {
     temp_name = fs::path(path.filename()).replace_extension("tmp").string();

@@ -264,6 +264,25 @@ TEST(WriteAtomic, ConcurrentWritersOfOneFileEachSucceed) {
   EXPECT_EQ(others_in(dir.path, {"palette.json"}), std::vector<std::string>{});
 }
 
+TEST(CreatePrivateDirectories, MakesOnlyTheMissingFoldersEachTheOwnersAlone) {
+  TempDir dir;
+  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const mode_t was = ::umask(0);
+  EXPECT_TRUE(core::create_private_directories(dir.path / "a" / "b" / "c"));
+  // Again, and with a trailing separator: nothing to make.
+  EXPECT_TRUE(core::create_private_directories((dir.path / "a" / "b" / "c").string() + "/"));
+  ::umask(was);
+  for (const auto& folder : {dir.path / "a", dir.path / "a" / "b", dir.path / "a" / "b" / "c"})
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  EXPECT_EQ(fs::status(dir.path).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec)
+      << "a folder already there keeps its mode";
+  // A file in the way is named.
+  std::ofstream(dir.path / "a" / "file") << "x";
+  const auto blocked = core::create_private_directories(dir.path / "a" / "file" / "d");
+  ASSERT_FALSE(blocked);
+  EXPECT_NE(blocked.error().message().find((dir.path / "a" / "file").string()), std::string::npos) << blocked.error().message();
+}
+
 TEST(ReadFile, ErrorsNameThePathAndRespectTheLimit) {
   TempDir dir;
   auto missing = core::read_file(dir.path / "nope.json");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -31,6 +32,19 @@ TEST(LayoutFile, FirstStartWritesDefaults) {
             "null,\n  \"run_by_kind\": false,\n  \"run_show_vasdel\": false,\n  \"details_width\": "
             "null,\n  \"agent_panel_tab\": null,\n  \"library_scope\": null,\n  \"pulls_by_space\": "
             "false\n}");
+}
+
+// Every file in the data folder is the owner's alone, and so are the folder and the folders above
+// it that a first start makes, whatever the umask.
+TEST(LayoutFile, FirstStartMakesTheDataFolderTheOwnersAlone) {
+  TempDir dir;
+  const mode_t was = ::umask(022);
+  const auto layout = dir / "share" / "vasdel" / "a.layout.json";
+  (void)state::layout::load_or_migrate(layout, dir / "share" / "vasdel" / "a.json");
+  ::umask(was);
+  ASSERT_TRUE(fs::exists(layout));
+  for (const auto& folder : {dir / "share", dir / "share" / "vasdel"})
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
 }
 
 TEST(LayoutFile, MigratesTheOlderFormOnce) {

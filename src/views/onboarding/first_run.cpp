@@ -41,8 +41,7 @@ bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {
 void reset_env_onboarding_for_tests() { g_env_used.store(false); }
 
 void write_marker(const fs::path& marker) {
-  std::error_code ec;
-  if (marker.has_parent_path()) fs::create_directories(marker.parent_path(), ec);
+  if (marker.has_parent_path()) (void)core::create_private_directories(marker.parent_path());
   // Through a temporary file renamed over it, as every state file: a link planted at the
   // marker's name is replaced, never written through. A failure leaves the onboarding due again.
   (void)core::write_atomic(marker, "1\n");

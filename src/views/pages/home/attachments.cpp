@@ -95,9 +95,8 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
         for (auto& f : *files) out.emplace_back(std::move(f.path));
     } else if (const auto* image = std::get_if<ui::ClipboardImage>(&entry)) {
       if (pasted_folder.empty()) continue;
+      if (!core::create_private_directories(pasted_folder)) continue;
       std::error_code ec;
-      std::filesystem::create_directories(pasted_folder, ec);
-      if (ec) continue;
       // Images pasted in one go (or in the same millisecond) each get a file of their own: a
       // second one must not overwrite the first.
       const std::string ext = image_extension(image->format);
