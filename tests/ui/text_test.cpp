@@ -72,6 +72,27 @@ TEST(Text, WrapsTruncatesAndClamps) {
   EXPECT_EQ(ts.layout(short_req)->text, "ok");
 }
 
+// A text cannot reorder what it shows: "user\u202Egnp.exe" reads as written, not as "userexe.png",
+// whichever directional formatting character it holds, wrapped or measured on one line alike.
+TEST(Text, DirectionalFormattingCharactersReorderNothing) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  for (const char* control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066", "\u2067", "\u2068", "\u2069"}) {
+    const std::string text = std::string("user") + control + "gnp.exe";
+    for (const bool wrapped : {false, true}) {
+      auto r = request(text);
+      if (wrapped) r.wrap_width = 400;
+      const auto l = ts.layout(r);
+      ASSERT_EQ(l->lines.size(), 1u) << control;
+      // "gnp.exe" starts after the control's three bytes, each character right of the one before.
+      for (std::size_t i = 7; i < text.size(); ++i)
+        EXPECT_LT(l->position_for_index(i).x, l->position_for_index(i + 1).x) << control << " at " << i;
+      EXPECT_LT(l->position_for_index(3).x, l->position_for_index(7).x) << control;
+    }
+    EXPECT_FLOAT_EQ(ts.line_width(text, Font{}, 14), ts.layout(request(text))->width) << control;
+  }
+}
+
 TEST(Text, HitTestingMapsPointsAndByteIndices) {
   harness::TestApp t;
   auto l = t.app().text_system().layout(request("héllo wörld"));

@@ -92,6 +92,17 @@ struct KeyEqual {
   bool operator()(const LayoutKey& a, const KeyProbe& b) const { return a.hash == b.hash && a.request == *b.request; }
 };
 
+// Whatever is drawn, host text included (a title, a body, a name, a field), cannot reorder what
+// it shows: directional formatting characters (embeddings, overrides and isolates) are shaped as
+// U+2060 WORD JOINER, as core::neutralize_bidi_controls rewrites them, one UTF-16 unit for one, so
+// every offset holds and the text itself (what is copied or edited) keeps them.
+void neutralize_bidi_controls(QString& s) {
+  for (QChar& c : s) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) c = QChar(0x2060);
+  }
+}
+
 // UTF-16 offsets of every UTF-8 byte boundary, and back.
 struct OffsetMap {
   std::vector<int> byte_to_u16;           // size = bytes + 1 (non-boundaries map to the char start)
@@ -101,6 +112,7 @@ struct OffsetMap {
     text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     // "\n" breaks the line; the layout breaks at the line separator (one UTF-16 unit too).
     text.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
+    neutralize_bidi_controls(text);
     byte_to_u16.assign(s.size() + 1, 0);
     u16_to_byte.assign(static_cast<std::size_t>(text.size()) + 1, s.size());
     std::size_t b = 0;
@@ -495,7 +507,8 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
   }
   // Shaped as `shape` does a text in one font on one line (its option, no formats), and kept
   // shaped for the paint to take (`shape`): no glyphs or carets are read here.
-  const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  neutralize_bidi_controls(qtext);
   const QFont& qf = im.shaping_font(font, size).font;
   // A line break would be shaped apart by `shape` (as a line separator); such a text is not kept.
   const bool keep = im.measured_lines.size() < Impl::kMaxMeasuredLines && text.find('\n') == std::string_view::npos;
