@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsimdjson-dev
   libvterm-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick zbar-tools
   desktop-file-utils appstream xdg-utils dbus-daemon x11-utils curl
 )
