@@ -307,8 +307,13 @@ TEST(ForgeTextLong, ALongTextDrawsWhatComesIntoSight) {
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "Paragraph number " + std::to_string(i) + " of a long release note.\n\n";
   auto [window, view] = h.open<LongHost>([&](auto&) { return LongHost{text}; }, {720, 600});
+  // A text this long is converted off the UI thread: until then its place says so.
   window.draw();
-  EXPECT_TRUE(window.find_text("Paragraph number 0 of a long release note.").has_value());
+  EXPECT_TRUE(window.find("long-converting") || window.find_text("Paragraph number 0 of a long release note."));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find_text("Paragraph number 0 of a long release note.").has_value();
+  }));
   EXPECT_FALSE(window.find_text("Paragraph number 1499 of a long release note.").has_value()) << "not drawn out of sight";
   window.draw();
   const auto first_drawn = window.bounds("long-part-0");

@@ -16,6 +16,7 @@
 #include "views/blocks/forge_text.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/app_task.hpp"
 #include "views/blocks/look.hpp"
 #include "views/forge_text/detail/assets.hpp"
 #include "views/model/documents/markdown_frontmatter.hpp"
@@ -33,7 +34,13 @@ constexpr std::size_t kLongestHighlighted = 8192;
 // Converted texts by the hash of their source: each text converts once per app.
 struct PreparedTexts {
   std::unordered_map<std::uint64_t, std::shared_ptr<const std::string>> by_key;
+  // The keys of the texts being converted off the UI thread.
+  std::unordered_set<std::uint64_t> converting;
 };
+
+// A text this long is converted off the UI thread: reading it (all the more a deeply nested one)
+// would hold a frame for tens of milliseconds or more. It shows once converted.
+constexpr std::size_t kConvertAside = 32 * 1024;
 
 std::string theme_word(const blocks::Look& look) { return look.c().is_dark ? "dark" : "light"; }
 
@@ -287,6 +294,22 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
     key = hash_texts({source});
     if (auto it = cache.find(key); it != cache.end()) {
       text = it->second;
+    } else if (source.size() >= kConvertAside) {
+      if (app.global<PreparedTexts>().converting.insert(key).second)
+        tasks::start_app_task(
+            app, [source] { return std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source)); },
+            [key](std::shared_ptr<const std::string> converted, ui::App& a) {
+              auto& prepared = a.global<PreparedTexts>();
+              prepared.converting.erase(key);
+              prepared.by_key.emplace(key, std::move(converted));
+              a.refresh_windows();
+            });
+      const blocks::Look look(app);
+      return ui::AnyElement(ui::div()
+                                .id(id + "-converting")
+                                .w_full()
+                                .text_color(hsla(look.c().fg_subtle()))
+                                .child(ui::text("Loading\u2026")));
     } else {
       text = std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source));
       cache.emplace(key, text);
