@@ -1100,6 +1100,12 @@ TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
     EXPECT_EQ(bench().active_pane(), c.pane) << c.key;
     EXPECT_TRUE(settle(terminal_focused)) << c.key;
   }
+  // A pane asked for from elsewhere (a sidebar row) takes the keyboard as well.
+  for (const auto& [tab, pane] : std::vector<std::pair<std::string, std::string>>{{"t1", "p2"}, {"t2", "p3"}}) {
+    act([&](Workbench& wb, ui::Window&, auto& cx) { wb.focus(tab, pane, std::nullopt, cx); });
+    EXPECT_EQ(bench().active_pane(), pane);
+    EXPECT_TRUE(settle(terminal_focused)) << pane;
+  }
 }
 
 // Opened for an agent whose tab the host has not listed yet, the body waits blank instead of

@@ -273,6 +273,8 @@ void Workbench::focus(std::optional<std::string> tab, std::optional<std::string>
   if (tab && take_focus()) {
     focus_.active_tab = std::move(tab);
     focus_.active_pane = std::move(pane);
+    // The keyboard follows to the pane asked for (a sidebar row, a notice), as a click in it would.
+    focus_.focus_requested = true;
   }
   focus_.reveal_conversation = std::move(reveal);
   reconcile_focus();
