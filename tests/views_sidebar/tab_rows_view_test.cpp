@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/clock.hpp"
+#include "json/json.hpp"
 #include "state/changes.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
@@ -25,7 +26,7 @@ using test_support::Response;
 using views::Sidebar;
 
 // Space "api" holds a split tab (a shell and a working agent), a plain terminal tab numbered 1
-// listed after it, and a tab whose pane shows a conversation the host lists.
+// listed after it, and a tab whose pane shows a conversation the host lists (with two requests).
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
   "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
@@ -47,7 +48,9 @@ constexpr const char* kSeed = R"({
   "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Review",
                      "activity": "idle", "terminalOpen": true, "lastActivityAt": 1, "contextPercent": 82,
                      "tab": {"id": "t3", "number": 3, "label": "review", "labelSource": "name", "pane": 1},
-                     "steps": [{"text": "read", "done": true}, {"text": "write", "done": false, "current": true}]}],
+                     "steps": [{"text": "read", "done": true}, {"text": "write", "done": false, "current": true}],
+                     "pullRequests": [{"url": "https://github.com/acme/api/pull/100", "number": 100},
+                                      {"url": "https://github.com/acme/api/pull/101", "number": 101}]}],
   "discovery": {"w1": {"config": {"roots": ["/src"], "depth": 2, "mode": "both", "hidden": []},
     "roots": [{"path": "/src", "status": "ok", "truncated": true, "repositories": 3}],
     "repositories": [
@@ -384,6 +387,78 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
     return w().find_text("Working").has_value();
   }));
   save("pane-glyph-tooltip");
+}
+
+// A conversation's row keeps half its width for its label; its meter, count and request badges
+// share at most 45 % of it, and those that do not fit go whole, the last first.
+TEST_F(SidebarTabRows, AConversationsChipsGiveWayToItsLabel) {
+  settle();
+  const auto row = w().bounds("conversation.c1"), chips = w().bounds("conversation-chips.c1");
+  const auto label = w().find_text("review");
+  ASSERT_TRUE(row && chips && label);
+  EXPECT_LE(chips->size.width, row->size.width * 0.45f + 0.5f);
+  EXPECT_LE(label->bounds.right(), chips->left());
+  // Each chip lies wholly in the box, or wholly below it where nothing is drawn.
+  std::size_t shown = 0;
+  for (const std::string text : {"1/2", "100"}) {
+    for (const auto& e : w().find_all_text(text)) {
+      if (e.bounds.left() < chips->left() - 0.5f || e.bounds.right() > row->right()) continue;
+      if (e.bounds.top() >= chips->bottom() - 0.5f) continue;
+      EXPECT_LE(e.bounds.right(), chips->right() + 0.5f) << text << " is cut";
+      EXPECT_LE(e.bounds.bottom(), chips->bottom() + 0.5f) << text << " is cut";
+      ++shown;
+    }
+  }
+  EXPECT_GT(shown, 0u);
+  save("conversation-chips");
+}
+
+// In a split tab, a pane showing a conversation is the conversation's row, selected only while
+// that pane is the current one, as the other pane rows are.
+TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedOnlyWithItsPane) {
+  auto spaces = json::parse(*h.host.records_text("spaces")).value();
+  std::string text = json::write_compact(spaces);
+  const std::string coder = R"("id":"p3","number":2,"label":"coder")";
+  const auto at = text.find(coder);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(at + coder.size(), R"(,"conversationId":"c1")");
+  // The conversation moves there: the tab it was in shows a terminal now.
+  const std::string review = R"("label":"review","conversationId":"c1")";
+  const auto was = text.find(review);
+  ASSERT_NE(was, std::string::npos) << text;
+  text.replace(was, review.size(), R"("label":"review")");
+  h.host.set_records("spaces", text);
+  auto conversations = json::parse(*h.host.records_text("conversations")).value();
+  for (auto& c : conversations.as_array())
+    c.as_object().insert("tab", json::parse(R"({"id": "t2", "number": 2, "label": "split work",
+        "labelSource": "name", "pane": 2})").value());
+  h.host.set_records("conversations", json::write_compact(conversations));
+  sidebar.update(h.app(), [](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar.read(h.app()).conversations().front().tab->id == "t2";
+  }));
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  settle();
+  // The space shown, as the root view tells the sidebar.
+  sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) {
+    sb.set_shown_location(views::page_location::Space{"s1"}, cx);
+  });
+  const auto selected = [&](const char* id) {
+    w().mouse_move({700, 600});
+    w().draw();
+    // The row's own box (a tooltip's or a menu's wrapper may carry its id too).
+    for (const auto& e : w().all())
+      if (e.id == id && e.style && e.style->background) return true;
+    return false;
+  };
+  for (const auto& [pane, row, other] : std::vector<std::tuple<std::string, const char*, const char*>>{
+           {"p2", "pane.p2", "conversation.c1"}, {"p3", "conversation.c1", "pane.p2"}}) {
+    sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.set_active_tab(std::string("t2"), pane, cx); });
+    settle();
+    EXPECT_TRUE(selected(row)) << pane;
+    EXPECT_FALSE(selected(other)) << pane;
+  }
 }
 
 TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {

@@ -46,7 +46,8 @@ ui::Div render_title_parts(ui::App& app, std::optional<std::string> leading, std
   const ui::Hsla faint = hsla(look.c().fg_faint());
   auto line = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
   if (leading) line = std::move(line).child(ui::div().flex_none().text_size(look.px(12)).text_color(faint).child(ui::text(std::move(*leading))));
-  if (!main.empty()) line = std::move(line).child(make_truncated_text(std::move(main)));
+  // The name gives way only once the trailing text has given all its room.
+  if (!main.empty()) line = std::move(line).child(make_truncated_text(std::move(main)).flex_shrink(0.001f));
   if (trailing)
     line = std::move(line).child(ui::div()
                                      .flex_shrink()

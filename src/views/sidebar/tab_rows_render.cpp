@@ -205,13 +205,13 @@ std::optional<ui::AnyElement> SidebarRender::render_step_count(Sidebar& s, const
 
 ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationSummary& conversation,
                                         ui::AnyElement label, std::optional<std::string> side_text,
-                                        ui::Context<Sidebar>& cx) {
+                                        ui::Context<Sidebar>& cx, const std::optional<std::string>& pane) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string group = "conversation-row." + conversation.id;
   const auto sel = selection(s);
   const bool selected = sel.space == conversation.space_id && s.current_tab_ && conversation.tab &&
-                        *s.current_tab_ == conversation.tab->id;
+                        *s.current_tab_ == conversation.tab->id && (!pane || s.current_pane_ == pane);
   auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
 
@@ -229,7 +229,9 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   row = std::move(row)
             .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
                                                   glyph_id, std::move(describe)))
-            .child(ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
+            // The label and the chips after it give way in proportion to their widths; the label
+            // is cut with "…", the chips go whole.
+            .child(ui::div().flex_grow(1).flex_shrink(1).min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
   if (auto entry = inbox_badge::find_inbox_entry(conversation.id, std::nullopt)) {
     // The count goes when the row was last drawn too narrow for it.
     const auto cells = s.row_bounds_->find("conversation." + conversation.id);
@@ -243,19 +245,45 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
                                           inbox_badge::open_held_menu_at_click(entry, at, press, opener, w, a);
                                         }));
   }
-  if (conversation.context_percent) row = std::move(row).child(context_meter(*conversation.context_percent, cx));
+  // The meter, the count or side text and the request badges take at most 45 % of the row, so
+  // that the label keeps the rest: what does not fit goes whole, the last first (they wrap onto a
+  // line of their box that is never shown).
+  auto chips = ui::div()
+                   .id("conversation-chips." + conversation.id)
+                   .flex_row()
+                   .flex_wrap()
+                   .items_center()
+                   .justify_end()
+                   .gap(ui::rems(0.5f))
+                   .flex_shrink(1)
+                   .min_w(ui::px(0))
+                   .max_w(ui::relative(0.45f))
+                   .h(look.px(20))
+                   .overflow_hidden();
+  bool any_chip = false;
+  // Each chip is as high as the box, so that a chip that wraps lies wholly below it.
+  const auto chip = [&](ui::AnyElement e) { return ui::div().flex_none().h(look.px(20)).flex_row().items_center().child(std::move(e)); };
+  if (conversation.context_percent) {
+    chips = std::move(chips).child(chip(context_meter(*conversation.context_percent, cx)));
+    any_chip = true;
+  }
   if (side_text) {
-    row = std::move(row).child(ui::div()
-                                   .flex_none()
-                                   .max_w(ui::relative(0.45f))
-                                   .text_size(look.px(12))
-                                   .text_color(hsla(c.fg_faint()))
-                                   .child(blocks::make_truncated_text(*side_text)));
+    chips = std::move(chips).child(ui::div()
+                                       .flex_shrink(1)
+                                       .min_w(ui::px(0))
+                                       .h(look.px(20))
+                                       .flex_row()
+                                       .items_center()
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c.fg_faint()))
+                                       .child(blocks::make_truncated_text(*side_text)));
+    any_chip = true;
   } else if (!conversation.steps.empty()) {
     std::size_t done = 0;
     for (const auto& st : conversation.steps) done += st.done ? 1 : 0;
-    row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size()))));
+    chips = std::move(chips).child(chip(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size())))));
+    any_chip = true;
   }
   if (!conversation.pull_requests.empty()) {
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
@@ -269,9 +297,12 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
     };
     if (auto badge = common::render_pull_request_badge(
             cx.app(), state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation),
-            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open))
-      row = std::move(row).child(std::move(*badge));
+            conversation.space_id, "conversation." + conversation.id, conversation.space_id, open)) {
+      chips = std::move(chips).child(chip(std::move(*badge)));
+      any_chip = true;
+    }
   }
+  if (any_chip) row = std::move(row).child(std::move(chips));
   row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) {
     sb.open_space_of_record(conversation, scx);
@@ -509,7 +540,7 @@ ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSumm
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx);
+      auto row = conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx, pane.id);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // A page-link drag of the tab at this pane: dropped on the app tab strip it opens there. It
       // is no tab drag, so the tab rows neither light up nor reorder under it.

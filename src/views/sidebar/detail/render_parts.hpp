@@ -131,8 +131,10 @@ struct SidebarRender {
   static ui::AnyElement render_conversation_item(Sidebar& s, const records::ConversationSummary& conversation,
                                           ui::AnyElement label, std::optional<std::string> side_text,
                                           ui::Context<Sidebar>& cx);
+  // `pane`: the pane of a split tab that the row stands for, selected only while it is current.
   static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,
-                                  std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
+                                  std::optional<std::string> side_text, ui::Context<Sidebar>& cx,
+                                  const std::optional<std::string>& pane = std::nullopt);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
   // `key` is the row's: the card's scroll belongs to it.
   static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation, const std::string& key,
