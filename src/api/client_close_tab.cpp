@@ -1,5 +1,6 @@
 #include "api/client_close_tab.hpp"
 
+#include "api/client_tabs.hpp"
 #include "records/entry.hpp"
 
 namespace api::client {
@@ -29,7 +30,7 @@ const core::Sender<records::ClosedEntry>& closed_entry_sender() { return closed_
 std::shared_ptr<core::Receiver<records::ClosedEntry>> closed_entry_receiver() { return closed_entries().receiver; }
 
 core::Result<void> close_tab(const Client& client, const std::string& tab_id, const std::string& label) {
-  auto answer = send_json(client, "DELETE", path("/api/tabs/{}", tab_id));
+  auto answer = delete_tab(client, tab_id);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (!*answer) return {};
   const json::Value* closed = (*answer)->find("closed");

@@ -11,6 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/model/forge/pulls_order.hpp"
+#include "views/model/order/lists.hpp"
 
 namespace views::pages::pull_checks {
 
@@ -131,13 +132,8 @@ using blocks::Look;
 std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const records::PullRequestView& request, bool active,
                                                       std::function<void(ui::Window&, ui::App&)> on_click) {
   using blocks::CheckState;
-  const std::array<std::pair<CheckState, std::uint32_t>, 4> kinds = {{
-      {CheckState::Failed, request.checks.failed},
-      {CheckState::Running, request.checks.pending},
-      {CheckState::Passed, request.checks.passed},
-      {CheckState::Skipped, request.checks.skipped},
-  }};
-  if (std::all_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second == 0; })) return std::nullopt;
+  const auto segments = views::order::lists::collect_check_segments(request.checks);
+  if (segments.empty()) return std::nullopt;
   const Look look(app);
   const auto& c = look.c();
   auto div = ui::div()
@@ -158,8 +154,10 @@ std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const record
     div = std::move(div).bg(hsla(c.control())).shadow_sm();
   else
     div = std::move(div).bg(hsla(c.app())).hover(ui::HoverStyle{}.bg(hsla(c.hover())));
-  for (const auto& [state, count] : kinds)
-    if (count != 0) div = std::move(div).child(blocks::render_check_count(app, state, count, active));
+  static constexpr std::array<CheckState, 4> kStates{CheckState::Passed, CheckState::Failed, CheckState::Running,
+                                                     CheckState::Skipped};
+  for (const auto& segment : segments)
+    div = std::move(div).child(blocks::render_check_count(app, kStates[segment.kind], segment.count, active));
   if (on_click)
     div = std::move(div).on_click(
         [on_click = std::move(on_click)](const ui::ClickEvent&, ui::Window& window, ui::App& a) { on_click(window, a); });

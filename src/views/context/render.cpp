@@ -9,6 +9,7 @@
 #include "views/model/agents/last_action.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/lists/text_lists.hpp"
+#include "views/model/order/lists.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/boxes.hpp"
@@ -563,9 +564,10 @@ struct PanelRender {
       const std::string in_key = prefix + "-in:";
       const auto tree = build_file_tree(relative);
       // Folders are open until the user folds them.
+      const auto folded = views::order::lists::collect_prefixed_paths(p.collapsed_written_folders_, in_key);
       state::codebase_tree::OpenSet open;
       for (const auto& [folder, entry] : tree)
-        if (!folder.empty() && !p.collapsed_written_folders_.contains(in_key + folder)) open.insert(folder);
+        if (!folder.empty() && !folded.contains(folder)) open.insert(folder);
       const auto rows = tree_rows(tree, open);
       std::vector<WrittenRow> list;
       list.reserve(rows.size());

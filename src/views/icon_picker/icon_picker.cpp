@@ -63,14 +63,9 @@ const IconShape* chosen_shape(const IconChoice& choice) {
 
 // The shape a colour turns an automatic icon into: the kind's own glyph, the initial for workspaces.
 IconShape default_icon_for_kind(entity_icon::IconKind kind) {
-  using K = entity_icon::IconKind;
-  switch (kind) {
-    case K::Folder: return records::icon_shape::Glyph{"folder"};
-    case K::Worktree: return records::icon_shape::Glyph{"git-branch"};
-    case K::Workspace: return records::icon_shape::Letter{};
-    case K::Host: return records::icon_shape::Glyph{"monitor"};
-    default: return records::icon_shape::Glyph{"box"};
-  }
+  if (const auto glyph = entity_icon::default_glyph(static_cast<std::uint8_t>(kind)))
+    return records::icon_shape::Glyph{std::string(*glyph)};
+  return records::icon_shape::Letter{};
 }
 
 // The entity as it would look with `shape`: its picture kept only for the image shape.

@@ -26,11 +26,11 @@ bool first_run_for(const fs::path& marker, const fs::path& state_file) {
   return !has_marker && !has_state;
 }
 
-void detect_first_run(std::string_view app_id) {
-  g_first_run.exchange(first_run_for(marker_path(app_id), state::state_file_path(app_id)));
-}
-
 void set_first_run_flag(bool value) { g_first_run.exchange(value); }
+
+void detect_first_run(std::string_view app_id) {
+  set_first_run_flag(first_run_for(marker_path(app_id), state::state_file_path(app_id)));
+}
 
 bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {
   if (g_first_run.exchange(false)) return true;

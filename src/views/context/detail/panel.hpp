@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -258,7 +259,7 @@ class ContextPanel {
   ui::Task<> home_task_;
 
   // Written-files folders closed by the user, keyed by list prefix and folder.
-  std::set<std::string> collapsed_written_folders_;
+  std::unordered_set<std::string> collapsed_written_folders_;
   std::optional<std::string> second_root_;
 };
 

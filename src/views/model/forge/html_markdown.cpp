@@ -355,7 +355,7 @@ std::optional<std::string> safe_target(std::string_view url, bool picture) {
   return out;
 }
 
-std::optional<std::string> first_alt(const HtmlNode& node) {
+std::optional<std::string> alt_text(const HtmlNode& node) {
   if (node.kind != HtmlNode::Kind::Element) return std::nullopt;
   for (const auto& a : node.attributes)
     if (a.name == "alt") return a.value;
@@ -645,7 +645,7 @@ std::string table_row_text(const std::vector<std::string>& cells) {
 
 std::optional<std::string> alt_text(HtmlNodePtr node) {
   if (!node) return std::nullopt;
-  return first_alt(*node);
+  return alt_text(*node);
 }
 
 std::string inline_child_text(ConvertContext& cx, const HtmlNode& child) {
@@ -677,7 +677,7 @@ std::string inline_markdown(ConvertContext& cx, const HtmlNode& node) {
   if (name == "code" || name == "kbd" || name == "samp" || name == "tt") return code_span(node);
   if (name == "img") {
     const auto src = attribute(node, "src");
-    const std::string alt = escape_text(first_alt(node).value_or(std::string()));
+    const std::string alt = escape_text(alt_text(node).value_or(std::string()));
     const std::string label(trim_spaces(alt));
     auto target = src ? safe_target(*src, true) : std::nullopt;
     if (!target) return label;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
@@ -73,8 +74,7 @@ std::optional<std::string> unwrap_shell_wrapper(std::string_view line) {
 std::string shorten_command(std::string_view line, std::size_t max_chars) {
   std::string text = unwrapped(line);
   if (core::utf8_char_count(text) <= max_chars) return text;
-  std::string out =
-      max_chars == 0 ? std::string() : text.substr(0, core::utf8_prefix_bytes(text, max_chars - 1));
+  std::string out = max_chars == 0 ? std::string() : strings::take_chars(text, max_chars - 1);
   out += "\u2026";
   return out;
 }

@@ -4,6 +4,8 @@
 
 #include <variant>
 
+#include "views/model/order/startup.hpp"
+
 namespace views::runners {
 
 namespace fs = std::filesystem;
@@ -92,10 +94,7 @@ std::vector<SetupCheckRow> local_server_checks(const std::optional<records::Setu
     rows.push_back({"seats", fmt::format("Not on the server's PATH. Install it ({}), or run agents directly.", kSeatsRepository),
                     {}, std::nullopt, false});
   std::vector<std::string> items;
-  for (const auto& account : s.accounts) {
-    if (account.tool != s.default_tool) continue;
-    items.push_back(account.email && !account.email->empty() ? *account.email : account.seat);
-  }
+  for (const std::string_view label : views::order::startup::collect_account_labels(s)) items.emplace_back(label);
   if (items.empty()) {
     rows.push_back({"Agent account", fmt::format("No {} account is signed in yet.", s.default_tool), {},
                     fmt::format("seats add {}", s.default_tool), false});

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "api/client_spaces.hpp"
+#include "views/pages/document/document_page.hpp"
 
 namespace views::tasks::document {
 
@@ -33,9 +34,8 @@ DocumentTarget split_doc_location(std::string_view location, std::optional<std::
 }
 
 FileKind file_kind(std::string_view path) {
-  const std::string lower = lower_ascii(path);
-  if (ends_with_any(lower, {".md", ".txt", ".json", ".yaml", ".yml", ".csv", ".log"})) return FileKind::Text;
-  if (ends_with_any(lower, {".png", ".jpg", ".jpeg", ".gif", ".webp", ".avif"})) return FileKind::Image;
+  if (pages::document::has_listed_extension(path, false)) return FileKind::Text;
+  if (pages::document::has_listed_extension(path, true)) return FileKind::Image;
   return FileKind::None;
 }
 

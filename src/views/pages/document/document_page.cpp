@@ -2,6 +2,7 @@
 
 #include "views/blocks/listing_rows.hpp"
 
+#include <array>
 #include <cstdlib>
 
 #include "api/client_spaces.hpp"
@@ -60,7 +61,12 @@ std::string vault_note_markdown(std::string_view content) {
 }
 
 bool has_listed_extension(std::string_view name, bool images) {
-  return doc::file_kind(name) == (images ? doc::FileKind::Image : doc::FileKind::Text);
+  static constexpr std::array<std::string_view, 6> kText{".md", ".txt", ".json", ".yaml", ".csv", ".log"};
+  static constexpr std::array<std::string_view, 6> kImages{".png", ".jpg", ".jpeg", ".gif", ".webp", ".avif"};
+  const std::string lower = core::to_lower_ascii(name);
+  for (std::string_view e : images ? kImages : kText)
+    if (lower.ends_with(e)) return true;
+  return !images && lower.ends_with(".yml");
 }
 
 std::vector<std::string> path_parts(std::string_view path) {

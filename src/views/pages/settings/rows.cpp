@@ -135,10 +135,9 @@ ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h) {
                    .rounded(look.px(4))
                    .bg(hsla(look.c().control_active()));
   ui::Animation pulse{std::chrono::milliseconds(1600), true, ui::easing::linear};
+  // 1 → 0.5 → 1, eased in and out on each half.
   return ui::with_animation<ui::Div>(std::move(block), std::move(id), pulse, [fade = anim::half_fade()](ui::Div d, float t) {
-    // 1 → 0.5 → 1, eased in and out on each half.
-    const float half = t < 0.5f ? t * 2 : (1 - t) * 2;
-    return fade(std::move(d), ui::easing::ease_in_out_quad(half));
+    return fade(std::move(d), anim::ease_pulse(t));
   });
 }
 

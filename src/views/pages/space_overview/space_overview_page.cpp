@@ -151,12 +151,9 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     const auto ids = state::space_tree::collect_tree_ids(*space);
     std::vector<records::ConversationSummary> conversations = records::select_in_scope(lists.conversations, ids);
     std::vector<records::ShellAgent> shell_agents = records::select_in_scope(lists.shell_agents, ids);
+    std::vector<WrittenRow> rows = views::order::lists::collect_file_writers(conversations, ids);
     std::uint64_t total = 0;
-    std::vector<WrittenRow> rows;
-    for (const auto& c : conversations) {
-      total += c.written_paths.size();
-      if (!c.written_paths.empty()) rows.push_back({c.id, c.title, c.written_paths});
-    }
+    for (const auto& row : rows) total += row.paths.size();
     if (total != written_total_ || rows != written_rows_) {
       written_total_ = total;
       written_rows_ = std::move(rows);

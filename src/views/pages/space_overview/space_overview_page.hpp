@@ -15,6 +15,7 @@
 #include "ui/ui.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/codebase_graph/graph_view.hpp"
+#include "views/model/order/lists.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
@@ -88,12 +89,7 @@ class SpaceOverviewPage {
   // space already shown.
   void retarget(std::string space_id, ui::Context<SpaceOverviewPage>& cx);
   // A conversation of the space tree that wrote files: its id, its title and the paths.
-  struct WrittenRow {
-    std::string id;
-    std::string title;
-    std::vector<std::string> paths;
-    bool operator==(const WrittenRow&) const = default;
-  };
+  using WrittenRow = views::order::lists::FileWriter;
   const std::vector<WrittenRow>& written_rows() const { return written_rows_; }
   // The paths written by all the tree's conversations, repeats counted.
   std::uint64_t written_total() const { return written_total_; }
