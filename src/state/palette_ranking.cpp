@@ -287,10 +287,22 @@ void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>&
       hits.clear();
       return;
     }
-    std::vector<std::uint32_t> scores(hits.size());
-    for (std::size_t p = 0; p < hits.size(); ++p) scores[p] = higher_first(hits[p].score);
-    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(limit - 1), scores.end());
-    cut = scores[limit - 1];
+    // One pass with the best `limit` scores so far in a heap whose top is the worst of them: a
+    // score that does not beat it (nearly all, once the heap is full) costs one comparison.
+    std::vector<std::uint32_t> best;
+    best.reserve(limit);
+    for (const PaletteHit& h : hits) {
+      const std::uint32_t v = higher_first(h.score);
+      if (best.size() < limit) {
+        best.push_back(v);
+        std::ranges::push_heap(best);
+      } else if (v < best.front()) {
+        std::ranges::pop_heap(best);
+        best.back() = v;
+        std::ranges::push_heap(best);
+      }
+    }
+    cut = best.front();
   }
   std::vector<RankKey> ranked;
   ranked.reserve(std::min(hits.size(), limit));
