@@ -277,6 +277,7 @@ void BM_FloodThroughTheView(benchmark::State& state) {
     };
     const bool trace = std::getenv("VASDEL_TERM_VIEW_TRACE") != nullptr;
     auto last_trace = started;
+    bench_support::Presenter screen;
     while (!done()) {
       rig.t.run_for(1ms);
       if (trace && std::chrono::steady_clock::now() - last_trace > 1s) {
@@ -286,7 +287,8 @@ void BM_FloodThroughTheView(benchmark::State& state) {
                      v.term().line_text(0).c_str());
       }
       if (std::chrono::steady_clock::now() >= next_frame) {
-        window.draw_if_dirty();
+        // A frame drawn is painted into pixels, as the window's is.
+        if (window.draw_if_dirty()) screen.present(window.window());
         next_frame += 16ms;
       }
     }
@@ -404,11 +406,12 @@ void BM_HostileFloodThroughTheView(benchmark::State& state) {
         return false;
       };
       auto next_frame = started;
+      bench_support::Presenter screen;
       while (!done()) {
         t.run_for(1ms);
         peak = std::max(peak, resident_now());
         if (std::chrono::steady_clock::now() >= next_frame) {
-          window.draw_if_dirty();
+          if (window.draw_if_dirty()) screen.present(window.window());
           next_frame += 16ms;
         }
       }
@@ -751,12 +754,14 @@ void BM_EchoPainted(benchmark::State& state) {
   }
   window.window().focus(v.focus_handle());
   auto& platform = rig.t.app().platform();
-  // Waits, drawing each frame as soon as one is due, until the cursor stands at `column`.
+  bench_support::Presenter screen;
+  // Waits, drawing and painting each frame as soon as one is due, until the cursor stands at
+  // `column`.
   auto painted_at = [&](std::size_t column) {
     const auto limit = std::chrono::steady_clock::now() + 5s;
     while (v.term().cursor_point().column != column && std::chrono::steady_clock::now() < limit) {
       platform.run_pending(1ms);
-      window.draw_if_dirty();
+      if (window.draw_if_dirty()) screen.present(window.window());
     }
     return v.term().cursor_point().column == column;
   };
@@ -825,8 +830,10 @@ std::size_t resident_bytes() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Ten terminal cores with 10,000 lines of scroll-back each: the memory they hold beyond the
-// process before them (the goal is under 120 MB).
+// Ten terminal cores with 10,000 lines of scroll-back each: the memory they hold, as the resident
+// memory they add to a child process whose freed memory was handed back first (the goal is under
+// 120 MB). In this process the figure would hang on what ran before: the floods leave freed
+// memory resident that the cores then take without growing the process at all.
 void BM_TenTerminalsOfFullScrollback(benchmark::State& state) {
   std::string lines;
   std::mt19937 rng(5);
@@ -837,14 +844,29 @@ void BM_TenTerminalsOfFullScrollback(benchmark::State& state) {
   }
   double megabytes = 0;
   for (auto _ : state) {
-    const std::size_t before = resident_bytes();
-    std::vector<std::unique_ptr<term::Term>> terms;
-    for (int i = 0; i < 10; ++i) {
-      terms.push_back(std::make_unique<term::Term>(term::Config{}, 80, 24));
-      terms.back()->feed(lines);
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      return;
     }
-    megabytes = static_cast<double>(resident_bytes() - std::min(before, resident_bytes())) / (1 << 20);
-    benchmark::DoNotOptimize(terms.back()->history_size());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      malloc_trim(0);
+      const std::size_t before = resident_bytes();
+      std::vector<std::unique_ptr<term::Term>> terms;
+      for (int i = 0; i < 10; ++i) {
+        terms.push_back(std::make_unique<term::Term>(term::Config{}, 80, 24));
+        terms.back()->feed(lines);
+      }
+      const double mb = static_cast<double>(resident_bytes() - std::min(before, resident_bytes())) / (1 << 20);
+      (void)!write(fds[1], &mb, sizeof mb);
+      _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0 || read(fds[0], &megabytes, sizeof megabytes) != static_cast<ssize_t>(sizeof megabytes)) megabytes = 0;
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
   }
   state.counters["MB"] = megabytes;
 }
