@@ -2,8 +2,10 @@
 
 #include <unordered_map>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
@@ -72,6 +74,97 @@ TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
     EXPECT_EQ(more.nodes[i].y, three.nodes[i].y);
   }
   EXPECT_EQ(more.pinned, std::vector<std::uint8_t>(5, 0));
+}
+
+// Ids "n0" … and two links a node, most of them to one of the next few nodes.
+std::pair<std::vector<std::string>, std::vector<records::WorkspaceGraphEdge>> linked_nodes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < n; ++i) ids.push_back("n" + std::to_string(i));
+  std::vector<records::WorkspaceGraphEdge> edges;
+  for (std::size_t k = 0; k < 2 * n; ++k) {
+    const std::size_t a = rng() % n, b = k % 10 == 9 ? rng() % n : (a + 1 + rng() % 20) % n;
+    edges.push_back({ids[a], ids[b], records::GraphEdgeKind::Link});
+  }
+  return {std::move(ids), std::move(edges)};
+}
+
+// The push summed over the quadtree is the push of every pair, within 2 %, from the same
+// state; a graph of a thousand nodes or fewer is pushed pair by pair. Settled, a small layout ends
+// where the pair-by-pair one does, up to the rounding of sums, and a larger one with the same
+// link lengths and spread; settling a slice at a time ends exactly where settling at once does.
+TEST(GraphLayout, TheQuadtreePushesAsEveryPairDoes) {
+  for (const std::size_t n : {3u, 12u, 300u, 3000u}) {
+    SCOPED_TRACE(n);
+    auto [ids, edges] = linked_nodes(n, static_cast<unsigned>(n));
+    auto start = gl::GraphLayout::make(ids, edges, nullptr);
+    for (int i = 0; i < 40; ++i) start.tick_exact();
+    auto quad = start, exact = start;
+    quad.tick();
+    exact.tick_exact();
+    double off = 0, size = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      off += std::pow(quad.nodes[i].vx - exact.nodes[i].vx, 2) + std::pow(quad.nodes[i].vy - exact.nodes[i].vy, 2);
+      size += std::pow(exact.nodes[i].vx, 2) + std::pow(exact.nodes[i].vy, 2);
+    }
+    EXPECT_LT(std::sqrt(off / size), n <= 1024 ? 1e-5 : 0.02);
+  }
+
+  // Mean link length and root mean square distance from the centre.
+  const auto shape = [](const gl::GraphLayout& l) {
+    double link = 0, radius = 0;
+    for (const auto& [s, t] : l.links) link += std::hypot(l.nodes[s].x - l.nodes[t].x, l.nodes[s].y - l.nodes[t].y);
+    for (const auto& n : l.nodes) radius += n.x * n.x + n.y * n.y;
+    return std::pair{link / static_cast<double>(l.links.size()), std::sqrt(radius / static_cast<double>(l.nodes.size()))};
+  };
+  for (const std::size_t n : {300u, 1200u}) {
+    SCOPED_TRACE(n);
+    auto [ids, edges] = linked_nodes(n, 7);
+    auto quad = gl::GraphLayout::make(ids, edges, nullptr), exact = quad;
+    quad.settle();
+    while (!exact.at_rest()) exact.tick_exact();
+    const auto [quad_link, quad_radius] = shape(quad);
+    const auto [exact_link, exact_radius] = shape(exact);
+    EXPECT_NEAR(quad_link / exact_link, 1, 0.03);
+    EXPECT_NEAR(quad_radius / exact_radius, 1, 0.03);
+    if (n > 1024) continue;
+    double apart = 0, spread = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      apart += std::hypot(quad.nodes[i].x - exact.nodes[i].x, quad.nodes[i].y - exact.nodes[i].y);
+      spread += std::hypot(exact.nodes[i].x, exact.nodes[i].y);
+    }
+    EXPECT_LT(apart / spread, 0.1) << "settled far from the pair-by-pair layout";
+  }
+
+  auto [ids, edges] = linked_nodes(3000, 5);
+  auto whole = gl::GraphLayout::make(ids, edges, nullptr), sliced = whole;
+  whole.settle();
+  int slices = 0;
+  while (!sliced.advance(std::chrono::nanoseconds(0))) ++slices;
+  EXPECT_GT(slices, 100) << "a slice past its time runs one tick";
+  EXPECT_EQ(sliced.nodes, whole.nodes);
+  EXPECT_EQ(sliced.alpha, whole.alpha);
+  EXPECT_TRUE(sliced.advance(std::chrono::nanoseconds(0))) << "at rest it stays at rest";
+}
+
+// Nodes on top of each other, and one far from all the others, push and are pushed as they would
+// be pair by pair: the tree's cells stay apart.
+TEST(GraphLayout, CoincidentAndFarNodesArePushedAsPairByPair) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 200; ++i) ids.push_back("n" + std::to_string(i));
+  auto start = gl::GraphLayout::make(ids, {}, nullptr);
+  for (int i = 0; i < 40; ++i) start.nodes[static_cast<std::size_t>(i)] = {5, 5, 0, 0};
+  start.nodes[199] = {1e6f, -1e6f, 0, 0};
+  auto quad = start, exact = start;
+  quad.tick();
+  exact.tick_exact();
+  float largest = 0;
+  for (const auto& s : exact.nodes) largest = std::max(largest, std::hypot(s.vx, s.vy));
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_NEAR(quad.nodes[i].vx, exact.nodes[i].vx, 0.02f * largest) << i;
+    EXPECT_NEAR(quad.nodes[i].vy, exact.nodes[i].vy, 0.02f * largest) << i;
+  }
+  EXPECT_NEAR(quad.nodes[199].x, exact.nodes[199].x, 1e-3f * 1e6f);
 }
 
 TEST(GraphLayout, SeedsNumberNewNodesFromTheStartAndKeepAPlacedNodesWholeState) {
@@ -384,6 +477,53 @@ TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
   EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"),
             (std::array<bool, 6>{false, false, false, false, false, true}));
   EXPECT_TRUE(window->find("legend-Other")) << "a hidden kind keeps its chip";
+}
+
+// A graph too large to settle at once is drawn as it spreads out: the positions of each slice of
+// the simulation are drawn while it still runs, kept in view, and the settled graph fits the
+// canvas.
+TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
+  std::string body = R"({"nodes": [)";
+  auto [ids, edges] = linked_nodes(5000, 11);
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    body += (i ? "," : "") + std::string(R"({"id": ")") + ids[i] + R"(", "kind": "document", "label": "", "workspaceId": "w1", "degree": 2})";
+  body += R"(], "edges": [)";
+  for (std::size_t k = 0; k < edges.size(); ++k)
+    body += (k ? "," : "") + std::string(R"({"source": ")") + edges[k].source + R"(", "target": ")" + edges[k].target + R"(", "kind": "link"})";
+  body += "]}";
+  h.host.route("GET", "/api/graph", [body](const Request&) { return Response::json(body); });
+  open("w1");
+  auto quads = [&] {
+    std::size_t n = 0;
+    for (const auto& op : window->window().scene().ops()) n += std::holds_alternative<ui::draw::Quad>(op);
+    return n;
+  };
+  ASSERT_TRUE(settle([&] { return page().layout() && page().settling(); }));
+  const auto start = page().layout()->nodes;
+  ASSERT_TRUE(settle([&] { return !page().settling() || page().layout()->nodes != start; }));
+  ASSERT_TRUE(page().settling()) << "settled in one slice";
+  window->draw();
+  EXPECT_GT(quads(), 1000u) << "the nodes are drawn while they settle";
+  const float alpha = page().layout()->alpha;
+  EXPECT_GT(alpha, gl::kRestAlpha);
+  EXPECT_LT(alpha, 1.0f);
+
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  EXPECT_EQ(page().layout()->pinned, std::vector<std::uint8_t>(5000, 0));
+  // Fitted to where the nodes came to rest, not to where they started.
+  float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto& n = page().layout()->nodes[i];
+    const float r = gp::node_radius(page().visible()->nodes[i]);
+    min_x = std::min(min_x, n.x - r);
+    max_x = std::max(max_x, n.x + r);
+    min_y = std::min(min_y, n.y - r);
+    max_y = std::max(max_y, n.y + r);
+  }
+  const auto& fit = *page().canvas().extent;
+  ASSERT_TRUE(fit);
+  EXPECT_NEAR(fit->centre.x, (min_x + max_x) / 2, 0.01f);
+  EXPECT_NEAR(fit->centre.y, (min_y + max_y) / 2, 0.01f);
 }
 
 TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {

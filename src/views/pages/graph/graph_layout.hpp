@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,8 +13,13 @@
 #include "records/graph.hpp"
 
 // The force layout of a workspace's graph: links pull to a rest length, every node pushes every
-// other away, a weak pull holds the whole near the origin. It runs to rest in one call and keeps
-// the nodes that were already placed where they were, so a refreshed graph does not jump.
+// other away, a weak pull holds the whole near the origin. It runs to rest in one call, or a slice
+// of ticks at a time so that its intermediate positions can be drawn, and keeps the nodes that
+// were already placed where they were, so a refreshed graph does not jump. In a graph of more
+// than a thousand nodes the push between nodes is summed over a quadtree of them: a group of nodes
+// far enough from a leaf of the tree pushes its nodes as one body at the group's centre, near ones
+// push one by one, so a tick costs n log n and a hundred thousand nodes settle in seconds; in a
+// smaller graph every pair pushes.
 namespace state::graph_layout {
 
 struct NodeState {
@@ -36,6 +42,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
 std::unordered_map<std::string_view, NodeState> index_previous_positions(const std::vector<std::string>& ids,
                                                                          const std::vector<NodeState>& positions);
 
+// Below this alpha a layout is at rest.
+inline constexpr float kRestAlpha = 0.001f;
+
 struct GraphLayout {
   std::vector<std::string> ids;  // node index = position here
   std::vector<NodeState> nodes;
@@ -49,10 +58,19 @@ struct GraphLayout {
                           const GraphLayout* previous);
   // Ticks until alpha drops below 0.001, then lets every pinned node go.
   void settle();
+  // Ticks until at rest (as `settle`) or until `budget` has passed since the call; true once at
+  // rest. At least one tick runs while not at rest.
+  bool advance(std::chrono::nanoseconds budget);
+  bool at_rest() const { return alpha < kRestAlpha; }
   // One tick of the simulation.
   void tick();
+  // The same tick with every pair of nodes pushing one by one, which the quadtree stands in for;
+  // quadratic in the nodes (for comparison).
+  void tick_exact();
 };
 
-inline constexpr float kRestAlpha = 0.001f;
+// How far a group of nodes may be before it pushes as one body: its extent over its distance to
+// the leaf it acts on.
+inline constexpr float kGroupReach = 0.9f;
 
 }  // namespace state::graph_layout

@@ -1,7 +1,9 @@
 #include "views/pages/graph/graph_page.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -152,9 +154,8 @@ bool GraphCanvasState::focus_on(ui::Point p) {
   return true;
 }
 
-GraphDrawing::GraphDrawing(records::WorkspaceGraph graph, std::vector<gl::NodeState> at)
-    : visible(std::move(graph)), positions(std::move(at)) {
-  const std::size_t n = std::min(visible.nodes.size(), positions.size());
+GraphShape::GraphShape(records::WorkspaceGraph graph) : visible(std::move(graph)) {
+  const std::size_t n = visible.nodes.size();
   std::unordered_map<std::string_view, std::uint32_t> index;
   for (std::size_t i = 0; i < n; ++i) index.emplace(visible.nodes[i].id, static_cast<std::uint32_t>(i));
   ends.reserve(visible.edges.size());
@@ -173,7 +174,8 @@ using Sink = ui::OpSink;
 void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, const Sink& sink, ui::App& app) {
   const auto& c = *in.colours;
   const GraphDrawing& drawing = *in.drawing;
-  const auto& nodes = drawing.visible.nodes;
+  const GraphShape& shape = *drawing.shape;
+  const auto& nodes = shape.visible.nodes;
   const auto& positions = drawing.positions;
   const std::size_t n = std::min(nodes.size(), positions.size());
   const float zoom = view.scale;
@@ -185,9 +187,9 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
       if (nodes[i].id == *in.hovered) hovered = static_cast<std::uint32_t>(i);
   std::vector<char> near(n, 0);
   if (hovered)
-    for (const auto& [s, t] : drawing.ends) {
-      if (s == *hovered && t != GraphDrawing::kNotDrawn) near[t] = 1;
-      if (t == *hovered && s != GraphDrawing::kNotDrawn) near[s] = 1;
+    for (const auto& [s, t] : shape.ends) {
+      if (s == *hovered && t < n) near[t] = 1;
+      if (t == *hovered && s < n) near[s] = 1;
     }
   // What shows: a margin of a label's reach around the canvas.
   const ui::Bounds seen{{bounds.origin.x - 200, bounds.origin.y - 40}, {bounds.size.width + 400, bounds.size.height + 80}};
@@ -196,10 +198,10 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
   // canvas is left out.
   enum Look : std::uint8_t { Dimmed, Link, Wiki, Contains, Touching, kLooks };
   std::array<ui::Path, kLooks> paths;
-  for (std::size_t k = 0; k < drawing.visible.edges.size(); ++k) {
-    const auto [s, t] = drawing.ends[k];
-    if (s == GraphDrawing::kNotDrawn) continue;
-    const auto& e = drawing.visible.edges[k];
+  for (std::size_t k = 0; k < shape.visible.edges.size(); ++k) {
+    const auto [s, t] = shape.ends[k];
+    if (s >= n || t >= n) continue;
+    const auto& e = shape.visible.edges[k];
     const ui::Point a = screen_of(view, positions[s].x, positions[s].y), b = screen_of(view, positions[t].x, positions[t].y);
     if (std::max(a.x, b.x) < bounds.left() || std::min(a.x, b.x) > bounds.right() || std::max(a.y, b.y) < bounds.top() ||
         std::min(a.y, b.y) > bounds.bottom())
@@ -220,7 +222,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
       std::pair{over(slot(c, 14), ground), 1.5f}};
   for (std::size_t k = 0; k < kLooks; ++k)
     if (!paths[k].empty()) sink.stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
-  auto& labels = drawing.labels;
+  auto& labels = shape.labels;
   if (labels.colours != in.colours) labels = {in.colours, {}};
   labels.by_ink.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -263,7 +265,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
 
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   const GraphDrawing& drawing = *in.drawing;
-  const auto& nodes = drawing.visible.nodes;
+  const auto& nodes = drawing.shape->visible.nodes;
   const auto& positions = drawing.positions;
   const std::size_t n = std::min(nodes.size(), positions.size());
   auto& extent = *in.canvas.extent;
@@ -392,42 +394,110 @@ void GraphPage::apply_loaded_graph(WorkspaceGraph graph, Cx& cx) {
   cx.notify();
 }
 
+namespace {
+
+// How often the page takes the positions the simulation has reached.
+constexpr std::chrono::milliseconds kSettleSlice{50};
+
+// Where the simulation has got to, handed from the background to the page: the positions and
+// alpha of the last slice not taken yet, and whether that is rest. The page's task going (a newer
+// rebuild, the page closed) stops the simulation at its next slice.
+struct SettleShare {
+  std::mutex mutex;
+  std::optional<std::vector<gl::NodeState>> nodes;
+  float alpha = 0;
+  bool at_rest = false;
+  std::atomic<bool> dropped{false};
+};
+
+// Tells the simulation to stop when the task that follows it goes.
+struct DropOnExit {
+  std::shared_ptr<SettleShare> share;
+  ~DropOnExit() { share->dropped = true; }
+};
+
+}  // namespace
+
 void GraphPage::rebuild_layout(Cx& cx) {
   if (!graph_) return;
   auto visible = visible_graph(*graph_, hidden_);
   std::vector<std::string> ids;
   ids.reserve(visible.nodes.size());
   for (const auto& node : visible.nodes) ids.push_back(node.id);
+  const bool first = !layout_;
   auto next = gl::GraphLayout::make(std::move(ids), visible.edges, layout_ ? &*layout_ : nullptr);
   const std::uint64_t generation = ++generation_;
-  if (next.alpha < gl::kRestAlpha) {
+  visible_ = std::move(visible);
+  shape_.reset();
+  drawing_.reset();
+  if (next.at_rest()) {
     // Nothing new to place: the remaining nodes stay where they are, at once.
     next.settle();
     layout_ = std::move(next);
-    visible_ = std::move(visible);
-    drawing_.reset();
     settle_ = {};
     settling_ = false;
     cx.notify();
     return;
   }
-  // The simulation is quadratic in the nodes: it runs on the background executor while the page
-  // keeps drawing the layout it has.
+  // The simulation runs on the background executor, the page taking the positions it has reached
+  // every slice and drawing them, so a large graph is seen spreading out instead of a blank
+  // canvas; neither waits for the other. The page keeps the ids; the simulation works on the rest.
+  auto work = std::make_shared<gl::GraphLayout>();
+  work->nodes = next.nodes;
+  work->links = next.links;
+  work->pinned = next.pinned;
+  work->alpha = next.alpha;
+  layout_ = std::move(next);
   settling_ = true;
-  settle_ = tasks::start_view_task(
-      cx,
-      [layout = std::move(next), visible = std::move(visible)]() mutable {
-        layout.settle();
-        return std::make_shared<std::pair<gl::GraphLayout, WorkspaceGraph>>(std::move(layout), std::move(visible));
-      },
-      [generation](GraphPage& p, std::shared_ptr<std::pair<gl::GraphLayout, WorkspaceGraph>> done, Cx& pcx) {
-        if (generation != p.generation_) return;
-        p.layout_ = std::move(done->first);
-        p.visible_ = std::move(done->second);
-        p.drawing_.reset();
-        p.settling_ = false;
-        pcx.notify();
+  refit_while_settling_ = first || refit_while_settling_;
+  auto share = std::make_shared<SettleShare>();
+  settle_ = tasks::spawn_view_task(
+      cx, [ticket = tasks::InFlight(), generation, share, work](tasks::ViewTask<GraphPage> task) mutable -> ui::Task<> {
+        const DropOnExit drop{share};
+        auto job = task.background([share, work] {
+          for (;;) {
+            const bool rest = work->advance(kSettleSlice);
+            std::lock_guard lock(share->mutex);
+            share->nodes = work->nodes;
+            share->alpha = work->alpha;
+            share->at_rest = rest;
+            if (rest || share->dropped) return rest;
+          }
+        });
+        for (;;) {
+          auto wait = task.timer(kSettleSlice);
+          co_await wait;
+          std::optional<std::vector<gl::NodeState>> nodes;
+          float alpha = 0;
+          bool rest = false;
+          {
+            std::lock_guard lock(share->mutex);
+            nodes = std::exchange(share->nodes, std::nullopt);
+            alpha = share->alpha;
+            rest = share->at_rest;
+          }
+          if (!nodes) continue;
+          const bool applied = task.update([&](GraphPage& p, Cx& pcx) {
+            if (generation != p.generation_ || !p.layout_) return;
+            p.layout_->nodes = std::move(*nodes);
+            p.layout_->alpha = alpha;
+            if (rest) {
+              std::ranges::fill(p.layout_->pinned, std::uint8_t{0});
+              p.settling_ = false;
+            }
+            p.drawing_.reset();
+            // While the camera has not been moved, the first layout is fitted anew as it spreads.
+            if (p.refit_while_settling_) {
+              if (p.canvas_.zoom == 1 && p.canvas_.pan == ui::Point{}) *p.canvas_.extent = std::nullopt;
+              if (rest) p.refit_while_settling_ = false;
+            }
+            pcx.notify();
+          });
+          if (!applied || rest) break;
+        }
+        ticket.end();
       });
+  cx.notify();
 }
 
 void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
@@ -612,7 +682,8 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                   .on_scroll_wheel(cx.listener([](GraphPage& p, const ui::ScrollWheelEvent& e, ui::Window&, Cx& pcx) { p.zoom_at_cursor(e, pcx); }))
                   .on_click(cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.open_hovered_node(pcx); }));
   if (visible_ && layout_) {
-    if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(*visible_, layout_->nodes);
+    if (!shape_) shape_ = std::make_shared<const GraphShape>(*visible_);
+    if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(shape_, layout_->nodes);
     GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_};
     body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
                                      .absolute()

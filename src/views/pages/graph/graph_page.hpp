@@ -80,19 +80,26 @@ struct GraphCanvasState {
 };
 
 // What the paint step draws, shared by the frames until the layout or the shown graph changes, so
-// that thousands of nodes and edges are not copied for every frame: the graph, the positions, each
-// edge's ends by node index, and the labels once shaped, by ink.
-struct GraphDrawing {
+// that thousands of nodes and edges are not copied for every frame: the shown graph with each
+// edge's ends by node index and the labels once shaped, by ink (kept while the graph settles and
+// only its positions change), and the positions.
+struct GraphShape {
   records::WorkspaceGraph visible;
-  std::vector<state::graph_layout::NodeState> positions;
   static constexpr std::uint32_t kNotDrawn = UINT32_MAX;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // kNotDrawn when an end is not a drawn node
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // kNotDrawn when an end is not a node
   struct Labels {
     std::shared_ptr<const theme::ThemeColors> colours;  // the labels below were shaped in these
     std::vector<std::array<std::shared_ptr<const ui::TextLayout>, 3>> by_ink;
   };
   mutable Labels labels;  // filled by the paint step on the UI thread
-  GraphDrawing(records::WorkspaceGraph graph, std::vector<state::graph_layout::NodeState> at);
+  explicit GraphShape(records::WorkspaceGraph graph);
+};
+struct GraphDrawing {
+  std::shared_ptr<const GraphShape> shape;
+  std::vector<state::graph_layout::NodeState> positions;
+  static constexpr std::uint32_t kNotDrawn = GraphShape::kNotDrawn;
+  GraphDrawing(std::shared_ptr<const GraphShape> of, std::vector<state::graph_layout::NodeState> at)
+      : shape(std::move(of)), positions(std::move(at)) {}
 };
 
 // The whole drawing as one picture, painted while the user pans or zooms: thousands of links,
@@ -167,13 +174,18 @@ class GraphPage {
   std::optional<records::WorkspaceGraph> graph_;
   std::optional<records::WorkspaceGraph> visible_;
   std::optional<state::graph_layout::GraphLayout> layout_;
-  std::shared_ptr<const GraphDrawing> drawing_;  // of visible_ and layout_, made at the next render
+  std::shared_ptr<const GraphShape> shape_;      // of visible_, made at the next render
+  std::shared_ptr<const GraphDrawing> drawing_;  // of shape_ and layout_, made at the next render
   std::optional<std::string> hovered_;
   GraphCanvasState canvas_;
   HiddenKinds hidden_{};
-  // The simulation runs on the background executor; a newer rebuild makes an older one moot.
+  // The simulation runs on the background executor a slice at a time, the page drawing the
+  // positions of each slice; a newer rebuild makes an older one moot.
   std::uint64_t generation_ = 0;
   bool settling_ = false;
+  // The page's first layout is fitted to the canvas again after each slice while the user has
+  // not moved the camera, so that the graph stays in view as it spreads out.
+  bool refit_while_settling_ = false;
   // The wheel turned less than 200 ms ago: the graph moves as one picture until it rests.
   bool zooming_ = false;
   std::shared_ptr<GraphPicture> picture_ = std::make_shared<GraphPicture>();
