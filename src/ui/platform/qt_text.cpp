@@ -134,10 +134,15 @@ struct OffsetMap {
 };
 
 // One measured line: the key is kept whole so that a hash collision can never give a wrong width.
-QTextOption text_option(const std::optional<float>& wrap_width) {
+// The text's direction is that of its first strong character, as the platform would find it;
+// found once here, since the platform looks for it again at every line it makes, from the start of
+// the text: a long text that begins with thousands of neutral characters ("- - - …") would take
+// time in the square of its length.
+QTextOption text_option(const std::optional<float>& wrap_width, const QString& text) {
   QTextOption opt;
   opt.setWrapMode(wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   opt.setUseDesignMetrics(true);
+  opt.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
   return opt;
 }
 
@@ -229,7 +234,7 @@ class QtCaretSource final : public CaretSource {
     if (!layout_) {
       map_ = std::make_unique<const OffsetMap>(t.text);
       layout_ = std::make_unique<QTextLayout>(map_->text, base_, measure_device());
-      layout_->setTextOption(text_option(wrap_width_));
+      layout_->setTextOption(text_option(wrap_width_, map_->text));
       layout_->setFormats(formats_);
       (void)break_lines(*layout_, wrap_width_, line_height_, baseline_offset_, t.lines.size(), long_word_);
     }
@@ -513,7 +518,7 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
   // A line break would be shaped apart by `shape` (as a line separator); such a text is not kept.
   const bool keep = im.measured_lines.size() < Impl::kMaxMeasuredLines && text.find('\n') == std::string_view::npos;
   auto layout = std::make_unique<QTextLayout>(qtext, qf, measure_device());
-  layout->setTextOption(text_option(std::nullopt));
+  layout->setTextOption(text_option(std::nullopt, qtext));
   // Without the cache, ending the layout throws the shaped text away.
   layout->setCacheEnabled(keep);
   layout->beginLayout();
@@ -672,7 +677,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     const bool was_measured = layout_kept->lineCount() > 0;
     QTextLayout& layout = *layout_kept;
     if (!was_measured) {
-      layout.setTextOption(text_option(rq.wrap_width));
+      layout.setTextOption(text_option(rq.wrap_width, map.text));
       // The glyphs are read once the lines are made; without the cache, ending the layout throws
       // the shaped text away and reading the glyphs shapes it all again.
       layout.setCacheEnabled(true);
