@@ -446,7 +446,7 @@ void install_chat_routes(FakeHost& host, const Store& store) {
     return res;
   });
 
-  store_route(host, store, "POST", "/api/conversations/{id}/chat/answers", [store, player](const Request& r) {
+  store_route(host, store, "POST", "/api/conversations/{id}/chat/answers", [&host, store, player](const Request& r) {
     const json::Value b = parsed_body(r);
     const std::string request = text_member(b, "requestId");
     const std::string behavior = text_member(b, "behavior");
@@ -461,12 +461,38 @@ void install_chat_routes(FakeHost& host, const Store& store) {
         if (it->is_string() && it->as_string() == request) {
           pending.erase(it);
           found = true;
+          // The request's part says how it was answered, in the chat as stored.
+          for (auto& m : array_member(object_member(state->as_object(), "chat"), "messages"))
+            if (m.is_object())
+              for (auto& part : array_member(m.as_object(), "parts")) {
+                if (!part.is_object() || text_member(part, "id") != request) continue;
+                const bool question = text_member(part, "kind") == "question";
+                part.as_object().insert("status", question ? (behavior == "allow" ? "answered" : "denied")
+                                                           : (behavior == "allow" ? "allowed" : "denied"));
+              }
           return Response::empty();
         }
       }
       return Response::error(409, "that request is not pending");
     });
-    if (found) player->answered(id, request, behavior == "allow", b.find("answers"));
+    if (!found) return res;
+    player->answered(id, request, behavior == "allow", b.find("answers"));
+    // Answered, the agent works again.
+    bool unblocked = false;
+    (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
+      json::Value* c = find_by(list, "id", id);
+      if (!c || !c->is_object()) return Response::empty();
+      const json::Value* asked = c->find("pendingRequest");
+      if (!asked || text_member(*asked, "id") != request) return Response::empty();
+      auto& o = c->as_object();
+      o.insert("activity", "working");
+      std::erase_if(o.members(), [](const json::Member& m) { return m.key == "attention" || m.key == "pendingRequest"; });
+      unblocked = true;
+      return Response::empty();
+    });
+    if (unblocked && set_conversation_panes_activity(*store, id, "working"))
+      host.publish_event(R"({"type":"changed","topic":"tabs"})");
+    if (unblocked) host.publish_event(R"({"type":"changed","topic":"conversations"})");
     return res;
   });
 

@@ -6,7 +6,8 @@
 //                                        conversation of that tab (named by its "tab" or shown in
 //                                        one of its panes) works again
 //   POST /api/test/agents/{id}/wait      {"kind": "permission"|"question", "summary"}: the
-//                                        conversation is blocked on a new pending request
+//                                        conversation is blocked on a new pending request (a
+//                                        chat's also stands at the end of its chat)
 //   POST /api/test/inbox                 {"to": conversation id, "text", optional "ageMs"}: a held
 //                                        message for it, created "ageMs" milliseconds ago (now
 //                                        without it)
@@ -67,7 +68,92 @@ std::uint64_t number_of(const json::Value* v) {
   }
 }
 
+json::Object& object_in(json::Object& parent, const std::string& key) {
+  json::Value* v = parent.find(key);
+  if (!v || !v->is_object()) v = &parent.insert(key, json::Object{});
+  return v->as_object();
+}
+
+json::Array& array_in(json::Object& parent, const std::string& key) {
+  json::Value* v = parent.find(key);
+  if (!v || !v->is_array()) v = &parent.insert(key, json::Array{});
+  return v->as_array();
+}
+
+// An assistant message holding the pending permission or question `request` at the end of the
+// conversation's chat, which then waits for its answer; a chat already waiting keeps its request.
+void add_pending_chat_request(RecordStore& store, const std::string& id, const std::string& request,
+                              const std::string& kind, const std::string& summary) {
+  (void)store.edit("conversation-state", json::Object{}, [&](json::Value& all) {
+    json::Object& chat = object_in(object_in(all.as_object(), id), "chat");
+    // A chat that already asks something shows that.
+    if (!array_in(chat, "pending").empty()) return Response::empty();
+    const std::uint64_t seq = number_of(chat.find("seq")) + 1;
+    json::Object part;
+    part.insert("kind", kind == "question" ? "question" : "permission");
+    part.insert("id", request);
+    part.insert("status", "pending");
+    if (kind == "question") {
+      json::Object question;
+      question.insert("question", summary.empty() ? std::string("How should I go on?") : summary);
+      question.insert("header", "Question");
+      question.insert("options", json::Array{});
+      json::Array questions;
+      questions.push_back(std::move(question));
+      part.insert("questions", std::move(questions));
+    } else {
+      part.insert("tool", "Bash");
+      part.insert("summary", summary);
+      json::Object input;
+      input.insert("command", summary);
+      part.insert("input", std::move(input));
+    }
+    json::Array parts;
+    parts.push_back(std::move(part));
+    json::Object message;
+    message.insert("id", fmt::format("{}-w{}", id, seq));
+    message.insert("conversationId", id);
+    message.insert("seq", seq);
+    message.insert("role", "assistant");
+    message.insert("parts", std::move(parts));
+    message.insert("createdAt", static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               std::chrono::system_clock::now().time_since_epoch())
+                                                               .count()));
+    message.insert("done", false);
+    array_in(chat, "messages").push_back(std::move(message));
+    chat.insert("seq", seq);
+    chat.insert("running", false);
+    array_in(chat, "pending").push_back(request);
+    return Response::empty();
+  });
+}
+
 }  // namespace
+
+bool set_conversation_panes_activity(RecordStore& store, const std::string& id, std::string_view activity) {
+  bool any = false;
+  (void)store.edit("tabs", json::Object{}, [&](json::Value& all) {
+    if (!all.is_object()) return Response::empty();
+    for (auto& space : all.as_object()) {
+      if (!space.value.is_array()) continue;
+      for (auto& tab : space.value.as_array()) {
+        json::Value* panes = tab.is_object() ? tab.as_object().find("panes") : nullptr;
+        if (!panes || !panes->is_array()) continue;
+        bool shown = false;
+        for (auto& pane : panes->as_array())
+          if (pane.is_object() && text_member(pane, "conversationId") == id) {
+            pane.as_object().insert("activity", std::string(activity));
+            shown = true;
+          }
+        // The tab says what its agent does too.
+        if (shown && tab.as_object().find("activity")) tab.as_object().insert("activity", std::string(activity));
+        any = any || shown;
+      }
+    }
+    return Response::empty();
+  });
+  return any;
+}
 
 void install_notice_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "POST", "/api/tabs/{id}/input", [&host, store](const Request& r) {
@@ -91,7 +177,7 @@ void install_notice_routes(FakeHost& host, const Store& store) {
       all.as_array().push_back(std::move(entry));
       return Response::empty();
     });
-    bool unblocked = false;
+    std::vector<std::string> unblocked_ids;
     (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
       if (!list.is_array()) return Response::empty();
       for (auto& c : list.as_array()) {
@@ -104,10 +190,14 @@ void install_notice_routes(FakeHost& host, const Store& store) {
         o.insert("activity", "working");
         drop_member(o, "attention");
         drop_member(o, "pendingRequest");
-        unblocked = true;
+        unblocked_ids.push_back(text_member(c, "id"));
       }
       return Response::empty();
     });
+    const bool unblocked = !unblocked_ids.empty();
+    bool panes = false;
+    for (const auto& id : unblocked_ids) panes = set_conversation_panes_activity(*store, id, "working") || panes;
+    if (panes) changed(host, "tabs");
     if (unblocked) changed(host, "conversations");
     return Response::empty();
   });
@@ -118,22 +208,31 @@ void install_notice_routes(FakeHost& host, const Store& store) {
     if (kind.empty()) kind = "permission";
     const std::string summary = text_member(body, "summary");
     const std::string id = r.params.at("id");
+    bool chat = false;
+    std::string request_id;
     Response answer = store->edit("conversations", json::Array{}, [&](json::Value& list) {
       json::Value* c = find_conversation(list, id);
       if (!c) return not_found("conversation");
       auto& o = c->as_object();
       const std::uint64_t seq = number_of(o.find("lastActivityAt")) + 1;
+      chat = text_member(*c, "mode") == "chat";
+      request_id = fmt::format("req-{}-{}", id, seq);
       o.insert("activity", "blocked");
       o.insert("attention", kind);
       o.insert("seen", false);
       o.insert("lastActivityAt", seq);
+      // An agent that asks is running.
+      o.insert("terminalOpen", true);
       json::Object request;
-      request.insert("id", fmt::format("req-{}-{}", id, seq));
+      request.insert("id", request_id);
       request.insert("kind", kind);
       request.insert("summary", summary);
       o.insert("pendingRequest", std::move(request));
       return Response::empty();
     });
+    // A chat agent asks in its chat too: a message with the pending request, as its chat shows it.
+    if (answer.status < 300 && chat) add_pending_chat_request(*store, id, request_id, kind, summary);
+    if (answer.status < 300 && set_conversation_panes_activity(*store, id, "blocked")) changed(host, "tabs");
     if (answer.status < 300) changed(host, "conversations");
     return answer;
   });

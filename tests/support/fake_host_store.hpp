@@ -74,6 +74,9 @@ records::IconAppearance custom_picture_appearance();
 void install_dashboard_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_home_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_notice_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// The panes of "tabs" that show conversation `id` take `activity` ("blocked", "working"), as the
+// host's tabs follow their agents; whether one did.
+bool set_conversation_panes_activity(RecordStore& store, const std::string& id, std::string_view activity);
 void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // The onboarding's set-up, folders, imports and preference changes (fake_host_setup.cpp).
 void install_setup_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);

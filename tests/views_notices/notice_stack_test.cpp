@@ -323,6 +323,18 @@ TEST_F(Notices, HostNamesOnACardShowOnOneLineInTheirWrittenOrder) {
   }
 }
 
+// A chat agent the sample host makes wait asks in its chat, as a host's agent does: its card
+// shows the question, and the home page counts it among the agents waiting for the user.
+TEST_F(Notices, AChatAgentMadeToWaitAsksInItsChatAndCountsAsWaiting) {
+  h.host.set_records("conversation-state", R"({"c-term": {}, "c-chat": {"chat": {"seq": 0, "pending": [], "messages": []}}})");
+  post("/api/test/agents/c-chat/wait", R"({"kind":"question","summary":"Which README sections stay?"})");
+  ASSERT_TRUE(card_shows("Which README sections stay?"));
+  EXPECT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find_text("Waiting for you").has_value();
+  })) << "the home page counts the chat agent as waiting";
+}
+
 TEST_F(Notices, AChatPermissionIsLookedUpAndAllowedThroughTheChat) {
   post("/api/test/agents/c-chat/wait", R"({"kind":"permission","summary":"Push to origin"})");
   ASSERT_TRUE(card_shows("Needs you"));
