@@ -202,6 +202,25 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   EXPECT_TRUE(listener.read(h.app()).switches.empty());
 }
 
+// A host paired through the Add host prompt is switched to, and this computer's profile is read
+// again, which hands the hub its hosts and brings back the hub's list.
+TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {
+  auto registry = remote::registry::host_registry();
+  registry.local_address = h.host.url();
+  remote::registry::set_host_registry(registry);
+  press_switcher(true);
+  click_text("Add host\u2026", [&] { return w().find("prompt-input").has_value(); });
+  // The menu read the profile as it opened.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") == 1; }));
+  h.t.run_for(std::chrono::milliseconds(100));
+  const auto listed = h.requests_to("GET /api/hosts");
+  w().type("http://10.0.0.9:4780 ABCDE-FGHJK");
+  ASSERT_TRUE(w().click("prompt-submit"));
+  ASSERT_TRUE(drawn_until([&] { return !listener.read(h.app()).switches.empty(); }));
+  EXPECT_EQ(h.requests_to("POST /api/hosts/pair"), 1u);
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") > listed; })) << "the profile is read again";
+}
+
 // A host this computer's server holds is removed there first: when the server refuses, the
 // window says so in an alert and the host stays listed.
 TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
