@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -727,6 +728,139 @@ TEST_F(EditorScreen, EmptyMenusSayWhy) {
   EXPECT_TRUE(window->find_text("No matching command").has_value());
   key("enter");
   EXPECT_EQ(ed().blocks().size(), 2u) << "Enter with nothing to choose splits the block";
+}
+
+
+// Every entry of the slash menu, picked from the root list with the keys, makes the block it names
+// and saves the markdown that block is written as; a new entry has to be added here.
+TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
+  using K = Tag;
+  struct Case {
+    std::string id;
+    std::vector<std::string> then;  // keys and text after the pick ("key:" prefixes a key)
+    std::vector<K> kinds;
+    std::string markdown;
+    int heading = 0;  // the level a heading must have
+  };
+  const std::string table = "| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |";
+  const std::vector<Case> cases = {
+      {"text", {"Done"}, {K::Paragraph}, "Done\n"},
+      {"h1", {"Done"}, {K::Heading}, "# Done\n", 1},
+      {"h2", {"Done"}, {K::Heading}, "## Done\n", 2},
+      {"h3", {"Done"}, {K::Heading}, "### Done\n", 3},
+      {"bullet", {"Done"}, {K::Bullet}, "- Done\n"},
+      {"numbered", {"Done"}, {K::Numbered}, "1. Done\n"},
+      {"checklist", {"Done"}, {K::Check}, "- [ ] Done\n"},
+      {"quote", {"Done"}, {K::Quote}, "> Done\n"},
+      {"callout", {}, {K::Quote}, "> **Note:** \n"},
+      {"divider", {"Done"}, {K::Divider, K::Paragraph}, "---\n\nDone\n"},
+      {"code", {"rust", "key:enter", "Done"}, {K::Code}, "```rust\nDone\n```\n"},
+      {"table", {}, {K::Table}, table + "\n"},
+      {"mention-issue", {"key:enter"}, {K::Paragraph}, "[ACM-1](issue:i1)\n"},
+      {"mention-doc", {"key:enter"}, {K::Paragraph}, "[Roadmap](doc:d1)\n"},
+      {"doc-link", {"key:enter"}, {K::Paragraph}, "[[Runbook]]\n"},
+      {"mermaid", {"key:enter"}, {K::Code},
+       "```mermaid\nflowchart LR\n  A[Start] --> B{Decide}\n  B -->|Yes| C[Do it]\n  B -->|No| D[Skip]\n```\n"},
+      {"today", {}, {K::Paragraph}, state::slash_menu::date_text(0) + "\n"},
+      {"tomorrow", {}, {K::Paragraph}, state::slash_menu::date_text(1) + "\n"},
+  };
+  std::set<std::string> covered;
+  for (const auto& c : cases) covered.insert(c.id);
+  for (const auto& e : state::slash_menu::entries()) {
+    // "Write with AI" makes no block: it opens the writing assistant, and is only offered with one.
+    if (e.action.kind != state::slash_menu::SlashKind::WriteWithAi) {
+      EXPECT_TRUE(covered.contains(e.id)) << e.id << " is not checked";
+    }
+  }
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    events.clear();
+    sent.clear();
+    open("");
+    act([&](BlockEditor& e, ui::Window&, auto&) {
+      e.set_document_titles({"Runbook"});
+      e.set_mention_source(
+          [] {
+            return core::Result<std::vector<records::Mentionable>>(std::vector<records::Mentionable>{
+                mentionable("issue", "i1", "ACM-1", "Login timeout", "w1"), mentionable("doc", "d1", std::nullopt, "Roadmap", "w1")});
+          },
+          std::string("w1"));
+    });
+    focus(0);
+    type("/");
+    ASSERT_TRUE(ed().slash_menu().has_value());
+    const auto items = ed().build_menu_items(h.app());
+    const auto at = std::ranges::find_if(items, [&](const auto& i) { return i.entry.id == c.id; });
+    ASSERT_NE(at, items.end());
+    EXPECT_FALSE(std::ranges::any_of(items, [](const auto& i) { return i.entry.id == "ai"; }))
+        << "no writing assistant, no entry for it";
+    for (auto k = at - items.begin(); k > 0; --k) key("down");
+    key("enter");
+    if (c.id == "mention-issue" || c.id == "mention-doc") {
+      ASSERT_TRUE(h.run_until([&] {
+        window->draw();
+        return ed().mentionables().size() == 2;
+      }));
+    }
+    for (const auto& step : c.then) {
+      if (step.starts_with("key:")) {
+        key(step.substr(4));
+        continue;
+      }
+      ASSERT_TRUE(h.run_until([&] {
+        window->draw();
+        return field(ed().blocks().size() - 1).focus_handle().is_focused(window->window());
+      }));
+      type(step);
+    }
+    EXPECT_FALSE(ed().slash_menu().has_value());
+    std::vector<K> kinds;
+    for (const auto& b : ed().blocks()) kinds.push_back(b.kind.tag);
+    EXPECT_EQ(kinds, c.kinds);
+    if (c.heading) {
+      EXPECT_EQ(static_cast<int>(ed().blocks()[0].kind.level), c.heading);
+    }
+    EXPECT_EQ(markdown(), c.markdown);
+  }
+}
+
+// The menu sits below the line being typed when it fits there, else above it, never over it, and
+// always inside the window: its list gives way to the room there is.
+TEST_F(EditorScreen, TheSlashMenuSitsBesideItsLineInsideTheWindow) {
+  struct Case {
+    const char* what;
+    ui::Size size;
+    std::size_t blocks;  // paragraphs before the one typed in
+    bool below;
+  };
+  const std::vector<Case> cases = {
+      {"near the top", {640, 600}, 0, true},
+      {"near the bottom", {640, 600}, 14, false},
+      {"a short window, more room below", {640, 260}, 0, true},
+      {"a short window, more room above", {640, 260}, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string doc;
+    for (std::size_t i = 0; i < c.blocks; ++i) doc += "Line " + std::to_string(i) + "\n\n";
+    doc += "Last";
+    open(doc, c.size);
+    focus(c.blocks);
+    type(" /");
+    ASSERT_TRUE(ed().slash_menu().has_value());
+    const auto menu = window->find("slash-menu");
+    ASSERT_TRUE(menu.has_value());
+    const auto caret = field(c.blocks).caret_bounds();
+    ASSERT_TRUE(caret.has_value());
+    if (c.below) {
+      EXPECT_GE(menu->bounds.top(), caret->bottom());
+    } else {
+      EXPECT_LE(menu->bounds.bottom(), caret->top());
+    }
+    EXPECT_GE(menu->bounds.top(), 0.0f);
+    EXPECT_LE(menu->bounds.bottom(), c.size.height);
+  }
 }
 
 }  // namespace

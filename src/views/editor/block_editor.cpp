@@ -1207,7 +1207,15 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
   static constexpr std::string_view kTitles[] = {"Code block language", "Diagram", "Link to a document",
                                                  "Mention", "Mention an issue", "Mention a document"};
   const auto mode = slash_menu_->mode;
-  auto list = ui::div().id("slash-menu-list").flex_col().max_h(look.px(340)).overflow_y_scroll();
+  // Below the caret's line when the whole menu fits there, else on the side with more room
+  // (above the line), never over the line being typed: the list gives way to the room it has.
+  const float gap = look.zoomed(4), margin = look.zoomed(8), chrome = look.zoomed(12) + 2;
+  const float line_top = caret_bounds->origin.y, line_bottom = caret_bounds->origin.y + caret_bounds->size.height;
+  const float room_below = window.viewport_size().height - margin - (line_bottom + gap);
+  const float room_above = line_top - gap - margin;
+  const bool below = room_below >= look.zoomed(340) + chrome || room_below >= room_above;
+  const float list_max = std::max(look.zoomed(40), std::min(look.zoomed(340), (below ? room_below : room_above) - chrome));
+  auto list = ui::div().id("slash-menu-list").flex_col().max_h(ui::px(list_max)).overflow_y_scroll();
   if (mode != SlashMenuMode::Root && mode != SlashMenuMode::Mention)
     list = std::move(list).child(ui::div()
                                      .pt(ui::rems(0.25f))
@@ -1300,10 +1308,13 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                    .bg(blocks::hsla(c.menu()))
                    .shadow_lg()
                    .child(std::move(list));
-  const ui::Point at{caret_bounds->origin.x, caret_bounds->origin.y + caret_bounds->size.height + look.zoomed(4)};
-  return ui::AnyElement(
-      ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(look.zoomed(8)).child(ui::AnyElement(std::move(frame))))
-          .priority(1));
+  const ui::Point at{caret_bounds->origin.x, below ? line_bottom + gap : line_top - gap};
+  return ui::AnyElement(ui::deferred(ui::anchored()
+                                         .position(at)
+                                         .anchor(below ? ui::Corner::TopLeft : ui::Corner::BottomLeft)
+                                         .snap_to_window_with_margin(margin)
+                                         .child(ui::AnyElement(std::move(frame))))
+                            .priority(1));
 }
 
 std::shared_ptr<const records::RenderedDiagram> BlockEditor::cached_diagram(ui::EntityId field,
