@@ -15,7 +15,7 @@ core::Result<void> save_one(const std::filesystem::path& path, Set set) {
   ListingFilters filters = load_list_filters(path);
   set(filters);
   // Written through a temporary file like every other local file: a save cut short must not
-  // leave a shortened file that loses all three filters.
+  // leave a shortened file that loses every list's filter.
   return store::save_text(path, encode_list_filters(filters));
 }
 
@@ -39,6 +39,9 @@ core::Result<void> save_list_filters(const std::filesystem::path& path, const Ag
 }
 core::Result<void> save_list_filters(const std::filesystem::path& path, const PullFilter& filter) {
   return save_one<PullFilter>(path, [&](ListingFilters& f) { f.pulls = filter; });
+}
+core::Result<void> save_query_filter(const std::filesystem::path& path, bool documents, const QueryFilter& filter) {
+  return save_one<QueryFilter>(path, [&](ListingFilters& f) { (documents ? f.documents : f.conversations) = filter; });
 }
 
 namespace {

@@ -515,6 +515,47 @@ TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown
   }
 }
 
+// Every kind of listing keeps its own search, in "filters.json" too, and its field says what that
+// kind's search looks at.
+TEST_F(ListingPageTest, EachKindKeepsItsOwnSearchAndSaysWhatItLooksAt) {
+  struct Case {
+    ListingKind kind;
+    const char* placeholder;
+    const char* typed;
+  };
+  const std::vector<Case> cases = {
+      {ListingKind::agents, "Search name, branch, space, action\u2026", "alpha"},
+      {ListingKind::pulls, "Search title, number, branch\u2026", "bravo"},
+      {ListingKind::processes, "Search name, command, port\u2026", "charlie"},
+      {ListingKind::conversations, "Search title, action, seat\u2026", "delta"},
+      {ListingKind::documents, "Search titles\u2026", "echo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    open(c.kind, pull_data());
+    const auto& input = h.app().read(*view).search_input();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(h.app().read(*input).placeholder_text(), c.placeholder);
+    ASSERT_TRUE(window->click("listing-search"));
+    window->type(c.typed);
+    window->draw();
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    open(c.kind, pull_data());
+    const auto& input = h.app().read(*view).search_input();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(h.app().read(*input).text(), c.typed);
+    EXPECT_EQ(h.app().read(*view).kind_query(), c.typed);
+  }
+  const auto stored = state::listing::load_list_filters(dir / "filters.json");
+  EXPECT_EQ(stored.agents.query, "alpha");
+  EXPECT_EQ(stored.pulls.query, "bravo");
+  EXPECT_EQ(stored.processes.query, "charlie");
+  EXPECT_EQ(stored.conversations.query, "delta");
+  EXPECT_EQ(stored.documents.query, "echo");
+}
+
 TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   auto data = pull_data();
   records::ConversationSummary c;

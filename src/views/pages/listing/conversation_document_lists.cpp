@@ -151,7 +151,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
   for (const auto& s : host_.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
-  const auto words = query_words(filters_.processes.query);
+  const auto words = query_words(kind_query());
   std::vector<const records::ConversationSummary*> convs;
   for (const auto& conv : host_.conversations)
     if (listed.contains(conv.space_id) &&
@@ -293,7 +293,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   std::unordered_map<std::string, std::string> folders;
   for (const auto& d : host_.documents)
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
-  const auto words = query_words(filters_.processes.query);
+  const auto words = query_words(kind_query());
   std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(host_.documents, folder_id_);
   std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });

@@ -46,8 +46,8 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
       if (chip == "running") return clear(f.only_running);
       return false;
     }
-    case ListingKind::conversations:
-    case ListingKind::documents: return false;
+    case ListingKind::conversations: return chip == "query" && clear(filters.conversations.query);
+    case ListingKind::documents: return chip == "query" && clear(filters.documents.query);
   }
   return false;
 }
@@ -59,8 +59,8 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
     case ListingKind::agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
     case ListingKind::pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
     case ListingKind::processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
-    case ListingKind::conversations:
-    case ListingKind::documents: break;
+    case ListingKind::conversations: (void)state::listing::save_query_filter(*path, false, filters.conversations); break;
+    case ListingKind::documents: (void)state::listing::save_query_filter(*path, true, filters.documents); break;
   }
 }
 

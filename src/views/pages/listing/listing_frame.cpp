@@ -213,9 +213,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::string value;
   };
   std::vector<Chip> chips;
-  const std::string query(core::trim(kind_ == ListingKind::agents  ? filters_.agents.query
-                                     : kind_ == ListingKind::pulls ? filters_.pulls.query
-                                                                   : filters_.processes.query));
+  const std::string query(core::trim(kind_query()));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
   const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
     std::vector<common::FilterChoice> out;

@@ -71,6 +71,8 @@ std::string_view search_placeholder(ListingKind kind) {
   switch (kind) {
     case ListingKind::agents: return "Search name, branch, space, action\u2026";
     case ListingKind::pulls: return "Search title, number, branch\u2026";
+    case ListingKind::conversations: return "Search title, action, seat\u2026";
+    case ListingKind::documents: return "Search titles\u2026";
     default: return "Search name, command, port\u2026";
   }
 }
@@ -79,10 +81,21 @@ std::string_view search_placeholder(ListingKind kind) {
 
 // The helpers the lists' parts share (listing_kinds.hpp).
 
-// The filter record a listing keeps: the conversations and documents listings search with the
-// processes record's text, as they have no filters of their own.
+// The filter bar a listing shows: the conversations and documents listings have the processes'
+// bar (a search alone), each with a search of its own.
 ListingKind filter_kind(ListingKind kind) {
   return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind::processes;
+}
+
+std::string& ListingPage::kind_query() {
+  switch (kind_) {
+    case ListingKind::agents: return filters_.agents.query;
+    case ListingKind::pulls: return filters_.pulls.query;
+    case ListingKind::conversations: return filters_.conversations.query;
+    case ListingKind::documents: return filters_.documents.query;
+    case ListingKind::processes: break;
+  }
+  return filters_.processes.query;
 }
 
 
@@ -116,14 +129,14 @@ void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, 
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
   else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
+  else if (kind_ == ListingKind::conversations) filters_.conversations = stored.conversations;
+  else if (kind_ == ListingKind::documents) filters_.documents = stored.documents;
   else {
     filters_.processes = stored.processes;
     if (!state::listing::process_kind_from_word(filters_.processes.kind)) filters_.processes.kind.reset();
   }
   filters_file_ = std::move(filters_path);
-  std::string query = kind_ == ListingKind::agents  ? filters_.agents.query
-                      : kind_ == ListingKind::pulls ? filters_.pulls.query
-                                                    : filters_.processes.query;
+  std::string query = kind_query();
   auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
     ui::kit::InputState s;
     s.placeholder(std::string(search_placeholder(kind_)));
@@ -149,9 +162,7 @@ void ListingPage::use_sort_file(std::filesystem::path path) {
 }
 
 void ListingPage::set_query(std::string query, Cx& cx) {
-  std::string& current = kind_ == ListingKind::agents  ? filters_.agents.query
-                         : kind_ == ListingKind::pulls ? filters_.pulls.query
-                                                       : filters_.processes.query;
+  std::string& current = kind_query();
   if (current == query) return;
   current = std::move(query);
   apply_filter_change(cx);
@@ -159,7 +170,7 @@ void ListingPage::set_query(std::string query, Cx& cx) {
 
 void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them.
-  tasks::listing::store_filters(filters_file_, filter_kind(kind_), filters_);
+  tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order();
   cx.notify();
@@ -175,10 +186,8 @@ void ListingPage::clear_search_query(Cx& cx) {
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       if (!s.text().empty()) s.set_text("", icx);
     });
-  if (kind_ == ListingKind::agents) filters_.agents.query.clear();
-  else if (kind_ == ListingKind::pulls) filters_.pulls.query.clear();
-  else filters_.processes.query.clear();
-  tasks::listing::store_filters(filters_file_, filter_kind(kind_), filters_);
+  kind_query().clear();
+  tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order();
   cx.notify();
@@ -188,7 +197,7 @@ void ListingPage::clear_filters(Cx& cx) {
   clear_search_query(cx);
   if (kind_ == ListingKind::agents) filters_.agents = {};
   else if (kind_ == ListingKind::pulls) filters_.pulls = {};
-  else filters_.processes = {};
+  else if (kind_ == ListingKind::processes) filters_.processes = {};
   apply_filter_change(cx);
 }
 

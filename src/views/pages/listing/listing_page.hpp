@@ -232,6 +232,10 @@ class ListingPage {
   const state::ListingFilters& filters() const { return filters_; }
   // Replaces the current kind's query, saves the filters and filters the rows again.
   void set_query(std::string query, ui::Context<ListingPage>& cx);
+  const std::optional<ui::View<ui::kit::InputState>>& search_input() const { return search_input_; }
+  // The search text of the page's kind: every kind keeps its own.
+  std::string& kind_query();
+  const std::string& kind_query() const { return const_cast<ListingPage*>(this)->kind_query(); }
   void clear_search_query(ui::Context<ListingPage>& cx);
   void clear_filters(ui::Context<ListingPage>& cx);
   // The filter bar's "Clear": the search and the current kind's filters back to their defaults.
