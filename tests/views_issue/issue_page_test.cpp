@@ -832,9 +832,21 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
   };
   for (const auto& c : cases) EXPECT_EQ(link_label(c.link, {doc}, tree, c.studio), c.label) << c.label.text;
 
-  EXPECT_EQ(actor_name("owner"), "You");
-  EXPECT_EQ(actor_name("system"), "vasdel");
-  EXPECT_EQ(actor_name("Owner"), "An agent");
+  // Who did it: the user, the program, an agent, or the person the host names, as it names them.
+  struct Who {
+    const char* word;
+    const char* actor;    // heading an activity or a comment
+    const char* creator;  // in "Created by …"
+  };
+  for (const auto& [word, actor, creator] : std::vector<Who>{{"owner", "You", "you"},
+                                                             {"system", "vasdel", "vasdel"},
+                                                             {"agent:claude", "An agent", "an agent"},
+                                                             {"", "An agent", "an agent"},
+                                                             {"dana", "dana", "dana"},
+                                                             {"Owner", "Owner", "Owner"}}) {
+    EXPECT_EQ(actor_name(word), actor) << word;
+    EXPECT_EQ(creator_name(word), creator) << word;
+  }
 
   // Title and description: each only when it differs from the saved one.
   EXPECT_EQ(json::write_compact(text_patch("a", "b", "a", "b")), "{}");

@@ -221,7 +221,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
 
   // Who made it and when it changed, then archive or restore.
   const auto now = state::relative_time::now_millis();
-  const std::string who = issue.created_by == "owner" ? "you" : issue.created_by == "system" ? "vasdel" : "an agent";
+  const std::string who = creator_name(issue.created_by);
   auto footer = ui::div()
                     .flex_col()
                     .mt(ui::rems(1.5f))

@@ -28,8 +28,11 @@ struct LinkLabel {
 LinkLabel link_label(const records::IssueLink& link, const std::vector<records::DocumentEntry>& documents,
                      const records::SpaceListing& spaces, bool studio);
 
-// "You" for the owner, the product's name for the system, "An agent" for anyone else.
+// "You" for the owner, the product's name for the system, "An agent" for an agent ("agent:" and
+// its name, or nothing), and the name the host gives for a person.
 std::string actor_name(std::string_view actor);
+// The same within a sentence ("Created by you", "… by an agent", "… by dana").
+std::string creator_name(std::string_view created_by);
 
 // One entry of the timeline: an activity (its index) or a comment (its index), at a time.
 struct TimelineEntry {
