@@ -113,6 +113,22 @@ class Opener {
   virtual core::Result<void> open_path(const std::filesystem::path& path) = 0;
   // Shows the file selected in the system's file manager.
   virtual core::Result<void> reveal_path(const std::filesystem::path& path) = 0;
+
+  // Told, on the UI thread, in plain words, of an address the system could not open: refused at
+  // once, or given up by the desktop's launcher after `open_url` had taken it. None: nobody is.
+  void on_open_failed(std::function<void(const std::string& message)> listener) {
+    open_failed_ = std::make_shared<const std::function<void(const std::string&)>>(std::move(listener));
+  }
+
+ protected:
+  using FailureListener = std::shared_ptr<const std::function<void(const std::string&)>>;
+  const FailureListener& open_failed_listener() const { return open_failed_; }
+  void report_open_failed(const std::string& message) const {
+    if (open_failed_ && *open_failed_) (*open_failed_)(message);
+  }
+
+ private:
+  FailureListener open_failed_;
 };
 
 class FakeOpener final : public Opener {

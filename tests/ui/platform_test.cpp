@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <tuple>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QScreen>
@@ -297,6 +302,60 @@ TEST(Platform, AnExposeRepaintsOnlyWhatChangedAndShowsTheWholeFrame) {
     EXPECT_EQ(shown.pixel(10, 10), 0xff000000u | c.after.square) << c.what;
     EXPECT_EQ(shown.pixel(200, 150), 0xff000000u | c.after.panel) << c.what;
     EXPECT_EQ(shown.pixel(399, 299), 0xff000000u | c.after.backdrop) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's launcher ("xdg-open" on the search path) is asked to open a link and says with
+// its exit status whether a program took it: the opener takes the link at once and, when the
+// launcher found nothing, tells in plain words; an address it refuses itself is told at once.
+TEST(Platform, ALinkNothingOnTheDesktopTakesIsTold) {
+  struct Case {
+    const char* what;
+    int launcher_exit;
+    std::string url;
+    bool taken;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"no browser", 3, "https://example.com/a", true, {"Could not open the link: no web browser is set up on this computer."}},
+      {"no mail program", 3, "mailto:dana@example.com", true,
+       {"Could not open the address: no mail program is set up on this computer."}},
+      {"a browser took it", 0, "https://example.com/a", true, {}},
+      {"not a web address", 0, "file:///etc/passwd", false, {"Could not open the link: only web and mail addresses are opened."}},
+  };
+  const std::filesystem::path bin = std::filesystem::path(VASDEL_BINARY_DIR) / "platform-test-launcher";
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    {
+      std::ofstream script(bin / "xdg-open");
+      script << "#!/bin/sh\nexit " << c.launcher_exit << "\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+    App app(make_platform(PlatformKind::Windowed));
+    std::vector<std::string> told;
+    bool taken = false;
+    const int code = app.run([&](App& a) {
+      a.services().opener->on_open_failed([&](const std::string& message) { told.push_back(message); });
+      taken = a.services().opener->open_url(c.url).has_value();
+      a.spawn([&, expect = c.told.size()](AsyncApp cx) -> Task<> {
+         // Until the launcher has ended and its answer is handled (its watcher goes with it).
+         const auto watching = [] { return !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); };
+         for (int i = 0; i < 500 && (told.size() < expect || watching()); ++i) co_await cx.timer(10ms);
+         cx.app().quit();
+       }).detach();
+    });
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(told, c.told);
   }
 }
 

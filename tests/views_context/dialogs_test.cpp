@@ -9,6 +9,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/common/open_outside.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "../views/view_harness.hpp"
@@ -102,6 +103,27 @@ TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
   ui::kit::push_notification(win(), {"", "Renamed to ev\nil\u202Etxt.", ui::kit::NotificationKind::Info, std::nullopt});
   settle();
   EXPECT_TRUE(w().find_text("Renamed to ev il\u2060txt."));
+}
+
+// An address the system could not open, from wherever it was asked, is told by a notice; the
+// same one told again replaces it.
+TEST_F(Dialogs, ALinkTheSystemCouldNotOpenIsToldByANotice) {
+  struct Refusing final : ui::Opener {
+    core::Result<void> open_url(const std::string&) override {
+      report_open_failed("Could not open the link: no web browser is set up on this computer.");
+      return {};
+    }
+    core::Result<void> open_path(const std::filesystem::path&) override { return {}; }
+    core::Result<void> reveal_path(const std::filesystem::path&) override { return {}; }
+  };
+  h.app().services().opener = std::make_shared<Refusing>();
+  views::common::report_open_failures(h.app());
+  views::common::open_in_browser(h.app(), "https://example.com");
+  views::common::open_in_browser(h.app(), "https://example.com");
+  h.run_until_idle();
+  w().draw();
+  EXPECT_EQ(notices(), std::vector<std::string>{"Could not open the link: no web browser is set up on this computer."});
+  EXPECT_TRUE(w().find_text("Could not open the link: no web browser is set up on this computer."));
 }
 
 TEST_F(Dialogs, AlertsStackAndCloseOneAtATime) {

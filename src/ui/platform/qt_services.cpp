@@ -1,4 +1,7 @@
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QMimeData>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -17,6 +20,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPalette>
 #include <QtWidgets/QFileDialog>
+#include <chrono>
 #include <map>
 #include <set>
 #include <utility>
@@ -95,14 +99,29 @@ class QtPathPrompts final : public PathPrompts {
   }
 };
 
+// What the user is told when nothing on the computer takes an address.
+std::string no_program_for(const QUrl& u) {
+  return u.scheme().compare("mailto", Qt::CaseInsensitive) == 0
+             ? "Could not open the address: no mail program is set up on this computer."
+             : "Could not open the link: no web browser is set up on this computer.";
+}
+
 class QtOpener final : public Opener {
  public:
   core::Result<void> open_url(const std::string& url) override {
     auto openable = openable_url(url);
-    if (!openable) return std::unexpected(openable.error());
+    if (!openable) return refused("Could not open the link: only web and mail addresses are opened.");
     const QUrl u(QString::fromStdString(*openable), QUrl::StrictMode);
-    if (!u.isValid() || u.scheme().isEmpty()) return core::fail("not a valid address: " + url);
-    if (!QDesktopServices::openUrl(u)) return core::fail("could not open " + url);
+    if (!u.isValid() || u.scheme().isEmpty()) return refused("Could not open the link: it is not a valid address.");
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's launcher is started and forgotten by the toolkit, so a desktop without a
+    // browser would take the link and show nothing: it is run here and its answer watched.
+    if (const QString launcher = QStandardPaths::findExecutable("xdg-open"); !launcher.isEmpty()) {
+      watch_launcher(launcher, u);
+      return {};
+    }
+#endif
+    if (!QDesktopServices::openUrl(u)) return refused(no_program_for(u));
     return {};
   }
   core::Result<void> open_path(const std::filesystem::path& p) override {
@@ -121,6 +140,36 @@ class QtOpener final : public Opener {
       if (reply.type() == QDBusMessage::ReplyMessage) return {};
     }
     return open_path(p.has_parent_path() ? p.parent_path() : p);
+  }
+
+ private:
+  core::Result<void> refused(const std::string& message) const {
+    report_open_failed(message);
+    return core::fail(message);
+  }
+  // The launcher says with its exit status whether a program took the address. One that is still
+  // running after a few seconds is a browser it waits for: how that one ends says nothing.
+  void watch_launcher(const QString& launcher, const QUrl& u) {
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const auto started = std::chrono::steady_clock::now();
+    const std::string message = no_program_for(u);
+    const auto listener = open_failed_listener();
+    const auto tell = [listener, message] {
+      if (listener && *listener) (*listener)(message);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, started, tell](int code, QProcess::ExitStatus status) {
+      if ((status != QProcess::NormalExit || code != 0) && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
+        tell();
+      process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
+      if (error != QProcess::FailedToStart) return;
+      tell();
+      process->deleteLater();
+    });
+    process->start(launcher, {u.toString(QUrl::FullyEncoded)});
   }
 };
 

@@ -1,8 +1,32 @@
 #include "views/common/open_outside.hpp"
 
 #include "ui/services.hpp"
+#include "ui/kit/root.hpp"
 
 namespace views::common {
+
+void report_open_failures(ui::App& app) {
+  const auto opener = app.services().opener;
+  if (!opener) return;
+  opener->on_open_failed([&app](const std::string& message) {
+    // Told once the step that asked has ended, as a notice in a window update of its own.
+    app.defer([message](ui::App& a) {
+      const auto windows = a.windows();
+      if (windows.empty()) return;
+      ui::WindowHandle shown = windows.front();
+      for (const auto handle : windows)
+        if (const auto* w = a.window(handle); w && w->is_active()) shown = handle;
+      (void)a.update_window(shown, [&](ui::Window& w, ui::App&) {
+        ui::kit::Notification n;
+        n.message = message;
+        n.kind = ui::kit::NotificationKind::Error;
+        // The same link clicked again replaces its notice rather than piling them up.
+        n.identity = "open-failed:" + message;
+        ui::kit::push_notification(w, std::move(n));
+      });
+    });
+  });
+}
 
 void open_in_browser(ui::App& app, const std::string& address) {
   if (auto opener = app.services().opener) (void)opener->open_url(address);

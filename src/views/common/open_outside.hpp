@@ -6,9 +6,13 @@
 #include "ui/ui.hpp"
 
 // What the window hands to the rest of the system: an address to the browser, a file to the file
-// manager or to its default application. Without the platform's opener nothing happens, and a
-// refusal of the system is not shown (the user sees nothing open and can try again).
+// manager or to its default application. Without the platform's opener nothing happens; an
+// address the system could not open is told in the active window (`report_open_failures`).
 namespace views::common {
+
+// From now on an address the platform's opener could not open, wherever it was asked from, is
+// told in plain words by a notice in the app's active window (else its first).
+void report_open_failures(ui::App& app);
 
 void open_in_browser(ui::App& app, const std::string& address);
 void reveal_in_folder(ui::App& app, const std::filesystem::path& path);

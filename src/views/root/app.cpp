@@ -18,6 +18,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/common/open_outside.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/host_session.hpp"
 #include "views/notices/inbox_badge.hpp"
@@ -61,6 +62,8 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   context_width_ = state::layout::panel_width(layout_.context_width);
   sidebar_collapsed_ = layout_.sidebar_collapsed;
   context_open_ = layout_.context_open;
+  // A link the desktop cannot open is told, wherever it was clicked.
+  common::report_open_failures(cx.app());
   // 4. The UI zoom; the theme's sizes follow when it changed.
   const int zoom = static_cast<int>(state::layout::ui_zoom(layout_.zoom_percent));
   if (theme::set_ui_zoom_percent(cx.app(), zoom) != zoom) theme::apply_ui_zoom(cx.app());
