@@ -333,9 +333,31 @@ void install_action_routes(FakeHost& host, const Store& store) {
     return Response::json(compact(json::Value(std::move(started))));
   });
 
-  const auto pane_file = [store](const Request& r, std::string_view part) {
+  // A file pane made since the seed (split beside an agent, opened from a list) shows the file the
+  // host knows by its path ("file-previews"), as a host reads the file the pane names.
+  const auto known_file = [store](const std::string& pane_id) -> std::optional<json::Value> {
+    auto tabs = store->get("tabs");
+    auto previews = store->get("file-previews");
+    if (!tabs || !tabs->is_object() || !previews || !previews->is_object()) return std::nullopt;
+    for (auto& space : tabs->as_object()) {
+      if (!space.value.is_array()) continue;
+      for (auto& tab : space.value.as_array()) {
+        json::Value* panes = member(tab, "panes");
+        if (!panes || !panes->is_array()) continue;
+        for (auto& pane : panes->as_array()) {
+          json::Value* f = member(pane, "file");
+          if (!f || text_member(pane, "id") != pane_id) continue;
+          if (const json::Value* known = previews->as_object().find(text_member(*f, "path"))) return *known;
+        }
+      }
+    }
+    return std::nullopt;
+  };
+  const auto pane_file = [store, known_file](const Request& r, std::string_view part) {
     auto all = store->get("pane-files");
     json::Value* file = all && all->is_object() ? all->as_object().find(r.params.at("pane")) : nullptr;
+    std::optional<json::Value> found;
+    if (!file && (found = known_file(r.params.at("pane")))) file = &*found;
     json::Value* wanted = file ? member(*file, part) : nullptr;
     if (!wanted) return not_found("file");
     // The previews are kept coloured for the dark scheme; a light one gets the light shades of

@@ -870,6 +870,9 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
        "Could not load this document: the server did not answer.", LoadState::Failed},
       {"missing", test_support::Response::error(404, "document not found"), "editor-missing",
        "This document no longer exists.", LoadState::Missing},
+      // A host's own words for it: the status says it is gone.
+      {"missing in other words", test_support::Response::error(404, "no such document"), "editor-missing",
+       "This document no longer exists.", LoadState::Missing},
   };
   for (const auto& c : cases) {
     views_test::ViewHarness h;

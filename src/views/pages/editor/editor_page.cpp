@@ -169,7 +169,10 @@ void EditorPage::load(bool focus, Cx& cx) {
 void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
                                        Cx& cx) {
   if (!answer) {
-    if (core::icontains_ascii(answer.error().message(), "not found")) load_state_ = LoadState::Missing;
+    // A host that answers that it has no such document (404) means it, whatever words it uses.
+    const core::HostApiError* host = answer.error().host_error();
+    if (core::icontains_ascii(answer.error().message(), "not found") || (host && host->http_status() == 404))
+      load_state_ = LoadState::Missing;
     else if (!detail_) load_state_ = LoadState::Failed;
     cx.notify();
     return;
