@@ -172,7 +172,8 @@ TEST_F(ConversationOperations, ChatEventsStreamFromTheStore) {
   std::vector<std::string> events;
   auto collect = [&](ChatLiveEvent e) { events.push_back(json::write_compact(e)); };
   auto never = [] { return false; };
-  ASSERT_TRUE(stream_chat_events(client, "c 1", 7, never, collect));
+  // The host keeps the stream open after its events, as a host does.
+  ASSERT_TRUE(stream_chat_events(client, "c 1", 7, [&] { return events.size() >= 2; }, collect));
   // The event that no reader knows is skipped; the one after it still arrives.
   EXPECT_EQ(events, (std::vector<std::string>{R"({"type":"delta","messageId":"m2","part":0,"text":"more"})",
                                               R"({"type":"error","text":"rate limited"})"}));

@@ -5,7 +5,8 @@
 // usage. GET .../chat/events?after=N sends the stored messages above N, then stays open and
 // carries every change as it happens; the stored chat always holds the state so far, so a
 // reconnection resumes it. Interrupting ends the answer with a notice. Conversations without
-// "live" keep the plain behaviour: their stored "events" are sent once and the stream ends.
+// "live" stream their stored messages above N, then their stored "events" (the first stream
+// only: each event's change is kept in the stored chat), and stay open.
 
 #include <chrono>
 #include <condition_variable>
@@ -99,6 +100,49 @@ std::vector<Step> answer_script(std::uint64_t turn) {
   add(words(7, "Done: the timeout now reads `SESSION_TIMEOUT_MS` and defaults to the value you picked. The tests pass.", 35ms));
   s.push_back({Step::Kind::Finish, 300ms, 0, {}, {}});
   return s;
+}
+
+// The stored events not sent yet, taken from the store: each goes out once, and what it changes
+// stays in the stored chat, so a stream opened later has it in the messages it sends again.
+std::vector<std::string> take_pending_events(const Store& store, const std::string& conversation) {
+  std::vector<std::string> out;
+  store->edit("conversation-state", json::Object{}, [&](json::Value& all) {
+    json::Value* state = all.is_object() ? all.as_object().find(conversation) : nullptr;
+    json::Value* events = state && state->is_object() ? state->as_object().find("events") : nullptr;
+    if (!events || !events->is_array()) return Response::empty();
+    json::Object& chat = object_member(state->as_object(), "chat");
+    array_member(chat, "messages");  // made when there is none
+    json::Value& messages = *chat.find("messages");
+    for (const auto& e : events->as_array()) {
+      out.push_back("data: " + compact(e) + "\n\n");
+      const std::string type = text_member(e, "type");
+      if (const json::Value* m = e.find("message"); type == "message" && m && m->is_object()) {
+        if (json::Value* held = find_by(messages, "id", text_member(*m, "id"))) {
+          *held = *m;
+        } else {
+          messages.as_array().push_back(*m);
+        }
+      } else if (type == "delta") {
+        json::Value* held = find_by(messages, "id", text_member(e, "messageId"));
+        const json::Value* part = e.find("part");
+        if (!held || !held->is_object() || !part || part->kind() != json::Value::Kind::Unsigned) continue;
+        auto& parts = array_member(held->as_object(), "parts");
+        const std::string text = text_member(e, "text");
+        if (part->as_unsigned() == parts.size()) {
+          json::Object added;
+          added.insert("kind", "text");
+          added.insert("text", text);
+          parts.push_back(std::move(added));
+        } else if (part->as_unsigned() < parts.size() && parts[part->as_unsigned()].is_object()) {
+          auto& o = parts[part->as_unsigned()].as_object();
+          o.insert("text", text_member(parts[part->as_unsigned()], "text") + text);
+        }
+      }
+    }
+    state->as_object().insert("events", json::Array{});
+    return Response::empty();
+  });
+  return out;
 }
 
 class ChatPlayer {
@@ -397,7 +441,12 @@ void install_chat_routes(FakeHost& host, const Store& store) {
     auto all = store->get("conversation-state");
     json::Value* state = all && all->is_object() ? all->as_object().find(id) : nullptr;
     if (!state || !state->is_object()) return not_found("conversation");
-    for (const auto& event : array_member(state->as_object(), "events")) res.pieces.push_back("data: " + compact(event) + "\n\n");
+    // As a host does: the stored messages above `after`, the events not sent before, then the
+    // stream stays open (a stream that ended after its events would be opened again and again).
+    res.live = [player, store, id, after](std::shared_ptr<LiveSink> sink) {
+      player->listen(id, after, sink);
+      for (auto& event : take_pending_events(store, id)) sink->send(std::move(event));
+    };
     return res;
   });
 
@@ -439,10 +488,9 @@ void install_chat_routes(FakeHost& host, const Store& store) {
       chat.insert("running", true);
       return Response::empty();
     });
-    if (stored && player->is_live(id)) {
-      player->announce(id, *stored);
-      player->start_turn(id);
-    }
+    // Every open stream of the conversation carries the new message; a live one also answers it.
+    if (stored) player->announce(id, *stored);
+    if (stored && player->is_live(id)) player->start_turn(id);
     return res;
   });
 

@@ -100,6 +100,7 @@ void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx
   if (!result) {
     load_error_ = result.error().message();
   } else {
+    for (const auto& m : result->messages) note_whole_message(live_replay_, m);
     merge_loaded_messages(messages_, std::move(result->messages));
     result->messages.clear();
     history_ = std::move(*result);
@@ -124,7 +125,7 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
   } else if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&event); m && !m->message.done) {
     load_error_.reset();
   }
-  merge_live_item(messages_, event);
+  merge_streamed_item(messages_, live_replay_, event);
   cx.notify();
 }
 
@@ -449,6 +450,7 @@ ui::Task<> ChatView::run_live_events(tasks::ViewTask<ChatView> task) {
       id = v.conversation_id();
       after = live_resume_seq(v.messages());
       closed = v.closed_flag();
+      begin_live_stream(v.live_replay_);
     });
     if (!alive || closed->load()) co_return;
 

@@ -184,6 +184,7 @@ class ChatView {
   ui::ScrollHandle scroll_;
   std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
   MessageMap messages_;
+  LiveReplay live_replay_;
   QuestionChoices answers_;
   std::vector<ui::Subscription> input_subscriptions_;
   bool loading_ = true;

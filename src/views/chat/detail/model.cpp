@@ -102,6 +102,31 @@ void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessag
   }
 }
 
+void begin_live_stream(LiveReplay& replay) { replay.streamed.clear(); }
+
+void note_whole_message(LiveReplay& replay, const records::ChatMessage& message) {
+  if (message.done) {
+    replay.whole.erase(message.id);
+  } else {
+    replay.whole.insert_or_assign(message.id, message);
+  }
+}
+
+bool merge_streamed_item(MessageMap& messages, LiveReplay& replay, const records::ChatLiveEvent& item) {
+  if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&item)) {
+    replay.streamed.insert(m->message.id);
+    note_whole_message(replay, m->message);
+    return merge_live_item(messages, item);
+  }
+  if (const auto* d = std::get_if<records::ChatLiveEvent::Delta>(&item)) {
+    auto it = messages.find(d->message_id);
+    if (it == messages.end() || it->second.done) return false;
+    if (replay.streamed.insert(d->message_id).second)
+      if (auto whole = replay.whole.find(d->message_id); whole != replay.whole.end()) it->second = whole->second;
+  }
+  return merge_live_item(messages, item);
+}
+
 bool error_already_shown(const std::vector<const records::ChatMessage*>& ordered, std::string_view text) {
   const std::size_t from = ordered.size() > 2 ? ordered.size() - 2 : 0;
   for (std::size_t i = from; i < ordered.size(); ++i) {

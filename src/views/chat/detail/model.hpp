@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,25 @@ std::uint64_t live_resume_seq(const MessageMap& messages);
 // text part right after the last; any other delta is dropped. Gives whether anything changed.
 bool merge_live_item(MessageMap& messages, const records::ChatLiveEvent& item);
 void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessage> loaded);
+
+// What a reconnected stream may carry again. It resumes before the oldest unfinished message, so
+// a host may send again what an earlier stream already sent: the deltas of that message (with or
+// without the message first) or, a host that keeps an event list, deltas of messages that have
+// finished since. None of it may change what was applied: a delta for a finished message is
+// dropped, and a stream's first delta for an unfinished message applies to that message as it
+// last came whole (loaded or as a message event), not on top of the deltas an earlier stream
+// appended. A host that resumes as it should sends the unfinished message whole first, and its
+// deltas then go on from there.
+struct LiveReplay {
+  MessageMap whole;                // the unfinished messages as they last came whole
+  std::set<std::string> streamed;  // messages the current stream has sent whole or a delta of
+};
+// A new stream starts: what it sends next may be sent again.
+void begin_live_stream(LiveReplay& replay);
+// A message as a load gives it whole.
+void note_whole_message(LiveReplay& replay, const records::ChatMessage& message);
+// `merge_live_item` for an event of the current stream, under the rules above.
+bool merge_streamed_item(MessageMap& messages, LiveReplay& replay, const records::ChatLiveEvent& item);
 
 // Whether one of the last two messages already shows `text` (as its error or a notice).
 bool error_already_shown(const std::vector<const records::ChatMessage*>& ordered, std::string_view text);
