@@ -15,6 +15,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
@@ -478,6 +479,31 @@ TEST_F(IssuePageTest, ARefusedChangeIsReportedAndTheHostsValueComesBack) {
   }));
   // The reload brings the stored priority back.
   ASSERT_TRUE(h.run_until([&] { return p().issue()->priority == records::IssuePriority::High; }));
+}
+
+// "Open together": each linked request without an error opens once, in the answer's order,
+// through the window's page opener (a tab of its own each), not one page over another.
+TEST_F(IssuePageTest, OpenTogetherOpensEachLinkedRequestOnce) {
+  h.host.route("GET", "/api/pull-requests/set", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"repositories": [
+      {"repositoryId": "acme/api", "label": "acme/api", "pullRequests": [
+        {"spaceId": "s1", "number": 7, "title": "A", "url": "u", "status": "open", "headBranch": "a", "baseBranch": "main"},
+        {"spaceId": "s1", "number": 8, "title": "B", "url": "u", "status": "open", "headBranch": "b", "baseBranch": "main",
+         "error": "the forge no longer has this request"}]},
+      {"repositoryId": "acme/infra", "label": "acme/infra", "pullRequests": [
+        {"spaceId": "s2", "number": 3, "title": "C", "url": "u", "status": "open", "headBranch": "c", "baseBranch": "main"},
+        {"spaceId": "s1", "number": 7, "title": "A", "url": "u", "status": "open", "headBranch": "a", "baseBranch": "main"}]}]})");
+  });
+  open("i1");
+  std::vector<records::SavedPage> opened;
+  views::page_link::register_page_opener(w().window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+    opened.push_back(std::move(page));
+  });
+  page.update(h.app(), [&](IssuePage& pg, IssuePage::Cx& cx) { pg.open_links_together(cx); });
+  ASSERT_TRUE(h.run_until([&] { return opened.size() >= 2; }));
+  h.run_until_idle();
+  EXPECT_EQ(opened, (std::vector<records::SavedPage>{records::saved_page::PullRequest{"s1", 7},
+                                                     records::saved_page::PullRequest{"s2", 3}}));
 }
 
 TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {

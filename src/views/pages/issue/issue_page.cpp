@@ -24,6 +24,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -583,13 +584,15 @@ void IssuePage::open_links_together(Cx& cx) {
       .detach();
 }
 
-void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window&, Cx& cx) {
+void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx) {
   if (!answer) {
     std::fprintf(stderr, "could not list the issue's linked requests: %s\n", answer.error().message().c_str());
     return;
   }
+  // Each through the window's page opener, which gives each a tab of its own: one page after
+  // another in the page's own place would leave only one of them open.
   for (auto& page : order::issues::collect_pull_request_pages(*answer))
-    cx.emit(PageEvent{page_event::Open{page_location::PullRequest{std::move(page.space), page.number}}});
+    page_link::open_page_via_handler(records::SavedPage(std::move(page)), window, cx.app());
 }
 
 // ---- prompts and menus
