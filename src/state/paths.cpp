@@ -7,6 +7,7 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "records/hosts.hpp"
+#include "records/pref_docs.hpp"
 
 namespace state {
 namespace fs = std::filesystem;
@@ -83,10 +84,7 @@ fs::path resolve_current_program_path(const fs::path& program) {
   const auto text = core::read_file(root / "current.txt", 64 * 1024);
   if (!text) return program;
   const std::string_view version = core::trim(*text);
-  const bool valid = version.size() > 4 && version.starts_with("app-") &&
-                     std::all_of(version.begin(), version.end(), [](char c) {
-                       return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';
-                     });
+  const bool valid = version.size() > 4 && version.starts_with("app-") && !app_folder::has_foreign_name_char(version);
   if (!valid) return program;
   const fs::path candidate = root / std::string(version) / program.filename();
   std::error_code ec;

@@ -190,6 +190,9 @@ TEST(RunningRows, GroupsAndFilters) {
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   f.query = "vite tail";
   EXPECT_TRUE(ids(f).empty());
+  // A port is searched as it is written after a host, with its colon.
+  f.query = ":5173";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   // The kind word of the row's group counts as one of its texts.
   f.query = "Servers";
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));

@@ -5,6 +5,7 @@
 #include "core/text.hpp"
 #include "views/model/agents/agent_pick.hpp"
 #include "views/model/lists/word_lists.hpp"
+#include "views/model/order/settings.hpp"
 #include "views/dialogs.hpp"
 
 namespace views::common {
@@ -81,9 +82,7 @@ std::vector<MenuEntry> build_agent_launch_menu(const records::AgentOptionsCatalo
   }
   m.push_back(MenuEntry::separator());
 
-  std::vector<const records::SeatAccount*> seats;
-  for (const auto& s : catalog.seats)
-    if (s.tool == pick.tool) seats.push_back(&s);
+  const auto seats = views::order::settings::select_for_tool(catalog.seats, pick.tool);
   if (!seats.empty()) {
     const auto current = std::ranges::find_if(seats, [&](const auto* s) { return pick.seat && s->seat == *pick.seat; });
     const std::string detail = current == seats.end() ? "Default" : (*current)->email.value_or((*current)->seat);

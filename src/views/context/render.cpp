@@ -638,7 +638,7 @@ struct PanelRender {
   }
 
   ui::AnyElement facts_grid(const FocusedSubject& s) {
-    auto grid = ui::div().id("details-facts").flex_col().gap(px(10));
+    auto grid = blocks::render_gap_column(cx.app(), {}).id("details-facts");
     // Status
     const bool queued = s.queue_state && *s.queue_state != kNotQueued && !s.ended;
     ui::AnyElement icon = queued ? blocks::render_agent_status_icon(cx.app(),

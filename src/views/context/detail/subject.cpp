@@ -6,6 +6,7 @@
 #include "core/unicode_case.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
+#include "state/details_prefs.hpp"
 #include "state/fuzzy.hpp"
 #include "state/written_files.hpp"
 #include "views/model/workbench/workbench_order.hpp"
@@ -271,9 +272,9 @@ std::map<std::string, std::string> map_path_conversations(std::span<const record
 std::string_view scope_label(std::uint8_t scope) { return scope < 4 ? kScopeLabels[scope] : kScopeLabels[0]; }
 std::string_view scope_word(std::uint8_t scope) { return scope < 4 ? kScopeWords[scope] : kScopeWords[0]; }
 std::optional<std::uint8_t> scope_number(std::string_view word) {
-  for (std::uint8_t i = 0; i < 4; ++i)
-    if (kScopeWords[i] == word) return i;
-  return std::nullopt;
+  const auto scope = state::parse_scope_word(word);
+  if (!scope) return std::nullopt;
+  return static_cast<std::uint8_t>(*scope);
 }
 
 std::string_view requests_title(bool studio) { return studio ? "Updates to review" : "Pull & merge requests"; }

@@ -6,6 +6,7 @@
 #include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/model/order/lists.hpp"
 
 namespace state::heavy_queue {
 namespace {
@@ -43,7 +44,7 @@ std::string unwrapped(std::string_view line) {
 
 std::string collapse_white_space(std::string_view text) {
   std::string out;
-  for (const auto word : core::split_unicode_space(text)) {
+  for (const auto word : views::order::lists::split_into_slices(text)) {
     if (!out.empty()) out.push_back(' ');
     out += word;
   }

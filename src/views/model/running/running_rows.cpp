@@ -8,6 +8,8 @@
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/model/lists/word_lists.hpp"
+#include "views/model/order/lists.hpp"
 #include "views/model/running/run_tree.hpp"
 #include "views/model/running/stop_target.hpp"
 
@@ -15,7 +17,7 @@ namespace state::running_rows {
 namespace {
 
 // Split at Unicode white space: a no-break or ideographic space between two words parts them too.
-std::vector<std::string_view> words(std::string_view text) { return core::split_unicode_space(text); }
+std::vector<std::string_view> words(std::string_view text) { return views::order::lists::split_into_slices(text); }
 
 RunningGroupKind group_of(const records::RunningProcess& p) {
   return p.ports.empty() ? RunningGroupKind::Other : RunningGroupKind::Servers;
@@ -235,10 +237,7 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
   // The kind the row is listed under is searched as well: "servers" finds the servers.
   std::string text = row.title + " " + row.detail + " " + row.status + " " + row.cwd.value_or("") + " " +
                      row.space_name + " " + std::string(kKindLabels[static_cast<std::size_t>(row.group)]) + " ";
-  for (std::size_t i = 0; i < row.ports.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += std::to_string(row.ports[i]);
-  }
+  text += core::join(strings::colon_numbers(row.ports), " ");
   text = core::to_lower_unicode(text);
   return std::all_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
 }

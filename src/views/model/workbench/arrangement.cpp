@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/lists/record_lists.hpp"
@@ -264,10 +265,8 @@ std::vector<std::string> pane_ids(const records::TabSummary& tab) { return state
 std::string pane_content_key(const records::PaneSummary& pane) { return state::terminal_pool::pane_key(pane).text(); }
 
 std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming) {
-  if (pane.name) return pane.name;
-  if (naming != records::TabNaming::Number && pane.title) return pane.title;
-  if (pane.file) return pane.file->name;
-  return std::nullopt;
+  // A tab named by number hides its agents' own titles.
+  return state::labels::choose_display_name(pane, naming == records::TabNaming::Number);
 }
 
 namespace {

@@ -87,9 +87,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
                            std::nullopt, true));
       else rows.push_back(tool_status("memory", describe_ai_memory_status(*s.agent_memory), s.agent_memory->commands));
     }
-    out.push_back(ui::AnyElement(settings::render_control_row(
+    out.push_back(settings::render_control_row_owned(
         app, "Memory", "Long-term memory shared across agents, seats and sessions, optional" + (host ? " on " + *host : std::string()),
-        true, {}, card(std::move(rows)))));
+        true, card(std::move(rows))));
   }
 
   const bool older = prefs && (!prefs->agent_rtk || !prefs->agent_caveman);

@@ -18,6 +18,7 @@
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/document_entries.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::editor {
@@ -54,10 +55,7 @@ bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) !=
 
 
 std::vector<std::string> document_titles(const PlaceContext& context) {
-  std::vector<std::string> titles;
-  for (const auto& d : context.documents)
-    if (d.kind == records::DocumentKind::Document) titles.push_back(d.title);
-  return titles;
+  return state::collect_document_titles(context.documents);
 }
 
 std::optional<std::string> workspace_of(const PlaceContext& context) {

@@ -309,8 +309,7 @@ bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
 void HomePage::set_launch_mode(bool chat, Cx& cx) {
   auto pick = effective_pick();
   if (!pick) return;
-  pick->mode = chat ? std::optional<std::string>("chat") : std::nullopt;
-  store_agent_pick(std::move(*pick), cx);
+  store_agent_pick(state::agent_pick::with_chat_mode(std::move(*pick), chat, *agent_options_), cx);
 }
 
 void HomePage::save_composer_state(Cx& cx) {

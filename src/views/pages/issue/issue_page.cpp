@@ -246,12 +246,8 @@ void IssuePage::set_context(std::vector<records::IssueEntry> issues, std::vector
 
 void IssuePage::hand_editors_context(Cx& cx) {
   std::optional<std::string> workspace;
-  std::vector<std::string> titles;
-  if (detail_) {
-    workspace = detail_->issue.workspace_id;
-    for (const auto& d : documents_)
-      if (d.workspace_id == *workspace && !is_folder(d)) titles.push_back(d.title);
-  }
+  if (detail_) workspace = detail_->issue.workspace_id;
+  const std::vector<std::string> titles = state::collect_workspace_document_titles(documents_, workspace);
   for (const auto* editor : {&description_, &comment_})
     editor->update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
       e.set_document_titles(titles);

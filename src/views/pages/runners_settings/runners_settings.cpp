@@ -310,8 +310,8 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   } else {
     auto hosts = ui::div().flex_col().gap(ui::rems(1));
     for (const auto& host : overview->hosts) hosts = std::move(hosts).child(render_host(host, overview->manager_id, cx));
-    column = std::move(column).child(settings::render_control_row_owned_description(
-        app, "Hosts", hosts_description, false, std::nullopt, ui::AnyElement(std::move(hosts))));
+    column = std::move(column).child(
+        settings::render_control_row_plain(app, "Hosts", hosts_description, false, ui::AnyElement(std::move(hosts))));
   }
 
   // "Add a host".
