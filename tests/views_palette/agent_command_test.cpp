@@ -168,6 +168,8 @@ TEST(AgentActions, Recognised) {
       // The member's name left bare, as a loosely quoted body writes it.
       {"curl http://h/api/spaces/s1/tabs --data '{kind: \"agent\"}'", "This agent is starting a new agent"},
       {"curl http://h/api/spaces/s1/tabs --data '{kind: \"terminal\"}'", "(none)"},
+      // Any white space in the body is left out, a no-break space too.
+      {"curl http://h/api/spaces/s1/tabs --data '{\"kind\":\u00a0\"agent\"}'", "This agent is starting a new agent"},
       {"make test", "(none)"},
   };
   for (const auto& c : cases) EXPECT_EQ(phrase(c.command), c.phrase) << c.command;

@@ -214,7 +214,8 @@ ui::AnyElement render_padded_indexed_row(ui::App& app, const ThemeMode& current,
 
 ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
                                       const ThemeMode& current, std::size_t columns,
-                                      std::shared_ptr<const ThemeChoice> on_choose) {
+                                      std::shared_ptr<const ThemeChoice> on_choose,
+                                      const state::theme::CustomTheme* custom) {
   const Look look(app);
   return ui::div()
       .flex_col()
@@ -225,7 +226,7 @@ ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, cons
                  .font_weight(500)
                  .text_color(hsla(look.c().fg_subtle()))
                  .child(ui::text(std::string(title))))
-      .child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose)));
+      .child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }
 
 }  // namespace views::blocks

@@ -54,7 +54,8 @@ ui::AnyElement render_padded_indexed_row(ui::App& app, const ThemeMode& current,
 // A gallery section: its title over its grid.
 ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
                                       const ThemeMode& current, std::size_t columns,
-                                      std::shared_ptr<const ThemeChoice> on_choose);
+                                      std::shared_ptr<const ThemeChoice> on_choose,
+                                      const state::theme::CustomTheme* custom = nullptr);
 
 // The thumbnail: a sidebar with a selected item and a pane with two tabs and text lines, all as
 // rounded bars in `palette`'s colours, filling its parent.

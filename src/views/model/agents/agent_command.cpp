@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "views/model/agents/agent_command.hpp"
@@ -489,11 +490,7 @@ std::vector<std::string> request_bodies(const std::vector<std::string>& args) {
 }
 
 bool body_asks_for_agent(std::string_view body) {
-  std::string squeezed;
-  for (char c : body) {
-    if (std::isspace(static_cast<unsigned char>(c))) continue;
-    squeezed += c == '\'' ? '"' : c;
-  }
+  const std::string squeezed = ::strings::strip_whitespace_unify_quotes(body);
   // The member with its name quoted, or bare as a shell's quoting can leave it.
   return squeezed.find("kind\":\"agent\"") != std::string::npos || squeezed.find("kind:\"agent\"") != std::string::npos;
 }

@@ -190,16 +190,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
       std::vector<ThemeCardEntry> entries;
       for (const auto& row : group.rows)
         entries.push_back({ThemeMode::of_gallery(row.position), std::string(row.label), std::string(row.description)});
-      groups = std::move(groups).child(ui::div()
-                                           .flex_col()
-                                           .gap(ui::rems(0.75f))
-                                           .child(ui::div()
-                                                      .text_size(look.px(12))
-                                                      .line_height(look.px(16))
-                                                      .font_medium()
-                                                      .text_color(hsla(c.fg_subtle()))
-                                                      .child(ui::text(std::string(group.label))))
-                                           .child(blocks::render_theme_card_grid(app, theme_.mode, entries, columns, choose, &theme_.custom)));
+      groups = std::move(groups).child(
+          blocks::render_gallery_section(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
     }
     grouped.body = ui::AnyElement(std::move(groups));
     sections.push_back(std::move(grouped));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "views/pages/pull_checks/checks_rows.hpp"
 
 namespace state::pull_checks {
 
@@ -115,13 +116,7 @@ bool contains_lowered(std::string_view text, std::string_view needle) {
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> find_matches(std::string_view text, std::string_view query) {
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  if (query.empty()) return out;
-  const std::string hay = core::to_lower_ascii(text);
-  const std::string pin = core::to_lower_ascii(query);
-  for (std::size_t at = hay.find(pin); at != std::string::npos; at = hay.find(pin, at + pin.size()))
-    out.emplace_back(at, at + pin.size());
-  return out;
+  return state::text::find_all_ignoring_case(text, query);
 }
 
 std::vector<LogMatch> find_log_matches(const records::CheckJobLog& log, std::string_view query) {

@@ -11,6 +11,7 @@
 #include "ui/kit/button.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
+#include "views/model/lists/word_lists.hpp"
 #include "views/model/settings/jump.hpp"
 #include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/rows.hpp"
@@ -68,9 +69,7 @@ std::vector<keymap::CommandBinding> ShortcutsSettings::bindings() const {
 }
 
 std::string ShortcutsSettings::command_title(std::string_view id) const {
-  for (const auto& c : commands_)
-    if (c.id == id) return c.title;
-  return std::string(id);
+  return shortcuts_settings::command_title(id, commands_);
 }
 
 void ShortcutsSettings::toggle_recording(const std::string& id, ui::Window& window, Cx& cx) {
@@ -189,8 +188,7 @@ ui::AnyElement ShortcutsSettings::render_command_row(const state::CommandSpec& c
 
   std::optional<std::string> note;
   if (conflict_here) {
-    std::vector<std::string> titles;
-    for (const auto& other : pending_conflict_->others) titles.push_back(command_title(other));
+    const auto titles = shortcuts_settings::command_titles(pending_conflict_->others, commands_);
     note = keymap::format_binding_text(pending_conflict_->binding, true) + " is also " + core::join(titles, ", ") + ".";
   } else if (std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return keymap::is_terminal_control_key(k, true); })) {
     note = "A terminal program uses this key: while a terminal has focus it keeps it.";
