@@ -235,7 +235,7 @@ core::Result<void> download_to_file(const Client& client, std::string_view path,
   auto sent = conn::send_get(*client, path, [&] { return over; }, sink);
   if (over) {
     discard();
-    return core::fail(remote::http::too_large_text(static_cast<std::size_t>(limit)));
+    return core::fail(remote::http::too_large_error(static_cast<std::size_t>(limit)));
   }
   if (!sent) {
     discard();

@@ -4,6 +4,7 @@
 #include "ui/ui.hpp"
 #include "ui/window_limits.hpp"
 #include "views/app_keys.hpp"
+#include "views/common/drafts.hpp"
 #include "views/root/app.hpp"
 #include "views/gallery/gallery.hpp"
 
@@ -50,7 +51,15 @@ void show_main_window(ui::App& app, const StartOptions& options) {
 }
 
 void register_app_handlers(ui::App& app, const StartOptions& options) {
-  app.on_action<views::app::Quit>([](const views::app::Quit&, ui::App& a) { a.quit(); });
+  app.on_action<views::app::Quit>([](const views::app::Quit&, ui::App& a) {
+    // Text the host has not confirmed: the window asks first, and its answer quits.
+    bool asked = false;
+    if (const auto windows = a.windows(); !windows.empty())
+      (void)a.update_window(windows.front(), [&](ui::Window& w, ui::App& ap) {
+        asked = !views::drafts::ask_before_closing(w, ap, "Quit", [](ui::Window&, ui::App& x) { x.quit(); });
+      });
+    if (!asked) a.quit();
+  });
   app.on_action<views::app::ShowWindow>([options](const views::app::ShowWindow&, ui::App& a) { show_main_window(a, options); });
 }
 

@@ -11,17 +11,31 @@ namespace records {
 namespace {
 // The cause every unreadable answer carries; it shows only in the logs' chains.
 constexpr std::string_view kUnreadable = "the host's answer could not be read";
+constexpr std::string_view kOversized = "the host's answer is too large";
+
+// Whether the innermost cause of `error` (not `error` itself) is the marker `marker`.
+bool has_marker(const core::AppError& error, std::string_view marker) {
+  for (const core::AppError* e = error.cause(); e; e = e->cause())
+    if (!e->cause() && e->message() == marker) return true;
+  return false;
+}
 }  // namespace
 
-core::AppError unreadable_answer(const json::Error& error) {
-  return core::AppError::wrap(core::AppError(std::string(kUnreadable)), error.text());
+core::AppError unreadable_answer(const json::Error& error) { return unreadable_answer(error.text()); }
+
+core::AppError unreadable_answer(std::string detail) {
+  return core::AppError::wrap(core::AppError(std::string(kUnreadable)), std::move(detail));
 }
 
 bool is_unreadable_answer(const core::AppError& error) {
-  for (const core::AppError* e = &error; e; e = e->cause())
-    if (!e->cause() && e->message() == kUnreadable && e != &error) return true;
-  return false;
+  return has_marker(error, kUnreadable) || has_marker(error, kOversized);
 }
+
+core::AppError oversized_answer(std::string text) {
+  return core::AppError::wrap(core::AppError(std::string(kOversized)), std::move(text));
+}
+
+bool is_oversized_answer(const core::AppError& error) { return has_marker(error, kOversized); }
 
 json::Value copy_value(const json::Value& value) {
   switch (value.kind()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/error.hpp"
 #include "json/error.hpp"
 
@@ -8,7 +10,14 @@ namespace records {
 // A host's answer that could not be read as its record (not JSON, or not the record's shape):
 // the read failure's text, marked so that a view can tell it from a host that did not answer.
 core::AppError unreadable_answer(const json::Error& error);
-// Whether `error` is (or wraps) such a failure.
+// The same for an answer that broke before it could be read at all (cut short, not HTTP, a bad
+// chunk): `detail` says how.
+core::AppError unreadable_answer(std::string detail);
+// Whether `error` is (or wraps) such a failure; an oversized answer is one too.
 bool is_unreadable_answer(const core::AppError& error);
+
+// An answer refused for its size: `text` says so in full ("the host's answer is larger than ...").
+core::AppError oversized_answer(std::string text);
+bool is_oversized_answer(const core::AppError& error);
 
 }  // namespace records

@@ -10,6 +10,7 @@
 #include "core/base64.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
+#include "records/unreadable.hpp"
 #include "remote/encoding.hpp"
 #include "remote/event_stream.hpp"
 #include "remote/http_stream.hpp"
@@ -179,7 +180,6 @@ void forget_route(HostConnection& c) {
 core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view method, std::string_view path,
                                            const std::optional<std::string>& body,
                                            const std::optional<std::string>& content_type, std::size_t limit) {
-  const std::string too_large = http::too_large_text(limit);
   // Paths (some of them named by the host) are appended to the route's address: one that does
   // not start with "/" could change the address itself ("@elsewhere/").
   if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
@@ -214,8 +214,9 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       note_status(c, outcome->status);
       return outcome;
     }
-    // The route works; asking again would only bring the same oversized answer.
-    if (outcome.error().message() == too_large) return outcome;
+    // The route works (the host answered there, too much or cut short); asking again would only
+    // bring the same answer.
+    if (records::is_unreadable_answer(outcome.error())) return outcome;
     forget_route(c);
     last = outcome.error();
   }
@@ -246,7 +247,8 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
   {
     std::lock_guard lock(c.health_mutex_);
     c.health_.in_flight.erase(number);
-    if (outcome) {
+    // A host that answered, however badly, is up: what it sent is the failure, not its absence.
+    if (outcome || records::is_unreadable_answer(outcome.error())) {
       c.health_.last_success = core::now();
       c.health_.failing = false;
       c.health_.failures = 0;
@@ -307,7 +309,7 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
       } else if (auto* chunk = std::get_if<relay::ResponseEvent::Chunk>(&event->event)) {
         if (collecting) {
           if (chunk->bytes.size() > http::kRefusalLimit - std::min(http::kRefusalLimit, collecting->body.size()))
-            return finish(core::fail(http::too_large_text(http::kRefusalLimit)));
+            return finish(core::fail(http::too_large_error(http::kRefusalLimit)));
           collecting->body += chunk->bytes;
         } else if (sink)
           sink(chunk->bytes);

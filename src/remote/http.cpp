@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/text.hpp"
+#include "records/unreadable.hpp"
 #include "remote/curl_calls.hpp"
 
 namespace remote::http {
@@ -94,6 +95,8 @@ std::string too_large_text(std::size_t limit) {
   return fmt::format("the host's answer is larger than {} bytes", limit);
 }
 
+core::AppError too_large_error(std::size_t limit) { return records::oversized_answer(too_large_text(limit)); }
+
 std::string content_type_of(const char* header) {
   if (!header) return "text/plain";
   std::string_view v(header);
@@ -163,7 +166,10 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   // A declared length over the limit is refused before any of the body is read.
   lib().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   const CURLcode rc = lib().easy_perform(h);
-  if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_text(limit));
+  if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_error(limit));
+  // The host answered, but the answer broke off or is not HTTP: not a host that is away.
+  if (rc == CURLE_PARTIAL_FILE || rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_BAD_CONTENT_ENCODING)
+    return core::fail(records::unreadable_answer(failure_text(rc, errbuf)));
   if (rc != CURLE_OK) return core::fail(failure_text(rc, errbuf));
   long status = 0;
   lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -255,7 +261,7 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
   lib().easy_setopt(h, CURLOPT_XFERINFODATA, &st);
   const CURLcode rc = lib().easy_perform(h);
   if (st.stopped) return http_stream::Finished{};
-  if (st.too_large) return core::fail(too_large_text(kRefusalLimit));
+  if (st.too_large) return core::fail(too_large_error(kRefusalLimit));
   if (rc != CURLE_OK) {
     if (rc == CURLE_OPERATION_TIMEDOUT && st.head_seen) return core::fail("the host stopped answering");
     return core::fail(failure_text(rc, errbuf));

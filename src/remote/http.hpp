@@ -36,6 +36,8 @@ inline constexpr std::size_t kRefusalLimit = std::size_t(1) << 20;
 
 // "the host's answer is larger than {limit}", the limit in MiB when it is a whole number of them.
 std::string too_large_text(std::size_t limit);
+// That text as the failure of an answer refused for its size (records::is_oversized_answer).
+core::AppError too_large_error(std::size_t limit);
 
 struct Options {
   std::chrono::milliseconds connect_timeout{5000};

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/text.hpp"
+#include "records/unreadable.hpp"
 #include "remote/http.hpp"
 
 namespace remote::http_stream {
@@ -29,6 +30,12 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kSendTimeoutS = 10;
 
 std::string sys_error(int err) { return std::strerror(err); }
+
+// An answer that the host sent but that broke before it could be read (cut short, not HTTP):
+// named as such, so that it is not taken for a host that did not answer.
+std::unexpected<core::AppError> broken(std::string detail) {
+  return std::unexpected(records::unreadable_answer(std::move(detail)));
+}
 
 class Socket {
  public:
@@ -165,7 +172,7 @@ core::Result<Head> parse_head(std::string_view raw) {
       if (i > start) words.push_back(first.substr(start, i - start));
     }
     auto status = words.size() >= 2 ? parse_unsigned(words[1], 10) : std::nullopt;
-    if (!status || *status > 65535) return core::fail(fmt::format("not an HTTP answer: {}", first));
+    if (!status || *status > 65535) return broken(fmt::format("not an HTTP answer: {}", first));
     head.status = static_cast<std::uint16_t>(*status);
     head.closes = words[0] != "HTTP/1.1";
   }
@@ -201,7 +208,7 @@ core::Result<bool> BodyDecoder::collect_line(std::string_view& piece) {
   const auto lf = piece.find('\n');
   const std::string_view part = piece.substr(0, lf);
   if (part.size() > kLineLimit - line_.size())
-    return core::fail(fmt::format("the host sent a {} line longer than {} bytes",
+    return broken(fmt::format("the host sent a {} line longer than {} bytes",
                                   chunk_ == Chunk::Trailer ? "trailer" : "chunk size", kLineLimit));
   line_.append(part);
   if (lf == std::string_view::npos) {
@@ -240,7 +247,7 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
         if (auto semi = text.find(';'); semi != std::string::npos) text.resize(semi);
         const std::string size_text(core::trim(text));
         auto size = parse_unsigned(size_text, 16);
-        if (!size) return core::fail(fmt::format("a bad chunk size: {}", size_text));
+        if (!size) return broken(fmt::format("a bad chunk size: {}", size_text));
         if (*size > 0) {
           chunk_ = Chunk::Data;
           left_ = *size;
@@ -369,7 +376,7 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
       head_buf.append(piece);
       const std::size_t end = head_buf.find("\r\n\r\n");
       if (end == std::string::npos) {
-        if (head_buf.size() > kHeadLimit) return core::fail("the host's answer has no end to its headers");
+        if (head_buf.size() > kHeadLimit) return broken("the host's answer has no end to its headers");
         continue;
       }
       auto parsed = parse_head(std::string_view(head_buf).substr(0, end));
@@ -382,13 +389,13 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
       const std::string rest = head_buf.substr(end + 4);
       head_buf.clear();
       if (auto fed = decoder->feed(rest, sink()); !fed) return std::unexpected(fed.error());
-      if (too_large) return core::fail(http::too_large_text(http::kRefusalLimit));
+      if (too_large) return core::fail(http::too_large_error(http::kRefusalLimit));
       if (decoder->done()) return finish();
       continue;
     }
     if (!ended)
       if (auto fed = decoder->feed(piece, sink()); !fed) return std::unexpected(fed.error());
-    if (too_large) return core::fail(http::too_large_text(http::kRefusalLimit));
+    if (too_large) return core::fail(http::too_large_error(http::kRefusalLimit));
     if (decoder->done() || ended) return finish();
   }
 }
@@ -497,10 +504,11 @@ struct Exchange {
 Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::string>& body, std::string_view method,
                   const FetchLimits& limits, const Deadline& deadline) {
   Exchange out;
-  const auto fail = [&](std::string text) {
-    out.answer = core::fail(std::move(text));
+  const auto fail_with = [&](core::AppError error) {
+    out.answer = core::fail(std::move(error));
     return std::move(out);
   };
+  const auto fail = [&](std::string text) { return fail_with(core::AppError(std::move(text))); };
   {
     const int left = deadline.left_ms();
     const int send_ms = left < 0 ? kSendTimeoutS * 1000 : std::max(1, std::min(left, kSendTimeoutS * 1000));
@@ -530,7 +538,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
     for (;;) {
       const std::size_t end = head_buf.find("\r\n\r\n");
       if (end == std::string::npos) {
-        if (head_buf.size() > kHeadLimit) return core::fail("the host's answer has no end to its headers");
+        if (head_buf.size() > kHeadLimit) return broken("the host's answer has no end to its headers");
         return {};
       }
       auto parsed = parse_head(std::string_view(head_buf).substr(0, end));
@@ -547,7 +555,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
         decoder = BodyDecoder::chunked();
       } else if (head->content_length) {
         // A declared length over the limit is refused before any of the body is read.
-        if (*head->content_length > limits.body_limit) return core::fail(http::too_large_text(limits.body_limit));
+        if (*head->content_length > limits.body_limit) return core::fail(http::too_large_error(limits.body_limit));
         decoder = BodyDecoder::length(*head->content_length);
       } else {
         decoder = BodyDecoder::until_close();
@@ -583,7 +591,8 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
       if (!head) return fail("the host closed the connection before answering");
       // Only an answer without a stated length ends with its connection.
       if (!decoder->done()) {
-        if (head->chunked || head->content_length) return fail("the host closed the connection before the whole answer");
+        if (head->chunked || head->content_length)
+          return fail_with(records::unreadable_answer(std::string("the host closed the connection before the whole answer")));
       }
       break;
     }
@@ -591,11 +600,11 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
     const std::string_view piece(buf, static_cast<std::size_t>(n));
     if (!head) {
       head_buf.append(piece);
-      if (auto taken = take_head(); !taken) return fail(taken.error().message());
+      if (auto taken = take_head(); !taken) return fail_with(taken.error());
     } else if (auto fed = decoder->feed(piece, collect); !fed) {
-      return fail(fed.error().message());
+      return fail_with(fed.error());
     }
-    if (too_large) return fail(http::too_large_text(limits.body_limit));
+    if (too_large) return fail_with(http::too_large_error(limits.body_limit));
   }
   out.reusable = !until_close && !head->closes && head->status != 101;
   out.answer = std::move(answer);

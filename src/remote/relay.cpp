@@ -307,7 +307,7 @@ core::Result<RelayAnswer> request(const RelaySession& session, std::string_view 
     return core::fail(end->error.value_or(std::string(kClosedText)));
   if (std::holds_alternative<ResponseEvent::Chunk>(first->event)) return core::fail("the host answered out of order");
   auto& head = std::get<ResponseEvent::Head>(first->event);
-  const auto too_large = [&] { return core::fail(http::too_large_text(limit)); };
+  const auto too_large = [&] { return core::fail(http::too_large_error(limit)); };
   if (head.body.size() > limit) return too_large();
   RelayAnswer answer{head.status, std::move(head.content_type), std::move(head.body)};
   if (!head.stream) return answer;

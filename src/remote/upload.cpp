@@ -89,7 +89,7 @@ core::Result<connection::HostResponse> send_direct(const std::string& url, std::
   lib().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 45L);
   const CURLcode code = lib().easy_perform(c);
   if (reader.error) return core::fail(*reader.error);
-  if (answer.over) return core::fail(http::too_large_text(http::kAnswerLimit));
+  if (answer.over) return core::fail(http::too_large_error(http::kAnswerLimit));
   if (code != CURLE_OK) return core::fail(errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(code)));
   long status = 0;
   lib().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

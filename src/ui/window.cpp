@@ -247,6 +247,10 @@ void Window::set_title(const std::string& title) {
   if (platform_) platform_->set_title(shown);
 }
 void Window::close() { app_.close_window(handle_); }
+void Window::request_close() {
+  if (close_request_ && !close_request_(*this, app_)) return;
+  close();
+}
 
 namespace {
 Subscription add_window_observer(

@@ -162,6 +162,11 @@ class Window {
   void toggle_fullscreen();
   void set_title(const std::string& title);
   void close();
+  // Asked when the user asks the window to close (its close button, the desktop's close): false
+  // keeps it open, the handler then asking the user and closing it with `close` itself.
+  void set_close_request(std::function<bool(Window&, App&)> allow) { close_request_ = std::move(allow); }
+  // What the desktop's close does: closes unless the handler keeps the window open.
+  void request_close();
   PlatformWindow& platform_window() { return *platform_; }
 
   // Platform callbacks.
@@ -448,6 +453,7 @@ class Window {
   std::vector<DeferredDraw> deferred_;
   std::unordered_set<EntityId> rendered_views_;
   std::vector<std::function<void(Window&, App&)>> next_frame_;
+  std::function<bool(Window&, App&)> close_request_;
   std::vector<std::function<void(Window&, App&)>> before_first_frame_;
   std::vector<std::function<bool(std::uint64_t, Window&, App&)>> hovered_watch_;
   std::vector<std::function<void(Window&, App&)>> presented_;

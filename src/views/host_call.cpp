@@ -2,21 +2,19 @@
 
 #include <fmt/format.h>
 
-#include "records/unreadable.hpp"
+#include "api/failure.hpp"
 #include "ui/kit/root.hpp"
 
 namespace views {
 
 std::string format_failure_text(std::string_view title, const core::AppError& error) {
+  // The host's own words stand as they came; the program's are a sentence's end.
   if (const core::HostApiError* host = error.host_error()) {
     if (host->is_unauthorized()) return fmt::format("{}: {}", title, error.message());
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status < 500 && !status.message.empty()) return fmt::format("{}: {}", title, status.message);
   }
-  // The host answered, with something that is not what it should send: say so rather than
-  // blame the connection.
-  if (records::is_unreadable_answer(error)) return fmt::format("{}: the host's answer could not be read.", title);
-  return fmt::format("{}: the server did not answer.", title);
+  return fmt::format("{}: {}.", title, api::failure_reason(error));
 }
 
 void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error) {

@@ -16,9 +16,8 @@
 // shows it. A view (or window) that is gone by then never sees the result.
 namespace views {
 
-// The notice text of a failed change: "<title>: <host's message>" for a host status below 500 with
-// a message, "<title>: <the error's own text>" for a device the host does not accept, "<title>: the
-// host's answer could not be read." for an unreadable answer, else "... the server did not answer."
+// The notice text of a failed change: "<title>: " and the failure's reason (`api::failure_reason`),
+// followed by a full stop where the reason is the program's words rather than the host's.
 std::string format_failure_text(std::string_view title, const core::AppError& error);
 
 // Shows the failure as a window notification (through the window's root container).

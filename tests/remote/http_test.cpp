@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "records/unreadable.hpp"
 #include "remote/http.hpp"
 #include "remote/http_stream.hpp"
 #include "support/fake_host.hpp"
@@ -283,6 +284,11 @@ TEST(HttpAgent, PlainAddressesGiveWholeAnswersOfEveryShape) {
     if (!c.error.empty()) {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().message(), c.error);
+      // A host that answered, but with an answer that cannot be taken, is never one that did
+      // not answer: the views word the two apart.
+      const bool answered = c.error != "the host closed the connection before answering";
+      EXPECT_EQ(records::is_unreadable_answer(r.error()), answered);
+      EXPECT_EQ(records::is_oversized_answer(r.error()), c.error.find("larger than") != std::string::npos);
       continue;
     }
     ASSERT_TRUE(r) << r.error().message();

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "views/root/app.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
 #include "views/app_keys.hpp"
+#include "views/common/drafts.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
@@ -116,6 +118,59 @@ struct RootView : ::testing::Test {
     o.window.draw();
   }
 };
+
+// Text the host never confirmed: the start opens its page, and the window's close asks first,
+// closing only from the question's confirm; with nothing unconfirmed it closes at once.
+TEST_F(RootView, UnconfirmedTextOpensItsPageAtTheStartAndTheCloseAsksFirst) {
+  h.host.set_records("documents", R"({"w1": [{"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document",
+      "title": "Roadmap", "links": [], "position": 1.0, "createdAt": 1, "updatedAt": 2}]})");
+  h.host.set_records("document-contents", R"({"d1": "# Goals"})");
+  views::drafts::Drafts::keep(h.app(), "document:d1", "Roadmap", {{"content", "# Goals, still mine"}});
+  VasdelApp::StartValues start;
+  start.workspace = "w1";
+  auto o = open(start);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return root(o).page().kind == PageKind::Editor;
+  }));
+  const auto handle = o.window.window().handle();
+  o.window.window().request_close();
+  o.window.draw();
+  ASSERT_TRUE(h.app().window(handle));
+  EXPECT_TRUE(o.window.find_text("Close with unsaved text?").has_value());
+  ASSERT_TRUE(o.window.click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return h.app().window(handle) == nullptr; }));
+
+  views::drafts::Drafts::confirm(h.app(), "document:d1");
+  auto again = open();
+  const auto second = again.window.window().handle();
+  again.window.window().request_close();
+  EXPECT_EQ(h.app().window(second), nullptr);
+}
+
+// The issues page without its list says why (an answer cut short is the host's answer, not a
+// silent host), and Retry has the list fetched again.
+TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
+  h.host.route("GET", "/api/issues", [](const test_support::Request&) {
+    return test_support::Response::json(R"([{"id": "i1", "identifier": "ACM-1", "title": "Fix the lo)");
+  });
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  open_location(o, views::page_location::Issues{"active"});
+  constexpr const char* kSaid = "Could not load the issues: the host's answer could not be read.";
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text(kSaid).has_value();
+  }));
+  (void)o.window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-issues-page-failed.png");
+  h.host.route("GET", "/api/issues", [](const test_support::Request&) { return test_support::Response::json("[]"); });
+  ASSERT_TRUE(o.window.click("load-failed-retry"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("issues-empty").has_value();
+  }));
+  EXPECT_FALSE(o.window.find_text(kSaid).has_value());
+}
 
 // Finishing the onboarding drops it and has the views that list tabs fetch them again, once.
 TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {

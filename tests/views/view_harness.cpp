@@ -1,9 +1,14 @@
 #include "view_harness.hpp"
 
+#include <unistd.h>
+
+#include <atomic>
+
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/assets.hpp"
+#include "views/common/drafts.hpp"
 
 namespace views_test {
 
@@ -14,6 +19,17 @@ ViewHarness::ViewHarness() {
   h.name = host.options().name;
   h.urls = {host.url()};
   views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  static std::atomic<unsigned> made{0};
+  drafts_file = std::filesystem::temp_directory_path() /
+                ("vasdel-test-drafts-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".json");
+  views::drafts::Drafts::use_file(t.app(), drafts_file);
+}
+
+ViewHarness::~ViewHarness() {
+  // The app's last writes land before the file goes.
+  views::drafts::Drafts::flush(t.app());
+  std::error_code ignored;
+  std::filesystem::remove(drafts_file, ignored);
 }
 
 bool ViewHarness::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {

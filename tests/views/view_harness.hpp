@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,9 +21,15 @@ namespace views_test {
 class ViewHarness {
  public:
   ViewHarness();
+  ~ViewHarness();
+  ViewHarness(const ViewHarness&) = delete;
+  ViewHarness& operator=(const ViewHarness&) = delete;
 
   test_support::FakeHost host;
   ui::harness::TestApp t;
+  // The drafts file of this harness's app, a file of its own (removed with the harness) so that
+  // no test reads another's unsaved text; a test of a restart points a second app at it.
+  std::filesystem::path drafts_file;
   ui::App& app() { return t.app(); }
 
   template <typename V, typename F>

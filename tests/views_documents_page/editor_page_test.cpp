@@ -10,6 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/texts.hpp"
+#include "views/common/drafts.hpp"
 #include "views/pages/editor/attachments/attachments.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -221,6 +222,61 @@ TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
   // The next edit tries again.
   type_in_block(0, "?");
   EXPECT_EQ(read().save_state(), SaveState::Saving);
+}
+
+// What the host refuses stays on this computer (owner-only), the window asks before closing it
+// away, and the next start shows it again as unsaved until the host takes it.
+TEST_F(EditorPageScreen, RefusedTextIsKeptAskedAboutAndOfferedAgainAfterARestart) {
+  open("d1", context_of_w1());
+  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(500, "disk full"); });
+  type_in_block(0, "!");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().save_state() == SaveState::Failed;
+  }));
+  EXPECT_FALSE(window->find_text("Saved").has_value());
+  ASSERT_TRUE(h.run_until([&] { return fs::exists(h.drafts_file); }));
+  views::drafts::Drafts::flush(h.app());
+  EXPECT_EQ(fs::status(h.drafts_file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream in(h.drafts_file);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("# Goals!"), std::string::npos) << kept;
+  EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
+
+  // Closing asks, naming the document; only the confirm closes.
+  bool closed = false;
+  EXPECT_FALSE(views::drafts::ask_before_closing(window->window(), h.app(), "Close window",
+                                                 [&](ui::Window&, ui::App&) { closed = true; }));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Close with unsaved text?").has_value());
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return closed; }));
+
+  // The next start, against a host that takes it: the page opens with the kept text, says so
+  // and never shows it as saved; "Save now" sends it and the draft goes.
+  views_test::ViewHarness next;
+  views::drafts::Drafts::use_file(next.app(), h.drafts_file);
+  next.host.seed(kSeed);
+  auto [w2, p2] = next.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(next.app()), "d1", {}, cx); },
+                                        {720, 560});
+  ASSERT_TRUE(next.run_until([&] {
+    w2.draw();
+    return p2.read(next.app()).restored_draft();
+  }));
+  EXPECT_TRUE(next.app().read(p2.read(next.app()).editor()).export_markdown(next.app()).starts_with("# Goals!\n"));
+  EXPECT_TRUE(w2.find("draft-restored").has_value());
+  EXPECT_FALSE(w2.find_text("Saved").has_value());
+  EXPECT_EQ(next.requests_to("PATCH"), 0u) << "nothing is sent before the user says so";
+  next.save_both_themes(w2, std::string(VASDEL_BINARY_DIR) + "/views-documents-editor-restored");
+  ASSERT_TRUE(w2.click("draft-save"));
+  ASSERT_TRUE(next.run_until([&] {
+    w2.draw();
+    return p2.read(next.app()).save_state() == SaveState::Saved;
+  }));
+  EXPECT_EQ(next.requests_to("PATCH /api/documents/d1"), 1u);
+  EXPECT_FALSE(views::drafts::Drafts::any_unconfirmed(next.app()));
+  views::drafts::Drafts::flush(next.app());
+  ASSERT_TRUE(next.run_until([&] { return !fs::exists(h.drafts_file); }));
 }
 
 TEST_F(EditorPageScreen, AnUntitledEmptyDocumentShowsThePlaceholderAndFocusesTheTitle) {
@@ -864,8 +920,9 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
     LoadState state;
   };
   const std::vector<Case> cases = {
+      // The host answered: what went wrong is its answer, not the connection.
       {"malformed", test_support::Response::json("{\"id\": 5"), "load-failed-retry",
-       "Could not load this document: the server did not answer.", LoadState::Failed},
+       "Could not load this document: the host's answer could not be read.", LoadState::Failed},
       {"server error", test_support::Response::error(500, "database locked"), "load-failed-retry",
        "Could not load this document: the server did not answer.", LoadState::Failed},
       {"missing", test_support::Response::error(404, "document not found"), "editor-missing",

@@ -526,6 +526,52 @@ TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
   EXPECT_NEAR(fit->centre.y, (min_y + max_y) / 2, 0.01f);
 }
 
+// Before the first graph the page says it is coming; an answer that fails says why in words,
+// and Retry asks again.
+TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
+  struct Case {
+    const char* name;
+    Response answer;
+    const char* shown;
+  };
+  Response cut;
+  cut.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n{\"nodes\": [{\"id\": \"doc-1\"";
+  const Case cases[] = {
+      {"cut short", cut, "Could not load the graph: the host's answer could not be read."},
+      {"truncated JSON", Response::json(R"({"nodes": [{"id": "doc-1", "kind": "docu)"),
+       "Could not load the graph: the host's answer could not be read."},
+      {"wrong types", Response::json(R"({"nodes": 5, "edges": "none"})"),
+       "Could not load the graph: the host's answer could not be read."},
+      {"refused", Response::error(503, "starting"), "Could not load the graph: the server did not answer."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness local;
+    local.host.route("GET", "/api/graph", [answer = c.answer](const Request&) { return answer; });
+    auto [w, v] = local.open<gp::GraphPage>(
+        [&](auto& cx) { return gp::GraphPage(views::host_api(local.app()), dir / "graph.json", cx); }, {900, 600});
+    v.update(local.app(), [](gp::GraphPage& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+    // The answer cannot have been taken before the loop runs again.
+    w.draw();
+    EXPECT_TRUE(w.find("graph-loading").has_value());
+    ASSERT_TRUE(local.run_until([&] {
+      w.draw();
+      return w.find_text(c.shown).has_value();
+    }));
+    EXPECT_FALSE(w.find("graph-loading").has_value());
+    (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-graph-page-failed-" + std::string(c.name) + ".png");
+    local.host.route("GET", "/api/graph", [](const Request&) {
+      return Response::json(R"({"nodes": [{"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 0}], "edges": []})");
+    });
+    ASSERT_TRUE(w.click("load-failed-retry"));
+    ASSERT_TRUE(local.run_until([&] {
+      w.draw();
+      return v.read(local.app()).graph().has_value();
+    }));
+    EXPECT_FALSE(w.find("load-failed").has_value());
+  }
+}
+
 TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {
   open(std::nullopt);
   ASSERT_TRUE(settle([&] { return window->find("graph-empty-new-document").has_value(); }));

@@ -534,6 +534,31 @@ TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
   }));
 }
 
+// An answer on its way shows the page's placeholder lines, not a blank page; one cut short says
+// the host's answer could not be read.
+TEST_F(IssuePageTest, ASlowAnswerShowsTheIssueComingAndACutOneSaysSo) {
+  test_support::Response cut;
+  cut.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 300\r\n\r\n{\"issue\": {\"id\": \"i2\"";
+  h.host.route("GET", "/api/issues/{id}", [cut](const test_support::Request&) { return cut; });
+  ui::kit::init(h.app());
+  ASSERT_TRUE(h.host.seed(kHost));
+  window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
+    page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), "i2", cx); });
+    root = ui::kit::make_root(win, app, ui::AnyView(page));
+    return ui::AnyView(*root);
+  }));
+  // The first frame asked; the answer cannot have been taken before the loop runs again.
+  w().draw();
+  EXPECT_TRUE(w().find("issue-loading"));
+  EXPECT_EQ(p().load_state(), IssueLoadState::Loading);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return p().load_state() == IssueLoadState::Failed;
+  }));
+  EXPECT_TRUE(w().find_text("Could not load this issue: the host's answer could not be read."));
+  EXPECT_FALSE(w().find("issue-loading"));
+}
+
 TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {
   open("i2");
   click("issue-due");

@@ -159,7 +159,17 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
   EXPECT_TRUE(w().find_text("Active"));
   EXPECT_FALSE(w().find("issues-empty"));
   EXPECT_FALSE(w().find("issues-scroll"));
+  // Until the list comes the page says it is coming, and why when it does not.
+  EXPECT_TRUE(w().find("issues-loading"));
+  page.update(h.app(), [](IssuesPage& shown, IssuesPage::Cx& cx) {
+    shown.set_issues_failure(std::string("the host's answer is larger than 32 MiB"), cx);
+  });
+  draw();
+  EXPECT_TRUE(w().find_text("Could not load the issues: the host's answer is larger than 32 MiB."));
+  EXPECT_TRUE(w().find("load-failed-retry"));
+  EXPECT_FALSE(w().find("issues-loading"));
   hand_over();
+  EXPECT_FALSE(w().find("load-failed")) << "a list shown replaces the failure";
   // The unknown id shows "Active": todo and in progress, in the status order.
   ASSERT_TRUE(shows("issues-group-status:in_progress"));
   ASSERT_TRUE(shows("issues-group-status:todo"));

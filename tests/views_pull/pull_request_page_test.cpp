@@ -288,6 +288,28 @@ TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
   EXPECT_FALSE(o.window.find("pr-open-forge").has_value());
 }
 
+// An answer cut short or of the wrong types says so in words, the parser's detail after them.
+TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSo) {
+  const std::pair<const char*, const char*> answers[] = {
+      {"cut short", R"({"number": 42, "title": "Fix the lo)"},
+      {"wrong types", R"({"number": "forty-two", "title": 7})"},
+  };
+  for (const auto& [name, body] : answers) {
+    SCOPED_TRACE(name);
+    TempAppData data("pr-page-unreadable");
+    views_test::ViewHarness h;
+    h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}",
+                 [body = std::string(body)](const Request&) { return Response::json(body); });
+    auto o = open_page(h);
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
+    const auto* failure = std::get_if<std::string>(&o.page().pull_request());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->starts_with("The host's answer could not be read (")) << *failure;
+    EXPECT_TRUE(failure->ends_with(").")) << *failure;
+    EXPECT_TRUE(o.window.find_text(*failure).has_value());
+  }
+}
+
 TEST(PullRequestPage, CommitsAndConversation) {
   TempAppData data("pr-page-commits");
   views_test::ViewHarness h;

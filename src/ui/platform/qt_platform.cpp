@@ -275,11 +275,10 @@ class QtRasterWindow final : public QRasterWindow {
     if (owner_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
       owner_->on_active_changed(e->type() == QEvent::WindowActivate);
     if (owner_ && e->type() == QEvent::Close) {
-      ui::Window* w = owner_;
-      owner_ = nullptr;
+      // The window's own close decides (it may ask first); the platform window stays until then.
       e->ignore();
-      QTimer::singleShot(0, [h = w->handle(), app = &w->app()] {
-        if (ui::Window* win = app->window(h)) win->close();
+      QTimer::singleShot(0, [h = owner_->handle(), app = &owner_->app()] {
+        if (ui::Window* win = app->window(h)) win->request_close();
       });
       return true;
     }

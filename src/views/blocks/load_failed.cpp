@@ -7,18 +7,21 @@
 
 namespace views::blocks {
 
-ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, ui::Handler<ui::ClickEvent> on_retry) {
+ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
+                                  ui::Handler<ui::ClickEvent> on_retry) {
   const Look look(app);
   std::string line = "Could not load ";
   line += subject;
-  line += ": the server did not answer.";
+  line += ": ";
+  line += reason;
+  line += '.';
   return ui::AnyElement(ui::div()
                             .id("load-failed")
                             .p(ui::rems(2))
                             .flex_col()
                             .items_start()
                             .gap(ui::rems(0.75f))
-                            .child(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(line))))
+                            .child(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(line)).whitespace_normal()))
                             .child(ui::kit::button("load-failed-retry", "Retry")
                                        .cursor(ui::Cursor::PointingHand)
                                        .on_click(std::move(on_retry))));

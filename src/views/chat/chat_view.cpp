@@ -12,6 +12,7 @@
 #include "views/chat/detail/agent_switch.hpp"
 #include "ui/long_job.hpp"
 #include "views/common/agent_menus.hpp"
+#include "views/common/drafts.hpp"
 #include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
 
@@ -61,6 +62,11 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
       input_, [](ChatView& view, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& vcx) {
         view.handle_input_event(e, vcx);
       }));
+  // What was typed here and never reached the agent comes back into the composer.
+  if (const auto* draft = drafts::Drafts::find(cx.app(), draft_key()); draft && draft->field("message")) {
+    const std::string text = *draft->field("message");
+    input_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(text, icx); });
+  }
   load_chat(cx);
   load_context(cx);
   events_task_ =
@@ -129,7 +135,12 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
   cx.notify();
 }
 
-void ChatView::apply_send_result(std::optional<core::AppError> error, Cx& cx) {
+std::string ChatView::draft_key() const { return "chat:" + conversation_id_; }
+
+void ChatView::apply_send_result(std::optional<core::AppError> error, const std::string& text, Cx& cx) {
+  if (sends_in_flight_ > 0) --sends_in_flight_;
+  // Taken: the kept copy goes, unless the composer holds newer text by now.
+  if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
   if (error) apply_stream_event(reply_, reply_event::Failed{error->message()});
   state::changes::bump_topic(state::changes::Topic::conversations);
   cx.notify();
@@ -140,14 +151,17 @@ void ChatView::send_message(OutgoingMessage message, Cx& cx) {
   for (const auto& [id, m] : messages_) after = std::max(after, m.seq);
   apply_stream_event(reply_, reply_event::Sent{message, after});
   follow_tail_ = true;
+  // Kept on this computer until the host took it.
+  drafts::Drafts::keep(cx.app(), draft_key(), "a message to the agent", {{"message", message.text}});
+  ++sends_in_flight_;
   cx.notify();
   tasks::start_view_task(
       cx,
       [host = host_, id = conversation_id_, text = message.text, files = to_attached(message.attachments)] {
         return api::client::send_chat_message(host, id, text, files);
       },
-      [](ChatView& view, core::Result<void> result, Cx& vcx) {
-        view.apply_send_result(result ? std::nullopt : std::optional<core::AppError>(result.error()), vcx);
+      [text = message.text](ChatView& view, core::Result<void> result, Cx& vcx) {
+        view.apply_send_result(result ? std::nullopt : std::optional<core::AppError>(result.error()), text, vcx);
       })
       .detach();
 }
@@ -160,7 +174,14 @@ void ChatView::submit_input(Cx& cx) {
   send_message(std::move(*outgoing), cx);
 }
 
-void ChatView::handle_input_event(const ui::kit::InputChangeEvent&, Cx& cx) { cx.notify(); }
+void ChatView::handle_input_event(const ui::kit::InputChangeEvent&, Cx& cx) {
+  // What is typed is kept as it is typed; an emptied composer drops it, unless a message sent
+  // from it still waits for the host's answer.
+  const std::string& text = cx.app().read(input_).text();
+  if (!text.empty()) drafts::Drafts::keep(cx.app(), draft_key(), "a message to the agent", {{"message", text}});
+  else if (sends_in_flight_ == 0) drafts::Drafts::confirm(cx.app(), draft_key());
+  cx.notify();
+}
 
 void ChatView::handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx) {
   if (!event.secondary) submit_input(cx);

@@ -137,7 +137,10 @@ class ChatView {
   void apply_context(core::Result<std::optional<records::AgentContext>> context,
                      core::Result<records::AgentOptionsCatalog> options, Cx& cx);
   void apply_live_item(records::ChatLiveEvent event, Cx& cx);
-  void apply_send_result(std::optional<core::AppError> error, Cx& cx);
+  // `text`: the message the answer is for.
+  void apply_send_result(std::optional<core::AppError> error, const std::string& text, Cx& cx);
+  // The drafts' key of what the composer holds and what it sent unanswered (`common/drafts.hpp`).
+  std::string draft_key() const;
   void add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window, Cx& cx);
 
   const std::string& conversation_id() const { return conversation_id_; }
@@ -170,6 +173,8 @@ class ChatView {
   std::optional<records::AgentContext> context_;
   std::string conversation_id_;
   std::vector<PendingAttachment> attachments_;
+  // Messages sent and not answered yet: the composer's draft stays until the host took them.
+  std::uint32_t sends_in_flight_ = 0;
   std::optional<std::string> tool_;
   std::optional<records::ChatHistory> history_;
   std::optional<std::string> load_error_;

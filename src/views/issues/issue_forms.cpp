@@ -1,5 +1,7 @@
 #include "views/issues/issue_forms.hpp"
 
+#include "views/common/drafts.hpp"
+
 #include <cctype>
 
 #include "api/client_issues.hpp"
@@ -219,6 +221,7 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
   title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
       title_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
         common::fold_line_breaks(form.title_, fcx.app());
+        form.keep_draft(fcx.app());
       });
   description_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
@@ -226,6 +229,33 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
     s.multi_line(3, 10);
     return s;
   });
+  restore_draft(cx.app());
+  description_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
+      description_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
+        form.keep_draft(fcx.app());
+      });
+}
+
+std::string NewIssueState::draft_key() const {
+  return request_.parent_id ? "new-issue:" + *request_.parent_id : std::string("new-issue");
+}
+
+void NewIssueState::keep_draft(ui::App& app) {
+  // Kept as it is typed, so that a refused create, a closed form or window loses none of it;
+  // the next form for the same place starts from it.
+  const std::string& title = app.read(title_).text();
+  const std::string& description = app.read(description_).text();
+  if (title.empty() && description.empty()) drafts::Drafts::confirm(app, draft_key());
+  else drafts::Drafts::keep(app, draft_key(), title.empty() ? "a new issue" : title, {{"title", title}, {"description", description}});
+}
+
+void NewIssueState::restore_draft(ui::App& app) {
+  const state::Draft* draft = drafts::Drafts::find(app, draft_key());
+  if (!draft) return;
+  const std::string title = draft->field("title") ? *draft->field("title") : std::string();
+  const std::string description = draft->field("description") ? *draft->field("description") : std::string();
+  title_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(title, icx); });
+  description_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(description, icx); });
 }
 
 void NewIssueState::focus_title(ui::Window& window, ui::App& app) {
@@ -279,6 +309,9 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   const bool more = !open_after && create_more_;
   submitting_ = true;
   error_.reset();
+  sent_title_ = app.read(title_).text();
+  sent_description_ = app.read(description_).text();
+  keep_draft(app);
   cx.notify();
   run_host_call(
       api_, window, cx,
@@ -297,6 +330,7 @@ void NewIssueState::finish(core::Result<records::IssueEntry> answer, bool more, 
     return;
   }
   auto& app = cx.app();
+  drafts::Drafts::confirm_sent(app, draft_key(), {{"title", sent_title_}, {"description", sent_description_}});
   if (more) {
     app.update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       s.set_text("", icx);

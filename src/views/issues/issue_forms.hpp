@@ -107,6 +107,10 @@ class NewIssueState {
  private:
   void finish(core::Result<records::IssueEntry> answer, bool create_more, bool open_after, ui::Window& window,
               ui::Context<NewIssueState>& cx);
+  // What is typed is a draft (`common/drafts.hpp`) from the first key until the host created it.
+  std::string draft_key() const;
+  void keep_draft(ui::App& app);
+  void restore_draft(ui::App& app);
 
   api::client::Client api_;
   NewIssueRequest request_;
@@ -116,6 +120,8 @@ class NewIssueState {
   ui::View<ui::kit::InputState> title_;
   ui::Subscription title_changes_;
   ui::View<ui::kit::InputState> description_;
+  ui::Subscription description_changes_;
+  std::string sent_title_, sent_description_;  // what the submit on its way sent
   bool create_more_ = false;
   bool submitting_ = false;
   records::IssuePriority priority_ = records::IssuePriority::None;

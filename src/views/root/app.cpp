@@ -18,6 +18,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/common/drafts.hpp"
 #include "views/common/open_outside.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/host_session.hpp"
@@ -79,6 +80,16 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   if (!start.space) {
     const std::string key = all_workspaces ? "general" : workspace.value_or("");
     if (auto it = session_.pages.find(key); !key.empty() && it != session_.pages.end()) start_page = it->second;
+  }
+  // What the user typed in an earlier session and the host never confirmed is offered first:
+  // its page opens with the text in it (once, in the program's first window).
+  if (!start.space) {
+    for (const auto& draft : drafts::Drafts::take_start_offer(cx.app())) {
+      if (auto page = drafts::draft_page(draft)) {
+        start_page = std::move(page);
+        break;
+      }
+    }
   }
 
   // 6. The sidebar, with the space to start on (a stored space, or the one kept for the
@@ -199,6 +210,10 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // 12. The host's events.
   start_host_events(cx);
 
+  // Text the host never confirmed is not closed away without a question.
+  window.set_close_request([](ui::Window& w, ui::App& app) {
+    return drafts::ask_before_closing(w, app, "Close window", [](ui::Window& win, ui::App&) { win.close(); });
+  });
   // 14. The start page, when it is not a space (the sidebar opens that one).
   if (start_page && !std::holds_alternative<records::saved_page::Space>(*start_page)) {
     if (auto location = PageLocation::from_saved_page(*start_page);

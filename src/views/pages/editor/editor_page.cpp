@@ -2,13 +2,13 @@
 #include "views/forge_text/forge_text.hpp"
 #include "views/pages/editor/editor_page.hpp"
 
-
 #include <algorithm>
 #include <cctype>
 #include <span>
 
 #include "api/client_documents.hpp"
 #include "api/client_host.hpp"
+#include "api/failure.hpp"
 #include "api/client_issues.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -16,6 +16,8 @@
 #include "theme/colors.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
+#include "views/common/drafts.hpp"
+#include "views/app_task.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/document_entries.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -57,6 +59,16 @@ bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) !=
 std::vector<std::string> document_titles(const PlaceContext& context) {
   return state::collect_document_titles(context.documents);
 }
+
+// The fields of a draft: only the parts that differ from what the host holds.
+std::vector<state::DraftField> draft_fields(const std::optional<std::string>& title, const std::optional<std::string>& content) {
+  std::vector<state::DraftField> fields;
+  if (title) fields.push_back({"title", *title});
+  if (content) fields.push_back({"content", *content});
+  return fields;
+}
+
+std::string draft_label(std::string_view title) { return title.empty() ? std::string("Untitled") : std::string(title); }
 
 std::optional<std::string> workspace_of(const PlaceContext& context) {
   if (context.documents.empty()) return std::nullopt;
@@ -172,6 +184,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
     if (core::icontains_ascii(answer.error().message(), "not found") || (host && host->http_status() == 404))
       load_state_ = LoadState::Missing;
     else if (!detail_) load_state_ = LoadState::Failed;
+    load_failure_ = api::failure_reason(answer.error());
     cx.notify();
     return;
   }
@@ -189,6 +202,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   saved_content_ = loaded.content;
   detail_ = std::move(loaded);
   load_state_ = LoadState::Loaded;
+  restore_draft(window, cx);
   load_backlinks(cx);
   load_attachments(cx);
   if (focus) {
@@ -277,8 +291,60 @@ void EditorPage::on_title_enter(Cx& cx) {
   });
 }
 
+std::string EditorPage::draft_key() const { return "document:" + document_id_; }
+
+void EditorPage::restore_draft(ui::Window& window, Cx& cx) {
+  if (restored_draft_) return;
+  const state::Draft* draft = drafts::Drafts::find(cx.app(), draft_key());
+  if (!draft) return;
+  const std::string* title = draft->field("title");
+  const std::string* content = draft->field("content");
+  // The host holds it already (its answer to the save was what got lost): nothing to restore.
+  if ((!title || *title == saved_title_) && (!content || *content == saved_content_)) {
+    drafts::Drafts::confirm(cx.app(), draft_key());
+    return;
+  }
+  restored_draft_ = true;
+  if (title) {
+    const std::string text = *title;
+    cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(text, scx); });
+  }
+  if (content) {
+    const std::string text = *content;
+    cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(text, window, ecx); });
+    body_edited_ = true;
+  }
+  save_state_ = SaveState::Failed;
+  save_failure_ = "the host has not confirmed it yet";
+}
+
+void EditorPage::save_restored_draft(Cx& cx) {
+  restored_draft_ = false;
+  save_state_ = SaveState::Saving;
+  save_failure_.clear();
+  save_now(cx);
+  cx.notify();
+}
+
+void EditorPage::discard_restored_draft(ui::Window& window, Cx& cx) {
+  restored_draft_ = false;
+  drafts::Drafts::confirm(cx.app(), draft_key());
+  drafts::Drafts::set_typing(cx.app(), draft_key(), false);
+  save_task_ = {};
+  const std::string title = saved_title_, content = saved_content_;
+  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(title, scx); });
+  cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
+  body_edited_ = false;
+  save_state_ = SaveState::Saved;
+  save_failure_.clear();
+  cx.notify();
+}
+
 void EditorPage::schedule_save(Cx& cx) {
   if (!detail_) return;  // edits before the first load are not sent
+  // Until the save goes out the text is only on screen: the window asks before it closes.
+  drafts::Drafts::set_typing(cx.app(), draft_key(), true);
+  restored_draft_ = false;
   save_state_ = SaveState::Saving;
   save_failure_.clear();
   save_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
@@ -292,6 +358,8 @@ void EditorPage::schedule_save(Cx& cx) {
 void EditorPage::save_now(Cx& cx) {
   auto [title, content] = current_title_and_content(cx.app());
   if (title == saved_title_ && content == saved_content_) {
+    drafts::Drafts::confirm(cx.app(), draft_key());
+    drafts::Drafts::set_typing(cx.app(), draft_key(), false);
     save_state_ = SaveState::Saved;
     cx.notify();
     return;
@@ -299,18 +367,24 @@ void EditorPage::save_now(Cx& cx) {
   std::optional<std::string> t, c;
   if (title != saved_title_) t = title;
   if (content != saved_content_) c = content;
+  // The text is kept on this computer until the host confirms it: a refusal, a host that never
+  // answers or a window closed meanwhile loses none of it.
+  auto fields = draft_fields(t, c);
+  drafts::Drafts::keep(cx.app(), draft_key(), draft_label(title), fields);
+  drafts::Drafts::set_typing(cx.app(), draft_key(), false);
   // Its own slot: this runs inside the pending save's task, which must not be replaced under itself.
   save_call_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_, t, c] { return api::client::update_document(api, id, t, c, std::nullopt); },
-      [title, content](EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
+      [title, content, fields = std::move(fields)](EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
         if (!answer) {
           page.save_state_ = SaveState::Failed;
-          page.save_failure_ = answer.error().message();
+          page.save_failure_ = api::failure_with_detail(answer.error());
           pcx.notify();
           return;
         }
         page.saved_title_ = title;
         page.saved_content_ = content;
+        drafts::Drafts::confirm_sent(pcx.app(), page.draft_key(), fields);
         pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
         page.detail_ = std::move(*answer);
         if (!page.has_unsaved_changes(pcx.app())) page.save_state_ = SaveState::Saved;
@@ -319,16 +393,24 @@ void EditorPage::save_now(Cx& cx) {
 }
 
 void EditorPage::flush_on_release(ui::App& app) {
-  if (!detail_ || !has_unsaved_changes(app)) return;
+  drafts::Drafts::set_typing(app, draft_key(), false);
+  // A restored draft nobody sent stays for the next time the document opens.
+  if (!detail_ || restored_draft_ || !has_unsaved_changes(app)) return;
   auto [title, content] = current_title_and_content(app);
   std::optional<std::string> t, c;
   if (title != saved_title_) t = std::move(title);
   if (content != saved_content_) c = std::move(content);
-  // The page is gone: the last edits go out on their own with copies of what they need, and
-  // their answer has nobody to tell.
-  app.background_executor().submit([api = api_, id = document_id_, t = std::move(t), c = std::move(c)] {
-    (void)api::client::update_document(api, id, t, c, std::nullopt);
-  });
+  auto fields = draft_fields(t, c);
+  drafts::Drafts::keep(app, draft_key(), draft_label(app.read(title_).text()), fields);
+  // The page is gone: the last edits go out on their own with copies of what they need; the
+  // draft goes only when the host took them.
+  tasks::start_app_task(
+      app, [api = api_, id = document_id_, t = std::move(t), c = std::move(c)] {
+        return api::client::update_document(api, id, t, c, std::nullopt).has_value();
+      },
+      [key = draft_key(), fields = std::move(fields)](bool saved, ui::App& a) {
+        if (saved) drafts::Drafts::confirm_sent(a, key, fields);
+      });
 }
 
 // ---- links ------------------------------------------------------------------------------------

@@ -156,6 +156,11 @@ class EditorPage {
   SaveState save_state() const { return save_state_; }
   LoadState load_state() const { return load_state_; }
   const std::string& save_failure() const { return save_failure_; }
+  // The page shows text kept from an earlier session that the host has not confirmed; "Save now"
+  // sends it, "Discard" goes back to the host's text and drops the draft.
+  bool restored_draft() const { return restored_draft_; }
+  void save_restored_draft(Cx& cx);
+  void discard_restored_draft(ui::Window& window, Cx& cx);
   const std::optional<records::DocumentDetail>& detail() const { return detail_; }
   const std::optional<records::DocumentBacklinks>& backlinks() const { return backlinks_; }
   const std::vector<records::DocumentAttachment>& attachments() const { return attachments_; }
@@ -172,11 +177,17 @@ class EditorPage {
   void on_title_enter(Cx& cx);
   void save_now(Cx& cx);
   void flush_on_release(ui::App& app);
+  // The drafts' key of this document's unconfirmed title and body (`common/drafts.hpp`).
+  std::string draft_key() const;
+  // After the first load: the text a draft kept for the document replaces the host's, unsent.
+  void restore_draft(ui::Window& window, Cx& cx);
   void load_attachments(Cx& cx);
   // `press`: the press of the click that asked for the menu (none from the keyboard).
   void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
                     Cx& cx);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
+  // The note over a restored draft, with its "Save now" and "Discard".
+  ui::AnyElement render_restored_draft(Cx& cx);
 
   api::client::Client api_;
   std::string document_id_;
@@ -205,7 +216,9 @@ class EditorPage {
   bool body_edited_ = false;
   bool reload_requested_ = false;
   bool first_load_started_ = false;
+  bool restored_draft_ = false;
   LoadState load_state_ = LoadState::Loading;
+  std::string load_failure_;  // why the last load failed, in the user's words (`api::failure_reason`)
   // Written by the upload's sending thread, read by the render.
   struct Upload {
     std::atomic<std::uint64_t> sent{0}, total{0};

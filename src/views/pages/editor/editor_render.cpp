@@ -11,6 +11,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/editor/page_escape.hpp"
+#include "views/common/drafts.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::editor {
@@ -137,7 +138,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                 .child(ui::text("This document no longer exists.")));
       break;
     case LoadState::Failed:
-      body = blocks::render_load_failed(cx.app(), "this document",
+      body = blocks::render_load_failed(cx.app(), "this document", load_failure_,
                                         cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                           p.reload_requested_ = true;
                                           pcx.notify();
@@ -163,8 +164,15 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
             p.close_empty_writing_prompt(e, w, pcx);
           }))
           .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
+          .child(restored_draft_ ? render_restored_draft(cx) : ui::AnyElement(ui::div()))
           .child(std::move(body))
           .child(menu::render_open_menu(cx.app(), link_menu_)));
+}
+
+ui::AnyElement EditorPage::render_restored_draft(Cx& cx) {
+  return drafts::render_restored_note(
+      cx.app(), cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),
+      cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.discard_restored_draft(w, pcx); }));
 }
 
 void EditorPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {

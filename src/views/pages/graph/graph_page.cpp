@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "api/client_code.hpp"
+#include "api/failure.hpp"
 #include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
@@ -15,6 +16,7 @@
 #include "ui/raster.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
@@ -132,17 +134,21 @@ core::Result<WorkspaceGraph> load_graph(const api::client::Client& api, std::opt
   WorkspaceGraph merged;
   if (ids.empty()) return merged;
   bool any = false;
+  std::optional<core::AppError> failure;
   for (const auto& id : ids) {
     auto answer = api::client::get_workspace_graph(api, id);
     // One workspace that does not answer leaves the others shown.
-    if (!answer) continue;
+    if (!answer) {
+      failure = std::move(answer.error());
+      continue;
+    }
     any = true;
     merged.nodes.insert(merged.nodes.end(), std::make_move_iterator(answer->nodes.begin()),
                         std::make_move_iterator(answer->nodes.end()));
     merged.edges.insert(merged.edges.end(), std::make_move_iterator(answer->edges.begin()),
                         std::make_move_iterator(answer->edges.end()));
   }
-  if (!any) return std::unexpected(core::AppError("Could not load the graph."));
+  if (!any) return std::unexpected(std::move(*failure));
   return merged;
 }
 
@@ -373,8 +379,14 @@ void GraphPage::start_refresh(Cx& cx) {
         for (;;) {
           auto job = task.background([api, workspace, workspaces] { return load_graph(api, workspace, workspaces); });
           auto answer = co_await job;
-          // A failed fetch keeps what is shown and tries again at the next change.
-          if (answer && !task.update([&](GraphPage& p, Cx& pcx) { p.apply_loaded_graph(std::move(*answer), pcx); })) co_return;
+          // A failed fetch keeps what is shown (else says why) and tries again at the next change.
+          const bool alive = answer ? task.update([&](GraphPage& p, Cx& pcx) { p.apply_loaded_graph(std::move(*answer), pcx); })
+                                    : task.update([&](GraphPage& p, Cx& pcx) {
+                                        if (p.graph_) return;
+                                        p.load_failure_ = api::failure_reason(answer.error());
+                                        pcx.notify();
+                                      });
+          if (!alive) co_return;
           co_await change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(60));
         }
       });
@@ -387,7 +399,17 @@ void GraphPage::set_scope(std::optional<std::string> workspace, std::optional<st
   start_refresh(cx);
 }
 
+void GraphPage::retry_load(Cx& cx) {
+  load_failure_.reset();
+  start_refresh(cx);
+  cx.notify();
+}
+
 void GraphPage::apply_loaded_graph(WorkspaceGraph graph, Cx& cx) {
+  if (load_failure_) {
+    load_failure_.reset();
+    cx.notify();
+  }
   if (graph_ && *graph_ == graph) return;
   graph_ = std::move(graph);
   rebuild_layout(cx);
@@ -733,6 +755,18 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                              .text_size(look.px(12))
                              .on_click(cx.listener(new_document))
                              .child("New document"))));
+    }
+  }
+  if (!graph_) {
+    // Until the first answer: that it is on its way, or why it did not come and a way to ask again.
+    auto centred = ui::div().absolute().size_full().flex_col().items_center().justify_center();
+    if (load_failure_) {
+      body = std::move(body).child(std::move(centred).child(blocks::render_load_failed(
+          app, "the graph", *load_failure_,
+          cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }))));
+    } else {
+      body = std::move(body).child(std::move(centred).child(
+          ui::div().id("graph-loading").text_size(look.px(13)).text_color(slot(c, 11)).child("Loading the graph\u2026")));
     }
   }
   std::vector<common::Crumb> crumbs;

@@ -49,7 +49,7 @@ std::vector<records::WorkspaceGraphEdge> select_shown_edges(std::span<const reco
 records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const HiddenKinds& hidden);
 
 // The graphs of the workspaces asked for, merged in order; an empty graph when none is asked;
-// "Could not load the graph." when every call failed.
+// the last call's failure when every call failed.
 core::Result<records::WorkspaceGraph> load_graph(const api::client::Client& api, std::optional<std::string> workspace,
                                                  std::optional<std::vector<std::string>> workspaces);
 
@@ -151,6 +151,10 @@ class GraphPage {
   void rebuild_layout(ui::Context<GraphPage>& cx);
 
   const std::optional<records::WorkspaceGraph>& graph() const { return graph_; }
+  // Why the graph could not be loaded, in the user's words, while none is shown.
+  const std::optional<std::string>& load_failure() const { return load_failure_; }
+  // A failed or slow first load: the page asks again at once.
+  void retry_load(ui::Context<GraphPage>& cx);
   const std::optional<records::WorkspaceGraph>& visible() const { return visible_; }
   const std::optional<state::graph_layout::GraphLayout>& layout() const { return layout_; }
   const std::optional<std::string>& hovered() const { return hovered_; }
@@ -172,6 +176,7 @@ class GraphPage {
   std::optional<std::string> workspace_;
   std::optional<std::vector<std::string>> workspaces_;
   std::optional<records::WorkspaceGraph> graph_;
+  std::optional<std::string> load_failure_;
   std::optional<records::WorkspaceGraph> visible_;
   std::optional<state::graph_layout::GraphLayout> layout_;
   std::shared_ptr<const GraphShape> shape_;      // of visible_, made at the next render

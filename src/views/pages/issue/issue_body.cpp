@@ -6,12 +6,14 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/common/drafts.hpp"
 #include "views/common/sub_issue_rows.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/issues/issue_texts.hpp"
@@ -97,12 +99,15 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
   if (!window_) {
     window_ = window.handle();
     start_refresh_loop(window, cx);
-    // The comment box starts as one empty paragraph with its placeholder.
+    // The comment box starts as one empty paragraph with its placeholder, or with the comment a
+    // draft kept from before.
     cx.defer([](IssuePage& p, Cx& pcx) {
       ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr;
       if (!w) return;
+      const state::Draft* draft = drafts::Drafts::find(pcx.app(), p.comment_draft_key());
+      const std::string kept = draft && draft->field("body") ? *draft->field("body") : std::string();
       pcx.app().update_in(p.comment_, w, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
-        e.set_markdown("", *w, ecx);
+        e.set_markdown(kept, *w, ecx);
       });
     });
   }
@@ -135,6 +140,10 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                   }))
                   .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()),
                                                     detail_ ? render_actions(cx) : ui::AnyElement(ui::div())));
+  if (restored_draft_)
+    page = std::move(page).child(drafts::render_restored_note(
+        cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),
+        cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.discard_restored_draft(w, pcx); })));
   return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), menu_)));
 }
 
@@ -151,12 +160,19 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   switch (load_state_) {
-    case IssueLoadState::Loading: return ui::AnyElement(ui::div().flex_1());
+    case IssueLoadState::Loading: {
+      // The title and description lines stand in while the issue is on its way.
+      auto rows = ui::div().id("issue-loading").flex_1().flex_col().gap(look.px(14)).px(ui::rems(2)).py(ui::rems(2));
+      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), 360 * look.z));
+      for (const float width : {520.0f, 480.0f, 300.0f})
+        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+      return ui::AnyElement(std::move(rows));
+    }
     case IssueLoadState::Missing:
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
           ui::text("This issue does not exist.")));
     case IssueLoadState::Failed:
-      return blocks::render_load_failed(cx.app(), "this issue",
+      return blocks::render_load_failed(cx.app(), "this issue", load_failure_,
                                         cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                           p.reload_requested_ = true;
                                           pcx.notify();

@@ -1,6 +1,5 @@
 #include "views/pages/issue/issue_page.hpp"
 
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -8,6 +7,9 @@
 
 #include "api/client_host.hpp"
 #include "api/client_issues.hpp"
+#include "api/failure.hpp"
+#include "views/app_task.hpp"
+#include "views/common/drafts.hpp"
 #include "api/client_pulls.hpp"
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
@@ -107,14 +109,22 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
   // What is unsaved when the page goes is sent on the way out, with copies of its own; the
   // armed autosave goes with the page and never fires.
   cx.on_release([](IssuePage& page, ui::App& app) {
-    if (!page.detail_ || !page.has_unsaved_edits(app)) return;
+    if (page.detail_) drafts::Drafts::set_typing(app, page.text_draft_key(), false);
+    // A restored draft nobody sent stays for the next time the issue opens.
+    if (!page.detail_ || page.restored_draft_ || !page.has_unsaved_edits(app)) return;
     const auto [title, content] = page.read_edits(app);
     records::IssuePatch patch = text_patch(title, content, page.saved_title_, page.saved_content_);
-    app.background_executor().submit([api = page.api_, id = page.detail_->issue.id, patch = std::move(patch)] {
-      // No page is left to hand the answer on: the lists that show the issue (the sidebar's
-      // among them) read it again once the host has it.
-      if (api::client::update_issue(api, id, patch)) state::changes::bump_topic(state::changes::Topic::issues);
-    });
+    auto fields = text_draft_fields(patch);
+    drafts::Drafts::keep(app, page.text_draft_key(), title, fields);
+    tasks::start_app_task(
+        app, [api = page.api_, id = page.detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch).has_value(); },
+        [key = page.text_draft_key(), fields = std::move(fields)](bool saved, ui::App& a) {
+          if (!saved) return;
+          drafts::Drafts::confirm_sent(a, key, fields);
+          // No page is left to hand the answer on: the lists that show the issue (the sidebar's
+          // among them) read it again.
+          state::changes::bump_topic(state::changes::Topic::issues);
+        });
   });
   for (auto& a : anchors_) a = std::make_shared<ui::Bounds>();
   properties_ = cx.new_view<IssueProperties>(
@@ -159,6 +169,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   if (!answer) {
     // A failed reload keeps the issue shown; nothing is said of it.
     if (!detail_) load_state_ = is_missing(answer.error()) ? IssueLoadState::Missing : IssueLoadState::Failed;
+    load_failure_ = api::failure_reason(answer.error());
     cx.notify();
     return;
   }
@@ -176,6 +187,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   };
   if (first) {
     fill_inputs();
+    restore_text_draft(d.issue.id, window, cx);
     load_state_ = IssueLoadState::Loaded;
     if (!focus_.is_focused(window)) focus_.focus(window);
   } else if (d.issue.title != saved_title_ || d.content != saved_content_) {
@@ -308,13 +320,75 @@ void IssuePage::on_description_event(const BlockEditorEvent& event, Cx& cx) {
 
 void IssuePage::on_comment_event(const BlockEditorEvent& event, Cx& cx) {
   switch (event.kind) {
-    case BlockEditorEvent::Kind::Changed: return cx.notify();
+    case BlockEditorEvent::Kind::Changed:
+      keep_comment_draft(cx.app());
+      return cx.notify();
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::Submit: return send_comment(cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
       return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{AppSettingsSection::writing}}});
     default: return;
   }
+}
+
+// ---- drafts: what is typed here stays on this computer until the host took it
+
+std::string IssuePage::text_draft_key() const { return "issue:" + (detail_ ? detail_->issue.id : issue_id_); }
+std::string IssuePage::comment_draft_key() const { return "comment:" + (detail_ ? detail_->issue.id : issue_id_); }
+
+std::vector<state::DraftField> IssuePage::text_draft_fields(const records::IssuePatch& patch) {
+  std::vector<state::DraftField> fields;
+  if (patch.title) fields.push_back({"title", *patch.title});
+  if (patch.content) fields.push_back({"description", *patch.content});
+  return fields;
+}
+
+void IssuePage::keep_comment_draft(ui::App& app) {
+  const std::string text = trimmed(app.read(comment_).export_markdown(app));
+  if (!text.empty()) drafts::Drafts::keep(app, comment_draft_key(), "a comment", {{"body", text}});
+  else if (comments_in_flight_ == 0) drafts::Drafts::confirm(app, comment_draft_key());
+}
+
+void IssuePage::restore_text_draft(const std::string& id, ui::Window& window, Cx& cx) {
+  const state::Draft* draft = drafts::Drafts::find(cx.app(), "issue:" + id);
+  if (!draft) return;
+  const std::string* title = draft->field("title");
+  const std::string* description = draft->field("description");
+  // The host holds it already (its answer to the save was what got lost): nothing to restore.
+  if ((!title || *title == saved_title_) && (!description || *description == saved_content_)) {
+    drafts::Drafts::confirm(cx.app(), "issue:" + id);
+    return;
+  }
+  restored_draft_ = true;
+  if (title) {
+    const std::string text = *title;
+    cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(text, scx); });
+  }
+  if (description) {
+    const std::string text = *description;
+    cx.app().update_in(description_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(text, window, ecx); });
+    description_edited_ = true;
+  }
+  save_state_ = SaveState{SaveState::Kind::Failed, "the host has not confirmed it yet"};
+}
+
+void IssuePage::save_restored_draft(Cx& cx) {
+  restored_draft_ = false;
+  save_state_ = SaveState{SaveState::Kind::Saving, {}};
+  save_text_edits(cx);
+  cx.notify();
+}
+
+void IssuePage::discard_restored_draft(ui::Window& window, Cx& cx) {
+  restored_draft_ = false;
+  drafts::Drafts::confirm(cx.app(), text_draft_key());
+  const std::string title = saved_title_, content = saved_content_;
+  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(title, scx); });
+  cx.app().update_in(description_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
+  description_edited_ = false;
+  save_task_ = {};
+  save_state_ = {};
+  cx.notify();
 }
 
 // ---- title and description
@@ -333,6 +407,9 @@ bool IssuePage::has_unsaved_edits(ui::App& app) const {
 
 void IssuePage::schedule_save(Cx& cx) {
   if (!detail_) return;
+  // Until the save goes out the text is only on screen: the window asks before it closes.
+  drafts::Drafts::set_typing(cx.app(), text_draft_key(), true);
+  restored_draft_ = false;
   save_state_ = SaveState{SaveState::Kind::Saving, {}};
   save_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     co_await task.timer(kSaveDelay);
@@ -343,13 +420,17 @@ void IssuePage::schedule_save(Cx& cx) {
 
 void IssuePage::save_text_edits(Cx& cx) {
   auto [title, content] = read_edits(cx.app());
+  drafts::Drafts::set_typing(cx.app(), text_draft_key(), false);
   if (title == saved_title_ && content == saved_content_) {
+    drafts::Drafts::confirm(cx.app(), text_draft_key());
     save_state_ = {};
     cx.notify();
     return;
   }
   if (!detail_) return;
   records::IssuePatch patch = text_patch(title, content, saved_title_, saved_content_);
+  // Kept on this computer until the host confirms it.
+  drafts::Drafts::keep(cx.app(), text_draft_key(), title, text_draft_fields(patch));
   tasks::start_view_task(
       cx, [api = api_, id = detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch); },
       [title = std::move(title), content = std::move(content)](IssuePage& page, core::Result<records::IssueEntry> answer,
@@ -362,10 +443,12 @@ void IssuePage::save_text_edits(Cx& cx) {
 void IssuePage::apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content,
                                        Cx& cx) {
   if (!answer) {
-    save_state_ = SaveState{SaveState::Kind::Failed, answer.error().message()};
+    save_state_ = SaveState{SaveState::Kind::Failed, api::failure_with_detail(answer.error())};
     cx.notify();
     return;
   }
+  drafts::Drafts::confirm_sent(cx.app(), text_draft_key(),
+                               text_draft_fields(text_patch(title, content, saved_title_, saved_content_)));
   saved_title_ = std::move(title);
   saved_content_ = std::move(content);
   cx.emit(PageEvent{page_event::IssueChanged{*answer}});
@@ -516,6 +599,9 @@ void IssuePage::send_comment(Cx& cx) {
       e.set_markdown("", *w, ecx);
       ecx.notify();
     });
+  // Kept until the host took it (the box's own draft becomes the sent one).
+  drafts::Drafts::keep(cx.app(), comment_draft_key(), "a comment", {{"body", text}});
+  ++comments_in_flight_;
   cx.notify();
   tasks::start_view_task(
       cx, [api = api_, id = detail_->issue.id, text]() -> std::optional<core::AppError> {
@@ -530,6 +616,8 @@ void IssuePage::send_comment(Cx& cx) {
 }
 
 void IssuePage::apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx) {
+  if (comments_in_flight_ > 0) --comments_in_flight_;
+  if (!failure) drafts::Drafts::confirm_sent(cx.app(), comment_draft_key(), {{"body", text}});
   if (failure) {
     if (detail_)
       std::erase_if(detail_->comments,

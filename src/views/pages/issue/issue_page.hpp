@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/drafts.hpp"
 #include "api/client.hpp"
 #include "records/documents.hpp"
 #include "records/issues.hpp"
@@ -134,6 +135,11 @@ class IssuePage {
   const std::optional<records::IssueDetail>& detail() const { return detail_; }
   const records::IssueEntry* issue() const { return detail_ ? &detail_->issue : nullptr; }
   IssueLoadState load_state() const { return load_state_; }
+  // The title and description show text kept from an earlier session that the host has not
+  // confirmed; "Save now" sends it, "Discard" goes back to the host's text and drops the draft.
+  bool restored_draft() const { return restored_draft_; }
+  void save_restored_draft(Cx& cx);
+  void discard_restored_draft(ui::Window& window, Cx& cx);
   const SaveState& save_state() const { return save_state_; }
   const std::string& saved_title() const { return saved_title_; }
   const std::string& saved_content() const { return saved_content_; }
@@ -156,6 +162,13 @@ class IssuePage {
   void save_text_edits(Cx& cx);
   void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
   void apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx);
+  // The drafts' keys of the title and description, and of the comment box (`common/drafts.hpp`).
+  std::string text_draft_key() const;
+  std::string comment_draft_key() const;
+  static std::vector<state::DraftField> text_draft_fields(const records::IssuePatch& patch);
+  void keep_comment_draft(ui::App& app);
+  // After the first load: the text a draft kept for the issue replaces the host's, unsent.
+  void restore_text_draft(const std::string& id, ui::Window& window, Cx& cx);
   void apply_agent_started(const records::StartedIssue& started, Cx& cx);
   void open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx);
   void on_title_event_changed(Cx& cx);
@@ -198,11 +211,14 @@ class IssuePage {
   // late cannot bring back what a later change replaced.
   std::uint64_t load_seq_ = 0;
   bool description_edited_ = false;
+  bool restored_draft_ = false;
+  std::uint32_t comments_in_flight_ = 0;
   bool review_requested_ = false;
   // Set at construction too: the first load starts with the first frame, once the page has its
   // window (the loaded texts go into inputs that belong to it).
   bool reload_requested_ = true;
   IssueLoadState load_state_ = IssueLoadState::Loading;
+  std::string load_failure_;  // why the last load failed, in the user's words (`api::failure_reason`)
   std::optional<ui::WindowHandle> window_;
 };
 

@@ -121,6 +121,19 @@ void IssuesPage::set_host_data(const std::vector<std::string>& workspace_ids,
   cx.notify();
 }
 
+void IssuesPage::set_issues_failure(std::optional<std::string> failure, Cx& cx) {
+  if (issues_failure_ == failure) return;
+  issues_failure_ = std::move(failure);
+  cx.notify();
+}
+
+void IssuesPage::retry_issues(Cx& cx) {
+  issues_failure_.reset();
+  // The issues come with the sidebar's lists: its loop fetches them again on this bump.
+  state::changes::bump_topic(state::changes::Topic::issues);
+  cx.notify();
+}
+
 void IssuesPage::apply_saved_views(const std::string& workspace_id, IssueViews views, Cx& cx) {
   if (workspace_id_ && *workspace_id_ == workspace_id) return;
   workspace_id_ = workspace_id;

@@ -91,6 +91,11 @@ class IssuesPage {
                    std::vector<std::pair<std::string, std::string>> spaces,
                    std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
   void apply_saved_views(const std::string& workspace_id, IssueViews views, Cx& cx);
+  // Why the host's issues could not be fetched (none once they were): shown while no list is.
+  void set_issues_failure(std::optional<std::string> failure, Cx& cx);
+  const std::optional<std::string>& issues_failure() const { return issues_failure_; }
+  // "Retry" under that failure: the page shows that the list is coming and the host is asked again.
+  void retry_issues(Cx& cx);
   // Shows the saved view with this id (the current one resolves to the first when none has it).
   void select_view(const std::string& view_id, Cx& cx);
   // The page's keyboard focus: the root view gives it back when it shows the page again.
@@ -255,6 +260,7 @@ class IssuesPage {
   std::string search_text_;
   std::optional<std::string> workspace_id_;
   std::optional<std::vector<records::IssueEntry>> issues_;
+  std::optional<std::string> issues_failure_;
   std::optional<std::string> selected_row_key_;
   SectionsState sections_;
   std::optional<std::string> dragged_issue_id_;

@@ -1,6 +1,9 @@
 // The issues page's render: the header and toolbar above the body (grouped rows, the board, an
-// empty state, or nothing before the first hand-over).
+// empty state, or before the first hand-over a loading state or why it did not come).
 #include "views/pages/issues/issues_render.hpp"
+
+#include "views/blocks/controls.hpp"
+#include "views/blocks/load_failed.hpp"
 
 namespace views::pages::issues {
 
@@ -188,7 +191,17 @@ ui::AnyElement IssuesRender::list(GroupedIssues grouped) const {
 }
 
 ui::AnyElement IssuesRender::body(std::int64_t now) const {
-  if (!page.issues_) return ui::div().flex_1();
+  if (!page.issues_) {
+    // Before the first list: why it did not come, with a way to ask again, or that it is coming.
+    if (page.issues_failure_)
+      return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+          app, "the " + std::string(words.lower_plural), *page.issues_failure_,
+          click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_issues(pcx); })));
+    auto rows = ui::div().id("issues-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
+    for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
+      rows = std::move(rows).child(blocks::render_placeholder_bar(app, width * look.z));
+    return rows;
+  }
   const auto grouped = page.grouped(now);
   if (grouped.groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
     return empty_state(grouped.hidden);

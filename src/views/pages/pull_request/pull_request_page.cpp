@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "api/client_pulls.hpp"
+#include "api/failure.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/common/remote_image.hpp"
@@ -130,7 +131,7 @@ void PullRequestPage::refresh_tick(Cx& cx) {
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
     // Once a request is shown a failed reload changes nothing.
-    if (!loaded_request()) pull_request_ = answer.error().message();
+    if (!loaded_request()) pull_request_ = api::failure_sentence(answer.error());
     cx.notify();
     return;
   }
@@ -149,7 +150,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
 
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
   if (answer) threads_ = std::move(*answer);
-  else if (!loaded_threads()) threads_ = answer.error().message();
+  else if (!loaded_threads()) threads_ = api::failure_sentence(answer.error());
   fetch_missing_avatars(cx);
   cx.notify();
 }
@@ -159,7 +160,7 @@ void PullRequestPage::apply_commits_result(core::Result<std::vector<records::Pul
     commits_ = std::move(*answer);
     fetch_missing_avatars(cx);
   } else if (!loaded_commits()) {
-    commits_ = answer.error().message();
+    commits_ = api::failure_sentence(answer.error());
   }
   cx.notify();
 }
@@ -167,7 +168,7 @@ void PullRequestPage::apply_commits_result(core::Result<std::vector<records::Pul
 void PullRequestPage::apply_file_list_result(FileListKey key, core::Result<records::PullRequestFileList> answer, Cx& cx) {
   file_lists_loading_.erase(key);
   if (answer) file_lists_[key] = std::move(answer->files);
-  else file_lists_[key] = answer.error().message();
+  else file_lists_[key] = api::failure_sentence(answer.error());
   cx.notify();
 }
 
@@ -232,7 +233,7 @@ void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
           -> DiffResult {
         auto lines = api::client::get_pull_request_diff_lines(client, space, number, key.path,
                                                                key.dark ? "dark" : "light", key.commit);
-        if (!lines) return lines.error().message();
+        if (!lines) return api::failure_sentence(lines.error());
         return std::make_shared<const sp::FileRendering>(sp::prepare_file_rendering(std::move(*lines), hide));
       },
       [key](PullRequestPage& page, DiffResult answer, Cx& pcx) { page.apply_diff_result(key, std::move(answer), pcx); })
@@ -429,7 +430,7 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
         if (answer) return;
         // Only this change is undone: the mark goes back to what it was before it.
         page.mark_file_viewed_locally(key, path, !viewed);
-        page.viewed_error_ = answer.error().message();
+        page.viewed_error_ = api::failure_sentence(answer.error());
         pcx.notify();
       })
       .detach();

@@ -53,6 +53,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
     if (scope_key) p.apply_saved_views(*scope_key, views, cx);
     p.set_host_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+    p.set_issues_failure(sidebar.host_lists().issues_error, cx);
   });
   return true;
 }

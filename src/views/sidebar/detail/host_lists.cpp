@@ -8,6 +8,7 @@
 #include "api/client_documents.hpp"
 #include "api/client_files.hpp"
 #include "api/client_host.hpp"
+#include "api/failure.hpp"
 #include "api/client_issues.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_pulls.hpp"
@@ -236,10 +237,19 @@ IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
 }
 
 bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
-  if (!answer.groups) return false;
+  if (!answer.groups) {
+    // The issues page says why while it has no list to show.
+    // Told again while no list was ever shown: a page that asked again waits for this answer.
+    std::string reason = api::failure_reason(answer.groups.error());
+    const bool changed = lists.issues_error != reason;
+    lists.issues_error = std::move(reason);
+    return changed || !lists.issue_groups;
+  }
+  const bool cleared = lists.issues_error.has_value();
+  lists.issues_error.reset();
   // An issue changed here after this fetch began: the answer may not have it yet.
-  if (!(answer.started > lists.issues_changed_at)) return false;
-  if (lists.issue_groups && *lists.issue_groups == *answer.groups) return false;
+  if (!(answer.started > lists.issues_changed_at)) return cleared;
+  if (lists.issue_groups && *lists.issue_groups == *answer.groups) return cleared;
   lists.issue_groups = std::move(*answer.groups);
   return true;
 }

@@ -81,6 +81,8 @@ struct HostLists {
   // when they land after its own read.
   core::Instant documents_changed_at{};
   std::optional<std::vector<WorkspaceIssues>> issue_groups;
+  // Why the last fetch of the issues failed, in the user's words; an answer clears it.
+  std::optional<std::string> issues_error;
   // The last local issue change: fetches that began before it are not applied.
   core::Instant issues_changed_at = core::now();
   std::vector<WorkspaceSpaces> other_workspace_spaces;

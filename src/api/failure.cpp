@@ -1,0 +1,62 @@
+#include "api/failure.hpp"
+
+#include <fmt/format.h>
+
+#include "records/unreadable.hpp"
+
+namespace api {
+
+namespace {
+
+constexpr std::string_view kUnreadable = "the host's answer could not be read";
+constexpr std::string_view kNoAnswer = "the server did not answer";
+
+// The host's own explanation of a refusal, when it gave one below 500.
+const core::HostApiError::Status* explained_refusal(const core::AppError& error) {
+  const core::HostApiError* host = error.host_error();
+  if (!host || host->is_unauthorized()) return nullptr;
+  const auto& status = std::get<core::HostApiError::Status>(host->kind);
+  return status.status < 500 && !status.message.empty() ? &status : nullptr;
+}
+
+std::string with_detail(std::string_view reason, std::string_view detail) {
+  if (detail.empty()) return std::string(reason);
+  return fmt::format("{} ({})", reason, detail);
+}
+
+}  // namespace
+
+std::string failure_reason(const core::AppError& error) {
+  if (const auto* refusal = explained_refusal(error)) return refusal->message;
+  if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
+  if (records::is_oversized_answer(error)) return error.message();
+  if (records::is_unreadable_answer(error)) return std::string(kUnreadable);
+  return std::string(kNoAnswer);
+}
+
+std::string failure_with_detail(const core::AppError& error) {
+  if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error)) {
+    const auto& status = std::get<core::HostApiError::Status>(host->kind);
+    if (status.status >= 500)
+      return with_detail("the host ran into an error",
+                         status.message.empty() ? fmt::format("status {}", status.status) : status.message);
+    return with_detail(kNoAnswer, fmt::format("status {}", status.status));
+  }
+  if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error))
+    return with_detail(kUnreadable, error.message());
+  const std::string reason = failure_reason(error);
+  if (reason != kNoAnswer) return reason;
+  return with_detail(kNoAnswer, error.message());
+}
+
+std::string failure_sentence(const core::AppError& error) {
+  // The host's own words stand as they came.
+  if (explained_refusal(error)) return failure_reason(error);
+  if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
+  std::string text = failure_with_detail(error);
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+}  // namespace api

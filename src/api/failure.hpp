@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "core/error.hpp"
+
+// What went wrong with a host call, in the user's words. The one place where a failure is told
+// apart: a refusal the host explained, a device it does not accept, an answer too large to take,
+// an answer that came but could not be read, and a host that did not answer at all.
+namespace api {
+
+// The reason without a title or a full stop: the host's message for a refusal below 500 that
+// carries one, the device text for a device the host does not accept, "the host's answer is
+// larger than ..." for an oversized answer, "the host's answer could not be read" for one that
+// could not be read (cut short, not JSON, of the wrong shape), else "the server did not answer".
+std::string failure_reason(const core::AppError& error);
+
+// The reason with the failure's own words after it where they say more: "the host's answer could
+// not be read (EOF while parsing a string at line 1 column 590)", "the host ran into an error
+// (disk full)" for a status of 500 or more, "the server did not answer (Connection refused)".
+std::string failure_with_detail(const core::AppError& error);
+
+// `failure_with_detail` as a sentence of its own: a capital first letter and a full stop; the
+// host's own words (a refusal it explained, the device text) as they are.
+std::string failure_sentence(const core::AppError& error);
+
+}  // namespace api

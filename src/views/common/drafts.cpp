@@ -1,0 +1,230 @@
+#include "views/common/drafts.hpp"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <spdlog/spdlog.h>
+
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_session.hpp"
+
+namespace views::drafts {
+
+// Writes the newest list handed to it, one write at a time, on the background executor or on
+// the calling thread; a list taken later is always written later, so the file never goes back.
+struct Drafts::Writer {
+  std::mutex state_mutex;   // guards pending and busy
+  std::mutex write_mutex;   // held from taking a list to the end of its write
+  std::optional<std::pair<std::filesystem::path, state::DraftList>> pending;
+  bool busy = false;
+
+  // True when a background drain should be started for the list just handed in.
+  bool hand(std::filesystem::path path, state::DraftList list) {
+    std::lock_guard lock(state_mutex);
+    pending.emplace(std::move(path), std::move(list));
+    if (busy) return false;
+    busy = true;
+    return true;
+  }
+
+  void write_pending() {
+    std::lock_guard write(write_mutex);
+    std::optional<std::pair<std::filesystem::path, state::DraftList>> taken;
+    {
+      std::lock_guard lock(state_mutex);
+      taken.swap(pending);
+    }
+    if (!taken) return;
+    if (auto written = state::drafts_file::write(taken->second, taken->first); !written)
+      spdlog::warn("could not keep the unsaved text: {}", written.error().message());
+  }
+
+  void drain() {
+    for (;;) {
+      write_pending();
+      std::lock_guard lock(state_mutex);
+      if (!pending) {
+        busy = false;
+        return;
+      }
+    }
+  }
+};
+
+namespace {
+
+std::string typing_key(std::string_view host, std::string_view key) {
+  std::string out(host);
+  out += '\n';
+  out += key;
+  return out;
+}
+
+std::uint64_t now_ms() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+Drafts::Drafts() : writer_(std::make_shared<Writer>()) {}
+
+Drafts::~Drafts() {
+  if (writer_) writer_->write_pending();
+}
+
+Drafts& Drafts::loaded(ui::App& app) {
+  Drafts& d = app.global<Drafts>();
+  if (!d.loaded_) {
+    d.loaded_ = true;
+    if (d.path_.empty()) d.path_ = state::drafts_file::resolve_path();
+    d.list_ = state::drafts_file::read(d.path_);
+  }
+  return d;
+}
+
+std::string Drafts::shown_host(ui::App& app) {
+  // Before start-up has chosen a host (a view tried alone) the drafts belong to no host.
+  if (!app.has_global<HostSession>()) return {};
+  return records::host_file_key(host_session(app).host.key());
+}
+
+void Drafts::write_soon(ui::App& app) {
+  if (!writer_->hand(path_, list_)) return;
+  app.background_executor().submit([writer = writer_] { writer->drain(); });
+}
+
+void Drafts::keep(ui::App& app, std::string key, std::string label, std::vector<state::DraftField> fields) {
+  Drafts& d = loaded(app);
+  state::Draft draft{shown_host(app), std::move(key), std::move(label), std::move(fields), now_ms()};
+  if (const auto* held = d.list_.find(draft.host, draft.key);
+      held && held->fields == draft.fields && held->label == draft.label)
+    return;
+  app.update_global<Drafts>([&](Drafts& store, ui::App& a) {
+    store.list_.put(std::move(draft));
+    store.write_soon(a);
+  });
+}
+
+void Drafts::confirm(ui::App& app, std::string_view key) {
+  Drafts& d = loaded(app);
+  const std::string host = shown_host(app);
+  if (!d.list_.find(host, key)) return;
+  app.update_global<Drafts>([&](Drafts& store, ui::App& a) {
+    store.list_.remove(host, key);
+    store.write_soon(a);
+  });
+}
+
+void Drafts::confirm_sent(ui::App& app, std::string_view key, const std::vector<state::DraftField>& fields) {
+  const state::Draft* held = find(app, key);
+  if (held && held->fields == fields) confirm(app, key);
+}
+
+const state::Draft* Drafts::find(ui::App& app, std::string_view key) {
+  return loaded(app).list_.find(shown_host(app), key);
+}
+
+std::vector<state::Draft> Drafts::of_shown_host(ui::App& app) {
+  std::vector<state::Draft> out;
+  for (const auto* d : loaded(app).list_.of_host(shown_host(app))) out.push_back(*d);
+  return out;
+}
+
+std::vector<state::Draft> Drafts::take_start_offer(ui::App& app) {
+  if (std::exchange(loaded(app).offered_, true)) return {};
+  return of_shown_host(app);
+}
+
+void Drafts::set_typing(ui::App& app, std::string_view key, bool typing) {
+  Drafts& d = app.global<Drafts>();
+  std::string k = typing_key(shown_host(app), key);
+  if (d.typing_.contains(k) == typing) return;
+  app.update_global<Drafts>([&](Drafts& store, ui::App&) {
+    if (typing) store.typing_.insert(std::move(k));
+    else store.typing_.erase(k);
+  });
+}
+
+bool Drafts::any_unconfirmed(ui::App& app) {
+  Drafts& d = loaded(app);
+  const std::string host = shown_host(app);
+  if (!d.list_.of_host(host).empty()) return true;
+  const std::string prefix = typing_key(host, "");
+  for (const auto& k : d.typing_)
+    if (k.starts_with(prefix)) return true;
+  return false;
+}
+
+void Drafts::flush(ui::App& app) {
+  if (!app.has_global<Drafts>()) return;
+  app.global<Drafts>().writer_->write_pending();
+}
+
+void Drafts::use_file(ui::App& app, std::filesystem::path path) {
+  Drafts& d = app.global<Drafts>();
+  d.path_ = std::move(path);
+  d.loaded_ = false;
+}
+
+std::optional<records::SavedPage> draft_page(const state::Draft& draft) {
+  const std::string_view key = draft.key;
+  const auto colon = key.find(':');
+  if (colon == std::string_view::npos || colon + 1 == key.size()) return std::nullopt;
+  const std::string_view kind = key.substr(0, colon);
+  std::string id(key.substr(colon + 1));
+  if (kind == "document") return records::SavedPage(records::saved_page::Document{std::move(id)});
+  if (kind == "issue" || kind == "comment") return records::SavedPage(records::saved_page::Issue{std::move(id)});
+  return std::nullopt;
+}
+
+ui::AnyElement render_restored_note(ui::App& app, ui::Handler<ui::ClickEvent> on_save, ui::Handler<ui::ClickEvent> on_discard) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto button = [&](std::string id, std::string label) {
+    return blocks::render_button(app, std::move(id), std::nullopt, std::move(label), blocks::ButtonStyle::Control);
+  };
+  return ui::AnyElement(
+      ui::div()
+          .id("draft-restored")
+          .flex_none()
+          .mx(look.px(16))
+          .mb(ui::rems(0.5f))
+          .py(ui::rems(0.375f))
+          .px(ui::rems(0.75f))
+          .flex_row()
+          .items_center()
+          .gap(ui::rems(0.5f))
+          .rounded(ui::rems(0.375f))
+          .border_1()
+          .border_color(blocks::hsla(c.line()))
+          .bg(blocks::hsla(c.panel()))
+          .text_size(look.px(12))
+          .text_color(blocks::hsla(c.fg_muted()))
+          .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(
+              ui::text("This is what you typed before vasdel last closed; the host has not saved it yet.").whitespace_normal())))
+          .child(ui::AnyElement(button("draft-save", "Save now").on_click(std::move(on_save))))
+          .child(ui::AnyElement(button("draft-discard", "Discard").on_click(std::move(on_discard)))));
+}
+
+bool ask_before_closing(ui::Window& window, ui::App& app, std::string_view confirm_label,
+                        std::function<void(ui::Window&, ui::App&)> go_on) {
+  if (!Drafts::any_unconfirmed(app)) return true;
+  const auto kept = Drafts::of_shown_host(app);
+  std::string detail;
+  if (kept.size() == 1)
+    detail = "What you typed in \u201c" + kept.front().label + "\u201d is not saved on the host yet. ";
+  else if (kept.size() > 1)
+    detail = "What you typed in " + std::to_string(kept.size()) + " places is not saved on the host yet. ";
+  if (kept.empty()) detail = "Some of what you typed is not saved yet.";
+  else detail += "It is kept on this computer, and vasdel offers it again when it next starts.";
+  dialogs::open_confirm(ConfirmRequest::with_detail("Close with unsaved text?", std::move(detail), confirm_label),
+                        std::move(go_on), window);
+  return false;
+}
+
+}  // namespace views::drafts
