@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "json/json.hpp"
+#include "remote/connection.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
@@ -304,6 +305,62 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   std::lock_guard lock(mutex);
   EXPECT_EQ(sent_body,
             R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");
+}
+
+// While the host does not answer, Enter sends nothing and the text stays in the box, which says
+// why; once the host answers again the note goes and the same text is sent.
+TEST_F(ChatScreen, AnUnreachableHostKeepsTheTextAndSendsItOnceBack) {
+  auto host = std::make_unique<test_support::FakeHost>(test_support::FakeHostOptions{});
+  const std::uint16_t port = host->port();
+  std::atomic<int> sends{0};
+  const auto routes = [&](test_support::FakeHost& fake) {
+    fake.route("POST", "/api/ping", [](const Request&) { return Response::empty(); });
+    fake.route("POST", "/api/conversations/{id}/chat/messages", [&](const Request&) {
+      ++sends;
+      return Response::empty();
+    });
+  };
+  routes(*host);
+  records::Host record;
+  record.id = host->options().id;
+  record.name = host->options().name;
+  record.urls = {host->url()};
+  auto connection = remote::connection::build_api_client(std::nullopt, record);
+  const auto ping = [&] {
+    return remote::connection::perform_request(*connection, "POST", "/api/ping", std::string("{}"),
+                                               std::string("application/json"))
+        .has_value();
+  };
+  ASSERT_TRUE(ping());
+  auto [w, v] = h.open<ChatView>([&](ChatView::Cx& cx) { return ChatView(connection, "c1", std::string("claude"), cx); },
+                                 {820, 900});
+  window.emplace(w);
+  view.emplace(v);
+  root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+  w.window().set_root(ui::AnyView(*root));
+  ASSERT_TRUE(h.run_until([&] { return !chat().loading(); }));
+  window->draw();
+  EXPECT_TRUE(click("chat-input"));
+  window->type("rebase first");
+  ASSERT_EQ(h.app().read(chat().input()).text(), "rebase first");
+  host.reset();
+  EXPECT_FALSE(ping());
+  ASSERT_TRUE(h.run_until([&] { return remote::connection::health(*connection).stuck; }));
+  EXPECT_TRUE(window->key("enter"));
+  ASSERT_TRUE(wait_for([&] { return shows("chat-unreachable"); }));
+  EXPECT_EQ(h.app().read(chat().input()).text(), "rebase first");
+  EXPECT_FALSE(chat().reply().awaiting);
+  save("unreachable");
+
+  test_support::FakeHostOptions same_port;
+  same_port.port = port;
+  auto back = std::make_unique<test_support::FakeHost>(same_port);
+  routes(*back);
+  ASSERT_TRUE(ping());
+  ASSERT_TRUE(wait_for([&] { return !shows("chat-unreachable"); }));
+  EXPECT_TRUE(window->key("enter"));
+  ASSERT_TRUE(wait_for([&] { return sends == 1; }));
+  EXPECT_EQ(h.app().read(chat().input()).text(), "");
 }
 
 // Each staged file is a chip that takes it off the message; the later chips move up and take

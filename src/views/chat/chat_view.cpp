@@ -6,6 +6,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_agents.hpp"
 #include "core/url.hpp"
+#include "remote/connection.hpp"
 #include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -166,9 +167,29 @@ void ChatView::send_message(OutgoingMessage message, Cx& cx) {
       .detach();
 }
 
+bool ChatView::host_unreachable() const { return host_ && remote::connection::health(*host_).stuck; }
+
+void ChatView::watch_host_while_unreachable(Cx& cx) {
+  if (host_recheck_due_ || !host_unreachable()) return;
+  host_recheck_due_ = true;
+  host_recheck_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<ChatView> task) -> ui::Task<> {
+    co_await task.app().background_timer(std::chrono::seconds(1));
+    (void)task.update([](ChatView& view, Cx& vcx) {
+      view.host_recheck_due_ = false;
+      vcx.notify();
+    });
+  });
+}
+
 void ChatView::submit_input(Cx& cx) {
   auto outgoing = outgoing_from(cx.app().read(input_).text(), attachments_);
   if (!outgoing) return;
+  // Nothing is sent to a host that does not answer: the text stays in the box.
+  if (host_unreachable()) {
+    watch_host_while_unreachable(cx);
+    cx.notify();
+    return;
+  }
   attachments_.clear();
   input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
   send_message(std::move(*outgoing), cx);

@@ -60,6 +60,10 @@ class ChatView {
   void send_message(OutgoingMessage message, Cx& cx);
   // What the composer holds, sent; nothing to send does nothing.
   void submit_input(Cx& cx);
+  // Whether the host looks stuck (it has not answered for a while); while it does, the composer
+  // sends nothing and is drawn again every second until the host answers.
+  bool host_unreachable() const;
+  void watch_host_while_unreachable(Cx& cx);
   void answer_request(std::string request_id, bool allow, std::optional<json::Value> answers, ui::Window& window,
                       Cx& cx);
   void send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx);
@@ -194,6 +198,10 @@ class ChatView {
   std::vector<ui::Subscription> input_subscriptions_;
   bool loading_ = true;
   bool switching_agent_ = false;
+  // While the host does not answer, the composer keeps what is typed and sends nothing; a look
+  // again is due a second later.
+  bool host_recheck_due_ = false;
+  ui::Task<> host_recheck_;
   bool follow_tail_ = true;
   bool recheck_tail_ = false;
   // The newest messages drawn; grows by a page as the reader reaches the top.

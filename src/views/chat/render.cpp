@@ -181,7 +181,9 @@ struct ChatRender {
     ui::App& app = cx.app();
     const auto ordered = messages_in_order(v.messages_);
     const bool working = working_state(ordered, v.reply_).working;
-    const bool sendable = outgoing_from(app.read(v.input_).text(), v.attachments_).has_value();
+    const bool unreachable = v.host_unreachable();
+    if (unreachable) v.watch_host_while_unreachable(cx);
+    const bool sendable = !unreachable && outgoing_from(app.read(v.input_).text(), v.attachments_).has_value();
     const auto* mode = current_mode(v.history_);
 
     auto box = ui::div()
@@ -245,6 +247,12 @@ struct ChatRender {
       buttons = std::move(buttons).child(std::move(send));
     }
     box = std::move(box).child(std::move(buttons));
+    if (unreachable)
+      box = std::move(box).child(ui::div()
+                                     .id("chat-unreachable")
+                                     .text_size(px(12))
+                                     .text_color(c(colors->fg_faint()))
+                                     .child(ui::text("The host is not answering. What you type stays here; send it once the host is back.")));
     auto column = ui::div().mx_auto().w_full().max_w(px(768)).flex_col();
     // The agent and model buttons sit on the box's top edge once the context and the host's
     // choices are in; the studio runs chats on the host's defaults and shows none.
