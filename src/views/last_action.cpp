@@ -545,7 +545,8 @@ ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_actio
         blocks::render_brand_mark_label(app, text_size, flat.substr(start, end - start)).flex_none().text_color(accent));
     at = end;
   }
-  if (at < flat.size()) body = std::move(body).child(ui::div().flex_none().whitespace_nowrap().child(ui::text(flat.substr(at))));
+  // What follows the last mark gives way first, cut with "…".
+  if (at < flat.size()) body = std::move(body).child(one_line(flat.substr(at)));
   return std::move(row).child(std::move(body));
 }
 

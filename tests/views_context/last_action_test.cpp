@@ -25,6 +25,32 @@ using views::context::ContextPanel;
 using views::context::ContextView;
 using views::context::FocusedSubject;
 
+// The line of a command that calls the program itself, in a row too narrow for it: what follows
+// the program's mark is cut within the row (with "…"), not drawn on past its end.
+struct NarrowLine {
+  static constexpr std::string_view kTypeName = "NarrowLine";
+  ui::AnyElement render(ui::Window&, ui::Context<NarrowLine>& cx) {
+    return ui::div().w(ui::px(200)).flex_row().child(ui::div().id("line").w_full().min_w(ui::px(0)).flex_row().child(
+        render_last_action_line(cx.app(), "Bash: vasdel send w-acme-api-login-fix-t1 \"Rate limits land after your fix\"",
+                                12, ui::black())));
+  }
+};
+
+TEST(LastActionLine, TheTextAfterTheMarkIsCutWithinTheRow) {
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<NarrowLine>([](auto&) { return NarrowLine{}; }, {400, 100});
+  window.draw();
+  const auto line = window.bounds("line");
+  ASSERT_TRUE(line);
+  bool found = false;
+  for (const auto& e : window.all()) {
+    if (e.text.find("w-acme-api-login-fix-t1") == std::string::npos) continue;
+    found = true;
+    EXPECT_LE(e.bounds.right(), line->right() + 0.5f);
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(CodeRuns, TokensLieEndToEndInTheirColours) {
   struct Case {
     const char* color;
