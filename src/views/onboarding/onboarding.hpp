@@ -102,9 +102,11 @@ core::Result<ProgramCheck> check_program_step(const std::string& program);
 // The launcher bytes: 0 direct, 1 seats, 2 not chosen (follow the host).
 inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;
 
-// The primary button's label on a step, from the two inputs' trimmed texts.
+// The primary button's label on a step, from the two inputs' trimmed texts; `imported`: projects
+// were imported on the step, so that it is no longer skipped.
 std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
-                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created);
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<AddedFolder>& created,
+                          bool imported = false);
 // The last non-empty part of a path (split at "/" and "\"), the path itself when it has none.
 std::string folder_name(std::string_view path);
 // "7.3 GB": bytes in units of 2^30 with one decimal.
@@ -234,6 +236,8 @@ class Onboarding {
   ui::View<imports_panel::ImportsPanel> imports_;
   std::vector<ui::Subscription> subscriptions_;
   ui::FocusHandle focus_;
+  // The stage's scroll, shown with the kit's bar so that a step taller than the window says so.
+  ui::ScrollHandle stage_scroll_;
   state::theme::ThemeSetting theme_setting_;
 
   SetupState setup_;

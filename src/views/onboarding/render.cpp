@@ -10,6 +10,7 @@
 #include "views/model/hosts/capacity_text.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/button.hpp"
+#include "ui/kit/controls.hpp"
 #include "ui/kit/theme.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/look.hpp"
@@ -272,7 +273,10 @@ struct Render {
       middle = std::move(middle).child(
           ui::div().id("onboarding-steps").flex_row().items_center().gap(look.px(6)).children(std::move(bars)));
     }
-    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.added_folder_);
+    const auto& rows = o.imports_.read(app).rows();
+    const bool imported = std::ranges::any_of(
+        rows, [](const tasks::imports::ImportRow& r) { return r.status == tasks::imports::RowStatus::Imported; });
+    const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.added_folder_, imported);
     auto primary = primary_button(label);
     auto right = third().justify_end().gap(ui::rems(0.75f)).child(
         ui::div().min_w(look.px(132)).flex_row().justify_end().child(std::move(primary)));
@@ -809,18 +813,26 @@ struct Render {
     auto stage_column = ui::div().flex_col().w_full().max_w(look.px(640));
     if (o.step_ >= 1) stage_column = std::move(stage_column).child(heading());
     stage_column = std::move(stage_column).child(body());
+    auto stage_content = ui::div()
+                             .id("onboarding-stage-column")
+                             // As tall as the window at least (the welcome centres in it), else as
+                             // its step, scrolled.
+                             .flex_grow(1)
+                             .flex_shrink(0)
+                             .flex_col()
+                             .items_center()
+                             .px(ui::rems(2))
+                             .child(std::move(stage_column));
+    if (o.step_ == 0) stage_content = std::move(stage_content).justify_center();
+    else stage_content = std::move(stage_content).pt(look.px(72)).pb(ui::rems(2));
     auto stage = ui::div()
                      .id("onboarding-stage")
                      .flex_1()
                      .flex_basis(ui::px(0))
                      .min_h(ui::px(0))
                      .flex_col()
-                     .items_center()
-                     .px(ui::rems(2))
-                     .overflow_y_scroll()
-                     .child(std::move(stage_column));
-    if (o.step_ == 0) stage = std::move(stage).justify_center();
-    else stage = std::move(stage).pt(look.px(72)).pb(ui::rems(2));
+                     .child(ui::kit::scroll_area("onboarding-stage-area", o.stage_scroll_,
+                                                 ui::AnyElement(std::move(stage_content))));
     auto root = ui::div()
                     .id("onboarding")
                     .absolute()
