@@ -975,15 +975,10 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
     title = tile->label + "/";
     detail = "Click to open this folder";
   }
-  const float w = (*canvas_bounds_)->size.width, h = (*canvas_bounds_)->size.height;
-  const float x = pointer_->x + 14, y = pointer_->y + 14;
-  const float left = std::max(std::isnan(w - 330) ? x : std::min(x, w - 330), 0.f) + 12;
-  const float top = std::max(std::isnan(h - 50) ? y : std::min(y, h - 50), 0.f) + treemap_top();
-  return ui::div()
+  // Beside the pointer, drawn above the panels over the treemap and kept inside the window.
+  const ui::Point at{(*canvas_bounds_)->origin.x + pointer_->x + 14, (*canvas_bounds_)->origin.y + pointer_->y + 14};
+  auto tip = ui::div()
       .id("codebase-tooltip")
-      .absolute()
-      .left(ui::px(left))
-      .top(ui::px(top))
       .max_w(ui::px(320))
       .px(ui::rems(0.5f))
       .py(ui::rems(0.25f))
@@ -1000,6 +995,9 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
                  .child(std::move(icon))
                  .child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate())))
       .child(ui::div().text_color(col(app, 12)).child(ui::text(detail).truncate()));
+  return ui::AnyElement(
+      ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(8).child(ui::AnyElement(std::move(tip))))
+          .priority(2));
 }
 
 namespace {
