@@ -4,20 +4,24 @@
 
 namespace views::forge_text {
 
+float heading_size_for_level(std::uint8_t level, float z) {
+  switch (level) {
+    case 1: return 30 * z;
+    case 2: return 20 * z;
+    case 3: return 18 * z;
+    case 4: return 16 * z;
+    case 5: return 15 * z;
+    default: return 14 * z;
+  }
+}
+
 ui::kit::MarkdownStyle make_markdown_style(ui::App& app) {
   const blocks::Look look(app);
   const auto& c = look.c();
   auto s = ui::kit::MarkdownStyle::defaults(app);
   s.paragraph_gap = 0.5f;
   s.heading_size = [z = look.z](int level) {
-    switch (level) {
-      case 1: return 30 * z;
-      case 2: return 20 * z;
-      case 3: return 18 * z;
-      case 4: return 16 * z;
-      case 5: return 15 * z;
-      default: return 14 * z;
-    }
+    return heading_size_for_level(level >= 1 && level <= 5 ? static_cast<std::uint8_t>(level) : 0, z);
   };
   s.code_block.background = ui::Fill(blocks::hsla(c.control()));
   s.code_block.padding = ui::Edges<float>{12 * look.z, 16 * look.z, 12 * look.z, 16 * look.z};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/kit/markdown.hpp"
@@ -8,6 +9,10 @@
 // The look of markdown as forges show it (paragraphs, lists, code blocks, tables) in the views'
 // own gaps, heading sizes and block surfaces; the forge text feature draws with it.
 namespace views::forge_text {
+
+// The text size of a rendered heading: levels 1 to 5 give 30, 20, 18, 16 and 15 px, any other
+// level 14, zoomed by `z`.
+float heading_size_for_level(std::uint8_t level, float z);
 
 // The kit's markdown style with the views' gaps, heading sizes and block surfaces.
 ui::kit::MarkdownStyle make_markdown_style(ui::App& app);

@@ -41,17 +41,6 @@ ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
       .child(ui::text(std::string(message)));
 }
 
-float heading_size_for_level(std::uint8_t level, float z) {
-  switch (level) {
-    case 1: return 30 * z;
-    case 2: return 20 * z;
-    case 3: return 18 * z;
-    case 4: return 16 * z;
-    case 5: return 15 * z;
-    default: return 14 * z;
-  }
-}
-
 std::string read_trimmed_input_text(const ui::kit::InputState& input) { return std::string(core::trim_unicode(input.text())); }
 
 ui::Div build_section_row(ui::App& app, std::string id, float side, bool indented) {

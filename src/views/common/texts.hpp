@@ -7,6 +7,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/forge_text.hpp"
 #include "views/blocks/group_hover.hpp"
 
 // The smallest shared builders: a one-line text cut with "…", the centred sentence of an empty
@@ -31,9 +32,9 @@ using blocks::reveal_on_group_hover_by_text;
 using blocks::show_on_group_hover;
 using blocks::show_on_group_hover_by_text;
 
-// The text size of a rendered heading: levels 1 to 5 give 30, 20, 18, 16 and 15 px, any other
-// level 14, zoomed by `z`.
-float heading_size_for_level(std::uint8_t level, float z);
+// The text size of a rendered heading (the forge text's own sizes): levels 1 to 5 give 30, 20, 18,
+// 16 and 15 px, any other level 14, zoomed by `z`.
+using forge_text::heading_size_for_level;
 
 // The input's text without white space (Unicode) at either end.
 std::string read_trimmed_input_text(const ui::kit::InputState& input);

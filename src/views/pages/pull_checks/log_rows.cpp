@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace views::pages::pull_checks {
 
@@ -112,13 +113,10 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
     if (logged->dropped == 0) rows.push_back(notice(j, s, LogNoticeKind::NoLines));
     return;
   }
-  std::set<std::uint32_t> opened;
-  for (auto g = pane.opened_groups.lower_bound({job.id, step.number, 0});
-       g != pane.opened_groups.end() && std::get<0>(*g) == job.id && std::get<1>(*g) == step.number; ++g)
-    opened.insert(std::get<2>(*g));
+  std::set<std::uint32_t> opened = views::order::workbench::collect_open_group_lines(pane.opened_groups, job.id, step.number);
   if (!matches.query.empty()) {
     if (auto hits = matches.by_step.find({job.id, step.number}); hits != matches.by_step.end())
-      opened.merge(state::pull_checks::groups_holding_lines(logged->lines, hits->second));
+      views::order::workbench::extend_open_lines(opened, state::pull_checks::groups_holding_lines(logged->lines, hits->second));
   }
   const bool any_group = std::ranges::any_of(logged->lines, [](const records::CheckLogLine& l) {
     return l.kind == records::CheckLogLineKind::Group && l.group.value_or(0) > 0;
