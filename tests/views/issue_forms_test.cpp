@@ -12,6 +12,7 @@
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "view_harness.hpp"
+#include "views/common/drafts.hpp"
 
 namespace issue_forms_test {
 
@@ -187,6 +188,32 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   EXPECT_NE(body(2).find(R"("title":"Second one")"), std::string::npos) << body(2);
   settle();
   EXPECT_EQ(open_dialogs(), 0u);
+}
+
+// What is typed in the form is kept on this computer: a refused create and a closed form lose
+// none of it, the next form starts from it, and the created issue takes the draft away.
+TEST_F(IssueForms, TextTypedInTheFormOutlivesARefusalAndAClosedForm) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("Fix the login");
+  refuse = true;
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(shows("form-error"));
+  ui::kit::close_dialog(w().window());
+  settle();
+  ASSERT_EQ(open_dialogs(), 0u);
+  EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
+
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  // The create below sends what the new form took from the draft: nothing was typed into it.
+  refuse = false;
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(2));
+  ASSERT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "new-issue") == nullptr; }));
+  EXPECT_NE(body(1).find(R"("title":"Fix the login")"), std::string::npos) << body(1);
 }
 
 // Each of the form's menus marks exactly the current choice, and the chosen entry's key is what the

@@ -12,6 +12,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
 #include "state/page_prefs.hpp"
+#include "views/common/drafts.hpp"
 #include "views/chat/chat_view.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -300,8 +301,20 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   EXPECT_TRUE(window->find_text("Internal Server Error: the agent host is restarting") ||
               !chat().reply().error_text->empty());
   save("send-failed");
+  // The refused message stays on this computer: a composer opened for the conversation (after a
+  // restart) starts from it, and the host taking it takes the draft away.
+  const auto* kept = views::drafts::Drafts::find(h.app(), "chat:c2");
+  ASSERT_TRUE(kept && kept->field("message"));
+  EXPECT_EQ(*kept->field("message"), "hello");
+  EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
+  {
+    auto again = h.app().new_view<ChatView>(
+        [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c2", std::nullopt, cx); });
+    EXPECT_EQ(h.app().read(again.read(h.app()).input()).text(), "hello");
+  }
   EXPECT_TRUE(click("chat-retry"));
   ASSERT_TRUE(wait_for([&] { return sends == 2; }));
+  ASSERT_TRUE(wait_for([&] { return views::drafts::Drafts::find(h.app(), "chat:c2") == nullptr; }));
   std::lock_guard lock(mutex);
   EXPECT_EQ(sent_body,
             R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");

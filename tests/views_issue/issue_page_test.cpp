@@ -14,6 +14,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/common/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/issue/issue_menus.hpp"
@@ -778,6 +779,43 @@ TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   }));
   EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "Second\n");
   for (const auto& c : p().detail()->comments) EXPECT_FALSE(c.id.starts_with("pending-"));
+  // The refused comment is kept on this computer until the host takes it.
+  const auto* kept = views::drafts::Drafts::find(h.app(), "comment:i2");
+  ASSERT_TRUE(kept && kept->field("body"));
+  EXPECT_EQ(*kept->field("body"), "Second");
+}
+
+// A title the host refuses stays on this computer; the next start opens the issue with it, says
+// so, sends nothing until asked and never shows it as saved; "Save now" sends it.
+TEST_F(IssuePageTest, ARefusedTitleIsKeptAndOfferedAgainAfterARestart) {
+  open("i2");
+  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::error(500, "disk full"); });
+  focus_title();
+  w().type(" now");
+  ASSERT_TRUE(h.run_until([&] { return p().save_state().kind == SaveState::Kind::Failed; }));
+  const auto* kept = views::drafts::Drafts::find(h.app(), "issue:i2");
+  ASSERT_TRUE(kept && kept->field("title"));
+  EXPECT_EQ(*kept->field("title"), "Login fails on slow networks now");
+  views::drafts::Drafts::flush(h.app());
+
+  views_test::ViewHarness next;
+  views::drafts::Drafts::use_file(next.app(), h.drafts_file);
+  ui::kit::init(next.app());
+  ASSERT_TRUE(next.host.seed(kHost));
+  auto [w2, p2] = next.open<IssuePage>([&](auto& cx) { return IssuePage(views::host_api(next.app()), "i2", cx); }, {1000, 720});
+  ASSERT_TRUE(next.run_until([&] {
+    w2.draw();
+    return p2.read(next.app()).restored_draft();
+  }));
+  EXPECT_EQ(next.app().read(p2.read(next.app()).title_input()).text(), "Login fails on slow networks now");
+  EXPECT_TRUE(w2.find("draft-restored").has_value());
+  EXPECT_EQ(next.requests_to("PATCH"), 0u);
+  ASSERT_TRUE(w2.click("draft-save"));
+  ASSERT_TRUE(next.run_until([&] {
+    w2.draw();
+    return next.requests_to("PATCH /api/issues/i2") == 1 && p2.read(next.app()).save_state().kind == SaveState::Kind::Idle;
+  }));
+  ASSERT_TRUE(next.run_until([&] { return views::drafts::Drafts::find(next.app(), "issue:i2") == nullptr; }));
 }
 
 TEST_F(IssuePageTest, AnIssueAnAgentMadeIsMarkedReviewedOncePerPage) {
