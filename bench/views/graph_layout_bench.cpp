@@ -11,6 +11,11 @@
 // the time to the first frame that draws the nodes (the simulation still running), to the
 // settled layout drawn, the frames drawn meanwhile and the longest of them (the page draws and
 // the window paints every frame due while the layout settles on the background executor).
+//
+// One frame of the settled graph drawn and painted again (1600 × 900), at 100,000 nodes fitted,
+// zoomed in (only what is in sight is drawn) and zoomed out (the nodes dots, without labels),
+// beside the same frame at 5,000 nodes: the first frame after the camera came to rest (its
+// labels shaped) and the mean and longest of the frames after it. Goal: no frame over 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -234,5 +239,75 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GraphPageSettles100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GraphPageFrame(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  const std::string body = graph_answer(graph_of(n));
+  test_support::FakeHost host;
+  host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
+  ui::harness::TestApp t;
+  views::blocks::install_assets(t.app());
+  records::Host h;
+  h.id = host.options().id;
+  h.name = host.options().name;
+  h.urls = {host.url()};
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  auto [window, page] = t.open<views::pages::graph::GraphPage>(
+      {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
+  QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
+  const auto frame = [&] {
+    const auto start = Clock::now();
+    window.draw();
+    QPainter painter(&image);
+    ui::platform::paint_scene(painter, window.window().scene(), 1.0f);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  page.update(t.app(), [](auto& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+  const auto settled = [&] { return page.read(t.app()).layout() && !page.read(t.app()).settling(); };
+  const auto deadline = Clock::now() + std::chrono::minutes(5);
+  while (!settled() && Clock::now() < deadline) {
+    t.app().platform().run_pending(std::chrono::milliseconds(1));
+    window.draw_if_dirty();
+  }
+  if (!settled()) {
+    state.SkipWithError("the graph did not settle");
+    return;
+  }
+  frame();
+  // The wheel turned over the canvas's centre, then the camera left to rest.
+  if (state.range(1) != 0) {
+    const auto canvas = window.bounds("graph");
+    if (!canvas) {
+      state.SkipWithError("no canvas");
+      return;
+    }
+    window.scroll_lines(canvas->center(), {0, static_cast<float>(state.range(1))});
+    while (page.read(t.app()).moving() && Clock::now() < deadline) t.app().platform().run_pending(std::chrono::milliseconds(1));
+  }
+  // The first frame under this camera shapes the labels it shows for the first time.
+  const double first = frame();
+  double total = 0, longest = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    page.update(t.app(), [](auto&, auto& cx) { cx.notify(); });
+    const double ms = frame();
+    total += ms;
+    longest = std::max(longest, ms);
+    ++frames;
+  }
+  state.counters["nodes"] = n;
+  state.counters["zoom"] = page.read(t.app()).canvas().applied->has_value() ? (*page.read(t.app()).canvas().applied)->scale : 0;
+  state.counters["first_frame_ms"] = first;
+  state.counters["mean_frame_ms"] = total / std::max(frames, 1);
+  state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_GraphPageFrame)
+    ->Args({5'000, 0})
+    ->Args({100'000, 0})
+    ->Args({100'000, 10})
+    ->Args({100'000, -10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace graph_layout_bench

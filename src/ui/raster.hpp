@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace ui {
 // scales a costly part of its drawing while a gesture lasts draws this picture (paint_image)
 // instead of repainting the ops each frame. None when the area holds no pixel.
 std::shared_ptr<const RenderImage> rasterize_ops(const std::vector<DrawOp>& ops, Bounds area, float scale);
+
+// Wraps pixels a view drew itself (premultiplied 0xAARRGGBB, row-major, `width` a row) as an
+// image, without copying them; none when the size is empty or does not match.
+std::shared_ptr<const RenderImage> image_from_pixels(std::vector<std::uint32_t> pixels, int width, int height);
 
 // Where such a drawing goes: straight to the window while painting, or into a list of ops to
 // rasterise; the same drawing code serves both.
@@ -30,6 +35,10 @@ struct OpSink {
   void quad(const draw::Quad& q) const {
     if (ops) ops->push_back(q);
     else window->paint_quad(q);
+  }
+  void image(Bounds b, std::shared_ptr<const RenderImage> image) const {
+    if (ops) ops->push_back(draw::Image{b, std::move(image), ObjectFit::Fill, {}, false});
+    else window->paint_image(b, std::move(image), ObjectFit::Fill, {}, false);
   }
   void text(Point origin, std::shared_ptr<const TextLayout> layout) const {
     if (ops) ops->push_back(draw::Text{origin, std::move(layout)});

@@ -493,17 +493,26 @@ TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
   body += "]}";
   h.host.route("GET", "/api/graph", [body](const Request&) { return Response::json(body); });
   open("w1");
-  auto quads = [&] {
+  auto count = [&](auto kind) {
     std::size_t n = 0;
-    for (const auto& op : window->window().scene().ops()) n += std::holds_alternative<ui::draw::Quad>(op);
+    for (const auto& op : window->window().scene().ops()) n += std::holds_alternative<decltype(kind)>(op);
     return n;
   };
+  const auto quads = [&] { return count(ui::draw::Quad{}); };
   ASSERT_TRUE(settle([&] { return page().layout() && page().settling(); }));
   const auto start = page().layout()->nodes;
   ASSERT_TRUE(settle([&] { return !page().settling() || page().layout()->nodes != start; }));
   ASSERT_TRUE(page().settling()) << "settled in one slice";
   window->draw();
-  EXPECT_GT(quads(), 1000u) << "the nodes are drawn while they settle";
+  const auto canvas = *window->bounds("graph");
+  const float far = (*page().canvas().applied)->scale;
+  // Far out a node is smaller than a pixel or two: the nodes are dots in one picture, not boxes.
+  if (far * gp::node_radius(page().visible()->nodes[0]) < 2.5f) {
+    EXPECT_LT(quads(), 100u);
+    EXPECT_GE(count(ui::draw::Image{}), 1u) << "the nodes are drawn while they settle";
+  } else {
+    EXPECT_GT(quads(), 1000u) << "the nodes are drawn while they settle";
+  }
   const float alpha = page().layout()->alpha;
   EXPECT_GT(alpha, gl::kRestAlpha);
   EXPECT_LT(alpha, 1.0f);
@@ -524,6 +533,14 @@ TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->centre.x, (min_x + max_x) / 2, 0.01f);
   EXPECT_NEAR(fit->centre.y, (min_y + max_y) / 2, 0.01f);
+
+  // Zoomed in, only the nodes in sight are drawn, each a box.
+  window->scroll_lines(canvas.center(), {0, 15});
+  ASSERT_TRUE(settle([&] { return !page().moving(); }));
+  window->draw();
+  EXPECT_GT((*page().canvas().applied)->scale * gp::node_radius(page().visible()->nodes[0]), 2.5f);
+  EXPECT_GT(quads(), 0u);
+  EXPECT_LT(quads(), 2500u) << "the nodes out of sight are left out";
 }
 
 // Before the first graph the page says it is coming; an answer that fails says why in words,

@@ -10,6 +10,7 @@
 #include "ui/app.hpp"
 #include "ui/image.hpp"
 #include "ui/platform/qt_image.hpp"
+#include "ui/raster.hpp"
 
 namespace ui {
 
@@ -35,6 +36,15 @@ std::shared_ptr<const RenderImage> wrap(QImage img) {
 }
 
 }  // namespace
+
+std::shared_ptr<const RenderImage> image_from_pixels(std::vector<std::uint32_t> pixels, int width, int height) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return nullptr;
+  auto* held = new std::vector<std::uint32_t>(std::move(pixels));
+  QImage img(reinterpret_cast<const uchar*>(held->data()), width, height, width * 4, QImage::Format_ARGB32_Premultiplied,
+             [](void* v) { delete static_cast<std::vector<std::uint32_t>*>(v); }, held);
+  return wrap(std::move(img));
+}
 
 core::Result<std::shared_ptr<const RenderImage>> decode_image(std::string_view bytes,
                                                               std::string_view format_hint) {

@@ -176,8 +176,115 @@ namespace {
 
 using Sink = ui::OpSink;
 
-// The links, nodes and labels under the transform `view`, as far as they reach into `bounds`.
-void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, const Sink& sink, ui::App& app) {
+// A node drawn smaller than this radius (px) is a dot, without a label: a few pixels that the
+// painter's rounded boxes would take far longer to draw alike.
+constexpr float kDotRadius = 2.5f;
+// Past this many links in sight they are drawn as pixels rather than stroked.
+constexpr std::size_t kStrokedLinks = 2000;
+// The device pixels of links drawn in one frame, and the length (device px) up to which a link is
+// always drawn.
+constexpr double kLinkPixels = 2e6;
+constexpr float kShortLink = 48;
+// The most nodes drawn as boxes, and labels, in one frame.
+constexpr std::size_t kMostBoxes = 2000;
+constexpr std::size_t kMostLabels = 300;
+
+// The far-out graph's links and small nodes drawn a device pixel at a time into a picture of the
+// area: a hundred thousand dots and two hundred thousand short lines take milliseconds here,
+// where the painter's rounded boxes and antialiased strokes take a good part of a second.
+class Dots {
+ public:
+  Dots(ui::Bounds area, float scale)
+      : area_(area), scale_(std::max(scale, 1e-3f)),
+        w_(std::max(0, static_cast<int>(std::lround(area.size.width * scale_)))),
+        h_(std::max(0, static_cast<int>(std::lround(area.size.height * scale_)))),
+        px_(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_), 0) {}
+
+  static std::uint32_t pack(ui::Hsla c) {
+    const ui::Rgba r = ui::to_rgba(c);
+    const auto b = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return 0xff000000u | b(r.r) << 16 | b(r.g) << 8 | b(r.b);
+  }
+
+  // An antialiased line a device pixel wide, cut to the area.
+  void line(ui::Point a, ui::Point b, std::uint32_t colour) {
+    float x0 = (a.x - area_.origin.x) * scale_, y0 = (a.y - area_.origin.y) * scale_;
+    float x1 = (b.x - area_.origin.x) * scale_, y1 = (b.y - area_.origin.y) * scale_;
+    const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
+    if (steep) {
+      std::swap(x0, y0);
+      std::swap(x1, y1);
+    }
+    if (x0 > x1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    const int major = steep ? h_ : w_;
+    const float slope = x1 - x0 > 1e-6f ? (y1 - y0) / (x1 - x0) : 0;
+    const int from = std::max(0, static_cast<int>(std::floor(x0))), to = std::min(major - 1, static_cast<int>(std::floor(x1)));
+    for (int x = from; x <= to; ++x) {
+      const float y = y0 + slope * (static_cast<float>(x) + 0.5f - x0) - 0.5f;
+      const int iy = static_cast<int>(std::floor(y));
+      const float f = y - static_cast<float>(iy);
+      if (steep) {
+        blend(iy, x, colour, 1 - f);
+        blend(iy + 1, x, colour, f);
+      } else {
+        blend(x, iy, colour, 1 - f);
+        blend(x, iy + 1, colour, f);
+      }
+    }
+  }
+
+  // A node as a disc (or, `square`, a box) of its size, at least a device pixel, its edge pixels
+  // covered in part.
+  void dot(ui::Point c, float radius, std::uint32_t colour, bool square) {
+    const float r = std::max(radius * scale_, 0.5f);
+    const float cx = (c.x - area_.origin.x) * scale_, cy = (c.y - area_.origin.y) * scale_;
+    const float l = cx - r, t = cy - r, rt = cx + r, bt = cy + r;
+    for (int y = static_cast<int>(std::floor(t)); y < static_cast<int>(std::ceil(bt)); ++y) {
+      const float cover_y = std::min(bt, y + 1.0f) - std::max(t, static_cast<float>(y));
+      for (int x = static_cast<int>(std::floor(l)); x < static_cast<int>(std::ceil(rt)); ++x) {
+        float cover = cover_y * (std::min(rt, x + 1.0f) - std::max(l, static_cast<float>(x)));
+        if (!square && r > 1) cover = std::min(cover, std::clamp(r + 0.5f - std::hypot(x + 0.5f - cx, y + 0.5f - cy), 0.0f, 1.0f));
+        blend(x, y, colour, cover);
+      }
+    }
+  }
+
+  bool empty() const { return !drawn_; }
+  void paint(const Sink& sink) {
+    if (drawn_) sink.image(area_, ui::image_from_pixels(std::move(px_), w_, h_));
+  }
+
+ private:
+  void blend(int x, int y, std::uint32_t colour, float a) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_ || a <= 0.004f) return;
+    drawn_ = true;
+    std::uint32_t& d = px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)];
+    if (a >= 0.996f) {
+      d = colour;
+      return;
+    }
+    // Two channels at a time: red and blue, then alpha and green, each in its own 16 bits.
+    const std::uint32_t k = static_cast<std::uint32_t>(a * 256), rest = 256 - k;
+    const std::uint32_t rb = (((colour & 0xff00ffu) * k + (d & 0xff00ffu) * rest) >> 8) & 0xff00ffu;
+    const std::uint32_t ag = (((colour >> 8) & 0xff00ffu) * k + ((d >> 8) & 0xff00ffu) * rest) & 0xff00ff00u;
+    d = rb | ag;
+  }
+
+  ui::Bounds area_;
+  float scale_;
+  int w_, h_;
+  std::vector<std::uint32_t> px_;
+  bool drawn_ = false;
+};
+
+// The links, nodes and labels under the transform `view`, as far as they reach into `bounds`, at
+// `scale` device pixels a px. Only what is in sight is drawn; far out, where nodes are smaller
+// than a pixel or two, they are dots without labels and crowded links are pixels.
+void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, float scale, const Sink& sink,
+                ui::App& app) {
   const auto& c = *in.colours;
   const GraphDrawing& drawing = *in.drawing;
   const GraphShape& shape = *drawing.shape;
@@ -191,24 +298,29 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
   if (hovering)
     for (std::size_t i = 0; i < n; ++i)
       if (nodes[i].id == *in.hovered) hovered = static_cast<std::uint32_t>(i);
-  std::vector<char> near(n, 0);
-  if (hovered)
+  std::vector<char> near;
+  if (hovered) {
+    near.assign(n, 0);
     for (const auto& [s, t] : shape.ends) {
       if (s == *hovered && t < n) near[t] = 1;
       if (t == *hovered && s < n) near[s] = 1;
     }
+  }
+  std::vector<ui::Point> at(n);
+  for (std::size_t i = 0; i < n; ++i) at[i] = screen_of(view, positions[i].x, positions[i].y);
   // What shows: a margin of a label's reach around the canvas.
   const ui::Bounds seen{{bounds.origin.x - 200, bounds.origin.y - 40}, {bounds.size.width + 400, bounds.size.height + 80}};
+  Dots dots(bounds, scale);
   // Edges of one look go into one path: twenty thousand links are a handful of strokes. The
   // hovered node's own edges are stroked last, over the dimmed ones; an edge wholly off the
   // canvas is left out.
   enum Look : std::uint8_t { Dimmed, Link, Wiki, Contains, Touching, kLooks };
-  std::array<ui::Path, kLooks> paths;
+  std::vector<std::pair<std::uint32_t, Look>> shown;
   for (std::size_t k = 0; k < shape.visible.edges.size(); ++k) {
     const auto [s, t] = shape.ends[k];
     if (s >= n || t >= n) continue;
     const auto& e = shape.visible.edges[k];
-    const ui::Point a = screen_of(view, positions[s].x, positions[s].y), b = screen_of(view, positions[t].x, positions[t].y);
+    const ui::Point a = at[s], b = at[t];
     if (std::max(a.x, b.x) < bounds.left() || std::min(a.x, b.x) > bounds.right() || std::max(a.y, b.y) < bounds.top() ||
         std::min(a.y, b.y) > bounds.bottom())
       continue;
@@ -217,7 +329,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
     else if (hovering) look = Dimmed;
     else if (e.kind == records::GraphEdgeKind::Link) look = Link;
     else if (e.kind == records::GraphEdgeKind::Contains) look = Contains;
-    paths[look].move_to(a).line_to(b);
+    shown.emplace_back(static_cast<std::uint32_t>(k), look);
   }
   // In opaque colours, laid over the page's ground: the painter strokes a translucent path by
   // outlining and filling it whole, several times slower than an opaque one.
@@ -226,19 +338,86 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
       std::pair{over(slot(c, 3, 0.5f), ground), 1.0f}, std::pair{over(slot(c, 14, 0.45f), ground), 1.0f},
       std::pair{over(slot(c, 12, 0.6f), ground), 1.0f}, std::pair{over(slot(c, 3), ground), 1.0f},
       std::pair{over(slot(c, 14), ground), 1.5f}};
+  const bool pixel_links = shown.size() > kStrokedLinks;
+  std::array<std::uint32_t, kLooks> packed{};
+  for (std::size_t k = 0; k < kLooks; ++k) packed[k] = Dots::pack(looks[k].first);
+  // Past a few million pixels of links the canvas is covered many times over: the long links are
+  // thinned to a share that fits, the same ones every frame, and the short ones all kept.
+  const float span = std::max(bounds.size.width, bounds.size.height);
+  const auto pixels_of = [&](std::uint32_t k) {
+    const auto [s, t] = shape.ends[k];
+    return std::min(std::max(std::abs(at[s].x - at[t].x), std::abs(at[s].y - at[t].y)), span) * scale;
+  };
+  double long_pixels = 0, short_pixels = 0;
+  if (pixel_links)
+    for (const auto& [k, look] : shown) (pixels_of(k) > kShortLink ? long_pixels : short_pixels) += pixels_of(k);
+  const double keep = long_pixels > 0 ? std::clamp((kLinkPixels - short_pixels) / long_pixels, 0.02, 1.0) : 1.0;
+  const auto kept = [&](std::uint32_t k) {
+    if (keep >= 1 || pixels_of(k) <= kShortLink) return true;
+    std::uint32_t x = k * 0x9e3779b9u;
+    x ^= x >> 15;
+    x *= 0x2c1b3c6du;
+    x ^= x >> 12;
+    return static_cast<double>(x % 4096) < keep * 4096;
+  };
+  std::array<ui::Path, kLooks> paths;
+  for (const auto& [k, look] : shown) {
+    const auto [s, t] = shape.ends[k];
+    if (pixel_links && look != Touching) {
+      if (kept(k)) dots.line(at[s], at[t], packed[look]);
+    } else {
+      paths[look].move_to(at[s]).line_to(at[t]);
+    }
+  }
+  // The pixel links share the dots' picture, under them; the hovered node's links are stroked
+  // over it.
   for (std::size_t k = 0; k < kLooks; ++k)
     if (!paths[k].empty()) sink.stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
   auto& labels = shape.labels;
   if (labels.colours != in.colours) labels = {in.colours, {}};
   labels.by_ink.resize(n);
+  // Dots go into one picture under the nodes drawn as boxes: the small ones, and every one when
+  // so many are in sight that boxes would hold the frame.
+  const auto radius_at = [&](std::size_t i) { return node_radius(nodes[i]) * zoom; };
+  const auto in_sight = [&](ui::Point p, float w) {
+    return p.x + w >= bounds.left() && p.x - w <= bounds.right() && p.y + w >= bounds.top() && p.y - w <= bounds.bottom();
+  };
+  std::size_t boxed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float w = radius_at(i);
+    boxed += w >= kDotRadius && in_sight(at[i], w);
+  }
+  const bool crowded = boxed > kMostBoxes;
+  std::vector<std::uint32_t> boxes, named;
   for (std::size_t i = 0; i < n; ++i) {
     const auto& node = nodes[i];
-    const ui::Point p = screen_of(view, positions[i].x, positions[i].y);
-    const float w = node_radius(node) * zoom;
-    if (!seen.contains(p) && !ui::Bounds{{p.x - w, p.y - w}, {2 * w, 2 * w}}.intersects(bounds)) continue;
+    const ui::Point p = at[i];
+    const float w = radius_at(i);
     const bool is_hovered = hovered == i;
-    const bool neighbour = hovering && near[i];
+    const bool neighbour = hovering && hovered && near[i];
     const bool highlighted = !hovering || is_hovered || neighbour;
+    if ((w < kDotRadius || crowded) && !is_hovered) {
+      if (!in_sight(p, w)) continue;
+      ui::Hsla fill = theme::to_ui(node_color(node, c));
+      if (hovering && !neighbour) fill = slot(c, 3);
+      dots.dot(p, w, Dots::pack(over(fill, ground)), node.kind == GraphNodeKind::Folder);
+      if (w < kDotRadius) continue;
+    } else {
+      if (!seen.contains(p) && !in_sight(p, w)) continue;
+      boxes.push_back(static_cast<std::uint32_t>(i));
+    }
+    const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
+    if (!(prominent || zoom > 1.2f || is_hovered || (hovering && highlighted))) continue;
+    if (node.label.empty()) continue;
+    named.push_back(static_cast<std::uint32_t>(i));
+  }
+  dots.paint(sink);
+  for (const std::uint32_t i : boxes) {
+    const auto& node = nodes[i];
+    const ui::Point p = at[i];
+    const float w = radius_at(i);
+    const bool is_hovered = hovered == i;
+    const bool neighbour = hovering && hovered && near[i];
     ui::Hsla fill = theme::to_ui(node_color(node, c));
     if (is_hovered) fill = slot(c, 14);
     else if (hovering && !neighbour) fill = slot(c, 3);
@@ -257,9 +436,22 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
       inner.background = slot(c, 1);
       sink.quad(inner);
     }
+  }
+  // Past a few hundred labels in sight they only cover one another (and shaping them holds the
+  // frame): the largest nodes keep theirs, the hovered one and its neighbours first.
+  const auto rank = [&](std::uint32_t i) {
+    return (hovered == i ? 2e9f : hovered && near[i] ? 1e9f : 0.0f) + node_radius(nodes[i]);
+  };
+  if (named.size() > kMostLabels) {
+    std::ranges::nth_element(named, named.begin() + kMostLabels, std::ranges::greater{}, rank);
+    named.resize(kMostLabels);
+  }
+  for (const std::uint32_t i : named) {
+    const auto& node = nodes[i];
+    const ui::Point p = at[i];
+    const float w = node_radius(node) * zoom;
     const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
-    if (!(prominent || zoom > 1.2f || is_hovered || (hovering && highlighted))) continue;
-    if (node.label.empty()) continue;
+    const bool highlighted = !hovering || hovered == i || (hovered && near[i]);
     const std::size_t ink = !highlighted ? 0 : prominent ? 1 : 2;
     auto& layout = labels.by_ink[i][ink];
     if (!layout) layout = codebase_graph::label_layout(app, node.label, 11, 500, slot(c, ink == 0 ? 3 : ink == 1 ? 9 : 10));
@@ -311,7 +503,7 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   if (!in.moving || !in.picture) {
     // At rest the picture's pixels are let go; the next gesture draws its own.
     if (in.picture) *in.picture = {};
-    draw_graph(in, view, bounds, Sink{&window, nullptr}, app);
+    draw_graph(in, view, bounds, window.scale_factor(), Sink{&window, nullptr}, app);
     return;
   }
   GraphPicture& picture = *in.picture;
@@ -333,7 +525,7 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     ground.bounds = area;
     ground.background = slot(*in.colours, 0);
     ops.push_back(ground);
-    draw_graph(in, view, area, Sink{nullptr, &ops}, app);
+    draw_graph(in, view, area, scale, Sink{nullptr, &ops}, app);
     picture = GraphPicture{ui::rasterize_ops(ops, area, scale), area, view, in.drawing, in.hovered, in.colours, bounds, scale};
     at = area;
   }
