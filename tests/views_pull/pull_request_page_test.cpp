@@ -169,6 +169,19 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
   EXPECT_TRUE(o.window.find_text("Binary").has_value());
   EXPECT_TRUE(o.window.find_text("OLD.md → README.md").has_value());
   EXPECT_TRUE(o.window.find_text("@@ -20,4 +20,4 @@ fn run()").has_value());
+  // Two-digit line numbers stay on one line inside their gutter, clear of the code beside them.
+  const auto code = o.window.find_text("    let t = config.timeout();");
+  ASSERT_TRUE(code);
+  for (const char* n : {"20", "21"}) {
+    const auto numbers = o.window.find_all_text(n);
+    ASSERT_FALSE(numbers.empty()) << n;
+    for (const auto& e : numbers) {
+      EXPECT_LE(e.bounds.size.height, 20.5f) << n;
+      if (std::abs(e.bounds.center().y - code->bounds.center().y) < 10) {
+        EXPECT_LE(e.bounds.right() + 4, code->bounds.left()) << n;
+      }
+    }
+  }
   // The thread placed on new line 21 sits under it; the unplaced one heads its file.
   EXPECT_TRUE(o.window.find_text("Should this come from the config?").has_value());
   EXPECT_TRUE(o.window.find_text("Outdated threads").has_value());

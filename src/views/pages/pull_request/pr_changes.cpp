@@ -44,6 +44,12 @@ struct ChangesRowContext {
   std::set<std::uint64_t> collapsed;
   float scroll_x = 0;
   sp::TextMetrics metrics;
+  // The line-number gutter's width in window pixels, by the digits of a file's largest number.
+  std::unordered_map<std::uint64_t, float> gutters;
+  float gutter(std::uint64_t digits) const {
+    const auto it = gutters.find(std::max<std::uint64_t>(digits, 2));
+    return it == gutters.end() ? 0 : it->second;
+  }
   bool commit_selected = false;
   bool unified = false;
   bool wrap_lines = false;
@@ -130,14 +136,15 @@ ui::Div line_row_base(const Look& look, bool wrap, float row_height) {
   return wrap ? std::move(row).min_h(look.px(row_height)) : std::move(row).h(look.px(row_height));
 }
 
-ui::AnyElement line_number_cell(const Look& look, std::optional<std::uint32_t> number, std::uint64_t digits,
-                                std::optional<ui::Hsla> tint, float char_width, bool wrap) {
+ui::AnyElement line_number_cell(const Look& look, std::optional<std::uint32_t> number, float width,
+                                std::optional<ui::Hsla> tint, bool wrap) {
   auto cell = ui::div()
                   .flex_none()
-                  .w(look.px(char_width * static_cast<float>(std::max<std::uint64_t>(digits, 2)) + 16))
+                  .w(ui::px(width))
                   .flex_row()
                   .justify_end()
-                  .pr(ui::rems(0.5f))
+                  .pr(look.px(8))
+                  .whitespace_nowrap()
                   .text_color(hsla(look.c().fg_faint()))
                   .child(ui::text(number ? std::to_string(*number) : std::string()));
   cell = wrap ? std::move(cell).items_start() : std::move(cell).h_full().items_center();
@@ -339,8 +346,8 @@ ui::AnyElement render_line_side(const Look& look, const sp::FileRendering& r, st
   if (!cx.wrap_lines) cell = std::move(cell).h_full();
   if (tint.row) cell = std::move(cell).bg(*tint.row);
   return ui::AnyElement(std::move(cell)
-                            .child(line_number_cell(look, old_side ? line.old_line : line.new_line, r.gutter_digits, tint.gutter,
-                                                    cx.metrics.char_width, cx.wrap_lines))
+                            .child(line_number_cell(look, old_side ? line.old_line : line.new_line, cx.gutter(r.gutter_digits),
+                                                    tint.gutter, cx.wrap_lines))
                             .child(change_bar(look, line.kind))
                             .child(code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
 }
@@ -416,8 +423,8 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     if (tint.row) frame = std::move(frame).bg(*tint.row);
     return ui::AnyElement(
         std::move(frame)
-            .child(line_number_cell(look, line.old_line, r.gutter_digits, tint.gutter, cx.metrics.char_width, cx.wrap_lines))
-            .child(line_number_cell(look, line.new_line, r.gutter_digits, tint.gutter, cx.metrics.char_width, cx.wrap_lines))
+            .child(line_number_cell(look, line.old_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
+            .child(line_number_cell(look, line.new_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
             .child(change_bar(look, line.kind))
             .child(code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
   }
@@ -917,8 +924,18 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
       if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
         if (const auto* r = std::get_if<Rendering>(&it->second); r && *r) {
           rows_cx->renderings[key.file] = *r;
-          const float w = 2 * (static_cast<float>(std::max<std::uint64_t>((*r)->gutter_digits, 2)) * rows_cx->metrics.char_width + 16) +
-                          static_cast<float>((*r)->widest_line) * rows_cx->metrics.char_width - 320;
+          // Measured in the code font, as drawn: the nominal character width falls short of some
+          // fonts' digits, which would then wrap one under the other.
+          const std::uint64_t digits = std::max<std::uint64_t>((*r)->gutter_digits, 2);
+          auto& gutter = rows_cx->gutters[digits];
+          if (gutter == 0) {
+            ui::Font mono;
+            mono.family = kMono;
+            gutter = code_view::line_number_gutter_width(cx.app(), static_cast<std::size_t>(std::pow(10.0, static_cast<double>(digits - 1))),
+                                                         mono, rows_cx->metrics.font_size * look.z,
+                                                         static_cast<float>(digits) * rows_cx->metrics.char_width * look.z, 16 * look.z);
+          }
+          const float w = 2 * gutter / look.z + static_cast<float>((*r)->widest_line) * rows_cx->metrics.char_width - 320;
           content_width = std::max(content_width, w);
         }
     if (!threads.empty()) {
