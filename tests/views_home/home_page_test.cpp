@@ -7,6 +7,7 @@
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
+#include "remote/connection.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -589,6 +590,34 @@ TEST_F(HomePageTest, AFailedUploadKeepsTheComposerAndSaysWhy) {
   window.draw();
   EXPECT_TRUE(window.find("home-notice"));
   fs::remove(file);
+}
+
+TEST_F(HomePageTest, AHostThatDoesNotAnswerStartsNothingAndKeepsTheText) {
+  // A host nobody listens for: the first call fails and the connection is known not to answer.
+  records::Host record;
+  record.id = "gone";
+  record.name = "gone";
+  record.urls = {"http://127.0.0.1:1"};
+  auto connection = remote::connection::build_api_client(std::nullopt, record);
+  ASSERT_FALSE(remote::connection::perform_request(*connection, "GET", "/api/server", std::nullopt, std::nullopt));
+  ASSERT_TRUE(remote::connection::health(*connection).stuck);
+  auto [window, view] =
+      h.open<home::HomePage>([&](auto& cx) { return home::HomePage(connection, prefs, cx); }, {1000, 800});
+  int starts = 0;
+  auto sub = h.app().new_view<int>([](auto&) { return 0; });
+  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+      if (std::holds_alternative<views::page_event::StartTab>(e.event)) ++starts;
+    });
+  });
+  view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("write the changelog", cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "write the changelog");
+  ASSERT_TRUE(view.read(h.app()).composer_notice().has_value());
+  EXPECT_NE(view.read(h.app()).composer_notice()->find("not answering"), std::string::npos);
+  window.draw();
+  EXPECT_TRUE(window.find("home-notice"));
 }
 
 }  // namespace

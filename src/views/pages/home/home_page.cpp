@@ -6,6 +6,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_attachments.hpp"
 #include "core/clock.hpp"
+#include "remote/connection.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/agents/agent_pick.hpp"
@@ -409,6 +410,12 @@ void HomePage::start_from_composer(Cx& cx) {
   if (last_start_ && now - *last_start_ < kStartGuard) return;
   const std::string text(core::trim(composer_.read(cx.app()).text()));
   if (text.empty() && attachments_.empty()) return;
+  // Nothing starts on a host that does not answer: the text and files stay in the composer.
+  if (host_ && remote::connection::health(*host_).stuck) {
+    composer_notice_ = "The host is not answering. What you typed stays here; start the agent once the host is back.";
+    cx.notify();
+    return;
+  }
   last_start_ = now;
   composer_notice_.reset();
   cx.notify();

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "api/client_chat.hpp"
+#include "api/failure.hpp"
 #include "api/client_code.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_spaces.hpp"
@@ -294,7 +295,7 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
 
 void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!outcome) return tasks::notify_text(window, outcome.error().message());
+  if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
   state::changes::bump_topic(state::changes::Topic::workspaces);
   refresh(cx);
   if (!open) return;
