@@ -421,6 +421,26 @@ TEST(PullRequestPage, AvatarStacksOverlapAndCountTheRest) {
   }
 }
 
+// The letter of each avatar: the login's, a bot's "app/" left out; the name's without a login.
+TEST(PullRequestPage, AvatarStackLettersFollowTheAvatarRule) {
+  TempAppData data("pr-page-avatar-letters");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  const std::vector<records::CommitPerson> people = {
+      {"Renovate Bot", "bot@x", "app/renovate", std::nullopt},
+      {"zoe quinn", "zoe@x", std::nullopt, std::nullopt},
+  };
+  auto [window, view] = h.open<Stage>(
+      [&](auto&) {
+        return Stage{[&h, &o, people](ui::App& app) { return h.app().read(o.view).render_avatar_stack(people, 5, app); }};
+      },
+      {300, 60});
+  window.draw();
+  EXPECT_TRUE(window.find_text("R").has_value());
+  EXPECT_FALSE(window.find_text("A").has_value());
+  EXPECT_TRUE(window.find_text("Z").has_value());
+}
+
 // A thread's comments: author (or "ghost"), age and text, a line between comments, none above the
 // first.
 TEST(PullRequestPage, ThreadCommentsAreSeparatedByALine) {

@@ -91,6 +91,12 @@ std::string upper_first_char(std::string_view text) {
   return core::to_upper_unicode(utf8(first));
 }
 
+std::string avatar_initial(std::string_view login) {
+  if (login.starts_with("app/")) login.remove_prefix(4);
+  // The login's own first character: a name's trimming (and its "W" for a blank) is not for logins.
+  return upper_first_char(login);
+}
+
 std::optional<std::string_view> default_glyph(std::uint8_t owner_kind) {
   switch (owner_kind) {
     case 0: return "folder";

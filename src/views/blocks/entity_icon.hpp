@@ -79,6 +79,9 @@ std::string initial_of(std::string_view name);
 // The text's first character in upper case, as `initial_of` takes it, without trimming; empty for
 // an empty text.
 std::string upper_first_char(std::string_view text);
+// The letter of an avatar without a picture: the login's first character upper-cased (full
+// mapping: "ß" gives "SS"), a bot's "app/" prefix left out; empty for an empty login or "app/".
+std::string avatar_initial(std::string_view login);
 
 // The glyph of an owner kind whose icon names none: 0 "folder", 2 "git-branch", 4 "monitor",
 // 3 none, every other "box".

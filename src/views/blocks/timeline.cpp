@@ -67,7 +67,7 @@ ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<u
       .text_size(ui::px(size * 0.55f))
       .font_weight(600)
       .text_color(hsla(look.c().fg_subtle()))
-      .child(ui::text(entity_icon::initial_of(login)));
+      .child(ui::text(entity_icon::avatar_initial(login)));
 }
 
 std::optional<Verdict> review_verdict(const records::PullRequestTimelineEntry& entry) {

@@ -87,12 +87,6 @@ ui::AnyElement make_icon_with_label(ui::App& app, std::optional<records::IconApp
       .child(one_line(std::string(name), text_size, hsla(look.c().fg_subtle())));
 }
 
-std::string avatar_initial(std::string_view login) {
-  if (login.starts_with("app/")) login.remove_prefix(4);
-  // The login's own first character: a name's trimming (and its "W" for a blank) is not for logins.
-  return entity_icon::upper_first_char(login);
-}
-
 ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> picture) {
   const Look look(app);
   if (picture) return ui::img(std::move(*picture)).size(look.px(16)).rounded(ui::px(9999)).flex_none();

@@ -8,6 +8,7 @@
 
 #include "records/icons.hpp"
 #include "records/workspaces.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "ui/ui.hpp"
 
 // Small inline pieces that listing rows, notices and pages share: a space's icon and name, a
@@ -38,9 +39,8 @@ ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& 
 ui::AnyElement make_icon_with_label(ui::App& app, std::optional<records::IconAppearance> appearance,
                                     std::string_view name, float text_size);
 
-// The letter of an avatar without a picture: the login's first character upper-cased (full
-// mapping: "ß" gives "SS"), a bot's "app/" prefix left out; empty for an empty login or "app/".
-std::string avatar_initial(std::string_view login);
+// The letter of an avatar without a picture (the blocks' rule, which every avatar follows).
+using entity_icon::avatar_initial;
 // A 16 circle: the picture, or the login's initial on the control colour.
 ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> picture);
 
