@@ -408,6 +408,20 @@ TEST_F(EditorScreen, TablesMoveByCellAndAreTidiedWhenLeft) {
   EXPECT_EQ(field(1).text(), "| a | b |\n| :--- | --- |\n| c | d |\n|  |  |") << "left tables are normalised";
 }
 
+// A table's wiki links read as the document page reads them: the section left out of the text and
+// the address, a blank label giving way to the name.
+TEST_F(EditorScreen, TableWikiLinksDropTheSectionAndABlankLabel) {
+  open("Intro\n\n| a | b |\n|-|-|\n| [[Plan#Goals]] | [[Plan| ]] |");
+  ASSERT_EQ(ed().blocks()[1].kind.tag, Tag::Table);
+  EXPECT_FALSE(window->find_text("Plan#Goals").has_value());
+  const auto links = window->find_all_text("Plan");
+  ASSERT_EQ(links.size(), 2u) << "both links show the name";
+  window->click(links.front().bounds.center());
+  h.run_until_idle();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().target, "wiki:Plan");
+}
+
 TEST_F(EditorScreen, AttachmentsAndLoadedDocuments) {
   open("");
   records::DocumentAttachment a;

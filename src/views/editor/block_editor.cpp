@@ -21,6 +21,7 @@
 #include "views/editor/picker_texts.hpp"
 #include "views/editor/slash_matches.hpp"
 #include "views/forge_text/forge_text.hpp"
+#include "views/model/documents/vault.hpp"
 #include "views/model/forge/forge_convert.hpp"
 #include "views/task_frame.hpp"
 
@@ -45,26 +46,6 @@ bool is_plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == T
 RichText text_for(const BlockKind& kind, const std::string& text) {
   if (is_plain_kind(kind)) return RichText{text, {}};
   return state::rich::parse_markup(text);
-}
-
-// Wiki links as markdown links, so that the table's drawing can follow them.
-std::string wiki_links_as_links(std::string_view text) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t open = text.find("[[", i);
-    const std::size_t close = open == std::string_view::npos ? open : text.find("]]", open + 2);
-    if (close == std::string_view::npos) break;
-    out += text.substr(i, open - i);
-    const std::string_view inner = text.substr(open + 2, close - open - 2);
-    const std::size_t bar = inner.find('|');
-    const std::string_view name = core::trim_unicode(bar == std::string_view::npos ? inner : inner.substr(0, bar));
-    const std::string_view label = bar == std::string_view::npos ? name : core::trim_unicode(inner.substr(bar + 1));
-    out += "[" + std::string(label) + "](wiki:" + core::replace_all(name, " ", "%20") + ")";
-    i = close + 2;
-  }
-  out += text.substr(i);
-  return out;
 }
 
 }  // namespace
@@ -1038,7 +1019,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
     auto row = ui::div().id(row_id).w_full().mt(look.px(gap)).flex_col().gap(ui::rems(0.5f));
     if (focused) row = std::move(row).child(code_box(ui::div().w_full().child(ui::cached(b.field))));
     const std::string md = state::forge_markdown::convert_forge_markdown(
-        wiki_links_as_links(state::blocks::unescape_wiki_link_pipes(text)));
+        state::vault::wiki_links_to_markdown(state::blocks::unescape_wiki_link_pipes(text)));
     const std::string id_text = std::to_string(b.field.id().value);
     auto table = ui::div()
                      .id("table-" + id_text)
