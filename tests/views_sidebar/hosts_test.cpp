@@ -202,6 +202,24 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   EXPECT_TRUE(listener.read(h.app()).switches.empty());
 }
 
+// The removal belongs to the app: confirmed after the sidebar that asked has gone, it still happens.
+TEST_F(HostSwitcher, ARemovalGoesOnWithoutTheSidebarThatAsked) {
+  {
+    auto asking = h.app().new_view<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+    (void)asking.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) {
+      sb.confirm_remove_host("h1", "Build box", false, w().window(), cx);
+    });
+  }
+  ASSERT_TRUE(drawn_until([&] { return w().find_text("Remove Build box?").has_value(); }));
+  ASSERT_TRUE(w().click("confirm-ok"));
+  const auto& registry = remote::registry::host_registry();
+  EXPECT_TRUE(h.run_until([&] {
+    h.t.run_for(50ms);
+    return remote::registry::load_all_hosts(registry).size() == 1;
+  }));
+}
+
 // A host paired through the Add host prompt is switched to, and this computer's profile is read
 // again, which hands the hub its hosts and brings back the hub's list.
 TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {

@@ -7,6 +7,7 @@
 #include "remote/pair.hpp"
 #include "remote/registry.hpp"
 #include "theme/theme.hpp"
+#include "views/app_task.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
@@ -159,16 +160,17 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
       {"Remove " + name + "?", std::move(detail), "Remove host"},
       [weak = cx.weak_view(), key](ui::Window& w, ui::App& app) {
         const bool current = host_session(app).host.key() == key;
-        (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          run_host_call(
-              sb.api_, w, scx,
-              [key](const api::client::Client&) { return remote::registry::forget_host(remote::registry::host_registry(), key); },
-              [current](Sidebar& s, core::Result<void> removed, ui::Window& win, ui::Context<Sidebar>& c) {
-                if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
-                // The window cannot stay on a host it no longer knows: it goes back to this computer.
-                if (current) s.emit_switch_host(std::nullopt, c);
-              });
-        });
+        // The registry is the app's, not the sidebar's: the removal goes on whatever becomes of it.
+        tasks::start_window_task(
+            app, w.handle(), [key] { return remote::registry::forget_host(remote::registry::host_registry(), key); },
+            [weak, current](core::Result<void> removed, ui::Window& win, ui::App& a) {
+              if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
+              // The window cannot stay on a host it no longer knows: it goes back to this computer.
+              if (current && weak.update_in(a, win, [](Sidebar& s, ui::Context<Sidebar>& c) { s.emit_switch_host(std::nullopt, c); }))
+                return;
+              // Every window drops the host from what it shows.
+              a.refresh_windows();
+            });
       },
       window);
 }
