@@ -300,9 +300,9 @@ TEST(IssueViewModel, ViewsResolveAndStatesFallBack) {
 
 }  // namespace
 
-// The view strip's tabs: a menu for a saved view and for a built-in one whose state was changed,
-// none for an untouched built-in view; no counts before the issues arrive.
-TEST(IssueViewTabs, MenusGoToSavedAndChangedViewsAndCountsWaitForTheIssues) {
+// The view strip's tabs: a menu for a saved view only, none for a built-in view even when its state
+// was changed; no counts before the issues arrive.
+TEST(IssueViewTabs, MenusGoToSavedViewsOnlyAndCountsWaitForTheIssues) {
   state::issue_view::IssueViews views;
   views.saved.push_back({"v1", "Mine", IssueViewState::standard_default()});
   views.states["all"] = IssueViewState::standard_default();
@@ -312,7 +312,7 @@ TEST(IssueViewTabs, MenusGoToSavedAndChangedViewsAndCountsWaitForTheIssues) {
   const auto tabs = views::pages::issues::build_view_tabs(all, views, std::nullopt, 0, {});
   ASSERT_EQ(tabs.size(), all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const bool menu = all[i].id == "all" || all[i].id == "v1";
+    const bool menu = all[i].id == "v1";
     EXPECT_EQ(tabs[i].menu_action.has_value(), menu) << all[i].id;
     EXPECT_EQ(tabs[i].is_saved, all[i].id == "v1") << all[i].id;
     EXPECT_EQ(*tabs[i].name, all[i].name);

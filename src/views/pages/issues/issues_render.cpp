@@ -21,7 +21,8 @@ std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, c
     }
     tab.has_matches = tab.count > 0;
     tab.name = std::make_shared<const std::string>(v.name);
-    if (!v.built_in || iv::differs_from_base(states, v.id))
+    // A built-in view's tab has no menu: its "Reset view" is in the Display menu.
+    if (!v.built_in)
       tab.menu_action = [page, id = v.id](ui::Point at, std::optional<ui::Point> press, ui::Window& w, ui::App& app) {
         (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.open_view_menu(id, at, press, w, pcx); });
       };
