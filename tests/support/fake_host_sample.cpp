@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
@@ -50,6 +51,26 @@ std::string aliased_key(const Store& store, const std::string& collection, const
   const json::Value* of = aliases && aliases->is_object() ? aliases->as_object().find(collection) : nullptr;
   const json::Value* original = of && of->is_object() ? of->as_object().find(key) : nullptr;
   return original && original->is_string() ? std::string(original->as_string()) : key;
+}
+
+// The records keep diff lines as the host's dark highlighting scheme colours them; a light-scheme
+// request gets the same tokens in the light scheme's colours, as a host highlighting for a light
+// window sends them (a colour of neither scheme is left as it is).
+void to_light_scheme(json::Value& v) {
+  static const std::map<std::string, std::string, std::less<>> light{
+      {"#e6edf3", "#1f2328"}, {"#ff7b72", "#cf222e"}, {"#d2a8ff", "#8250df"}, {"#a5d6ff", "#0a3069"},
+      {"#79c0ff", "#0550ae"}, {"#8b949e", "#57606a"}, {"#ffa657", "#953800"}};
+  if (v.is_array()) {
+    for (auto& item : v.as_array()) to_light_scheme(item);
+  } else if (v.is_object()) {
+    for (auto& member : v.as_object()) {
+      if (const std::string_view key = member.key; (key == "color" || key == "foreground") && member.value.is_string()) {
+        if (auto found = light.find(member.value.as_string()); found != light.end()) member.value = json::Value(found->second);
+      } else {
+        to_light_scheme(member.value);
+      }
+    }
+  }
 }
 
 // Each space of the listing (its children too) carries its tabs as "tabs" keeps them now, so a tab
@@ -133,7 +154,10 @@ void install_pull_request_routes(FakeHost& host, const Store& store) {
     const json::Value* lines = all && all->is_object() ? all->as_object().find(key) : nullptr;
     const json::Value* file = lines && lines->is_object() ? lines->as_object().find(*path) : nullptr;
     if (!file) return not_found("file");
-    return Response::json(compact(*file));
+    if (*scheme == "dark") return Response::json(compact(*file));
+    json::Value light = *file;
+    to_light_scheme(light);
+    return Response::json(compact(light));
   });
   store_route(host, store, "PUT", pr + "/viewed", [store](const Request& r) {
     const auto body = parsed_body(r);

@@ -17,6 +17,12 @@
 #include "views/common/view_options.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
+#include "api/client_pulls.hpp"
+#include "core/fs.hpp"
+#include "support/fake_host_api.hpp"
+#include "theme/colors.hpp"
+#include "theme/theme.hpp"
+#include "views/host_session.hpp"
 
 namespace {
 
@@ -735,3 +741,60 @@ TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
 }
 
 }  // namespace
+
+namespace pull_request_page_test {
+
+// WCAG relative luminance of a colour given as red, green and blue in 0..1.
+double luminance(const theme::Color& rgb) {
+  const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(rgb.x) + 0.7152 * lin(rgb.y) + 0.0722 * lin(rgb.z);
+}
+
+double contrast(const theme::Color& a, const theme::Color& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `tint` laid over `below` with the alpha the diff line tints use.
+theme::Color over(const theme::Color& tint_hsla, float alpha, const theme::Color& below) {
+  const auto t = theme::hsla_to_rgba(tint_hsla);
+  const float a = tint_hsla.a * alpha;
+  return {t.x * a + below.x * (1 - a), t.y * a + below.y * (1 - a), t.z * a + below.z * (1 - a), 1};
+}
+
+// The sample host's diff of a request, asked in each theme's scheme, reads on that theme's line
+// backgrounds: every token's colour and the foreground stand out from the panel under a context
+// line and from the added and deleted lines' tints.
+TEST(PullRequestDiffColours, EveryLineReadsOnItsBackgroundInBothThemes) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(core::read_file(test_support::sample_host_path()).value_or("")));
+  const auto client = views::host_api(h.app());
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const theme::ThemeColors c = theme::colors_for_setting(theme::ThemeSetting{}, dark);
+    const auto panel = theme::hsla_to_rgba(c.panel());
+    std::size_t checked = 0;
+    for (const char* path : {"src/client.rs", "src/limits.rs", "docs/client.md"}) {
+      SCOPED_TRACE(path);
+      const auto diff =
+          api::client::get_pull_request_diff_lines(client, "w-acme-api", 90, path, dark ? "dark" : "light", std::nullopt);
+      ASSERT_TRUE(diff) << diff.error().message();
+      const auto readable = [&](std::string_view hex, records::DiffLineKind kind) {
+        const auto rgb = theme::parse_hex_color(hex);
+        ASSERT_TRUE(rgb) << hex;
+        const auto text = theme::rgb_to_rgba(*rgb);
+        const auto below = kind == records::DiffLineKind::Context ? panel
+                           : over(kind == records::DiffLineKind::Addition ? c.done() : c.danger(), 0.10f, panel);
+        EXPECT_GE(contrast(text, below), 4.0) << hex;
+        ++checked;
+      };
+      readable(diff->foreground, records::DiffLineKind::Context);
+      for (const auto& hunk : diff->hunks)
+        for (const auto& line : hunk.lines)
+          for (const auto& token : line.tokens) readable(token.color, line.kind);
+    }
+    EXPECT_GT(checked, 20u);
+  }
+}
+
+}  // namespace pull_request_page_test
