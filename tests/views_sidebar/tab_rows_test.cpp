@@ -78,6 +78,17 @@ TEST(TabRows, TitlesAndTooltips) {
     t.panes[0].tool = c.tool;
     EXPECT_EQ(sb::tab_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
   }
+  // A tab not named by anyone that shows a file goes by the file's name, whatever its number.
+  t.naming = TabNaming::Agent;
+  t.label_source = LabelSource::Number;
+  t.label = "5";
+  t.name.reset();
+  t.panes[0].file = records::PaneFileRef{"/repo/package.json", "package.json"};
+  EXPECT_EQ(sb::tab_title_parts(t), (sb::TitleParts{std::nullopt, "package.json", std::nullopt}));
+  t.label_source = LabelSource::Name;
+  t.label = t.name.emplace("deps");
+  EXPECT_EQ(sb::tab_title_parts(t).name, "deps");
+  t.panes[0].file.reset();
   t.panes[0].tool.reset();
   t.label = "Build";
   t.name = "Build";

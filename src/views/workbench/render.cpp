@@ -9,6 +9,7 @@
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/attention.hpp"
 #include "views/model/lists/pane_keys.hpp"
+#include "views/model/spaces/tab_title.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -228,7 +229,7 @@ struct Render {
         crumbs.push_back({{Crumb::Kind::Space, {}, {}, *branch}, Icon::Branch, {}});
     }
     // On the canvas the trail stops at the space: no tab is on screen.
-    if (tab && !wb.canvas_) crumbs.push_back({{Crumb::Kind::Tab, tab->id, {}, tab->label}, Icon::None, {}});
+    if (tab && !wb.canvas_) crumbs.push_back({{Crumb::Kind::Tab, tab->id, {}, state::tab_title(*tab).name}, Icon::None, {}});
     if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_)
       crumbs.push_back({{Crumb::Kind::Pane, tab->id, pane->id, pane->label}, Icon::None, {}});
     TrailContext trail_context{wb.space_.id, [weak = cx.weak_view()](const Crumb& crumb, ui::Window&, ui::App& app) {
@@ -382,7 +383,7 @@ struct Render {
                    .gap(look.px(6))
                    .child(std::move(glyph));
     if (by_number) {
-      row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(tab.label))));
+      row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(state::tab_title(tab).name))));
     } else {
       if (tab_shows_number(tab))
         row = std::move(row).child(
