@@ -223,6 +223,30 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   EXPECT_EQ(o().step(), 3);
 }
 
+TEST_F(OnboardingTest, AnImportedProjectIsTheFirstProject) {
+  open("w-home");
+  ASSERT_TRUE(loaded());
+  go(3);
+  ASSERT_TRUE(h.run_until([&] { return !o().imports().read(h.app()).rows().empty(); }));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Skip"));
+  h.host.clear_requests();
+  // The panel's own button starts the import (it lies below the fold of this window).
+  (void)o().imports().update(h.app(), [](views::imports_panel::ImportsPanel& p, auto& cx) { p.run(cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/setup/imports") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return o().added_folder().has_value(); }))
+      << int(o().imports().read(h.app()).rows().front().status) << " " << o().imports().read(h.app()).rows().front().status_text;
+  EXPECT_EQ(o().added_folder()->folder, "/home/dana/src/analytics");
+  window->draw();
+  // Imported: the step goes on rather than skipping, and the last step names the project.
+  EXPECT_FALSE(window->find_text("Skip"));
+  EXPECT_TRUE(window->find_text("Continue"));
+  go(7);
+  window->draw();
+  EXPECT_TRUE(window->find_text("analytics"));
+  EXPECT_FALSE(window->find_text("None yet"));
+}
+
 TEST_F(OnboardingTest, SuggestionsToggleTheFolder) {
   open(std::nullopt, {1200, 1500});
   ASSERT_TRUE(loaded());

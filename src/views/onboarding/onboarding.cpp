@@ -82,6 +82,14 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
   imports_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
     return imports_panel::ImportsPanel(api_, preferred_workspace_, false, icx);
   });
+  // An imported project is the first project unless one was picked; either way the primary
+  // button's label and the last step's summary follow the import.
+  subscriptions_.push_back(cx.template subscribe<tasks::imports::ImportsPanelEvent>(
+      imports_, [](Onboarding& o, ui::View<imports_panel::ImportsPanel>&, const tasks::imports::ImportsPanelEvent& e,
+                   ui::Context<Onboarding>& ocx) {
+        if (e.imported && !o.added_folder_) o.added_folder_ = AddedFolder{e.imported->first, e.imported->second};
+        ocx.notify();
+      }));
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(cx);
