@@ -2,6 +2,7 @@
 // candidates, label groups), the panel as drawn, and what a choice sends to the host.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <future>
 
 #include <mutex>
 
@@ -783,6 +784,33 @@ TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   const auto* kept = views::drafts::Drafts::find(h.app(), "comment:i2");
   ASSERT_TRUE(kept && kept->field("body"));
   EXPECT_EQ(*kept->field("body"), "Second");
+}
+
+// A comment the host has not answered yet says it is being sent, never that it was posted; when
+// the host gives up on it, it is not sent and its text is back in the box.
+TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
+  open("i2");
+  w().resize({1000, 1400});
+  auto answer = std::make_shared<std::promise<void>>();
+  h.host.route("POST", "/api/issues/{id}/comments", [gate = answer->get_future().share()](const test_support::Request&) {
+    gate.wait();
+    return test_support::Response::error(504, "no answer");
+  });
+  type_in_block(p().comment_editor(), 0, "Still there?");
+  click("issue-comment");
+  ASSERT_TRUE(h.run_until([&] { return !bodies_of("POST", "/api/issues/i2/comments").empty(); }));
+  draw();
+  EXPECT_TRUE(w().find("issue-comment-sending").has_value());
+  EXPECT_TRUE(w().find_text("\u00b7 Sending\u2026"));
+  EXPECT_FALSE(w().find_text("\u00b7 now"));
+
+  answer->set_value();
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return shows_text_starting("Comment not sent: ");
+  }));
+  EXPECT_FALSE(w().find("issue-comment-sending").has_value());
+  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "Still there?\n");
 }
 
 // A title the host refuses stays on this computer; the next start opens the issue with it, says

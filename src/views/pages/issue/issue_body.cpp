@@ -55,7 +55,11 @@ void IssuePage::render_comments(const std::vector<records::IssueComment>& commen
                        .text_color(hsla(c.fg_subtle()))
                        .child(ui::div().mr(ui::rems(0.25f)).child(blocks::render_author_badge(cx.app(), m.author)))
                        .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
-                       .child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now_ms))))
+                       // Not the host's yet: it says so until the host takes it (a refusal or no
+                       // answer takes it away and gives its text back to the box).
+                       .child(m.id.starts_with("pending-")
+                                  ? ui::div().id("issue-comment-sending").italic().child(ui::text("\u00b7 Sending\u2026"))
+                                  : ui::div().child(ui::text("\u00b7 " + state::relative_time::format_ago(m.created_at, now_ms)))))
             // The element id carries the content's length, so an edited comment gets a fresh element.
             .child(forge_text::render_forge_text(
                 cx.app(), "issue-comment-" + m.id + "-" + std::to_string(m.content.size()), m.content, false,
