@@ -190,6 +190,21 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   EXPECT_EQ(open_dialogs(), 0u);
 }
 
+TEST_F(IssueForms, AnAnswerThatCannotBeReadIsToldInTheUsersWords) {
+  ASSERT_EQ(h.host.set_faults("POST /api/issues=truncated"), "");
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  auto form = open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("Fix the login");
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(shows("form-error"));
+  const auto& error = h.app().read(form).error();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->starts_with("The host's answer could not be read (")) << *error;
+  EXPECT_FALSE(h.app().read(form).submitting());
+}
+
 // What is typed in the form is kept on this computer: a refused create and a closed form lose
 // none of it, the next form starts from it, and the created issue takes the draft away.
 TEST_F(IssueForms, TextTypedInTheFormOutlivesARefusalAndAClosedForm) {

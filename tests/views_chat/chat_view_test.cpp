@@ -269,6 +269,16 @@ TEST_F(ChatScreen, ModeMenuInterruptAndTheirFailures) {
   EXPECT_NE(notices().front().find("the agent is not running"), std::string::npos) << notices().front();
 }
 
+// An answer cut short is named as the host's answer that could not be read, with the parser's
+// words only after it, as every other page tells it.
+TEST_F(ChatScreen, AHistoryThatCannotBeReadIsToldInTheUsersWords) {
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations/*/chat=truncated"), "");
+  open();
+  ASSERT_TRUE(chat().load_error());
+  EXPECT_TRUE(chat().load_error()->starts_with("The host's answer could not be read (")) << *chat().load_error();
+  EXPECT_TRUE(shows("chat-load-error"));
+}
+
 TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-notes.txt";
   { std::ofstream(file) << "notes"; }
@@ -298,8 +308,8 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
   EXPECT_EQ(h.app().read(chat().input()).text(), "");
   EXPECT_TRUE(chat().reply().awaiting);
   ASSERT_TRUE(wait_for([&] { return shows("chat-retry"); }));
-  EXPECT_TRUE(window->find_text("Internal Server Error: the agent host is restarting") ||
-              !chat().reply().error_text->empty());
+  ASSERT_TRUE(chat().reply().error_text);
+  EXPECT_EQ(*chat().reply().error_text, "The host ran into an error (the agent host is restarting).");
   save("send-failed");
   // The refused message stays on this computer: a composer opened for the conversation (after a
   // restart) starts from it, and the host taking it takes the draft away.

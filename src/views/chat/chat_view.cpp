@@ -5,6 +5,7 @@
 #include "api/client_attachments.hpp"
 #include "api/client_chat.hpp"
 #include "api/client_agents.hpp"
+#include "api/failure.hpp"
 #include "core/url.hpp"
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
@@ -105,7 +106,7 @@ void ChatView::finish_context_load(ChatView& view, core::Result<ContextLoad> loa
 void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx) {
   loading_ = false;
   if (!result) {
-    load_error_ = result.error().message();
+    load_error_ = api::failure_sentence(result.error());
   } else {
     for (const auto& m : result->messages) note_whole_message(live_replay_, m);
     merge_loaded_messages(messages_, std::move(result->messages));
@@ -142,7 +143,7 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   if (sends_in_flight_ > 0) --sends_in_flight_;
   // Taken: the kept copy goes, unless the composer holds newer text by now.
   if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
-  if (error) apply_stream_event(reply_, reply_event::Failed{error->message()});
+  if (error) apply_stream_event(reply_, reply_event::Failed{api::failure_sentence(*error)});
   state::changes::bump_topic(state::changes::Topic::conversations);
   cx.notify();
 }
@@ -431,7 +432,7 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
       },
       [](ChatView& v, core::Result<void> result, ui::Window& w, Cx& vcx) {
         // The user asked for the move and waits on it: a refusal stays until read.
-        if (!result) return dialogs::alert(result.error().message(), w);
+        if (!result) return dialogs::alert(api::failure_sentence(result.error()), w);
         // The pickers show the new choice as the host's context now says it.
         v.load_context(vcx);
       })

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "api/client_issues.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/button.hpp"
@@ -325,7 +326,7 @@ void NewIssueState::finish(core::Result<records::IssueEntry> answer, bool more, 
                            ui::Context<NewIssueState>& cx) {
   if (!answer) {
     submitting_ = false;
-    error_ = answer.error().message();
+    error_ = api::failure_sentence(answer.error());
     cx.notify();
     return;
   }
@@ -573,7 +574,7 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
       [](StartState& s, auto answer, ui::Window& w, ui::Context<StartState>& scx) {
         if (!answer) {
           s.starting_ = false;
-          s.error_ = answer.error().message();
+          s.error_ = api::failure_sentence(answer.error());
           scx.notify();
           return;
         }

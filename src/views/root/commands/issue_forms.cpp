@@ -1,6 +1,7 @@
 // The root view's openers of the issue forms and its hand-over of files given to a space.
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -130,7 +131,7 @@ void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> 
 void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer, ui::Window& window,
                                        ui::Context<VasdelApp>& cx) {
   // The user asked for this file and waits for it: a refusal is told in a dialog they must close.
-  if (!answer) return dialogs::alert(answer.error().message(), window);
+  if (!answer) return dialogs::alert(api::failure_sentence(answer.error()), window);
   state::changes::bump_topic(state::changes::Topic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
   open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
