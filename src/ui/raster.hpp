@@ -18,6 +18,10 @@ std::shared_ptr<const RenderImage> rasterize_ops(const std::vector<DrawOp>& ops,
 // Wraps pixels a view drew itself (premultiplied 0xAARRGGBB, row-major, `width` a row) as an
 // image, without copying them; none when the size is empty or does not match.
 std::shared_ptr<const RenderImage> image_from_pixels(std::vector<std::uint32_t> pixels, int width, int height);
+// `count` clear pixels to draw into, in a buffer that an image made by image_from_pixels gave
+// back once let go where there is one: a view that draws a picture every frame does not map and
+// fault in fresh memory for each.
+std::vector<std::uint32_t> clear_pixels(std::size_t count);
 
 // Where such a drawing goes: straight to the window while painting, or into a list of ops to
 // rasterise; the same drawing code serves both.

@@ -3,7 +3,9 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/fs.hpp"
@@ -19,6 +21,17 @@ namespace {
 std::uint64_t next_image_id() {
   static std::atomic<std::uint64_t> next{0};
   return ++next;
+}
+
+// Pixel buffers of let-go pictures, kept for the next (a frame's picture is let go when the
+// next frame's replaces it).
+std::mutex& spare_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::vector<std::uint32_t>>& spare_pixels() {
+  static std::vector<std::vector<std::uint32_t>> spare;
+  return spare;
 }
 
 bool looks_like_svg(std::string_view bytes, std::string_view hint) {
@@ -42,8 +55,27 @@ std::shared_ptr<const RenderImage> image_from_pixels(std::vector<std::uint32_t> 
     return nullptr;
   auto* held = new std::vector<std::uint32_t>(std::move(pixels));
   QImage img(reinterpret_cast<const uchar*>(held->data()), width, height, width * 4, QImage::Format_ARGB32_Premultiplied,
-             [](void* v) { delete static_cast<std::vector<std::uint32_t>*>(v); }, held);
+             [](void* v) {
+               std::unique_ptr<std::vector<std::uint32_t>> back(static_cast<std::vector<std::uint32_t>*>(v));
+               const std::lock_guard lock(spare_mutex());
+               if (spare_pixels().size() < 2) spare_pixels().push_back(std::move(*back));
+             },
+             held);
   return wrap(std::move(img));
+}
+
+std::vector<std::uint32_t> clear_pixels(std::size_t count) {
+  std::vector<std::uint32_t> out;
+  {
+    const std::lock_guard lock(spare_mutex());
+    auto& spare = spare_pixels();
+    if (const auto it = std::ranges::find_if(spare, [&](const auto& v) { return v.capacity() >= count; }); it != spare.end()) {
+      out = std::move(*it);
+      spare.erase(it);
+    }
+  }
+  out.assign(count, 0);
+  return out;
 }
 
 core::Result<std::shared_ptr<const RenderImage>> decode_image(std::string_view bytes,

@@ -198,7 +198,7 @@ class Dots {
       : area_(area), scale_(std::max(scale, 1e-3f)),
         w_(std::max(0, static_cast<int>(std::lround(area.size.width * scale_)))),
         h_(std::max(0, static_cast<int>(std::lround(area.size.height * scale_)))),
-        px_(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_), 0) {}
+        px_(ui::clear_pixels(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_))) {}
 
   static std::uint32_t pack(ui::Hsla c) {
     const ui::Rgba r = ui::to_rgba(c);
@@ -206,10 +206,26 @@ class Dots {
     return 0xff000000u | b(r.r) << 16 | b(r.g) << 8 | b(r.b);
   }
 
-  // An antialiased line a device pixel wide, cut to the area.
+  // An antialiased line a device pixel wide, cut to the area: in 16.16 fixed point along its
+  // longer axis, each step shared between the two pixels it passes between.
   void line(ui::Point a, ui::Point b, std::uint32_t colour) {
     float x0 = (a.x - area_.origin.x) * scale_, y0 = (a.y - area_.origin.y) * scale_;
     float x1 = (b.x - area_.origin.x) * scale_, y1 = (b.y - area_.origin.y) * scale_;
+    // Cut to the area (with a pixel to spare) first, so that a long link costs what it shows.
+    float t0 = 0, t1 = 1;
+    const float dx = x1 - x0, dy = y1 - y0;
+    const auto cut = [&](float p, float q) {
+      if (p == 0) return q >= 0;
+      const float r = q / p;
+      if (p < 0) t0 = std::max(t0, r);
+      else t1 = std::min(t1, r);
+      return t0 <= t1;
+    };
+    if (!cut(-dx, x0 + 1) || !cut(dx, static_cast<float>(w_) + 1 - x0) || !cut(-dy, y0 + 1) ||
+        !cut(dy, static_cast<float>(h_) + 1 - y0))
+      return;
+    x1 = x0 + dx * t1, y1 = y0 + dy * t1;
+    x0 += dx * t0, y0 += dy * t0;
     const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
     if (steep) {
       std::swap(x0, y0);
@@ -219,20 +235,18 @@ class Dots {
       std::swap(x0, x1);
       std::swap(y0, y1);
     }
-    const int major = steep ? h_ : w_;
+    const int major = steep ? h_ : w_, minor = steep ? w_ : h_;
     const float slope = x1 - x0 > 1e-6f ? (y1 - y0) / (x1 - x0) : 0;
     const int from = std::max(0, static_cast<int>(std::floor(x0))), to = std::min(major - 1, static_cast<int>(std::floor(x1)));
-    for (int x = from; x <= to; ++x) {
-      const float y = y0 + slope * (static_cast<float>(x) + 0.5f - x0) - 0.5f;
-      const int iy = static_cast<int>(std::floor(y));
-      const float f = y - static_cast<float>(iy);
-      if (steep) {
-        blend(iy, x, colour, 1 - f);
-        blend(iy + 1, x, colour, f);
-      } else {
-        blend(x, iy, colour, 1 - f);
-        blend(x, iy + 1, colour, f);
-      }
+    if (from > to) return;
+    auto y = static_cast<std::int32_t>((y0 + slope * (static_cast<float>(from) + 0.5f - x0) - 0.5f) * 65536);
+    const auto step = static_cast<std::int32_t>(slope * 65536);
+    drawn_ = true;
+    for (int x = from; x <= to; ++x, y += step) {
+      const int iy = y >> 16;
+      const auto f = static_cast<std::uint32_t>((y >> 8) & 0xff);
+      if (iy >= 0 && iy < minor) mix(steep ? at(iy, x) : at(x, iy), colour, 256 - f);
+      if (iy + 1 >= 0 && iy + 1 < minor) mix(steep ? at(iy + 1, x) : at(x, iy + 1), colour, f);
     }
   }
 
@@ -258,19 +272,23 @@ class Dots {
   }
 
  private:
-  void blend(int x, int y, std::uint32_t colour, float a) {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_ || a <= 0.004f) return;
-    drawn_ = true;
-    std::uint32_t& d = px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)];
-    if (a >= 0.996f) {
+  std::uint32_t& at(int x, int y) { return px_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)]; }
+  // `colour` laid over the pixel at k/256. Two channels at a time: red and blue, then alpha and
+  // green, each in its own 16 bits.
+  static void mix(std::uint32_t& d, std::uint32_t colour, std::uint32_t k) {
+    if (k >= 255) {
       d = colour;
       return;
     }
-    // Two channels at a time: red and blue, then alpha and green, each in its own 16 bits.
-    const std::uint32_t k = static_cast<std::uint32_t>(a * 256), rest = 256 - k;
+    const std::uint32_t rest = 256 - k;
     const std::uint32_t rb = (((colour & 0xff00ffu) * k + (d & 0xff00ffu) * rest) >> 8) & 0xff00ffu;
     const std::uint32_t ag = (((colour >> 8) & 0xff00ffu) * k + ((d >> 8) & 0xff00ffu) * rest) & 0xff00ff00u;
     d = rb | ag;
+  }
+  void blend(int x, int y, std::uint32_t colour, float a) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_ || a <= 0.004f) return;
+    drawn_ = true;
+    mix(at(x, y), colour, static_cast<std::uint32_t>(std::min(a, 1.0f) * 256));
   }
 
   ui::Bounds area_;
