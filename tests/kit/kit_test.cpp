@@ -437,6 +437,27 @@ struct InputHarness {
   }
 };
 
+TEST(KitTextInput, APlaceholderWiderThanTheFieldEndsInAnEllipsis) {
+  InputHarness h;
+  h.with([](kit::InputState& s, auto& cx) {
+    s.placeholder("Search name, branch, space, action and everything else a row may hold");
+    cx.notify();
+  });
+  h.f.redraw();
+  ASSERT_TRUE(h.st().shown_layout());
+  ASSERT_EQ(h.st().shown_layout()->lines.size(), 1u);
+  EXPECT_TRUE(h.st().shown_layout()->lines.front().ellipsis);
+  EXPECT_LE(h.st().shown_layout()->lines.front().width, 300.0f);
+  // A short one is shown whole.
+  h.with([](kit::InputState& s, auto& cx) {
+    s.placeholder("Search");
+    cx.notify();
+  });
+  h.f.redraw();
+  ASSERT_TRUE(h.st().shown_layout());
+  EXPECT_FALSE(h.st().shown_layout()->lines.front().ellipsis);
+}
+
 TEST(KitTextInput, TypingEditingSelectionAndEvents) {
   InputHarness h;
   EXPECT_EQ(h.st().placeholder_text(), "Search");

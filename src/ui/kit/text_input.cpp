@@ -323,6 +323,12 @@ AnyElement TextInput::build(Window& window) {
     req.font_size = fs;
     req.line_height = lh;
     if (multiline) req.wrap_width = b.size.width;
+    // A placeholder longer than a one-line field ends in "…" rather than being cut mid-word.
+    else if (empty && b.size.width > 0) {
+      req.wrap_width = b.size.width;
+      req.max_lines = 1;
+      req.truncate = true;
+    }
     auto layout = a.text_system().layout(req);
     // Map source bytes to shown bytes (masked text shows one bullet per character).
     auto map = [&](std::size_t i) {

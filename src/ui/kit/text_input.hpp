@@ -57,6 +57,8 @@ class InputState {
 
   const std::string& text() const { return text_; }
   const std::string& placeholder_text() const { return placeholder_; }
+  // What the field last laid out (its text, or the placeholder while empty); none before a paint.
+  const std::shared_ptr<const TextLayout>& shown_layout() const { return last_layout_; }
   bool disabled() const { return disabled_; }
   bool multiline() const { return multiline_; }
   // The selection in bytes; `reversed` puts the caret at its start.
