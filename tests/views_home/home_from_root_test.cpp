@@ -78,6 +78,40 @@ TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
   EXPECT_EQ(land("home-conversation-conv-1-r"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
 }
 
+// Requests that never loaded: the section says so, with a Retry that asks again. Once loaded, a
+// failing refresh leaves the rows the page showed.
+struct HomeWithFailingRequests : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/pull-requests=status:503:the forge is unreachable"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithFailingRequests, TheRequestsSectionSaysTheyCouldNotLoadAndRetryBringsThem) {
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  ASSERT_TRUE(shows("load-failed-retry"));
+  EXPECT_TRUE(window->find("home-section-Open pull requests"));
+  EXPECT_TRUE(window->find_text("Could not load pull requests: the server did not answer."));
+  EXPECT_FALSE(window->find("home-pr-https://github.com/acme/api/pull/104"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-requests-failed.png");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("load-failed-retry"));
+  ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
+  EXPECT_FALSE(window->find("load-failed-retry"));
+
+  ASSERT_EQ(h.host.set_faults("GET /api/pull-requests=status:503:the forge is unreachable"), "");
+  const auto asked = h.requests_to("GET /api/pull-requests");
+  view.update(h.app(), [&](VasdelApp& app, auto&) {
+    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh_pull_requests(scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > asked; }));
+  h.run_until_idle();
+  window->draw();
+  EXPECT_TRUE(window->find("home-pr-https://github.com/acme/api/pull/104"));
+  EXPECT_FALSE(window->find("load-failed-retry"));
+}
+
 // With every workspace shown ("General"), the page summarises all their spaces: the same rows,
 // and its target picker offers each workspace's spaces.
 TEST_F(HomeFromRoot, AllWorkspacesShowTheSpacesOfEveryWorkspace) {

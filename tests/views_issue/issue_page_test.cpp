@@ -508,6 +508,37 @@ TEST_F(IssuePageTest, OpenTogetherOpensEachLinkedRequestOnce) {
                                                      records::saved_page::PullRequest{"s2", 3}}));
 }
 
+// "Open together" whose listing fails opens nothing and says so in a notice, whatever the failure.
+TEST_F(IssuePageTest, OpenTogetherWhoseListingFailsSaysSo) {
+  struct Case {
+    const char* what;
+    test_support::Response answer;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"a refusal", test_support::Response::error(409, "the forge is unreachable"),
+       "Could not open the requests: the forge is unreachable"},
+      {"a host that is starting", test_support::Response::error(503, "starting"), "Could not open the requests: "},
+      {"an answer that is no list", test_support::Response::text("<html>proxy</html>"), "Could not open the requests: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.host.route("GET", "/api/pull-requests/set",
+                 [answer = c.answer](const test_support::Request&) { return answer; });
+    open("i1");
+    std::vector<records::SavedPage> opened;
+    views::page_link::register_page_opener(w().window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+      opened.push_back(std::move(page));
+    });
+    page.update(h.app(), [&](IssuePage& pg, IssuePage::Cx& cx) { pg.open_links_together(cx); });
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      return shows_text_starting(c.notice);
+    }));
+    EXPECT_TRUE(opened.empty());
+  }
+}
+
 TEST_F(IssuePageTest, AnUnknownIssueSaysSoAndThePanelStaysEmpty) {
   open("nope");
   EXPECT_EQ(p().load_state(), IssueLoadState::Missing);

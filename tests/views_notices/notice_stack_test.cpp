@@ -39,6 +39,7 @@ using views::notices::NoticeStack;
 // chat holds a pending permission.
 constexpr const char* kHost = R"({
   "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "pull-requests": {"w1": [], "w2": []},
   "spaces": {"w1": {"groups": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
       "tabCount": 1, "customIcon": false, "children": [], "agents": {"working": 2, "idle": 0, "blocked": 0},
       "git": {"branch": "fix/login", "repoName": "web", "isRoot": true, "linkedWorktree": false},

@@ -216,6 +216,7 @@ void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
     lists.conversations = std::move(chats);
     lists.shell_agents.clear();
     lists.pull_request_groups.clear();
+    lists.pull_request_failure.reset();
   }
   lists_ = std::move(lists);
   lists_loaded_ = loaded;

@@ -59,6 +59,9 @@ struct HomeLists {
   core::SharedVector<records::ConversationSummary> conversations;
   std::vector<records::ShellAgent> shell_agents;
   std::vector<records::PullRequestGroup> pull_request_groups;
+  // Why the requests' last load failed while none ever loaded (`api::failure_reason`): the page
+  // says so, not "none open".
+  std::optional<std::string> pull_request_failure;
   std::vector<records::DocumentEntry> documents;
   std::vector<SpacePickerGroup> space_groups;
   bool operator==(const HomeLists&) const = default;

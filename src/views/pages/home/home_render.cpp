@@ -36,6 +36,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/home/home_order.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/task_frame.hpp"
 #include "views/pages/home/home_spaces.hpp"
@@ -84,8 +85,10 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const RequestWording wording = request_wording_of_forges(other_links, gitlab_links);
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
-  const bool empty = recent.empty() && open_requests.empty() && counts.working == 0 && counts.waiting == 0 &&
-                     documents.empty() && ready;
+  // Requests that never loaded are no "nothing open": the section says they could not be loaded.
+  const bool pulls_failed = lists_.pull_request_failure && open_requests.empty();
+  const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && counts.working == 0 &&
+                     counts.waiting == 0 && documents.empty() && ready;
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
 
@@ -185,7 +188,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                                     studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
   }
-  if (!recent.empty() || !open_requests.empty()) {
+  if (!recent.empty() || !open_requests.empty() || pulls_failed) {
     auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
     if (!recent.empty()) {
       std::vector<ui::AnyElement> rows;
@@ -203,6 +206,15 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section(cx.app(), "Open " + std::string(wording.noun_plural), open_requests.size(),
                          listing_link("Open " + std::string(wording.noun_plural), ListingKind::pulls, cx), std::move(rows))));
+    } else if (pulls_failed) {
+      std::vector<ui::AnyElement> rows;
+      // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
+      rows.push_back(blocks::render_load_failed(
+          cx.app(), wording.noun_plural, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            pcx.emit(PageEvent{page_event::PullRequestsChanged{}});
+          })));
+      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+          render_section(cx.app(), "Open " + std::string(wording.noun_plural), std::nullopt, std::nullopt, std::move(rows))));
     }
     column = std::move(column).child(std::move(pair));
   }

@@ -671,6 +671,8 @@ void IssuePage::open_links_together(Cx& cx) {
 void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx) {
   if (!answer) {
     std::fprintf(stderr, "could not list the issue's linked requests: %s\n", answer.error().message().c_str());
+    // The button did nothing the user can see otherwise.
+    notify_failure(window, "Could not open the requests", answer.error());
     return;
   }
   // Each through the window's page opener, which gives each a tab of its own: one page after

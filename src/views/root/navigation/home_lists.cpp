@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "api/failure.hpp"
 #include "views/root/app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/context/window_panels.hpp"
@@ -87,6 +88,8 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
   auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
                                                  s.shell_agents(), pulls, host.document_groups, s.has_listing());
+  // A first failure of the requests changes what the page shows, though no list arrived.
+  stamp.parts.emplace_back(host.pull_request_groups.error(), 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
@@ -154,6 +157,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   lists.conversations = s.shared_conversations();
   lists.shell_agents = s.shell_agents();
   if (pulls) lists.pull_request_groups = *pulls;
+  if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::failure_reason(*failure);
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();
