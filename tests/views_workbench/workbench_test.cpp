@@ -1552,6 +1552,43 @@ constexpr const char* kChatTab = R"([
    "layout": {"kind": "split", "id": "sp1", "direction": "right", "ratio": 0.5,
               "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}}}])";
 
+// A pane narrower than what it holds clips it at its own edge: a chat squeezed to a sliver by its
+// tab's other panes draws none of its composer over the shell beside it.
+TEST_F(WorkbenchScreen, APaneTooNarrowForItsContentsClipsThemAtItsEdge) {
+  h.host.set_records("tabs", R"({"s1": [
+    {"id": "t1", "spaceId": "s1", "number": 1, "label": "Review", "labelSource": "name", "naming": "agent",
+     "panes": [
+       {"id": "p1", "number": 1, "label": "1", "conversationId": "c7", "mode": "chat", "activity": "idle",
+        "tool": "claude", "title": "Review the diff"},
+       {"id": "p2", "number": 2, "label": "2"}, {"id": "p3", "number": 3, "label": "3"},
+       {"id": "p4", "number": 4, "label": "4"}],
+     "layout": {"kind": "split", "id": "sp1", "direction": "right", "ratio": 0.07,
+       "first": {"kind": "pane", "paneId": "p1"},
+       "second": {"kind": "split", "id": "sp2", "direction": "right", "ratio": 0.34,
+         "first": {"kind": "pane", "paneId": "p2"},
+         "second": {"kind": "split", "id": "sp3", "direction": "right", "ratio": 0.5,
+           "first": {"kind": "pane", "paneId": "p3"}, "second": {"kind": "pane", "paneId": "p4"}}}}}]})");
+  // The history never comes: the chat shows its loading rows, laid out wider than the pane.
+  h.host.route("GET", "/api/conversations/{id}/chat", [](const Request&) { return Response::hang(); });
+  open();
+  ASSERT_TRUE(settle([&] { return window->find("chat-loading").has_value(); }));
+  const auto pane = bounds("pane.p1"), next = bounds("pane.p2"), loading = bounds("chat-loading");
+  save("narrow-chat-dark");
+  ASSERT_GT(loading.right(), next.right()) << "the chat pane is not narrow enough to show the fault";
+  // Over the other panes, the rows of the loading skeleton read as the rows just above and below it.
+  const auto pixels = window->pixels();
+  const float scale = static_cast<float>(pixels.width) / 1000.0f;  // the window is 1000 wide
+  const int y = static_cast<int>((loading.top() + loading.size.height / 2) * scale);
+  const int above = static_cast<int>((loading.top() - 4) * scale), below = static_cast<int>((loading.bottom() + 4) * scale);
+  int differing = 0;
+  for (float x = pane.right() + 2; x < loading.right() - 1; x += 1) {
+    const int px = static_cast<int>(x * scale);
+    const auto at = pixels.at(px, y), up = pixels.at(px, above), down = pixels.at(px, below);
+    if (!(at == up) && !(at == down)) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
   h.host.set_records("tabs", std::string(R"({"s1": )") + kChatTab + "}");
   std::mutex mutex;

@@ -1038,6 +1038,9 @@ struct Render {
                            .flex_col()
                            .min_w(ui::px(0))
                            .min_h(ui::px(0))
+                           // A pane squeezed narrower than what it holds clips it at its own edge
+                           // rather than drawing it over the pane beside it.
+                           .overflow_hidden()
                            .border_color(hsla(look.c().panel_line()));
       if (r.x > 0) container = std::move(container).border_l(1);
       if (r.y > 0) container = std::move(container).border_t(1);
