@@ -245,6 +245,29 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
   h.save_both_themes(o.window, build_png("failure"));
 }
 
+// An answer that cannot be read says so over a Retry, which shows the checks coming and asks again.
+TEST(ChecksPaneView, AnUnreadableAnswerIsRetried) {
+  views_test::ViewHarness h;
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/checks=truncated"), "");
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-retry").has_value();
+  }));
+  const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->starts_with("The host's answer could not be read")) << *failure;
+  EXPECT_TRUE(o.window.find_text(*failure).has_value());
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(o.window.click("pr-checks-retry"));
+  EXPECT_TRUE(std::holds_alternative<views::tasks::checks::NotLoaded>(o.pane().state().checks));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("1 workflow run").has_value();
+  }));
+  EXPECT_FALSE(o.window.find("pr-checks-failure").has_value());
+}
+
 TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
   views_test::ViewHarness h;
   auto o = open_pane(h);

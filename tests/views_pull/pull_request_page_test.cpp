@@ -59,15 +59,20 @@ std::string diff_of(const std::string& path, int first) {
       path, first, first + 1, first + 2);
 }
 
-std::string seed_text() {
-  return R"({
- "pull-request-views": {"s1/42": {"spaceId": "s1", "forge": "github", "number": 42, "title": "Read the timeout from the config",
+// The request the page shows, as the host answers it.
+std::string view_json() {
+  return R"J({"spaceId": "s1", "forge": "github", "number": 42, "title": "Read the timeout from the config",
    "body": "Moves the fixed timeout into the config.", "url": "https://github.com/acme/api/pull/42", "status": "open",
    "author": {"login": "dana"}, "baseBranch": "main", "headBranch": "fix/login-timeout", "baseSha": "b0", "headSha": "h1",
    "createdAt": 1765000000000, "updatedAt": 1765900000000, "checks": {"passed": 3, "failed": 1, "pending": 0, "skipped": 0},
    "timeline": [{"id": "e1", "kind": "review", "author": {"login": "sam"}, "state": "APPROVED", "body": "Looks good.",
                  "createdAt": 1765900000000}],
-   "checkout": {"spaceId": "s1-login", "name": "login-fix"}}},
+   "checkout": {"spaceId": "s1-login", "name": "login-fix"}})J";
+}
+
+std::string seed_text() {
+  return R"({
+ "pull-request-views": {"s1/42": )" + view_json() + R"(},
  "pull-request-files": {
    "s1/42": {"baseSha": "b0", "headSha": "h1", "files": [
      {"path": "src/limits.rs", "status": "modified", "binary": false, "additions": 1, "deletions": 1, "viewed": false},
@@ -307,8 +312,9 @@ TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
   EXPECT_FALSE(o.window.find("pr-open-forge").has_value());
 }
 
-// An answer cut short or of the wrong types says so in words, the parser's detail after them.
-TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSo) {
+// An answer cut short or of the wrong types says so in words, the parser's detail after them,
+// over a Retry that shows the request coming and asks the host again.
+TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
   const std::pair<const char*, const char*> answers[] = {
       {"cut short", R"({"number": 42, "title": "Fix the lo)"},
       {"wrong types", R"({"number": "forty-two", "title": 7})"},
@@ -317,8 +323,10 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSo) {
     SCOPED_TRACE(name);
     TempAppData data("pr-page-unreadable");
     views_test::ViewHarness h;
-    h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}",
-                 [body = std::string(body)](const Request&) { return Response::json(body); });
+    auto mended = std::make_shared<std::atomic<bool>>(false);
+    h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [body = std::string(body), mended](const Request&) {
+      return Response::json(*mended ? view_json() : body);
+    });
     auto o = open_page(h);
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
     const auto* failure = std::get_if<std::string>(&o.page().pull_request());
@@ -326,6 +334,11 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSo) {
     EXPECT_TRUE(failure->starts_with("The host's answer could not be read (")) << *failure;
     EXPECT_TRUE(failure->ends_with(").")) << *failure;
     EXPECT_TRUE(o.window.find_text(*failure).has_value());
+    *mended = true;
+    ASSERT_TRUE(o.window.click("pr-retry"));
+    EXPECT_TRUE(std::holds_alternative<pr::Loading>(o.page().pull_request()));
+    ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
+    EXPECT_FALSE(o.window.find("pr-failure").has_value());
   }
 }
 

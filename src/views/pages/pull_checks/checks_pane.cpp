@@ -8,6 +8,7 @@
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "records/diffs.hpp"
+#include "ui/kit/button.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
@@ -515,8 +516,21 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
       hsla(c.panel()));
   if (std::holds_alternative<checks::NotLoaded>(state_.checks))
     return ui::AnyElement(std::move(root).child(render_loading(cx.app())));
-  if (const auto* failure = std::get_if<std::string>(&state_.checks))
-    return ui::AnyElement(std::move(root).child(pane_message(cx.app(), "pr-checks-failure", *failure)));
+  if (const auto* failure = std::get_if<std::string>(&state_.checks)) {
+    // "Retry" shows that the checks are coming and asks the host again.
+    auto retry = ui::kit::button("pr-checks-retry", "Retry")
+                     .cursor(ui::Cursor::PointingHand)
+                     .on_click(cx.listener([](ChecksPane& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                       p.state_.checks = checks::NotLoaded{};
+                       p.refresh(pcx);
+                       pcx.notify();
+                     }));
+    return ui::AnyElement(std::move(root).child(ui::AnyElement(
+        ui::div().id("pr-checks-failure").flex_1().min_w(ui::px(0)).flex_col().items_center().gap(ui::rems(0.75f))
+            .py(ui::rems(2.5f)).px(ui::rems(1)).text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
+            .child(ui::text(*failure).whitespace_normal())
+            .child(ui::AnyElement(std::move(retry))))));
+  }
   const records::ChecksView& view = *state_.loaded();
   if (view.runs.empty() && view.others.empty())
     return ui::AnyElement(std::move(root).child(pane_message(

@@ -6,6 +6,7 @@
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
+#include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/chrome.hpp"
@@ -161,8 +162,13 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                   .child(render_header_bar(cx));
   if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
     return ui::AnyElement(std::move(root).child(ui::AnyElement(
-        ui::div().id("pr-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()
-            .text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(*failure).whitespace_normal()))));
+        ui::div().id("pr-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex_col().items_center()
+            .gap(ui::rems(0.75f)).text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
+            .child(ui::text(*failure).whitespace_normal())
+            .child(ui::kit::button("pr-retry", "Retry").cursor(ui::Cursor::PointingHand)
+                       .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                         p.retry_load(pcx);
+                       }))))));
   }
   const bool loaded = loaded_request() != nullptr;
   ui::AnyElement body = ui::AnyElement(ui::div());

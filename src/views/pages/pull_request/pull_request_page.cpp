@@ -128,6 +128,13 @@ void PullRequestPage::refresh_tick(Cx& cx) {
   load_threads(cx);
 }
 
+void PullRequestPage::retry_load(Cx& cx) {
+  if (std::holds_alternative<std::string>(pull_request_)) pull_request_ = Loading{};
+  if (std::holds_alternative<std::string>(threads_)) threads_ = Loading{};
+  refresh_tick(cx);
+  cx.notify();
+}
+
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
     // Once a request is shown a failed reload changes nothing.

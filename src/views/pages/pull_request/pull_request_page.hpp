@@ -77,6 +77,8 @@ class PullRequestPage {
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
   void ensure_files_loaded(ui::Context<PullRequestPage>& cx);
   void refresh_tick(ui::Context<PullRequestPage>& cx);
+  // "Retry" under a failed first load: the page shows that the request is coming and asks again.
+  void retry_load(ui::Context<PullRequestPage>& cx);
 
   void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
   void apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, ui::Context<PullRequestPage>& cx);
