@@ -748,6 +748,27 @@ TEST_F(IssuesPageTest, TheListKeysWorkOnThePageButNotInTheSearchField) {
   EXPECT_EQ(p().selected_row_key(), rows.front().key);
 }
 
+// In a narrow window the views that do not fit are reached by scrolling the control (a plain
+// wheel moves it sideways); none is cut off for good.
+TEST_F(IssuesPageTest, ViewsThatDoNotFitScrollIntoSight) {
+  open("active", {440, 600});
+  hand_over();
+  ASSERT_TRUE(shows("issues-views-row"));
+  const auto row = *w().bounds("issues-views-row");
+  ASSERT_TRUE(w().bounds("issues-view-with-agents"));
+  EXPECT_GT(w().bounds("issues-view-with-agents")->right(), row.right()) << "the last view starts out of sight";
+  save("views-narrow");
+  const ui::Point at{row.origin.x + 20, row.origin.y + row.size.height / 2};
+  for (int i = 0; i < 20 && w().bounds("issues-view-with-agents")->right() > row.right(); ++i) {
+    w().mouse_move(at);
+    w().scroll_lines(at, {0, -3});
+    draw();
+  }
+  EXPECT_LE(w().bounds("issues-view-with-agents")->right(), row.right());
+  EXPECT_GT(w().bounds("issues-view-with-agents")->origin.x, row.origin.x);
+  save("views-narrow-scrolled");
+}
+
 TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
   open("active", {700, 600});
   hand_over(std::vector<IssueEntry>{});

@@ -274,6 +274,7 @@ class IssuesPage {
   std::set<std::string> workspace_ids_;
   ui::ScrollHandle list_scroll_;
   ui::ScrollHandle board_scroll_;
+  ui::ScrollHandle views_scroll_;  // the row of view pills, when it is wider than its place
   std::unordered_set<std::string> expanded_issue_ids_;
   ui::View<ui::kit::InputState> search_input_;
   std::unordered_set<std::string> search_hits_;

@@ -1,5 +1,9 @@
 // The issues page's header, toolbar (views, search, layout) and the filter row.
 #include "views/pages/issues/issues_render.hpp"
+
+#include <algorithm>
+
+#include "theme/theme.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::issues {
@@ -58,7 +62,35 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
                                             (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
                                               p.open_issue_view(all[i].id, pcx);
                                             });
-                                          });
+                                          })
+      // Views that do not fit scroll sideways inside the control (a plain wheel too).
+      .id("issues-views-row")
+      .min_w(ui::px(0))
+      .overflow_x_scroll()
+      .track_scroll(page.views_scroll_);
+}
+
+// A fade at each edge of the views control with more views beyond it, rather than a pill cut off
+// mid-word with nothing to say there is more.
+ui::AnyElement IssuesRender::view_fades() const {
+  const auto bg = hsla(look.c().app());  // the control's own ground
+  return ui::AnyElement(
+      ui::canvas([scroll = page.views_scroll_, bg](ui::Bounds, ui::Window& w, ui::App& app) {
+        const ui::Bounds b = scroll.bounds();
+        const float x = -scroll.offset().x, hidden = scroll.max_offset().x;
+        const float g = std::min(24 * theme::ui_zoom_factor(app), b.size.width / 2);
+        auto edge = [&](float left, ui::Fill fill) {
+          ui::draw::Quad q;
+          q.bounds = {{left, b.origin.y + 1}, {g, std::max(0.0f, b.size.height - 2)}};
+          q.background = std::move(fill);
+          w.paint_quad(q);
+        };
+        if (hidden <= 0.5f || g <= 0) return;
+        if (x > 0.5f) edge(b.origin.x + 1, ui::linear_gradient(90, bg, bg.alpha(0)));
+        if (x < hidden - 0.5f) edge(b.origin.x + b.size.width - 1 - g, ui::linear_gradient(90, bg.alpha(0), bg));
+      })
+          .absolute()
+          .inset(ui::px(0)));
 }
 
 ui::AnyElement IssuesRender::search() const {
@@ -118,7 +150,15 @@ ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
       .gap(ui::rems(0.5f))
       .border_b(1)
       .border_color(hsla(c.panel_line()))
-      .child(ui::div().flex_1().min_w(ui::px(0)).overflow_hidden().flex_row().items_center().child(views_control(now)))
+      .child(ui::div()
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .relative()
+                 .overflow_hidden()
+                 .flex_row()
+                 .items_center()
+                 .child(views_control(now))
+                 .child(view_fades()))
       .child(search())
       .child(std::move(filter))
       .child(std::move(display));
