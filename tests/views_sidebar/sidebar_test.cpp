@@ -865,24 +865,6 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
   }
 }
 
-// A host that never lists the conversations still gives the workspace and its spaces: the pass
-// does not wait on that one call, and the next pass does not send it again while it hangs.
-TEST(SidebarStart, AConversationListThatNeverComesHoldsBackNeitherTheSpacesNorTheNextPass) {
-  views_test::ViewHarness h;
-  ASSERT_TRUE(h.host.seed(kSeed));
-  ASSERT_EQ(h.host.set_faults("GET /api/conversations=never"), "");
-  auto [w, v] = h.open<Sidebar>(
-      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
-  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); }));
-  EXPECT_TRUE(v.read(h.app()).find_space("d"));
-  EXPECT_EQ(v.read(h.app()).current_workspace(), "w1");
-  EXPECT_TRUE(v.read(h.app()).conversations().empty());
-  const auto listed = h.requests_to("GET /api/spaces?workspace=w1");
-  v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > listed; }));
-  EXPECT_EQ(h.requests_to("GET /api/conversations"), 1u);
-}
-
 }  // namespace
 
 }  // namespace sidebar_test

@@ -58,7 +58,6 @@ namespace views {
 
 namespace sidebar {
 struct FirstCalls;
-struct ConversationCall;
 struct UpdateNotice;
 struct HoverCardTarget;
 struct MarkedSpace;
@@ -243,7 +242,6 @@ class Sidebar {
   // The first pass's calls until the loop or the first frame takes them: the frame waits for
   // their answer (`sidebar::wait_for_first_calls`) without holding the sidebar.
   std::shared_ptr<sidebar::FirstCalls> first_calls() const { return first_calls_; }
-  std::shared_ptr<sidebar::ConversationCall> conversation_call() const { return conversation_call_; }
   // Numbers a workspace loop pass as it begins.
   std::uint64_t begin_workspace_pass() { return ++passes_begun_; }
   // What a workspace loop pass fetches for: the current workspace, the all-workspaces pairs, the
@@ -1025,8 +1023,6 @@ class Sidebar {
   // The first pass's calls, sent as the sidebar is built, until the loop or the first frame takes
   // them.
   std::shared_ptr<sidebar::FirstCalls> first_calls_;
-  // The passes' conversations call, which runs beside the rest of each pass.
-  std::shared_ptr<sidebar::ConversationCall> conversation_call_;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;

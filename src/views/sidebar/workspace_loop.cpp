@@ -1,11 +1,8 @@
 #include "views/sidebar/workspace_loop.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -63,46 +60,6 @@ std::vector<sidebar::WorkspaceDocuments> Sidebar::fetch_documents_by_workspace(
 
 namespace views::sidebar {
 
-struct ConversationCall {
-  std::mutex mutex;
-  std::condition_variable answered;
-  // The host the running call asks, and the answer that came and no pass took yet.
-  std::optional<Client> running_for;
-  std::optional<std::pair<Client, core::Result<std::vector<records::ConversationSummary>>>> answer;
-};
-
-namespace {
-
-// How long a pass waits for the conversations after its own calls began.
-constexpr std::chrono::seconds kConversationWait{5};
-
-void send_conversation_call(const std::shared_ptr<ConversationCall>& call, const Client& api) {
-  std::lock_guard lock(call->mutex);
-  if (call->running_for && *call->running_for == api) return;
-  // An answer no pass took is older than the one asked for now.
-  call->answer.reset();
-  call->running_for = api;
-  std::thread([call, api] {
-    auto listed = api::client::list_conversations(api);
-    std::lock_guard held(call->mutex);
-    if (call->running_for && *call->running_for == api) call->running_for.reset();
-    call->answer.emplace(api, std::move(listed));
-    call->answered.notify_all();
-  }).detach();
-}
-
-core::Result<std::vector<records::ConversationSummary>> take_conversations(
-    const std::shared_ptr<ConversationCall>& call, const Client& api, std::chrono::steady_clock::time_point until) {
-  std::unique_lock lock(call->mutex);
-  const auto ready = [&] { return call->answer && call->answer->first == api; };
-  if (!call->answered.wait_until(lock, until, ready)) return core::fail("The host has not listed the conversations yet.");
-  auto listed = std::move(call->answer->second);
-  call->answer.reset();
-  return listed;
-}
-
-}  // namespace
-
 WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces) {
   WorkspaceFetchResult out;
   out.asked_for = input.current;
@@ -111,8 +68,6 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
   std::optional<core::AppError> workspaces_failure;
   std::optional<core::AppError> list_failure;
   out.workspaces_asked = check_workspaces;
-  const auto conversations_until = std::chrono::steady_clock::now() + kConversationWait;
-  if (input.conversation_call) send_conversation_call(input.conversation_call, input.api);
   if (check_workspaces) {
     if (auto listed = api::client::list_workspaces(input.api)) {
       const bool still_listed =
@@ -154,9 +109,7 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       if (id != out.resolved) others.push_back(id);
     out.tab_listings = Sidebar::fetch_spaces_by_workspace(input.api, others);
   }
-  out.conversations = input.conversation_call
-                          ? take_conversations(input.conversation_call, input.api, conversations_until)
-                          : api::client::list_conversations(input.api);
+  out.conversations = api::client::list_conversations(input.api);
   return out;
 }
 
@@ -250,7 +203,6 @@ WorkspaceFetchInput unnumbered_fetch_input(const Sidebar& s) {
   input.pairs = s.collect_workspace_scope().workspaces;
   input.tab_workspaces = s.strip_ids();
   input.api = s.connection();
-  input.conversation_call = s.conversation_call();
   return input;
 }
 
@@ -337,7 +289,6 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
 namespace views {
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
-  conversation_call_ = std::make_shared<sidebar::ConversationCall>();
   auto [tx, rx] = core::channel<std::monostate>();
   refresh_signal_ = std::move(tx);
   // The first pass (which always lists the workspaces) asks at once; its number is given when the

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,11 +24,6 @@
 // followed a change of the "workspaces" counter.
 namespace views::sidebar {
 
-// The conversations' call of the passes, sent beside the rest of a pass on a thread of its own:
-// a host that lists them late, or never, holds back neither the spaces nor the next pass. A pass
-// waits for it a few seconds at most; a call still running is not sent again.
-struct ConversationCall;
-
 struct WorkspaceFetchInput {
   std::optional<std::string> current;
   // All-workspaces mode: (id, name) of every listed workspace.
@@ -39,8 +33,6 @@ struct WorkspaceFetchInput {
   api::client::Client api;
   // This pass's number, counted from 1.
   std::uint64_t pass = 0;
-  // None: the conversations are asked after the rest, and waited for.
-  std::shared_ptr<ConversationCall> conversation_call;
 };
 
 struct WorkspaceFetchResult {
