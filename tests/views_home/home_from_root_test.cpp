@@ -190,7 +190,7 @@ TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
   ASSERT_EQ(root().page().kind, PageKind::Dashboard);
   auto dash = root().page().view.downcast<views::pages::dashboard::DashboardPage>();
   ASSERT_TRUE(dash);
-  ASSERT_TRUE(h.run_until([&] { return dash->read(h.app()).conversation_listed(); }));
+  ASSERT_TRUE(h.run_until([&] { return dash->read(h.app()).conversation_live(); }));
   window->draw();
   EXPECT_TRUE(window->find_text("Release health"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-dashboard-in-root.png");

@@ -1422,13 +1422,17 @@ TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {
 }
 
 TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspaceIsListed) {
-  for (const auto kind : {ListingKind::agents, ListingKind::conversations}) {
+  // Globex has an icon of its own (an emoji), which its cells draw; Acme Corp has none.
+  records::IconAppearance fox;
+  fox.draw = records::icon_shape::Emoji{"\U0001F98A"};
+  for (const auto kind : {ListingKind::agents, ListingKind::conversations, ListingKind::pulls}) {
     for (const bool every : {false, true}) {
-      SCOPED_TRACE(std::string(kind == ListingKind::agents ? "agents" : "conversations") + (every ? ", every workspace" : ""));
+      SCOPED_TRACE(std::string(listing::list_title(kind, {})) + (every ? ", every workspace" : ""));
       auto data = pull_data();
       data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                             agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2)};
       data.space_workspaces = {{"api", "w-acme"}, {"web", "w-globex"}};
+      data.workspace_icons = {{"w-globex", fox}};
       if (every) data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
       const auto web = listing::lookup_linked_entry(data, "web");
       EXPECT_EQ(web, every ? std::optional(std::pair<std::string, std::string>("w-globex", "Globex")) : std::nullopt);
@@ -1439,6 +1443,7 @@ TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspac
       EXPECT_EQ(static_cast<bool>(w.find_text("Workspace")), every);
       EXPECT_EQ(static_cast<bool>(w.find_text("Globex")), every);
       EXPECT_EQ(static_cast<bool>(w.find_text("Acme Corp")), every);
+      EXPECT_EQ(static_cast<bool>(w.find_text("\U0001F98A")), every);
     }
   }
   const auto columns = listing::agent_columns(true);

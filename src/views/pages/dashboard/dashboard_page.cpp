@@ -142,8 +142,8 @@ void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {
 }
 
 void DashboardPage::set_conversation_listed(bool listed, Cx& cx) {
-  if (conversation_listed_ == listed) return;
-  conversation_listed_ = listed;
+  if (conversation_live_ == listed) return;
+  conversation_live_ = listed;
   cx.notify();
 }
 
@@ -176,7 +176,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   auto conversation = blocks::render_button(cx.app(), "dashboard-conversation", std::nullopt, "Open conversation",
                                             blocks::ButtonStyle::ControlBordered);
   ui::AnyElement conversation_button;
-  if (d.conversation_id && conversation_listed_) {
+  if (d.conversation_id && conversation_live_) {
     conversation_button = std::move(conversation).on_click(
         cx.listener([id = *d.conversation_id](DashboardPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           p.open_conversation(id, pcx);

@@ -47,7 +47,7 @@ class DashboardPage {
   const std::string& id() const { return id_; }
   bool not_found() const { return not_found_; }
   bool refreshing() const { return refreshing_; }
-  bool conversation_listed() const { return conversation_listed_; }
+  bool conversation_live() const { return conversation_live_; }
 
  private:
   // Keeps the record current for the page's life: a fetch at once, then another after each change
@@ -62,7 +62,7 @@ class DashboardPage {
   ui::Task<> poll_task_;
   api::client::Client api_;
   bool not_found_ = false;
-  bool conversation_listed_ = false;
+  bool conversation_live_ = false;
   bool refreshing_ = false;
 };
 

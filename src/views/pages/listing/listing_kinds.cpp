@@ -253,6 +253,7 @@ void ListingPage::rebuild_pull_rows() {
   }
   extend_label_map(host_.spaces, places.label_of);
   places.workspace_names = host_.workspace_names;
+  places.workspace_icons = host_.workspace_icons;
   auto rows = build_pull_rows(host_.pull_groups, places, host_.workspace_names.has_value());
   if (rows == *pull_rows_) return;
   mine_available_ = std::ranges::any_of(host_.pull_groups, [](const auto& g) {

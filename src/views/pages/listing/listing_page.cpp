@@ -551,7 +551,8 @@ ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsl
 ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, Cx& cx) const {
   const auto workspace = lookup_linked_entry(host_, space_id);
   if (!workspace) return ui::div();
-  return common::make_icon_with_label(cx.app(), std::nullopt, workspace->second, blocks::Look(cx.app()).zoomed(13));
+  return common::make_icon_with_label(cx.app(), find_workspace_icon(host_.workspace_icons, workspace->first),
+                                      workspace->second, blocks::Look(cx.app()).zoomed(13));
 }
 
 ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space, const std::string& key, Cx& cx) const {

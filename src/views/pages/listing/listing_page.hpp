@@ -162,6 +162,9 @@ struct ListingHostData {
   // Present while the lists of every workspace are shown.
   std::optional<std::unordered_map<std::string, std::string>> workspace_names;
   std::unordered_map<std::string, std::string> space_workspaces;  // top space id -> workspace id
+  // The workspaces that have an icon of their own, by id: their cells draw it, the others their
+  // initial.
+  std::unordered_map<std::string, records::IconAppearance> workspace_icons;
   std::string scope_label;
   RunningLoad running;
   // The issues of the workspaces shown (the agents board's cards); none while not loaded.

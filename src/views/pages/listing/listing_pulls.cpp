@@ -78,7 +78,7 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
   cells.push_back(ui::text(row.title).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
   if (with_workspace)
-    cells.push_back(row.workspace ? common::make_icon_with_label(app, std::nullopt, *row.workspace, look.zoomed(13))
+    cells.push_back(row.workspace ? common::make_icon_with_label(app, row.workspace_icon, *row.workspace, look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
   auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
   if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));

@@ -104,6 +104,13 @@ void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
   for (const auto& space : spaces) labels.insert_or_assign(space.id, space.git ? space.git->repo_name : space.name);
 }
 
+std::optional<records::IconAppearance> find_workspace_icon(
+    const std::unordered_map<std::string, records::IconAppearance>& icons, const std::string& workspace_id) {
+  const auto it = icons.find(workspace_id);
+  if (it == icons.end()) return std::nullopt;
+  return it->second;
+}
+
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace) {
   std::vector<PullRow> rows;
@@ -132,6 +139,7 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.author = pr.author;
       row.workspace_id = workspace_id;
       row.workspace = workspace;
+      if (workspace_id) row.workspace_icon = find_workspace_icon(places.workspace_icons, *workspace_id);
       row.url = pr.url;
       row.space_id = space_id;
       row.avatar_url = pr.author_avatar_url;

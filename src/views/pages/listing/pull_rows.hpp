@@ -63,6 +63,7 @@ struct PullRow {
   std::optional<std::string> author;
   std::optional<std::string> workspace_id;
   std::optional<std::string> workspace;
+  std::optional<records::IconAppearance> workspace_icon;
   std::string url;
   std::string space_id;
   std::optional<std::string> avatar_url;
@@ -82,7 +83,12 @@ struct PullRowPlaces {
   // present while the requests of every workspace are shown
   std::optional<std::unordered_map<std::string, std::string>> workspace_names;
   std::unordered_map<std::string, std::string> workspace_of;  // top space id -> workspace id
+  std::unordered_map<std::string, records::IconAppearance> workspace_icons;  // workspace id -> its own icon
 };
+
+// The icon a workspace has of its own among `icons`; none draws its initial.
+std::optional<records::IconAppearance> find_workspace_icon(
+    const std::unordered_map<std::string, records::IconAppearance>& icons, const std::string& workspace_id);
 
 // A space's label in the request rows: the repository's name when the space is a git checkout,
 // else the space's name; one entry per space of `spaces` (not their nested ones).

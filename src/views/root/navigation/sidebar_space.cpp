@@ -115,6 +115,8 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   if (sidebar.all_workspaces()) {
     data.workspace_names.emplace();
     state::extend_id_to_name_map(sidebar.workspaces(), *data.workspace_names);
+    for (const auto& w : sidebar.workspaces())
+      if (w.appearance) data.workspace_icons.emplace(w.id, *w.appearance);
     for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, workspace);
     data.scope_label = "All workspaces";
   } else {
