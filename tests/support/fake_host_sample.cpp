@@ -44,6 +44,14 @@ Response member_of(const Store& store, const std::string& collection, const std:
   return Response::json(compact(*value));
 }
 
+// A list the host keeps per workspace: a workspace with nothing in it (one made in this run, or a
+// scaled copy's with an empty share) lists nothing rather than being unknown.
+Response list_of_workspace(const Store& store, const std::string& collection, const std::string& workspace) {
+  auto all = store->get(collection);
+  const json::Value* value = all && all->is_object() ? all->as_object().find(workspace) : nullptr;
+  return value ? Response::json(compact(*value)) : Response::json("[]");
+}
+
 // The key under which `collection` keeps what `key` names: a scaled host's copy reads its
 // original's entry (support/fake_host_scale.hpp).
 std::string aliased_key(const Store& store, const std::string& collection, const std::string& key) {
@@ -122,7 +130,7 @@ void by_workspace(FakeHost& host, const Store& store, const std::string& path, c
   store_route(host, store, "GET", path, [store, collection](const Request& r) {
     auto workspace = r.query_value("workspace");
     if (!workspace) return Response::error(400, "a workspace is needed");
-    return member_of(store, collection, *workspace);
+    return list_of_workspace(store, collection, *workspace);
   });
 }
 
@@ -279,7 +287,7 @@ void install_sample_routes(FakeHost& host, const Store& store) {
               [store](const Request& r) { return member_of(store, "tabs", r.params.at("space")); });
   // Without a workspace: the groups of every workspace.
   store_route(host, store, "GET", "/api/pull-requests", [store](const Request& r) {
-    if (auto workspace = r.query_value("workspace")) return member_of(store, "pull-requests", *workspace);
+    if (auto workspace = r.query_value("workspace")) return list_of_workspace(store, "pull-requests", *workspace);
     json::Array groups;
     if (auto all = store->get("pull-requests"); all && all->is_object())
       for (auto& m : all->as_object())

@@ -48,7 +48,8 @@ namespace {
 
 Presence failed_presence(const core::AppError& error) {
   const auto* host = error.host_error();
-  const auto status = host ? host->http_status() : std::nullopt;
+  if (host == nullptr) return Presence::unknown;
+  const int status = host->http_status().value_or(0);
   return status == 400 || status == 404 ? Presence::gone : Presence::unknown;
 }
 
