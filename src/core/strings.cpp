@@ -161,6 +161,20 @@ std::optional<std::string_view> next_line(LineCursor& cursor) {
 
 bool contains(std::string_view text, std::string_view pattern) { return text.find(pattern) != std::string_view::npos; }
 
+std::string shorten_to_one_line(std::string_view text, std::size_t max_chars) {
+  std::string joined;
+  for (const auto word : core::split_unicode_space(text)) {
+    if (word.empty()) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += word;
+  }
+  if (core::utf8_char_count(joined) <= max_chars) return joined;
+  if (max_chars == 0) return {};
+  std::string out = joined.substr(0, core::utf8_prefix_bytes(joined, max_chars - 1));
+  out += "\u2026";
+  return out;
+}
+
 std::string first_line_preview(std::string_view text, std::size_t max_chars) {
   LineCursor cursor{text};
   while (const auto line = next_line(cursor)) {

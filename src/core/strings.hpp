@@ -49,6 +49,9 @@ bool contains(std::string_view text, std::string_view pattern);
 // The first line that is not blank, its white space runs as single spaces, cut to `max_chars`
 // characters with "…" as the last one when longer; empty when every line is blank.
 std::string first_line_preview(std::string_view text, std::size_t max_chars);
+// The whole text on one line (its white space runs as single spaces, none at either end), cut to
+// `max_chars` characters with "…" as the last one when longer.
+std::string shorten_to_one_line(std::string_view text, std::size_t max_chars);
 
 }  // namespace strings
 

@@ -28,6 +28,11 @@ TEST(Strings, CharacterWiseTakesFiltersAndFolds) {
       {strings::strip_whitespace_unify_quotes(" it's \t a\u00A0b\n"), "it\"sab"},
       {strings::fold_latin_accents("àéîõüç"), "aeiouc"},
       {strings::fold_latin_accents("åñøÀ"), "åñøÀ"},  // outside the 23: unchanged
+      {strings::shorten_to_one_line(" a \t b\n c ", 80), "a b c"},
+      {strings::shorten_to_one_line("abcdef", 6), "abcdef"},
+      {strings::shorten_to_one_line("abcdef", 4), "abc\u2026"},
+      {strings::shorten_to_one_line("ééééé", 3), "éé\u2026"},  // characters, not bytes
+      {strings::shorten_to_one_line("abc", 0), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 

@@ -470,6 +470,34 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   }
 }
 
+TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
+  std::string accented = "/srv/";
+  for (int i = 0; i < 50; ++i) accented += "\u00e9";
+  accented += "/run";
+  struct Case {
+    const char* name;
+    std::string command;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the command is the name", "web", "web"},
+      {"the program's folder stays, white space runs close up", "/usr/local/bin/node   server.js", "web /usr/local/bin/node server.js"},
+      // 59 characters in 109 bytes: under the limit, so nothing is cut (nor split inside a character).
+      {"characters are counted, not bytes", accented, "web " + accented},
+      {"longer than 80 characters", "make  " + std::string(100, 'x'), "web make " + std::string(74, 'x') + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto data = pull_data();
+    data.running = running_listing();
+    auto& process = data.running.emplace<records::RunningListing>(running_listing()).spaces[0].processes[0];
+    process.label = "web";
+    process.command = c.command;
+    open(ListingKind::processes, std::move(data), 2400);
+    EXPECT_EQ(text_of("process-name-api.0"), c.shown);
+  }
+}
+
 TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
   open(ListingKind::processes, pull_data());
   EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/task_frame.hpp"
@@ -300,8 +301,8 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                              .text_color(hsla(c.fg()))
                              .child(ui::text(row.title).truncate()));
   if (row.detail != row.title) {
-    std::string shortened = state::running_rows::command_text(row.detail);
-    if (shortened.size() > 80) shortened = shortened.substr(0, 79) + "\u2026";
+    // The whole command, its program's folder too: the name beside it is often the short form.
+    std::string shortened = strings::shorten_to_one_line(row.detail, 80);
     name = std::move(name).child(
         ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
   }
