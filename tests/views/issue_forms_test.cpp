@@ -130,9 +130,34 @@ TEST(IssueFormTexts, NamesAndBodies) {
   EXPECT_EQ(b->content, "  keeps its spaces");
   EXPECT_EQ(b->parent_id, "i1");
 
+}
+
+// The start form's branch: the issue's first branch link, else a name made from the title that
+// never holds the issue's key (the form's hint promises it).
+TEST(IssueFormTexts, ProposedBranchLeavesTheKeyOut) {
+  struct Case {
+    const char* title;
+    const char* identifier;
+    const char* branch;
+  };
+  const Case cases[] = {
+      {"Login fails on slow networks!", "ACM-7", "login-fails-on-slow-networks"},
+      {"ACM-12: fix the login", "ACM-12", "fix-the-login"},
+      {"Fix acm-12 again after ACM-12 broke", "ACM-12", "fix-again-after-broke"},
+      {"Café für Straße", "ACM-1", "cafe-fur-strasse"},
+      {"?!", "ACM-1", "work"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    records::IssueEntry issue;
+    issue.title = c.title;
+    issue.identifier = c.identifier;
+    EXPECT_EQ(proposed_branch(issue), c.branch);
+  }
+
   records::IssueEntry issue;
-  issue.title = "Login fails on slow networks!";
-  EXPECT_EQ(proposed_branch(issue), "login-fails-on-slow-networks");
+  issue.title = "ACM-3 anything";
+  issue.identifier = "ACM-3";
   issue.links.push_back(records::issue_link::Branch{"api", "fix/login-timeout"});
   EXPECT_EQ(proposed_branch(issue), "fix/login-timeout");
 }

@@ -56,9 +56,14 @@ TEST(IssueMenus, DueDatesReadAndShowAcrossTheYearsEnd) {
     const char* stored;
     const char* shown;
   };
+  // The month must be 1 to 12; the day any 32-bit number, the calendar unchecked.
   for (const auto& c : {Shown{"2025-03-07", "Mar 7"}, Shown{"2025-3-7", "Mar 7"}, Shown{"2025-12-31", "Dec 31"},
-                        Shown{"2025-13-01", "2025-13-01"}, Shown{"next week", "next week"}})
-    EXPECT_EQ(short_due_date(c.stored), c.shown) << c.stored;
+                        Shown{"2025-13-01", "2025-13-01"}, Shown{"next week", "next week"},
+                        Shown{"2026-02-30", "Feb 30"}, Shown{"2026-+2-+5", "Feb 5"}, Shown{"2026-+-05", "2026-+-05"},
+                        Shown{"2026-03-0000000007", "Mar 7"}, Shown{"2026-03-4294967295", "Mar 4294967295"},
+                        Shown{"2026-03-4294967296", "2026-03-4294967296"}, Shown{"2026-03-07-extra", "Mar 7"},
+                        Shown{"2026-03", "2026-03"}})
+    EXPECT_EQ(format_due_date(c.stored), c.shown) << c.stored;
 
   struct Typed {
     const char* text;

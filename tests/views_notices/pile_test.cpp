@@ -69,8 +69,10 @@ TEST(Pile, TracksEaseFromWhereTheyStandAndIgnoreTinyRetargets) {
   EXPECT_FALSE(track.retarget(100.005f, 400ms, t0 + 200ms));
   EXPECT_TRUE(track.retarget(0, 400ms, t0 + 200ms));  // turns back from where it is
   EXPECT_FLOAT_EQ(track.value(t0 + 200ms), mid);
-  EXPECT_FLOAT_EQ(ease(Easing{}, 0), 0);
-  EXPECT_NEAR(ease(Easing{}, 1), 1, 1e-4);
+  // The stack's curve is the CSS "ease": halfway through the time the value has gone about 80 %.
+  auto half = AnimationTrack::at(0, t0);
+  EXPECT_TRUE(half.retarget(1, 400ms, t0));
+  EXPECT_NEAR(half.value(t0 + 200ms), 0.8024f, 1e-3);
 }
 
 records::ConversationSummary conversation(records::ConversationMode mode) {

@@ -8,6 +8,7 @@
 #include "../views_blocks/probe.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/item_row.hpp"
+#include "views/model/issues/issue_texts.hpp"
 
 namespace library_row_test {
 
@@ -84,11 +85,11 @@ TEST(LibraryRow, CommitKeysTimesAndForgeLabels) {
   EXPECT_EQ(short_commit_key("0123456789abcdef0123456789abcdef01234567"), "0123456");
   EXPECT_EQ(short_commit_key("abc1234"), "abc1234");
   EXPECT_EQ(short_commit_key("abcdef\xc3\xa9z"), "abcdef\xc3\xa9z") << "the 8th byte continues a character";
-  EXPECT_EQ(forge_button_label("https://github.com/o/r/pull/1"), "Open on GitHub");
-  EXPECT_EQ(forge_button_label("https://api.GitHub.com/o/r/pull/1"), "Open on GitHub");
-  EXPECT_EQ(forge_button_label("https://notgithub.com/o/r/pull/1"), "Open on the forge");
-  EXPECT_EQ(forge_button_label("https://gitlab.example.org/o/r/-/merge_requests/1"), "Open on GitLab");
-  EXPECT_EQ(forge_button_label("https://example.org/review/1"), "Open on the forge");
+  EXPECT_EQ(state::issues::forge_link_label("https://github.com/o/r/pull/1"), "Open on GitHub");
+  EXPECT_EQ(state::issues::forge_link_label("https://api.GitHub.com/o/r/pull/1"), "Open on GitHub");
+  EXPECT_EQ(state::issues::forge_link_label("https://notgithub.com/o/r/pull/1"), "Open on the forge");
+  EXPECT_EQ(state::issues::forge_link_label("https://gitlab.example.org/o/r/-/merge_requests/1"), "Open on GitLab");
+  EXPECT_EQ(state::issues::forge_link_label("https://example.org/review/1"), "Open on the forge");
 }
 
 TEST(LibraryRow, LeadingMarkByKind) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "views/model/forge/forge.hpp"
+#include "views/model/issues/issue_texts.hpp"
 #include "views/model/library/library.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/blocks/icons.hpp"
@@ -44,15 +45,6 @@ std::string_view short_commit_key(std::string_view key) {
   // The 8th byte must start a character, so that the cut never splits one.
   if (key.size() > 7 && (static_cast<unsigned char>(key[7]) & 0xC0) != 0x80) return key.substr(0, 7);
   return key;
-}
-
-std::string forge_button_label(std::string_view url) {
-  switch (blocks::forge_of_url(url)) {
-    case blocks::Forge::GitHub: return "Open on GitHub";
-    case blocks::Forge::GitLab: return "Open on GitLab";
-    case blocks::Forge::None: break;
-  }
-  return "Open on the forge";
 }
 
 ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem& item,
@@ -142,7 +134,7 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
                       });
     // The tooltip goes on the button's own box, so that the box stays placed against the row.
     row = std::move(row).child(blocks::TipDiv(std::move(button), forge_id,
-                                              ui::kit::text_tooltip(forge_button_label(*item.url)),
+                                              ui::kit::text_tooltip(state::issues::forge_link_label(*item.url)),
                                               blocks::TipRule::Element));
   }
   return row;

@@ -25,9 +25,6 @@ std::string detail_line(const records::LibraryItem& item, const std::optional<st
 // character, else the whole key.
 std::string_view short_commit_key(std::string_view key);
 
-// "Open on GitHub", "Open on GitLab" or "Open on the forge", by the address's host.
-std::string forge_button_label(std::string_view url);
-
 // The row: kind icon (or the request's mark), the commit's short key, the title, the detail line,
 // and how long ago the item was last seen (nothing for an item without a time); a request with
 // an address also gets an "open" button in place of the time while the pointer is over the row. `id` is the row's element id; "-row",

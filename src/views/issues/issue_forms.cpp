@@ -2,8 +2,6 @@
 
 #include "views/common/drafts.hpp"
 
-#include <cctype>
-
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
 #include "core/text.hpp"
@@ -16,6 +14,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
+#include "views/model/issues/issue_texts.hpp"
 #include "views/model/lists/word_lists.hpp"
 #include "theme/theme.hpp"
 
@@ -318,12 +317,12 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
       api_, window, cx,
       [body = std::move(*body)](const api::client::Client& api) { return send_new_issue(api, body); },
       [more, open_after](NewIssueState& s, auto answer, ui::Window& w, ui::Context<NewIssueState>& scx) {
-        s.finish(std::move(answer), more, open_after, w, scx);
+        s.finish_create(std::move(answer), more, open_after, w, scx);
       });
 }
 
-void NewIssueState::finish(core::Result<records::IssueEntry> answer, bool more, bool open_after, ui::Window& window,
-                           ui::Context<NewIssueState>& cx) {
+void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool more, bool open_after, ui::Window& window,
+                                  ui::Context<NewIssueState>& cx) {
   if (!answer) {
     submitting_ = false;
     error_ = api::failure_sentence(answer.error());
@@ -513,19 +512,8 @@ ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueReq
 std::string proposed_branch(const records::IssueEntry& issue) {
   for (const auto& link : issue.links)
     if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !b->name.empty()) return b->name;
-  std::string out;
-  bool dash = false;
-  for (unsigned char ch : issue.title) {
-    if (std::isalnum(ch)) {
-      if (dash && !out.empty()) out += '-';
-      out += static_cast<char>(std::tolower(ch));
-      dash = false;
-    } else {
-      dash = true;
-    }
-    if (out.size() >= 48) break;
-  }
-  return out.empty() ? "work" : out;
+  // The issue's key is left out: the form promises that the id never goes into the branch.
+  return state::issues::branch_slug(issue.title, issue.identifier);
 }
 
 StartState::StartState(api::client::Client api, StartRequest request, ui::Window&, ui::Context<StartState>& cx)

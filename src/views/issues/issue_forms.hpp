@@ -105,8 +105,8 @@ class NewIssueState {
   const std::optional<std::string>& error() const { return error_; }
 
  private:
-  void finish(core::Result<records::IssueEntry> answer, bool create_more, bool open_after, ui::Window& window,
-              ui::Context<NewIssueState>& cx);
+  void finish_create(core::Result<records::IssueEntry> answer, bool create_more, bool open_after, ui::Window& window,
+                     ui::Context<NewIssueState>& cx);
   // What is typed is a draft (`common/drafts.hpp`) from the first key until the host created it.
   std::string draft_key() const;
   void keep_draft(ui::App& app);
@@ -213,7 +213,8 @@ class StartState {
 
 ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window);
 
-// The branch proposed for an issue: its identifier and title in lower case, words joined by "-".
+// The branch proposed for an issue: the name of its first branch link, else its title made a
+// branch name without the issue's key (`state::issues::branch_slug`).
 std::string proposed_branch(const records::IssueEntry& issue);
 
 // What the start form offers for an issue: the git repository spaces of the tree (groups and

@@ -16,6 +16,7 @@
 #include "state/fuzzy.hpp"
 #include "views/blocks/item_row.hpp"
 #include "views/model/agents/agent_command.hpp"
+#include "views/model/issues/issue_texts.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/record_dialogs.hpp"
 #include "views/change_counters.hpp"
@@ -69,15 +70,6 @@ std::string full_path(const std::string& path, const FocusedSubject& subject) {
   return subject.written_root + "/" + path;
 }
 
-// The scopes the host offers; the agent's own and the workspace when it names none of the four.
-std::vector<std::uint8_t> read_scopes(const std::vector<std::string>& words) {
-  std::vector<std::uint8_t> scopes;
-  for (const auto& word : words)
-    if (auto n = scope_number(word)) scopes.push_back(*n);
-  if (scopes.empty()) scopes = {0, 3};
-  return scopes;
-}
-
 // The tab or issue that the agent's last command names, if any.
 struct CommandTargets {
   std::optional<std::string> tab;
@@ -115,7 +107,7 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
       prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
       host_(views::host_api(cx.app())),
-      library_scopes_(read_scopes({})),
+      library_scopes_(state::issues::parse_context_kinds({})),
       library_scope_(options.library_scope),
       requested_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
@@ -507,7 +499,7 @@ void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_
   if (!open_ || !subject_ || subject_->conversation_id != conversation_id || scope != requested_scope_) return;
   // A failed library keeps what is shown; the next pass tries again.
   if (auto& library = answer.library) {
-    library_scopes_ = read_scopes(library->scopes);
+    library_scopes_ = state::issues::parse_context_kinds(library->scopes);
     library_scope_ = scope_number(library->scope).value_or(scope);
     library_places_.clear();
     for (auto& [k, v] : library->places) library_places_.emplace(k, v);

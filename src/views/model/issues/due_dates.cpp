@@ -1,5 +1,6 @@
 #include "views/model/issues/due_dates.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -15,6 +16,38 @@ std::optional<int> read_digits(std::string_view s, std::size_t max) {
     n = n * 10 + (ch - '0');
   }
   return n;
+}
+
+namespace {
+
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// An unsigned decimal number of at most 32 bits, with an optional leading "+".
+std::optional<std::uint32_t> read_u32(std::string_view s) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(ch - '0');
+    if (n > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
+std::string format_due_date(std::string_view due) {
+  const auto first = due.find('-');
+  if (first == std::string_view::npos) return std::string(due);
+  const auto second = due.find('-', first + 1);
+  if (second == std::string_view::npos) return std::string(due);
+  const auto month = read_u32(due.substr(first + 1, second - first - 1));
+  std::string_view day_part = due.substr(second + 1);
+  const auto day = read_u32(day_part.substr(0, day_part.find('-')));
+  if (!month || !day || *month < 1 || *month > 12) return std::string(due);
+  return std::string(kMonths[*month - 1]) + " " + std::to_string(*day);
 }
 
 Day local_today() {

@@ -21,6 +21,12 @@ std::string day_text(Day day, int days = 0);
 // from the day of the choice.
 std::string format_date_in_days(int days);
 
+// The short form of a stored due date, "Mar 7" for "2025-03-07" (also "2025-3-7"): the month
+// between the first and second "-" (1 to 12, a leading "+" allowed) and the day after the second
+// up to a third "-" (any number of 32 bits, a leading "+" allowed; the calendar is not checked:
+// "2025-02-30" is "Feb 30"). Any other text comes back as it is.
+std::string format_due_date(std::string_view due);
+
 // A run of 1 to `max` decimal digits making up all of `s`, as a number.
 std::optional<int> read_digits(std::string_view s, std::size_t max);
 

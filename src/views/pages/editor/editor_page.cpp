@@ -20,6 +20,7 @@
 #include "views/app_task.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/document_entries.hpp"
+#include "views/model/issues/issue_texts.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/task_frame.hpp"
 
@@ -53,9 +54,6 @@ std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair
   return out;
 }
 
-bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; }
-
-
 std::vector<std::string> document_titles(const PlaceContext& context) {
   return state::collect_document_titles(context.documents);
 }
@@ -78,12 +76,8 @@ std::optional<std::string> workspace_of(const PlaceContext& context) {
 }  // namespace
 
 LinkTarget classify_link(std::string_view target) {
-  if (const auto colon = target.find(':'); colon != std::string_view::npos) {
-    const std::string_view prefix = target.substr(0, colon);
-    const std::string_view id = target.substr(colon + 1);
-    if ((prefix == "doc" || prefix == "issue") && id.size() == 36 && std::all_of(id.begin(), id.end(), is_id_char))
-      return {prefix == "doc" ? LinkTarget::Kind::Document : LinkTarget::Kind::Issue, std::string(id)};
-  }
+  if (auto ref = state::issues::parse_entity_ref(target))
+    return {ref->first == "doc" ? LinkTarget::Kind::Document : LinkTarget::Kind::Issue, std::move(ref->second)};
   if (target.size() < 5) return {};
   if (target.starts_with("wiki:")) {
     const std::string name = core::replace_all(target.substr(5), "%20", " ");

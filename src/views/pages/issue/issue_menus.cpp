@@ -24,28 +24,9 @@ using menu::MenuIcon;
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 using core::trim;
 
 }  // namespace
-
-std::string short_due_date(std::string_view due) {
-  const auto first = due.find('-');
-  if (first == std::string_view::npos) return std::string(due);
-  const auto second = due.find('-', first + 1);
-  if (second == std::string_view::npos) return std::string(due);
-  auto month_text = due.substr(first + 1, second - first - 1);
-  auto day_part = due.substr(second + 1);
-  day_part = day_part.substr(0, day_part.find('-'));
-  if (!month_text.empty() && month_text.front() == '+') month_text.remove_prefix(1);
-  if (!day_part.empty() && day_part.front() == '+') day_part.remove_prefix(1);
-  const auto month = state::issues::read_digits(month_text, 9);
-  const auto day = state::issues::read_digits(day_part, 9);
-  if (!month || !day || *month < 1 || *month > 12) return std::string(due);
-  return std::string(kMonths[static_cast<std::size_t>(*month - 1)]) + " " + std::to_string(*day);
-}
 
 std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
                                                    const std::vector<records::IssueEntry>& issues) {
@@ -124,7 +105,7 @@ std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, A
     const std::string day = day_text(today, days);
     // The day is worked out again when chosen: a menu left open past midnight sets the days
     // after the day of the choice.
-    out.push_back(MenuEntry::item(label).with_detail(short_due_date(day)).on_select(
+    out.push_back(MenuEntry::item(label).with_detail(format_due_date(day)).on_select(
         [set, days = days](ui::Window& w, ui::App& a) { views::issues::pick_due_date_shortcut(days, set, w, a); }));
   }
   out.push_back(MenuEntry::item("Custom\u2026").with_icon(MenuIcon::named("pencil")).on_select(std::move(custom)));

@@ -25,8 +25,7 @@ namespace views::pages::issue {
 using state::issues::Day;
 using state::issues::day_text;
 using state::issues::local_today;
-// "Mar 7" for "2025-03-07" (also "2025-3-7"); a text that is not year-month-day comes back as it is.
-std::string short_due_date(std::string_view due);
+using state::issues::format_due_date;
 using state::issues::kDueDateError;
 using state::issues::parse_due_date;
 

@@ -107,7 +107,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
-                 .child(ui::text(issue.due_date ? short_due_date(*issue.due_date) : "Set due date"))
+                 .child(ui::text(issue.due_date ? format_due_date(*issue.due_date) : "Set due date"))
                  .on_click(opens(&IssuePage::open_due_menu));
 
   const records::IssueEntry* parent = nullptr;

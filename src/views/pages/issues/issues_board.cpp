@@ -77,7 +77,7 @@ ui::AnyElement IssuesRender::board_card(const IssueRow& row, bool drag) const {
     any_meta = true;
   }
   if (has_property(state, IssueProperty::Due) && issue.due_date) {
-    meta = std::move(meta).child(ui::div().ml_auto().child(ui::text(issue::short_due_date(*issue.due_date)).whitespace_nowrap()));
+    meta = std::move(meta).child(ui::div().ml_auto().child(ui::text(issue::format_due_date(*issue.due_date)).whitespace_nowrap()));
     any_meta = true;
   }
   if (any_meta) card = std::move(card).child(std::move(meta));

@@ -202,7 +202,7 @@ ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
           ui::text(it->second).whitespace_nowrap()));
   if (has_property(state, IssueProperty::Due) && issue.due_date)
     add_mark(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
-        ui::text(issue::short_due_date(*issue.due_date)).whitespace_nowrap()));
+        ui::text(issue::format_due_date(*issue.due_date)).whitespace_nowrap()));
   auto day = [&](std::string id, std::int64_t at, std::string tip) {
     auto d = ui::div()
                  .id(id)
