@@ -168,9 +168,9 @@ struct PageFrame {
     window.emplace(w);
     page.emplace(view);
     page->update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
-      p.apply_saved_views("w1", {}, cx);
+      p.set_workspace_views("w1", {}, cx);
       if (board) p.set_layout(state::issue_view::IssueLayout::Board, cx);
-      p.set_host_data({"w1"}, make_issues(10'000), {}, std::nullopt, cx);
+      p.update_data({"w1"}, make_issues(10'000), {}, std::nullopt, cx);
     });
     t.run_for(std::chrono::milliseconds(200));
     window->draw();

@@ -319,7 +319,7 @@ TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {
   ASSERT_TRUE(window->find("slash-menu").has_value());
   EXPECT_TRUE(window->find_text("Heading 1").has_value());
   type("cod");
-  const auto items = ed().build_menu_items(h.app());
+  const auto items = ed().visible_slash_items(h.app());
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items.front().title, "Code block");
   window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-slash.png");
@@ -700,7 +700,7 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
     return ed().mentionables().size() == 3;
   }));
   type("log");
-  auto items = ed().build_menu_items(h.app());
+  auto items = ed().visible_slash_items(h.app());
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].title, "ACM-1  Login timeout") << "the current workspace's records first";
   EXPECT_EQ(items[1].title, "Login notes");
@@ -718,7 +718,7 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
   type(" @road");
   key("enter");
   type(" @");
-  items = ed().build_menu_items(h.app());
+  items = ed().visible_slash_items(h.app());
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].title, "Roadmap");
   EXPECT_EQ(items[1].title, "ACM-1  Login timeout");
@@ -804,7 +804,7 @@ TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
     focus(0);
     type("/");
     ASSERT_TRUE(ed().slash_menu().has_value());
-    const auto items = ed().build_menu_items(h.app());
+    const auto items = ed().visible_slash_items(h.app());
     const auto at = std::ranges::find_if(items, [&](const auto& i) { return i.entry.id == c.id; });
     ASSERT_NE(at, items.end());
     EXPECT_FALSE(std::ranges::any_of(items, [](const auto& i) { return i.entry.id == "ai"; }))
@@ -1851,7 +1851,7 @@ TEST_F(WritingScreen, ADraftStreamsInAndIsInsertedBelowTheBlock) {
   key("ctrl-j");
   EXPECT_FALSE(ed().ai_prompt().has_value()) << "without an assistant the prompt never opens";
   type("/ai");
-  for (const auto& item : ed().build_menu_items(h.app())) EXPECT_NE(item.title, "Write with AI");
+  for (const auto& item : ed().visible_slash_items(h.app())) EXPECT_NE(item.title, "Write with AI");
   key("escape");
   for (int i = 0; i < 3; ++i) key("backspace");
 

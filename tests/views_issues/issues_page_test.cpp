@@ -91,8 +91,8 @@ class IssuesPageTest : public ::testing::Test {
   }
   void hand_over(std::optional<std::vector<IssueEntry>> issues = sample()) {
     page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
-      p.apply_saved_views("w1", {}, cx);
-      p.set_host_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+      p.set_workspace_views("w1", {}, cx);
+      p.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
     });
     ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
     draw();
@@ -240,7 +240,7 @@ TEST_F(IssuesPageTest, GroupHeadersFoldTheirGroupInTheirOwnView) {
   EXPECT_EQ(p().sections().open.at(key), true);
   ASSERT_TRUE(shows("issue-row-status:todo/1"));
   // The same group in another view starts open and folds on its own.
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("all", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("all", cx); });
   ASSERT_TRUE(shows("issue-row-status:todo/1"));
   click("issues-group-status:todo");
   EXPECT_EQ(p().sections().open.at("issues.all.todo"), false);
@@ -358,7 +358,7 @@ TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDele
   const auto opened = events_of<views::page_event::Open>();
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(opened.back().location, views::PageLocation(views::page_location::Issues{"v1234"}));
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("v1234", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("v1234", cx); });
   ASSERT_TRUE(shows("issues-view-not-done"));
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_FALSE(pg.submit_new_view("   ", 99, cx)); });
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.remove_saved_view("v1234", cx); });
@@ -392,7 +392,7 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_ordering(state::issue_view::IssueOrdering::Title, cx); });
   EXPECT_EQ(p().current_state().direction, state::issue_view::SortDirection::Ascending);
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { ASSERT_TRUE(pg.submit_new_view("Mine", 5, cx)); });
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("v5", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("v5", cx); });
   EXPECT_EQ(p().current_state().ordering, state::issue_view::IssueOrdering::Title);
   EXPECT_EQ(menu_of("v5"), (V{"Rename view\u2026", "-", "Delete view"}));
   // An edit of the saved view makes it modified: its menu offers the update and the reset, and
@@ -438,8 +438,8 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   const bool subs = (*entries[3].state_query)(w().window()).checked;
   EXPECT_FALSE((*entries[4].state_query)(w().window()).checked);
   act([](IssuesPage& pg, IssuesPage::Cx& cx) {
-    pg.toggle_sub_issues(cx);
-    pg.toggle_empty_groups(cx);
+    pg.toggle_show_sub_issues(cx);
+    pg.toggle_show_empty_groups(cx);
   });
   EXPECT_NE((*entries[3].state_query)(w().window()).checked, subs);
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
@@ -603,20 +603,20 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
   save("board");
   // Dropped on the first card of "todo" (position 1): one before it.
   ui::Window& win = w().window();
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_issue_on_column("3", "todo", std::string("1"), win, cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("1"), win, cx); });
   ASSERT_TRUE(h.run_until([&] { return !seen("POST /api/issues/3/move").empty(); }));
   EXPECT_EQ(seen("POST /api/issues/3/move")[0].body, R"({"beforeId":"1","status":"todo"})");
   EXPECT_EQ(p().issues()->at(2).position, 0);
   EXPECT_EQ(p().issues()->at(2).status, IssueStatus::Todo);
   // On its own card: nothing.
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_issue_on_column("3", "todo", std::string("3"), win, cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("3"), win, cx); });
   h.t.run_for(milliseconds(100));
   EXPECT_EQ(seen("POST /api/issues/3/move").size(), 1u);
   // A refused move says so.
   h.host.route("POST", "/api/issues/{id}/move", [](const test_support::Request&) {
     return test_support::Response::error(500, "boom");
   });
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_issue_on_column("4", "done", std::nullopt, win, cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("4", "done", std::nullopt, win, cx); });
   ASSERT_TRUE(shows_text_starting("Issue move not saved"));
   EXPECT_EQ(p().issues()->at(3).status, IssueStatus::Done);
 }
@@ -776,7 +776,7 @@ TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
   EXPECT_TRUE(w().find("issues-empty-backlog"));
   EXPECT_TRUE(w().find_text("No active issues"));
   save("empty-narrow");
-  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.select_view("review", cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("review", cx); });
   ASSERT_TRUE(shows_text_starting("All caught up"));
   EXPECT_FALSE(w().find("issues-empty-new"));
 }

@@ -690,7 +690,7 @@ void BlockEditor::close_slash_menu(Cx& cx) {
   cx.notify();
 }
 
-std::vector<SlashMenuItem> BlockEditor::build_menu_items(ui::App&) const {
+std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
   std::vector<SlashMenuItem> out;
   if (!slash_menu_) return out;
   const std::string& query = slash_menu_->query;
@@ -789,7 +789,7 @@ void BlockEditor::refresh_mentionables(Cx& cx) {
 
 void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
   if (!slash_menu_) return;
-  const auto items = build_menu_items(cx.app());
+  const auto items = visible_slash_items(cx.app());
   switch (key) {
     case SlashMenuKey::Up:
       if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + items.size() - 1) % items.size();
@@ -1184,7 +1184,7 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
   if (!caret_bounds) return {};
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  const auto items = build_menu_items(cx.app());
+  const auto items = visible_slash_items(cx.app());
   static constexpr std::string_view kTitles[] = {"Code block language", "Diagram", "Link to a document",
                                                  "Mention", "Mention an issue", "Mention a document"};
   const auto mode = slash_menu_->mode;

@@ -300,7 +300,7 @@ class BlockEditor {
   const std::vector<EditorBlock>& blocks() const { return blocks_; }
   std::optional<ui::EntityId> focused_field() const { return focused_field_; }
   const std::optional<SlashMenuState>& slash_menu() const { return slash_menu_; }
-  std::vector<SlashMenuItem> build_menu_items(ui::App& app) const;
+  std::vector<SlashMenuItem> visible_slash_items(ui::App& app) const;
   void apply_slash_item(const SlashMenuItem& item, ui::Window& window, ui::Context<BlockEditor>& cx);
   void close_slash_menu(ui::Context<BlockEditor>& cx);
   std::optional<ui::Bounds> nth_heading_bounds(std::size_t n) const;

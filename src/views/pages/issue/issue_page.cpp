@@ -751,7 +751,7 @@ void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
   dialogs::open_prompt(std::move(request), window);
 }
 
-void IssuePage::open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor,
+void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor,
                                 std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Bounds& b = *anchors_[static_cast<std::size_t>(anchor)];
@@ -784,7 +784,7 @@ auto on_page_action(Weak weak, F f) {
 
 void IssuePage::open_status_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  open_popup_menu(status_entries(cx.app(), detail_->issue.status,
+  show_menu(status_entries(cx.app(), detail_->issue.status,
                                  on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssueStatus s, ui::Window& w,
                                                                    Cx& c) { p.set_status(s, w, c); })),
                   kMenuWidth, Anchor::Status, press, window, cx);
@@ -792,7 +792,7 @@ void IssuePage::open_status_menu(std::optional<ui::Point> press, ui::Window& win
 
 void IssuePage::open_priority_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  open_popup_menu(priority_entries(cx.app(), detail_->issue.priority,
+  show_menu(priority_entries(cx.app(), detail_->issue.priority,
                                    on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssuePriority v, ui::Window& w,
                                                                      Cx& c) { p.set_priority(v, w, c); })),
                   kMenuWidth, Anchor::Priority, press, window, cx);
@@ -801,16 +801,16 @@ void IssuePage::open_priority_menu(std::optional<ui::Point> press, ui::Window& w
 void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  open_popup_menu(label_entries(labels_, detail_->issue.label_ids,
+  show_menu(label_entries(labels_, detail_->issue.label_ids,
                                 on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
                                 on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); })),
                   kMenuWidth, Anchor::Labels, press, window, cx);
 }
 
-void IssuePage::open_due_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_due_date_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  open_popup_menu(due_entries(local_today(), detail_->issue.due_date.has_value(),
+  show_menu(due_entries(local_today(), detail_->issue.due_date.has_value(),
                               on_page_choice(weak, [](IssuePage& p, std::optional<std::string> d, ui::Window& w, Cx& c) {
                                 p.set_due_date(std::move(d), w, c);
                               }),
@@ -820,24 +820,24 @@ void IssuePage::open_due_menu(std::optional<ui::Point> press, ui::Window& window
 
 void IssuePage::open_parent_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  open_popup_menu(views::issues::render_issue_picker_entries(
+  show_menu(views::issues::render_issue_picker_entries(
                       cx.app(), parent_candidates(detail_->issue, issues_),
                       on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); })),
                   kParentMenuWidth, Anchor::Parent, press, window, cx);
 }
 
-void IssuePage::open_parent_issue(Cx& cx) {
+void IssuePage::open_parent(Cx& cx) {
   if (!detail_ || !detail_->issue.parent_id) return;
   cx.emit(PageEvent{page_event::Open{page_location::Issue{*detail_->issue.parent_id}}});
 }
 
-void IssuePage::remove_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }
+void IssuePage::clear_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }
 
-void IssuePage::open_add_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void IssuePage::open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
   const auto spaces = state::collect_all_spaces(spaces_);
-  open_popup_menu(link_entries(detail_->issue.workspace_id, documents_, spaces,
+  show_menu(link_entries(detail_->issue.workspace_id, documents_, spaces,
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),
                                on_page_choice(weak, [](IssuePage& p, records::IssueLink link, ui::Window& w, Cx& c) {
                                  if (!p.detail_) return;

@@ -113,18 +113,18 @@ class IssuePage {
 
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
   // `press`: the press of the click that asked for the menu (none from the keyboard).
-  void open_popup_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, std::optional<ui::Point> press,
+  void show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, std::optional<ui::Point> press,
                        ui::Window& window, Cx& cx);
   // The property menus, each under its own button; none while no issue is loaded.
   void open_status_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   void open_priority_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   void open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_due_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_due_date_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   void open_parent_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
-  void open_add_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  void open_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   // The parent's title opens its page; the cross beside it takes the parent off.
-  void open_parent_issue(Cx& cx);
-  void remove_parent(ui::Window& window, Cx& cx);
+  void open_parent(Cx& cx);
+  void clear_parent(ui::Window& window, Cx& cx);
   // The sub-issues' "+": the root view opens the new-issue form under this issue.
   void request_sub_issue(Cx& cx);
 

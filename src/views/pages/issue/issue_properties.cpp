@@ -108,7 +108,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
                  .child(ui::text(issue.due_date ? format_due_date(*issue.due_date) : "Set due date"))
-                 .on_click(opens(&IssuePage::open_due_menu));
+                 .on_click(opens(&IssuePage::open_due_date_menu));
 
   const records::IssueEntry* parent = nullptr;
   if (issue.parent_id)
@@ -122,13 +122,13 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
     auto chip = property_button(app, "issue-parent", anchor(Anchor::Parent), false)
                     .child(blocks::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
-                    .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent_issue(pcx); }));
+                    .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(pcx); }));
     auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(blocks::with_text_tooltip(
                                                                      std::move(chip), "issue-parent", parent->title)),
                                             records::SavedPage(records::saved_page::Issue{parent->id}), parent->identifier);
     auto remove = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
                                                 .on_click(on_page(weak, [](IssuePage& p, ui::Window& w, Cx& pcx) {
-                                                  p.remove_parent(w, pcx);
+                                                  p.clear_parent(w, pcx);
                                                 })),
                                             "issue-parent-remove", "Remove parent");
     parent_value = ui::AnyElement(
@@ -150,7 +150,7 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
   auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
-                                                .on_click(opens(&IssuePage::open_add_link_menu)),
+                                                .on_click(opens(&IssuePage::open_link_menu)),
                                             "issue-link-add", "Add link");
   auto header = ui::div()
                     .flex_row()

@@ -166,7 +166,7 @@ void IssuesPage::toggle_filter_value(IssueFilterField field, const std::string& 
   store_state(std::move(s), cx);
 }
 
-void IssuesPage::toggle_filter_rule(IssueFilterField field, Cx& cx) {
+void IssuesPage::toggle_flag_filter(IssueFilterField field, Cx& cx) {
   auto s = current_state();
   const auto it = std::ranges::find_if(s.filters, [&](const IssueFilterRule& r) { return r.field == field; });
   if (it == s.filters.end()) s.filters.push_back(IssueFilterRule{{}, false, field});
@@ -331,7 +331,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_field_menu(Cx& cx) {
                     st.checked = has_filter_rule(weak, field, w.app());
                     return st;
                   })
-                  .on_select(on_page(weak, [field](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_filter_rule(field, pcx); }));
+                  .on_select(on_page(weak, [field](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_flag_filter(field, pcx); }));
     } else {
       entry = std::move(entry).with_children(build_filter_value_menu(field, cx));
     }
@@ -417,16 +417,16 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   out.push_back(MenuEntry::item("Show sub-issues")
                     .with_check(s.show_sub_issues)
                     .with_state(live_flag(&IssuesPage::shows_sub_issues))
-                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_sub_issues(pcx); })));
+                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_sub_issues(pcx); })));
   out.push_back(MenuEntry::item("Show empty groups")
                     .with_check(s.show_empty_groups)
                     .with_state(live_flag(&IssuesPage::shows_empty_groups))
-                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_empty_groups(pcx); })));
+                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_empty_groups(pcx); })));
   out.push_back(MenuEntry::item("Properties").with_icon(MenuIcon::colored("list", icon)).with_children(std::move(properties)));
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item("Save as new view\u2026")
                     .with_icon(MenuIcon::colored("plus", icon))
-                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window& w, Cx& pcx) { p.prompt_save_view(w, pcx); })));
+                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
   for (auto& e : view_action_entries(view, cx)) out.push_back(std::move(e));
   return out;
 }

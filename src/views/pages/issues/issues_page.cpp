@@ -78,7 +78,7 @@ ItemWording item_wording() {
 IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
                        std::optional<std::filesystem::path> sections_path, Cx& cx)
     : view_id_(std::move(view_id)), client_(std::move(client)) {
-  start_change_watcher(cx);
+  change_watcher(cx);
   search_input_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Search issues\u2026");
@@ -92,7 +92,7 @@ IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
   sections_.path = std::move(sections_path);
 }
 
-void IssuesPage::start_change_watcher(Cx& cx) {
+void IssuesPage::change_watcher(Cx& cx) {
   watcher_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
     for (;;) {
       std::vector<state::changes::Topic> topics{state::changes::Topic::issues};
@@ -108,7 +108,7 @@ void IssuesPage::start_change_watcher(Cx& cx) {
 
 // ---- hand-over ----
 
-void IssuesPage::set_host_data(const std::vector<std::string>& workspace_ids,
+void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
                              std::optional<std::vector<records::IssueEntry>> issues,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
@@ -134,14 +134,14 @@ void IssuesPage::retry_issues(Cx& cx) {
   cx.notify();
 }
 
-void IssuesPage::apply_saved_views(const std::string& workspace_id, IssueViews views, Cx& cx) {
+void IssuesPage::set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx) {
   if (workspace_id_ && *workspace_id_ == workspace_id) return;
   workspace_id_ = workspace_id;
   views_ = std::move(views);
   cx.notify();
 }
 
-void IssuesPage::select_view(const std::string& view_id, Cx& cx) {
+void IssuesPage::set_current_view(const std::string& view_id, Cx& cx) {
   if (view_id == view_id_) return;
   view_id_ = view_id;
   selected_row_key_.reset();
@@ -168,7 +168,7 @@ void IssuesPage::store_state(iv::IssueViewState state, Cx& cx) {
   emit_view_changed(cx);
 }
 
-void IssuesPage::prompt_save_view(ui::Window& window, Cx& cx) {
+void IssuesPage::save_as_new_view(ui::Window& window, Cx& cx) {
   const IssueView view = current_view();
   auto request = dialogs::PromptRequest::create("Save as new view", [](std::string) -> core::Result<void> { return {}; });
   request.hint = "A view keeps its filters, grouping, ordering and display options.";
@@ -198,7 +198,7 @@ bool IssuesPage::submit_new_view(std::string_view typed, std::int64_t at_ms, Cx&
   return true;
 }
 
-void IssuesPage::prompt_rename_view(const IssueView& view, ui::Window& window, Cx& cx) {
+void IssuesPage::rename_view(const IssueView& view, ui::Window& window, Cx& cx) {
   auto request = dialogs::PromptRequest::create("Rename view", [](std::string) -> core::Result<void> { return {}; });
   request.text = view.name;
   request.submit_label = "Rename";
@@ -215,7 +215,7 @@ bool IssuesPage::submit_rename(const std::string& view_id, std::string_view type
   return true;
 }
 
-void IssuesPage::confirm_delete_view(const IssueView& view, ui::Window& window, Cx& cx) {
+void IssuesPage::delete_view(const IssueView& view, ui::Window& window, Cx& cx) {
   auto request = ConfirmRequest::create("Delete \u201c" + view.name + "\u201d?", "The view goes; its issues stay.",
                                         "Delete view");
   // The page is reached again once the dialog has closed: it may be gone by then.
@@ -287,7 +287,7 @@ std::vector<menu::MenuEntry> IssuesPage::view_action_entries(const IssueView& vi
     return out;
   }
   out.push_back(menu::MenuEntry::item("Rename view\u2026").with_icon(menu::MenuIcon::named("pencil")).on_select(
-      on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.prompt_rename_view(view, w, pcx); })));
+      on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.rename_view(view, w, pcx); })));
   if (modified) {
     out.push_back(menu::MenuEntry::item("Update view").with_icon(menu::MenuIcon::named("check")).on_select(
         on_page(weak, [id = view.id](IssuesPage& p, ui::Window&, Cx& pcx) { p.update_view(id, pcx); })));
@@ -297,7 +297,7 @@ std::vector<menu::MenuEntry> IssuesPage::view_action_entries(const IssueView& vi
   out.push_back(menu::MenuEntry::item("Delete view")
                     .with_icon(menu::MenuIcon::colored(
                         "trash", theme::to_ui(theme::get_or_build_current(cx.app())->fg_subtle())))
-                    .on_select(on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.confirm_delete_view(view, w, pcx); })));
+                    .on_select(on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.delete_view(view, w, pcx); })));
   return out;
 }
 
@@ -404,7 +404,7 @@ void IssuesPage::collect_issue_search_hits(const api::client::Client& api, std::
   out.insert(last.begin(), last.end());
 }
 
-void IssuesPage::leave_search(ui::Window& window, Cx& cx) {
+void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
   search_open_ = false;
   search_input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
   set_search_text("", cx);
@@ -458,17 +458,17 @@ void IssuesPage::on_card_drag_move(const std::string& column_key, const ui::Drag
 void IssuesPage::on_card_drop(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
                               ui::Window& window, Cx& cx) {
   window.stop_propagation();
-  drop_issue_on_column(dragged.id, column_key, card_id, window, cx);
+  drop_on_group(dragged.id, column_key, card_id, window, cx);
 }
 
 void IssuesPage::on_column_drop(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx) {
-  drop_issue_on_column(dragged.id, column_key, std::nullopt, window, cx);
+  drop_on_group(dragged.id, column_key, std::nullopt, window, cx);
 }
 
 void IssuesPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
   if (event.keystroke.key != "escape") return;
   window.stop_propagation();
-  leave_search(window, cx);
+  clear_search(window, cx);
 }
 
 void IssuesPage::on_page_mouse_down(ui::Window& window, Cx&) {
@@ -476,7 +476,7 @@ void IssuesPage::on_page_mouse_down(ui::Window& window, Cx&) {
   focus_handle_.focus(window);
 }
 
-void IssuesPage::drop_issue_on_column(const std::string& issue_id, const std::string& group_key,
+void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& group_key,
                                       const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
   dragged_issue_id_.reset();
   drag_over_group_.reset();
@@ -631,13 +631,13 @@ void IssuesPage::toggle_property(IssueProperty property, Cx& cx) {
   store_state(std::move(s), cx);
 }
 
-void IssuesPage::toggle_sub_issues(Cx& cx) {
+void IssuesPage::toggle_show_sub_issues(Cx& cx) {
   auto s = current_state();
   s.show_sub_issues = !s.show_sub_issues;
   store_state(std::move(s), cx);
 }
 
-void IssuesPage::toggle_empty_groups(Cx& cx) {
+void IssuesPage::toggle_show_empty_groups(Cx& cx) {
   auto s = current_state();
   s.show_empty_groups = !s.show_empty_groups;
   store_state(std::move(s), cx);

@@ -87,17 +87,17 @@ class IssuesPage {
   ui::AnyElement render(ui::Window& window, Cx& cx);
 
   // ---- what the root view hands over: the saved views of the scope first, then its lists ----
-  void set_host_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
+  void update_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
                    std::vector<std::pair<std::string, std::string>> spaces,
                    std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
-  void apply_saved_views(const std::string& workspace_id, IssueViews views, Cx& cx);
+  void set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx);
   // Why the host's issues could not be fetched (none once they were): shown while no list is.
   void set_issues_failure(std::optional<std::string> failure, Cx& cx);
   const std::optional<std::string>& issues_failure() const { return issues_failure_; }
   // "Retry" under that failure: the page shows that the list is coming and the host is asked again.
   void retry_issues(Cx& cx);
   // Shows the saved view with this id (the current one resolves to the first when none has it).
-  void select_view(const std::string& view_id, Cx& cx);
+  void set_current_view(const std::string& view_id, Cx& cx);
   // The page's keyboard focus: the root view gives it back when it shows the page again.
   const ui::FocusHandle& focus_handle() const { return focus_handle_; }
 
@@ -108,13 +108,13 @@ class IssuesPage {
   void emit_view_changed(Cx& cx);
   // Asks the root view to open the issues page at the view `view_id`.
   void open_issue_view(std::string view_id, Cx& cx);
-  void prompt_save_view(ui::Window& window, Cx& cx);
+  void save_as_new_view(ui::Window& window, Cx& cx);
   // The prompt's submission: cleans the name, saves, and opens the new view; false when it cleans
   // to nothing.
   bool submit_new_view(std::string_view typed, std::int64_t now_ms, Cx& cx);
-  void prompt_rename_view(const IssueView& view, ui::Window& window, Cx& cx);
+  void rename_view(const IssueView& view, ui::Window& window, Cx& cx);
   bool submit_rename(const std::string& view_id, std::string_view typed, Cx& cx);
-  void confirm_delete_view(const IssueView& view, ui::Window& window, Cx& cx);
+  void delete_view(const IssueView& view, ui::Window& window, Cx& cx);
   void remove_saved_view(const std::string& view_id, Cx& cx);
   void update_view(const std::string& view_id, Cx& cx);
   void reset_view(const std::string& view_id, Cx& cx);
@@ -150,10 +150,10 @@ class IssuesPage {
                                         std::unordered_set<std::string>& out);
   // Closes the search: the field goes, its text and the page's search text are emptied, and the
   // page takes the keyboard back.
-  void leave_search(ui::Window& window, Cx& cx);
+  void clear_search(ui::Window& window, Cx& cx);
   // Moves the dropped issue into the column `column_key`; in a manual order it goes before the
   // card `before_id`, or after the column's last card without one.
-  void drop_issue_on_column(const std::string& issue_id, const std::string& column_key,
+  void drop_on_group(const std::string& issue_id, const std::string& column_key,
                             const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
 
   // ---- the handlers the render registers ----
@@ -189,8 +189,8 @@ class IssuesPage {
   void set_direction(SortDirection direction, Cx& cx);
   void set_grouping(state::issue_view::IssueGrouping grouping, Cx& cx);
   void toggle_property(IssueProperty property, Cx& cx);
-  void toggle_sub_issues(Cx& cx);
-  void toggle_empty_groups(Cx& cx);
+  void toggle_show_sub_issues(Cx& cx);
+  void toggle_show_empty_groups(Cx& cx);
   void set_layout(IssueLayout layout, Cx& cx);
   std::vector<menu::MenuEntry> build_view_options_menu(Cx& cx);
   void open_view_options_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
@@ -209,7 +209,7 @@ class IssuesPage {
   static bool shows_sub_issues(const ui::WeakView<IssuesPage>& page, ui::App& app);
   static bool shows_empty_groups(const ui::WeakView<IssuesPage>& page, ui::App& app);
   void toggle_filter_value(IssueFilterField field, const std::string& value, Cx& cx);
-  void toggle_filter_rule(IssueFilterField field, Cx& cx);
+  void toggle_flag_filter(IssueFilterField field, Cx& cx);
   void flip_filter_rule(std::size_t index, Cx& cx);
   void remove_filter_rule(std::size_t index, Cx& cx);
   void clear_filters(Cx& cx);
@@ -252,7 +252,7 @@ class IssuesPage {
   friend struct IssuesRender;
   const records::IssueEntry* find_issue(const std::string& id) const;
   records::IssueEntry* find_issue_mut(const std::string& id);
-  void start_change_watcher(Cx& cx);
+  void change_watcher(Cx& cx);
 
   std::string view_id_;
   IssueViews views_;

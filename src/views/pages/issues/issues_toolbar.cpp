@@ -101,7 +101,7 @@ ui::AnyElement IssuesRender::search() const {
     return blocks::with_text_tooltip(std::move(button), "issues-search", "Search  /");
   }
   auto close = blocks::build_icon_button(look, {"issues-search-close", "close", hsla(c.fg_subtle()), 22, 14, 6.f})
-                   .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.leave_search(w, pcx); }));
+                   .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.clear_search(w, pcx); }));
   return ui::div()
       .id("issues-search-field")
       .w(look.px(240))
@@ -267,7 +267,7 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
   }
   right = std::move(right).child(
       blocks::render_button(app, "issues-save", std::nullopt, "Save as view", blocks::ButtonStyle::ControlBordered)
-          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.prompt_save_view(w, pcx); })));
+          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
   return std::move(row).child(std::move(right));
 }
 

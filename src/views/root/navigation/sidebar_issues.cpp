@@ -51,8 +51,8 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
     state::extend_id_to_name_map(sidebar.workspaces(), *names);
   }
   issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
-    if (scope_key) p.apply_saved_views(*scope_key, views, cx);
-    p.set_host_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+    if (scope_key) p.set_workspace_views(*scope_key, views, cx);
+    p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
     p.set_issues_failure(sidebar.host_lists().issues_error, cx);
   });
   return true;
@@ -82,7 +82,7 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar,
 bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::Window& window, ui::App& app) {
   auto issues_page = page.downcast<IssuesPage>();
   if (!issues_page) return false;
-  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) { p.select_view(view_id, cx); });
+  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_current_view(view_id, cx); });
   focus_page(issues_page->read(app).focus_handle(), window);
   return true;
 }
