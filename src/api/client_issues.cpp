@@ -1,9 +1,10 @@
 #include "api/client_issues.hpp"
+#include "api/long_read.hpp"
 
 namespace api::client {
 
 core::Result<std::vector<IssueEntry>> list_issues(const Client& c, const std::string& ws) {
-  return read<std::vector<IssueEntry>>(c, path("/api/issues?workspace={}", ws));
+  return read_list<IssueEntry>(c, path("/api/issues?workspace={}", ws));
 }
 core::Result<std::vector<IssueSearchHit>> search_issues(const Client& c, const std::string& ws, const std::string& q) {
   return read<std::vector<IssueSearchHit>>(c, path("/api/issues/search?workspace={}&q={}", ws, q));

@@ -1,4 +1,5 @@
 #include "api/client_pulls.hpp"
+#include "api/long_read.hpp"
 
 namespace api::client {
 
@@ -11,7 +12,13 @@ std::string pull_path(const std::string& space, std::uint32_t number, std::strin
 
 core::Result<std::vector<PullRequestGroup>> list_pull_request_groups(const Client& c,
                                                                      const std::optional<std::string>& ws) {
-  return read<std::vector<PullRequestGroup>>(c, "/api/pull-requests" + optional_query('?', "workspace", ws));
+  // A workspace's requests may number in the tens of thousands: each group's list is read as it comes.
+  return read_long<std::vector<PullRequestGroup>, records::PullRequestSummary>(
+      c, "/api/pull-requests" + optional_query('?', "workspace", ws),
+      {std::string(json::ElementSplitter::kEach), "pullRequests"},
+      [](std::vector<PullRequestGroup>& groups, std::uint32_t at) {
+        return at < groups.size() ? &groups[at].pull_requests : nullptr;
+      });
 }
 core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& c,
                                                                   const std::optional<std::string>& ws) {
@@ -36,7 +43,9 @@ core::Result<PullRequestView> get_pull_request(const Client& c, const std::strin
 }
 core::Result<PullRequestFileList> list_pull_request_files(const Client& c, const std::string& space, std::uint32_t n,
                                                           const std::optional<std::string>& commit) {
-  return read<PullRequestFileList>(c, pull_path(space, n, "/files") + optional_query('?', "commit", commit));
+  return read_long<PullRequestFileList, records::PullRequestFileEntry>(
+      c, pull_path(space, n, "/files") + optional_query('?', "commit", commit), {"files"},
+      [](PullRequestFileList& list, std::uint32_t) { return &list.files; });
 }
 core::Result<PullRequestDiffLines> get_pull_request_diff_lines(const Client& c, const std::string& space,
                                                                std::uint32_t n, const std::string& file,
@@ -50,7 +59,11 @@ core::Result<ChecksView> get_pull_request_checks(const Client& c, const std::str
 }
 core::Result<CheckJobLog> get_check_job_log(const Client& c, const std::string& space, std::uint32_t n,
                                             std::uint64_t job) {
-  return read<CheckJobLog>(c, pull_path(space, n, path("/checks/jobs/{}/log", job)));
+  // A log may be hundreds of megabytes: its lines are read as they come.
+  return read_long<CheckJobLog, records::CheckLogLine>(
+      c, pull_path(space, n, path("/checks/jobs/{}/log", job)),
+      {"steps", std::string(json::ElementSplitter::kEach), "lines"},
+      [](CheckJobLog& log, std::uint32_t at) { return at < log.steps.size() ? &log.steps[at].lines : nullptr; });
 }
 core::Result<void> rerun_failed_checks(const Client& c, const std::string& space, std::uint32_t n,
                                        std::uint64_t run) {

@@ -179,13 +179,20 @@ void forget_route(HostConnection& c) {
 
 core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view method, std::string_view path,
                                            const std::optional<std::string>& body,
-                                           const std::optional<std::string>& content_type, std::size_t limit) {
+                                           const std::optional<std::string>& content_type, std::size_t limit,
+                                           const http_stream::Sink* sink) {
   // Paths (some of them named by the host) are appended to the route's address: one that does
   // not start with "/" could change the address itself ("@elsewhere/").
   if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   const int attempts = method == "GET" ? 2 : 1;
   core::AppError last;
-  for (int i = 0; i < attempts; ++i) {
+  bool sunk = false;
+  const http_stream::Sink counted = [&](std::string_view piece) {
+    sunk = true;
+    (*sink)(piece);
+  };
+  const http_stream::Sink* to = sink ? &counted : nullptr;
+  for (int i = 0; i < attempts && !sunk; ++i) {
     auto route = resolve_route(c);
     if (!route) return std::unexpected(route.error());
     core::Result<HostResponse> outcome = core::fail("no route");
@@ -195,6 +202,10 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       if (token) headers["authorization"] = *token;
       if (content_type) headers["content-type"] = *content_type;
       auto answer = relay::request(r->session, method, path, headers, body, kRelayRequestTimeout, limit);
+      if (answer && to && is_success(answer->status)) {
+        (*to)(answer->body);
+        answer->body.clear();
+      }
       if (answer)
         outcome = HostResponse{answer->status, std::move(answer->content_type), std::move(answer->body)};
       else
@@ -204,7 +215,7 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       http::Headers headers;
       if (token) headers.emplace_back("authorization", *token);
       if (content_type) headers.emplace_back("content-type", *content_type);
-      auto answer = c.agent().send(method, base + std::string(path), headers, body, std::nullopt, limit);
+      auto answer = c.agent().send(method, base + std::string(path), headers, body, std::nullopt, limit, to);
       if (answer)
         outcome = HostResponse{answer->status, std::move(answer->content_type), std::move(answer->body)};
       else
@@ -226,7 +237,7 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
 core::Result<HostResponse> perform_request(HostConnection& c, std::string_view method, std::string_view path,
                                            const std::optional<std::string>& body,
                                            const std::optional<std::string>& content_type,
-                                           std::size_t limit) {
+                                           std::size_t limit, const http_stream::Sink* sink) {
   // Refused before the health gate: a bad path says nothing about the host.
   if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   if (method == "GET") {
@@ -243,7 +254,7 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
     number = c.health_.counter++;
     c.health_.in_flight[number] = core::now();
   }
-  auto outcome = send_with_retry(c, method, path, body, content_type, limit);
+  auto outcome = send_with_retry(c, method, path, body, content_type, limit, sink);
   {
     std::lock_guard lock(c.health_mutex_);
     c.health_.in_flight.erase(number);

@@ -84,7 +84,8 @@ class HostConnection {
   friend HealthSnapshot health(HostConnection&);
   friend core::Result<HostResponse> perform_request(HostConnection&, std::string_view,
                                                     std::string_view, const std::optional<std::string>&,
-                                                    const std::optional<std::string>&, std::size_t);
+                                                    const std::optional<std::string>&, std::size_t,
+                                                    const http_stream::Sink*);
   friend void note_status(HostConnection&, std::uint16_t);
   friend bool is_unauthorized(const HostConnection&);
   friend void mark_unauthorized(HostConnection&, bool);
@@ -119,17 +120,21 @@ void mark_unauthorized(HostConnection& connection, bool unauthorized);
 void note_status(HostConnection& connection, std::uint16_t status);
 
 // One request with the health gate, the retry of reads and the health record. An answer whose
-// body is longer than `limit` fails with http::too_large_text and is not asked for again.
+// body is longer than `limit` fails with http::too_large_text and is not asked for again. With a
+// `sink`, a 2xx body goes to it as it arrives (over the relay, once it is whole) and the answer's
+// body stays empty; a read is not asked again once any of its body has gone to the sink.
 core::Result<HostResponse> perform_request(HostConnection& connection, std::string_view method,
                                            std::string_view path,
                                            const std::optional<std::string>& body,
                                            const std::optional<std::string>& content_type,
-                                           std::size_t limit = http::kAnswerLimit);
+                                           std::size_t limit = http::kAnswerLimit,
+                                           const http_stream::Sink* sink = nullptr);
 core::Result<HostResponse> send_with_retry(HostConnection& connection, std::string_view method,
                                            std::string_view path,
                                            const std::optional<std::string>& body,
                                            const std::optional<std::string>& content_type,
-                                           std::size_t limit = http::kAnswerLimit);
+                                           std::size_t limit = http::kAnswerLimit,
+                                           const http_stream::Sink* sink = nullptr);
 
 // GET "{address}/api/server" within 2 seconds, read as the host's identity.
 core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view address);

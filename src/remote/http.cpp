@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text.hpp"
@@ -28,17 +29,27 @@ struct HeaderList {
 struct Collector {
   std::string* body;
   std::size_t limit;
+  CURL* h = nullptr;
+  const http_stream::Sink* sink = nullptr;
+  std::size_t taken = 0;
   bool over = false;
 };
 
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
   auto* c = static_cast<Collector*>(user);
   const std::size_t n = size * count;
-  if (n > c->limit - c->body->size()) {
+  long status = 0;
+  if (c->sink) lib().easy_getinfo(c->h, CURLINFO_RESPONSE_CODE, &status);
+  const bool to_sink = c->sink && status >= 200 && status <= 299;
+  // A refusal that comes instead of a body for the sink is kept only as far as an error text goes.
+  if (c->sink && !to_sink) c->limit = std::min(c->limit, kRefusalLimit);
+  if (n > c->limit - std::min(c->limit, c->taken)) {
     c->over = true;
     return 0;  // aborts the transfer
   }
-  c->body->append(data, n);
+  c->taken += n;
+  if (to_sink) (*c->sink)(std::string_view(data, n));
+  else c->body->append(data, n);
   return n;
 }
 
@@ -138,12 +149,12 @@ void Agent::give_back(void* handle) {
 core::Result<Response> Agent::send(std::string_view method, const std::string& url,
                                    const Headers& headers, const std::optional<std::string>& body,
                                    std::optional<std::chrono::milliseconds> timeout,
-                                   std::size_t limit) {
+                                   std::size_t limit, const http_stream::Sink* sink) {
   // Plain addresses (the local host, a hub on the same machine) need none of the library; one
   // with a user name in it is left to the library, which sends it as credentials.
   if (plain_address(url)) {
     auto answer = http_stream::fetch(url, method, headers, body,
-                                     {options_.connect_timeout, timeout.value_or(options_.timeout), limit}, &plain_);
+                                     {options_.connect_timeout, timeout.value_or(options_.timeout), limit, sink}, &plain_);
     if (!answer) return std::unexpected(answer.error());
     return Response{answer->status, std::move(answer->content_type), std::move(answer->body)};
   }
@@ -158,15 +169,22 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   char errbuf[CURL_ERROR_SIZE] = {0};
   prepare(h, method, url, headers, body, list, errbuf);
   lib().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
-  lib().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(options_.timeout).count()));
+  const auto whole = timeout.value_or(options_.timeout);
+  if (sink) {
+    // A body read as it comes may take long; only a silence as long as the time-out ends it.
+    lib().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(whole.count() / 1000)));
+  } else {
+    lib().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
+  }
   Response response;
-  Collector collector{&response.body, limit};
+  Collector collector{&response.body, limit, h, sink};
   lib().easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
   lib().easy_setopt(h, CURLOPT_WRITEDATA, &collector);
   // A declared length over the limit is refused before any of the body is read.
   lib().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   const CURLcode rc = lib().easy_perform(h);
-  if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_error(limit));
+  if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_error(collector.limit));
   // The host answered, but the answer broke off or is not HTTP: not a host that is away.
   if (rc == CURLE_PARTIAL_FILE || rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_BAD_CONTENT_ENCODING)
     return core::fail(records::unreadable_answer(failure_text(rc, errbuf)));

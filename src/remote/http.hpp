@@ -53,11 +53,12 @@ class Agent {
 
   // Any answered status is a response; only transport failures are errors, and an answer whose
   // body would exceed `limit` (too_large_text). `timeout` replaces the agent's whole-request
-  // time-out for this request.
+  // time-out for this request. With a `sink`, a 2xx body goes to it as it arrives (the response's
+  // body stays empty) and the time-out is a silence that long.
   core::Result<Response> send(std::string_view method, const std::string& url,
                               const Headers& headers, const std::optional<std::string>& body,
                               std::optional<std::chrono::milliseconds> timeout = std::nullopt,
-                              std::size_t limit = kAnswerLimit);
+                              std::size_t limit = kAnswerLimit, const http_stream::Sink* sink = nullptr);
 
   // A streamed request whose read time-out is `idle_limit` (for https routes). A status below
   // 400 streams the body to the hooks in pieces of at most 8 KiB; 400 and above is refused

@@ -525,10 +525,21 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
 
   Answer answer;
   bool too_large = false;
+  std::size_t taken = 0;
+  bool to_sink = false;  // a 2xx answer with a sink: its body is not kept here
+  // A refusal that comes instead of a body for the sink is read whole, but only as far as an
+  // error text goes.
+  std::size_t cap = limits.body_limit;
   const Sink collect = [&](std::string_view b) {
-    if (b.size() > limits.body_limit - answer.body.size()) too_large = true;
+    if (too_large || b.size() > cap - taken) {
+      too_large = true;
+      return;
+    }
+    taken += b.size();
+    if (to_sink) (*limits.body_sink)(b);
     else answer.body.append(b);
   };
+  Deadline idle_deadline = deadline;
   std::string head_buf;
   std::optional<Head> head;
   std::optional<BodyDecoder> decoder;
@@ -548,6 +559,8 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
       head = *parsed;
       answer.status = head->status;
       answer.content_type = http::content_type_of(head->has_content_type ? head->content_type.c_str() : nullptr);
+      to_sink = limits.body_sink != nullptr && head->status >= 200 && head->status <= 299;
+      if (limits.body_sink && !to_sink) cap = std::min(cap, http::kRefusalLimit);
       const bool no_body = method == "HEAD" || head->status == 204 || head->status == 304;
       if (no_body) {
         decoder = BodyDecoder::length(0);
@@ -571,7 +584,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
   for (;;) {
     if (decoder && decoder->done()) break;
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, deadline.left_ms());
+    const int ready = ::poll(&p, 1, (limits.body_sink ? idle_deadline : deadline).left_ms());
     if (ready < 0) {
       if (errno == EINTR) continue;
       return fail(sys_error(errno));
@@ -597,6 +610,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
       break;
     }
     out.nothing_received = false;
+    if (limits.body_sink) idle_deadline = Deadline(limits.timeout);
     const std::string_view piece(buf, static_cast<std::size_t>(n));
     if (!head) {
       head_buf.append(piece);
@@ -604,7 +618,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
     } else if (auto fed = decoder->feed(piece, collect); !fed) {
       return fail_with(fed.error());
     }
-    if (too_large) return fail_with(http::too_large_error(limits.body_limit));
+    if (too_large) return fail_with(http::too_large_error(cap));
   }
   out.reusable = !until_close && !head->closes && head->status != 101;
   out.answer = std::move(answer);

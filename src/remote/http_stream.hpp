@@ -131,6 +131,10 @@ struct FetchLimits {
   std::chrono::milliseconds connect_timeout{5000};
   std::chrono::milliseconds timeout{45000};
   std::size_t body_limit = 0;
+  // When given, a 2xx body goes here piece by piece as it arrives instead of into the answer
+  // (`body_limit` still bounds it), and `timeout` counts from the last byte received rather than
+  // from the start: a long answer takes as long as it keeps coming.
+  const Sink* body_sink = nullptr;
 };
 core::Result<Answer> fetch(const std::string& url, std::string_view method,
                            const std::vector<std::pair<std::string, std::string>>& headers,

@@ -386,7 +386,8 @@ std::size_t count_spaces(const Value& v) {
 
 }  // namespace
 
-std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed) {
+std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed,
+                       const std::set<std::string>& only) {
   auto parsed = json::parse(seed_json);
   if (scale <= 1 || !parsed || !parsed->is_object()) return std::string(seed_json);
   Value root = std::move(*parsed);
@@ -415,6 +416,7 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
   for (std::size_t k = 1; k < scale; ++k) scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, used_paths);
   for (auto& m : top.members()) {
     if (m.key == "workspaces" || m.key == "hosts" || m.key == "issue-labels") continue;
+    if (!only.empty() && !only.contains(std::string(m.key.view()))) continue;
     scaler.grow(m.value, m.key, m.key);
   }
   top.insert("scale-aliases", std::move(scaler.aliases));
@@ -429,6 +431,73 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
       if (listing) w.as_object().insert("spaceCount", Value(static_cast<std::uint64_t>(count_spaces(*listing))));
     }
   return json::write_compact(root);
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+std::string lengthen_check_log(std::string_view seed_json, std::size_t lines) {
+  auto parsed = json::parse(seed_json);
+  if (lines == 0 || !parsed || !parsed->is_object()) return std::string(seed_json);
+  Value* logs = parsed->as_object().find("check-logs");
+  if (!logs || !logs->is_object() || logs->as_object().members().empty()) return std::string(seed_json);
+  Value& log = logs->as_object().members().front().value;
+  Value* steps = log.is_object() ? log.as_object().find("steps") : nullptr;
+  if (!steps || !steps->is_array() || steps->as_array().empty()) return std::string(seed_json);
+  auto& all = steps->as_array();
+  // The step that runs the tests, else the last one.
+  std::size_t at = all.size() - 1;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (const Value* name = all[i].is_object() ? all[i].as_object().find("name") : nullptr;
+        name && name->is_string() && name->as_string().find("test") != std::string::npos)
+      at = i;
+  constexpr std::array kModules{"auth", "billing", "search::index", "http::client", "store::sql", "sync", "webhooks"};
+  constexpr std::array kCases{"rejects_expired_token", "retries_with_backoff", "keeps_order", "round_trips_unicode",
+                              "handles_empty_page", "survives_restart", "reads_large_answer", "limits_memory"};
+  json::Array generated;
+  generated.reserve(lines);
+  const auto span = [](std::string text, std::optional<int> fg, bool bold) {
+    json::Object o;
+    o.insert("text", Value(std::move(text)));
+    if (fg) o.insert("fg", Value(static_cast<std::int64_t>(*fg)));
+    if (bold) o.insert("bold", Value(true));
+    return Value(std::move(o));
+  };
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::uint64_t h = pick(7, i, "log");
+    const std::string name = fmt::format("{}::tests::{}_{}", kModules[h % kModules.size()],
+                                         kCases[(h >> 8) % kCases.size()], i / 13);
+    const bool failed = h % 4099 == 0, ignored = !failed && h % 97 == 0;
+    const std::string verdict = failed ? "FAILED" : ignored ? "ignored" : "ok";
+    json::Object line;
+    line.insert("n", Value(static_cast<std::int64_t>(i)));
+    line.insert("kind", Value(failed ? "error" : "plain"));
+    line.insert("text", Value(fmt::format("test {} ... {}", name, verdict)));
+    line.insert("depth", Value(std::int64_t{1}));
+    json::Array spans;
+    spans.push_back(span(fmt::format("test {} ... ", name), std::nullopt, false));
+    spans.push_back(span(verdict, failed ? 1 : ignored ? 3 : 2, failed));
+    line.insert("spans", Value(std::move(spans)));
+    generated.push_back(Value(std::move(line)));
+  }
+  // Into the step after its first line (the command), then every line numbered from 1 again.
+  Value* step_lines = all[at].is_object() ? all[at].as_object().find("lines") : nullptr;
+  if (!step_lines || !step_lines->is_array()) return std::string(seed_json);
+  auto& into = step_lines->as_array();
+  const std::size_t head = std::min<std::size_t>(1, into.size());
+  json::Array merged;
+  merged.reserve(into.size() + generated.size());
+  for (std::size_t i = 0; i < head; ++i) merged.push_back(std::move(into[i]));
+  for (auto& g : generated) merged.push_back(std::move(g));
+  for (std::size_t i = head; i < into.size(); ++i) merged.push_back(std::move(into[i]));
+  into = std::move(merged);
+  std::int64_t n = 0;
+  for (auto& step : all)
+    if (Value* ls = step.is_object() ? step.as_object().find("lines") : nullptr; ls && ls->is_array())
+      for (auto& l : ls->as_array())
+        if (l.is_object()) l.as_object().insert("n", Value(++n));
+  return json::write_compact(*parsed);
 }
 
 }  // namespace test_support

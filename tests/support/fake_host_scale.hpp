@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@
 // the sample's routes read, and which keeps a hundredfold host small.
 namespace test_support {
 
-std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed = 1);
+// `only`: when not empty, the collections copied (the others stay as they are), for one page at
+// a size the whole seed would be too large for ("issues" 11,112 times over: 200,000 issues).
+std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed = 1,
+                       const std::set<std::string>& only = {});
+
+// The seed with its first check log's test step run to `lines` lines of test output (a case
+// passing, now and then one failing or ignored, with their colours; a failure's panic among
+// them), the lines after it numbered on: a CI log of a large test suite.
+std::string lengthen_check_log(std::string_view seed_json, std::size_t lines);
 
 }  // namespace test_support

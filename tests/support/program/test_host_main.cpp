@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_api.hpp"
 #include "support/fake_host_scale.hpp"
@@ -24,9 +26,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: vasdel-test-host [--help] [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent]\n"
-    "                        [--scale N [--scale-seed S]] [--faults RULES] [--stress] [--stress-scale N]\n"
+    "                        [--scale N [--scale-seed S] [--scale-only NAMES]] [--long-log LINES]\n"
+    "                        [--faults RULES] [--stress] [--stress-scale N]\n"
     "  --scale N       every collection of the seed (the sample when no --seed) N times over, ids,\n"
-    "                  paths and names renamed in each copy; --scale-seed picks other names\n"
+    "                  paths and names renamed in each copy; --scale-seed picks other names;\n"
+    "                  --scale-only copies only the collections named (\"issues,pull-requests\")\n"
+    "  --long-log LINES the first check log's test step that many lines long (1000000: 200 MB)\n"
     "  --faults RULES   rules \"[METHOD ]PATH=FAULT\" separated by \",\"; \"*\" in PATH matches\n"
     "                  anything, METHOD is GET when left out (\"*\": any). FAULT is one of\n"
     "                  delay:MS, slow[:BPS] (bytes a second, 1 when left out), never, truncated,\n"
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
   bool recent = false;
   std::size_t scale = 1;
   std::uint64_t scale_seed = 1;
+  std::set<std::string> scale_only;
+  std::size_t long_log = 0;
   std::string faults;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -68,6 +75,10 @@ int main(int argc, char** argv) {
       scale = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--scale-seed" && i + 1 < argc) {
       scale_seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--scale-only" && i + 1 < argc) {
+      for (const auto name : core::split(argv[++i], ',')) scale_only.emplace(core::trim(name));
+    } else if (arg == "--long-log" && i + 1 < argc) {
+      long_log = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--faults" && i + 1 < argc) {
       faults = argv[++i];
     } else if (arg == "--help") {
@@ -90,7 +101,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (seed.empty() && scale > 1) seed = test_support::sample_host_path();
+  if (seed.empty() && (scale > 1 || long_log > 0)) seed = test_support::sample_host_path();
   if (!seed.empty()) {
     auto text = core::read_file(seed);
     if (text && recent) {
@@ -99,7 +110,8 @@ int main(int argc, char** argv) {
                            .count();
       text = test_support::seed_as_of_now(*text, now);
     }
-    if (text && scale > 1) text = test_support::scale_seed(*text, scale, scale_seed);
+    if (text && scale > 1) text = test_support::scale_seed(*text, scale, scale_seed, scale_only);
+    if (text && long_log > 0) text = test_support::lengthen_check_log(*text, long_log);
     if (!text || !host.seed(*text)) {
       std::fprintf(stderr, "vasdel-test-host: cannot seed from %s\n", seed.c_str());
       return 2;
