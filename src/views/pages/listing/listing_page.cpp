@@ -392,7 +392,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
   // order, since a filter or a column sort puts rows where these positions do not say.
   std::vector<order::row_motion::RowMoveInput> moves;
   if (!filters_active() && sort_.direction == SortDirection::None) {
-    moves = order::listing::collect_row_moves(collect_row_tops(previous_rows), collect_row_tops(agent_rows_));
+    moves = order::listing::collect_row_moves(collect_row_positions(previous_rows), collect_row_positions(agent_rows_));
     order::listing::sort_row_moves_by_id(moves);
   }
   rebuild_agent_choices();
@@ -403,7 +403,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
   if (common::last_motion_end(row_motion_)) settle_row_motion_task(cx);
 }
 
-std::unordered_map<std::string, float> ListingPage::collect_row_tops(const std::vector<AgentRow>& rows) const {
+std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows) const {
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(rows.size());
   std::vector<agent_order::AgentOrderEntry> entries;

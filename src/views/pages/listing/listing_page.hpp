@@ -343,7 +343,7 @@ class ListingPage {
 
   // Where each row stands in the agents table, by row id, from its status sections and their folds
   // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
-  std::unordered_map<std::string, float> collect_row_tops(const std::vector<AgentRow>& rows) const;
+  std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows) const;
 
  private:
   void rebuild_rows(ui::Context<ListingPage>& cx);
