@@ -101,11 +101,11 @@ SampleHost& issues_host() {
   return host;
 }
 SampleHost& pulls_host() {
-  static SampleHost host({"--scale", "1000", "--scale-only", "pull-requests"});
+  static SampleHost host({"--scale", "5000", "--scale-only", "pull-requests"});
   return host;
 }
 
-const std::string kLogPath = "/api/spaces/w-acme-api-login-fix/pull-requests/100/checks/jobs/71000/log";
+const std::string kLogPath = "/api/spaces/w-acme-api-login-fix/pull-requests/100/checks/jobs/71001/log";
 const std::string kIssuesPath = "/api/issues?workspace=w-acme";
 const std::string kPullsPath = "/api/pull-requests";
 
@@ -168,7 +168,7 @@ void measure(benchmark::State& state, SampleHost& host, Read read) {
 
 void BM_LongLog_AsItComes(benchmark::State& state) {
   measure<records::CheckJobLog>(state, log_host(), [](const auto& c, std::size_t&) {
-    return api::client::get_check_job_log(c, "w-acme-api-login-fix", 100, 71000);
+    return api::client::get_check_job_log(c, "w-acme-api-login-fix", 100, 71001);
   });
 }
 void BM_LongLog_ReadWholeBaseline(benchmark::State& state) {

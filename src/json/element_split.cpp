@@ -1,5 +1,9 @@
 #include "json/element_split.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <utility>
 
 namespace json {
@@ -8,8 +12,18 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// The first quote or backslash from `p`, or `end`.
+// The first quote or backslash from `p`, or `end`; sixteen bytes at a time, as most of a long
+// answer is the inside of its strings.
 const char* string_stop(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    p += 16;
+  }
+#endif
   while (p < end && *p != '"' && *p != '\\') ++p;
   return p;
 }
@@ -62,13 +76,21 @@ bool ElementSplitter::close(bool array) {
   return true;
 }
 
-bool ElementSplitter::end_element() {
+bool ElementSplitter::end_element(const char* from, const char* to) {
+  // An element that began in this piece is handed on where it lies, without a copy.
+  std::string_view text(from, static_cast<std::size_t>(to - from));
+  if (!element_.empty()) {
+    if (!append_element(from, to)) return false;
+    text = element_;
+  } else if (text.size() > limits_.element) {
+    return fail(Stop::ElementTooLong);
+  }
   collecting_ = false;
   at_.clear();
   for (std::size_t i = 0; i < path_.size() && i < levels_.size(); ++i)
     if (path_[i] == kEach) at_.push_back(levels_[i].index);
   ++elements_;
-  const bool taken = on_element_(at_, element_);
+  const bool taken = on_element_(at_, text);
   element_.clear();
   if (!taken) return fail(Stop::Refused);
   return true;
@@ -92,18 +114,12 @@ bool ElementSplitter::feed_element(const char*& p, const char* end) {
       }
       element_in_string_ = false;
       ++p;
-      if (element_depth_ == 0) {
-        if (!append_element(run, p)) return false;
-        return end_element();
-      }
+      if (element_depth_ == 0) return end_element(run, p);
       continue;
     }
     const char c = *p;
     if (element_bare_) {
-      if (is_blank(c) || c == ',' || c == ']' || c == '}') {
-        if (!append_element(run, p)) return false;
-        return end_element();  // the byte that ended it is the frame's
-      }
+      if (is_blank(c) || c == ',' || c == ']' || c == '}') return end_element(run, p);  // that byte is the frame's
       ++p;
       continue;
     }
@@ -113,10 +129,7 @@ bool ElementSplitter::feed_element(const char*& p, const char* end) {
     } else if (c == '{' || c == '[') {
       ++element_depth_;
     } else if (c == '}' || c == ']') {
-      if (--element_depth_ == 0) {
-        if (!append_element(run, p)) return false;
-        return end_element();
-      }
+      if (--element_depth_ == 0) return end_element(run, p);
     }
   }
   return append_element(run, p);

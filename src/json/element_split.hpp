@@ -78,7 +78,8 @@ class ElementSplitter {
   bool feed_frame(const char*& p, const char* end);
   // Bytes of an element being collected.
   bool feed_element(const char*& p, const char* end);
-  bool end_element();
+  // The element ends with the bytes from `from` to `to` of the piece being read.
+  bool end_element(const char* from, const char* to);
   bool append_frame(const char* from, const char* to);
   bool append_element(const char* from, const char* to);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -265,6 +266,47 @@ TEST_F(ScaledHost, TheCopiesReadThroughTheClient) {
     if (c.id.ends_with("-2")) {
       EXPECT_FALSE(must(api::client::get_chat_since(client, c.id, 0), "chat").messages.empty()) << c.id;
     }
+}
+
+// One page at size: only the collections named grow; and the log the checks pane opens first
+// made long, held once and read under each space its request is seen from.
+TEST_F(ScaledHost, OneCollectionGrowsAloneAndOneLogGrowsLong) {
+  const std::string sample = sample_text();
+  const auto parsed = json::parse(sample).value();
+  auto only = json::parse(test_support::scale_seed(sample, 4, 1, {"issues"})).value();
+  for (const auto& m : parsed.as_object()) {
+    if (m.key.view() == "issues") {
+      for (const auto& w : m.value.as_object())
+        EXPECT_EQ(list(at(at(only, "issues"), w.key.view())).size(), 4 * list(w.value).size()) << w.key.view();
+    } else if (m.key.view() != "scale-aliases") {
+      EXPECT_EQ(*only.as_object().find(m.key.view()), m.value) << m.key.view() << " is not to grow";
+    }
+  }
+
+  ASSERT_TRUE(host->seed(test_support::lengthen_check_log(sample, 20'000)));
+  std::vector<std::vector<rec::CheckLogLine>> seen;
+  for (const char* space : {"w-acme-api-login-fix", "w-acme-api"}) {
+    SCOPED_TRACE(space);
+    auto checks = api::client::get_pull_request_checks(client, space, 100);
+    ASSERT_TRUE(checks) << checks.error().message();
+    std::optional<std::uint64_t> failed;
+    for (const auto& run : checks->runs)
+      for (const auto& job : run.jobs)
+        if (!failed && job.state == rec::CheckState::Failed) failed = job.id;
+    ASSERT_TRUE(failed);
+    auto log = api::client::get_check_job_log(client, space, 100, *failed);
+    ASSERT_TRUE(log) << log.error().message();
+    std::vector<rec::CheckLogLine> lines;
+    for (const auto& step : log->steps) lines.insert(lines.end(), step.lines.begin(), step.lines.end());
+    ASSERT_GT(lines.size(), 20'000u);
+    for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i].n, i + 1) << "numbered on from 1";
+    std::size_t failing = 0;
+    for (const auto& l : lines) failing += l.text.ends_with("... FAILED");
+    EXPECT_GT(failing, 0u) << "a long test run fails somewhere";
+    EXPECT_LT(failing, 50u);
+    seen.push_back(std::move(lines));
+  }
+  EXPECT_EQ(seen[0], seen[1]) << "the same job's log under both spaces";
 }
 
 }  // namespace sample_scale_test

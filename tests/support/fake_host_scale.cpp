@@ -442,7 +442,31 @@ std::string lengthen_check_log(std::string_view seed_json, std::size_t lines) {
   if (lines == 0 || !parsed || !parsed->is_object()) return std::string(seed_json);
   Value* logs = parsed->as_object().find("check-logs");
   if (!logs || !logs->is_object() || logs->as_object().members().empty()) return std::string(seed_json);
-  Value& log = logs->as_object().members().front().value;
+  // The log the checks pane opens first: a failed job's, of the first request whose checks have
+  // one; else the first log.
+  std::string target(logs->as_object().members().front().key.view());
+  bool found = false;
+  if (const Value* checks = parsed->as_object().find("checks"); checks && checks->is_object())
+    for (const auto& c : checks->as_object()) {
+      const Value* runs = c.value.is_object() ? c.value.as_object().find("runs") : nullptr;
+      for (std::size_t r = 0; !found && runs && runs->is_array() && r < runs->as_array().size(); ++r) {
+        const Value& run = runs->as_array()[r];
+        const Value* jobs = run.is_object() ? run.as_object().find("jobs") : nullptr;
+        for (std::size_t j = 0; !found && jobs && jobs->is_array() && j < jobs->as_array().size(); ++j) {
+          const Value& job = jobs->as_array()[j];
+          const Value* state = job.is_object() ? job.as_object().find("state") : nullptr;
+          const Value* id = job.is_object() ? job.as_object().find("id") : nullptr;
+          if (!state || !state->is_string() || state->as_string() != "failed" || !id || !id->is_number()) continue;
+          const std::string key = fmt::format("{}/{}", c.key.view(), json::write_compact(*id));
+          if (logs->as_object().find(key)) {
+            target = key;
+            found = true;
+          }
+        }
+      }
+      if (found) break;
+    }
+  Value& log = *logs->as_object().find(target);
   Value* steps = log.is_object() ? log.as_object().find("steps") : nullptr;
   if (!steps || !steps->is_array() || steps->as_array().empty()) return std::string(seed_json);
   auto& all = steps->as_array();
@@ -497,6 +521,22 @@ std::string lengthen_check_log(std::string_view seed_json, std::size_t lines) {
     if (Value* ls = step.is_object() ? step.as_object().find("lines") : nullptr; ls && ls->is_array())
       for (auto& l : ls->as_array())
         if (l.is_object()) l.as_object().insert("n", Value(++n));
+  // The same request and job seen from its other spaces reads this one log (held once).
+  const std::string tail = target.substr(target.find('/'));
+  json::Object aliases;
+  for (const auto& m : logs->as_object())
+    if (m.key.view() != target && m.key.view().ends_with(tail) && m.key.view().find('/') == m.key.view().size() - tail.size())
+      aliases.insert(m.key.view(), Value(target));
+  Value& all_aliases = parsed->as_object().insert("scale-aliases", parsed->as_object().contains("scale-aliases")
+                                                                       ? *parsed->as_object().find("scale-aliases")
+                                                                       : Value(json::Object{}));
+  if (all_aliases.is_object()) {
+    Value& of_logs = all_aliases.as_object().insert("check-logs", all_aliases.as_object().contains("check-logs")
+                                                                      ? *all_aliases.as_object().find("check-logs")
+                                                                      : Value(json::Object{}));
+    if (of_logs.is_object())
+      for (auto& m : aliases.members()) of_logs.as_object().insert(m.key.view(), std::move(m.value));
+  }
   return json::write_compact(*parsed);
 }
 

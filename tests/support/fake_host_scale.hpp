@@ -25,9 +25,11 @@ namespace test_support {
 std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed = 1,
                        const std::set<std::string>& only = {});
 
-// The seed with its first check log's test step run to `lines` lines of test output (a case
-// passing, now and then one failing or ignored, with their colours; a failure's panic among
-// them), the lines after it numbered on: a CI log of a large test suite.
+// The seed with one check log's test step run to `lines` lines of test output (a case passing,
+// now and then one failing or ignored, with their colours), the lines after it numbered on: a CI
+// log of a large test suite. The log is the one the checks pane opens first (the failed job of
+// the first request whose checks have one); the same request's job under its other spaces reads
+// it through "scale-aliases", so that it is held once.
 std::string lengthen_check_log(std::string_view seed_json, std::size_t lines);
 
 }  // namespace test_support
