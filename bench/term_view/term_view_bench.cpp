@@ -278,7 +278,9 @@ void BM_FloodThroughTheView(benchmark::State& state) {
     const bool trace = std::getenv("VASDEL_TERM_VIEW_TRACE") != nullptr;
     auto last_trace = started;
     bench_support::Presenter screen;
-    while (!done()) {
+    // The screen is looked at for the end mark once a frame, as a person would: reading all its
+    // rows every millisecond cost the UI thread a share of what is measured.
+    for (bool ended = false; !ended;) {
       rig.t.run_for(1ms);
       if (trace && std::chrono::steady_clock::now() - last_trace > 1s) {
         last_trace = std::chrono::steady_clock::now();
@@ -290,6 +292,7 @@ void BM_FloodThroughTheView(benchmark::State& state) {
         // A frame drawn is painted into pixels, as the window's is.
         if (window.draw_if_dirty()) screen.present(window.window());
         next_frame += 16ms;
+        ended = done();
       }
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

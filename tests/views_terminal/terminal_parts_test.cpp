@@ -26,6 +26,9 @@ TEST(TerminalParts, Utf16LengthOfOutput) {
       {"", 0}, {"abc", 3}, {"\xc3\xa9", 1}, {"\xe2\x82\xac", 1}, {"\xf0\x9f\x98\x80", 2}, {"a\xf0\x9f\x98\x80\xc3\xa9\r\n", 6},
       // A character split across messages counts once, with its lead byte.
       {"\xf0\x9f", 2}, {"\x98\x80", 0},
+      // Longer output, read eight bytes at a time: sequences inside a word and across two.
+      {"abcdefgh\xc3\xa9ijklmnop", 17}, {"1234567\xf0\x9f\x98\x80", 9}, {"12345\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", 8},
+      {[] { std::string s; for (int i = 0; i < 16; ++i) s += "\xf0\x9f\x98\x80"; return s; }(), 32},
   };
   for (const auto& c : cases) EXPECT_EQ(utf16_length(c.bytes), c.units) << c.bytes;
 }

@@ -136,6 +136,33 @@ TEST_F(TerminalViewTest, AForcedNudgeResizesEvenAfterTheSizeWasSent) {
   EXPECT_TRUE(h.run_until([&] { return v.sent_size() == size; }));
 }
 
+// Output that scrolls the whole screen away between frames is drawn a few frames a second rather
+// than at every batch; the frame that shows where it ended is still drawn without anything else
+// asking for one.
+TEST_F(TerminalViewTest, AFloodIsDrawnAFewFramesASecondAndItsEndIsDrawn) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("flood", cx); }, {640, 360});
+  auto& [window, view] = opened;
+  window.draw();
+  const auto& v = h.app().read(view);
+  ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
+  ASSERT_TRUE(wait_screen(opened, "$"));
+  window.window().focus(v.focus_handle());
+  window.type("seq 1 300000; echo flood-$((6*7))");
+  window.key("enter");
+  const auto drawn_end = [&] {
+    for (const auto& op : window.window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout->text.starts_with("flood-42")) return true;
+    return false;
+  };
+  const auto first_frame = window.window().frame_count();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(h.run_until([&] { return drawn_end(); }, 60s)) << screen_text(v);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  const auto frames = static_cast<long long>(window.window().frame_count() - first_frame);
+  // At most one frame in each 50 ms of the flood, and a few for the prompt and the typing.
+  EXPECT_LE(frames, elapsed.count() / 50 + 12) << elapsed.count() << " ms";
+}
+
 TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
   std::string before;
   std::optional<views::terminal::ResumePoint> resume;

@@ -6,6 +6,7 @@
 #include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -390,8 +391,38 @@ struct TextSystem::Impl {
         .first->second;
   }
 
+  // A grid font at one size, resolved once: looking the raw font up and sizing it (which clones
+  // its engine) for every run of every row cost more than the rest of a terminal frame's text.
+  // Printable ASCII's glyphs are kept beside it, so that most runs need no string conversion.
+  struct CellFont {
+    QRawFont raw;
+    float ascent = 0, descent = 0;
+    std::array<quint32, 128> ascii{};
+  };
+  std::unordered_map<std::string, CellFont> cell_fonts;
+  const CellFont& cell_font(const Font& f, float size) {
+    std::string key = f.family;
+    key += '\0';
+    key += std::to_string(f.weight.value);
+    key += f.style == FontStyle::Italic ? 'i' : 'n';
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    if (auto it = cell_fonts.find(key); it != cell_fonts.end()) return it->second;
+    if (cell_fonts.size() >= 64) cell_fonts.clear();
+    CellFont made;
+    made.raw = QRawFont::fromFont(qfont(f, size));
+    made.raw.setPixelSize(size);
+    made.ascent = static_cast<float>(made.raw.ascent());
+    made.descent = static_cast<float>(made.raw.descent());
+    QString printable;
+    for (char16_t c = 0; c < 128; ++c) printable.append(QChar(c == 0 ? u' ' : c));
+    const QList<quint32> glyphs = made.raw.glyphIndexesForString(printable);
+    for (qsizetype i = 1; i < 128 && i < glyphs.size(); ++i) made.ascii[static_cast<std::size_t>(i)] = glyphs[i];
+    return cell_fonts.emplace(std::move(key), std::move(made)).first->second;
+  }
+
   // Everything shaped in the fonts as they were: fonts added or a family aliased change them.
   void drop_shaped() {
+    cell_fonts.clear();
     ++fonts_version;
     current.clear();
     previous.clear();
@@ -912,33 +943,47 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayout
   std::size_t pos = 0;
   std::size_t column = 0;
   for (const auto& run : out->runs) {
-    const std::string piece = req.text.substr(pos, run.len);
-    const QFont font = qfont(run.font, req.font_size);
-    QRawFont raw = QRawFont::fromFont(font);
-    raw.setPixelSize(req.font_size);
-    const QString s = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
-    const float ascent = static_cast<float>(raw.ascent()), descent = static_cast<float>(raw.descent());
+    const std::string_view piece = std::string_view(req.text).substr(pos, run.len);
+    const CellFont& cf = cell_font(run.font, req.font_size);
+    const QRawFont& raw = cf.raw;
+    const float ascent = cf.ascent, descent = cf.descent;
     out->ascent = ascent;
     const float baseline = (req.line_height - (ascent + descent)) / 2 + ascent;
-    QList<quint32> glyphs = raw.glyphIndexesForString(s);
     QList<QPointF> positions;
     QList<quint32> shown;
+    positions.reserve(static_cast<qsizetype>(piece.size()));
+    shown.reserve(static_cast<qsizetype>(piece.size()));
     const QColor color = platform::to_qcolor(run.color);
-    std::size_t b = 0;
-    int gi = 0;
     const std::size_t first_column = column;
-    while (b < piece.size()) {
-      const std::size_t n = std::max<std::size_t>(1, core::utf8_prefix_bytes(std::string_view(piece).substr(b), 1));
-      const unsigned char lead = static_cast<unsigned char>(piece[b]);
-      const int units = (lead >> 3) == 30 ? 2 : 1;
-      line.carets.emplace_back(pos + b, static_cast<float>(column) * cell);
-      if (gi < glyphs.size() && glyphs[gi] != 0) {
-        shown.push_back(glyphs[gi]);
-        positions.push_back(QPointF(static_cast<float>(column) * cell, baseline));
+    const bool ascii = std::all_of(piece.begin(), piece.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (ascii) {
+      line.carets.reserve(line.carets.size() + piece.size() + 1);
+      for (std::size_t b = 0; b < piece.size(); ++b) {
+        line.carets.emplace_back(pos + b, static_cast<float>(column) * cell);
+        if (const quint32 glyph = cf.ascii[static_cast<unsigned char>(piece[b])]) {
+          shown.push_back(glyph);
+          positions.push_back(QPointF(static_cast<float>(column) * cell, baseline));
+        }
+        ++column;
       }
-      gi += units;
-      ++column;
-      b += n;
+    } else {
+      const QString s = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+      const QList<quint32> glyphs = raw.glyphIndexesForString(s);
+      std::size_t b = 0;
+      int gi = 0;
+      while (b < piece.size()) {
+        const std::size_t n = std::max<std::size_t>(1, core::utf8_prefix_bytes(piece.substr(b), 1));
+        const unsigned char lead = static_cast<unsigned char>(piece[b]);
+        const int units = (lead >> 3) == 30 ? 2 : 1;
+        line.carets.emplace_back(pos + b, static_cast<float>(column) * cell);
+        if (gi < glyphs.size() && glyphs[gi] != 0) {
+          shown.push_back(glyphs[gi]);
+          positions.push_back(QPointF(static_cast<float>(column) * cell, baseline));
+        }
+        gi += units;
+        ++column;
+        b += n;
+      }
     }
     if (run.background)
       data.backgrounds.push_back({QRectF(static_cast<float>(first_column) * cell, 0,

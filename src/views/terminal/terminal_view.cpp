@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -27,9 +28,24 @@ constexpr std::size_t kQueryTail = 16;
 
 }  // namespace
 
+// Eight bytes at a time (output comes in tens of kilobytes): a byte is a unit unless it goes on
+// a sequence (10xxxxxx), and one more where it starts a four-byte sequence (11110xxx).
 std::uint64_t utf16_length(std::string_view bytes) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  // The marks (each byte's top bit) summed by a multiply: the build targets processors without a
+  // population count instruction.
+  const auto marks = [](std::uint64_t m) { return ((m >> 7) * kOnes) >> 56; };
   std::uint64_t n = 0;
-  for (const char ch : bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    const std::uint64_t goes_on = w & ~(w << 1) & kHigh;
+    const std::uint64_t four = w & (w << 1) & (w << 2) & (w << 3) & kHigh;
+    n += 8 - marks(goes_on) + marks(four);
+  }
+  for (const char ch : bytes.substr(i)) {
     const auto b = static_cast<unsigned char>(ch);
     if (b >= 0x80 && b <= 0xBF) continue;
     n += b >= 0xF0 ? 2 : 1;
@@ -46,6 +62,12 @@ std::string with_resume(std::string_view path, const std::optional<ResumePoint>&
 
 // A link that brought output this long before it ended counts as a working one.
 constexpr std::chrono::seconds kSteadyLink{5};
+// The least time between two frames while output scrolls the whole screen away between them.
+constexpr std::chrono::milliseconds kFloodFrameGap{50};
+// The most time the socket's output is fed for before the event loop gets a turn.
+constexpr std::chrono::milliseconds kOutputTurn{4};
+// Output of at least this many bytes in one batch is a flood's.
+constexpr std::size_t kFloodBatch = 16 * 1024;
 
 std::chrono::milliseconds reconnect_delay(std::uint32_t attempts) {
   const std::uint32_t shift = std::min<std::uint32_t>(attempts, 5);
@@ -226,18 +248,31 @@ void TerminalView::attach_socket(api::shell_socket::ShellRequest request, std::p
 }
 
 ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<ShellEvent> rx) {
+  auto turn_started = core::now();
   for (;;) {
     auto first = co_await ui::recv(rx);
     if (!first) co_return;
     std::vector<ShellEvent> batch;
     batch.push_back(std::move(*first));
     while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
+    std::size_t bytes = 0;
+    for (const auto& event : batch)
+      if (const auto* data = std::get_if<ShellEvent::Data>(&event.event)) bytes += data->bytes.size();
     const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) {
       v.apply_socket_events(std::move(batch), vcx);
     });
     if (!applied) co_return;
-    // Under a flood the next batch is always waiting: let input and frames in between.
-    co_await ui::yield_now();
+    // Under a flood the next batch is always waiting: input and frames are let in between every
+    // few milliseconds of it. (A turn of the event loop after every message, each a few
+    // kilobytes, cost the UI thread more than reading them.) A large batch is a flood's: what
+    // comes next is let gather for a moment and taken in one, rather than woken for piece by piece.
+    if (bytes >= kFloodBatch) {
+      co_await task.timer(kOutputTurn);
+      turn_started = core::now();
+    } else if (core::now() - turn_started >= kOutputTurn) {
+      co_await ui::yield_now();
+      turn_started = core::now();
+    }
   }
 }
 
@@ -255,6 +290,28 @@ ui::Task<> TerminalView::run_nudge_timer(tasks::ViewTask<TerminalView> task, api
 ui::Task<> TerminalView::run_recheck_timer(tasks::ViewTask<TerminalView> task) {
   co_await task.timer(120ms);
   (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.sync_pty_size(); });
+}
+
+ui::Task<> TerminalView::run_paced_redraw(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
+  co_await task.timer(delay);
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) {
+    v.redraw_paced_ = false;
+    vcx.notify();
+  });
+}
+
+void TerminalView::redraw_for_output(ui::Context<TerminalView>& cx) {
+  if (redraw_paced_) return;
+  if (rows_ > 0 && lines_since_frame_ >= rows_ && last_frame_at_) {
+    const auto since = core::now() - *last_frame_at_;
+    if (since < kFloodFrameGap) {
+      redraw_paced_ = true;
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kFloodFrameGap - since);
+      paced_redraw_ = tasks::spawn_view_task(cx, [wait](tasks::ViewTask<TerminalView> task) { return run_paced_redraw(std::move(task), wait); });
+      return;
+    }
+  }
+  cx.notify();
 }
 
 ui::Task<> TerminalView::run_reconnect_timer(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
@@ -278,6 +335,7 @@ void TerminalView::reset_screen() {
 
 void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
   bool had_output = false;
+  bool only_output = true;
   for (auto& event : events) {
     if (auto* data = std::get_if<ShellEvent::Data>(&event.event)) {
       if (!first_output_at_) first_output_at_ = core::now();
@@ -310,8 +368,12 @@ void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Conte
         feed_output(output);
       }
       if (bench_probe_) bench_probe_->on_output(output);
+      for (const char* p = output.data(), *end = p + output.size();
+           (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++lines_since_frame_;
       had_output = true;
     } else if (auto* ended = std::get_if<ShellEvent::Ended>(&event.event)) {
+      only_output = false;
       if (ended->final) {
         ended_ = true;
         outgoing_.reset();
@@ -329,7 +391,8 @@ void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Conte
     }
   }
   if (had_output) nudge_redraw_by_resize(cx);
-  cx.notify();
+  if (had_output && only_output) redraw_for_output(cx);
+  else cx.notify();
 }
 
 void TerminalView::feed_output(std::string_view bytes) {
@@ -631,6 +694,8 @@ void TerminalView::paste(ui::App& app, ui::Context<TerminalView>& cx) {
 // ---- Render ---------------------------------------------------------------------------------------
 
 ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView>& cx) {
+  last_frame_at_ = core::now();
+  lines_since_frame_ = 0;
   theme_colors_ = theme::get_or_build_current(cx.app());
   const auto& colors = *theme_colors_;
   const float z = theme::ui_zoom_factor(cx.app());

@@ -210,6 +210,12 @@ class TerminalView {
                                     std::pair<std::uint16_t, std::uint16_t> size);
   static ui::Task<> run_recheck_timer(tasks::ViewTask<TerminalView> task);
   static ui::Task<> run_reconnect_timer(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay);
+  static ui::Task<> run_paced_redraw(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay);
+  // Asks for the frame that shows new output: at once, unless the output has scrolled the whole
+  // screen away since the last frame and that frame is recent, when it is asked for a little
+  // later (`kFloodFrameGap` after the last): under a flood every frame in between would be gone
+  // before it could be read, and drawing them costs the UI thread many times the reading.
+  void redraw_for_output(ui::Context<TerminalView>& cx);
   // The nudge's second resize: the view's size, or `size` (the one the nudge started from) while
   // the view has none, through the sending end the nudge started with.
   void finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, const api::terminal::TerminalSession& session);
@@ -252,6 +258,11 @@ class TerminalView {
   ui::Task<> connect_timer_;
   ui::Task<> nudge_task_;
   ui::Task<> recheck_task_;
+  ui::Task<> paced_redraw_;
+  bool redraw_paced_ = false;
+  // Line feeds fed since the last frame was laid out, and when that was.
+  std::size_t lines_since_frame_ = 0;
+  std::optional<core::Instant> last_frame_at_;
   std::optional<ResumePoint> resume_point_;
   bool awaiting_header_ = false;
   bool attached_once_ = false;
