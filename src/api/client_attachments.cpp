@@ -37,6 +37,14 @@ std::string attachment_upload_name(const std::filesystem::path& path) {
   return core::lossy_utf8(name.string());
 }
 
+std::optional<std::string> unreadable_local_file(const std::vector<std::filesystem::path>& paths) {
+  for (const auto& p : paths) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.c_str(), "rb"), &std::fclose);
+    if (!f) return attachment_upload_name(p) + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
 core::Result<std::vector<std::string>> upload_attachments(const Client& client,
                                                           const std::vector<std::filesystem::path>& paths) {
   std::vector<std::string> stored;

@@ -9,6 +9,7 @@
 #include "views/app_task.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
+#include "views/common/drafts.hpp"
 #include "views/host_call.hpp"
 
 namespace views::dialogs {
@@ -133,6 +134,11 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
   auto on_submit = op->request.on_submit;
   auto after = op->request.after;
   const auto handle = window.handle();
+  // What was typed stays kept until the host took it (the field cannot change meanwhile: the
+  // prompt is busy or closed); a refusal leaves it for the next try.
+  const auto confirm_draft = [key = op->draft_key](ui::App& ap) {
+    if (!key.empty()) drafts::Drafts::confirm(ap, key);
+  };
   if (notice) {
     st.closed = true;
     ui::kit::close_dialog(window);
@@ -140,8 +146,9 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
     if (mode.apply) mode.apply(text, window, app);
     tasks::start_window_task(
         app, handle, [on_submit, text] { return (*on_submit)(text); },
-        [after, mode](auto result, ui::Window& w, ui::App& ap) {
+        [after, mode, confirm_draft](auto result, ui::Window& w, ui::App& ap) {
           if (!result) views::notify_failure(w, mode.failure_title, result.error());
+          else confirm_draft(ap);
           if (*after) (*after)(w, ap);
         });
     return;
@@ -151,13 +158,14 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
   window.refresh();
   tasks::start_window_task(
       app, handle, [on_submit, text] { return (*on_submit)(text); },
-      [op, after](auto result, ui::Window& w, ui::App& ap) {
+      [op, after, confirm_draft](auto result, ui::Window& w, ui::App& ap) {
         op->state.busy = false;
         if (!result) {
           op->state.error = result.error().message();
           w.refresh();
           return;
         }
+        confirm_draft(ap);
         if (!op->state.closed) {
           op->state.closed = true;
           ui::kit::close_dialog(w);
@@ -211,6 +219,8 @@ void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::ki
                                            }));
   d.footer = std::move(buttons)
                  .child(cancel_button("prompt-cancel", "Cancel").on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                   // Cancel drops what was typed; a press outside or Escape keeps it for the next time.
+                   if (!op->draft_key.empty()) drafts::Drafts::confirm(app2, op->draft_key);
                    op->state.closed = true;
                    close_top(win, app2);
                  }))
@@ -231,9 +241,25 @@ void open_prompt(PromptRequest request, ui::Window& window) {
     s.placeholder(op->request.placeholder);
     return s;
   });
+  std::string text = op->request.text;
+  if (op->request.keep_draft) {
+    op->draft_key = op->request.draft_key.empty() ? "prompt:" + op->request.title + "\n" + op->request.text
+                                                  : op->request.draft_key;
+    if (const auto* draft = drafts::Drafts::find(app, op->draft_key); draft && draft->field("text"))
+      text = *draft->field("text");
+  }
   app.update_in(op->state.input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
-    s.set_text(op->request.text, cx);
+    s.set_text(text, cx);
   });
+  if (!op->draft_key.empty()) {
+    op->typed = app.add_subscriber(
+        op->state.input.id(), typeid(ui::kit::InputChangeEvent),
+        [key = op->draft_key, opened = op->request.text, label = op->request.title](const void* ev, ui::App& a) {
+          const auto& typed = static_cast<const ui::kit::InputChangeEvent*>(ev)->text;
+          if (typed == opened) drafts::Drafts::confirm(a, key);
+          else drafts::Drafts::keep(a, key, label, {{"text", typed}});
+        });
+  }
   ui::kit::open_dialog(window, [op](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_prompt_dialog(op, d, w, a); });
 }
 

@@ -72,6 +72,12 @@ struct PromptRequest {
   // success and failure when it closes on submitting.
   std::shared_ptr<const DialogCallback> after = std::make_shared<const DialogCallback>([](ui::Window&, ui::App&) {});
   bool select_all = false;
+  // What the typed text is kept under (`drafts::Drafts`) from the first keystroke until the host
+  // takes it, so that a closed window, a crash or a failed submission loses none of it and the
+  // same prompt opened again holds it; empty takes "prompt:<title>" and the text it opened with.
+  // A prompt that only asks to type a name to confirm keeps nothing (`keep_draft` false).
+  std::string draft_key;
+  bool keep_draft = true;
 
   static PromptRequest create(std::string title, PromptSubmit on_submit);
   PromptRequest with_placeholder(std::string placeholder) &&;
@@ -94,6 +100,8 @@ struct PromptDialogContent {
   PromptRequest request;
   PromptState state;
   bool focused = false;
+  std::string draft_key;  // none when the prompt keeps no draft
+  ui::Subscription typed;
 };
 
 // What the prompt draws at every frame (520 wide, no close control, Enter outside the field does

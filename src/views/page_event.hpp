@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,6 +13,10 @@
 #include "records/running.hpp"
 #include "state/issue_view.hpp"
 #include "views/page_location.hpp"
+
+namespace ui {
+class App;
+}
 
 // The one event type every page emits to the root view. Pages never open pages, start tabs or
 // change the sidebar themselves: they ask, and the root view carries the request out.
@@ -32,6 +37,9 @@ struct StartTab {
   std::vector<std::string> files;
   StartKind kind = StartKind::Foreground;
   std::optional<json::Value> launch_options;
+  // Told on the UI thread whether the host started the tab (false when it refused, did not answer
+  // or no space could take it), so that the page keeps what the user typed until it did.
+  std::function<void(bool started, ui::App&)> answered;
 };
 struct TabsChanged {};
 struct SwitchWorkspace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include "state/details_prefs.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/common/drafts.hpp"
 #include "views/file_view/file_view.hpp"
 
 namespace file_view_test {
@@ -216,6 +219,49 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   ASSERT_TRUE(o.window.click("confirm-ok"));
   ASSERT_TRUE(o.shows("file-edit"));
   EXPECT_FALSE(FileDrafts::find_draft(h.app(), "p1", "/home/dana/api/src/limits.rs").has_value());
+}
+
+// Text typed in a pane and never saved is kept on disk a moment after the typing pauses, and the
+// next start (a closed window, a crash) opens the pane's editor with it, says so and sends
+// nothing until asked; saving it takes it off the disk.
+TEST(FileViewPane, UnsavedTextIsKeptOnDiskAndComesBackAfterARestart) {
+  const std::string seed = pane_files(1000, "pub const TIMEOUT: u64 = 30;\\n");
+  views_test::ViewHarness h;
+  {
+    auto o = open_file(h, seed);
+    ASSERT_TRUE(o.shows("file-line-0"));
+    ASSERT_TRUE(o.window.click("file-edit"));
+    ASSERT_TRUE(o.shows("file-editor"));
+    o.window.type("// mine ");
+    ASSERT_TRUE(h.run_until([&] {
+      const state::Draft* d = views::drafts::Drafts::find(h.app(), "file:p1");
+      return d && d->field("text") && d->field("text")->starts_with("// mine pub const");
+    }));
+    EXPECT_EQ(*views::drafts::Drafts::find(h.app(), "file:p1")->field("path"), "/home/dana/api/src/limits.rs");
+    EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
+    views::drafts::Drafts::flush(h.app());
+    std::ifstream in(h.drafts_file);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("// mine pub const"), std::string::npos) << kept;
+  }
+
+  views_test::ViewHarness next;
+  views::drafts::Drafts::use_file(next.app(), h.drafts_file);
+  auto o = open_file(next, seed);
+  ASSERT_TRUE(o.shows("draft-restored"));
+  const auto* d = FileDrafts::draft_entry(next.app(), "p1", "/home/dana/api/src/limits.rs");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->dirty);
+  EXPECT_TRUE(next.app().read(d->editor).text().starts_with("// mine pub const"));
+  EXPECT_EQ(next.requests_to("PUT /api/panes/p1/file"), 0u) << "nothing is sent before the user says so";
+  next.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-restored");
+  ASSERT_TRUE(o.window.click("draft-save"));
+  ASSERT_TRUE(next.run_until([&] { return next.requests_to("PUT /api/panes/p1/file") == 1; }));
+  ASSERT_TRUE(next.run_until([&] { return !views::drafts::Drafts::find(next.app(), "file:p1"); }));
+  ASSERT_TRUE(next.run_until([&] {
+    o.window.draw();
+    return !o.window.find("draft-restored").has_value();
+  }));
 }
 
 // Numbers of two digits and more stay on one line, inside the gutter, clear of the code: the

@@ -558,10 +558,15 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string());
   EXPECT_EQ(starts[0].files, (std::vector<std::string>{"/host/uploads/" + picture.filename().string()}));
   EXPECT_EQ(starts[0].kind, views::page_event::StartKind::Foreground);
-  // The composer is tidied and the prefs say so; a second start within the guard is ignored.
+  // The composer is tidied at once; the prefs keep what went out until the host started the tab,
+  // then say so. A second start within the guard is ignored.
   EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "");
   EXPECT_TRUE(view.read(h.app()).attachments().empty());
+  EXPECT_EQ(state::HomePrefs::load(prefs).draft, "  fix the login  ");
+  ASSERT_TRUE(starts[0].answered);
+  starts[0].answered(true, h.app());
   EXPECT_EQ(state::HomePrefs::load(prefs).draft, "");
+  EXPECT_TRUE(state::HomePrefs::load(prefs).attachments.empty());
   view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("again", cx); });
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
   h.t.run_for(std::chrono::milliseconds(200));
@@ -587,6 +592,47 @@ TEST_F(HomePageTest, AFailedUploadKeepsTheComposerAndSaysWhy) {
   EXPECT_NE(view.read(h.app()).composer_notice()->find("disk full"), std::string::npos);
   EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "look");
   EXPECT_EQ(view.read(h.app()).attachments().size(), 1u);
+  window.draw();
+  EXPECT_TRUE(window.find("home-notice"));
+  fs::remove(file);
+}
+
+// The host went away after the composer's check: the tab does not start, and what went out comes
+// back into the composer (before anything typed since), with a word of why; the prefs held it
+// all along.
+TEST_F(HomePageTest, AStartTheHostDidNotTakeGivesTheTextBack) {
+  const fs::path file = fs::path(prefs).replace_extension("plan.txt");
+  { std::ofstream(file) << "plan"; }
+  {
+    state::HomePrefs saved;
+    saved.draft = "write the changelog";
+    saved.attachments = {file};
+    ASSERT_TRUE(saved.save_to(prefs));
+  }
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request& r) {
+    return Response::json(R"({"path": "/host/uploads/)" + r.params.at("name") + R"("})");
+  });
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  std::vector<views::page_event::StartTab> starts;
+  auto sub = h.app().new_view<int>([](auto&) { return 0; });
+  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
+    });
+  });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
+  ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "");
+  EXPECT_EQ(state::HomePrefs::load(prefs).draft, "write the changelog") << "kept while the host has not answered";
+  view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("and the notes", cx); });
+  ASSERT_TRUE(starts[0].answered);
+  starts[0].answered(false, h.app());
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "write the changelog\nand the notes");
+  EXPECT_EQ(view.read(h.app()).attachments(), (std::vector<fs::path>{file}));
+  ASSERT_TRUE(view.read(h.app()).composer_notice().has_value());
+  EXPECT_NE(view.read(h.app()).composer_notice()->find("did not start"), std::string::npos);
+  EXPECT_EQ(state::HomePrefs::load(prefs).draft, "write the changelog\nand the notes");
   window.draw();
   EXPECT_TRUE(window.find("home-notice"));
   fs::remove(file);

@@ -1,5 +1,6 @@
 #include "views/common/drafts.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -14,18 +15,35 @@
 
 namespace views::drafts {
 
-// Writes the newest list handed to it, one write at a time, on the background executor or on
-// the calling thread; a list taken later is always written later, so the file never goes back.
+// Keeps the file's copy of the list, apart from the UI thread's: each change hands it only the
+// draft that changed (or the key of one that went), so that a keystroke in a long text costs that
+// text, never the whole list. Changes that arrive while a write runs wait together and go out in
+// one write after it, the newest text of a key winning; a change handed in later is always
+// written later, so the file never goes back.
 struct Drafts::Writer {
-  std::mutex state_mutex;   // guards pending and busy
-  std::mutex write_mutex;   // held from taking a list to the end of its write
-  std::optional<std::pair<std::filesystem::path, state::DraftList>> pending;
+  std::mutex state_mutex;  // guards changes, path and busy
+  std::mutex write_mutex;  // held from taking the changes to the end of their write
+  // "<host>\n<key>" with the draft to put, or none for a draft that went; in the order handed in.
+  std::vector<std::pair<std::string, std::optional<state::Draft>>> changes;
+  std::filesystem::path path;
   bool busy = false;
+  state::DraftList written;  // the list as the file holds it (under write_mutex)
 
-  // True when a background drain should be started for the list just handed in.
-  bool hand(std::filesystem::path path, state::DraftList list) {
+  // Starts again from `list` as the file at `to` holds it (what was just read from it).
+  void reset(std::filesystem::path to, state::DraftList list) {
+    std::lock_guard write(write_mutex);
     std::lock_guard lock(state_mutex);
-    pending.emplace(std::move(path), std::move(list));
+    changes.clear();
+    path = std::move(to);
+    written = std::move(list);
+  }
+
+  // True when a background drain should be started for the change just handed in.
+  bool hand(std::string id, std::optional<state::Draft> draft) {
+    std::lock_guard lock(state_mutex);
+    const auto same = std::find_if(changes.begin(), changes.end(), [&](const auto& c) { return c.first == id; });
+    if (same != changes.end()) same->second = std::move(draft);
+    else changes.emplace_back(std::move(id), std::move(draft));
     if (busy) return false;
     busy = true;
     return true;
@@ -33,21 +51,31 @@ struct Drafts::Writer {
 
   void write_pending() {
     std::lock_guard write(write_mutex);
-    std::optional<std::pair<std::filesystem::path, state::DraftList>> taken;
+    std::vector<std::pair<std::string, std::optional<state::Draft>>> taken;
+    std::filesystem::path to;
     {
       std::lock_guard lock(state_mutex);
-      taken.swap(pending);
+      taken.swap(changes);
+      to = path;
     }
-    if (!taken) return;
-    if (auto written = state::drafts_file::write(taken->second, taken->first); !written)
-      spdlog::warn("could not keep the unsaved text: {}", written.error().message());
+    if (taken.empty()) return;
+    for (auto& [id, draft] : taken) {
+      if (draft) {
+        written.put(std::move(*draft));
+      } else {
+        const auto nl = id.find('\n');
+        written.remove(std::string_view(id).substr(0, nl), std::string_view(id).substr(nl + 1));
+      }
+    }
+    if (auto done = state::drafts_file::write(written, to); !done)
+      spdlog::warn("could not keep the unsaved text: {}", done.error().message());
   }
 
   void drain() {
     for (;;) {
       write_pending();
       std::lock_guard lock(state_mutex);
-      if (!pending) {
+      if (changes.empty()) {
         busy = false;
         return;
       }
@@ -83,6 +111,7 @@ Drafts& Drafts::loaded(ui::App& app) {
     d.loaded_ = true;
     if (d.path_.empty()) d.path_ = state::drafts_file::resolve_path();
     d.list_ = state::drafts_file::read(d.path_);
+    d.writer_->reset(d.path_, d.list_);
   }
   return d;
 }
@@ -93,8 +122,9 @@ std::string Drafts::shown_host(ui::App& app) {
   return records::host_file_key(host_session(app).host.key());
 }
 
-void Drafts::write_soon(ui::App& app) {
-  if (!writer_->hand(path_, list_)) return;
+void Drafts::write_soon(ui::App& app, std::string_view host, std::string_view key) {
+  const state::Draft* now = list_.find(host, key);
+  if (!writer_->hand(typing_key(host, key), now ? std::optional<state::Draft>(*now) : std::nullopt)) return;
   app.background_executor().submit([writer = writer_] { writer->drain(); });
 }
 
@@ -105,8 +135,9 @@ void Drafts::keep(ui::App& app, std::string key, std::string label, std::vector<
       held && held->fields == draft.fields && held->label == draft.label)
     return;
   app.update_global<Drafts>([&](Drafts& store, ui::App& a) {
+    const std::string host = draft.host, key = draft.key;
     store.list_.put(std::move(draft));
-    store.write_soon(a);
+    store.write_soon(a, host, key);
   });
 }
 
@@ -116,7 +147,7 @@ void Drafts::confirm(ui::App& app, std::string_view key) {
   if (!d.list_.find(host, key)) return;
   app.update_global<Drafts>([&](Drafts& store, ui::App& a) {
     store.list_.remove(host, key);
-    store.write_soon(a);
+    store.write_soon(a, host, key);
   });
 }
 
@@ -169,6 +200,38 @@ void Drafts::use_file(ui::App& app, std::filesystem::path path) {
   Drafts& d = app.global<Drafts>();
   d.path_ = std::move(path);
   d.loaded_ = false;
+}
+
+FieldDraft::FieldDraft(std::string key, std::string label, Same same)
+    : key_(std::move(key)), label_(std::move(label)), same_(std::move(same)) {}
+
+bool FieldDraft::same(std::string_view typed, std::string_view saved) const {
+  return same_ ? same_(typed, saved) : typed == saved;
+}
+
+void FieldDraft::typed(ui::App& app, std::string_view text) {
+  if (key_.empty()) return;
+  // An emptied field holds nothing to lose.
+  if (text.empty() || (saved_ && same(text, *saved_))) Drafts::confirm(app, key_);
+  else Drafts::keep(app, key_, label_, {{"text", std::string(text)}});
+}
+
+std::string FieldDraft::shown(ui::App& app, std::string_view saved) {
+  saved_ = std::string(saved);
+  if (key_.empty()) return *saved_;
+  const state::Draft* draft = Drafts::find(app, key_);
+  const std::string* text = draft ? draft->field("text") : nullptr;
+  if (!text) return *saved_;
+  if (same(*text, saved)) {
+    Drafts::confirm(app, key_);
+    return *saved_;
+  }
+  return *text;
+}
+
+void FieldDraft::settle(ui::App& app, std::string_view saved, std::string_view text) {
+  saved_ = std::string(saved);
+  if (!key_.empty() && same(text, saved)) Drafts::confirm(app, key_);
 }
 
 std::optional<records::SavedPage> draft_page(const state::Draft& draft) {

@@ -17,8 +17,8 @@
 // What the user typed for the host and the host has not confirmed, app-wide: every place that
 // sends typed text (the document editor, the issue page, comments, the composers, the forms and
 // prompts) keeps its text here as it goes out and confirms it when the host took it. Kept texts
-// are written to "drafts.json" (`state::drafts_file`) in the background, the newest list winning,
-// so that a failed save, a closed window or a crash loses none of it, and the next start offers
+// are written to "drafts.json" (`state::drafts_file`) in the background, each change handing the
+// writer only the draft it touched and the changes of one write's time going out together, so that a failed save, a closed window or a crash loses none of it, and the next start offers
 // it again. The window asks before it closes while anything is unconfirmed (`any_unconfirmed`,
 // which also counts the file panes' unsaved edits of `file_view/file_drafts.hpp`).
 namespace views::drafts {
@@ -63,7 +63,8 @@ class Drafts {
  private:
   static Drafts& loaded(ui::App& app);
   static std::string shown_host(ui::App& app);
-  void write_soon(ui::App& app);
+  // Hands the draft of `host` and `key` as the list now holds it (or its going) to the writer.
+  void write_soon(ui::App& app, std::string_view host, std::string_view key);
 
   bool loaded_ = false;
   bool offered_ = false;
@@ -71,6 +72,34 @@ class Drafts {
   state::DraftList list_;
   std::unordered_set<std::string> typing_;  // "<host>\n<key>"
   std::shared_ptr<Writer> writer_;
+};
+
+// A settings field whose text goes to the host or a stored file when it is committed (Enter,
+// leaving the field): from the first keystroke its text is kept under `key` while it differs from
+// the value saved, so that a refused or unanswered save, a closed window or a crash loses none of
+// it; the page, filling the field from the saved value, shows the kept text instead (`shown`).
+class FieldDraft {
+ public:
+  using Same = std::function<bool(std::string_view typed, std::string_view saved)>;
+  FieldDraft() = default;
+  // `same` says whether a typed text stands for the saved value (trimmed, say); plain equality
+  // when none.
+  FieldDraft(std::string key, std::string label, Same same = {});
+
+  // The field's text changed to `text` (an empty one keeps nothing).
+  void typed(ui::App& app, std::string_view text);
+  // The value saved is now `saved` (loaded, or the host took a change): what the field should
+  // show, the text kept for it when there is one that says otherwise, else `saved` itself.
+  std::string shown(ui::App& app, std::string_view saved);
+  // The value saved is now `saved` and the field holds `text`: the kept text goes when they agree.
+  void settle(ui::App& app, std::string_view saved, std::string_view text);
+
+ private:
+  bool same(std::string_view typed, std::string_view saved) const;
+  std::string key_;
+  std::string label_;
+  Same same_;
+  std::optional<std::string> saved_;
 };
 
 // The page a draft's text belongs on: the document's for "document:<id>", the issue's for

@@ -40,6 +40,19 @@ class FileDrafts {
   static bool any_pane_dirty(ui::App& app, std::span<const records::PaneSummary> panes);
   static void clear_pane(ui::App& app, std::string_view pane_id);
   static void clear_panes(ui::App& app, std::span<const std::string> pane_ids);
+  // The pane's editor changed: while its text is unsaved it is kept in the drafts file a moment
+  // after the typing pauses (one copy of a long file a pause, not a keystroke), so that a closed
+  // window, a crash or a restart loses none of it; it leaves the file once saved or dropped.
+  static void edited(ui::App& app, std::string_view pane_id);
+  // What the drafts file holds for the pane showing `path` from an earlier session: the text and
+  // the file's modification time it was typed over. None for another path.
+  struct Kept {
+    std::string text;
+    double base_mtime_ms = 0;
+  };
+  static std::optional<Kept> kept_text(ui::App& app, std::string_view pane_id, std::string_view path);
+  // Keeps the pane's unsaved text in the drafts file now.
+  static void keep_now(ui::App& app, std::string_view pane_id);
   // A request, made before the pane's file view exists, that the view takes over once.
   static void mark_pane(ui::App& app, std::string_view pane_id);
   static bool take_pane_mark(ui::App& app, std::string_view pane_id);
@@ -54,6 +67,7 @@ class FileDrafts {
   static FileDrafts* existing(ui::App& app);
   std::unordered_map<std::string, FileDraft, Hash, std::equal_to<>> drafts_;
   std::unordered_set<std::string, Hash, std::equal_to<>> marked_panes_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> keep_waiting_;  // panes whose text is kept soon
 };
 
 }  // namespace views::order

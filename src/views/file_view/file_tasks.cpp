@@ -99,15 +99,23 @@ void apply_source(FileViewState& state, core::Result<records::FileSource> result
       return e;
     });
   }
+  // Text typed in this pane before the app last closed, and never saved, comes back over the
+  // file's; it keeps the modification time it was typed over, so that a save over a file
+  // changed since asks first.
+  std::optional<order::FileDrafts::Kept> kept;
+  if (!draft) kept = order::FileDrafts::kept_text(app, state.pane_id, state.path);
   const bool locked = state.disk_conflict.has_value();
-  editor.update(app, [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) { fill_editor(e, ecx, *result->text, locked); });
+  const std::string_view shown = kept ? std::string_view(kept->text) : std::string_view(*result->text);
+  editor.update(app, [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) { fill_editor(e, ecx, shown, locked); });
   order::FileDraft fresh;
   fresh.path = state.path;
   fresh.editor = editor;
   fresh.base_text = *result->text;
-  fresh.base_mtime_ms = result->mtime_ms;
-  fresh.dirty = false;
+  fresh.base_mtime_ms = kept ? std::min(kept->base_mtime_ms, result->mtime_ms) : result->mtime_ms;
+  fresh.dirty = kept && kept->text != *result->text;
+  state.restored = fresh.dirty;
   order::FileDrafts::put_draft(app, state.pane_id, std::move(fresh));
+  if (state.restored) order::FileDrafts::keep_now(app, state.pane_id);
   state.editor_subscription.reset();
   window.focus(editor.read(app).focus_handle());
 }
@@ -116,6 +124,7 @@ bool apply_save_result(FileViewState& state, const core::Result<records::FileSav
                        const std::string& sent_text, ui::App& app) {
   state.saving = false;
   if (!result) return false;
+  state.restored = false;
   if (auto draft = order::FileDrafts::find_draft(app, state.pane_id, state.path)) {
     const bool dirty = draft->editor.read(app).text() != sent_text;
     draft->base_text = sent_text;

@@ -53,6 +53,7 @@ struct FileViewState {
   bool preparing = false;
   bool reprepare_requested = false;
   bool path_copied = false;
+  bool restored = false;  // the editor holds unsaved text kept from an earlier session
   std::optional<std::string> source_error;
   std::optional<Prepared> prepared;
   std::optional<std::string> prepare_error;
@@ -149,6 +150,7 @@ void load_source(V& v, ui::Context<V>& cx) {
                   const auto& rope = editor.read(ocx.app()).rope();
                   order::FileDrafts::set_dirty(ocx.app(), fs.pane_id,
                                                rope.size() != d->base_text.size() || rope.to_string() != d->base_text);
+                  order::FileDrafts::edited(ocx.app(), fs.pane_id);
                 });
           }
         }

@@ -11,6 +11,7 @@
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
 #include "views/blocks/anim.hpp"
+#include "views/common/drafts.hpp"
 #include "views/common/open_outside.hpp"
 #include "views/common/view_options.hpp"
 #include "theme/faint_hex.hpp"
@@ -144,6 +145,7 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   state_.code_prefs = state::code_view::ensure_global();
   if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   else if (FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
+  else if (FileDrafts::kept_text(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   start_background_load(cx);
 }
 
@@ -160,6 +162,7 @@ void FileView::subscribe_to_draft(Cx& cx) {
     const auto& rope = editor.read(vcx.app()).rope();
     const bool dirty = rope.size() != d->base_text.size() || rope.to_string() != d->base_text;
     FileDrafts::set_dirty(vcx.app(), v.state_.pane_id, dirty);
+    FileDrafts::edited(vcx.app(), v.state_.pane_id);
     vcx.notify();
   });
 }
@@ -642,6 +645,10 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
                                       .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
                                         v.begin_edit(vcx);
                                       }))))));
+  } else if (state_.restored && draft && draft->dirty) {
+    body = std::move(body).child(drafts::render_restored_note(
+        cx.app(), cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.save(false, w, vcx); }),
+        cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.begin_edit(vcx); })));
   }
   auto content = ui::div().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col();
   if (is_conflict && compare_choice_ == 1) {

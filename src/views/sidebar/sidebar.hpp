@@ -423,12 +423,12 @@ class Sidebar {
   // handed its first prompt; opened when `open`. A failure shows a notice with the error.
   void start_tab_in_space(std::optional<records::SpaceSummary> space, std::optional<json::Value> launch,
                           std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
-                          ui::Context<Sidebar>& cx);
+                          ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered = {});
   // As above for the space of this id as the sidebar knows it (`find_space`); an id it does not
-  // know starts the tab as no space would.
+  // know starts the tab as no space would. `answered` hears whether the tab started.
   void start_tab_in_space_by_id(std::optional<std::string> space_id, std::optional<json::Value> launch,
                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
-                                ui::Context<Sidebar>& cx);
+                                ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered = {});
   // The sidebar's popup menus: `entries` opened at `at` (window point) in the sidebar's one menu
   // slot, the menu open there closed first. `press` is the press that asked for it (none from the
   // keyboard): the press that has just dismissed a menu opens none. Closing it runs `on_close` and
@@ -1092,6 +1092,13 @@ class Sidebar {
   std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_document_folders_;
   // The free terminals' rows, as many as the host lists, built the same way.
   std::shared_ptr<blocks::LazyList> lazy_free_terminals_ = std::make_shared<blocks::LazyList>();
+  // The agents' and the requests' groups, each its rows built the same way, by the group's key.
+  std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_groups_;
+  std::shared_ptr<blocks::LazyList> lazy_group(const std::string& key) {
+    auto& list = lazy_groups_[key];
+    if (!list) list = std::make_shared<blocks::LazyList>();
+    return list;
+  }
   // The footer's mute button shows the app's sound settings, which other views change too.
   ui::Subscription sounds_observer_;
   ui::Task<> refresh_;

@@ -72,6 +72,9 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   storage_input_ = common::make_form_input(cx.app(), "");
   agent_limit_input_ = common::make_form_input(cx.app(), "");
   theme_search_ = common::make_form_input(cx.app(), "Filter themes");
+  const auto trimmed = [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; };
+  storage_draft_ = drafts::FieldDraft("setting:storage-folder", "the storage folder", trimmed);
+  limit_draft_ = drafts::FieldDraft("setting:agent-limit", "the agent limit", trimmed);
 
   // Typing clears the field's error; Enter and leaving the field commit it.
   using ui::kit::InputBlurEvent;
@@ -79,7 +82,8 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   using ui::kit::InputEnterEvent;
   using Input = ui::View<ui::kit::InputState>;
   subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
-      storage_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
+      storage_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent& e, ui::Context<AppSettingsPage>& pcx) {
+        p.storage_draft_.typed(pcx.app(), e.text);
         p.settings_.preferences_error.reset();
         pcx.notify();
       }));
@@ -92,7 +96,8 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
         p.commit_storage_folder(pcx.app(), pcx);
       }));
   subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
-      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
+      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent& e, ui::Context<AppSettingsPage>& pcx) {
+        p.limit_draft_.typed(pcx.app(), e.text);
         p.settings_.agent_limit_error.reset();
         pcx.notify();
       }));
@@ -382,13 +387,15 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
       icx.notify();
     });
   }
-  auto take = [&](ui::View<ui::kit::InputState>& input, std::optional<std::string>& pending) {
+  // The host's value, or what was typed over it and not saved yet.
+  auto take = [&](ui::View<ui::kit::InputState>& input, std::optional<std::string>& pending, drafts::FieldDraft& draft) {
     if (!pending || input.read(app).focus_handle().is_focused(window)) return;
-    input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(*pending, icx); });
+    const std::string shown = draft.shown(app, *pending);
+    input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(shown, icx); });
     pending.reset();
   };
-  take(storage_input_, settings_.pending_storage_text);
-  take(agent_limit_input_, settings_.pending_agent_limit_text);
+  take(storage_input_, settings_.pending_storage_text, storage_draft_);
+  take(agent_limit_input_, settings_.pending_agent_limit_text, limit_draft_);
 }
 
 std::optional<std::size_t> AppSettingsPage::jumped_section(ui::App& app) {

@@ -16,6 +16,7 @@
 #include "ui/kit/controls.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/common/drafts.hpp"
 #include "views/page_location.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"
@@ -169,6 +170,9 @@ class AppSettingsPage {
   ui::View<ui::kit::InputState> storage_input_;
   ui::View<ui::kit::InputState> agent_limit_input_;
   ui::View<ui::kit::InputState> theme_search_;
+  // What is typed in the storage folder and the agent limit, kept until the host has it.
+  drafts::FieldDraft storage_draft_;
+  drafts::FieldDraft limit_draft_;
 
   ThemeSetting theme_;
   bool theme_changed_ = false;

@@ -5,6 +5,7 @@
 
 #include "api/client_agents.hpp"
 #include "api/client_attachments.hpp"
+#include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
 #include "core/text.hpp"
@@ -320,6 +321,11 @@ void HomePage::save_composer_state(Cx& cx) {
   prefs.target = target_;
   prefs.draft = composer_.read(cx.app()).text();
   prefs.attachments = attachments_;
+  // Until the host has started the tab, what went out with it is still the user's only copy.
+  if (starting_ && prefs.draft.empty() && prefs.attachments.empty()) {
+    prefs.draft = starting_->text;
+    prefs.attachments = starting_->attachments;
+  }
   prefs.background = start_in_background_;
   prefs.agent = agent_pick_;
   // A failed write keeps the page working from what it holds.
@@ -471,9 +477,25 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
   const auto kind = start.foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background;
   // Pictures go to the agent as images; any other file is named in the prompt.
   auto split = split_image_attachments(std::move(*uploaded));
+  // The composer empties at once, but what it held stays on disk and comes back when the host
+  // does not start the tab (it may have gone away since the health check).
+  starting_ = Starting{composer_.read(cx.app()).text(), std::exchange(attachments_, {})};
+  composer_notice_.reset();
+  clear_composer_text(cx);
+  save_composer_state(cx);
+  cx.notify();
+  auto answered = [weak = cx.weak_view(), prefs_path = prefs_path_, sent = starting_->text](bool started, ui::App& app) {
+    if (weak.update(app, [&](HomePage& p, Cx& pcx) { p.start_answered(started, pcx); })) return;
+    // The page went meanwhile: a started tab takes its text out of the kept composer.
+    if (!started || prefs_path.empty()) return;
+    auto prefs = state::home_file::read(prefs_path);
+    if (prefs.draft != sent) return;
+    prefs.draft.clear();
+    prefs.attachments.clear();
+    (void)state::home_file::write(prefs, prefs_path);
+  };
   cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.prompt, split.others), std::move(split.images), kind,
-                                         std::move(start.launch_options)}});
-  clear_composer(cx);
+                                         std::move(start.launch_options), std::move(answered)}});
   if (!start.foreground) {
     last_start_.reset();
     return;
@@ -483,6 +505,24 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
     co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kStartGuard));
     (void)task.update([](HomePage& p, Cx& c) { p.clear_last_start(c); });
   });
+}
+
+void HomePage::start_answered(bool started, Cx& cx) {
+  if (!starting_) return;
+  Starting sent = std::move(*std::exchange(starting_, std::nullopt));
+  if (started) {
+    // The pasted images went up with it; our copies go.
+    for (const auto& path : sent.attachments) delete_pasted_file(path, pasted_folder());
+  } else {
+    const std::string typed = composer_.read(cx.app()).text();
+    apply_saved_text(typed.empty() ? sent.text : sent.text + "\n" + typed, cx);
+    sent.attachments.insert(sent.attachments.end(), attachments_.begin(), attachments_.end());
+    attachments_ = std::move(sent.attachments);
+    composer_notice_ = "The agent did not start. What you typed is back here; try again once the host answers.";
+    last_start_.reset();
+  }
+  save_composer_state(cx);
+  cx.notify();
 }
 
 void HomePage::on_attach_click(ui::Window& window, Cx& cx) {
@@ -519,7 +559,11 @@ core::Result<records::AgentOptionsCatalog> HomePage::load_agent_options_in_backg
 core::Result<std::vector<std::string>> HomePage::upload_attachments_in_background(
     const api::client::Client& api, const std::vector<std::filesystem::path>& files) {
   if (files.empty()) return std::vector<std::string>{};
-  return api::client::upload_attachments(api, files);
+  // A file of this computer that cannot be read is said as itself, not as the host's failure.
+  if (auto unreadable = api::client::unreadable_local_file(files)) return core::fail("Could not read " + *unreadable + ".");
+  auto stored = api::client::upload_attachments(api, files);
+  if (!stored) return core::fail(api::failure_sentence(stored.error()));
+  return stored;
 }
 
 void HomePage::open_listing(ListingKind kind, Cx& cx) {

@@ -207,6 +207,8 @@ class HomePage {
   void reset_space_search(ui::Window& window, Cx_& cx);
   void mark_settled(Cx_& cx);
   void clear_last_start(Cx_& cx);
+  // The host's answer to the start that took the composer's text.
+  void start_answered(bool started, Cx_& cx);
   // A start whose files went up (or failed to): the start event with the final prompt and a tidy
   // composer, or the failure as the composer's notice and nothing started.
   void finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx_& cx);
@@ -275,6 +277,13 @@ class HomePage {
   std::shared_ptr<ui::Bounds> model_anchor_ = std::make_shared<ui::Bounds>();
   bool start_in_background_ = false;
   std::optional<std::string> composer_notice_;
+  // What went out with a start the host has not answered yet: kept in "home.json" meanwhile and
+  // put back in the composer when the tab did not start.
+  struct Starting {
+    std::string text;
+    std::vector<std::filesystem::path> attachments;
+  };
+  std::optional<Starting> starting_;
   std::optional<std::chrono::steady_clock::time_point> last_start_;
   std::optional<records::AgentOptionsCatalog> agent_options_;
   HomeLists lists_;

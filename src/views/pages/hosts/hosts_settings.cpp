@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "remote/registry.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/services.hpp"
@@ -218,10 +219,13 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   auto it = name_inputs_.find(key);
   if (it == name_inputs_.end()) {
     NameInput made;
+    made.draft = drafts::FieldDraft("setting:host-name:" + key, "the host's name",
+                                    [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; });
+    const std::string shown = made.draft.shown(cx.app(), name);
     made.input = cx.template new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>& icx) {
       ui::kit::InputState s;
       s.placeholder(fallback);
-      s.set_text(name, icx);
+      s.set_text(shown, icx);
       return s;
     });
     auto commit = [key](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
@@ -236,7 +240,14 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         made.input, [commit](HostsSettings& p, Input&, const ui::kit::InputEnterEvent&, ui::Context<HostsSettings>& pcx) { commit(p, pcx); }));
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
         made.input, [commit](HostsSettings& p, Input&, const ui::kit::InputBlurEvent&, ui::Context<HostsSettings>& pcx) { commit(p, pcx); }));
+    made.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        made.input, [key](HostsSettings& p, Input&, const ui::kit::InputChangeEvent& e, ui::Context<HostsSettings>& pcx) {
+          if (auto at = p.name_inputs_.find(key); at != p.name_inputs_.end()) at->second.draft.typed(pcx.app(), e.text);
+        }));
     it = name_inputs_.emplace(key, std::move(made)).first;
+  } else {
+    // The name as saved now: a kept text that says the same goes.
+    it->second.draft.settle(cx.app(), name, it->second.input.read(cx.app()).text());
   }
 
   auto name_column = ui::div()

@@ -9,6 +9,7 @@
 #include "records/hosts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/common/drafts.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/common/host_profile.hpp"
@@ -69,6 +70,7 @@ class HostsSettings {
   struct NameInput {
     ui::View<ui::kit::InputState> input;
     std::vector<ui::Subscription> subscriptions;
+    drafts::FieldDraft draft;  // what is typed, kept until the name is saved
   };
   tasks::hosts::HostRoutes routes() const;
   std::string display_name(const records::Host& host) const;

@@ -1,5 +1,7 @@
 #include "views/pages/runners_settings/runners_settings.hpp"
 
+#include "core/text.hpp"
+
 #include "api/client_host.hpp"
 #include "json/value.hpp"
 #include "ui/kit/button.hpp"
@@ -91,9 +93,19 @@ RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
     : api_(std::move(api)),
       ssh_input_(common::make_form_input(cx.app(), "vps-oracle")),
       run_as_input_(common::make_form_input(cx.app(), "Login user", "gha-runner")) {
-  for (const auto* input : {&ssh_input_, &run_as_input_}) {
+  const auto trimmed = [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; };
+  ssh_draft_ = drafts::FieldDraft("setting:runner-host-ssh", "the new runner host", trimmed);
+  run_as_draft_ = drafts::FieldDraft("setting:runner-host-user", "the new runner host's user", trimmed);
+  // The page may move once built: each handler finds its field's draft on the page it is given.
+  using Member = drafts::FieldDraft RunnersSettings::*;
+  for (auto [input, member] : {std::pair<ui::View<ui::kit::InputState>*, Member>{&ssh_input_, &RunnersSettings::ssh_draft_},
+                               std::pair<ui::View<ui::kit::InputState>*, Member>{&run_as_input_, &RunnersSettings::run_as_draft_}}) {
+    const std::string opened = cx.app().read(*input).text();
+    if (std::string shown = (this->*member).shown(cx.app(), opened); shown != opened)
+      input->update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(shown, icx); });
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        *input, [](RunnersSettings& r, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
+        *input, [member](RunnersSettings& r, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& rcx) {
+          (r.*member).typed(rcx.app(), e.text);
           r.section_.host_error.reset();
           rcx.notify();
         }));
@@ -120,6 +132,9 @@ void RunnersSettings::add_host(Cx& cx) {
   if (user->empty()) user.reset();
   rt::add_runner_host(*this, cx, api_, std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
     r.ssh_input_.update(rcx.app(), [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+    // The host has them now.
+    const std::string user = rcx.app().read(r.run_as_input_).text();
+    r.run_as_draft_.settle(rcx.app(), core::trim(user), user);
   });
 }
 

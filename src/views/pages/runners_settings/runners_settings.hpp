@@ -9,6 +9,7 @@
 #include "records/runners.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/common/drafts.hpp"
 #include "views/pages/settings/runners_tasks.hpp"
 
 // The runners section of the app settings: whether this host is the runner manager, the runner
@@ -80,6 +81,9 @@ class RunnersSettings {
   std::vector<ui::Subscription> subscriptions_;
   ui::View<ui::kit::InputState> ssh_input_;
   ui::View<ui::kit::InputState> run_as_input_;
+  // What is typed in the new host's two fields, kept until the host is added.
+  drafts::FieldDraft ssh_draft_;
+  drafts::FieldDraft run_as_draft_;
   std::map<std::string, AddRunnerInputs> form_inputs_;
   bool host_via_ssh_ = true;
   ui::Task<> refresh_task_;

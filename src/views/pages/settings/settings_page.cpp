@@ -65,13 +65,24 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
     s.placeholder("~/projects").multi_line(3, 8);
     return s;
   });
+  name_draft_ = drafts::FieldDraft("setting:workspace-name:" + workspace_id_, "the workspace's name",
+                                   [](std::string_view typed, std::string_view saved) { return trim(typed) == saved; });
+  roots_draft_ = drafts::FieldDraft("setting:workspace-folders:" + workspace_id_, "the workspace's folders",
+                                    [](std::string_view typed, std::string_view saved) {
+                                      return read_root_lines(typed) == read_root_lines(saved);
+                                    });
   const auto in_window = [](SettingsPage& p, Cx& pcx, auto f) {
     if (ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr) f(p, *w, pcx);
   };
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
-      name_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent&, Cx& pcx) {
+      name_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         p.name_error_.reset();
+        p.name_draft_.typed(pcx.app(), e.text);
         pcx.notify();
+      }));
+  subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
+      roots_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+        p.roots_draft_.typed(pcx.app(), e.text);
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
       name_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputEnterEvent&, Cx& pcx) {
@@ -109,8 +120,9 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
   cx.notify();
   run_host_call(api_, window, cx,
                 [id = workspace_id_, name](const api::client::Client& api) { return api::client::rename_workspace(api, id, name); },
-                [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
+                [name](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
                   p.busy_ = false;
+                  if (outcome) p.name_draft_.settle(pcx.app(), name, pcx.app().read(p.name_input_).text());
                   if (outcome) p.name_error_.reset();
                   else p.name_error_ = outcome.error().message();
                   pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
@@ -159,12 +171,11 @@ void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx
                 });
 }
 
-void SettingsPage::apply_discovery(records::DiscoveryListing listing, Cx&) {
-  if (!discovery_ || discovery_->config.roots != listing.config.roots) {
-    std::string text;
-    for (const auto& r : listing.config.roots) text += (text.empty() ? "" : "\n") + r;
-    pending_roots_text_ = std::move(text);
-  }
+void SettingsPage::apply_discovery(records::DiscoveryListing listing, Cx& cx) {
+  std::string text;
+  for (const auto& r : listing.config.roots) text += (text.empty() ? "" : "\n") + r;
+  if (!discovery_ || discovery_->config.roots != listing.config.roots) pending_roots_text_ = roots_draft_.shown(cx.app(), text);
+  else roots_draft_.settle(cx.app(), text, cx.app().read(roots_input_).text());
   discovery_error_.reset();
   discovery_ = std::move(listing);
 }
@@ -185,7 +196,7 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
   }
   if (workspaces_loaded_ && found == workspace_ && other == other_workspace_id_ && picture == picture_) return;
   // The name field follows the host's name when it changes under the page.
-  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = found->name;
+  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = name_draft_.shown(cx.app(), found->name);
   if (!found) pending_name_text_.reset();
   workspace_ = std::move(found);
   other_workspace_id_ = std::move(other);
@@ -280,6 +291,7 @@ void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
                  "left. Type \u201c" + name + "\u201d to confirm.";
   request.placeholder = name;
   request.submit_label = "Delete workspace";
+  request.keep_draft = false;
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
       [api = api_, id = workspace_id_, name](std::string typed) { return confirm_delete_workspace(api, id, name, typed); });
   request = std::move(request).then([weak = cx.weak_view(), id = workspace_id_](ui::Window&, ui::App& app) {

@@ -13,6 +13,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/common/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_request.hpp"
 #include "views/page_location.hpp"
@@ -110,6 +111,9 @@ class SettingsPage {
   // Texts the next render puts into the fields (the host's name or folders changed under them).
   std::optional<std::string> pending_name_text_;
   std::optional<std::string> pending_roots_text_;
+  // What is typed in the two fields, kept until the host has it.
+  drafts::FieldDraft name_draft_;
+  drafts::FieldDraft roots_draft_;
   std::optional<std::string> name_error_;
   std::optional<records::DiscoveryListing> discovery_;
   std::optional<std::string> discovery_error_;

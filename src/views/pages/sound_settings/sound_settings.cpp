@@ -82,10 +82,15 @@ SoundSettings::SoundSettings(Cx& cx) {
     select_bounds_[index(e)] = std::make_shared<ui::Bounds>();
   }
   for (bool start : {true, false}) {
-    auto input = new_quiet_hours_input(start ? prefs.quiet.start : prefs.quiet.end, cx.app());
+    auto& draft = time_drafts_[start ? 0 : 1];
+    draft = drafts::FieldDraft(start ? "setting:quiet-hours-start" : "setting:quiet-hours-end",
+                               start ? "the start of the quiet hours" : "the end of the quiet hours",
+                               [](std::string_view typed, std::string_view saved) { return core::trim_unicode(typed) == saved; });
+    auto input = new_quiet_hours_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& scx) {
+        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& scx) {
           if (s.restoring_time_) return;
+          s.time_drafts_[start ? 0 : 1].typed(scx.app(), e.text);
           s.time_errors_[start ? 0 : 1].reset();
           scx.notify();
         }));
@@ -250,6 +255,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   if (state::quiet_hours::parse_clock_time(text)) {
     error.reset();
     Sounds::set_quiet_time(cx.app(), text, start);
+    time_drafts_[start ? 0 : 1].settle(cx.app(), text, text);
   } else {
     error = std::string(kTimeRefusal);
     restoring_time_ = true;

@@ -14,6 +14,7 @@
 #include "state/alert_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/common/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/notices/sounds.hpp"
 
@@ -96,6 +97,7 @@ class SoundSettings {
   // Set while the page itself puts the stored time back into a field, so that the change it
   // reports does not clear the refusal it goes with.
   bool restoring_time_ = false;
+  std::array<drafts::FieldDraft, 2> time_drafts_;  // what is typed in the two times until it is kept
   std::array<float, 2> volumes_{};
   std::optional<SoundEvent> choosing_;
   ui::Task<> file_check_;

@@ -230,7 +230,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
           std::optional<std::string> space;
           if (page.state_.conversation && !page.state_.conversation->space_id.empty()) space = page.state_.conversation->space_id;
           pcx.emit(PageEvent{page_event::StartTab{space, "", {}, page_event::StartKind::Foreground,
-                                                  request.launch_options}});
+                                                  request.launch_options, {}}});
         });
     chat_view_ = chat;
   }

@@ -57,8 +57,13 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
   for (auto name : kFieldNames) {
     const std::string field(name);
     auto input = cx.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+    field_drafts_.emplace(field, drafts::FieldDraft("setting:writing-" + field, "a writing setting",
+                                                    [](std::string_view typed, std::string_view saved) {
+                                                      return core::trim_unicode(typed) == saved;
+                                                    }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        input, [field](WritingSettings& w, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& wcx) {
+        input, [field](WritingSettings& w, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent& e, Cx& wcx) {
+          w.field_drafts_.at(field).typed(wcx.app(), e.text);
           auto it = w.field_errors_.find(field);
           if (it == w.field_errors_.end()) return;
           if (trimmed(wcx.app(), in) == it->second.second) return;
@@ -250,7 +255,8 @@ void WritingSettings::apply_fresh_status(ui::Window& window, ui::App& app) {
     for (auto& [name, input] : inputs_) {
       if (field_errors_.contains(name)) continue;
       if (app.read(input).focus_handle().is_focused(window)) continue;
-      const std::string text = field_text(*status_, name);
+      // The host's value, or what was typed over it and not saved yet.
+      const std::string text = field_drafts_.at(name).shown(app, field_text(*status_, name));
       app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
         if (s.text() != text) s.set_text(text, icx);
       });

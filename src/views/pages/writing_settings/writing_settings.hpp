@@ -10,6 +10,7 @@
 #include "records/writing.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/common/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/model/writing/writing_texts.hpp"
 
@@ -89,6 +90,9 @@ class WritingSettings {
   std::optional<std::string> load_error_;
   std::optional<std::string> save_error_;
   std::map<std::string, ui::View<ui::kit::InputState>> inputs_;
+  // What is typed in each field, kept until the host has it (never the keys: a secret is not
+  // written to a file in the clear).
+  std::map<std::string, drafts::FieldDraft> field_drafts_;
   std::map<std::string, std::pair<std::string, std::string>> field_errors_;
   std::map<std::string, ui::View<ui::kit::InputState>> key_inputs_;
   std::map<std::string, std::string> key_errors_;

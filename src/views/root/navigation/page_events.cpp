@@ -25,7 +25,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             if (!e.prompt.empty() || !e.files.empty()) prompt = sidebar::TabStartPrompt{e.prompt, e.files};
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
               s.start_tab_in_space_by_id(e.space, e.launch_options, std::move(prompt), e.kind == pe::StartKind::Foreground,
-                                   window, scx);
+                                   window, scx, e.answered);
             });
           },
           [&](const pe::TabsChanged&) {

@@ -264,15 +264,15 @@ std::optional<records::SpaceSummary> listed_space(const Sidebar& s, std::string_
 
 void Sidebar::start_tab_in_space_by_id(std::optional<std::string> space_id, std::optional<json::Value> launch,
                                        std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
-                                       ui::Context<Sidebar>& cx) {
+                                       ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered) {
   std::optional<records::SpaceSummary> space;
   if (space_id) space = find_space(*space_id);
-  start_tab_in_space(std::move(space), std::move(launch), std::move(prompt), open, window, cx);
+  start_tab_in_space(std::move(space), std::move(launch), std::move(prompt), open, window, cx, std::move(answered));
 }
 
 void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std::optional<json::Value> launch,
                                  std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
-                                 ui::Context<Sidebar>& cx) {
+                                 ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered) {
   // No space named, or one no longer listed: the workspace's own space takes the tab.
   if (!space && listing_) {
     for (const auto& s : listing_->ungrouped)
@@ -281,15 +281,20 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
         break;
       }
   }
-  if (!space) return;
+  if (!space) {
+    if (answered) answered(false, cx.app());
+    return;
+  }
   const bool chat = sidebar::launches_chat(launch);
   auto call = [id = space->id, launch = std::move(launch), chat, prompt = std::move(prompt)](const api::client::Client& api) {
     return sidebar::post_tab_with_prompt(api, id, launch, chat, prompt, [] { std::this_thread::sleep_for(400ms); });
   };
   run_action(api_, window, cx, std::move(call),
-             [space = std::move(*space), open](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
-                                               ui::Context<Sidebar>& scx) {
+             [space = std::move(*space), open, answered = std::move(answered)](
+                 Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+               const bool started = outcome.has_value();
                s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
+               if (answered) answered(started, scx.app());
              });
 }
 
