@@ -73,12 +73,13 @@ core::Result<std::string> put_attachment(const Client& c, const std::string& nam
   const std::string p = path("/api/attachments/{}", name);
   auto answer = upload_bytes(c, "PUT", p, "application/octet-stream", std::move(bytes));
   if (!answer) return std::unexpected(std::move(answer.error()));
-  // An empty answer names no path either; only a body that is not JSON is a reading error.
-  if (answer->body.empty()) return core::fail(fmt::format("PUT {} answered no path", p));
+  // An answer that names no path (an empty one included) is one that could not be read.
+  if (answer->body.empty()) return std::unexpected(records::unreadable_answer(fmt::format("PUT {} answered no path", p)));
   auto value = json::parse(answer->body);
   if (!value) return std::unexpected(records::unreadable_answer(value.error()));
   const json::Value* stored = value->find("path");
-  if (!stored || !stored->is_string()) return core::fail(fmt::format("PUT {} answered no path", p));
+  if (!stored || !stored->is_string())
+    return std::unexpected(records::unreadable_answer(fmt::format("PUT {} answered no path", p)));
   return stored->as_string();
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kUnreadable = "the host's answer could not be read";
 constexpr std::string_view kNoAnswer = "the server did not answer";
+constexpr std::string_view kHostError = "the host ran into an error";
 
 // The host's own explanation of a refusal, when it gave one below 500.
 const core::HostApiError::Status* explained_refusal(const core::AppError& error) {
@@ -34,11 +35,17 @@ std::string failure_reason(const core::AppError& error) {
   return std::string(kNoAnswer);
 }
 
+std::string load_failure_reason(const core::AppError& error) {
+  if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error))
+    if (std::get<core::HostApiError::Status>(host->kind).status >= 500) return std::string(kHostError);
+  return failure_reason(error);
+}
+
 std::string failure_with_detail(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error)) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status >= 500)
-      return with_detail("the host ran into an error",
+      return with_detail(kHostError,
                          status.message.empty() ? fmt::format("status {}", status.status) : status.message);
     return with_detail(kNoAnswer, fmt::format("status {}", status.status));
   }

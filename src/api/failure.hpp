@@ -20,6 +20,11 @@ std::string failure_reason(const core::AppError& error);
 // (disk full)" for a status of 500 or more, "the server did not answer (Connection refused)".
 std::string failure_with_detail(const core::AppError& error);
 
+// What a page that could not load its data says after "Could not load <what>: ": the reason, but
+// for a status of 500 or more "the host ran into an error": the host answered, with a failure of
+// its own, and saying it did not answer would send the user to look at the connection.
+std::string load_failure_reason(const core::AppError& error);
+
 // `failure_with_detail` as a sentence of its own: a capital first letter and a full stop; the
 // host's own words (a refusal it explained, the device text) as they are.
 std::string failure_sentence(const core::AppError& error);

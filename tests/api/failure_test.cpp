@@ -14,29 +14,31 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
     core::AppError error;
     const char* reason;
     const char* detailed;
+    const char* load = nullptr;  // what a page that could not load says, when it differs from `reason`
   };
   const Case cases[] = {
       {"a refusal with the host's message", core::AppError(core::HostApiError::status(409, "the title is taken")),
-       "the title is taken", "the title is taken"},
+       "the title is taken", "the title is taken", nullptr},
       {"a host error", core::AppError(core::HostApiError::status(500, "disk full")), "the server did not answer",
-       "the host ran into an error (disk full)"},
+       "the host ran into an error (disk full)", "the host ran into an error"},
       {"a host error without words", core::AppError(core::HostApiError::status(502, "")), "the server did not answer",
-       "the host ran into an error (status 502)"},
+       "the host ran into an error (status 502)", "the host ran into an error"},
       {"an answer of the wrong shape", records::unreadable_answer(json::Error{"invalid type: integer `3`, expected a string", 1, 9}),
        "the host's answer could not be read",
-       "the host's answer could not be read (invalid type: integer `3`, expected a string at line 1 column 9)"},
+       "the host's answer could not be read (invalid type: integer `3`, expected a string at line 1 column 9)", nullptr},
       {"an answer cut short", records::unreadable_answer(std::string("the host closed the connection before the whole answer")),
        "the host's answer could not be read",
-       "the host's answer could not be read (the host closed the connection before the whole answer)"},
+       "the host's answer could not be read (the host closed the connection before the whole answer)", nullptr},
       {"an answer too large", remote::http::too_large_error(std::size_t(32) << 20),
-       "the host's answer is larger than 32 MiB", "the host's answer is larger than 32 MiB"},
+       "the host's answer is larger than 32 MiB", "the host's answer is larger than 32 MiB", nullptr},
       {"no answer", core::AppError("Connection refused"), "the server did not answer",
-       "the server did not answer (Connection refused)"},
+       "the server did not answer (Connection refused)", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(api::failure_reason(c.error), c.reason);
     EXPECT_EQ(api::failure_with_detail(c.error), c.detailed);
+    EXPECT_EQ(api::load_failure_reason(c.error), c.load ? c.load : c.reason);
   }
   EXPECT_EQ(api::failure_sentence(records::unreadable_answer(json::Error{"EOF while parsing a string", 1, 590})),
             "The host's answer could not be read (EOF while parsing a string at line 1 column 590).");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "json/json.hpp"
@@ -426,8 +428,8 @@ TEST_F(ChatScreen, AChipClickRemovesOnlyItsAttachment) {
   EXPECT_FALSE(window->find("attachment-0"));
 }
 
-// A host that takes the file but names no place for it: nothing is staged and the notice names
-// the request as it went out.
+// A host that takes the file but names no place for it: nothing is staged and the notice says the
+// answer could not be read, naming the request as it went out.
 TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "n\u00f6tes.txt";
   { std::ofstream(file) << "notes"; }
@@ -435,8 +437,52 @@ TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
   open();
   act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({file}, w, cx); });
   ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
-  EXPECT_EQ(notices().front(), "PUT /api/attachments/n%C3%B6tes.txt answered no path");
+  EXPECT_EQ(notices().front(), "The host's answer could not be read (PUT /api/attachments/n%C3%B6tes.txt answered no path).");
   EXPECT_TRUE(chat().attachments().empty());
+}
+
+// The chat's small requests (stop, the mode, an attachment) say what went wrong in the one
+// wording: the host's own words for a refusal it explained, what the host did for a failure of its
+// own, and a file of this computer that cannot be read as itself, never as the host's failure.
+TEST_F(ChatScreen, TheSmallRequestsSayWhatWentWrongInTheOneWording) {
+  struct Case {
+    const char* what;
+    const char* method;
+    const char* route;
+    Response answer;
+    std::function<void(ChatView&, ui::Window&, ChatView::Cx&)> act;
+    std::string notice;
+  };
+  const auto missing = std::filesystem::path(VASDEL_BINARY_DIR) / "no-such-file.txt";
+  std::filesystem::remove(missing);
+  const Case cases[] = {
+      {"a stop the host refused", "POST", "/api/conversations/{id}/chat/interrupt", Response::error(409, "the agent is not running"),
+       [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "the agent is not running"},
+      {"a stop the host failed", "POST", "/api/conversations/{id}/chat/interrupt", Response::error(500, "disk full"),
+       [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "The host ran into an error (disk full)."},
+      {"a mode the host failed", "PATCH", "/api/conversations/{id}/chat", Response::error(502, ""),
+       [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.set_permission_mode(std::string("plan"), w, cx); },
+       "The host ran into an error (status 502)."},
+      {"an attachment the host failed", "PUT", "/api/attachments/{name}", Response::error(503, "starting"),
+       [](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
+         const auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-notes.txt";
+         { std::ofstream(file) << "notes"; }
+         v.attach_paths({file}, w, cx);
+       },
+       "The host ran into an error (starting)."},
+      {"a file of this computer that cannot be read", "PUT", "/api/attachments/{name}", Response::json(R"({"path": "/h/x"})"),
+       [missing](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({missing}, w, cx); },
+       "Could not read no-such-file.txt: No such file or directory."},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.host.route(c.method, c.route, [answer = c.answer](const Request&) { return answer; });
+    const std::size_t before = notices().size();
+    act(c.act);
+    ASSERT_TRUE(wait_for([&] { return notices().size() > before; }));
+    EXPECT_EQ(notices().back(), c.notice);
+  }
 }
 
 TEST_F(ChatScreen, EmptyChatShowsItsHints) {

@@ -559,7 +559,7 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
        "Could not load the graph: the host's answer could not be read."},
       {"wrong types", Response::json(R"({"nodes": 5, "edges": "none"})"),
        "Could not load the graph: the host's answer could not be read."},
-      {"refused", Response::error(503, "starting"), "Could not load the graph: the server did not answer."},
+      {"refused", Response::error(503, "starting"), "Could not load the graph: the host ran into an error."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -91,7 +91,7 @@ TEST_F(HomeWithFailingRequests, TheRequestsSectionSaysTheyCouldNotLoadAndRetryBr
   ASSERT_TRUE(shows("home-conversation-conv-2"));
   ASSERT_TRUE(shows("load-failed-retry"));
   EXPECT_TRUE(window->find("home-section-Open pull requests"));
-  EXPECT_TRUE(window->find_text("Could not load pull requests: the server did not answer."));
+  EXPECT_TRUE(window->find_text("Could not load pull requests: the host ran into an error."));
   EXPECT_FALSE(window->find("home-pr-https://github.com/acme/api/pull/104"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-requests-failed.png");
 

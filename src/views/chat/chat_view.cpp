@@ -21,12 +21,15 @@
 namespace views::chat {
 
 void show_request_failure(ui::Window& window, const core::AppError& error) {
-  tasks::notify_text(window, error.message());
+  tasks::notify_text(window, api::failure_sentence(error));
 }
 
 namespace {
 
 using Cx = ChatView::Cx;
+
+// Marks the failure of a file of this computer among the upload's failures.
+constexpr std::string_view kLocalFileMark = "local file";
 
 std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAttachment>& list) {
   std::vector<api::client::AttachedFile> out;
@@ -287,7 +290,9 @@ void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window
 void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window,
                                         Cx& cx) {
   if (!result) {
-    show_request_failure(window, result.error());
+    const core::AppError* cause = result.error().cause();
+    if (cause && cause->message() == kLocalFileMark) tasks::notify_text(window, result.error().message());
+    else show_request_failure(window, result.error());
     return;
   }
   for (auto& a : *result) attachments_.push_back(std::move(a));
@@ -463,6 +468,9 @@ void ChatView::apply_agent_switch(std::optional<core::AppError> error, std::stri
 
 core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
                                                                 const api::client::Client& host) {
+  // A file of this computer that cannot be read is said as itself, not as the host's failure.
+  if (auto unreadable = api::client::unreadable_local_file(paths))
+    return core::fail(core::AppError::wrap(core::AppError(std::string(kLocalFileMark)), "Could not read " + *unreadable + "."));
   auto stored = api::client::upload_attachments(host, paths);
   if (!stored) return std::unexpected(std::move(stored.error()));
   std::vector<PendingAttachment> out;

@@ -178,7 +178,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
     if (core::icontains_ascii(answer.error().message(), "not found") || (host && host->http_status() == 404))
       load_state_ = LoadState::Missing;
     else if (!detail_) load_state_ = LoadState::Failed;
-    load_failure_ = api::failure_reason(answer.error());
+    load_failure_ = api::load_failure_reason(answer.error());
     cx.notify();
     return;
   }

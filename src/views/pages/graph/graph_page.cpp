@@ -593,7 +593,7 @@ void GraphPage::start_refresh(Cx& cx) {
           const bool alive = answer ? task.update([&](GraphPage& p, Cx& pcx) { p.apply_loaded_graph(std::move(*answer), pcx); })
                                     : task.update([&](GraphPage& p, Cx& pcx) {
                                         if (p.graph_) return;
-                                        p.load_failure_ = api::failure_reason(answer.error());
+                                        p.load_failure_ = api::load_failure_reason(answer.error());
                                         pcx.notify();
                                       });
           if (!alive) co_return;

@@ -169,7 +169,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   if (!answer) {
     // A failed reload keeps the issue shown; nothing is said of it.
     if (!detail_) load_state_ = is_missing(answer.error()) ? IssueLoadState::Missing : IssueLoadState::Failed;
-    load_failure_ = api::failure_reason(answer.error());
+    load_failure_ = api::load_failure_reason(answer.error());
     cx.notify();
     return;
   }

@@ -157,7 +157,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   lists.conversations = s.shared_conversations();
   lists.shell_agents = s.shell_agents();
   if (pulls) lists.pull_request_groups = *pulls;
-  if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::failure_reason(*failure);
+  if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();

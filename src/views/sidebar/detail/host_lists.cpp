@@ -240,7 +240,7 @@ bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
   if (!answer.groups) {
     // The issues page says why while it has no list to show.
     // Told again while no list was ever shown: a page that asked again waits for this answer.
-    std::string reason = api::failure_reason(answer.groups.error());
+    std::string reason = api::load_failure_reason(answer.groups.error());
     const bool changed = lists.issues_error != reason;
     lists.issues_error = std::move(reason);
     return changed || !lists.issue_groups;
