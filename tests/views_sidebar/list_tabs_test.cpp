@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "views_sidebar/sidebar_listener.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
@@ -216,6 +218,32 @@ class SidebarListTabsView : public ::testing::Test {
     ASSERT_TRUE(b) << id;
     w().click(b->center(), button);
     settle();
+  }
+
+  // A host listing a hundred thousand agents or requests: the tab builds the rows near sight, the
+  // others stand in at their height, and scrolled far down the rows there come in.
+  void expect_rows_near_sight_only(const char* tab, const std::string& prefix, const std::string& last) {
+    click(tab);
+    const auto built = [&] {
+      std::size_t n = 0;
+      for (const auto& e : w().all()) n += e.id.starts_with(prefix) && !e.id.ends_with("-menu");
+      return n;
+    };
+    w().draw();
+    EXPECT_GT(built(), 0u) << tab;
+    EXPECT_LT(built(), 500u) << tab;
+    EXPECT_FALSE(w().find(last)) << tab;
+    const auto area = w().bounds("sidebar-scroll");
+    ASSERT_TRUE(area);
+    w().scroll_pixels(area->center(), {0, -2'000'000});
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      for (const auto& e : w().all())
+        if (!e.culled && e.id.starts_with(prefix) && e.bounds.top() > area->top() && e.bounds.bottom() < area->bottom())
+          return true;
+      return false;
+    })) << tab;
+    EXPECT_LT(built(), 500u) << tab;
   }
 
   views_test::ViewHarness h;
@@ -681,6 +709,41 @@ TEST_F(SidebarListTabsView, AHundredThousandFreeTerminalsBuildOnlyTheRowsNearSig
   }));
   EXPECT_FALSE(w().find("free-terminal-ft2"));
   EXPECT_LT(built(), 500u);
+}
+
+constexpr int kMany = 100000;
+
+TEST_F(SidebarListTabsView, AHundredThousandAgentsBuildOnlyTheRowsNearSight) {
+  std::string conversations = R"("conversations": [)";
+  for (int i = 0; i < kMany; ++i)
+    conversations += (i ? "," : "") + fmt::format(R"({{"id": "c{0}", "seat": "claude:work", "agentSessionId": "sess-{0}", "spaceId": "s1",)"
+                                                  R"( "title": "Task {0}", "activity": "working", "terminalOpen": true,)"
+                                                  R"( "steps": [], "lastActivityAt": {0}}})",
+                                                  i + 1);
+  conversations += "],";
+  std::string seed = kSeed;
+  const auto from = seed.find(R"("conversations")");
+  seed.replace(from, seed.find(R"("shell-agents")") - from, conversations + "\n  ");
+  open(seed.c_str(), kMany);
+  expect_rows_near_sight_only("sidebar-tab-agents", "conversation.c", "conversation.c50000");
+}
+
+TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
+  std::string pulls = R"("pull-requests": {"w1": [{"spaceId": "s1", "refreshedAt": 1, "forge": "github", "pullRequests": [)";
+  for (int i = 0; i < kMany; ++i)
+    pulls += (i ? "," : "") + fmt::format(R"({{"number": {0}, "title": "Change {0}", "url": "https://github.com/acme/api/pull/{0}",)"
+                                          R"( "status": "open", "branch": "b{0}", "baseBranch": "main", "updatedAt": {0},)"
+                                          R"( "mine": true, "reviewRequested": false, "checks": "pending"}})",
+                                          i + 1);
+  pulls += "]}]},";
+  std::string seed = kSeed;
+  seed.insert(seed.find(R"("terminals")"), pulls + "\n  ");
+  open(seed.c_str());
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar().host_lists().pull_request_groups.loaded();
+  }));
+  expect_rows_near_sight_only("sidebar-tab-prs", "tree-row.pr-row.", "tree-row.pr-row.https://github.com/acme/api/pull/50000");
 }
 
 }  // namespace

@@ -299,9 +299,13 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   sidebar::collect_remembered_order(ordered, agents, remembered);
   s.agent_order_ = std::move(remembered);
 
-  const auto rows_of = [&](std::span<const order::agent_tree::AgentTreeNode> nodes) {
+  // A host may list a hundred thousand agents: each group builds only its rows near sight, and a
+  // folded group none (the rows are 1 px apart).
+  const auto rows_of = [&](std::span<const order::agent_tree::AgentTreeNode> nodes, const std::string& fold) {
+    if (s.is_key_collapsed(fold)) return ui::AnyElement(ui::div());
     std::vector<ui::AnyElement> rows;
-    sidebar::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows);
+    blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
+    sidebar::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows, &lazy);
     return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(rows)));
   };
 
@@ -311,10 +315,10 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     for (const auto& group : order::agent_tree::group_roots_by_state(ordered)) {
       if (group.state >= names.size()) continue;
       const auto& name = names[group.state];
+      const std::string fold = "agents.state." + std::string(name.name);
       out.push_back(sidebar::render_collapsible_section(
-          s, "agents.state." + std::string(name.name), blocks::make_agent_status_icon(cx.app(), name.activity, look.zoomed(14)),
-          std::string(name.name), std::to_string(order::agent_tree::count_agent_nodes(group.nodes)), std::nullopt,
-          rows_of(group.nodes), cx));
+          s, fold, blocks::make_agent_status_icon(cx.app(), name.activity, look.zoomed(14)), std::string(name.name),
+          std::to_string(order::agent_tree::count_agent_nodes(group.nodes)), std::nullopt, rows_of(group.nodes, fold), cx));
     }
     return out;
   }
@@ -328,12 +332,12 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     // The families come from the listings, so their spaces are there; one that is not shows its
     // rows without a header.
     if (!space) {
-      out.push_back(rows_of(block.nodes));
+      out.push_back(rows_of(block.nodes, "agents.rows." + family.id));
       continue;
     }
     out.push_back(s.render_space_group("agents", *space,
                                        blocks::render_agent_marker(cx.app(), sidebar::count_agent_statuses(block.nodes, agents)),
-                                       rows_of(block.nodes), cx));
+                                       rows_of(block.nodes, "agents.group." + space->id), cx));
   }
   return out;
 }

@@ -555,14 +555,27 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
         records::PullRequestStatus::Draft, records::PullRequestStatus::Draft,  records::PullRequestStatus::Merged};
     const auto refs = state::pull_tree::collect_sorted_pull_refs(lists, now);
     for (std::uint8_t rank = 0; rank < state::pull_tree::kRankCount; ++rank) {
+      auto ranked = state::pull_tree::select_rank_rows(refs, lists, rank);
+      if (ranked.empty()) continue;
+      const auto n = ranked.size();
+      const std::string key = "pulls.action." + std::string(kRanks[rank].key);
+      // A host may list a hundred thousand: an open group builds its rows near sight, a folded
+      // one none (the rows are 1 px apart).
       std::vector<ui::AnyElement> members;
-      for (auto& row : state::pull_tree::select_rank_rows(refs, lists, rank))
-        members.push_back(P::pull_request_row(s, tree, row.group, row.index, std::move(row.branch), wording, cx));
-      if (members.empty()) continue;
-      const auto n = members.size();
+      if (P::tree_row_state(s, key, kRanks[rank].open).open) {
+        blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+        for (auto& row : ranked) {
+          const std::string& id = (*lists[row.group])[row.index].url;
+          if (!lazy.build(id)) continue;
+          if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
+          members.push_back(
+              lazy.measured(id, P::pull_request_row(s, tree, row.group, row.index, std::move(row.branch), wording, cx)));
+        }
+        if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
+      }
       rows.push_back(P::group(
           s,
-          {.key = "pulls.action." + std::string(kRanks[rank].key),
+          {.key = key,
            .open_by_default = kRanks[rank].open,
            .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, kRankIcon[rank]))),
            .title = std::string(kRanks[rank].title),
@@ -577,36 +590,46 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
       const auto& [space, group] = tree.pairs[i];
       if (items[i].empty() && !group->error) continue;
+      const std::string key = "pulls.group." + space->id;
       std::vector<ui::AnyElement> item_rows;
+      std::optional<blocks::LazyPass> lazy;
+      if (P::tree_row_state(s, key, true).open) lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
       for (const auto& item : items[i]) {
+        if (!lazy) break;
+        const std::string id = item.branch.empty() ? (*lists[i])[item.refs[0].index].url : "branch." + item.branch;
+        if (!lazy->build(id)) continue;
+        if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
         if (item.branch.empty()) {
           const auto& pr = (*lists[i])[item.refs[0].index];
-          item_rows.push_back(P::pull_request_row(s, tree, i, item.refs[0].index,
-                                                      pr.branch.empty() ? std::nullopt : std::optional(pr.branch), wording, cx));
+          item_rows.push_back(lazy->measured(id, P::pull_request_row(s, tree, i, item.refs[0].index,
+                                                                     pr.branch.empty() ? std::nullopt : std::optional(pr.branch),
+                                                                     wording, cx)));
           continue;
         }
         std::vector<ui::AnyElement> members;
         for (const auto& ref : item.refs)
           members.push_back(P::pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
         const auto n = members.size();
-        item_rows.push_back(P::group(
-            s,
-            {.key = "pulls.branch." + space->id + "." + item.branch,
-             .open_by_default = true,
-             .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
-             .title = item.branch,
-             .hint = std::nullopt,
-             .count = count_text(n),
-             .folded_count = std::nullopt,
-             .children = std::move(members)},
-            cx));
+        item_rows.push_back(lazy->measured(
+            id, P::group(s,
+                         {.key = "pulls.branch." + space->id + "." + item.branch,
+                          .open_by_default = true,
+                          .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
+                          .title = item.branch,
+                          .hint = std::nullopt,
+                          .count = count_text(n),
+                          .folded_count = std::nullopt,
+                          .children = std::move(members)},
+                         cx)));
       }
+      if (lazy)
+        if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
       std::vector<ui::AnyElement> children;
       if (group->error) children.push_back(error_line(nullptr, *group));
       children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
       rows.push_back(P::group(
           s,
-          {.key = "pulls.group." + space->id,
+          {.key = key,
            .open_by_default = true,
            .leading = RunPullsParts::render_space_icon(s, *space, cx.app()),
            .title = space->name,

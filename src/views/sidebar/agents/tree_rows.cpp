@@ -17,15 +17,39 @@ using order::agent_tree::AgentTreeNode;
 
 void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
                             std::span<const order::agent_tree::AgentRef> entries, const AgentLabel& label_of,
-                            const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out) {
+                            const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out,
+                            blocks::LazyPass* lazy) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
+  // What a node is known by from one render to the next: its branch, or its agent.
+  const auto key_of = [&](const AgentTreeNode& node) -> std::string {
+    if (node.kind == AgentTreeNode::Kind::Space) return "agents.branch." + node.space_id;
+    if (node.entry >= entries.size()) core::fatal("agent tree entry out of range");
+    return std::visit(
+        [](const auto* record) -> std::string {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*record)>, records::ShellAgent>)
+            return "shell-agent." + record->pane_id;
+          else
+            return "conversation." + record->id;
+        },
+        entries[node.entry]);
+  };
+  const auto emit = [&](const std::string& key, ui::AnyElement element) {
+    if (!lazy) return out.push_back(std::move(element));
+    out.push_back(lazy->measured(key, std::move(element)));
+  };
   for (const auto& node : nodes) {
+    std::string key;
+    if (lazy) {
+      key = key_of(node);
+      if (!lazy->build(key)) continue;
+      if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));
+    }
     std::vector<ui::AnyElement> children;
     render_agent_tree_rows(node.children, s, cx, entries, label_of, rows, children);
     if (node.kind == AgentTreeNode::Kind::Space) {
       const auto count = order::agent_tree::count_agent_nodes(node.children);
-      out.push_back(render_collapsible_section(
+      emit(key, render_collapsible_section(
           s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
           node.label.value_or(""), std::to_string(count), std::nullopt,
           ui::AnyElement(blocks::wrap_children(cx.app(), std::move(children))), cx));
@@ -44,15 +68,17 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
         },
         agent);
     if (children.empty()) {
-      out.push_back(std::move(row));
+      emit(key, std::move(row));
       continue;
     }
-    out.push_back(ui::AnyElement(ui::div()
-                                     .flex_col()
-                                     .gap(look.px(1))
-                                     .child(std::move(row))
-                                     .child(blocks::wrap_children(cx.app(), std::move(children)))));
+    emit(key, ui::AnyElement(ui::div()
+                                 .flex_col()
+                                 .gap(look.px(1))
+                                 .child(std::move(row))
+                                 .child(blocks::wrap_children(cx.app(), std::move(children)))));
   }
+  if (lazy)
+    if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));
 }
 
 void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> order,

@@ -9,6 +9,7 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/lazy_list.hpp"
 #include "views/model/agents/agent_tree.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -27,11 +28,13 @@ using AgentLabel = std::function<std::string(std::size_t entry)>;
 // Appends one element per node, in node order. An agent node shows its own label when it has one,
 // else `label_of` its entry; a branch node (a child space's agents) folds under the key
 // "agents.branch." + its space id, with the "branch" icon, its name and the number of agents below
-// it. An entry outside `entries` ends the program.
+// it. An entry outside `entries` ends the program. With `lazy`, the nodes far out of sight (with
+// all below them) are not built: they stand in as empty boxes of their height, so that a host
+// listing a hundred thousand agents costs the rows in sight.
 void render_agent_tree_rows(std::span<const order::agent_tree::AgentTreeNode> nodes, Sidebar& s,
                             ui::Context<Sidebar>& cx, std::span<const order::agent_tree::AgentRef> entries,
                             const AgentLabel& label_of, const AgentTreeRowBuilders& rows,
-                            std::vector<ui::AnyElement>& out);
+                            std::vector<ui::AnyElement>& out, blocks::LazyPass* lazy = nullptr);
 
 // What the sidebar keeps of an ordering of its agents for the next one: each ordered row's agent
 // (a conversation's id, a terminal agent's pane id) with the status it was ordered under, in row
