@@ -429,6 +429,38 @@ TEST_F(GraphPageTest, APanOrZoomMovesTheGraphAsOnePictureThatMatchesItsDrawing) 
   EXPECT_TRUE(settle([&] { return !page().moving() && count(ui::draw::Image{}) == settled_images && count(ui::draw::PathLine{}) > 0; }));
 }
 
+// At rest the graph as last drawn is drawn again while nothing of it changed, and drawn anew for
+// a hovered node, a pan and the hover's end: the frame kept must never show a state gone by.
+TEST_F(GraphPageTest, AFrameAtRestRepeatsTheGraphUntilAHoverOrThePanChangesIt) {
+  ASSERT_TRUE(h.host.seed(kGraphs));
+  open("w1");
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  const auto ops = [&] { return window->window().scene().ops(); };
+  window->draw();
+  const auto rest = ops();
+  const auto canvas = *window->bounds("graph");
+  const ui::Point empty{canvas.origin.x + 10, canvas.origin.y + canvas.size.height - 10};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool same_as_rest;
+  };
+  const std::vector<Step> steps = {
+      {"drawn again unchanged", [&] { view->update(h.app(), [](auto&, auto& cx) { cx.notify(); }); }, true},
+      {"a node hovered", [&] { window->mouse_move(node_point("doc-1")); }, false},
+      {"the hover ended", [&] { window->mouse_move(empty); }, true},
+      {"panned", [&] {
+         window->drag(empty, {empty.x + 30, empty.y});
+         ASSERT_TRUE(settle([&] { return !page().moving(); }));
+       }, false},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    window->draw();
+    EXPECT_EQ(ops() == rest, step.same_as_rest) << step.what;
+  }
+}
+
 TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {
   ASSERT_TRUE(h.host.seed(kGraphs));
   h.host.route("GET", "/api/graph", [](const Request& r) {

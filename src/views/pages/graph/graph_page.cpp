@@ -162,6 +162,8 @@ bool GraphCanvasState::focus_on(ui::Point p) {
 
 GraphShape::GraphShape(records::WorkspaceGraph graph) : visible(std::move(graph)) {
   const std::size_t n = visible.nodes.size();
+  radius.reserve(n);
+  for (const auto& node : visible.nodes) radius.push_back(node_radius(node));
   std::unordered_map<std::string_view, std::uint32_t> index;
   for (std::size_t i = 0; i < n; ++i) index.emplace(visible.nodes[i].id, static_cast<std::uint32_t>(i));
   ends.reserve(visible.edges.size());
@@ -396,7 +398,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
   labels.by_ink.resize(n);
   // Dots go into one picture under the nodes drawn as boxes: the small ones, and every one when
   // so many are in sight that boxes would hold the frame.
-  const auto radius_at = [&](std::size_t i) { return node_radius(nodes[i]) * zoom; };
+  const auto radius_at = [&](std::size_t i) { return shape.radius[i] * zoom; };
   const auto in_sight = [&](ui::Point p, float w) {
     return p.x + w >= bounds.left() && p.x - w <= bounds.right() && p.y + w >= bounds.top() && p.y - w <= bounds.bottom();
   };
@@ -406,6 +408,14 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
     boxed += w >= kDotRadius && in_sight(at[i], w);
   }
   const bool crowded = boxed > kMostBoxes;
+  // A dot's colour laid over the ground, by its theme colour: a dozen of them among all the nodes.
+  std::vector<std::pair<theme::Color, std::uint32_t>> dot_colours;
+  const auto dot_colour = [&](const theme::Color& colour) {
+    for (const auto& [seen_colour, packed_colour] : dot_colours)
+      if (seen_colour == colour) return packed_colour;
+    return dot_colours.emplace_back(colour, Dots::pack(over(theme::to_ui(colour), ground))).second;
+  };
+  const std::uint32_t dimmed_dot = Dots::pack(over(slot(c, 3), ground));
   std::vector<std::uint32_t> boxes, named;
   for (std::size_t i = 0; i < n; ++i) {
     const auto& node = nodes[i];
@@ -416,9 +426,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
     const bool highlighted = !hovering || is_hovered || neighbour;
     if ((w < kDotRadius || crowded) && !is_hovered) {
       if (!in_sight(p, w)) continue;
-      ui::Hsla fill = theme::to_ui(node_color(node, c));
-      if (hovering && !neighbour) fill = slot(c, 3);
-      dots.dot(p, w, Dots::pack(over(fill, ground)), node.kind == GraphNodeKind::Folder);
+      dots.dot(p, w, hovering && !neighbour ? dimmed_dot : dot_colour(node_color(node, c)), node.kind == GraphNodeKind::Folder);
       if (w < kDotRadius) continue;
     } else {
       if (!seen.contains(p) && !in_sight(p, w)) continue;
@@ -458,7 +466,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
   // Past a few hundred labels in sight they only cover one another (and shaping them holds the
   // frame): the largest nodes keep theirs, the hovered one and its neighbours first.
   const auto rank = [&](std::uint32_t i) {
-    return (hovered == i ? 2e9f : hovered && near[i] ? 1e9f : 0.0f) + node_radius(nodes[i]);
+    return (hovered == i ? 2e9f : hovered && near[i] ? 1e9f : 0.0f) + shape.radius[i];
   };
   if (named.size() > kMostLabels) {
     std::ranges::nth_element(named, named.begin() + kMostLabels, std::ranges::greater{}, rank);
@@ -467,7 +475,7 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
   for (const std::uint32_t i : named) {
     const auto& node = nodes[i];
     const ui::Point p = at[i];
-    const float w = node_radius(node) * zoom;
+    const float w = shape.radius[i] * zoom;
     const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
     const bool highlighted = !hovering || hovered == i || (hovered && near[i]);
     const std::size_t ink = !highlighted ? 0 : prominent ? 1 : 2;
@@ -486,8 +494,7 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   const std::size_t n = std::min(nodes.size(), positions.size());
   auto& extent = *in.canvas.extent;
   if (!extent) {
-    std::vector<float> radius(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) radius[i] = node_radius(nodes[i]);
+    const std::vector<float>& radius = drawing.shape->radius;
     float min_x = -1, min_y = -1, max_x = 1, max_y = 1;
     if (n > 0) {
       min_x = min_y = INFINITY;
@@ -521,9 +528,28 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   if (!in.moving || !in.picture) {
     // At rest the picture's pixels are let go; the next gesture draws its own.
     if (in.picture) *in.picture = {};
-    draw_graph(in, view, bounds, window.scale_factor(), Sink{&window, nullptr}, app);
+    if (!in.rest) {
+      draw_graph(in, view, bounds, window.scale_factor(), Sink{&window, nullptr}, app);
+      return;
+    }
+    GraphRestFrame& rest = *in.rest;
+    const float scale = window.scale_factor();
+    if (!(rest.drawing == in.drawing && rest.hovered == in.hovered && rest.colours == in.colours && rest.camera == view &&
+          rest.canvas == bounds && rest.scale == scale)) {
+      rest = GraphRestFrame{{}, in.drawing, in.hovered, in.colours, view, bounds, scale};
+      draw_graph(in, view, bounds, scale, Sink{nullptr, &rest.ops}, app);
+    }
+    for (const auto& op : rest.ops) {
+      if (const auto* q = std::get_if<ui::draw::Quad>(&op)) window.paint_quad(*q);
+      else if (const auto* t = std::get_if<ui::draw::Text>(&op)) window.paint_text(t->origin, t->layout);
+      else if (const auto* i = std::get_if<ui::draw::Image>(&op)) window.paint_image(i->bounds, i->image, i->fit, i->radii, i->grayscale);
+      else if (const auto* l = std::get_if<ui::draw::PathLine>(&op)) window.paint_stroke(l->path, l->stroke, l->color);
+      else if (const auto* f = std::get_if<ui::draw::PathFill>(&op)) window.paint_path(f->path, f->fill);
+    }
     return;
   }
+  // A gesture draws its own picture: the one kept at rest is let go.
+  if (in.rest) *in.rest = {};
   GraphPicture& picture = *in.picture;
   const float scale = window.scale_factor();
   const bool same = picture.image && picture.drawing == in.drawing && picture.hovered == in.hovered &&
@@ -622,6 +648,9 @@ void GraphPage::apply_loaded_graph(WorkspaceGraph graph, Cx& cx) {
   }
   if (graph_ && *graph_ == graph) return;
   graph_ = std::move(graph);
+  kind_counts_ = {};
+  for (const auto& node : graph_->nodes)
+    if (const auto k = kind_index(node.kind)) ++kind_counts_[*k];
   rebuild_layout(cx);
   cx.notify();
 }
@@ -843,7 +872,7 @@ ui::AnyElement GraphPage::render_legend(Cx& cx) {
                     .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
   for (std::size_t k = 0; k < kKinds.size(); ++k) {
     const auto kind = kKinds[k];
-    const auto count = std::ranges::count_if(graph_->nodes, [&](const auto& n) { return n.kind == kind; });
+    const auto count = kind_counts_[k];
     if (count == 0) continue;
     const bool hidden = hidden_[k];
     auto dot = ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999));
@@ -916,7 +945,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   if (visible_ && layout_) {
     if (!shape_) shape_ = std::make_shared<const GraphShape>(*visible_);
     if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(shape_, layout_->nodes);
-    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_};
+    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_, rest_};
     body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
                                      .absolute()
                                      .size_full());

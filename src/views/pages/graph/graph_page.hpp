@@ -87,6 +87,7 @@ struct GraphShape {
   records::WorkspaceGraph visible;
   static constexpr std::uint32_t kNotDrawn = UINT32_MAX;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // kNotDrawn when an end is not a node
+  std::vector<float> radius;  // each node's `node_radius`, worked out once
   struct Labels {
     std::shared_ptr<const theme::ThemeColors> colours;  // the labels below were shaped in these
     std::vector<std::array<std::shared_ptr<const ui::TextLayout>, 3>> by_ink;
@@ -122,6 +123,19 @@ struct GraphPicture {
 // whole canvas.
 std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const GraphTransform& now, ui::Bounds canvas);
 
+// The graph as last drawn at rest, kept while it is shown: a frame of the page drawn again with
+// nothing of the graph changed (the page's other parts, the window) gives the same ops without
+// going over every node and link again.
+struct GraphRestFrame {
+  std::vector<ui::DrawOp> ops;
+  std::shared_ptr<const GraphDrawing> drawing;
+  std::optional<std::string> hovered;
+  std::shared_ptr<const theme::ThemeColors> colours;
+  GraphTransform camera;
+  ui::Bounds canvas;
+  float scale = 0;
+};
+
 struct GraphPaint {
   std::shared_ptr<const GraphDrawing> drawing;
   std::optional<std::string> hovered;
@@ -130,6 +144,7 @@ struct GraphPaint {
   // A pan or a wheel zoom is under way: the graph is drawn from `picture`.
   bool moving = false;
   std::shared_ptr<GraphPicture> picture;
+  std::shared_ptr<GraphRestFrame> rest;
 };
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
@@ -194,6 +209,9 @@ class GraphPage {
   // The wheel turned less than 200 ms ago: the graph moves as one picture until it rests.
   bool zooming_ = false;
   std::shared_ptr<GraphPicture> picture_ = std::make_shared<GraphPicture>();
+  std::shared_ptr<GraphRestFrame> rest_ = std::make_shared<GraphRestFrame>();
+  // How many nodes of each of `kKinds` the loaded graph holds, for the legend.
+  std::array<std::size_t, kKinds.size()> kind_counts_{};
   ui::Task<> refresh_, settle_, zoom_rest_;
 };
 
