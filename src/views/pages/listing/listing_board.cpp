@@ -97,11 +97,11 @@ void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
 void ListingPage::toggle_history(bool shown, Cx& cx) {
   show_history_ = !shown;
   if (show_history_) load_history(cx);
-  if (!prefs_path_.empty()) {
+  if (!view_prefs_file_.empty()) {
     // The file's other members stay as they are.
-    auto prefs = agents_kanban::read_agents_view_prefs(prefs_path_);
+    auto prefs = agents_kanban::read_agents_view_prefs(view_prefs_file_);
     prefs.history = show_history_;
-    (void)agents_kanban::save_agents_view_prefs(prefs, prefs_path_);
+    (void)agents_kanban::save_agents_view_prefs(prefs, view_prefs_file_);
   }
   rebuild_rows(cx);
   cx.notify();

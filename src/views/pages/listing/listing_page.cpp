@@ -186,9 +186,9 @@ void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
   }
 }
 
-ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : prefs_path_(std::move(prefs_path)) {
-  if (!prefs_path_.empty()) {
-    const auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
+ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : view_prefs_file_(std::move(prefs_path)) {
+  if (!view_prefs_file_.empty()) {
+    const auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
     // Idle agents show unless the user folded them; ended ones only once asked for.
     collapsed_[agent_order::kRankIdle] = false;
     collapsed_[agent_order::kRankNotRunning] = !prefs.ended_open;
@@ -274,11 +274,11 @@ void ListingPage::save_agent_section_state(std::uint8_t lane, bool open, Cx& cx)
     return;
   }
   collapsed_[lane] = !open;
-  if (!prefs_path_.empty() && lane == agent_order::kRankNotRunning) {
+  if (!view_prefs_file_.empty() && lane == agent_order::kRankNotRunning) {
     // A read-modify-write of the one flag: the page's view and history in the same file stay.
-    auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
+    auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
     prefs.ended_open = open;
-    (void)state::page_prefs::save_overview_prefs(prefs, prefs_path_);
+    (void)state::page_prefs::save_overview_prefs(prefs, view_prefs_file_);
   }
   cx.notify();
 }
@@ -686,7 +686,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
                                            .child(std::move(subtitle)));
   // Only the agents page, which has its other views, offers History: the space overview's listing
   // is told it by the overview.
-  if (canvas_ && view == 0 && !prefs_path_.empty())
+  if (canvas_ && view == 0 && !view_prefs_file_.empty())
     actions = std::move(actions).child(common::render_agents_history_header(
         cx.app(),
         // The click turns the state this draw showed over: two clicks before the next draw ask

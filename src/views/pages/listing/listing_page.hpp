@@ -451,7 +451,7 @@ class ListingPage {
   std::string host_name_ = "localhost";
   ui::UniformListScrollHandle scroll_;
 
-  std::filesystem::path prefs_path_;
+  std::filesystem::path view_prefs_file_;
   // As delivered: the live conversations of every space the host told of, and the archived ones
   // of the last history load. An agent's maker may live in a space the page does not list, so the
   // makers are looked up in these.
