@@ -1472,6 +1472,8 @@ TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspac
       EXPECT_EQ(static_cast<bool>(w.find_text("Globex")), every);
       EXPECT_EQ(static_cast<bool>(w.find_text("Acme Corp")), every);
       EXPECT_EQ(static_cast<bool>(w.find_text("\U0001F98A")), every);
+      if (every && kind == ListingKind::pulls)
+        h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-listing-pulls-workspace-icons");
     }
   }
   const auto columns = listing::agent_columns(true);

@@ -113,10 +113,12 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
   api.children.push_back(space("ws1-api-login", "login", "api"));
   auto notes = space("ws1-brain", "brain", std::nullopt);
   notes.kind = records::SpaceKind::Brain;
-  const std::vector<records::SpaceSummary> listed = {api, space("ws1-site", "Site", std::nullopt), notes};
+  const std::vector<records::SpaceSummary> listed = {api, space("ws1-site", "Site", std::nullopt), notes,
+                                                      space("ws1-docs", "Docs", "")};
 
   listing::PullRowPlaces p;
-  p.top_of = {{"ws1-api", "ws1-api"}, {"ws1-api-login", "ws1-api"}, {"ws1-site", "ws1-site"}, {"ws1-brain", "ws1-brain"}};
+  p.top_of = {{"ws1-api", "ws1-api"}, {"ws1-api-login", "ws1-api"}, {"ws1-site", "ws1-site"}, {"ws1-brain", "ws1-brain"},
+              {"ws1-docs", "ws1-docs"}};
   listing::extend_label_map(listed, p.label_of);
   p.workspace_of = {{"ws1-api", "ws1"}, {"ws1-site", "ws-gone"}};
   const std::unordered_map<std::string, std::string> names = {{"ws1", "Acme"}};
@@ -133,6 +135,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
       {"a git checkout reads as its repository", "ws1-api", false, "api", "ws1-api", std::nullopt},
       {"a nested space's request is its top space's", "ws1-api-login", false, "api", "ws1-api", std::nullopt},
       {"a space without git by its name", "ws1-site", false, "Site", "ws1-site", std::nullopt},
+      {"a git checkout the host gave no repository name by its name", "ws1-docs", false, "Docs", "ws1-docs", std::nullopt},
       {"the notes space by its own name", "ws1-brain", false, "brain", "ws1-brain", std::nullopt},
       {"a space not listed", "ws9-lost", false, "Repository", "ws9-lost", std::nullopt},
       {"every workspace: the space's workspace", "ws1-api-login", true, "api", "ws1-api", "Acme"},

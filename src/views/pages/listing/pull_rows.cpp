@@ -101,7 +101,9 @@ std::string space_choice_label(const records::SpaceSummary& space) {
 
 void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
                       std::unordered_map<std::string, std::string>& labels) {
-  for (const auto& space : spaces) labels.insert_or_assign(space.id, space.git ? space.git->repo_name : space.name);
+  // A checkout whose repository the host could not name reads by the space's name, not as a blank.
+  for (const auto& space : spaces)
+    labels.insert_or_assign(space.id, space.git && !space.git->repo_name.empty() ? space.git->repo_name : space.name);
 }
 
 std::optional<records::IconAppearance> find_workspace_icon(

@@ -90,8 +90,8 @@ struct PullRowPlaces {
 std::optional<records::IconAppearance> find_workspace_icon(
     const std::unordered_map<std::string, records::IconAppearance>& icons, const std::string& workspace_id);
 
-// A space's label in the request rows: the repository's name when the space is a git checkout,
-// else the space's name; one entry per space of `spaces` (not their nested ones).
+// A space's label in the request rows: the repository's name when the space is a git checkout whose
+// repository the host names, else the space's name; one entry per space of `spaces` (not their nested ones).
 void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
                       std::unordered_map<std::string, std::string>& labels);
 
