@@ -136,6 +136,10 @@ TEST(RichOrders, MarksSpansAndTheToggle) {
   std::vector<RichMark> built;
   for (const auto& m : {code, to_b, italic, to_a, bold}) insert_mark_in_order(built, m);
   EXPECT_EQ(built, (std::vector<RichMark>{to_a, to_b, bold, italic, code}));
+  // Past a handful of marks the list is sorted rather than built up; the order is the same.
+  std::vector<RichMark> many = {code, bold, to_b, italic, to_a, code, bold, to_b, italic, to_a};
+  sort_marks(many);
+  EXPECT_EQ(many, (std::vector<RichMark>{to_a, to_a, to_b, to_b, bold, bold, italic, italic, code, code}));
 
   std::vector<MarkSpan> spans = {{italic, 5, 6}, {code, 2, 9}, {bold, 5, 7}};
   sort_spans(spans);

@@ -170,6 +170,8 @@ TEST(SlashMatches, RanksOfALabel) {
       {"ead", "Heading 1", {}, 3},      {"hd", "Heading 1", {}, 4},    {"xyz", "Heading 1", {}, std::nullopt},
       {"list", "to-do list", {}, 1},    {"do", "to-do", {}, 1},        {"chart", "Flow", {"flowchart", "chart"}, 2},
       {"cafe", "Café", {}, 0},          {" café ", "CAFE au lait", {}, 0},
+      // A word is a piece between separators: a query that runs on past one is only contained.
+      {"b-c", "a-b-c", {}, 3},          {"b", "a-b-c", {}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(sm::rank_match(c.query, c.label, c.keywords), c.rank) << c.query << " / " << c.label;
 }

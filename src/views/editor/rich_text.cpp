@@ -42,7 +42,15 @@ bool operator<(const RichMark& a, const RichMark& b) {
   return a.kind == RichMark::Kind::Link && a.target < b.target;
 }
 
-void sort_marks(std::vector<RichMark>& marks) { std::stable_sort(marks.begin(), marks.end()); }
+void sort_marks(std::vector<RichMark>& marks) {
+  // A segment seldom carries more than a few marks: putting each in its place beats a sort there.
+  constexpr std::size_t kShortList = 8;
+  if (marks.size() > kShortList) return std::stable_sort(marks.begin(), marks.end());
+  std::vector<RichMark> sorted;
+  sorted.reserve(marks.size());
+  for (RichMark& mark : marks) insert_mark_in_order(sorted, std::move(mark));
+  marks = std::move(sorted);
+}
 
 void insert_mark_in_order(std::vector<RichMark>& marks, RichMark mark) {
   marks.insert(std::upper_bound(marks.begin(), marks.end(), mark), std::move(mark));

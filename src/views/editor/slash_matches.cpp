@@ -2,43 +2,11 @@
 
 #include <algorithm>
 
-#include "core/text.hpp"
-#include "core/unicode_case.hpp"
+#include "state/fuzzy.hpp"
 
 namespace state::slash_menu {
 
 namespace {
-
-char32_t plain_letter(char32_t c) {
-  if (c >= 0xE0 && c <= 0xE4) return U'a';
-  if (c == 0xE7) return U'c';
-  if (c >= 0xE8 && c <= 0xEB) return U'e';
-  if (c >= 0xEC && c <= 0xEF) return U'i';
-  if (c >= 0xF2 && c <= 0xF6) return U'o';
-  if (c >= 0xF9 && c <= 0xFC) return U'u';
-  return c;
-}
-
-std::u32string normalized(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out.push_back(core::to_lower_char(plain_letter(core::decode_utf8(text, i))));
-  return out;
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool is_separator(char32_t c) { return is_white_space(c) || c == U'-' || c == U'/'; }
-
-bool in_order(const std::u32string& query, const std::u32string& label) {
-  std::size_t at = 0;
-  for (char32_t c : label)
-    if (at < query.size() && c == query[at]) ++at;
-  return at == query.size();
-}
 
 std::uint64_t recent_position(std::string_view key, const std::vector<std::string>& recent) {
   for (std::size_t i = 0; i < recent.size(); ++i)
@@ -52,17 +20,9 @@ const std::vector<std::string> kNoKeywords;
 
 std::optional<std::uint8_t> rank_match(std::string_view query, std::string_view label,
                                        const std::vector<std::string>& keywords) {
-  const std::u32string q = normalized(core::trim(query));
-  if (q.empty()) return 0;
-  const std::u32string l = normalized(label);
-  if (l.starts_with(q)) return 0;
-  for (std::size_t i = 0; i + 1 < l.size(); ++i)
-    if (is_separator(l[i]) && std::u32string_view(l).substr(i + 1).starts_with(q)) return 1;
-  for (const auto& k : keywords)
-    if (normalized(k).starts_with(q)) return 2;
-  if (l.find(q) != std::u32string::npos) return 3;
-  if (in_order(q, l)) return 4;
-  return std::nullopt;
+  const auto [matched, rank] = state::fuzzy::match_rank(query, label, keywords);
+  if (!matched) return std::nullopt;
+  return static_cast<std::uint8_t>(rank);
 }
 
 namespace {
