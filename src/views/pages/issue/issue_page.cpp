@@ -213,9 +213,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   tasks::start_view_task(
       cx, [api = api_, ws = detail_->issue.workspace_id] { return api::client::list_issue_labels(api, ws); },
       [](IssuePage& page, core::Result<std::vector<records::IssueLabel>> labels, Cx& pcx) {
-        if (!labels) return;
-        page.labels_ = std::move(*labels);
-        pcx.notify();
+        if (labels) page.apply_labels(std::move(*labels), pcx);
       })
       .detach();
   // An issue an agent made is marked reviewed once the owner has seen it, once per page.
@@ -232,6 +230,11 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
         })
         .detach();
   }
+  cx.notify();
+}
+
+void IssuePage::apply_labels(std::vector<records::IssueLabel> labels, Cx& cx) {
+  labels_ = std::move(labels);
   cx.notify();
 }
 

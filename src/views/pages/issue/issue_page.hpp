@@ -158,6 +158,7 @@ class IssuePage {
  private:
   void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window, Cx& cx);
   void apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx);
+  void apply_labels(std::vector<records::IssueLabel> labels, Cx& cx);
   void apply_review_marked(records::IssueEntry entry, Cx& cx);
   void save_text_edits(Cx& cx);
   void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);

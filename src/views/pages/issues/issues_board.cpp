@@ -3,7 +3,7 @@
 
 namespace views::pages::issues {
 
-ui::AnyElement IssuesRender::board_card(const IssueRow& row, bool drag) const {
+ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) const {
   const auto& c = look.c();
   const records::IssueEntry& issue = *row.issue;
   const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
@@ -121,7 +121,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                    .overflow_x_scroll()
                    .track_scroll(page.board_scroll_);
   for (const auto& group : grouped.groups) {
-    auto [icon, title] = group_heading(group.key);
+    auto [icon, title] = render_group_heading(group.key);
     const bool over = page.drag_over_group_ && *page.drag_over_group_ == group.id;
     ui::ListState& column_state = page.column_states_[group.id];
     if (column_state.item_count() != group.rows.size()) {
@@ -141,7 +141,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                             // A column stack, so that the card (inside its link and menu
                             // wrappers) takes the column's width rather than its text's.
                             return ui::AnyElement(ui::div().w_full().flex_col().px(r.look.px(6)).pt(
-                                r.look.px(i == 0 ? 6 : 0)).pb(r.look.px(6)).child(r.board_card((*rows)[i], drag)));
+                                r.look.px(i == 0 ? 6 : 0)).pb(r.look.px(6)).child(r.render_board_card((*rows)[i], drag)));
                           })
                      .id("issues-column-" + group.id)
                      .size_full();
@@ -168,7 +168,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                                  .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
                                      ui::text(std::to_string(group.count))))
                                  .child(ui::div().flex_1())
-                                 .child(group_add_button(group.key)))
+                                 .child(render_group_add_button(group.key)))
                       .child(ui::div()
                                  .id("issues-column-scroll-" + group.id)
                                  .flex_1()
@@ -198,7 +198,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                    .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
                        ui::kit::Scrollbar("issues-board-scrollbar", ui::kit::ScrollSource::horizontal(page.board_scroll_), false))));
   auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(frame));
-  if (grouped.hidden > 0) body = std::move(body).child(hidden_notice(grouped.hidden));
+  if (grouped.hidden > 0) body = std::move(body).child(render_hidden_notice(grouped.hidden));
   return body;
 }
 

@@ -146,8 +146,8 @@ ui::AnyElement IssuesRender::item(const ListModel& m, std::size_t i) const {
   const ListItem& it = m.items[i];
   switch (it.kind) {
     case ListItem::Kind::Header: return group_header(m.grouped.groups[it.group]);
-    case ListItem::Kind::Row: return issue_row(m.grouped.groups[it.group].rows[it.row]);
-    case ListItem::Kind::Hidden: return hidden_notice(m.grouped.hidden);
+    case ListItem::Kind::Row: return render_issue_row(m.grouped.groups[it.group].rows[it.row]);
+    case ListItem::Kind::Hidden: return render_hidden_notice(m.grouped.hidden);
   }
   return ui::div();
 }

@@ -81,18 +81,18 @@ struct IssuesRender {
 
   // ---- group headings ----
 
-  std::pair<ui::AnyElement, std::string> group_heading(std::string_view key) const;
-  ui::AnyElement group_add_button(std::string_view key) const;
+  std::pair<ui::AnyElement, std::string> render_group_heading(std::string_view key) const;
+  ui::AnyElement render_group_add_button(std::string_view key) const;
   ui::AnyElement group_header(const IssueGroup& group) const;
 
   // ---- rows ----
 
-  ui::AnyElement issue_row(const IssueRow& row) const;
-  ui::AnyElement hidden_notice(std::size_t count) const;
+  ui::AnyElement render_issue_row(const IssueRow& row) const;
+  ui::AnyElement render_hidden_notice(std::size_t count) const;
 
   // ---- board ----
 
-  ui::AnyElement board_card(const IssueRow& row, bool drag) const;
+  ui::AnyElement render_board_card(const IssueRow& row, bool drag) const;
   ui::AnyElement board(const GroupedIssues& grouped) const;
 
   // ---- header, toolbar, filter row, empty state ----
@@ -102,7 +102,7 @@ struct IssuesRender {
   ui::AnyElement view_fades() const;
   ui::AnyElement search() const;
   ui::AnyElement toolbar(std::int64_t now) const;
-  ui::AnyElement filter_chip(std::size_t i, const IssueFilterRule& rule) const;
+  ui::AnyElement render_filter_chip(std::size_t i, const IssueFilterRule& rule) const;
   ui::AnyElement filter_row(bool modified) const;
   ui::AnyElement empty_state(std::size_t hidden) const;
 

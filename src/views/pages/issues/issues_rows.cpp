@@ -13,7 +13,7 @@ ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
 
 }  // namespace
 
-std::pair<ui::AnyElement, std::string> IssuesRender::group_heading(std::string_view key) const {
+std::pair<ui::AnyElement, std::string> IssuesRender::render_group_heading(std::string_view key) const {
   switch (state.grouping) {
     case iv::IssueGrouping::Status:
       if (auto s = parse_status(key))
@@ -47,7 +47,7 @@ std::pair<ui::AnyElement, std::string> IssuesRender::group_heading(std::string_v
   return {subtle_icon("issues"), std::string(key)};
 }
 
-ui::AnyElement IssuesRender::group_add_button(std::string_view key) const {
+ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const {
   if (state.grouping != iv::IssueGrouping::Status) return {};
   const auto status = parse_status(key);
   if (!status) return {};
@@ -61,9 +61,9 @@ ui::AnyElement IssuesRender::group_add_button(std::string_view key) const {
 }
 
 ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
-  auto [icon, title] = group_heading(group.key);
+  auto [icon, title] = render_group_heading(group.key);
   return blocks::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
-                                     page.is_group_open(group.key), group_add_button(group.key),
+                                     page.is_group_open(group.key), render_group_add_button(group.key),
                                      // The section is fixed as drawn: a click lands on the view it was drawn in.
                                      click([key = page.group_section_key(group.key)](IssuesPage& p, const ui::ClickEvent&,
                                                                                      ui::Window&, Cx& pcx) {
@@ -76,7 +76,7 @@ namespace {
 constexpr float kMarksShrink = 8;
 }  // namespace
 
-ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
+ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
   const auto& c = look.c();
   const records::IssueEntry& issue = *row.issue;
   const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
@@ -246,7 +246,7 @@ ui::AnyElement IssuesRender::issue_row(const IssueRow& row) const {
       menu::PageDrag{records::SavedPage{records::saved_page::Issue{issue.id}}, issue.identifier});
 }
 
-ui::AnyElement IssuesRender::hidden_notice(std::size_t count) const {
+ui::AnyElement IssuesRender::render_hidden_notice(std::size_t count) const {
   const auto& c = look.c();
   return ui::div()
       .flex_none()
