@@ -1,9 +1,11 @@
-// A document of 10,000 blocks (headings, paragraphs with marks and links, nested lists, checklist
+// A document of 10,000 blocks (and of 100,000 for its opening) (headings, paragraphs with marks and links, nested lists, checklist
 // items, quotes, code, tables) read from markdown into blocks and written back, and its blocks'
 // inline markup read into rich text and written again; beside a plain split of the same text into
 // lines, the floor that any line-based reader stays above.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +39,15 @@ std::string make_document(std::size_t blocks) {
   return md;
 }
 
-const std::string& document() {
-  static const std::string md = make_document(10000);
-  return md;
+const std::string& document(std::size_t blocks = 10000) {
+  static std::map<std::size_t, std::string> made;
+  auto [at, fresh] = made.try_emplace(blocks);
+  if (fresh) at->second = make_document(blocks);
+  return at->second;
 }
 
 void BM_SplitLines(benchmark::State& state) {
-  const std::string_view md = document();
+  const std::string_view md = document(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -52,7 +56,7 @@ void BM_SplitLines(benchmark::State& state) {
     benchmark::DoNotOptimize(lines);
   }
 }
-BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLines)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMarkdown(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(state::blocks::parse_markdown(document()));
@@ -109,16 +113,26 @@ struct Frames {
 };
 
 // The document put into the editor and its first frame.
+// At 10,000 and 100,000 blocks, beside the plain split of the same text (BM_SplitLines at the
+// same size); `editor_mb` is the heap the editor holds for the document, `md_mb` the text's size.
 void BM_EditorOpen(benchmark::State& state) {
   Frames f;
+  const std::string& md = document(static_cast<std::size_t>(state.range(0)));
+  double editor_mb = 0;
   for (auto _ : state) {
-    f.load(document());
+    const struct mallinfo2 before = mallinfo2();
+    f.load(md);
     state.PauseTiming();
+    const struct mallinfo2 after = mallinfo2();
+    editor_mb = (static_cast<double>(after.uordblks + after.hblkhd) - static_cast<double>(before.uordblks + before.hblkhd)) /
+                (1024.0 * 1024.0);
     f.load("");
     state.ResumeTiming();
   }
+  state.counters["editor_mb"] = editor_mb;
+  state.counters["md_mb"] = static_cast<double>(md.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditorOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One character typed into a block and its frame painted (a block in sight at the top, and one in
 // the middle of the document scrolled to), beside a frame that changes nothing.

@@ -3,16 +3,20 @@
 // by status again), refiltering with a label rule, the local search of one keystroke, and the
 // page in a 1440 × 900 window: a frame of the list and of the board scrolled by 40 px beside the
 // unchanged frame, taken in turn. Goals: regrouping and refiltering under 30 ms; a keystroke's
-// search under 10 ms; a scroll frame within 1.5× of the unchanged frame.
+// search under 10 ms; a scroll frame within 1.5× of the unchanged frame. And the first frame
+// once 10,000 or 200,000 issues arrive, with the heap the page holds for them beside their JSON.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <algorithm>
 #include <random>
 
+#include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "theme/theme.hpp"
@@ -188,6 +192,63 @@ struct PageFrame {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   }
 };
+
+// The issues arriving (10,000 and 200,000) and the page's first frame that shows them, beside a
+// frame of the same page unchanged (`unchanged_ms`) and a plain sort of the same issues by
+// priority (`plain_sort_ms`); the heap the page holds for them (`page_heap_mb`, and an issue's
+// share in bytes) beside the issues' own JSON (`json_mb`).
+void BM_IssuesFirstFrame(benchmark::State& state) {
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
+  const double count = static_cast<double>(issues.size());
+  const double json_mb = static_cast<double>(json::write_compact(issues).size()) / (1024.0 * 1024.0);
+  double heap = 0, unchanged = 0, sorted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test_support::FakeHost host;
+    host.seed(R"({"issue-labels": {"w1": []}})");
+    ui::harness::TestApp t;
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    records::Host h;
+    h.id = host.options().id;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    auto [w, view] = t.open<IssuesPage>({1440, 900}, [&](IssuesPage::Cx& cx) {
+      return IssuesPage("all", views::host_api(t.app()), std::nullopt, cx);
+    });
+    view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_workspace_views("w1", {}, cx); });
+    w.draw();
+    auto data = issues;
+    const struct mallinfo2 before = mallinfo2();
+    state.ResumeTiming();
+    view.update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.update_data({"w1"}, std::move(data), {}, std::nullopt, cx); });
+    w.draw();
+    state.PauseTiming();
+    const struct mallinfo2 after = mallinfo2();
+    heap = (static_cast<double>(after.uordblks + after.hblkhd) - static_cast<double>(before.uordblks + before.hblkhd)) /
+           (1024.0 * 1024.0);
+    unchanged += PageFrame::timed([&] {
+      w.window().repaint();
+      w.draw();
+    });
+    sorted += PageFrame::timed([&] {
+      std::vector<const records::IssueEntry*> refs;
+      refs.reserve(issues.size());
+      for (const auto& i : issues) refs.push_back(&i);
+      std::ranges::stable_sort(refs, [](const auto* a, const auto* b) { return a->priority < b->priority; });
+      benchmark::DoNotOptimize(refs.data());
+    });
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["unchanged_ms"] = unchanged / n;
+  state.counters["plain_sort_ms"] = sorted / n;
+  state.counters["page_heap_mb"] = heap;
+  state.counters["per_issue_b"] = heap * 1024 * 1024 / count;
+  state.counters["json_mb"] = json_mb;
+  state.counters["json_per_issue_b"] = json_mb * 1024 * 1024 / count;
+}
+BENCHMARK(BM_IssuesFirstFrame)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A scroll of 40 px, back and forth, beside the unchanged frame in turn: `vs_unchanged` is the
 // scroll frame's time over the unchanged one's.

@@ -4,7 +4,8 @@
 // rows (the query grows "r", "re", "ret", ... and starts again). "scroll" draws the page once after
 // a 40-pixel wheel scroll of its virtual list beside an unchanged frame drawn once, taken in turn:
 // `vs_unchanged` is the scrolled frame's time over the unchanged one's. The heap the page holds for the rows is
-// reported over the heap before they arrive (`rows_heap_mb`).
+// reported over the heap before they arrive (`rows_heap_mb`). "first frame" takes 20,000 and
+// 50,000 requests in, with the heap a row holds beside the request's JSON.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <string>
 
+#include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "ui/platform/qt_paint.hpp"
 #include "ui/testing.hpp"
@@ -36,7 +38,7 @@ const char* const kWords[] = {"Retry", "webhooks", "with", "backoff", "Upgrade",
                               "shell", "aliases", "Split", "billing", "module", "Cache", "avatar", "images"};
 const char* const kAuthors[] = {"sam", "dana", "alex", "robin", "kim", "lee", "jo", "max"};
 
-listing::ListingHostData big_data() {
+listing::ListingHostData big_data(int per_repository = kPerRepository) {
   listing::ListingHostData d;
   d.scope_label = "Acme";
   for (int s = 0; s < kRepositories; ++s) {
@@ -48,8 +50,8 @@ listing::ListingHostData big_data() {
     records::PullRequestGroup g;
     g.space_id = space.id;
     g.refreshed_at = kNow - 60'000;
-    for (int i = 0; i < kPerRepository; ++i) {
-      const int n = s * kPerRepository + i;
+    for (int i = 0; i < per_repository; ++i) {
+      const int n = s * per_repository + i;
       records::PullRequestSummary pr;
       pr.number = static_cast<std::uint32_t>(n + 1);
       pr.title = std::string(kWords[n % 16]) + " " + kWords[(n / 16) % 16] + " " + kWords[(n / 7) % 16] + " part " +
@@ -140,6 +142,44 @@ struct Fixture {
     platform::paint_scene(p, w->window().scene(), 1.0f);
   }
 };
+
+// The rows arriving (20,000 and 50,000 requests) and the first frame that shows them, beside a
+// frame of the same page unchanged (`unchanged_ms`); the heap the page holds for them
+// (`rows_heap_mb`, and a request's share in bytes) beside the requests' own JSON (`json_mb`).
+void BM_ListingFirstFrame(benchmark::State& state) {
+  const int per_repository = static_cast<int>(state.range(0)) / kRepositories;
+  const auto sample = big_data(per_repository);
+  const double requests = static_cast<double>(per_repository) * kRepositories;
+  const double json_mb = static_cast<double>(json::write_compact(sample.pull_groups).size()) / (1024.0 * 1024.0);
+  double heap_mb = 0, unchanged = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    harness::TestApp t;
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    auto [win, view] = t.open<listing::ListingPage>(
+        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
+    win.draw();
+    auto data = sample;
+    const std::size_t before = heap_in_use();
+    state.ResumeTiming();
+    view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
+    win.draw();
+    state.PauseTiming();
+    heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
+    const auto t0 = std::chrono::steady_clock::now();
+    win.window().repaint();
+    win.draw();
+    unchanged += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+  }
+  state.counters["unchanged_ms"] = unchanged / static_cast<double>(state.iterations());
+  state.counters["rows_heap_mb"] = heap_mb;
+  state.counters["per_row_b"] = heap_mb * 1024 * 1024 / requests;
+  state.counters["json_mb"] = json_mb;
+  state.counters["json_per_row_b"] = json_mb * 1024 * 1024 / requests;
+}
+BENCHMARK(BM_ListingFirstFrame)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ListingScrollVsUnchanged(benchmark::State& state) {
   Fixture f;

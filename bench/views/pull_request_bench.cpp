@@ -1,5 +1,5 @@
 // The pull request page on the sample host's large request (500 files, 20,000 changed lines):
-// the changes view's first frame once the file list arrives, a frame of scrolling its diff list
+// the changes view's first frame once the file list arrives (also with 10,000 files), a frame of scrolling its diff list
 // beside a frame of the same view unchanged, switching between split and unified, and the memory
 // the page takes over the process baseline. Goals: first frame under 150 ms, scrolling within 1.5×
 // of the unchanged frame, a switch under 50 ms, under 150 MB.
@@ -116,12 +116,22 @@ struct LargeRequest {
 };
 
 // One page per process: the first frame happens once. Run with --benchmark_repetitions for more.
+// The argument multiplies the request's files (500 × 20: 10,000 changed files), each copy under
+// a folder of its own; the sample's 500 is the baseline beside it in the same run.
 void BM_PullRequestChangesFirstFrame(benchmark::State& state) {
   LargeRequest b;
   if (!b.open()) {
     state.SkipWithError("the sample host's large request did not load");
     return;
   }
+  const std::size_t originals = b.files.files.size();
+  for (std::int64_t k = 1; k < state.range(0); ++k)
+    for (std::size_t i = 0; i < originals; ++i) {
+      auto copy = b.files.files[i];
+      copy.path = "copy-" + std::to_string(k) + "/" + copy.path;
+      b.files.files.push_back(std::move(copy));
+    }
+  const double json_mb = static_cast<double>(json::write_compact(b.files).size()) / (1024.0 * 1024.0);
   double ms = 0;
   for (auto _ : state) {
     ms = b.first_frame();
@@ -131,8 +141,10 @@ void BM_PullRequestChangesFirstFrame(benchmark::State& state) {
   state.counters["first_frame_ms"] = ms;
   state.counters["page_MB_over_baseline"] = heap_mb() - b.heap_before;
   state.counters["rows"] = static_cast<double>(b.page().list_rows()->size());
+  state.counters["files"] = static_cast<double>(b.files.files.size());
+  state.counters["json_mb"] = json_mb;
 }
-BENCHMARK(BM_PullRequestChangesFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PullRequestChangesFirstFrame)->Arg(1)->Arg(20)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PullRequestScrollFrame(benchmark::State& state) {
   LargeRequest b;

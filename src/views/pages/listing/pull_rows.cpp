@@ -115,7 +115,11 @@ std::optional<records::IconAppearance> find_workspace_icon(
 
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace) {
+  // Tens of thousands of rows: each list sized once, to what it holds.
   std::vector<PullRow> rows;
+  std::size_t total = 0;
+  for (const auto& group : groups) total += group.pull_requests.size();
+  rows.reserve(total);
   for (const auto& group : groups) {
     const auto top = places.top_of.find(group.space_id);
     const std::string& space_id = top == places.top_of.end() ? group.space_id : top->second;
@@ -147,6 +151,7 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.avatar_url = pr.author_avatar_url;
       row.updated_at = pr.updated_at;
       // Status, Title, (Workspace), Repository, Branch, Author, Updated.
+      row.sort_cells.reserve(with_workspace ? 7 : 6);
       row.sort_cells.emplace_back(std::in_place_type<CellNumber>, static_cast<double>(row.status));
       row.sort_cells.push_back(text_cell(pr.title));
       if (with_workspace) row.sort_cells.push_back(text_cell(workspace.value_or("")));
@@ -155,6 +160,7 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.sort_cells.push_back(text_cell(pr.branch));
       row.sort_cells.push_back(text_cell(pr.author.value_or("")));
       row.sort_cells.emplace_back(std::in_place_type<CellNumber>, static_cast<double>(pr.updated_at));
+      row.folded_cells.reserve(row.sort_cells.size());
       for (const auto& cell : row.sort_cells) {
         const auto* text = std::get_if<CellText>(&cell);
         row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
