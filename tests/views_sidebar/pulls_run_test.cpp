@@ -248,7 +248,12 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
     return sidebar().host_lists().pull_request_groups.error() && sidebar().host_lists().running_listing.error();
   }));
   click("sidebar-tab-prs");
+  // In the user's words, never the parser's, with a Retry that asks again.
   EXPECT_TRUE(text_of("pulls-error").starts_with("Could not load pull requests: "));
+  EXPECT_NE(text_of("pulls-error").find("the host ran into an error."), std::string::npos) << text_of("pulls-error");
+  const auto asked = h.requests_to("GET /api/pull-requests");
+  click("pulls-retry");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > asked; }));
   click("sidebar-tab-run");
   EXPECT_TRUE(text_of("running-error").starts_with("Could not load what is running: "));
   EXPECT_TRUE(shows("running-sort-by-space"));

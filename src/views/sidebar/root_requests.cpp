@@ -6,6 +6,7 @@
 #include "api/client_documents.hpp"
 #include "api/client_files.hpp"
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "state/changes.hpp"
 #include "views/app_task.hpp"
 #include "views/dialogs.hpp"
@@ -292,7 +293,7 @@ void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRe
     (void)lists_.pull_request_groups.apply(std::move(answer));
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-    lists_.pull_request_error = answer.error().message();
+    lists_.pull_request_error = api::failure_reason(answer.error());
   }
   cx.notify();
 }

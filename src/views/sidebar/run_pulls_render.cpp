@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "api/client_pulls.hpp"
+#include "api/failure.hpp"
 #include "views/model/spaces/space_tree.hpp"
 #include "core/text.hpp"
 #include "views/model/forge/pr_card.hpp"
@@ -14,6 +15,7 @@
 #include "views/model/text/relative_time.hpp"
 #include "views/model/running/running_rows.hpp"
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -509,7 +511,14 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   if (const auto& error = s.lists_.pull_request_error)
     out.push_back(line(look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger())));
   if (const auto* failed = s.lists_.pull_request_groups.error()) {
-    out.push_back(line(look, "pulls-error", "Could not load " + lower + ": " + failed->message(), hsla(c.danger())));
+    // In the user's words, with a way to ask again.
+    out.push_back(line(look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
+                       hsla(c.danger())));
+    out.push_back(ui::AnyElement(ui::div().flex_row().child(
+        blocks::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              sb.refresh_pull_requests(scx);
+            })))));
     return out;
   }
   if (!groups) {
