@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -959,6 +962,27 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
       EXPECT_EQ(h.requests_to("GET /api/documents/d1"), before + 1) << c.name;
     }
   }
+}
+
+// While the document's answer is on its way the page shows its lines coming, not a blank page;
+// the failure then takes their place.
+TEST(EditorPageHost, AnAnswerOnItsWayShowsTheDocumentComing) {
+  views_test::ViewHarness h;
+  std::atomic<bool> release{false};
+  h.host.route("GET", "/api/documents/{id}", [&](auto&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test_support::Response::error(503, "starting up");
+  });
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); });
+  window.draw();
+  EXPECT_EQ(page.read(h.app()).load_state(), LoadState::Loading);
+  EXPECT_TRUE(window.find("editor-loading").has_value());
+  release = true;
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("load-failed-retry").has_value();
+  }));
+  EXPECT_FALSE(window.find("editor-loading").has_value());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The issue page's properties: what each menu offers (dates across the year's end, the parent
 // candidates, label groups), the panel as drawn, and what a choice sends to the host.
 #include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include <mutex>
 
@@ -595,6 +598,40 @@ TEST_F(IssuePageTest, ASlowAnswerShowsTheIssueComingAndACutOneSaysSo) {
   }));
   EXPECT_TRUE(w().find_text("Could not load this issue: the host's answer could not be read."));
   EXPECT_FALSE(w().find("issue-loading"));
+}
+
+// A host that holds the issue's answer: the refreshes meanwhile ask nothing more (a new request
+// would drop the one waiting, and the page would never learn that it failed), and once the host
+// gives up the failure shows with its Retry.
+TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
+  std::atomic<bool> release{false};
+  h.host.route("GET", "/api/issues/{id}", [&](const test_support::Request&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test_support::Response::error(503, "starting up");
+  });
+  ui::kit::init(h.app());
+  ASSERT_TRUE(h.host.seed(kHost));
+  window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
+    page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), "i2", cx); });
+    root = ui::kit::make_root(win, app, ui::AnyView(page));
+    return ui::AnyView(*root);
+  }));
+  w().draw();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 1; }));
+  for (int i = 0; i < 3; ++i) {
+    state::changes::bump_topic(state::changes::Topic::issues);
+    // Time for the page's refresh loop to wake and ask, were it to.
+    h.t.run_for(std::chrono::milliseconds(50));
+    w().draw();
+  }
+  EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 1u);
+  EXPECT_EQ(p().load_state(), IssueLoadState::Loading);
+  release = true;
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return p().load_state() == IssueLoadState::Failed;
+  }));
+  EXPECT_TRUE(w().find("load-failed-retry"));
 }
 
 TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {

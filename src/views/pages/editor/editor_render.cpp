@@ -4,6 +4,7 @@
 
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
@@ -127,7 +128,15 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
 
   ui::AnyElement body = ui::AnyElement(ui::div().flex_1());
   switch (load_state_) {
-    case LoadState::Loading: break;
+    case LoadState::Loading: {
+      // The title and text lines stand in while the document is on its way.
+      auto rows = ui::div().id("editor-loading").flex_1().flex_col().gap(look.px(14)).px(ui::rems(2)).py(ui::rems(2));
+      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), 360 * look.z));
+      for (const float width : {520.0f, 480.0f, 300.0f})
+        rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+      body = ui::AnyElement(std::move(rows));
+      break;
+    }
     case LoadState::Loaded: body = render_body(window, cx); break;
     case LoadState::Missing:
       body = ui::AnyElement(ui::div()

@@ -144,11 +144,23 @@ void IssuePage::load(Cx& cx) {
     cx.notify();
     return;
   }
+  // Until the issue first came, a refresh does not ask again while a request waits: each new one
+  // would drop the answer of the one before, so a host that never answers would leave the page
+  // loading for good instead of saying so once the request gives up. A Retry shows it loading.
+  if (!detail_) {
+    if (first_load_waiting_) return;
+    first_load_waiting_ = true;
+    if (load_state_ == IssueLoadState::Failed) {
+      load_state_ = IssueLoadState::Loading;
+      cx.notify();
+    }
+  }
   const std::string id = detail_ ? detail_->issue.id : issue_id_;
   const std::uint64_t seq = ++load_seq_;
   tasks::start_view_task(
       cx, window_, [api = api_, id] { return api::client::get_issue(api, id); },
       [seq](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
+        page.first_load_waiting_ = false;
         if (seq != page.load_seq_) return;  // a newer load is on its way
         page.apply_loaded_issue(std::move(answer), w, pcx);
       })

@@ -211,6 +211,7 @@ class IssuePage {
   // Numbers the loads: only the newest one's answer is shown, so an older answer that comes in
   // late cannot bring back what a later change replaced.
   std::uint64_t load_seq_ = 0;
+  bool first_load_waiting_ = false;  // a request for the issue not shown yet is on its way
   bool description_edited_ = false;
   bool restored_draft_ = false;
   std::uint32_t comments_in_flight_ = 0;
