@@ -83,14 +83,10 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
   if (any_meta) card = std::move(card).child(std::move(meta));
   card = std::move(card)
              .on_mouse_move([weak = weak, key = row.key](const ui::MouseMoveEvent&, ui::Window& w, ui::App& app) {
-               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
-                 if (p.selected_row_key_ == key) return;
-                 p.selected_row_key_ = key;
-                 pcx.notify();
-               });
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.select_issue_under_pointer(key, pcx); });
              })
-             .on_click(click([id = issue.id](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-               pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}});
+             .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+               p.emit_open_issue(id, pcx);
              }));
   const records::SavedPage target{records::saved_page::Issue{issue.id}};
   auto open = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(

@@ -589,10 +589,24 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
   cx.notify();
 }
 
+void IssuesPage::select_issue_under_pointer(const std::string& row_key, Cx& cx) {
+  if (selected_row_key_ == row_key) return;
+  selected_row_key_ = row_key;
+  cx.notify();
+}
+
+void IssuesPage::emit_open_issue(const std::string& issue_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{page_location::Issue{issue_id}}});
+}
+
+void IssuesPage::request_new_issue_in_status(records::IssueStatus status, Cx& cx) {
+  cx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, static_cast<std::uint8_t>(status)}});
+}
+
 void IssuesPage::open_selected_issue(Cx& cx) {
   if (!selected_row_key_) return;
   for (const auto& r : selectable_rows())
-    if (r.key == *selected_row_key_) return cx.emit(PageEvent{page_event::Open{page_location::Issue{r.issue_id}}});
+    if (r.key == *selected_row_key_) return emit_open_issue(r.issue_id, cx);
 }
 
 void IssuesPage::focus_search(ui::Window& window, Cx& cx) {

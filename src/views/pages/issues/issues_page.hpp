@@ -157,6 +157,12 @@ class IssuesPage {
                             const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
 
   // ---- the handlers the render registers ----
+  // The pointer over a row or card puts the keyboard cursor there (a redraw only when it moved).
+  void select_issue_under_pointer(const std::string& row_key, Cx& cx);
+  // A click on a row or card opens the issue's page.
+  void emit_open_issue(const std::string& issue_id, Cx& cx);
+  // A status group's plus button: a new issue in that status, nothing else preset.
+  void request_new_issue_in_status(records::IssueStatus status, Cx& cx);
   // A drag over the column `column_key` inside its bounds: the first move into a column records
   // the dragged issue and the column and redraws; further moves in the same column change nothing.
   void on_card_drag_move(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx);

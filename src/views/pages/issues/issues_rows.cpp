@@ -52,9 +52,9 @@ ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const
   const auto status = parse_status(key);
   if (!status) return {};
   auto box = blocks::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
-                 .on_click(click([s = *status](IssuesPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                 .on_click(click([s = *status](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                    w.stop_propagation();
-                   pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, static_cast<std::uint8_t>(s)}});
+                   p.request_new_issue_in_status(s, pcx);
                  }));
   const std::string tip = "New " + std::string(words.lower) + " in " + std::string(views::issues::status_label(*status));
   return blocks::with_text_tooltip(std::move(box), "issues-new-" + std::string(key), tip);
@@ -97,14 +97,10 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
                  .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
                  .on_mouse_move([weak = weak, key = row.key](const ui::MouseMoveEvent&, ui::Window& w, ui::App& app) {
-                   (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
-                     if (p.selected_row_key_ == key) return;
-                     p.selected_row_key_ = key;
-                     pcx.notify();
-                   });
+                   (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.select_issue_under_pointer(key, pcx); });
                  })
-                 .on_click(click([id = issue.id](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                   pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}});
+                 .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                   p.emit_open_issue(id, pcx);
                  }));
   if (has_property(state, IssueProperty::Priority)) {
     auto button = blocks::build_icon_button(look, {.id = "issue-priority-" + row.key, .hover = hsla(c.control_active())},
