@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "json/json.hpp"
+#include "json/string_items.hpp"
 
 namespace api::host_events {
 
@@ -16,11 +17,8 @@ std::optional<std::string> text_member(const json::Value* object, std::string_vi
 }
 
 std::vector<std::string> read_texts(const json::Value* list) {
-  std::vector<std::string> out;
-  if (!list || !list->is_array()) return out;
-  for (const auto& item : list->as_array())
-    if (item.is_string()) out.push_back(item.as_string());
-  return out;
+  if (!list || !list->is_array()) return {};
+  return state::json_value::collect_string_items(list->as_array());
 }
 
 }  // namespace

@@ -106,44 +106,4 @@ std::shared_ptr<ui::AssetSource> asset_source() {
 
 }  // namespace assets
 
-namespace {
-
-// Fills `size` bytes from "/dev/urandom"; false when it cannot be opened or read in full.
-bool read_random_device(char* out, std::size_t size) {
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, out + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  return done == size;
-}
-
-}  // namespace
-
-core::Result<std::string> random_hex_token(std::size_t n) {
-  std::string bytes(n, '\0');
-  std::size_t filled = 0;
-  while (filled < n) {
-    const ssize_t got = ::getrandom(bytes.data() + filled, n - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      // A system without the call still has the older random device.
-      const int failed = errno;
-      if (!read_random_device(bytes.data() + filled, n - filled))
-        return core::fail(fmt::format("OS Error: {}", failed & 0x7fffffff));
-      break;
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  std::string out;
-  out.reserve(2 * n);
-  for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
-  return out;
-}
-
 }  // namespace app

@@ -29,7 +29,4 @@ std::shared_ptr<ui::AssetSource> asset_source();
 
 }  // namespace assets
 
-// `n` random bytes from the operating system as lower-case hex.
-core::Result<std::string> random_hex_token(std::size_t n);
-
 }  // namespace app

@@ -44,4 +44,8 @@ Result<void> create_private_directories(const std::filesystem::path& dir);
 Result<std::string> read_file(const std::filesystem::path& path,
                               std::size_t max_bytes = std::size_t(1) << 30);
 
+// `n` random bytes from the operating system as lower-case hex (2n characters); the older random
+// device stands in where the system call fails.
+Result<std::string> random_hex_token(std::size_t n);
+
 }  // namespace core

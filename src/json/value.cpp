@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <variant>
 
+#include "json/string_items.hpp"
+
 namespace json {
 
 Object::Object(const Object& other) = default;
@@ -160,3 +162,14 @@ bool Value::operator==(const Value& other) const {
 }
 
 }  // namespace json
+
+namespace state::json_value {
+
+std::vector<std::string> collect_string_items(const json::Array& items) {
+  std::vector<std::string> out;
+  for (const auto& item : items)
+    if (item.is_string()) out.push_back(item.as_string());
+  return out;
+}
+
+}  // namespace state::json_value

@@ -319,6 +319,20 @@ core::Result<std::string> picture_as_icon_file(const HostPicture& picture, const
 
 }  // namespace
 
+std::vector<std::string> collect_remote_hub_host_ids(const std::vector<HubHost>& hosts) {
+  std::vector<std::string> out;
+  for (const auto& h : hosts)
+    if (!h.local) out.push_back(h.id);
+  return out;
+}
+
+std::vector<std::string> collect_listed_hub_host_ids(const std::vector<HubHost>& hosts, const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const auto& h : hosts)
+    if (std::find(ids.begin(), ids.end(), h.id) != ids.end()) out.push_back(h.id);
+  return out;
+}
+
 std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::span<const std::string> hub_ids) {
   std::vector<Host> out;
   for (const auto& h : hosts)
@@ -337,9 +351,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
   HubSyncResult result;
   result.own_entry = *own;
   result.server_id = own->id;
-  std::vector<std::string> hub_ids;
-  for (const auto& h : *list)
-    if (!h.local) hub_ids.push_back(h.id);
+  const std::vector<std::string> hub_ids = collect_remote_hub_host_ids(*list);
 
   const std::vector<Host> to_hand = select_saved_direct_hosts(file.hosts, hub_ids);
   for (const Host& publish : to_hand) {

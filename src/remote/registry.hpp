@@ -102,6 +102,10 @@ std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const 
 // The saved hosts to hand to the hub: with a token and an id, not yet in a hub, and not among
 // the ids the hub lists (byte for byte), in their order.
 std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::span<const std::string> hub_ids);
+// The hub's hosts that are not this machine.
+std::vector<std::string> collect_remote_hub_host_ids(const std::vector<HubHost>& hosts);
+// The hub's hosts named in `ids` (a host named twice is listed once).
+std::vector<std::string> collect_listed_hub_host_ids(const std::vector<HubHost>& hosts, const std::vector<std::string>& ids);
 
 struct HubSyncResult {
   HubHost own_entry;

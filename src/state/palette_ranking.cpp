@@ -210,8 +210,7 @@ std::optional<float> score_prepared(const PaletteKey& key, const PreparedQuery& 
   if (!key.keywords.empty()) {
     const std::string q = core::to_lower_unicode(query);
     const bool long_enough = core::utf8_to_u32(q).size() >= 2;
-    for (const auto& word : key.keywords) {
-      const std::string w = core::to_lower_unicode(word);
+    for (const auto& w : lowercase_all(key.keywords)) {
       if (w == q) {
         base = 1000;
         break;
@@ -235,6 +234,13 @@ std::optional<float> score_prepared(const PaletteKey& key, const PreparedQuery& 
 }
 
 }  // namespace
+
+std::vector<std::string> lowercase_all(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (const auto& t : texts) out.push_back(core::to_lower_unicode(t));
+  return out;
+}
 
 std::optional<float> score_candidate(const PaletteKey& key, std::string_view query) {
   return score_prepared(key, prepare(query));

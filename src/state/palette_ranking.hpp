@@ -83,6 +83,7 @@ std::vector<std::size_t> document_positions(const std::vector<PaletteKey>& keys,
                                             const std::vector<std::size_t>& positions);
 // `query` trimmed, not empty.
 std::optional<float> score_candidate(const PaletteKey& key, std::string_view query);
+std::vector<std::string> lowercase_all(const std::vector<std::string>& texts);  // full Unicode
 std::string section_label(const PaletteKey& key, bool studio);
 // Over the newest 10 times: 8 within an hour (or in the future), 4 a day, 2 a week, 1 30 days.
 std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now);

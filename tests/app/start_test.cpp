@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/brand.hpp"
+#include "core/fs.hpp"
 #include "app/single_instance.hpp"
 #include "app/start_options.hpp"
 
@@ -162,11 +163,11 @@ TEST(Brand, BlackensAndSplitsTheMark) {
 }
 
 TEST(Brand, RandomHexTokens) {
-  EXPECT_EQ(app::random_hex_token(0).value(), "");
-  const auto t = app::random_hex_token(4).value();
+  EXPECT_EQ(core::random_hex_token(0).value(), "");
+  const auto t = core::random_hex_token(4).value();
   EXPECT_EQ(t.size(), 8u);
   EXPECT_EQ(t.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_NE(app::random_hex_token(16).value(), app::random_hex_token(16).value());
+  EXPECT_NE(core::random_hex_token(16).value(), core::random_hex_token(16).value());
 }
 
 }  // namespace

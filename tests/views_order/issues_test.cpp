@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "views/model/issues/issue_texts.hpp"
 #include "views/pages/issues/issues_order.hpp"
 
 namespace issues_test {
@@ -306,7 +307,7 @@ TEST(IssueOrders, IssuePageLists) {
 }
 
 TEST(IssueOrders, PanelKinds) {
-  EXPECT_EQ(parse_kinds(Strings{"workspace", "Agent", "agent", "space", "x", "worktree"}),
+  EXPECT_EQ(state::issues::parse_kinds(Strings{"workspace", "Agent", "agent", "space", "x", "worktree"}),
             (std::vector<std::uint8_t>{3, 0, 2, 1}));
 }
 

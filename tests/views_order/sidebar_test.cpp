@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/record_walks.hpp"
+#include "views/model/forge/pr_card.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
@@ -124,8 +125,8 @@ TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
 
   const std::vector<records::PullRequestReview> reviews = {{"ana", records::ReviewVerdict::Approved},
                                                            {"ben", records::ReviewVerdict::Commented}};
-  EXPECT_EQ(collect_reviewer_names(reviews, true), (std::vector<std::string_view>{"ana"}));
-  EXPECT_EQ(collect_reviewer_names(reviews, false), (std::vector<std::string_view>{"ana", "ben"}));
+  EXPECT_EQ(state::pr_card::collect_reviewer_names(reviews, true), (std::vector<std::string_view>{"ana"}));
+  EXPECT_EQ(state::pr_card::collect_reviewer_names(reviews, false), (std::vector<std::string_view>{"ana", "ben"}));
 }
 
 TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
@@ -149,7 +150,7 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   std::vector<std::string> ids;
   for (const auto* s : tree) ids.push_back(s->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(select_repository_roots(tree), (std::vector<std::pair<std::string, std::string>>{{"A", ""}}));
+  EXPECT_EQ(state::select_repository_roots(tree), (std::vector<std::pair<std::string, std::string>>{{"A", ""}}));
 
   records::SpaceRunning r;
   r.space_id = "A";

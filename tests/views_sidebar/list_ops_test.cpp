@@ -6,6 +6,7 @@
 
 #include "api/shell_socket.hpp"
 #include "json/json.hpp"
+#include "json/string_items.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/spaces/workspace_names.hpp"

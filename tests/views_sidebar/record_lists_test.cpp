@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "remote/registry.hpp"
 #include "views/model/agents/board_order.hpp"
 #include "views/model/forge/pr_card.hpp"
 #include "views/model/forge/pulls_order.hpp"
@@ -295,8 +296,8 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
   hosts[0].id = "h1", hosts[0].local = true;
   hosts[1].id = "h2";
   hosts[2].id = "h3";
-  EXPECT_EQ(state::collect_remote_hub_host_ids(hosts), (std::vector<std::string>{"h2", "h3"}));
-  EXPECT_EQ(state::collect_listed_hub_host_ids(hosts, {"h3", "h1", "h3"}), (std::vector<std::string>{"h1", "h3"}));
+  EXPECT_EQ(remote::registry::collect_remote_hub_host_ids(hosts), (std::vector<std::string>{"h2", "h3"}));
+  EXPECT_EQ(remote::registry::collect_listed_hub_host_ids(hosts, {"h3", "h1", "h3"}), (std::vector<std::string>{"h1", "h3"}));
 
   EXPECT_EQ(state::collect_selected_issue_ids({{"i1", 1}, {"d1", 0}, {"i2", 1}, {"i3", 1}}, {"i1", "d1", "i3"}),
             (std::vector<std::string>{"i1", "i3"}));

@@ -9,6 +9,7 @@
 #include "core/unicode_case.hpp"
 #include "json/writer.hpp"
 #include "theme/theme.hpp"
+#include "views/editor/rich_order.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"
@@ -701,11 +702,9 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       std::vector<state::slash_menu::SlashEntry> entries = drop_ai_slash_entry(state::slash_menu::entries());
       if (query.empty()) {
         std::vector<std::uint64_t> recent_found;
-        for (const auto& id : recent) {
-          if (recent_found.size() == 3) break;
-          const auto it = std::ranges::find_if(entries, [&](const auto& e) { return e.id == id; });
-          if (it != entries.end()) recent_found.push_back(static_cast<std::uint64_t>(it - entries.begin()));
-        }
+        for (const auto* e : order::rich::collect_recent_entries(std::span<const std::string>(recent),
+                                                                 std::span<const state::slash_menu::SlashEntry>(entries)))
+          recent_found.push_back(static_cast<std::uint64_t>(e - entries.data()));
         out = state::slash_menu::clone_block_choices(recent_found, entries);
         for (auto& it : out) it.group = "Recent";
         std::vector<std::uint64_t> all(entries.size());
@@ -751,13 +750,10 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       std::vector<std::size_t> offered;
       std::vector<std::string> keys;
       std::vector<views::editor::PickerCandidate> candidates;
-      for (std::size_t i = 0; i < mentionables_.size(); ++i) {
-        const auto& m = mentionables_[i];
-        if (mode == SlashMenuMode::MentionIssue && m.kind != "issue") continue;
-        if (mode == SlashMenuMode::MentionDocument && m.kind != "doc") continue;
-        offered.push_back(i);
-        keys.push_back(m.id);
-        candidates.push_back({m.title, m.identifier});
+      for (const auto* m : order::rich::select_mentionables(mentionables_, static_cast<std::uint8_t>(mode))) {
+        offered.push_back(static_cast<std::size_t>(m - mentionables_.data()));
+        keys.push_back(m->id);
+        candidates.push_back({m->title, m->identifier});
       }
       const std::vector<std::string> labels = views::editor::build_candidate_texts(candidates);
       std::vector<std::uint64_t> ranked;

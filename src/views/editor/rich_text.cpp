@@ -142,9 +142,7 @@ void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view 
   rt.spans = std::move(mapped);
   rt.text.replace(s, e - s, text);
   if (n == 0) return;
-  std::vector<RichMark> present;
-  for (const MarkSpan& span : rt.spans)
-    if (span.start < s + n && s < span.end) present.push_back(span.mark);
+  const std::vector<RichMark> present = collect_marks_overlapping(rt.spans, s, s + n);
   for (const RichMark& m : present)
     if (std::find(marks.begin(), marks.end(), m) == marks.end()) remove_mark(rt, s, s + n, m);
   for (const RichMark& m : marks) add_mark(rt, s, s + n, m);

@@ -15,7 +15,9 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/listing_rows.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/icon_files.hpp"
 #include "views/common/title_input.hpp"
@@ -34,12 +36,6 @@ namespace {
 constexpr std::size_t kCellsPerRow = 8;
 
 std::string trimmed(std::string_view s) { return std::string(core::trim(s)); }
-
-json::Value object_of(std::initializer_list<std::pair<const char*, json::Value>> members) {
-  json::Object o;
-  for (const auto& [k, v] : members) o.insert(k, v);
-  return json::Value(std::move(o));
-}
 
 bool has_non_ascii(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
@@ -181,16 +177,12 @@ SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api) {
 
 json::Value custom_icon_body(const IconShape& shape, const std::optional<std::string>& colour, bool fill_background) {
   json::Object body;
-  json::Value shape_json;
-  if (const auto* g = std::get_if<records::icon_shape::Glyph>(&shape))
-    shape_json = object_of({{"type", json::Value("glyph")}, {"glyph", json::Value(g->glyph)}});
-  else if (std::holds_alternative<records::icon_shape::Letter>(shape))
-    shape_json = object_of({{"type", json::Value("letter")}});
-  else if (const auto* e = std::get_if<records::icon_shape::Emoji>(&shape))
-    shape_json = object_of({{"type", json::Value("emoji")}, {"emoji", json::Value(e->emoji)}});
-  else
-    shape_json = object_of({{"type", json::Value("image")}});  // the host keeps the picture it has
-  body.insert("shape", std::move(shape_json));
+  using Picked = entity_icon::IconPickerShape;
+  Picked picked{Picked::Image{}};  // an image: the host keeps the picture it has
+  if (const auto* g = std::get_if<records::icon_shape::Glyph>(&shape)) picked.shape = Picked::Glyph{g->glyph};
+  else if (std::holds_alternative<records::icon_shape::Letter>(shape)) picked.shape = Picked::Letter{};
+  else if (const auto* e = std::get_if<records::icon_shape::Emoji>(&shape)) picked.shape = Picked::Emoji{e->emoji};
+  body.insert("shape", picked.to_json());
   if (is_glyph_or_letter(shape)) {
     body.insert("color", colour ? json::Value(*colour) : json::Value(nullptr));
     body.insert("fill", json::Value(fill_background ? "background" : "icon"));
@@ -506,15 +498,15 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
 
 namespace {
 
-ui::AnyElement cell_grid(const Look& look, std::string id, std::vector<ui::AnyElement> cells) {
+ui::AnyElement cell_grid(ui::App& app, const Look& look, std::string id, std::vector<ui::AnyElement> cells) {
   auto column = ui::div().w_full().flex_col().gap(ui::rems(0.25f));
   for (std::size_t start = 0; start < cells.size(); start += kCellsPerRow) {
-    auto row = ui::div().w_full().flex_row().justify_between();
-    for (std::size_t i = start; i < start + kCellsPerRow; ++i) {
-      if (i < cells.size()) row = std::move(row).child(std::move(cells[i]));
-      else row = std::move(row).child(ui::div().size(look.px(36)).flex_none());  // keeps the last row in line
-    }
-    column = std::move(column).child(std::move(row));
+    const std::size_t end = start + kCellsPerRow;
+    blocks::Children row_cells;
+    for (std::size_t i = start; i < std::min(end, cells.size()); ++i) row_cells.push_back(std::move(cells[i]));
+    // Empty cells keep the last row in line.
+    if (cells.size() < end) blocks::push_filler_cells(app, row_cells, cells.size(), end);
+    column = std::move(column).child(ui::div().w_full().flex_row().justify_between().children(std::move(row_cells)));
   }
   return ui::AnyElement(ui::div().id(id).w_full().flex_col().child(
       ui::div().id(id + "-scroll").w_full().max_h(look.px(236)).overflow_y_scroll().child(std::move(column))));
@@ -617,7 +609,7 @@ ui::AnyElement Picker::render_icons_tab(Cx& cx) {
                          chosen && chosen->glyph == glyph.id, IconChoice{IconChoice::Shape{glyph_shape}}, cx));
   }
   if (cells.empty()) return no_match(look, "No icon matches.");
-  return cell_grid(look, "icon-glyphs", std::move(cells));
+  return cell_grid(cx.app(), look, "icon-glyphs", std::move(cells));
 }
 
 ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
@@ -639,7 +631,7 @@ ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
                          IconChoice{IconChoice::Shape{emoji}}, cx));
   }
   if (cells.empty()) return no_match(look, "No emoji matches. Paste or type one.");
-  return cell_grid(look, "icon-emoji", std::move(cells));
+  return cell_grid(cx.app(), look, "icon-emoji", std::move(cells));
 }
 
 ui::AnyElement Picker::render_image_tab(Cx& cx) {

@@ -2,6 +2,9 @@
 
 #include "views/common/drafts.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
 #include "core/text.hpp"
@@ -15,6 +18,7 @@
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
 #include "views/model/issues/issue_texts.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/model/lists/word_lists.hpp"
 #include "theme/theme.hpp"
 
@@ -719,14 +723,10 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
 
 LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree) {
   LinkedSpace out;
-  const auto add = [&](auto& self, const std::vector<records::SpaceSummary>& list) -> void {
-    for (const auto& s : list) {
-      if (s.git) out.spaces.push_back({s.id, s.name});
-      self(self, s.children);
-    }
-  };
-  for (const auto& g : tree.groups) add(add, g.spaces);
-  add(add, tree.ungrouped);
+  std::vector<const records::SpaceSummary*> all;
+  for (const auto& g : tree.groups) std::ranges::copy(state::collect_tree_refs(g.spaces), std::back_inserter(all));
+  std::ranges::copy(state::collect_tree_refs(tree.ungrouped), std::back_inserter(all));
+  for (auto& [id, name] : state::select_repository_roots(all)) out.spaces.push_back({std::move(id), std::move(name)});
   std::optional<std::string> branch_space, linked_space;
   for (const auto& link : issue.links) {
     if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !branch_space) branch_space = b->space_id;

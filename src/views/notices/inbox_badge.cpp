@@ -13,6 +13,7 @@
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
 #include "views/model/agents/held_messages.hpp"
+#include "views/model/lists/record_lists.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
@@ -397,10 +398,8 @@ bool targets_differ(const std::map<std::string, std::optional<records::TabTarget
     const auto& x = ta->tab;
     const auto& y = tb->tab;
     if (x.label != y.label || x.number != y.number || x.label_source != y.label_source || x.naming != y.naming ||
-        x.panes.size() != y.panes.size())
+        state::collect_tools(x.panes) != state::collect_tools(y.panes))
       return true;
-    for (std::size_t i = 0; i < x.panes.size(); ++i)
-      if (x.panes[i].tool != y.panes[i].tool) return true;
   }
   return false;
 }
@@ -532,7 +531,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                     .text_color(blocks::hsla(c.fg_subtle()));
     if (queue)
       meta = std::move(meta)
-                 .child(position_marker(look.z, blocks::hsla(c.status_waiting()), position, true, true, look.zoomed(0)))
+                 .child(render_position_marker(app, position, true, true, look.zoomed(0)))
                  .child(ui::text(*queue))
                  .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("\u00b7")));
     meta = std::move(meta)

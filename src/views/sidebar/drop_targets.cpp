@@ -188,9 +188,13 @@ void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& wi
 void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
                                 const std::vector<std::string>& siblings, const SidebarDragItem& item,
                                 DropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
-    return move_space(sp->space, MoveTarget{MoveTarget::GroupAt{group_id, drop_index(siblings, sp->space, space_id, position)}},
-                      window, cx);
+  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) {
+    const std::uint64_t index = drop_index(siblings, sp->space, space_id, position);
+    if (!group_id) return move_space(sp->space, MoveTarget{MoveTarget::GroupAt{std::nullopt, index}}, window, cx);
+    return spawn_host_call([space = sp->space, group = *group_id, index](const api::client::Client& api) {
+      return sidebar::send_move_space_into_group_at(api, space, group, index);
+    }, window, cx);
+  }
   // A group takes a place among the top-level entries only: a grouped row's siblings are spaces.
   if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item); g && !group_id)
     reorder_group(g->group, drop_index(siblings, g->group, space_id, position), window, cx);

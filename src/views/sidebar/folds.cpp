@@ -51,7 +51,7 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
 void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::vector<sidebar::PinScopeEntry> entries;
   if (all_workspaces_) {
-    for (const auto& [id, listing] : workspace_listings_) entries.emplace_back(id, &listing);
+    entries = sidebar::pair_workspace_listings(workspace_listings_);
   } else if (listing_) {
     entries.emplace_back(workspace_.value_or(""), &*listing_);
   }

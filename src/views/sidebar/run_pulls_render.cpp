@@ -175,26 +175,14 @@ namespace {
 using state::pull_tree::LinkedItem;
 using state::pull_tree::PullsTree;
 
-bool open_or_draft(const records::PullRequestSummary& pr) {
-  return pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
-}
-
 std::string request_tooltip(const records::PullRequestSummary& pr, const std::string& label,
                             const std::string& space_name, const std::string& number_text, std::int64_t now) {
-  std::array<std::optional<std::string>, 6> parts{label, space_name + " " + number_text};
+  std::array<std::optional<std::string>, 4> parts{label, space_name + " " + number_text};
   if (!pr.branch.empty()) parts[2] = pr.branch;
   parts[3] = "updated " + state::relative_time::format_ago(pr.updated_at, now);
-  if (open_or_draft(pr)) {
-    if (pr.checks)
-      parts[4] = *pr.checks == records::ChecksState::Passing   ? "Checks passing"
-                 : *pr.checks == records::ChecksState::Failing ? "Checks failing"
-                                                               : "Checks running";
-    if (pr.review_decision)
-      parts[5] = *pr.review_decision == records::ReviewDecision::Approved           ? "Approved"
-                 : *pr.review_decision == records::ReviewDecision::ChangesRequested ? "Changes requested"
-                                                                                    : "Review required";
-  }
-  return core::join(state::strings::collect_present(std::move(parts)), " \u00b7 ");
+  std::vector<std::string> lines = state::strings::collect_present(std::move(parts));
+  for (auto& status : order::sidebar::collect_pull_status_texts(pr)) lines.push_back(std::move(status));
+  return core::join(lines, " \u00b7 ");
 }
 
 
@@ -400,8 +388,8 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                                       open_conversation(cx.weak_view(), *conversation)));
   row.actions.push_back(pull_action("Copy link", "copy", menu::copy_entry_text(pr.url)));
   if (!hovered) {
-    row.trailing = blocks::collect_present_elements(
-        std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)});
+    row = std::move(row).set_trailing(blocks::collect_present_elements(
+        std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)}));
   }
   auto body = ui::div()
                   .id("pr-hover." + pr.url)

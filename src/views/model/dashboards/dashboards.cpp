@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -44,22 +45,6 @@ constexpr std::string_view kTail = "\"></iframe></body></html>";
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 std::string errno_text(int err) { return std::strerror(err); }
-
-core::Result<std::string> random_hex(std::size_t bytes) {
-  std::string raw(bytes, '\0');
-  std::size_t got = 0;
-  while (got < bytes) {
-    const ssize_t n = ::getrandom(raw.data() + got, bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail("no randomness: " + errno_text(errno));
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  std::string out;
-  for (unsigned char b : raw) out += fmt::format("{:02x}", b);
-  return out;
-}
 
 // Where the guard script goes: after a byte-order mark, white space, the doctype and, when it
 // stands first, the page's own policy element.
@@ -101,7 +86,7 @@ bool still_ours(const std::filesystem::path& p) {
 
 core::Result<std::filesystem::path> make_private_folder(const std::filesystem::path& temp_root) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    auto hex = random_hex(8);
+    auto hex = core::random_hex_token(8);
     if (!hex) return std::unexpected(hex.error());
     const auto path = temp_root / ("vasdel-pages-" + *hex);
     if (::mkdir(path.c_str(), 0700) == 0) return path;
@@ -191,7 +176,7 @@ core::Result<std::filesystem::path> prepare_page_in(const std::filesystem::path&
     if (!made) return std::unexpected(made.error());
     folder.path = std::move(*made);
   }
-  auto hex = random_hex(4);
+  auto hex = core::random_hex_token(4);
   if (!hex) return std::unexpected(hex.error());
   return write_new_file(*folder.path / page_file_name(title, *hex), wrap_page(title, html));
 }

@@ -14,6 +14,7 @@
 #include "core/unicode_case.hpp"
 #include "views/model/forge/html_markdown.hpp"
 #include "views/model/lists/text_lists.hpp"
+#include "views/model/lists/word_lists.hpp"
 
 namespace state::forge_markdown {
 
@@ -252,9 +253,8 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
     Row r;
     r.header = row.header;
     for (const auto& cell : row.cells) {
-      Blocks blocks = convert_block_children(cx, *cell);
-      for (auto& b : blocks) std::replace(b.begin(), b.end(), '\n', ' ');
-      r.texts.emplace_back(trim(collapse_whitespace(join(blocks, " "))));
+      const Blocks blocks = convert_block_children(cx, *cell);
+      r.texts.emplace_back(trim(collapse_whitespace(join(::strings::replace_line_feeds(blocks), " "))));
     }
     r.texts.resize(width);
     r.deferred = std::exchange(cx.deferred_blocks, {});

@@ -61,10 +61,7 @@ std::optional<std::string> review_line(const records::PullRequestSummary& pr) {
     }
   }
   std::vector<std::string> names;
-  for (const auto& review : pr.reviews) {
-    if (label && review.verdict == records::ReviewVerdict::Commented) continue;
-    names.push_back(review.author);
-  }
+  for (const std::string_view name : collect_reviewer_names(pr.reviews, label.has_value())) names.emplace_back(name);
   if (label && !names.empty()) return std::string(*label) + std::string(kDot) + join(names, ", ");
   if (label) return std::string(*label);
   if (!names.empty()) return "Commented" + std::string(kDot) + join(names, ", ");
@@ -72,6 +69,14 @@ std::optional<std::string> review_line(const records::PullRequestSummary& pr) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
+                                                     bool decision_shown) {
+  std::vector<std::string_view> out;
+  for (const auto& r : reviews)
+    if (!decision_shown || r.verdict != records::ReviewVerdict::Commented) out.push_back(r.author);
+  return out;
+}
 
 void store_cards(std::span<const records::PullRequestGroup> groups) {
   auto& held = cards();

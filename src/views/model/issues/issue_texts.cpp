@@ -128,12 +128,17 @@ std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_
   return std::make_pair(std::string(kind), std::string(id));
 }
 
-std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words) {
+std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
   static constexpr std::string_view k[] = {"agent", "worktree", "space", "workspace"};
   std::vector<std::uint8_t> out;
   for (const auto& w : words)
     for (std::uint8_t i = 0; i < 4; ++i)
       if (w == k[i]) out.push_back(i);
+  return out;
+}
+
+std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words) {
+  std::vector<std::uint8_t> out = parse_kinds(words);
   if (out.empty()) return {0, 3};
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,8 +39,10 @@ bool looks_like_identifier(std::string_view text);
 // "issue:<36 hex digits or dashes>" or "doc:..." as its kind and id; anything else none.
 std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text);
 
-// The context kinds named: agent 0, worktree 1, space 2, workspace 3, others skipped; none named
-// gives agent and workspace.
+// The context kinds named: agent 0, worktree 1, space 2, workspace 3 (compared exactly), others
+// skipped, in word order.
+std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
+// Those kinds; none named gives agent and workspace.
 std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words);
 
 }  // namespace state::issues

@@ -70,21 +70,6 @@ std::vector<std::string> collect_other_unpinned_ids(const std::vector<AppTab>& t
   return out;
 }
 
-std::vector<std::string> collect_remote_hub_host_ids(const std::vector<records::HubHost>& hosts) {
-  std::vector<std::string> out;
-  for (const auto& h : hosts)
-    if (!h.local) out.push_back(h.id);
-  return out;
-}
-
-std::vector<std::string> collect_listed_hub_host_ids(const std::vector<records::HubHost>& hosts,
-                                                     const std::vector<std::string>& ids) {
-  std::vector<std::string> out;
-  for (const auto& h : hosts)
-    if (std::find(ids.begin(), ids.end(), h.id) != ids.end()) out.push_back(h.id);
-  return out;
-}
-
 std::vector<std::string> collect_selected_issue_ids(const std::vector<std::pair<std::string, std::uint8_t>>& attachments,
                                                     const std::unordered_set<std::string>& selected) {
   std::vector<std::string> out;

@@ -43,11 +43,6 @@ std::vector<std::string> collect_paths(const std::vector<records::PullRequestFil
 // ---- Texts picked by a test ----
 // Every tab but `id` that is not pinned: what "close other tabs" closes.
 std::vector<std::string> collect_other_unpinned_ids(const std::vector<AppTab>& tabs, std::string_view id);
-// The hub's hosts that are not this machine.
-std::vector<std::string> collect_remote_hub_host_ids(const std::vector<records::HubHost>& hosts);
-// The hub's hosts named in `ids` (a host named twice is listed once).
-std::vector<std::string> collect_listed_hub_host_ids(const std::vector<records::HubHost>& hosts,
-                                                     const std::vector<std::string>& ids);
 // The present texts of the entries, by the field `text` picks.
 template <typename Entry, typename Pick>
 std::vector<std::string> collect_entry_optional_texts(const std::vector<Entry>& entries, Pick text) {

@@ -98,17 +98,6 @@ std::vector<std::string> make_single_copy_list(std::string_view text) { return {
 
 }  // namespace state::strings
 
-namespace state::json_value {
-
-std::vector<std::string> collect_string_items(const json::Array& items) {
-  std::vector<std::string> out;
-  for (const auto& item : items)
-    if (item.is_string()) out.push_back(item.as_string());
-  return out;
-}
-
-}  // namespace state::json_value
-
 namespace state::strings {
 
 bool matches_all_words(std::string_view query, std::string_view text) {

@@ -83,13 +83,6 @@ inline std::vector<std::string> collect_present_strings_of_five(std::array<std::
   return state::strings::collect_present(std::move(slots));
 }
 
-namespace state::json_value {
-
-// The string items of a JSON array; items of other types are skipped.
-std::vector<std::string> collect_string_items(const json::Array& items);
-
-}  // namespace state::json_value
-
 namespace state::strings {
 
 // True when every white-space separated word of the query occurs in the text, both lower-cased;

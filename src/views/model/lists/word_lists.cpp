@@ -76,14 +76,6 @@ std::vector<std::string> command_titles(const std::vector<std::string>& ids,
 
 }  // namespace views::pages::shortcuts_settings
 
-namespace state::palette_ranking {
-
-std::vector<std::string> lowercase_all(const std::vector<std::string>& texts) {
-  return each(texts, [](const std::string& t) { return core::to_lower_unicode(t); });
-}
-
-}  // namespace state::palette_ranking
-
 namespace strings {
 
 std::vector<std::string> replace_line_feeds(const std::vector<std::string>& texts) {

@@ -55,12 +55,6 @@ std::vector<std::string> take_top_texts(const std::vector<std::pair<Score, Entry
 
 }  // namespace views::palette
 
-namespace state::palette_ranking {
-
-std::vector<std::string> lowercase_all(const std::vector<std::string>& texts);  // full Unicode
-
-}  // namespace state::palette_ranking
-
 namespace strings {
 
 std::vector<std::string> replace_line_feeds(const std::vector<std::string>& texts);  // "\n" -> " "

@@ -154,6 +154,14 @@ std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const reco
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto* s : spaces)
+    if (s->kind != records::SpaceKind::Brain && s->git && s->git->is_root && !s->git->linked_worktree)
+      out.emplace_back(s->id, s->name);
+  return out;
+}
+
 std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries) {
   std::vector<std::string> out;
   append_file_paths(entries, out);

@@ -92,6 +92,8 @@ std::vector<T> collect_from_groups(const std::vector<std::pair<std::string, std:
 
 // Every space and then its children's trees, in pre-order.
 std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces);
+// The spaces that are their repository's root checkout, as (id, name).
+std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);
 
 // The path of every file of a vault tree, depth first; folders give their files in place.
 std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries);

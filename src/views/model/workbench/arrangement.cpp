@@ -9,6 +9,7 @@
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace views::workbench {
 
@@ -180,24 +181,16 @@ std::optional<state::agent_status::AgentRowState> tab_badge_state(const records:
   using state::agent_status::AgentRowState;
   if (!tab.activity) return std::nullopt;
   if (*tab.activity == records::AgentActivity::Idle) {
-    bool queued = false, background = false;
-    for (const auto& p : tab.panes) {
-      if (p.activity != records::AgentActivity::Idle || !p.waiting) continue;
-      queued |= p.waiting->kind == records::WaitingKind::Queued;
-      background |= p.waiting->kind == records::WaitingKind::Background;
-    }
-    if (queued) return AgentRowState::Queued;
-    if (background) return AgentRowState::Background;
+    const auto kinds = order::workbench::collect_waiting_kinds(tab.panes);
+    if (std::ranges::find(kinds, records::WaitingKind::Queued) != kinds.end()) return AgentRowState::Queued;
+    if (std::ranges::find(kinds, records::WaitingKind::Background) != kinds.end()) return AgentRowState::Background;
   }
-  bool any = false;
-  bool finished = true;
-  for (const auto& p : tab.panes) {
-    if (!p.activity) continue;
-    any = true;
-    const auto* conversation = p.conversation_id ? find(*p.conversation_id) : nullptr;
-    if (!conversation || !state::agent_status::is_done_unseen(*conversation)) finished = false;
-  }
-  if (any && finished) return AgentRowState::Done;
+  const auto agents = order::workbench::select_panes_with_agents(tab.panes);
+  const bool finished = !agents.empty() && std::ranges::all_of(agents, [&](const records::PaneSummary* p) {
+    const auto* conversation = p->conversation_id ? find(*p->conversation_id) : nullptr;
+    return conversation && state::agent_status::is_done_unseen(*conversation);
+  });
+  if (finished) return AgentRowState::Done;
   return state::agent_status::live_state(*tab.activity);
 }
 

@@ -17,6 +17,7 @@
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
+#include "views/pages/issues/issues_order.hpp"
 #include "views/common/texts.hpp"
 
 namespace views::pages::issue {
@@ -94,13 +95,13 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
                       .on_click(opens(&IssuePage::open_priority_menu));
 
   // The labels the issue names, in its order; ids the workspace does not know are left out.
+  // Each chip keeps the place of its id in the issue's list, which removing it takes out.
   std::vector<std::pair<std::size_t, const records::IssueLabel*>> shown;
-  for (std::size_t i = 0; i < issue.label_ids.size(); ++i)
-    for (const auto& l : page.labels_)
-      if (l.id == issue.label_ids[i]) {
-        shown.emplace_back(i, &l);
-        break;
-      }
+  std::size_t at = 0;
+  for (const auto* l : order::issues::resolve_labels(issue.label_ids, page.labels_)) {
+    while (issue.label_ids[at] != l->id) ++at;
+    shown.emplace_back(at++, l);
+  }
   auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(&IssuePage::open_labels_menu));
   if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
   for (const auto& [position, l] : shown) labels = std::move(labels).child(label_chip(app, *l, position, weak));

@@ -221,26 +221,19 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
     }
     case IssueFilterField::Label: {
       options.push_back({"none", "No label"});
-      std::vector<const records::IssueLabel*> labels;
-      for (const auto& [ws, list] : labels_)
-        for (const auto& l : list) labels.push_back(&l);
-      std::ranges::stable_sort(labels, [](const records::IssueLabel* a, const records::IssueLabel* b) {
-        if (order::strings::is_natural_less(a->name, b->name)) return true;
-        if (order::strings::is_natural_less(b->name, a->name)) return false;
-        return a->id < b->id;
-      });
-      for (const auto* l : labels)
+      for (const auto* l : labels_by_name())
         options.push_back({l->id, l->name, 2, 0, views::issues::label_color_hsla(cx.app(), *l)});
       break;
     }
     case IssueFilterField::Parent: {
-      options.push_back({"none", "No parent"});
-      if (issues_) {
-        std::unordered_set<std::string> parents;
+      std::unordered_set<std::string> parents;
+      if (issues_)
         for (const auto& i : *issues_)
           if (i.parent_id) parents.insert(*i.parent_id);
-        for (const auto& i : *issues_)
-          if (parents.contains(i.id)) options.push_back({i.id, i.identifier + " " + i.title});
+      static const std::vector<records::IssueEntry> kNoIssues;
+      for (auto& o : order::issues::collect_parent_options(issues_ ? *issues_ : kNoIssues, parents, {"none", "No parent", ""})) {
+        if (o.icon.empty()) options.push_back({std::move(o.value), std::move(o.label)});
+        else options.push_back({std::move(o.value), std::move(o.label), 3, 0, {}, "issues"});
       }
       break;
     }

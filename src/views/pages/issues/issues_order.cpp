@@ -472,15 +472,6 @@ IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const Iss
   return out;
 }
 
-std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
-  static constexpr std::string_view kKinds[] = {"agent", "worktree", "space", "workspace"};
-  std::vector<std::uint8_t> out;
-  for (const auto& w : words)
-    for (std::size_t k = 0; k < std::size(kKinds); ++k)
-      if (w == kKinds[k]) out.push_back(static_cast<std::uint8_t>(k));
-  return out;
-}
-
 bool is_group_open(const std::map<std::string, bool>& remembered, std::string_view key) {
   if (auto it = remembered.find(std::string(key)); it != remembered.end()) return it->second;
   return !key.ends_with(".ended");

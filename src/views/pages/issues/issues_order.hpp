@@ -138,9 +138,6 @@ std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry>
 IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
                                    const std::unordered_set<std::string>& excluded, std::size_t limit = kParentCandidates);
 
-// Context panel kinds: "agent" 0, "worktree" 1, "space" 2, "workspace" 3; other words dropped.
-std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
-
 // ---- Open groups, label menu entries, nested sub-issue rows, view properties ----
 
 // Open unless the page remembers otherwise; a key ending in ".ended" is closed until opened.

@@ -18,6 +18,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/model/order/names.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/pages/issues/issues_order.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/prompt_actions.hpp"
@@ -314,22 +315,20 @@ void IssuesPage::toggle_group(const std::string& section_key, Cx& cx) {
   cx.notify();
 }
 
+std::vector<const records::IssueLabel*> IssuesPage::labels_by_name() const {
+  auto labels = order::issues::select_plain_labels(labels_);
+  order::issues::sort_labels_by_name(labels);
+  return labels;
+}
+
 GroupKeyLists IssuesPage::group_key_lists() const {
   GroupKeyLists lists;
-  std::vector<const records::IssueLabel*> labels;
-  for (const auto& [ws, list] : labels_)
-    for (const auto& l : list) labels.push_back(&l);
-  std::ranges::stable_sort(labels, [](const records::IssueLabel* a, const records::IssueLabel* b) {
-    if (order::strings::is_natural_less(a->name, b->name)) return true;
-    if (order::strings::is_natural_less(b->name, a->name)) return false;
-    return a->id < b->id;
-  });
-  for (const auto* l : labels) lists.label_ids.push_back(l->id);
-  for (const auto& [id, name] : spaces_) lists.space_ids.push_back(id);
+  for (const auto* l : labels_by_name()) lists.label_ids.push_back(l->id);
+  lists.space_ids = state::strings::collect_leading_texts(spaces_);
   if (workspace_names_) {
-    std::vector<std::pair<std::string, std::string>> named(workspace_names_->begin(), workspace_names_->end());
-    std::ranges::stable_sort(named, [](const auto& a, const auto& b) { return order::strings::is_natural_less(a.second, b.second); });
-    for (auto& [id, name] : named) lists.workspace_ids.push_back(id);
+    auto named = order::issues::collect_workspace_names(*workspace_names_);
+    order::issues::sort_workspaces_by_name(named);
+    for (auto& [id, name] : named) lists.workspace_ids.push_back(std::move(id));
   }
   return lists;
 }
@@ -500,12 +499,8 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
         commit_issue_patch(issue_id, std::move(patch), window, cx);
       }
     } else if (status && !(before_id && *before_id == issue_id)) {
-      std::vector<const records::IssueEntry*> column;
-      for (const auto& other : *issues_)
-        if (other.status == *status && other.id != issue_id) column.push_back(&other);
-      std::ranges::stable_sort(column, [](const records::IssueEntry* a, const records::IssueEntry* b) {
-        return std::strong_order(a->position, b->position) < 0;
-      });
+      auto column = order::issues::select_column_issues(*issues_, issue_id, *status);
+      order::issues::sort_column_by_position(column);
       const double position = place_in_column(column, before_id);
       issue->status = *status;
       issue->position = position;

@@ -133,6 +133,8 @@ class IssuesPage {
   // A group header's click: the section's open state as it reads now, turned over and saved.
   void toggle_group(const std::string& section_key, Cx& cx);
   GroupKeyLists group_key_lists() const;
+  // The workspaces' labels that can be put on an issue (groups left out), by name.
+  std::vector<const records::IssueLabel*> labels_by_name() const;
   const records::IssueLabel* find_label(const std::string& id) const;
 
   // ---- tasks ----

@@ -35,6 +35,7 @@
 #include "views/common/labels.hpp"
 #include "views/common/listing_table.hpp"
 #include "views/common/remote_image.hpp"
+#include "views/common/texts.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/dialogs.hpp"
 #include "views/record_dialogs.hpp"
@@ -102,17 +103,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
     return ui::text(std::move(text)).truncate().whitespace_nowrap().text_size(look.px(size)).text_color(color);
   };
   const auto list_row = [&](std::string id, bool indent) {
-    return ui::div()
-        .id(std::move(id))
-        .flex_row()
-        .items_center()
-        .gap(ui::rems(0.75f))
-        .h(look.px(36))
-        .text_size(look.px(13))
-        .pr(look.px(8))
-        .pl(look.px(indent ? 30 : 8))
-        .cursor_pointer()
-        .hover(ui::HoverStyle().bg(hsla(c.hover())));
+    return common::build_section_row(cx.app(), std::move(id), look.zoomed(8), indent);
   };
   auto fold = ui::div()
                   .id("runners-fold")

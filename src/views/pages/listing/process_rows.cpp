@@ -9,6 +9,7 @@
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/lists/word_lists.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
@@ -128,8 +129,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
   std::vector<std::pair<std::string, std::string>> out;
   out.emplace_back("Kind", std::string(process_kind_name(row)));
   out.emplace_back("State", row.status);
-  std::string ports;
-  for (const auto port : row.ports) ports += (ports.empty() ? "" : ", ") + std::string(host) + ":" + std::to_string(port);
+  const auto ports = core::join(strings::text_colon_numbers(row.ports, host), ", ");
   out.emplace_back("Ports", ports.empty() ? std::string(kDash) : ports);
   std::visit(core::Overloaded{
                  [&](const StopProcess& p) { out.emplace_back("PID", std::to_string(p.pid)); },

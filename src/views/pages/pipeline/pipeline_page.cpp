@@ -23,6 +23,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/forge/pulls_order.hpp"
+#include "views/model/lists/record_lists.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::pipeline {
@@ -186,7 +187,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
   const RequestWording wording = choose_request_wording(listing_->items);
   const std::optional<std::string> base =
       listing_->batches.empty() ? host_version_ : std::optional<std::string>(listing_->batches.front().version);
-  const std::string title = fmt::format("Integrate {} {}", ids.size(), ids.size() == 1 ? "issue" : "issues");
+  const std::string title = state::integrate_title(ids.size());
   auto request = dialogs::PromptRequest::create(
                      title, tasks::prompts::integrate(api_, *workspace_id_, ids))
                      .with_placeholder("0.1.2")

@@ -23,6 +23,7 @@
 #include "views/pages/settings/sections.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/model/lists/text_lists.hpp"
+#include "views/model/lists/word_lists.hpp"
 #include "views/model/lists/pane_keys.hpp"
 #include "views/common/page_header.hpp"
 
@@ -134,10 +135,8 @@ void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
   if (!discovery_) return;  // nothing to compare with before the host has answered
   const auto lines = read_root_lines(cx.app().read(roots_input_).text());
   if (lines == discovery_->config.roots) return;
-  json::Array roots;
-  for (const auto& l : lines) roots.push_back(json::Value(l));
   json::Object change;
-  change.insert("roots", json::Value(std::move(roots)));
+  change.insert("roots", json::Value(state::word_lists::string_values(lines)));
   save_discovery(json::Value(std::move(change)), window, cx);
 }
 

@@ -36,6 +36,13 @@ constexpr std::array<AlertSound, 5> kSoundOrder = {AlertSound::Chime, AlertSound
                                                    AlertSound::Knock, AlertSound::Custom};
 constexpr std::array<SoundEvent, 2> kEvents = {SoundEvent::Finished, SoundEvent::NeedsYou};
 
+common::SoundKind kind_of(SoundEvent e) {
+  return e == SoundEvent::NeedsYou ? common::SoundKind::NeedsYou : common::SoundKind::Finished;
+}
+SoundEvent event_of(common::SoundKind kind) {
+  return kind == common::SoundKind::NeedsYou ? SoundEvent::NeedsYou : SoundEvent::Finished;
+}
+
 struct WhenChoice {
   NotifyWhen value;
   std::string_view label;
@@ -119,7 +126,7 @@ std::optional<SoundEvent> SoundSettings::sound_menu_event() const {
 
 void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
   Sounds::set_alert_on(cx.app(), e, on);
-  event_errors_[index(e)].reset();
+  choice_.errors.erase(kind_of(e));
   cx.notify();
 }
 
@@ -159,18 +166,18 @@ void SoundSettings::on_sound_pick(SoundEvent e, AlertSound sound, ui::Window& wi
   if (sound == AlertSound::Custom && !setting_of(prefs, e).custom) {
     choose_custom_file(e, window, cx);
   } else {
-    event_errors_[index(e)].reset();
+    choice_.errors.erase(kind_of(e));
     Sounds::set_alert_sound(cx.app(), e, sound);
   }
   cx.notify();
 }
 
 void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx) {
-  if (choosing_) return;
+  if (choice_.choosing) return;
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
-  choosing_ = e;
-  event_errors_[index(e)].reset();
+  choice_.choosing = kind_of(e);
+  choice_.errors.erase(kind_of(e));
   cx.notify();
   ui::PathPromptOptions options;
   options.files = true;
@@ -181,8 +188,7 @@ void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx)
                                          std::optional<std::vector<std::filesystem::path>> picked) {
     (void)weak.update(app, [&](SoundSettings& s, Cx& scx) {
       if (!picked || picked->empty()) {
-        s.choosing_.reset();
-        scx.notify();
+        s.clear_choosing(scx);
         return;
       }
       struct Pick {
@@ -190,27 +196,37 @@ void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx)
       };
       s.file_check_ = common::start_sound_file_check(
           scx, Pick{picked->front().string()},
-          [e](SoundSettings& v, Pick pick, std::optional<std::string> refusal, Cx& vcx) {
-            v.apply_picked_file(e, pick.path, std::move(refusal), vcx);
+          [](SoundSettings& v, Pick pick, std::optional<std::string> refusal, Cx& vcx) {
+            v.apply_chosen_file(refusal ? core::Result<std::filesystem::path>(core::fail(std::move(*refusal)))
+                                        : core::Result<std::filesystem::path>(std::filesystem::path(pick.path)),
+                                vcx);
           });
     });
   });
 }
 
-void SoundSettings::apply_picked_file(SoundEvent e, const std::filesystem::path& path, std::optional<std::string> refusal,
-                                      Cx& cx) {
-  choosing_.reset();
-  if (refusal) {
-    event_errors_[index(e)] = std::move(refusal);
-    cx.notify();
-    return;
-  }
+std::optional<std::string> SoundSettings::event_error(SoundEvent e) const {
+  const auto it = choice_.errors.find(kind_of(e));
+  return it == choice_.errors.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+std::optional<SoundEvent> SoundSettings::choosing() const {
+  return choice_.choosing ? std::optional<SoundEvent>(event_of(*choice_.choosing)) : std::nullopt;
+}
+
+void SoundSettings::clear_choosing(Cx& cx) {
+  common::clear_choosing(choice_);
+  cx.notify();
+}
+
+void SoundSettings::apply_chosen_file(core::Result<std::filesystem::path> chosen, Cx& cx) {
+  const std::optional<common::SoundKind> kind = choice_.choosing;
   const auto& sounds = Sounds::ensure_global(cx.app());
-  if (auto kept = state::alerts::import_custom_file(sounds.custom_sound_dir, e == SoundEvent::NeedsYou, path); !kept) {
-    event_errors_[index(e)] = "The file could not be kept: " + kept.error().message();
-  } else {
-    event_errors_[index(e)].reset();
-    Sounds::set_custom_sound(cx.app(), std::move(*kept), e);
+  records::SoundPrefs prefs = sounds.prefs;
+  if (common::apply_chosen_file(choice_, prefs, std::move(chosen), sounds.custom_sound_dir) && kind) {
+    const SoundEvent e = event_of(*kind);
+    auto& setting = e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
+    if (setting.custom) Sounds::set_custom_sound(cx.app(), std::move(*setting.custom), e);
   }
   cx.notify();
 }
@@ -361,7 +377,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                     }));
   auto controls = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(select));
   if (setting.sound == AlertSound::Custom) {
-    const bool choosing_here = choosing_ == e;
+    const bool choosing_here = choosing() == e;
     auto choose = blocks::render_button(cx.app(), prefix + "-choose", std::nullopt,
                                         choosing_here ? "Choosing\u2026" : "Choose file\u2026",
                                         blocks::ButtonStyle::ControlBordered);
@@ -375,7 +391,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
       blocks::render_button(cx.app(), prefix + "-preview", "play", "Preview", blocks::ButtonStyle::ControlBordered)
           .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window&, Cx& scx) { s.preview_sound(e, scx); })));
   auto control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(controls));
-  if (const auto& error = event_errors_[index(e)]) control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
+  if (const auto error = event_error(e)) control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
   if (menu_here) control = std::move(control).child(menu::render_open_menu(cx.app(), sound_menu_));
   rows.push_back(ui::AnyElement(
       settings::render_setting_row(cx.app(), "Sound", std::move(sound_description), ui::AnyElement(std::move(control)), false)));

@@ -16,6 +16,7 @@
 #include "ui/ui.hpp"
 #include "views/common/drafts.hpp"
 #include "views/menu/popup.hpp"
+#include "views/common/sound_file.hpp"
 #include "views/notices/sounds.hpp"
 
 // The notifications section of the app settings: the cards and system notifications and which
@@ -41,10 +42,10 @@ class SoundSettings {
  public:
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
 
-  const std::optional<std::string>& event_error(SoundEvent e) const { return event_errors_[index(e)]; }
+  std::optional<std::string> event_error(SoundEvent e) const;
   // The refusal of the start (or end) time, each field's own.
   const std::optional<std::string>& time_error(bool start) const { return time_errors_[start ? 0 : 1]; }
-  std::optional<SoundEvent> choosing() const { return choosing_; }
+  std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
   const ui::View<ui::kit::InputState>& quiet_input(bool start) const { return start ? quiet_start_ : quiet_end_; }
@@ -55,10 +56,11 @@ class SoundSettings {
   // A menu item: a built-in sound, or the custom entry (which asks for a file when there is none).
   void on_sound_pick(SoundEvent e, records::AlertSound sound, ui::Window& window, ui::Context<SoundSettings>& cx);
   void choose_custom_file(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
+  // The file choice was cancelled.
+  void clear_choosing(ui::Context<SoundSettings>& cx);
   // The checked file (or why it was refused) back on the UI thread: copied into the sounds
-  // folder and made the event's sound.
-  void apply_picked_file(SoundEvent e, const std::filesystem::path& path, std::optional<std::string> refusal,
-                         ui::Context<SoundSettings>& cx);
+  // folder and made the sound of the event being chosen for.
+  void apply_chosen_file(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
   // A slider step (`final` false) shows the value; letting go stores it.
   void set_alert_volume(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
@@ -87,7 +89,8 @@ class SoundSettings {
                                                 const records::SoundPrefs& prefs, ui::Context<SoundSettings>& cx);
 
   std::vector<ui::Subscription> subscriptions_;
-  std::array<std::optional<std::string>, 2> event_errors_;
+  // Which event's file is being chosen, and each event's error.
+  common::SoundChoiceState choice_;
   std::array<std::optional<std::string>, 2> time_errors_;  // start, end
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
@@ -99,7 +102,6 @@ class SoundSettings {
   bool restoring_time_ = false;
   std::array<drafts::FieldDraft, 2> time_drafts_;  // what is typed in the two times until it is kept
   std::array<float, 2> volumes_{};
-  std::optional<SoundEvent> choosing_;
   ui::Task<> file_check_;
 };
 

@@ -2,6 +2,7 @@
 // in new tabs, closing, switching and reordering, and the strip above the page.
 
 #include <algorithm>
+#include <array>
 
 #include "core/text.hpp"
 #include "state/page_prefs.hpp"
@@ -11,6 +12,7 @@
 #include "views/app_tabs/tab_set.hpp"
 #include "views/common/offset_bounds.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -62,18 +64,21 @@ Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab, app::TabTitles
   } else {
     shown.title = tab.title.empty() ? state::default_page_title(tab.location.page) : tab.title;
   }
-  std::vector<std::string> parts;
-  if (found && !found->name.empty()) parts.push_back(found->name);
+  // The space, then the workspace; a part without a name is left out.
+  std::array<std::optional<std::string>, 2> parts;
+  if (found) parts[0] = found->name;
   if (tab.location.workspace == "general") {
-    parts.push_back("General");
+    parts[1] = "General";
   } else {
     for (const auto& w : sidebar.workspaces())
       if (w.id == tab.location.workspace) {
-        if (!w.name.empty()) parts.push_back(w.name);
+        parts[1] = w.name;
         break;
       }
   }
-  shown.subtitle = core::join(parts, " \u00b7 ");
+  std::vector<std::string> shown_parts;
+  for (const std::string_view part : order::workbench::collect_present_parts(parts)) shown_parts.emplace_back(part);
+  shown.subtitle = core::join(shown_parts, " \u00b7 ");
   return shown;
 }
 

@@ -75,14 +75,6 @@ std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
   return out;
 }
 
-std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
-                                                     bool decision_shown) {
-  std::vector<std::string_view> out;
-  for (const auto& r : reviews)
-    if (!decision_shown || r.verdict != records::ReviewVerdict::Commented) out.push_back(r.author);
-  return out;
-}
-
 std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull) {
   std::vector<std::string> out;
   if (pull.status == records::PullRequestStatus::Merged || pull.status == records::PullRequestStatus::Closed) return out;
@@ -100,14 +92,6 @@ std::vector<std::string> collect_pull_status_texts(const records::PullRequestSum
       case records::ReviewDecision::ReviewRequired: out.emplace_back("Review required"); break;
     }
   }
-  return out;
-}
-
-std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto* s : spaces)
-    if (s->kind != records::SpaceKind::Brain && s->git && s->git->is_root && !s->git->linked_worktree)
-      out.emplace_back(s->id, s->name);
   return out;
 }
 

@@ -48,15 +48,9 @@ std::vector<const records::DiscoveredRepository*> select_discovered_repositories
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
 
-// Reviewers after "Looked at ": every review's author, less the comment-only ones when a decision shows.
-std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
-                                                     bool decision_shown);
 // "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
 // neither for a merged or closed request.
 std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
-
-// The spaces that are their repository's root checkout, as (id, name).
-std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);
 
 // One thing the running section lists.
 struct RunningThing {

@@ -6,6 +6,7 @@
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/model/workbench/arrangement.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
 
 namespace views::sidebar {
 
@@ -15,12 +16,15 @@ TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
   sorted.reserve(tabs.size());
   for (const auto& t : tabs) sorted.push_back(&t);
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->number < b->number; });
+  std::vector<TabRowPair> all;
+  for (const auto* t : sorted)
+    if (!t->panes.empty()) all.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
   TabRowList out;
-  for (const auto* t : sorted) {
-    if (t->panes.empty()) continue;
-    out.ordered_ids.push_back(t->id);
-    if (filter && std::none_of(filter->begin(), filter->end(), [&](const auto& f) { return f.id == t->id; })) continue;
-    out.rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
+  out.ordered_ids = collect_row_tab_ids(all);
+  for (const auto& pair : all) {
+    if (filter && std::none_of(filter->begin(), filter->end(), [&](const auto& f) { return f.id == pair.tab->id; }))
+      continue;
+    out.rows.push_back(pair);
   }
   return out;
 }

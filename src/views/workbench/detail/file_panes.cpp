@@ -55,8 +55,10 @@ std::optional<std::string> next_file_writer_signature(const std::vector<records:
   while (position < conversations.size()) {
     const auto& c = conversations[position++];
     if (!file_view::touches_any_path(c, paths)) continue;
-    return fmt::format("{}:{}:{}:{}:{}", c.id, state::word_lists::activity_debug_word(c.activity),
-                       c.last_action.value_or(""), c.written_paths.size(), joined(c.writing, ","));
+    std::string line = c.id + ":";
+    state::word_lists::write_debug_word(c.activity, line);
+    line += fmt::format(":{}:{}:{}", c.last_action.value_or(""), c.written_paths.size(), joined(c.writing, ","));
+    return line;
   }
   return std::nullopt;
 }

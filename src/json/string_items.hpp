@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "json/value.hpp"
+
+namespace state::json_value {
+
+// The string items of a JSON array; items of other types are skipped.
+std::vector<std::string> collect_string_items(const json::Array& items);
+
+}  // namespace state::json_value
