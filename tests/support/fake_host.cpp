@@ -532,6 +532,7 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
     }
     if (res.never) {
       host_->keep.insert(shared_from_this());
+      host_->unanswered.push_back(weak_from_this());
       return;
     }
     if (res.raw) {
@@ -792,6 +793,17 @@ void FakeHost::drop_event_streams() {
     // Each dropped stream leaves the list once its wait ends, later on this loop.
     const auto droppers = impl_->event_droppers;
     for (const auto& f : droppers) f();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void FakeHost::drop_unanswered() {
+  std::promise<void> done;
+  asio::post(impl_->ioc, [&] {
+    // Dropping the hold closes the connection: the client's call ends with a failure at once.
+    for (const auto& held : std::exchange(impl_->unanswered, {}))
+      if (auto conn = held.lock()) impl_->keep.erase(conn);
     done.set_value();
   });
   done.get_future().wait();

@@ -121,6 +121,8 @@ class FakeHost {
   std::size_t event_listeners() const;
   // Closes every open "/api/events" connection, as a host that restarts does.
   void drop_event_streams();
+  // Closes every connection a "never" answer holds open, as a host that goes away does.
+  void drop_unanswered();
 
   // Every request as "METHOD target" in arrival order ("WS target" for websockets, and a
   // "relay " prefix for requests that came through the relay).

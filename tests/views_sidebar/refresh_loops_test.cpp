@@ -786,12 +786,13 @@ TEST(SidebarWorkspaceLoop, PassClockAsksForWorkspacesEveryFifthPassOrAfterAChang
 TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
   std::atomic<int> slow{0};
   std::atomic<bool> slow_on{false};
-  h.host.route("GET", "/api/conversations", [&](const Request&) {
+  // The pass's own call is the slow one: the conversations are asked beside it.
+  h.host.route("GET", "/api/spaces", [&](const Request& r) {
     if (slow_on) {
       ++slow;
       std::this_thread::sleep_for(300ms);
     }
-    return Response::json("[]");
+    return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));

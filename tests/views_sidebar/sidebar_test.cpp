@@ -841,7 +841,10 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
     auto [w, v] = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
     // No turn of the loop yet: the calls were made while the sidebar was built.
-    ASSERT_TRUE(test_support::wait_until([&] { return h.requests_to("GET /api/conversations") == 1; })) << c.name;
+    ASSERT_TRUE(test_support::wait_until([&] {
+      return h.requests_to("GET /api/conversations") == 1 && h.requests_to("GET /api/workspaces") == 1 &&
+             h.requests_to("GET /api/spaces?workspace=w1") == 1;
+    })) << c.name;
     EXPECT_EQ(h.requests_to("GET /api/workspaces"), 1u) << c.name;
     EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u) << c.name;
     EXPECT_FALSE(v.read(h.app()).has_listing()) << c.name;
@@ -862,6 +865,53 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
       EXPECT_TRUE(v.read(h.app()).find_space(c.space_found)) << c.name;
     }
     EXPECT_EQ(h.requests_to("GET /api/workspaces"), c.workspace_lists) << c.name;
+  }
+}
+
+// The conversations are asked beside the workspace's own calls: a host that lists them late or
+// never holds back neither the workspace nor its spaces, and a call that hangs is not sent again
+// beside itself; a late list is shown when it comes.
+TEST(SidebarStart, ASlowOrHungConversationListHoldsBackNeitherTheWorkspaceNorItsSpaces) {
+  struct Case {
+    const char* name;
+    const char* faults;
+    bool listed;  // the conversation comes in the end
+  };
+  const std::vector<Case> cases = {
+      {"never answered", "GET /api/conversations=never", false},
+      {"answered late", "GET /api/conversations=delay:2500", true},
+  };
+  std::string seed = kSeed;
+  seed.insert(seed.rfind('}'), R"(, "conversations": [{"id": "c1", "seat": "claude", "agentSessionId": "sess-1",
+      "spaceId": "d", "title": "Fix the login", "activity": "working", "terminalOpen": true, "lastActivityAt": 1,
+      "steps": []}])");
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    ASSERT_TRUE(h.host.seed(seed)) << c.name;
+    ASSERT_EQ(h.host.set_faults(c.faults), "") << c.name;
+    auto [w, v] = h.open<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); })) << c.name;
+    EXPECT_TRUE(v.read(h.app()).find_space("d")) << c.name;
+    EXPECT_EQ(v.read(h.app()).current_workspace(), "w1") << c.name;
+    EXPECT_TRUE(v.read(h.app()).conversations().empty()) << c.name;
+    // A refresh meanwhile lists the spaces again and asks for the conversations once more only
+    // after the call out has answered.
+    const auto listed = h.requests_to("GET /api/spaces?workspace=w1");
+    v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > listed; })) << c.name;
+    if (!c.listed) {
+      EXPECT_EQ(h.requests_to("GET /api/conversations"), 1u) << c.name;
+      EXPECT_TRUE(v.read(h.app()).conversations().empty()) << c.name;
+      // The hung call ends as the host lets it go (else the app would wait for it as it closes),
+      // and the call sent again then is answered.
+      ASSERT_EQ(h.host.set_faults(""), "") << c.name;
+      h.host.drop_unanswered();
+      EXPECT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; })) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; })) << c.name;
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations") == 2; })) << c.name;
   }
 }
 

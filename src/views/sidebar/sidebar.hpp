@@ -251,6 +251,12 @@ class Sidebar {
   void release_first_calls() { first_calls_.reset(); }
   // The workspace loop's answer (workspace_loop.hpp).
   void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
+  // Asks the host for the conversations beside the workspace passes; while a call runs, one more
+  // follows it instead of a second beside it.
+  void ask_conversations(ui::Context<Sidebar>& cx);
+  // The conversations' call answered: whether one more was asked meanwhile (else none runs now).
+  bool end_conversations_call();
+  void apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed, ui::Context<Sidebar>& cx);
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
   // listing fetched after the request comes without it).
   void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
@@ -1023,6 +1029,10 @@ class Sidebar {
   // The first pass's calls, sent as the sidebar is built, until the loop or the first frame takes
   // them.
   std::shared_ptr<sidebar::FirstCalls> first_calls_;
+  // The conversations' call: whether one runs, and whether one more was asked while it ran.
+  ui::Task<> conversations_call_;
+  bool conversations_asked_ = false;
+  bool conversations_again_ = false;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;

@@ -109,7 +109,6 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       if (id != out.resolved) others.push_back(id);
     out.tab_listings = Sidebar::fetch_spaces_by_workspace(input.api, others);
   }
-  out.conversations = api::client::list_conversations(input.api);
   return out;
 }
 
@@ -186,7 +185,7 @@ std::string draft_closed_text(std::string_view path) {
 // (`Sidebar::take_first_listing`).
 struct FirstCalls {
   WorkspaceFetchInput input;
-  tasks::Job<WorkspaceFetchResult> job;
+  ui::BackgroundTask<WorkspaceFetchResult> pass_job;
   // The first frame took and applied the answer: the loop's first pass asks nothing.
   bool taken = false;
   // A refresh was asked after the calls went: their answer may be older than what is wanted.
@@ -213,10 +212,30 @@ bool same_calls(const WorkspaceFetchInput& a, const WorkspaceFetchInput& b) {
 
 }  // namespace
 
+namespace {
+
+// How long a pass waits for its calls before the loop goes on without them.
+constexpr std::chrono::seconds kPassDeadline{10};
+
+// The answer of a job shared with later passes. The wait is a local of this task: a race that
+// drops it forgets the task's place in the job, which goes on unobserved.
+template <typename R>
+ui::Task<R> answer_of(std::shared_ptr<ui::BackgroundTask<R>> job) {
+  auto awaiter = job->operator co_await();
+  co_return co_await awaiter;
+}
+
+}  // namespace
+
 ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals,
                                       std::shared_ptr<FirstCalls> first) {
   using namespace std::chrono_literals;
   WorkspacePassClock clock;
+  // The calls of a pass that outlived its deadline, its number, and their answer once it came
+  // while the loop waited.
+  std::shared_ptr<ui::BackgroundTask<WorkspaceFetchResult>> held_calls;
+  std::uint64_t held_pass = 0;
+  std::optional<WorkspaceFetchResult> held_answer;
   for (;;) {
     std::vector<IconImageJob> icon_jobs;
     Client icon_api;
@@ -249,20 +268,39 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
       // since they went (a space made meanwhile, a workspace switched to); otherwise they are
       // dropped unread and the pass asks anew.
       const bool early = first && check && !signals.is_ready() && same_calls(first->input, input);
+      // The early calls' conversations went with them; any other pass asks for them again beside
+      // its own calls (unless the last ask still hangs).
+      if (!early && !task.update([](Sidebar& s, ui::Context<Sidebar>& cx) { s.ask_conversations(cx); })) co_return;
       const std::uint64_t pass = input.pass;
-      auto job = early ? std::move(first->job) : task.background([input = std::move(input), check]() mutable {
-        return fetch_workspace_state(std::move(input), check);
-      });
+      // A pass whose calls outlived their deadline is still waited for by the next one, which asks
+      // nothing anew until they answer: a host that hangs gets no pile of the same calls.
+      if (!held_calls) {
+        held_calls = early ? std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(std::move(first->pass_job))
+                           : std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(ui::background(
+                                 [input = std::move(input), check]() mutable {
+                                   return fetch_workspace_state(std::move(input), check);
+                                 }));
+        held_pass = pass;
+      }
       first.reset();
-      WorkspaceFetchResult result = co_await job;
-      result.pass = pass;
-      const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-        s.apply_workspace_state(std::move(result), cx);
-        (void)s.refresh_status_snapshot();
-        icon_jobs = s.take_icon_jobs();
-        icon_api = s.connection();
-      });
-      if (!applied) co_return;
+      std::optional<WorkspaceFetchResult> answered = std::exchange(held_answer, std::nullopt);
+      if (!answered) {
+        auto answer = answer_of(held_calls);
+        auto deadline = ui::as_task(task.app().background_timer(kPassDeadline));
+        auto came = co_await ui::race(std::move(answer), std::move(deadline));
+        if (came.index() == 0) answered.emplace(std::get<0>(std::move(came)));
+      }
+      if (answered) {
+        held_calls.reset();
+        answered->pass = held_pass;
+        const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+          s.apply_workspace_state(std::move(*answered), cx);
+          (void)s.refresh_status_snapshot();
+          icon_jobs = s.take_icon_jobs();
+          icon_api = s.connection();
+        });
+        if (!applied) co_return;
+      }
     }
     // The pictures not cached yet, one after the other; a failed one comes back next pass.
     for (auto& icon : icon_jobs) {
@@ -277,16 +315,94 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
 
     auto timer = ui::as_task(task.app().background_timer(60s));
     auto signal = ui::as_task(ui::recv(signals));
-    auto woke = co_await ui::race(std::move(timer), std::move(signal));
+    bool signalled = false;
+    if (held_calls) {
+      // Calls past their deadline may still answer: their answer starts the next pass.
+      auto answer = answer_of(held_calls);
+      auto woke = co_await ui::race(std::move(answer), ui::race(std::move(timer), std::move(signal)));
+      if (woke.index() == 0)
+        held_answer.emplace(std::get<0>(std::move(woke)));
+      else
+        signalled = std::get<1>(woke).index() == 1;
+    } else {
+      auto woke = co_await ui::race(std::move(timer), std::move(signal));
+      signalled = woke.index() == 1;
+    }
     while (signals.try_recv()) {
     }
-    clock.after_wait(woke.index() == 1, state::changes::counter(state::changes::Topic::workspaces));
+    clock.after_wait(signalled, state::changes::counter(state::changes::Topic::workspaces));
   }
 }
+
+namespace {
+
+using ConversationsAnswer = core::Result<std::vector<records::ConversationSummary>>;
+
+// The conversations' call, beside the workspace passes: a host that lists them late or never
+// holds back neither the workspace nor its spaces. One call at a time; an ask while it runs is
+// answered by one more call once it is in.
+ui::Task<> run_conversations_call(tasks::ViewTask<Sidebar> task, std::shared_ptr<ui::BackgroundTask<ConversationsAnswer>> job) {
+  for (;;) {
+    auto answer = answer_of(job);
+    ConversationsAnswer listed = co_await answer;
+    bool again = false;
+    Client api;
+    const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.apply_conversations(std::move(listed), cx);
+      again = s.end_conversations_call();
+      api = s.connection();
+    });
+    if (!applied || !again) co_return;
+    job = std::make_shared<ui::BackgroundTask<ConversationsAnswer>>(
+        ui::background([api] { return api::client::list_conversations(api); }));
+  }
+}
+
+}  // namespace
 
 }  // namespace views::sidebar
 
 namespace views {
+
+void Sidebar::ask_conversations(ui::Context<Sidebar>& cx) {
+  if (conversations_asked_) {
+    conversations_again_ = true;
+    return;
+  }
+  conversations_asked_ = true;
+  // Sent now, not when the task first runs: the sidebar's first calls all go as it is built.
+  auto job = std::make_shared<ui::BackgroundTask<core::Result<std::vector<records::ConversationSummary>>>>(
+      ui::background([api = connection()] { return api::client::list_conversations(api); }));
+  conversations_call_ = tasks::spawn_view_task(cx, [job = std::move(job)](tasks::ViewTask<Sidebar> task) mutable {
+    return sidebar::run_conversations_call(std::move(task), std::move(job));
+  });
+}
+
+bool Sidebar::end_conversations_call() {
+  if (std::exchange(conversations_again_, false)) return true;
+  conversations_asked_ = false;
+  return false;
+}
+
+void Sidebar::apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed,
+                                  ui::Context<Sidebar>& cx) {
+  // A failed list keeps the last one: the passes' own errors say when the host is away.
+  if (!listed) return;
+  auto old_conversations = std::exchange(
+      conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed)));
+  // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
+  // the table, so it follows every list the sidebar takes in.
+  blocks::replace_conversation_table(cx.app(), conversations_);
+  sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
+  std::vector<records::SpaceListing*> listings;
+  if (listing_) listings.push_back(&*listing_);
+  for (auto& [id, l] : workspace_listings_) listings.push_back(&l);
+  const bool refolded = sidebar::fold_done_counts(listings, *conversations_);
+  // What was made from the listings shows the old counts.
+  if (refolded) ++listings_replaced_;
+  (void)refresh_status_snapshot();
+  if (refolded || *old_conversations != *conversations_) cx.notify();
+}
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto [tx, rx] = core::channel<std::monostate>();
@@ -296,7 +412,8 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
   auto job = ui::background([input]() mutable { return sidebar::fetch_workspace_state(std::move(input), true); });
   first_calls_ = std::make_shared<sidebar::FirstCalls>(
-      sidebar::FirstCalls{std::move(input), tasks::Job<sidebar::WorkspaceFetchResult>(std::move(job))});
+      sidebar::FirstCalls{std::move(input), std::move(job)});
+  ask_conversations(cx);
   refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
   });
@@ -308,7 +425,7 @@ void Sidebar::refresh(ui::Context<Sidebar>&) {
 }
 
 bool sidebar::wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit) {
-  return !calls.taken && !calls.refresh_asked && calls.job.wait_for(limit);
+  return !calls.taken && !calls.refresh_asked && calls.pass_job.wait_for(limit);
 }
 
 void Sidebar::take_first_listing(ui::Context<Sidebar>& cx) {
@@ -316,8 +433,8 @@ void Sidebar::take_first_listing(ui::Context<Sidebar>& cx) {
   if (!first || first->taken || first->refresh_asked) return;
   // Only for the calls the loop's first pass would ask now.
   if (!sidebar::same_calls(first->input, sidebar::unnumbered_fetch_input(*this))) return;
-  if (!first->job.wait_for(std::chrono::milliseconds(0))) return;
-  sidebar::WorkspaceFetchResult result = first->job.take();
+  if (!first->pass_job.wait_for(std::chrono::milliseconds(0))) return;
+  sidebar::WorkspaceFetchResult result = first->pass_job.take();
   result.pass = begin_workspace_pass();
   first->taken = true;
   apply_workspace_state(std::move(result), cx);
@@ -337,7 +454,6 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   const auto before = std::tuple{workspaces_, workspace_, error_};
   std::optional<std::optional<records::SpaceListing>> old_listing;
   std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
-  std::shared_ptr<const std::vector<records::ConversationSummary>> old_conversations;
   const SidebarScopeKey scope_before = read_scope_key();
   // What was made from the listings is made again from those in place when next asked: once as
   // this pass starts replacing them, and once when the last of them is in place.
@@ -386,13 +502,6 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   });
   if (!switched || all_workspaces_) old_tab_listings = std::exchange(tab_workspace_listings_, std::move(result.tab_listings));
   ++listings_replaced_;
-  // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
-  // the table, so it follows every list the sidebar takes in, before the sidebar keeps it.
-  if (result.conversations) {
-    old_conversations = std::exchange(
-        conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*result.conversations)));
-    blocks::replace_conversation_table(cx.app(), conversations_);
-  }
   // Each pass renews what the sidebar knows of the agents waiting for the user.
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
 
@@ -420,8 +529,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded ||
                        (old_listing && *old_listing != listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
-                       (old_tab_listings && *old_tab_listings != tab_workspace_listings_) ||
-                       (old_conversations && *old_conversations != *conversations_);
+                       (old_tab_listings && *old_tab_listings != tab_workspace_listings_);
   if (changed) cx.notify();
   // The answer read, and the lists it replaced, leave their room free in the heap as they go.
   cx.app().trim_heap_when_quiet();

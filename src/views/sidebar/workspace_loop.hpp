@@ -20,7 +20,9 @@
 // The sidebar's central loop: the workspaces, which one is current, its spaces (every listed
 // workspace's in all-workspaces mode) and the host's conversations. One pass at a time; a pass
 // runs at once on a refresh signal (a burst of signals makes one more pass) or 60 s after the
-// last. The workspace list is asked every fifth pass, and on the first pass after a signal that
+// last. The conversations are asked beside each pass's calls, on their own, and shown when they
+// come; a pass waits for its own calls 10 s at most, and the next pass waits for those calls
+// still out instead of asking them again. The workspace list is asked every fifth pass, and on the first pass after a signal that
 // followed a change of the "workspaces" counter.
 namespace views::sidebar {
 
@@ -51,11 +53,10 @@ struct WorkspaceFetchResult {
   std::optional<std::vector<WorkspaceListing>> per_workspace;
   // The listings of the app tabs' workspaces that answered.
   std::vector<WorkspaceListing> tab_listings;
-  core::Result<std::vector<records::ConversationSummary>> conversations = core::fail("not asked");
 };
 
 // The calls of one pass, one after another: the workspace list (when asked), the current
-// workspace's spaces, every workspace's spaces in all-workspaces mode, the conversations.
+// workspace's spaces, every workspace's spaces in all-workspaces mode.
 WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces);
 
 struct FirstCalls;
