@@ -37,6 +37,38 @@ TEST(ColumnFit, TheSideColumnsGiveWayToThePageCard) {
   }
 }
 
+// What a tab needs across: its panes side by side at most, a split downwards counting the wider
+// of its two parts.
+TEST(ColumnFit, PanesAcrossCountsThePanesSideBySide) {
+  using records::PaneLayout;
+  const auto pane = [](const char* id) { return PaneLayout(PaneLayout::Pane{id}); };
+  const auto split = [](records::SplitDirection direction, PaneLayout first, PaneLayout second) {
+    PaneLayout::Split s;
+    s.direction = direction;
+    s.first = std::move(first);
+    s.second = std::move(second);
+    return PaneLayout(std::move(s));
+  };
+  using D = records::SplitDirection;
+  struct Case {
+    const char* name;
+    PaneLayout layout;
+    std::size_t across;
+  };
+  const Case cases[] = {
+      {"one pane", pane("a"), 1},
+      {"two side by side", split(D::Right, pane("a"), pane("b")), 2},
+      {"two one above the other", split(D::Down, pane("a"), pane("b")), 1},
+      {"a column of two beside two side by side",
+       split(D::Right, split(D::Right, pane("a"), pane("b")), split(D::Down, pane("c"), pane("d"))), 3},
+      {"the wider half of a split downwards", split(D::Down, pane("a"), split(D::Right, pane("b"), pane("c"))), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(views::app::panes_across(c.layout), c.across);
+  }
+}
+
 }  // namespace
 
 }  // namespace column_fit_test

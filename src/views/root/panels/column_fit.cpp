@@ -26,4 +26,11 @@ ColumnFit fit_side_columns(float window_width, float card_least, float column_le
   return {sidebar, context};
 }
 
+std::size_t panes_across(const records::PaneLayout& layout) {
+  const auto* split = std::get_if<records::PaneLayout::Split>(&layout);
+  if (!split) return 1;
+  const std::size_t first = panes_across(*split->first), second = panes_across(*split->second);
+  return split->direction == records::SplitDirection::Right ? first + second : std::max(first, second);
+}
+
 }  // namespace views::app

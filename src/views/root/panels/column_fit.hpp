@@ -6,7 +6,10 @@
 // then by not being drawn; the widths asked for stay as they are, so a wider window brings the
 // columns back as they were.
 
+#include <cstddef>
 #include <optional>
+
+#include "records/tabs.hpp"
 
 namespace views::app {
 
@@ -20,5 +23,9 @@ struct ColumnFit {
 // column not asked for is none and stays none.
 ColumnFit fit_side_columns(float window_width, float card_least, float column_least, std::optional<float> sidebar,
                            std::optional<float> context, bool context_first);
+
+// How many panes of the layout stand side by side at most: what a tab needs across so that each
+// of them keeps a usable width.
+std::size_t panes_across(const records::PaneLayout& layout);
 
 }  // namespace views::app

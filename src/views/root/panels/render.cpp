@@ -34,6 +34,8 @@ constexpr float kMinPanel = 264, kMaxPanel = 560, kCollapseBelow = 200;
 // The least the page card keeps between the side columns, and the least a workbench keeps for its
 // panes beside its agent details (pixels at 100 % zoom): below these the columns give way.
 constexpr float kCardLeast = 400, kPanesLeast = 360;
+// The least width of one pane of a tab, as a divider drag keeps it.
+constexpr float kPaneLeast = 160;
 
 }  // namespace
 
@@ -155,7 +157,14 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const float z = theme::ui_zoom_factor(cx.app());
   // A narrow window keeps the page readable: the side columns give way to it.
   const float window_width = window.viewport_size().width, half_rem = window.rem_size() / 2;
-  const auto fit = fit_side_columns(window_width, kCardLeast * z + 2 * half_rem, kMinPanel * z,
+  // A workbench tab of panes side by side needs room for each of them before the side columns.
+  float panes_least = kPanesLeast;
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+    const auto& w = wb->read(cx.app());
+    for (const auto& tab : w.tabs())
+      if (w.active_tab() == tab.id) panes_least = std::max(panes_least, kPaneLeast * static_cast<float>(panes_across(tab.layout)));
+  }
+  const auto fit = fit_side_columns(window_width, std::max(kCardLeast, panes_least) * z + 2 * half_rem, kMinPanel * z,
                                     sidebar_collapsed_ ? std::nullopt : std::optional(sidebar_width_ * z),
                                     context_has_content && context_open_ ? std::optional(context_width_ * z) : std::nullopt,
                                     context_first_);
@@ -164,7 +173,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   sidebar_drawn_ = sidebar_shown;
   context_drawn_ = context_shown;
   const float card_width = window_width - fit.sidebar.value_or(half_rem) - fit.context.value_or(half_rem);
-  const bool details_shown = hand_details_panel(panels, (card_width - kPanesLeast * z) / z, cx);
+  const bool details_shown = hand_details_panel(panels, (card_width - panes_least * z) / z, cx);
   context::set_panels_open(panels, context_shown, details_shown, cx.app());
   blocks::context_toggle_visible(cx.app()) = context_toggle_visible;
   window_active_ = window.is_active();
