@@ -3,6 +3,8 @@
 // question and a host that refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,6 +175,14 @@ class AgentsKanbanTest : public ::testing::Test {
   void release(ui::Point at) {
     window->mouse_up(at);
     window->draw();
+  }
+  // Whether the board shows the card in the column, in either of its lists.
+  bool in_column(ab::ColumnKind column, const std::string& key) {
+    const auto& col = kanban().columns().at(static_cast<std::size_t>(column));
+    const auto has = [&](const auto& cards) {
+      return std::any_of(cards.begin(), cards.end(), [&](const auto& card) { return card.key == key; });
+    };
+    return has(col.cards) || has(col.idle_cards);
   }
   std::vector<std::string> notices() {
     std::vector<std::string> out;
@@ -418,6 +428,9 @@ TEST_F(AgentsKanbanTest, DraggingAnIssueShowsWhereItLandsAndSendsTheMove) {
   EXPECT_TRUE(window->window().has_active_drag());
   (void)window->save_png(VASDEL_BINARY_DIR "/views-board-drag.png");
   release(settled);
+  // The card is in the column it was dropped on at once, before the host has answered.
+  EXPECT_TRUE(in_column(ab::ColumnKind::Todo, "issue:i3"));
+  EXPECT_FALSE(in_column(ab::ColumnKind::Backlog, "issue:i3"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i3/move") == 1; }));
   EXPECT_EQ(h.requests_to("PATCH /api/issues/i3"), 0u) << "a status change is no reorder";
   EXPECT_FALSE(kanban().drop_target());
@@ -521,10 +534,13 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
     h.host.route("POST", "/api/issues/{id}/move", [r = c.answer](auto&) { return r; });
     drag_to_end("kanban-card-issue:i2", "kanban-column-backlog-all");
     release(settle_at_end("kanban-column-backlog-all"));
+    EXPECT_TRUE(in_column(ab::ColumnKind::Backlog, "issue:i2")) << "moved at once";
     ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
     if (!c.notice.empty()) EXPECT_EQ(notices().front(), c.notice);
     else EXPECT_TRUE(notices().front().starts_with("Issue move not saved: ")) << notices().front();
-    // The board keeps what its owner pushed until the next push.
+    // Refused, the card is back where its owner's list had it.
+    EXPECT_TRUE(in_column(ab::ColumnKind::Todo, "issue:i2"));
+    EXPECT_FALSE(in_column(ab::ColumnKind::Backlog, "issue:i2"));
     EXPECT_EQ(kanban().columns()[1].cards.size(), 2u);
 
     const auto before = kanban().rebuilds();

@@ -275,10 +275,55 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
                               std::optional<records::IssuePriority> priority, Cx& cx) {
   tasks::board::IssueMove move;
   move.issue_id = issue.id;
-  move.before_id = std::move(before_id);
+  move.before_id = before_id;
   move.move_status = status;
   move.set_priority = priority;
-  tasks::board::move_issue(cx, host_, std::move(move));
+  // The card goes where it was dropped at once; the host's answer then places it as the host has
+  // it, and a refusal puts it back where it was.
+  std::optional<std::pair<records::IssueEntry, std::size_t>> was;
+  if (issues_) {
+    auto& list = *issues_;
+    const auto same = [&](const records::IssueEntry& e) { return e.id == issue.id; };
+    if (auto it = std::find_if(list.begin(), list.end(), same); it != list.end()) {
+      was.emplace(*it, static_cast<std::size_t>(it - list.begin()));
+      records::IssueEntry moved = std::move(*it);
+      list.erase(it);
+      if (status) moved.status = *status;
+      if (priority) moved.priority = *priority;
+      auto at = list.end();
+      if (before_id)
+        at = std::find_if(list.begin(), list.end(), [&](const records::IssueEntry& e) { return e.id == *before_id; });
+      list.insert(at, std::move(moved));
+      rebuild_rows(cx);
+    }
+  }
+  tasks::start_view_task(
+      cx, tasks::window_of(cx), [api = host_, move = std::move(move)] { return tasks::board::send_issue_move(api, move); },
+      [was = std::move(was)](AgentsKanban& board, core::Result<records::IssueEntry> answer, ui::Window& window, Cx& bcx) {
+        if (answer)
+          board.place_moved_issue(*answer, std::nullopt, bcx);
+        else if (was)
+          board.place_moved_issue(was->first, was->second, bcx);
+        tasks::board::apply_issue_move(std::move(answer), window, bcx);
+      })
+      .detach();
+}
+
+void AgentsKanban::place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index, Cx& cx) {
+  if (!issues_) return;
+  auto& list = *issues_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const records::IssueEntry& e) { return e.id == issue.id; });
+  // A list pushed meanwhile without the issue is newer than the move.
+  if (it == list.end()) return;
+  if (index) {
+    list.erase(it);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*index, list.size())), issue);
+  } else if (*it == issue) {
+    return;
+  } else {
+    *it = issue;
+  }
+  rebuild_rows(cx);
 }
 
 void AgentsKanban::toggle_lanes(Cx& cx) {

@@ -124,11 +124,15 @@ class AgentsKanban {
   void drag_over_column(const std::string& card_id, ab::ColumnKind column, LaneKey lane,
                         std::optional<std::size_t> position, ui::Context<AgentsKanban>& cx);
   void drop_card(const std::string& card_id, ab::ColumnKind column, ui::Window& window, ui::Context<AgentsKanban>& cx);
-  // Sends the move; a failure shows "Issue move not saved" and the board waits for its owner's
-  // next push either way.
+  // Moves the card at once and sends the move; the host's answer replaces the issue, and a
+  // refusal shows "Issue move not saved" and puts the card back.
   void move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
                   std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
                   ui::Context<AgentsKanban>& cx);
+  // The issue as the host answered a move (in its place in the list), or as it was before the
+  // move with its old place (`index`) when the host refused it.
+  void place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index,
+                         ui::Context<AgentsKanban>& cx);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
   void toggle_idle_open(ui::Context<AgentsKanban>& cx);
 
