@@ -134,7 +134,11 @@ std::optional<std::string> card_body_text(const CardAgent& agent, const std::opt
     std::string text = q->questions.empty() ? "It asks you something." : q->questions.front().question;
     if (!blank(text)) return text;
   }
-  if (const auto* c = as_conversation(agent); c && c->summary && !blank(*c->summary)) return *c->summary;
+  const auto* c = as_conversation(agent);
+  // A terminal agent's request is not looked up in a chat: what the host says it asks is the
+  // body, before what the agent did.
+  if (c && !request && c->pending_request && !blank(c->pending_request->summary)) return c->pending_request->summary;
+  if (c && c->summary && !blank(*c->summary)) return *c->summary;
   return std::nullopt;
 }
 
