@@ -187,15 +187,30 @@ std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::Colo
 ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::uint32_t default_color, float scroll_x,
                          bool wrap) {
   const auto& c = look.c();
-  auto code = ui::styled_text(*line.text, highlight_runs(line.spans, line.text->size()))
-                  .text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
-  if (wrap) {
-    auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pl(look.px(10)).pr(ui::rems(0.5f)).child(
-        ui::AnyElement(std::move(code).whitespace_normal()));
-    if (line.no_newline)
-      cell = std::move(cell).child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(ui::text("⏎̸ no newline"))));
-    return ui::AnyElement(std::move(cell));
+  std::string shown = *line.text;
+  auto runs = highlight_runs(line.spans, shown.size());
+  if (line.no_newline) {
+    // The marker is the line's own text, in the faint colour: it stays right after the code
+    // however the line is laid out or wrapped.
+    constexpr std::string_view kMarker = "  ⏎̸ no newline";
+    if (runs.empty() && !shown.empty()) {
+      ui::TextRun whole;
+      whole.len = shown.size();
+      whole.font.family = kMono;
+      whole.color = theme::to_ui(theme::rgb_to_hsla(default_color));
+      runs.push_back(whole);
+    }
+    ui::TextRun marker;
+    marker.len = kMarker.size();
+    marker.color = hsla(c.fg_faint());
+    runs.push_back(marker);
+    shown += kMarker;
   }
+  auto code = ui::styled_text(std::move(shown), std::move(runs))
+                  .text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
+  if (wrap)
+    return ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pl(look.px(10)).pr(ui::rems(0.5f)).child(
+        ui::AnyElement(std::move(code).whitespace_normal())));
   auto inner = ui::div()
                    .absolute()
                    .top(ui::px(0))
@@ -205,9 +220,6 @@ ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::ui
                    .items_center()
                    .whitespace_nowrap()
                    .child(ui::AnyElement(std::move(code)));
-  if (line.no_newline)
-    inner = std::move(inner).child(
-        ui::AnyElement(ui::div().ml(ui::rems(0.5f)).text_color(hsla(c.fg_faint())).child(ui::text("⏎̸ no newline"))));
   return ui::AnyElement(ui::div().relative().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().overflow_hidden().child(
       ui::AnyElement(std::move(inner))));
 }
