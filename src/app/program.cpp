@@ -75,6 +75,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
+  tray::set_window_icon();
   app.set_asset_source(assets::asset_source());
   theme::load_at_start(app);
   state::keymap::load_key_overrides(views::app::key_overrides(app), state::keymap::key_overrides_path());

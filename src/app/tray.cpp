@@ -1,6 +1,7 @@
 #include "app/tray.hpp"
 
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -107,11 +108,12 @@ void on_icon_event(IconEvent event, const core::Sender<InstanceMessage>& tx) {
   if (event == IconEvent::LeftClick) (void)tx.send(InstanceMessage::show());
 }
 
-core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return core::fail("the system has no tray");
-  constexpr int kSide = 32;
-  const auto argb = app_icon::render_logo_pixels(kSide);
-  if (argb.size() != kSide * kSide * 4) return core::fail("the icon is not 32 x 32 pixels");
+namespace {
+
+// The logo drawn at `side` x `side` pixels, or a null image when it could not be drawn.
+QImage logo_image(int side) {
+  const auto argb = app_icon::render_logo_pixels(side);
+  if (argb.size() != static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4) return {};
   // Each pixel comes as alpha, red, green, blue: rotate it to red, green, blue, alpha.
   std::vector<unsigned char> rgba(argb.size());
   for (std::size_t i = 0; i < argb.size(); i += 4) {
@@ -120,8 +122,25 @@ core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx)
     rgba[i + 2] = argb[i + 3];
     rgba[i + 3] = argb[i];
   }
-  QImage image(rgba.data(), kSide, kSide, kSide * 4, QImage::Format_RGBA8888);
-  const QIcon icon(QPixmap::fromImage(image.copy()));
+  return QImage(rgba.data(), side, side, side * 4, QImage::Format_RGBA8888).copy();
+}
+
+}  // namespace
+
+void set_window_icon() {
+  // The installed icon theme's picture when there is one; else the mark drawn at the sizes window
+  // managers and task switchers ask for. Set on the application, every window carries it.
+  QIcon drawn;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256})
+    if (const QImage image = logo_image(side); !image.isNull()) drawn.addPixmap(QPixmap::fromImage(image));
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dev.vasdel.Vasdel"), drawn));
+}
+
+core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return core::fail("the system has no tray");
+  const QImage image = logo_image(32);
+  if (image.isNull()) return core::fail("the icon is not 32 x 32 pixels");
+  const QIcon icon(QPixmap::fromImage(image));
   return std::unique_ptr<TrayIcon>(new QtTrayIcon(icon, std::move(tx)));
 }
 

@@ -36,6 +36,9 @@ struct MenuItem {
 };
 inline constexpr MenuItem kMenu[] = {{"show", "Open vasdel"}, {{}, {}}, {"quit", "Quit"}};
 
+// Gives the program's windows their icon (the desktop's task bar and window switcher show it).
+void set_window_icon();
+
 // What the system reports of the icon itself.
 enum class IconEvent : std::uint8_t { LeftClick, DoubleClick, RightClick, MiddleClick, Other };
 
