@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "api/client.hpp"
+#include "core/clock.hpp"
 #include "core/fs.hpp"
 #include "state/session.hpp"
 #include "json/json.hpp"
@@ -107,6 +108,14 @@ struct Notices : ::testing::Test {
   }
 
   const NoticeStack& stack() { return root.read(h.app()).notices().read(h.app()); }
+  // Every card has come to rest where the pile puts it.
+  bool cards_at_rest() {
+    const auto now = core::now();
+    return std::none_of(stack().entries().begin(), stack().entries().end(), [&](const auto& e) {
+      return e.offset_y.moving(now) || e.scale.moving(now) || e.height.moving(now) || e.opacity.moving(now) ||
+             e.content_opacity.moving(now);
+    });
+  }
   void post(const std::string& path, std::string body) {
     auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
     ASSERT_TRUE(r) << r.error().message();
@@ -492,8 +501,10 @@ TEST_F(Notices, AClickOnACardReachesNothingBeneathIt) {
   ASSERT_TRUE(card_shows("Needs you"));
   // A window as low as the card lies over the row.
   window.resize({1200, window.bounds(row_id)->bottom() + 60});
-  h.t.run_for(std::chrono::milliseconds(600));  // risen into place
-  window.draw();
+  ASSERT_TRUE(h.run_until([&] {  // risen into place
+    window.draw();
+    return cards_at_rest();
+  }));
   const auto card = window.bounds("notice-card").value();
   const auto under = window.bounds(row_id).value();
   const ui::Point at{std::max(card.left(), under.left()) + 20, under.center().y};

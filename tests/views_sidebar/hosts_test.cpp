@@ -230,7 +230,8 @@ TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {
   click_text("Add host\u2026", [&] { return w().find("prompt-input").has_value(); });
   // The menu read the profile as it opened.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") == 1; }));
-  h.t.run_for(std::chrono::milliseconds(100));
+  // That read asks the hub's list once: this hub does not list this computer's server, so the
+  // read stops there, handing it no hosts and reading no list after them.
   const auto listed = h.requests_to("GET /api/hosts");
   w().type("http://10.0.0.9:4780 ABCDE-FGHJK");
   ASSERT_TRUE(w().click("prompt-submit"));
