@@ -34,6 +34,38 @@ TEST(PaneGeometry, SplitsShareTheirRectangleByRatioAndComeAfterTheirChildren) {
   EXPECT_EQ(g.splits[1].split_id, "s1");
 }
 
+// Over a grid of known size every pane keeps its least size where the grid has room: the panes
+// of a layout split three times from its first pane (ratios 1/8, 1/8, 1/4, 1/2) share 700 px.
+TEST(PaneGeometry, OverAGridEachPaneKeepsItsLeastSizeWhereThereIsRoom) {
+  const auto nested = layout(R"({"kind":"split","id":"s1","direction":"right","ratio":0.5,
+    "first":{"kind":"split","id":"s2","direction":"right","ratio":0.5,
+             "first":{"kind":"split","id":"s3","direction":"right","ratio":0.5,
+                      "first":{"kind":"pane","paneId":"a"},"second":{"kind":"pane","paneId":"b"}},
+             "second":{"kind":"pane","paneId":"c"}},
+    "second":{"kind":"pane","paneId":"d"}})");
+  struct Case {
+    const char* name;
+    float width, height;
+    std::vector<float> widths;  // each pane's, in pixels, in layout order
+  };
+  const Case cases[] = {
+      {"room for every ratio: as the host has them", 2000, 600, {250, 250, 500, 1000}},
+      {"a narrow grid: the wide panes give way", 700, 600, {160, 160, 160, 220}},
+      {"too narrow for all: shared by count", 400, 600, {100, 100, 100, 100}},
+      {"not measured yet: as the host has them", 0, 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto g = layout_geometry_within(nested, c.width, c.height);
+    ASSERT_EQ(g.panes.size(), c.widths.size());
+    for (std::size_t i = 0; i < c.widths.size(); ++i) EXPECT_NEAR(g.panes[i].rect.w * c.width, c.widths[i], 0.01f) << i;
+  }
+  // Downwards the least height holds the same way, and a split's ratio follows where it drew.
+  const auto g = layout_geometry_within(layout(kThree), 800, 300);
+  EXPECT_NEAR(g.panes[1].rect.h * 300, 96, 0.01f) << "b had a quarter, 75 px";
+  EXPECT_NEAR(g.splits[0].ratio, 0.32f, 0.001f);
+}
+
 TEST(PaneGeometry, RatioChangeTouchesOnlyTheNamedSplit) {
   const auto original = layout(kThree);
   const auto changed = with_split_ratio(original, "s2", 0.6f);

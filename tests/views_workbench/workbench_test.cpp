@@ -1555,6 +1555,7 @@ constexpr const char* kChatTab = R"([
 // A pane narrower than what it holds clips it at its own edge: a chat squeezed to a sliver by its
 // tab's other panes draws none of its composer over the shell beside it.
 TEST_F(WorkbenchScreen, APaneTooNarrowForItsContentsClipsThemAtItsEdge) {
+  constexpr float kNarrowWidth = 340;
   h.host.set_records("tabs", R"({"s1": [
     {"id": "t1", "spaceId": "s1", "number": 1, "label": "Review", "labelSource": "name", "naming": "agent",
      "panes": [
@@ -1571,13 +1572,15 @@ TEST_F(WorkbenchScreen, APaneTooNarrowForItsContentsClipsThemAtItsEdge) {
   // The history never comes: the chat shows its loading rows, laid out wider than the pane.
   h.host.route("GET", "/api/conversations/{id}/chat", [](const Request&) { return Response::hang(); });
   open();
+  // A grid too narrow for four panes of their least width shares it among them: about 80 px each.
+  window->resize({kNarrowWidth, 640});
   ASSERT_TRUE(settle([&] { return window->find("chat-loading").has_value(); }));
   const auto pane = bounds("pane.p1"), next = bounds("pane.p2"), loading = bounds("chat-loading");
   save("narrow-chat-dark");
   ASSERT_GT(loading.right(), next.right()) << "the chat pane is not narrow enough to show the fault";
   // Over the other panes, the rows of the loading skeleton read as the rows just above and below it.
   const auto pixels = window->pixels();
-  const float scale = static_cast<float>(pixels.width) / 1000.0f;  // the window is 1000 wide
+  const float scale = static_cast<float>(pixels.width) / kNarrowWidth;
   const int y = static_cast<int>((loading.top() + loading.size.height / 2) * scale);
   const int above = static_cast<int>((loading.top() - 4) * scale), below = static_cast<int>((loading.bottom() + 4) * scale);
   int differing = 0;

@@ -1007,10 +1007,11 @@ struct Render {
     std::optional<records::PaneLayout> dragged;
     if (wb.split_drag_) dragged = with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio);
     const records::PaneLayout& layout = dragged ? *dragged : tab.layout;
-    const auto geometry = layout_geometry(layout);
+    auto bounds = wb.grid_bounds_;
+    // Laid out over the grid's size at the last frame: each pane keeps its least width and height.
+    const auto geometry = layout_geometry_within(layout, bounds->w, bounds->h);
     const bool single = tab.panes.size() <= 1;
     const bool dragging = window.has_active_drag();
-    auto bounds = wb.grid_bounds_;
     auto grid = ui::div()
                     .id("pane-grid")
                     .relative()

@@ -43,6 +43,57 @@ Geometry layout_geometry(const PaneLayout& layout) {
   return g;
 }
 
+namespace {
+
+// How many panes stand side by side (along `direction` Right) or one above the other (Down) at
+// most in the layout.
+float panes_along(const PaneLayout& layout, SplitDirection direction) {
+  const auto* split = std::get_if<PaneLayout::Split>(&layout);
+  if (!split) return 1;
+  const float first = panes_along(*split->first, direction), second = panes_along(*split->second, direction);
+  return split->direction == direction ? first + second : std::max(first, second);
+}
+
+void collect_kept_geometry(const PaneLayout& layout, Rect area, float grid_w, float grid_h, Geometry& out) {
+  const auto* split = std::get_if<PaneLayout::Split>(&layout);
+  if (!split) {
+    out.panes.push_back({std::get<PaneLayout::Pane>(layout).pane_id, area});
+    return;
+  }
+  const bool right = split->direction == SplitDirection::Right;
+  const float length = right ? area.w * grid_w : area.h * grid_h;
+  const float least = right ? kMinPaneWidth : kMinPaneHeight;
+  const float before = panes_along(*split->first, split->direction), after = panes_along(*split->second, split->direction);
+  float ratio = split->ratio;
+  if (length > 0) {
+    // Each side keeps the least size of every pane it lines up along the split; a split too short
+    // for that shares its length by those counts.
+    const float lower = before * least / length, upper = 1 - after * least / length;
+    ratio = lower <= upper ? std::clamp(ratio, lower, upper) : before / (before + after);
+  }
+  Rect first = area, second = area;
+  if (right) {
+    first.w = area.w * ratio;
+    second.x = area.x + first.w;
+    second.w = area.w - first.w;
+  } else {
+    first.h = area.h * ratio;
+    second.y = area.y + first.h;
+    second.h = area.h - first.h;
+  }
+  collect_kept_geometry(*split->first, first, grid_w, grid_h, out);
+  collect_kept_geometry(*split->second, second, grid_w, grid_h, out);
+  out.splits.push_back({split->id, area, ratio, split->direction});
+}
+
+}  // namespace
+
+Geometry layout_geometry_within(const PaneLayout& layout, float grid_w, float grid_h) {
+  Geometry g;
+  collect_kept_geometry(layout, Rect{0, 0, 1, 1}, grid_w, grid_h, g);
+  return g;
+}
+
 bool set_split_ratio_in_place(PaneLayout& layout, std::string_view split_id, float ratio) {
   auto* split = std::get_if<PaneLayout::Split>(&layout);
   if (!split) return false;

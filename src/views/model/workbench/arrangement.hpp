@@ -47,6 +47,11 @@ struct Geometry {
 // ratio), a "down" split the top share.
 void collect_geometry(const records::PaneLayout& layout, Rect area, Geometry& out);
 Geometry layout_geometry(const records::PaneLayout& layout);
+// The same over a grid of `grid_w` x `grid_h` pixels, where every pane keeps its least size
+// (`kMinPaneWidth` across, `kMinPaneHeight` down) when the grid has room for it: a split whose
+// ratio would leave a side less moves its divider as far as it must, the other side giving way;
+// one too short for both sides shares its length by how many panes each lines up.
+Geometry layout_geometry_within(const records::PaneLayout& layout, float grid_w, float grid_h);
 
 // A copy in which every split with `split_id` has `ratio`.
 records::PaneLayout with_split_ratio(const records::PaneLayout& layout, std::string_view split_id, float ratio);
