@@ -48,6 +48,9 @@ using blocks::hsla;
 using blocks::Look;
 using Cx = ui::Context<HomePage>;
 
+// The least width of each of the two lists that stand side by side.
+constexpr float kPairColumnLeast = 300;
+
 ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -189,11 +192,14 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                                     std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty() || pulls_failed) {
-    auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
+    // Two equal columns side by side; a column narrower than a readable list's width wraps under
+    // the other, each then taking the whole width.
+    auto pair = ui::div().flex_row().flex_wrap().w_full().gap(ui::rems(2)).items_start();
+    const auto column_least = look.px(kPairColumnLeast);
     if (!recent.empty()) {
       std::vector<ui::AnyElement> rows;
       render_conversation_rows(recent, now_ms, rows, cx);
-      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+      pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
           render_section(cx.app(), "Recent conversations", std::nullopt,
                          studio ? std::nullopt
                                 : std::optional(listing_link("Recent conversations", ListingKind::conversations, cx)),
@@ -203,7 +209,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       std::vector<ui::AnyElement> rows;
       for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
         rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
-      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+      pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
           render_section(cx.app(), "Open " + std::string(wording.noun_plural), open_requests.size(),
                          listing_link("Open " + std::string(wording.noun_plural), ListingKind::pulls, cx), std::move(rows))));
     } else if (pulls_failed) {
@@ -213,7 +219,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
           cx.app(), wording.noun_plural, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             pcx.emit(PageEvent{page_event::PullRequestsChanged{}});
           })));
-      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+      pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
           render_section(cx.app(), "Open " + std::string(wording.noun_plural), std::nullopt, std::nullopt, std::move(rows))));
     }
     column = std::move(column).child(std::move(pair));
