@@ -52,14 +52,15 @@ core::Result<T> read_long(const Client& client, std::string_view path, std::vect
       client, path, std::move(split),
       [&](std::span<const std::uint32_t> at, std::string_view text) {
         ++count;
-        auto element = json::read<E>(text);
-        if (!element) {
-          bad = unreadable_element(count, element.error());
-          return false;
-        }
         const std::uint32_t where = at.empty() ? 0 : at[0];
         if (lists.empty() || lists.back().first != where) lists.emplace_back(where, std::vector<E>{});
-        lists.back().second.push_back(std::move(*element));
+        // Read in its place at the end of its list: no record is moved after it is read.
+        std::vector<E>& list = lists.back().second;
+        if (auto read = json::read_into(text, list.emplace_back()); !read) {
+          list.pop_back();
+          bad = unreadable_element(count, read.error());
+          return false;
+        }
         return true;
       },
       limit);
