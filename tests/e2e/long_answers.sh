@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# e2e test: labels views_issues views_checks, timeout 240 s
+# e2e test: labels views_issues views_checks, timeout 420 s
 # End to end, answers longer than one whole answer may be (32 MiB), read as they arrive: a
 # workspace of 91,000 issues (`vasdel-test-host --scale 6500 --scale-only issues`, a 41 MB answer)
 # opens on the issues page with its rows, and a failed job's log of 300,000 lines (`--long-log`,
@@ -14,8 +14,13 @@ fail() {
   exit 1
 }
 
-e2e_start_host --scale 6500 --scale-only issues --long-log 300000
-# The host builds its records before it prints its address: both answers are there at once.
+# The host builds its records before it prints its address (a loaded machine takes it a minute
+# or more): both answers are there at once.
+"$host" --seed "$seed" --scale 6500 --scale-only issues --long-log 300000 >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 1800); do [ -s "$work/host.txt" ] && break; kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start within 180 s"
+url=$(head -n 1 "$work/host.txt")
 until_matches '"ACM-9' "the host does not serve the copied issues" curl -s "$url/api/issues?workspace=w-acme"
 
 rm -f "$work/driver"; mkfifo "$work/driver"
