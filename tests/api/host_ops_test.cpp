@@ -160,7 +160,7 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
                                              }),
        "POST", "/api/diagrams/svg", R"({"source":"graph TD; a-->b","palette":{"bg":"x","fg":"#101010","muted":"x","line":"x","surface":"x",)"
        R"("surface-alt":"x","border":"x","accent":"x","font":"x","font-mono":"x"}})",
-       "120x40 true"},
+       "84x140 true"},
       {"capacity", view([](auto& c) { return get_machine_capacity(c); },
                         [](const MachineCapacity& m) { return fmt::format("{} {}", m.cores, m.suggested_limit); }),
        "GET", "/api/machine/capacity", std::nullopt, "8 4"},

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "support/fake_host_store.hpp"
+#include "support/sample_diagrams.hpp"
 
 namespace test_support {
 
@@ -487,13 +488,19 @@ void install_host_routes(FakeHost& host, const Store& store) {
     const json::Value b = parsed_body(r);
     const std::string source = text_member(b, "source");
     if (source.empty()) return Response::error(422, "the diagram is empty");
-    std::string fg = "#000000";
-    if (const json::Value* palette = b.find("palette"); palette && !text_member(*palette, "fg").empty())
-      fg = text_member(*palette, "fg");
+    DiagramPalette palette;
+    if (const json::Value* given = b.find("palette"); given && given->is_object()) {
+      const std::pair<const char*, std::string*> fields[] = {
+          {"fg", &palette.fg},         {"muted", &palette.muted},   {"line", &palette.line}, {"surface", &palette.surface},
+          {"border", &palette.border}, {"accent", &palette.accent}, {"font", &palette.font}};
+      for (auto [key, into] : fields)
+        if (std::string value = text_member(*given, key); !value.empty()) *into = value;
+    }
+    const DrawnDiagram drawn = draw_sample_diagram(source, palette);
     json::Object out;
-    out.insert("svg", fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><text x="4" y="24" fill="{}">diagram</text></svg>)", fg));
-    out.insert("width", 120);
-    out.insert("height", 40);
+    out.insert("svg", drawn.svg);
+    out.insert("width", drawn.width);
+    out.insert("height", drawn.height);
     return Response::json(compact(json::Value(std::move(out))));
   });
   serve_collection(host, store, "/api/hosts", "hosts");
