@@ -184,6 +184,13 @@ class IssuesPage {
   // The priority (or status) menu of a row, under the click.
   void open_issue_menu(const std::string& issue_id, bool priority, const ui::ClickEvent& event, ui::Window& window,
                        Cx& cx);
+  // A row's priority and status buttons.
+  void open_priority_menu(const std::string& issue_id, const ui::ClickEvent& event, ui::Window& window, Cx& cx) {
+    open_issue_menu(issue_id, true, event, window, cx);
+  }
+  void open_status_menu(const std::string& issue_id, const ui::ClickEvent& event, ui::Window& window, Cx& cx) {
+    open_issue_menu(issue_id, false, event, window, cx);
+  }
 
   // ---- keys ----
   GroupedIssues grouped(std::int64_t now_ms) const;

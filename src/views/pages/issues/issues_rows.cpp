@@ -107,7 +107,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                                             priority_icon(issue.priority, 16))
                       .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                         w.stop_propagation();
-                        p.open_issue_menu(id, true, e, w, pcx);
+                        p.open_priority_menu(id, e, w, pcx);
                       }));
     div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-priority-" + row.key, "Change priority"));
   }
@@ -119,7 +119,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                                             blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                       .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                         w.stop_propagation();
-                        p.open_issue_menu(id, false, e, w, pcx);
+                        p.open_status_menu(id, e, w, pcx);
                       }));
     div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-status-" + row.key, "Change status"));
   }
