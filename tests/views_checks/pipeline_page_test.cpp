@@ -111,6 +111,41 @@ TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
   ASSERT_TRUE(h.run_until([&] { return page().selected().empty(); }));
 }
 
+// Lanes that never came are no empty lanes: the page says why, in the user's words, with a Retry
+// that asks again.
+TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
+  struct Case {
+    const char* what;
+    test_support::Response answer;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"cut short", test_support::Response::json(R"({"items": [{"issue": )"),
+       "Could not load the issues on their way to main: the host's answer could not be read."},
+      {"of the wrong types", test_support::Response::json(R"({"items": 5, "batches": "none"})"),
+       "Could not load the issues on their way to main: the host's answer could not be read."},
+      {"a failure of the host's", test_support::Response::error(500, "database locked"),
+       "Could not load the issues on their way to main: the host ran into an error."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    views_test::ViewHarness h;
+    ASSERT_TRUE(test_support::seed_sample_host(h.host));
+    h.host.route("GET", "/api/pipeline", [answer = c.answer](const test_support::Request&) { return answer; });
+    auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); },
+                                              {1000, 700});
+    ASSERT_TRUE(h.run_until([&] {
+      w.draw();
+      return w.find("load-failed-retry").has_value();
+    }));
+    EXPECT_TRUE(w.find_text(c.shown).has_value());
+    EXPECT_FALSE(w.find("pipeline-columns").has_value()) << "no empty lanes";
+    const auto asked = h.requests_to("GET /api/pipeline");
+    ASSERT_TRUE(w.click("load-failed-retry"));
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pipeline") > asked; }));
+  }
+}
+
 TEST(PipelinePageView, WithoutAWorkspaceItAsksForOneAndCallsNoHost) {
   views_test::ViewHarness h;
   auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), std::nullopt, cx); },

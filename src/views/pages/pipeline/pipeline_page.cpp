@@ -7,11 +7,13 @@
 
 #include "api/client_code.hpp"
 #include "api/client_host.hpp"
+#include "api/failure.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tone_chip.hpp"
 #include "views/change_counters.hpp"
@@ -129,6 +131,8 @@ ui::Task<> PipelinePage::start_loading(Cx& cx) {
       auto answer = co_await job;
       if (answer) {
         if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_listing(std::move(*answer), pcx); })) co_return;
+      } else if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_load_failure(answer.error(), pcx); })) {
+        co_return;
       }
       co_await change_counters::wait_for_change_or_timeout(kWatched, std::chrono::seconds(30));
     }
@@ -161,12 +165,22 @@ void PipelinePage::reload(Cx& cx) {
   cx.notify();
 }
 
+void PipelinePage::apply_load_failure(const core::AppError& error, Cx& cx) {
+  // Lanes shown stay as they were; only a page that never had them says why, never empty lanes.
+  if (listing_) return;
+  std::string reason = api::load_failure_reason(error);
+  if (load_failure_ == reason) return;
+  load_failure_ = std::move(reason);
+  cx.notify();
+}
+
 void PipelinePage::apply_listing(records::PipelineView listing, Cx& cx) {
   std::erase_if(selected_, [&](const std::string& id) {
     return std::ranges::none_of(listing.items, [&](const records::PipelineItem& i) {
       return i.issue.id == id && i.stage == PipelineStage::Ready;
     });
   });
+  load_failure_.reset();
   if (listing_ && *listing_ == listing) return;
   listing_ = std::move(listing);
   cx.notify();
@@ -237,6 +251,13 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
         ui::div().flex_1().flex_col().items_center().justify_center().child(ui::AnyElement(
             blocks::render_empty_state(cx.app(), "pipeline", "Pick a workspace", {line}, {}))))));
   }
+  if (!listing_ && load_failure_)
+    return ui::AnyElement(std::move(page).child(blocks::render_load_failed(
+        cx.app(), "the " + subject + " on their way to main", *load_failure_,
+        cx.listener([](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          p.load_failure_.reset();
+          p.reload(pcx);
+        }))));
   const RequestWording wording = choose_request_wording(listing_ ? listing_->items : std::vector<records::PipelineItem>{});
   auto columns = ui::div()
                      .id("pipeline-columns")

@@ -54,6 +54,8 @@ class PipelinePage {
   void toggle_selection(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   void apply_listing(records::PipelineView listing, ui::Context<PipelinePage>& cx);
+  // A failed load: said in place of the lanes while none were ever shown.
+  void apply_load_failure(const core::AppError& error, ui::Context<PipelinePage>& cx);
   void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
 
   const std::optional<std::string>& workspace_id() const { return workspace_id_; }
@@ -73,6 +75,7 @@ class PipelinePage {
 
   std::optional<std::string> workspace_id_;
   std::optional<records::PipelineView> listing_;
+  std::optional<std::string> load_failure_;  // why the lanes never came
   std::optional<std::string> host_version_;
   ui::Task<> load_task_;
   api::client::Client api_;
