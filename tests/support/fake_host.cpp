@@ -287,6 +287,9 @@ class PtyShellImpl final : public PtyShell, public std::enable_shared_from_this<
     int master = -1;
     pid_ = forkpty(&master, nullptr, nullptr, &size);
     if (pid_ == 0) {
+      // The shell must not hold the process's sockets open: a connection the host closes would
+      // otherwise stay open for the client as long as any shell lives.
+      ::close_range(3, ~0U, 0);
       execve(shell.c_str(), const_cast<char* const*>(argv), const_cast<char* const*>(envp));
       _exit(127);
     }
@@ -531,6 +534,7 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
       return;
     }
     if (res.never) {
+      if (!host_->holding) return;  // dropped here: the connection closes
       host_->keep.insert(shared_from_this());
       host_->unanswered.push_back(weak_from_this());
       return;
@@ -793,6 +797,17 @@ void FakeHost::drop_event_streams() {
     // Each dropped stream leaves the list once its wait ends, later on this loop.
     const auto droppers = impl_->event_droppers;
     for (const auto& f : droppers) f();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void FakeHost::stop_holding() {
+  std::promise<void> done;
+  asio::post(impl_->ioc, [&] {
+    impl_->holding = false;
+    for (const auto& held : std::exchange(impl_->unanswered, {}))
+      if (auto conn = held.lock()) impl_->keep.erase(conn);
     done.set_value();
   });
   done.get_future().wait();

@@ -123,6 +123,9 @@ class FakeHost {
   void drop_event_streams();
   // Closes every connection a "never" answer holds open, as a host that goes away does.
   void drop_unanswered();
+  // Closes those connections and every one a later "never" answer would hold: a client that is
+  // going away must not wait on a host that never answers to finish its last calls.
+  void stop_holding();
 
   // Every request as "METHOD target" in arrival order ("WS target" for websockets, and a
   // "relay " prefix for requests that came through the relay).

@@ -78,6 +78,7 @@ struct FakeHost::Impl {
   std::list<std::function<void()>> relay_droppers;
   std::list<std::function<void()>> event_droppers;  // one per open "/api/events" stream
   std::vector<std::weak_ptr<void>> unanswered;  // connections held by a "never" answer
+  bool holding = true;  // false once the client goes: a "never" answer then closes at once
 
   void note(std::string line) {
     std::lock_guard lock(mutex);

@@ -26,6 +26,9 @@ ViewHarness::ViewHarness() {
 }
 
 ViewHarness::~ViewHarness() {
+  // The app waits for its background calls as it goes, and a call to a route that never answers
+  // would hold it until the transport gives up, longer than a test may take.
+  host.stop_holding();
   // The app's last writes land before the file goes.
   views::drafts::Drafts::flush(t.app());
   std::error_code ignored;

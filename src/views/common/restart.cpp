@@ -28,6 +28,9 @@ core::Result<void> start_detached(const RestartCommand& command) {
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  // The new program starts with none of this one's files: an inherited socket would keep a host
+  // connection open, and an inherited lock would outlive the process that took it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(command.program.c_str()));
