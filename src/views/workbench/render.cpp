@@ -11,6 +11,7 @@
 #include "views/model/lists/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "api/client_chat.hpp"
@@ -521,6 +522,28 @@ struct Render {
         blocks::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
   }
 
+  // A fade at each edge of the tab strip that has more tabs beyond it, rather than a chip cut off
+  // mid-word with nothing to say there is more.
+  ui::AnyElement strip_fades() {
+    const auto bg = hsla(look.c().panel());  // the bar's own ground
+    return ui::AnyElement(ui::canvas([scroll = wb.tab_strip_scroll_, bg](ui::Bounds, ui::Window& w, ui::App& app) {
+                            const ui::Bounds b = scroll.bounds();
+                            const float x = -scroll.offset().x, hidden = scroll.max_offset().x;
+                            const float g = std::min(24 * theme::ui_zoom_factor(app), b.size.width / 2);
+                            if (hidden <= 0.5f || g <= 0) return;
+                            auto edge = [&](float left, ui::Fill fill) {
+                              ui::draw::Quad q;
+                              q.bounds = {{left, b.origin.y}, {g, b.size.height}};
+                              q.background = std::move(fill);
+                              w.paint_quad(q);
+                            };
+                            if (x > 0.5f) edge(b.origin.x, ui::linear_gradient(90, bg, bg.alpha(0)));
+                            if (x < hidden - 0.5f) edge(b.origin.x + b.size.width - g, ui::linear_gradient(90, bg.alpha(0), bg));
+                          })
+                              .absolute()
+                              .inset(ui::px(0)));
+  }
+
   ui::AnyElement tab_bar() {
     const auto& c = look.c();
     wb.tab_boxes_->clear();
@@ -544,9 +567,17 @@ struct Render {
                        .min_w(ui::px(0))
                        .px(look.px(4))
                        .mx(look.px(-4))
-                       .overflow_x_scroll();
+                       .overflow_x_scroll()
+                       .track_scroll(wb.tab_strip_scroll_);
       for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(render_tab(wb.tabs_[i], i));
-      bar = std::move(bar).child(std::move(strip));
+      bar = std::move(bar).child(ui::div()
+                                     .relative()
+                                     .min_w(ui::px(0))
+                                     .flex_shrink()
+                                     .flex_row()
+                                     .items_center()
+                                     .child(std::move(strip))
+                                     .child(strip_fades()));
     }
     auto plus_anchor = wb.plus_anchor_;
     auto plus = blocks::build_icon_button(look, {"open-tab", "plus", hsla(c.fg_subtle()), 28, 14, 4.0f})

@@ -452,6 +452,8 @@ class Workbench {
   std::shared_ptr<std::vector<std::pair<std::string, ui::Bounds>>> tab_boxes_ =
       std::make_shared<std::vector<std::pair<std::string, ui::Bounds>>>();
   std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
+  // The strip of tab chips, which scrolls sideways when the tabs do not fit.
+  ui::ScrollHandle tab_strip_scroll_;
 
 
   // The agents' contexts by conversation, and whether the host's agents offer chat.
