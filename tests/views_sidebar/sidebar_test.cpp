@@ -903,6 +903,7 @@ TEST(SidebarStart, ASlowOrHungConversationListHoldsBackNeitherTheWorkspaceNorIts
     if (!c.listed) {
       EXPECT_EQ(h.requests_to("GET /api/conversations"), 1u) << c.name;
       EXPECT_TRUE(v.read(h.app()).conversations().empty()) << c.name;
+      EXPECT_FALSE(v.read(h.app()).conversations_listed()) << c.name << ": no agents is not known yet";
       // The hung call ends as the host lets it go (else the app would wait for it as it closes),
       // and the call sent again then is answered.
       ASSERT_EQ(h.host.set_faults(""), "") << c.name;
@@ -911,6 +912,7 @@ TEST(SidebarStart, ASlowOrHungConversationListHoldsBackNeitherTheWorkspaceNorIts
       continue;
     }
     ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; })) << c.name;
+    EXPECT_TRUE(v.read(h.app()).conversations_listed()) << c.name;
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations") == 2; })) << c.name;
   }
 }

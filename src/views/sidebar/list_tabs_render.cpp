@@ -251,6 +251,11 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // The row opens the agents list, as the Run tab's row opens the processes.
   out.push_back(RunPullsParts::render_tab_page_row(s, ListingKind::agents, "bot", "Agents", agents.size(), cx));
   if (agents.empty()) {
+    // Until the host has listed the conversations, no agents is not known yet.
+    if (!s.conversations_listed()) {
+      out.push_back(sidebar::render_skeleton_rows(look, "agents-loading", {0.7f, 0.55f, 0.62f}));
+      return out;
+    }
     out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));
     return out;
   }

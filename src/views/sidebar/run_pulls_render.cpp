@@ -45,6 +45,7 @@
 #include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
+#include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/pull_badges.hpp"
@@ -74,23 +75,6 @@ ui::AnyElement line(const Look& look, std::string id, std::string text, ui::Hsla
                             .child(ui::text(std::move(text))));
 }
 
-// Rows with a dot and a bar of the widths given while the list loads.
-ui::AnyElement skeleton_rows(const Look& look, std::string id, std::initializer_list<float> widths) {
-  const auto& c = look.c();
-  auto col = ui::div().id(std::move(id)).flex_col().gap(look.px(1));
-  for (const float w : widths)
-    col = std::move(col).child(ui::div()
-                                   .h(look.px(28))
-                                   .flex_row()
-                                   .items_center()
-                                   .gap(look.px(8))
-                                   .px(ui::rems(0.5f))
-                                   .child(ui::div().size(look.px(14)).flex_row().items_center().justify_center().child(
-                                       ui::div().size(look.px(8)).rounded_full().bg(hsla(c.control_active()))))
-                                   .child(ui::div().h(look.px(12)).w(ui::relative(w)).rounded(look.px(4)).bg(
-                                       hsla(c.control_active()))));
-  return ui::AnyElement(std::move(col));
-}
 
 
 }  // namespace
@@ -510,7 +494,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     return out;
   }
   if (!groups) {
-    out.push_back(skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
+    out.push_back(sidebar::render_skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
     return out;
   }
 

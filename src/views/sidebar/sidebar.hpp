@@ -263,6 +263,8 @@ class Sidebar {
                            ui::Context<Sidebar>& cx);
   // The host's conversations, from the workspace loop.
   const std::vector<records::ConversationSummary>& conversations() const { return *conversations_; }
+  // Whether the host has answered for them at all yet: before, an empty list is one on its way.
+  bool conversations_listed() const { return conversations_listed_; }
   // The same list, for a view that keeps it beside the sidebar without copying it.
   const std::shared_ptr<const std::vector<records::ConversationSummary>>& shared_conversations() const {
     return conversations_;
@@ -1033,6 +1035,7 @@ class Sidebar {
   ui::Task<> conversations_call_;
   bool conversations_asked_ = false;
   bool conversations_again_ = false;
+  bool conversations_listed_ = false;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;

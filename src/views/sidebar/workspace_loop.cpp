@@ -386,8 +386,12 @@ bool Sidebar::end_conversations_call() {
 
 void Sidebar::apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed,
                                   ui::Context<Sidebar>& cx) {
+  const bool first_answer = !std::exchange(conversations_listed_, true);
   // A failed list keeps the last one: the passes' own errors say when the host is away.
-  if (!listed) return;
+  if (!listed) {
+    if (first_answer) cx.notify();
+    return;
+  }
   auto old_conversations = std::exchange(
       conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed)));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
@@ -401,7 +405,7 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
   // What was made from the listings shows the old counts.
   if (refolded) ++listings_replaced_;
   (void)refresh_status_snapshot();
-  if (refolded || *old_conversations != *conversations_) cx.notify();
+  if (first_answer || refolded || *old_conversations != *conversations_) cx.notify();
 }
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {

@@ -36,6 +36,23 @@ ui::Div nav_row_base(const Look& look, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
 }
 
+ui::AnyElement render_skeleton_rows(const Look& look, std::string id, std::initializer_list<float> widths) {
+  const auto& c = look.c();
+  auto col = ui::div().id(std::move(id)).flex_col().gap(look.px(1));
+  for (const float w : widths)
+    col = std::move(col).child(ui::div()
+                                   .h(look.px(28))
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(look.px(8))
+                                   .px(ui::rems(0.5f))
+                                   .child(ui::div().size(look.px(14)).flex_row().items_center().justify_center().child(
+                                       ui::div().size(look.px(8)).rounded_full().bg(hsla(c.control_active()))))
+                                   .child(ui::div().h(look.px(12)).w(ui::relative(w)).rounded(look.px(4)).bg(
+                                       hsla(c.control_active()))));
+  return ui::AnyElement(std::move(col));
+}
+
 ui::AnyElement render_empty_row(const Look& look, std::string text, std::optional<std::string> id) {
   auto row = ui::div()
                  .px(ui::rems(0.5f))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,5 +44,7 @@ ui::Div nav_row_base(const blocks::Look& look, std::string id);
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given.
 ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
+// Rows with a dot and a bar of each width given (a share of the row), while a list loads.
+ui::AnyElement render_skeleton_rows(const blocks::Look& look, std::string id, std::initializer_list<float> widths);
 
 }  // namespace views::sidebar
