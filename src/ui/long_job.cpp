@@ -15,7 +15,7 @@ void start_long_job(std::function<void()> job) {
   try {
     std::thread(std::move(job)).detach();
   } catch (const std::system_error&) {
-    core::fatal("failed to start a thread for a long background job");
+    core::fatal("failed to spawn thread");
   }
 }
 

@@ -310,8 +310,8 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
   EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
 }
 
-// A quick write the host refuses: the choice stays as the user made it, an alert says why, and
-// the root view is told all the same.
+// A quick write the host refuses: the choice stays as the user made it, a passing notice (no
+// dialog) says why, and the root view is told all the same.
 TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   open(AppSettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());
@@ -325,25 +325,28 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   };
   ASSERT_TRUE(settle([&] { return !events->empty() && notified(); }));
   EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
-  EXPECT_TRUE(window->find("alert-ok").has_value());
+  EXPECT_FALSE(window->find("alert-ok").has_value());
   ASSERT_TRUE(page().app_settings().preferences);
   EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
 }
 
-// Before the host's preferences arrive the tab naming row already offers its pills, with "Name"
-// (the host's default) chosen; a failed load says so instead.
-TEST_F(Settings, TabNamingShowsNameChosenUntilThePreferencesArrive) {
+// Before the host's preferences arrive the tab naming row is a placeholder with no pills to
+// click (a click would overwrite the host's value unseen); once they arrive the host's choice
+// is the selected pill.
+TEST_F(Settings, TabNamingWaitsForThePreferencesBeforeOfferingItsPills) {
   open(AppSettingsSection::general, {1000, 1400});
   window->draw();
   ASSERT_FALSE(page().app_settings().preferences.has_value());
+  EXPECT_TRUE(window->find("tab-names"));
+  EXPECT_FALSE(window->find("tab-naming-Name"));
+  EXPECT_FALSE(window->find("tab-naming-Both"));
+  ASSERT_TRUE(loaded());
+  window->draw();
   const auto name = window->find("tab-naming-Name");
   const auto both = window->find("tab-naming-Both");
   ASSERT_TRUE(name && both);
   EXPECT_EQ(name->style->box_shadows.size(), 2u);
   EXPECT_EQ(both->style->box_shadows.size(), 0u);
-  EXPECT_FALSE(window->find("tab-names-label"));
-  ASSERT_TRUE(loaded());
-  EXPECT_TRUE(window->find("tab-naming-Name"));
 }
 
 // The hosts page is the page's own from the start; what it tells reaches the root view, which

@@ -277,16 +277,22 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 1);
 
-  // Quick: shown at once and kept, one alert with the host's text, the event all the same.
-  EXPECT_EQ(f.alerts(), 0u);
+  // Quick: shown at once and kept, a passing notice with the host's text and no dialog, the
+  // event all the same.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); });
   EXPECT_EQ(f.state().preferences->agent_memory, false);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.state().preferences->agent_memory, false);
-  EXPECT_EQ(f.alerts(), 1u);
-  EXPECT_TRUE(f.shows_text("the limit is above what this machine allows"));
-  EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.alerts(), 0u);
+  EXPECT_EQ(f.notices(), std::vector<std::string>{"the limit is above what this machine allows"});
   EXPECT_EQ(f.view.read(f.h.app()).written, 2);
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "both"); });
+  EXPECT_EQ(f.state().preferences->tab_naming, "both");
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.state().preferences->tab_naming, "both");
+  EXPECT_EQ(f.alerts(), 0u);
+  EXPECT_EQ(f.notices().size(), 2u);
+  EXPECT_EQ(f.view.read(f.h.app()).written, 3);
 }
 
 TEST(AppSettingsWrites, ATabNamingAnswerCountsWithoutHeldPreferences) {

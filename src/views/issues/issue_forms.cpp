@@ -166,12 +166,12 @@ std::string_view priority_icon(records::IssuePriority p) {
   return "priority-none";
 }
 
-ui::Hsla label_color_hsla(ui::App& app, const records::IssueLabel& label) {
+ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label) {
   const auto rgb = theme::parse_hex_color(label.color);
   return rgb ? blocks::hsla(theme::rgb_to_hsla(*rgb)) : blocks::hsla(blocks::Look(app).c().fg_subtle());
 }
 
-ui::Div render_label_chip(ui::App& app, const records::IssueLabel& label) {
+ui::Div render_chip(ui::App& app, const records::IssueLabel& label) {
   const blocks::Look look(app);
   const auto& c = look.c();
   return ui::div()
@@ -187,7 +187,7 @@ ui::Div render_label_chip(ui::App& app, const records::IssueLabel& label) {
       .text_size(look.px(11))
       .font_weight(500)
       .text_color(blocks::hsla(c.fg_muted()))
-      .child(ui::div().size(look.px(8)).rounded_full().bg(label_color_hsla(app, label)))
+      .child(ui::div().size(look.px(8)).rounded_full().bg(color_hsla(app, label)))
       .child(ui::text(label.name).whitespace_nowrap());
 }
 

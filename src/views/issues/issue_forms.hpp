@@ -33,10 +33,10 @@ inline constexpr records::IssuePriority kPriorities[] = {records::IssuePriority:
                                                          records::IssuePriority::Low};
 
 // An issue label's colour: its hex colour ("#abc" or "#aabbcc"), else fg-subtle.
-ui::Hsla label_color_hsla(ui::App& app, const records::IssueLabel& label);
+ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label);
 // A label's pill, the same in every issue view: 20 × zoom high, a dot of its colour, its name in
 // fg-muted at 11 × zoom, medium, inside a 1-pixel line-coloured border.
-ui::Div render_label_chip(ui::App& app, const records::IssueLabel& label);
+ui::Div render_chip(ui::App& app, const records::IssueLabel& label);
 
 // ---- New issue
 

@@ -67,17 +67,17 @@ ui::AnyElement section_line(const Look& look, std::string id, std::string text, 
                             .child(ui::text(std::move(text))));
 }
 
-ui::AnyElement status_dot(const Look& look, ui::Hsla color) {
+ui::AnyElement make_status_dot(const Look& look, ui::Hsla color) {
   return ui::AnyElement(ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center().child(
       ui::div().size(look.px(8)).rounded_full().bg(color)));
 }
 
-ui::AnyElement faint_label(const Look& look, std::string text) {
+ui::AnyElement make_faint_label(const Look& look, std::string text) {
   return ui::AnyElement(
       ui::div().flex_none().whitespace_nowrap().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::move(text))));
 }
 
-std::optional<ui::AnyElement> port_chip(const Look& look, const std::vector<std::uint16_t>& ports) {
+std::optional<ui::AnyElement> make_port_chip(const Look& look, const std::vector<std::uint16_t>& ports) {
   if (ports.empty()) return std::nullopt;
   const auto& c = look.c();
   auto chip = ui::div()
@@ -93,7 +93,7 @@ std::optional<ui::AnyElement> port_chip(const Look& look, const std::vector<std:
                   .child(ui::text(":" + std::to_string(ports.front())));
   if (ports.size() == 1) return ui::AnyElement(std::move(chip));
   return ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(std::move(chip)).child(
-      faint_label(look, "+" + std::to_string(ports.size() - 1))));
+      make_faint_label(look, "+" + std::to_string(ports.size() - 1))));
 }
 
 ui::Hsla tone_color(const Look& look, run::Tone tone) {
@@ -400,11 +400,11 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
                                        w.stop_propagation();
                                        sb.toggle_collapse_key(workers_key, scx);
                                      })));
-  icon = std::move(icon).child(status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
+  icon = std::move(icon).child(make_status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
   row.icon = ui::AnyElement(std::move(icon));
   if (secondary) row.detail = std::move(secondary);
-  if (auto chip = port_chip(look, p.ports)) row.trailing.push_back(std::move(*chip));
-  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(faint_label(look, *usage));
+  if (auto chip = make_port_chip(look, p.ports)) row.trailing.push_back(std::move(*chip));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(make_faint_label(look, *usage));
   std::string tip = p.command.empty() ? p.name : p.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
@@ -424,8 +424,8 @@ ui::AnyElement RunPullsParts::worker_row(Sidebar& s, const records::RunningWorke
   sidebar::TreeRow row;
   row.id = "tree-row.run-w-" + std::to_string(worker.pid);
   row.label = worker.label;
-  row.icon = status_dot(look, hsla(look.c().done()));
-  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(faint_label(look, *usage));
+  row.icon = make_status_dot(look, hsla(look.c().done()));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(make_faint_label(look, *usage));
   std::string tip = worker.command.empty() ? worker.name : worker.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
@@ -462,10 +462,10 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
   row.id = "tree-row.run-c-" + ctr.id;
   row.label = name;
   row.dim = !live;
-  row.icon = status_dot(look, tone_color(look, run::container_tone(ctr)));
+  row.icon = make_status_dot(look, tone_color(look, run::container_tone(ctr)));
   if (secondary) row.detail = std::move(secondary);
   row.tooltip = ctr.name + " \u00b7 " + ctr.image + " \u00b7 " + run::container_state_text(ctr);
-  if (auto chip = port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
+  if (auto chip = make_port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
   if (auto badge = run::container_badge(ctr))
     row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
@@ -502,10 +502,10 @@ ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild&
   row.id = "tree-row.run-b-" + b.id;
   row.label = name;
   row.dim = queued;
-  row.icon = status_dot(look, queued ? hsla(c.fg_faint()) : hsla(c.status_in_progress()));
+  row.icon = make_status_dot(look, queued ? hsla(c.fg_faint()) : hsla(c.status_in_progress()));
   if (secondary) row.detail = std::move(secondary);
-  if (queued) row.trailing.push_back(faint_label(look, room ? state : run::build_place_text(b)));
-  else if (room && usage) row.trailing.push_back(faint_label(look, *usage));
+  if (queued) row.trailing.push_back(make_faint_label(look, room ? state : run::build_place_text(b)));
+  else if (room && usage) row.trailing.push_back(make_faint_label(look, *usage));
   if (queued) row.tooltip = b.command + " \u00b7 " + state;
   else row.tooltip = usage ? b.command + " \u00b7 " + *usage : b.command;
   if (b.agent_id)

@@ -16,6 +16,7 @@
 #include "records/preferences.hpp"
 #include "records/setup.hpp"
 #include "state/changes.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
 #include "views/dialogs.hpp"
@@ -199,10 +200,16 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
       cx, window_of(cx), [api = std::move(api), call = std::move(call)] { return call(api); },
       [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w,
                                ui::Context<V>& pcx) {
-        if (answer)
+        // A quick setting keeps the value shown; a passing notice tells of the failure without a
+        // dialog to dismiss.
+        if (answer) {
           copy(p.app_settings(), std::move(*answer));
-        else
-          dialogs::alert(answer.error().message(), w);
+        } else {
+          ui::kit::Notification note;
+          note.message = answer.error().message();
+          note.kind = ui::kit::NotificationKind::Error;
+          ui::kit::push_notification(w, std::move(note));
+        }
         settings_written(p, pcx);
         pcx.notify();
       })

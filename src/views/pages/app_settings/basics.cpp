@@ -103,11 +103,11 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
   {
     std::vector<ui::AnyElement> rows;
     const auto& prefs = settings_.preferences;
-    if (!prefs && settings_.preferences_error) {
+    if (!prefs) {
+      // No choice to click before the host's value is known: a click then would overwrite it.
       rows.push_back(render_pref_row_or_placeholder(app, "tab-names"));
     } else {
-      // Until the host's preferences arrive the row shows the host's own default, a name.
-      const std::string stored = prefs ? prefs->tab_naming : std::string();
+      const std::string stored = prefs->tab_naming;
       const std::string naming = stored == "both" ? "both" : stored == "number" ? "number" : "agent";
       const std::size_t selected = naming == "both" ? 0 : naming == "agent" ? 1 : 2;
       auto control = settings::render_segmented_choice(

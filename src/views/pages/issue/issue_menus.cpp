@@ -60,7 +60,7 @@ ui::Hsla priority_color(ui::App& app, records::IssuePriority p) {
   return blocks::hsla(p == records::IssuePriority::Urgent ? look.c().priority_urgent() : look.c().priority());
 }
 
-std::vector<MenuEntry> status_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose) {
+std::vector<MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose) {
   std::vector<MenuEntry> out;
   for (auto s : views::issues::kStatuses)
     out.push_back(MenuEntry::item(std::string(views::issues::status_label(s)))
@@ -70,7 +70,7 @@ std::vector<MenuEntry> status_entries(ui::App& app, records::IssueStatus current
   return out;
 }
 
-std::vector<MenuEntry> priority_entries(ui::App& app, records::IssuePriority current,
+std::vector<MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
                                         Choose<records::IssuePriority> choose) {
   std::vector<MenuEntry> out;
   for (auto p : views::issues::kPriorities)

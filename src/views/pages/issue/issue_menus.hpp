@@ -47,8 +47,8 @@ using Action = std::function<void(ui::Window&, ui::App&)>;
 // The due-date menu's setter: a day "%Y-%m-%d", or none to clear the date.
 using DueDateSetter = Choose<std::optional<std::string>>;
 
-std::vector<menu::MenuEntry> status_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose);
-std::vector<menu::MenuEntry> priority_entries(ui::App& app, records::IssuePriority current,
+std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose);
+std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
                                               Choose<records::IssuePriority> choose);
 // Ungrouped labels first, then per group a separator, its name and its labels; last "New label…".
 std::vector<menu::MenuEntry> label_entries(const std::vector<records::IssueLabel>& labels,

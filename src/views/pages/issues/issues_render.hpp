@@ -68,7 +68,7 @@ struct IssuesRender {
   }
 
   ui::AnyElement label_chip(const records::IssueLabel& label) const {
-    return ui::AnyElement(views::issues::render_label_chip(app, label));
+    return ui::AnyElement(views::issues::render_chip(app, label));
   }
 
   ui::AnyElement subtle_icon(std::string_view name, float size = 14) const {
