@@ -162,6 +162,58 @@ TEST(IssueFormTexts, ProposedBranchLeavesTheKeyOut) {
   EXPECT_EQ(proposed_branch(issue), "fix/login-timeout");
 }
 
+// The start form offers only whole repositories: no brain space, linked worktree or folder inside
+// a repository, wherever it sits in the tree; a link to a worktree or a folder preselects the
+// repository that holds it, the branch link before the space link.
+TEST(IssueFormTexts, StartChoicesAreRepositoryRootsHoldingTheLinkedSpace) {
+  const auto space = [](const char* id, records::SpaceKind kind, bool git, bool root, bool linked) {
+    records::SpaceSummary s;
+    s.id = id;
+    s.name = std::string("name-") + id;
+    s.kind = kind;
+    if (git) {
+      s.git = records::GitInfo{};
+      s.git->is_root = root;
+      s.git->linked_worktree = linked;
+    }
+    return s;
+  };
+  using K = records::SpaceKind;
+  auto api = space("api", K::Folder, true, true, false);
+  auto wt = space("wt", K::Worktree, true, true, true);
+  auto sub = space("sub", K::Folder, true, false, false);
+  wt.children = {sub};
+  api.children = {wt, space("brain", K::Brain, true, true, false)};
+  records::SpaceListing tree;
+  tree.groups.push_back({"g1", "Work", std::nullopt, {api, space("notes", K::Folder, false, false, false)}});
+  tree.ungrouped = {space("web", K::Folder, true, true, false)};
+
+  struct Case {
+    const char* name;
+    std::vector<records::IssueLink> links;
+    std::optional<std::string> preselected;
+  };
+  const Case cases[] = {
+      {"no link", {}, std::nullopt},
+      {"branch in a worktree", {records::issue_link::Branch{"wt", "fix/a"}}, "api"},
+      {"space link to a folder inside a worktree", {records::issue_link::Space{"sub"}}, "api"},
+      {"branch link first", {records::issue_link::Space{"web"}, records::issue_link::Branch{"wt", "fix/a"}}, "api"},
+      {"branch outside every repository, then the space", {records::issue_link::Branch{"notes", "x"}, records::issue_link::Space{"web"}}, "web"},
+      {"space that is no repository", {records::issue_link::Space{"notes"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    records::IssueEntry issue;
+    issue.title = "Fix it";
+    issue.links = c.links;
+    const auto linked = find_linked_space(issue, tree);
+    std::vector<std::pair<std::string, std::string>> offered;
+    for (const auto& r : linked.spaces) offered.emplace_back(r.id, r.name);
+    EXPECT_EQ(offered, (std::vector<std::pair<std::string, std::string>>{{"api", "name-api"}, {"web", "name-web"}}));
+    EXPECT_EQ(linked.preselected, c.preselected);
+  }
+}
+
 // A blank title sends nothing; a refused create keeps the texts and shows the host's reason; with
 // "Create more" a create empties the texts and keeps the form open; the secondary Enter creates,
 // closes and asks to open the issue.
@@ -213,6 +265,30 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   EXPECT_NE(body(2).find(R"("title":"Second one")"), std::string::npos) << body(2);
   settle();
   EXPECT_EQ(open_dialogs(), 0u);
+}
+
+// Tab in the title goes on to the description, Shift+Tab comes back: what is typed after each
+// lands in that field, never run on into the other.
+TEST_F(IssueForms, TabMovesBetweenTheTitleAndTheDescription) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("Fix the login");
+  ASSERT_TRUE(w().key("tab"));
+  w().type("Walker line");
+  ASSERT_TRUE(w().key("shift-tab"));
+  w().type("!");
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  const auto sent_body = body(0);
+  EXPECT_NE(sent_body.find(R"("content":"Walker line")"), std::string::npos) << sent_body;
+  const auto title_at = sent_body.find(R"("title":")");
+  ASSERT_NE(title_at, std::string::npos) << sent_body;
+  const auto title = sent_body.substr(title_at, sent_body.find(R"(",)", title_at) - title_at);
+  EXPECT_NE(title.find("Fix the login"), std::string::npos) << title;
+  EXPECT_NE(title.find('!'), std::string::npos) << title;
+  EXPECT_EQ(title.find("Walker"), std::string::npos) << title;
 }
 
 TEST_F(IssueForms, AnAnswerThatCannotBeReadIsToldInTheUsersWords) {

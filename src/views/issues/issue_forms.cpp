@@ -262,6 +262,15 @@ void NewIssueState::restore_draft(ui::App& app) {
   description_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(description, icx); });
 }
 
+bool NewIssueState::take_tab(const ui::KeyDownEvent& e, bool backwards, const ui::View<ui::kit::InputState>& to,
+                             ui::Window& window, ui::App& app) {
+  const auto& k = e.keystroke;
+  if (k.key != "tab" || k.modifiers.control || k.modifiers.alt || k.modifiers.platform) return false;
+  if (k.modifiers.shift != backwards) return false;
+  app.update_in(to, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+  return true;
+}
+
 void NewIssueState::focus_title(ui::Window& window, ui::App& app) {
   app.update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
 }
@@ -473,6 +482,12 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                                                                    ui::Window& w, ui::Context<NewIssueState>& scx) {
                                s.submit(e.secondary, w, scx);
                              }))
+                             // Tab goes on to the description, as in any form with two fields.
+                             .capture_key_down(cx.listener([](NewIssueState& s, const ui::KeyDownEvent& e, ui::Window& w,
+                                                              ui::Context<NewIssueState>& scx) {
+                               if (!s.take_tab(e, false, s.description_, w, scx.app())) return;
+                               w.stop_propagation();
+                             }))
                              .child(ui::kit::text_input(title_).appearance(false).text_size(18 * look.z)))
                   // In the description only the secondary Enter submits; plain Enter breaks the line.
                   .child(ui::div()
@@ -483,6 +498,11 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                                scx.app().update_in(s.description_, &w, [](ui::kit::InputState& in, ui::Context<ui::kit::InputState>& icx) {
                                  in.insert("\n", icx);
                                });
+                             }))
+                             .capture_key_down(cx.listener([](NewIssueState& s, const ui::KeyDownEvent& e, ui::Window& w,
+                                                              ui::Context<NewIssueState>& scx) {
+                               if (!s.take_tab(e, true, s.title_, w, scx.app())) return;
+                               w.stop_propagation();
                              }))
                              .child(ui::kit::text_input(description_).appearance(false).text_size(13 * look.z)));
   if (error_) body = std::move(body).child(error_line(look, *error_));
@@ -722,17 +742,29 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
 }
 
 LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree) {
+  std::vector<const records::SpaceSummary*> refs;
+  for (const auto& g : tree.groups) std::ranges::copy(state::collect_tree_refs(g.spaces), std::back_inserter(refs));
+  std::ranges::copy(state::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));
   LinkedSpace out;
-  std::vector<const records::SpaceSummary*> all;
-  for (const auto& g : tree.groups) std::ranges::copy(state::collect_tree_refs(g.spaces), std::back_inserter(all));
-  std::ranges::copy(state::collect_tree_refs(tree.ungrouped), std::back_inserter(all));
-  for (auto& [id, name] : state::select_repository_roots(all)) out.spaces.push_back({std::move(id), std::move(name)});
+  for (auto& [id, name] : state::select_repository_roots(refs)) out.spaces.push_back({std::move(id), std::move(name)});
+  // A link may name a worktree or a folder inside a repository: the form offers only whole
+  // repositories, so the one preselected is the root that is the linked space or holds it.
+  const auto root_holding = [&](const std::string& target) -> std::optional<std::string> {
+    for (const auto* s : refs) {
+      if (std::ranges::none_of(out.spaces, [&](const RepositoryChoice& c) { return c.id == s->id; })) continue;
+      if (s->id == target) return s->id;
+      const auto inside = state::collect_tree_refs(s->children);
+      if (std::ranges::any_of(inside, [&](const records::SpaceSummary* c) { return c->id == target; })) return s->id;
+    }
+    return std::nullopt;
+  };
   std::optional<std::string> branch_space, linked_space;
   for (const auto& link : issue.links) {
     if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !branch_space) branch_space = b->space_id;
     if (const auto* sp = std::get_if<records::issue_link::Space>(&link); sp && !linked_space) linked_space = sp->id;
   }
-  out.preselected = branch_space ? branch_space : linked_space;
+  if (branch_space) out.preselected = root_holding(*branch_space);
+  if (!out.preselected && linked_space) out.preselected = root_holding(*linked_space);
   out.branch = proposed_branch(issue);
   return out;
 }

@@ -111,6 +111,9 @@ class NewIssueState {
   std::string draft_key() const;
   void keep_draft(ui::App& app);
   void restore_draft(ui::App& app);
+  // Tab (Shift+Tab when `backwards`) moves the caret to `to`; false for any other key.
+  bool take_tab(const ui::KeyDownEvent& e, bool backwards, const ui::View<ui::kit::InputState>& to, ui::Window& window,
+                ui::App& app);
 
   api::client::Client api_;
   NewIssueRequest request_;
@@ -217,9 +220,10 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
 // branch name without the issue's key (`state::issues::branch_slug`).
 std::string proposed_branch(const records::IssueEntry& issue);
 
-// What the start form offers for an issue: the git repository spaces of the tree (groups and
-// nested spaces included, in tree order), the one preselected (the space of the issue's branch
-// link, else the space it links to), and the proposed branch.
+// What the start form offers for an issue: the repository roots of the tree (groups and nested
+// spaces included, in tree order; no brain space, linked worktree or folder inside a repository),
+// the one preselected (the root that is or holds the space of the issue's branch link, else of
+// the space it links to), and the proposed branch.
 struct LinkedSpace {
   std::vector<RepositoryChoice> spaces;
   std::optional<std::string> preselected;
