@@ -408,6 +408,22 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   EXPECT_TRUE(p().views().states.empty());
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_TRUE(pg.submit_rename("v5", "  Mine  again ", cx)); });
   EXPECT_EQ(p().views().saved[0].name, "Mine again");
+  // A rename of a view deleted meanwhile changes nothing but still hands the views on; a blank
+  // name hands nothing on.
+  struct Rename {
+    const char* id;
+    const char* typed;
+    bool renamed;
+    std::size_t events;
+  };
+  for (const Rename& r : {Rename{"v404", "Gone", false, 1}, Rename{"v5", "   ", false, 0}}) {
+    SCOPED_TRACE(r.id);
+    const auto before = events_of<views::page_event::IssueViewsChanged>().size();
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_EQ(pg.submit_rename(r.id, r.typed, cx), r.renamed); });
+    EXPECT_EQ(events_of<views::page_event::IssueViewsChanged>().size() - before, r.events);
+    ASSERT_EQ(p().views().saved.size(), 1u);
+    EXPECT_EQ(p().views().saved[0].name, "Mine again");
+  }
 
   // A second click on "Display" closes its menu and opens nothing; a later one opens it again.
   click("issues-display");

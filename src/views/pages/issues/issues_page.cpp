@@ -211,9 +211,12 @@ void IssuesPage::rename_view(const IssueView& view, ui::Window& window, Cx& cx) 
 }
 
 bool IssuesPage::submit_rename(const std::string& view_id, std::string_view typed, Cx& cx) {
-  if (!tasks::prompts::rename_saved_view(views_, view_id, typed)) return false;
+  // A name that says nothing renames nothing. A view deleted while the prompt was open is not
+  // brought back, but the views are still handed on, so that the store holds what the page shows.
+  if (!state::issue_view::normalize_view_name(typed)) return false;
+  const bool renamed = tasks::prompts::rename_saved_view(views_, view_id, typed);
   emit_view_changed(cx);
-  return true;
+  return renamed;
 }
 
 void IssuesPage::delete_view(const IssueView& view, ui::Window& window, Cx& cx) {
