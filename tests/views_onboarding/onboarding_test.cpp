@@ -146,8 +146,8 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
   EXPECT_TRUE(window->find("import-0"));
   go(4);
   h.t.run_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(window->find_text("64.0 GB"));
-  EXPECT_TRUE(window->find_text("32.0 GB free right now"));
+  EXPECT_TRUE(window->find_text("16.0 GB"));
+  EXPECT_TRUE(window->find_text("7.5 GB free right now"));
   go(7);
   h.t.run_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(window->find("onboarding-skip"));
