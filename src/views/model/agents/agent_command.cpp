@@ -69,12 +69,14 @@ bool is_echo_option(std::string_view w) {
 
 }  // namespace
 
+bool keep_echo_argument(std::size_t index, std::string_view word) {
+  return !(index == 0 && is_echo_option(word)) && !is_redirection_prefix(word);
+}
+
 std::vector<std::string_view> collect_echo_words(std::span<const std::string> words) {
   std::vector<std::string_view> kept;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i == 0 && is_echo_option(words[i])) continue;
-    if (!is_redirection_prefix(words[i])) kept.emplace_back(words[i]);
-  }
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (keep_echo_argument(i, words[i])) kept.emplace_back(words[i]);
   return kept;
 }
 

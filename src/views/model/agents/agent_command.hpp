@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +33,9 @@ std::string restore_heredoc_placeholders(std::string_view word, const std::vecto
 std::optional<std::string> assignment_name(std::string_view word);
 // NAME of a word that is exactly $NAME or ${NAME}.
 std::optional<std::string> shell_variable_name(std::string_view word);
+// Whether the argument at `index` after "echo" is part of the printed message: not an option word
+// in the first place, nor a redirection.
+bool keep_echo_argument(std::size_t index, std::string_view word);
 // The words of the message that echo prints, from the words after "echo", in order: not an option
 // word such as -n or -nE in the first place, nor a redirection such as >, 2>&1 or >out.
 std::vector<std::string_view> collect_echo_words(std::span<const std::string> words);

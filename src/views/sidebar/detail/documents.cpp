@@ -59,6 +59,15 @@ void collect_space(const records::SpaceSummary& space, LinkTargets& out) {
   for (const auto& child : space.children) collect_space(child, out);
 }
 
+// The conversations that run in a space of the scope, in list order.
+std::vector<const records::ConversationSummary*> select_scope_conversations(
+    std::span<const records::ConversationSummary> conversations, const SpaceScope& spaces) {
+  std::vector<const records::ConversationSummary*> out;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id)) out.push_back(&c);
+  return out;
+}
+
 }  // namespace
 
 BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const records::ConversationSummary> conversations,
@@ -66,10 +75,8 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   BrainAgents out;
   const SpaceScope spaces = brain_scope(scope);
   if (spaces.empty()) return out;
-  std::vector<const records::ConversationSummary*> picked_conversations;
+  const auto picked_conversations = select_scope_conversations(conversations, spaces);
   std::vector<const records::ShellAgent*> picked_agents;
-  for (const auto& c : conversations)
-    if (spaces.contains(c.space_id)) picked_conversations.push_back(&c);
   for (const auto& a : shell_agents)
     if (spaces.contains(a.space_id)) picked_agents.push_back(&a);
   const auto rows = order_by_tab(picked_conversations, picked_agents);
