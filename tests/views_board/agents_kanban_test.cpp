@@ -254,6 +254,22 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
   window->resize({720, 520});
   window->draw();
   (void)window->save_png(VASDEL_BINARY_DIR "/views-board-narrow.png");
+  // Columns past the right edge: the bar along the board's bottom spans it, and a press at its
+  // right end brings them into sight.
+  const auto scroll = window->bounds("kanban-scroll");
+  const auto bar = window->bounds("kanban-scrollbar");
+  const auto first = window->bounds("kanban-column-backlog-all");
+  ASSERT_TRUE(scroll && bar && first);
+  EXPECT_EQ(bar->bottom(), scroll->bottom());
+  EXPECT_EQ(bar->size.width, scroll->size.width);
+  const ui::Point end{bar->right() - 1, bar->top() + bar->size.height / 2};
+  window->mouse_down(end);
+  window->mouse_up(end);
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto moved = window->bounds("kanban-column-backlog-all");
+    return moved && moved->left() < first->left() - 200;
+  }));
 }
 
 // A row of the board's agent markers, in the order given.

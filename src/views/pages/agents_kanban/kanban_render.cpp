@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/clock.hpp"
+#include "ui/kit/controls.hpp"
 #include "views/blocks/board_header.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/drag_chip.hpp"
@@ -509,20 +510,43 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   } else {
     for (const auto& space : ab::board_lanes(columns_, issue_span(), agents_)) lanes.push_back(LaneKey::of(space));
   }
-  auto content = ui::div().flex_col().flex_shrink_0().items_start().min_w(ui::percent(100)).min_h(ui::percent(100)).child(r.column_headers());
+  // The rows do not widen their box by themselves: it is given their width (the columns at their
+  // narrowest, the gaps between them and the padding either side), so that a narrow window
+  // scrolls sideways to the last column.
+  const float rem = window.rem_size();
+  const float columns_width = static_cast<float>(ab::kColumnCount) * r.look.zoomed(256) +
+                              static_cast<float>(ab::kColumnCount - 1) * 0.5f * rem + 1.5f * rem;
+  auto content = ui::div()
+                     .flex_col()
+                     .flex_shrink_0()
+                     .items_start()
+                     .min_w(ui::percent(100))
+                     .w(ui::px(columns_width))
+                     .min_h(ui::percent(100))
+                     .child(r.column_headers());
   for (const auto& lane : lanes) content = std::move(content).child(r.lane(lane));
+  // Columns beyond the window's right edge are otherwise out of sight with nothing to say so: a bar
+  // along the bottom shows there is more and moves the board sideways.
   return std::move(root)
       .child(r.header())
       .child(ui::div()
-                 .id("kanban-scroll")
-                 .track_scroll(scroll_)
+                 .relative()
                  .flex_grow(1)
                  .flex_shrink(1)
                  .min_h(ui::px(0))
                  .flex_col()
-                 .items_start()
-                 .overflow_scroll()
-                 .child(std::move(content)));
+                 .child(ui::div()
+                            .id("kanban-scroll")
+                            .track_scroll(scroll_)
+                            .flex_grow(1)
+                            .flex_shrink(1)
+                            .min_h(ui::px(0))
+                            .flex_col()
+                            .items_start()
+                            .overflow_scroll()
+                            .child(std::move(content)))
+                 .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
+                     ui::kit::Scrollbar("kanban-scrollbar", ui::kit::ScrollSource::horizontal(scroll_), false)))));
 }
 
 }  // namespace views::pages::agents_kanban
