@@ -18,9 +18,11 @@ class WakeList {
   std::uint64_t add(std::function<void()> wake);
   void remove(std::uint64_t id);
   void fire();
+  // How many wait now: a test tells by it that the waits a fire woke have looked and waited again.
+  std::size_t waiting() const;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> waiting_;
   std::uint64_t next_id_ = 1;
   // Read without the lock: a fire with nobody waiting (most bumps) costs one load.

@@ -83,6 +83,11 @@ void WakeList::remove(std::uint64_t id) {
   any_.store(!waiting_.empty(), std::memory_order_relaxed);
 }
 
+std::size_t WakeList::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_.size();
+}
+
 void WakeList::fire() {
   // A wait that adds itself after the load below finds the change that fired when it looks at
   // the counters once more after adding itself (see `add`).

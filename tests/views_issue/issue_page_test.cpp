@@ -25,6 +25,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/model/text/line_breaks.hpp"
+#include "state/change_wakes.hpp"
 #include "state/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/issues/issues_order.hpp"
@@ -618,10 +619,13 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   }));
   w().draw();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 1; }));
+  auto& wakes = state::changes::bumps();
+  ASSERT_TRUE(h.run_until([&] { return wakes.waiting() > 0; })) << "the refresh loop never waited";
   for (int i = 0; i < 3; ++i) {
+    const std::size_t armed = wakes.waiting();
     state::changes::bump_topic(state::changes::Topic::issues);
-    // Time for the page's refresh loop to wake and ask, were it to.
-    h.t.run_for(std::chrono::milliseconds(50));
+    // Every wait the bump woke, the page's refresh loop among them, has looked and waits again.
+    ASSERT_TRUE(h.run_until([&] { return wakes.waiting() >= armed; }));
     w().draw();
   }
   EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 1u);
@@ -632,6 +636,8 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
     return p().load_state() == IssueLoadState::Failed;
   }));
   EXPECT_TRUE(w().find("load-failed-retry"));
+  // A refresh that had asked again would have reached the host by the time the answer failed.
+  EXPECT_EQ(h.requests_to("GET /api/issues/i2"), 1u);
 }
 
 TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {

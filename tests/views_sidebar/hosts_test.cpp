@@ -214,10 +214,7 @@ TEST_F(HostSwitcher, ARemovalGoesOnWithoutTheSidebarThatAsked) {
   ASSERT_TRUE(drawn_until([&] { return w().find_text("Remove Build box?").has_value(); }));
   ASSERT_TRUE(w().click("confirm-ok"));
   const auto& registry = remote::registry::host_registry();
-  EXPECT_TRUE(h.run_until([&] {
-    h.t.run_for(50ms);
-    return remote::registry::load_all_hosts(registry).size() == 1;
-  }));
+  EXPECT_TRUE(h.run_until([&] { return remote::registry::load_all_hosts(registry).size() == 1; }));
 }
 
 // A host paired through the Add host prompt is switched to, and this computer's profile is read
