@@ -23,12 +23,6 @@ start_client() {
   client_pid=$!
   e2e_driver_open
 }
-# Elements are clicked by their ids wherever the frame drew them; an id the window did not draw
-# fails the run at once.
-clicks() {
-  drive "$1"
-  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
-}
 # The window (it sits at 78,48 on the screen).
 e2e_screen faults 1440x900+78+48
 

@@ -23,12 +23,6 @@ start_client() {
   client_pid=$!
   e2e_driver_open
 }
-# Menus and controls are clicked by their ids wherever the layout puts them; an id the window did
-# not draw fails the run at once.
-clicks() {
-  drive "$1"
-  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
-}
 issue() { curl -s "$url/api/issues/$1" | tr -d ' \n'; }
 # The session files without their white space (names lose theirs too).
 session() { cat "$work"/data/vasdel/*.json 2>/dev/null | tr -d ' \n' || true; }

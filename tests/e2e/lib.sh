@@ -119,6 +119,12 @@ drive() {  # one batch of driver lines, then wait for its closing mark (the scri
   done
   fail "the driver did not reach the end of \"${1%%$'\n'*}\" in 5 s"
 }
+# A batch whose clicks name elements by id: an id the window did not draw fails the run at once
+# (the script defines `fail`).
+clicks() {
+  drive "$1"
+  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
+}
 
 # Screens. Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
 # e2e_screen <prefix> [<area>]: shots go to "<out>/<prefix>-<name>.png"; <area> (a crop geometry in

@@ -34,12 +34,6 @@ stop_client() {
   e2e_stop "$client_pid" "the client"
   client_pid=""
 }
-# Elements are clicked by their ids wherever the frame drew them; an id the window did not draw
-# fails the run at once.
-clicks() {
-  drive "$1"
-  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
-}
 # The page beside the sidebar (the window sits at 78,48 on the screen), the dialog's middle and the
 # first row of the processes table (under the runners).
 page_area=1150x760+350+100

@@ -24,12 +24,6 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 e2e_driver_open
-# Elements are clicked by their ids wherever the frame drew them; an id the window did not draw
-# fails the run at once.
-clicks() {
-  drive "$1"
-  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
-}
 # The sidebar's column of the screen (the window sits at 78,48), and the dialog's middle.
 sidebar_area=250x800+80+100
 dialog_area=640x600+480+200

@@ -50,10 +50,6 @@ alike() {
 }
 # A menu's entries are clicked by their row's id ("menu-row-" and the label), wherever the menu
 # puts them. An id the window did not draw fails the run at once.
-clicks() {
-  drive "$1"
-  ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
-}
 # Nothing here waits a fixed time: a loaded machine may take seconds to draw a step.
 # settle <name>: the screen once two shots in a row agree.
 settle() {
