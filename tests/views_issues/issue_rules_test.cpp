@@ -309,7 +309,7 @@ TEST(IssueViewTabs, MenusGoToSavedViewsOnlyAndCountsWaitForTheIssues) {
   views.states["all"].layout = state::issue_view::IssueLayout::Board;
   views.states["backlog"] = IssueViewState::standard_default();  // kept, but equal to its default
   const auto all = state::issue_view::list_views(views);
-  const auto tabs = views::pages::issues::build_view_tabs(all, views, std::nullopt, 0, {});
+  const auto tabs = views::pages::issues::build_view_tabs(all, {}, {});
   ASSERT_EQ(tabs.size(), all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
     const bool menu = all[i].id == "v1";
@@ -319,9 +319,13 @@ TEST(IssueViewTabs, MenusGoToSavedViewsOnlyAndCountsWaitForTheIssues) {
     EXPECT_EQ(tabs[i].count, 0u);
     EXPECT_FALSE(tabs[i].has_matches);
   }
-  std::vector<records::IssueEntry> issues(3);
-  const auto counted = views::pages::issues::build_view_tabs(all, views, issues, 0, {});
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(counted[i].has_matches, counted[i].count > 0);
+  std::vector<std::uint64_t> counts(all.size(), 0);
+  counts[0] = 3;
+  const auto counted = views::pages::issues::build_view_tabs(all, counts, {});
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(counted[i].count, counts[i]) << all[i].id;
+    EXPECT_EQ(counted[i].has_matches, counted[i].count > 0) << all[i].id;
+  }
 }
 
 }  // namespace issue_rules_test

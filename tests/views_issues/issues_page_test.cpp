@@ -247,6 +247,61 @@ TEST_F(IssuesPageTest, GroupHeadersFoldTheirGroupInTheirOwnView) {
   EXPECT_EQ(p().sections().open.at(key), true);
 }
 
+// A frame that changes nothing takes the rows as they were grouped (the page can hold hundreds of
+// thousands of issues); every change they are made from groups them again, and a period rule
+// over the dates groups them again as the time moves on.
+TEST_F(IssuesPageTest, FramesKeepTheGroupedRowsUntilWhatTheyAreMadeFromChanges) {
+  open("all");
+  hand_over();
+  const auto kept = p().grouped(now());
+  w().window().repaint();
+  draw();
+  EXPECT_EQ(p().grouped(now()), kept);
+  struct Case {
+    const char* what;
+    std::function<void(IssuesPage&, IssuesPage::Cx&)> change;
+    std::string row;  // shown once the change is drawn
+  };
+  ui::Window& win = w().window();
+  const Case cases[] = {
+      {"a status changed", [&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_issue_status("2", IssueStatus::InReview, win, cx); },
+       "issue-row-status:in_review/2"},
+      {"new issues handed over",
+       [](IssuesPage& pg, IssuesPage::Cx& cx) {
+         auto issues = sample();
+         issues.push_back(make("6", "Cache the avatars", IssueStatus::Todo, 3));
+         pg.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+       },
+       "issue-row-status:todo/6"},
+      {"another grouping", [](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_grouping(state::issue_view::IssueGrouping::Priority, cx); },
+       "issue-row-priority:high/1"},
+      {"a search", [](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("release", cx); },
+       "issue-row-priority:none/3"},
+  };
+  for (const auto& c : cases) {
+    const auto before = p().grouped(now());
+    act(c.change);
+    EXPECT_NE(p().grouped(now()), before) << c.what;
+    EXPECT_TRUE(shows(c.row)) << c.what;
+  }
+
+  // Issue 1 was updated an hour ago: a day later it leaves "updated in the past day".
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_search_text("", cx);
+    pg.toggle_filter_value(state::issue_view::IssueFilterField::Updated, "day", cx);
+  });
+  const auto listed = [&](std::int64_t at) {
+    for (const auto& g : p().grouped(at)->groups)
+      for (const auto& r : g.rows)
+        if (r.issue->id == "1") return true;
+    return false;
+  };
+  const std::int64_t updated = p().issues()->front().updated_at;
+  EXPECT_TRUE(listed(updated + kDayMs - 1'000));
+  EXPECT_FALSE(listed(updated + kDayMs + 120'000));
+  EXPECT_TRUE(listed(updated + kDayMs - 61'000));
+}
+
 TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
   open();
   hand_over();

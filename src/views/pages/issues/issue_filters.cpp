@@ -134,6 +134,12 @@ std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& 
   return out;
 }
 
+bool rules_read_clock(std::span<const IssueFilterRule> rules) {
+  return std::ranges::any_of(rules, [](const IssueFilterRule& r) {
+    return r.field == IssueFilterField::Created || r.field == IssueFilterField::Updated;
+  });
+}
+
 bool match_issue_filters(const IssueEntry& issue, std::span<const IssueFilterRule> rules, std::int64_t now_ms) {
   return std::ranges::all_of(rules, [&](const IssueFilterRule& r) { return rule_passes(issue, r, now_ms); });
 }

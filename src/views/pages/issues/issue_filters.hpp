@@ -90,6 +90,7 @@ struct GroupKeyLists {
   std::vector<std::string> label_ids;
   std::vector<std::string> space_ids;
   std::vector<std::string> workspace_ids;
+  bool operator==(const GroupKeyLists&) const = default;
 };
 struct GroupInputs {
   std::span<const IssueEntry> issues;
@@ -102,6 +103,8 @@ struct GroupInputs {
   std::int64_t now_ms = 0;
 };
 GroupedIssues group_issues(const GroupInputs& in);
+// True when a rule's outcome depends on the time it is asked at (the created and updated periods).
+bool rules_read_clock(std::span<const IssueFilterRule> rules);
 
 
 // The group key of a row key: after the first ":" up to the first "/".

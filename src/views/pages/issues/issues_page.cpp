@@ -117,6 +117,7 @@ void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
     if (workspace_ids_.insert(id).second) load_labels(id, cx);
   if (issues_ == issues && workspace_names_ == workspace_names && spaces_ == spaces) return;
   issues_ = std::move(issues);
+  ++revision_;
   workspace_names_ = std::move(workspace_names);
   spaces_ = std::move(spaces);
   cx.notify();
@@ -351,6 +352,7 @@ const records::IssueEntry* IssuesPage::find_issue(const std::string& id) const {
 }
 
 records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
+  ++revision_;  // the caller changes it
   return const_cast<records::IssueEntry*>(std::as_const(*this).find_issue(id));
 }
 
@@ -363,6 +365,7 @@ void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
         // A failed load keeps the list it had, silently.
         if (!answer) return;
         page.labels_.insert_or_assign(workspace_id, std::move(*answer));
+        ++page.revision_;
         pcx.notify();
       })
       .detach();
@@ -372,6 +375,7 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
   if (text == search_text_) return;
   search_text_ = std::move(text);
   search_hits_.clear();
+  ++revision_;
   search_task_.reset();
   cx.notify();
   std::string query = trim_unicode(search_text_);
@@ -391,6 +395,7 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
         (void)task.update([&](IssuesPage& page, Cx& pcx) {
           if (trim_unicode(page.search_text_) != query) return;
           page.search_hits_ = std::move(hits);
+          ++page.revision_;
           pcx.notify();
         });
       });
@@ -523,11 +528,28 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
 
 // ---- keys ----
 
-GroupedIssues IssuesPage::grouped(std::int64_t at_ms) const {
+namespace {
+
+// The minute a list over rules that read the clock was made for; rules that do not read it
+// stand for any time. A period's edge so moves past an issue within a minute of its passing.
+std::int64_t clock_minute(std::span<const IssueFilterRule> fixed, std::span<const IssueFilterRule> own,
+                          std::int64_t at_ms) {
+  if (!rules_read_clock(fixed) && !rules_read_clock(own)) return 0;
+  return at_ms / 60'000 + 1;
+}
+
+}  // namespace
+
+std::shared_ptr<const GroupedIssues> IssuesPage::grouped(std::int64_t at_ms) const {
   static const std::vector<records::IssueEntry> kNoIssues;
-  const IssueView view = current_view();
-  const iv::IssueViewState state = iv::state_of(views_, view.id);
-  const GroupKeyLists lists = group_key_lists();
+  IssueView view = current_view();
+  iv::IssueViewState state = iv::state_of(views_, view.id);
+  GroupKeyLists lists = group_key_lists();
+  const std::int64_t minute = clock_minute(view.filters, state.filters, at_ms);
+  if (grouped_memo_ && grouped_memo_->revision == revision_ && grouped_memo_->clock_minute == minute &&
+      grouped_memo_->view == view && grouped_memo_->state == state && grouped_memo_->search_text == search_text_ &&
+      grouped_memo_->lists == lists)
+    return grouped_memo_->grouped;
   GroupInputs in;
   in.issues = issues_ ? std::span<const records::IssueEntry>(*issues_) : std::span<const records::IssueEntry>(kNoIssues);
   in.fixed = view.filters;
@@ -537,13 +559,56 @@ GroupedIssues IssuesPage::grouped(std::int64_t at_ms) const {
   in.key_lists = &lists;
   in.expanded = &expanded_issue_ids_;
   in.now_ms = at_ms;
-  return group_issues(in);
+  auto rows = std::make_shared<const GroupedIssues>(group_issues(in));
+  grouped_memo_ = GroupedMemo{revision_, std::move(view), std::move(state), search_text_, std::move(lists), minute, rows};
+  return rows;
+}
+
+std::vector<std::uint64_t> IssuesPage::view_counts(const std::vector<IssueView>& views, std::int64_t at_ms) const {
+  if (!issues_) return {};
+  std::int64_t minute = 0;
+  for (const auto& v : views)
+    minute = std::max(minute, clock_minute(v.filters, iv::state_of(views_, v.id).filters, at_ms));
+  if (counts_memo_ && counts_memo_->revision == revision_ && counts_memo_->clock_minute == minute &&
+      counts_memo_->views == views && counts_memo_->states == views_)
+    return counts_memo_->counts;
+  std::vector<std::uint64_t> counts;
+  counts.reserve(views.size());
+  for (const auto& v : views) {
+    const auto s = iv::state_of(views_, v.id);
+    std::uint64_t n = 0;
+    for (const auto& issue : *issues_)
+      if (match_issue_filters(issue, v.filters, at_ms) && match_issue_filters(issue, s.filters, at_ms)) ++n;
+    counts.push_back(n);
+  }
+  counts_memo_ = CountsMemo{revision_, views, views_, minute, counts};
+  return counts;
+}
+
+std::shared_ptr<const IssueListModel> IssuesPage::list_model(std::shared_ptr<const GroupedIssues> grouped,
+                                                             bool headers) const {
+  std::vector<bool> open;
+  open.reserve(grouped->groups.size());
+  for (const auto& group : grouped->groups) open.push_back(!headers || is_group_open(group.key));
+  if (list_model_ && list_model_->grouped == grouped && list_model_->open == open) return list_model_;
+  auto model = std::make_shared<IssueListModel>();
+  model->grouped = std::move(grouped);
+  for (std::size_t g = 0; g < model->grouped->groups.size(); ++g) {
+    if (headers) model->items.push_back({IssueListItem::Kind::Header, g, 0});
+    if (!open[g]) continue;
+    for (std::size_t r = 0; r < model->grouped->groups[g].rows.size(); ++r)
+      model->items.push_back({IssueListItem::Kind::Row, g, r});
+  }
+  if (model->grouped->hidden > 0) model->items.push_back({IssueListItem::Kind::Hidden, 0, 0});
+  model->open = std::move(open);
+  list_model_ = model;
+  return list_model_;
 }
 
 std::vector<SelectableRow> IssuesPage::selectable_rows() const {
   std::vector<SelectableRow> rows;
   const bool list = current_state().layout == IssueLayout::List;
-  for (const auto& g : grouped(now_ms()).groups) {
+  for (const auto& g : grouped(now_ms())->groups) {
     if (list && !is_group_open(g.key)) continue;
     for (const auto& r : g.rows) rows.push_back({r.key, r.issue->id});
   }
@@ -566,7 +631,7 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
   const auto state = current_state();
   if (state.layout == IssueLayout::List) {
     std::size_t c = 0;
-    for (const auto& g : grouped(now_ms()).groups) {
+    for (const auto& g : grouped(now_ms())->groups) {
       if (state.grouping != iv::IssueGrouping::None) ++c;
       if (state.grouping != iv::IssueGrouping::None && !is_group_open(g.key)) continue;
       bool found = false;

@@ -47,6 +47,18 @@ struct IssueDrag {
   std::string title;
 };
 
+// The list's items in order (group headings, rows, the notice of the rows the filters hide) over
+// the grouped rows they point into: only the rows in sight are built from it.
+struct IssueListItem {
+  enum class Kind : std::uint8_t { Header, Row, Hidden } kind;
+  std::size_t group = 0, row = 0;
+};
+struct IssueListModel {
+  std::shared_ptr<const GroupedIssues> grouped;
+  std::vector<IssueListItem> items;
+  std::vector<bool> open;  // each group's heading open, as the items were made
+};
+
 // One row the keyboard cursor can reach: its row key and the issue it opens.
 struct SelectableRow {
   std::string key;
@@ -193,7 +205,15 @@ class IssuesPage {
   }
 
   // ---- keys ----
-  GroupedIssues grouped(std::int64_t now_ms) const;
+  // The rows the current view, search and expansions list at `now_ms`: kept and handed out again
+  // while none of what they were made from changed, so a frame that changes nothing of them
+  // (a hover, a scroll, a menu) does not group the issues again.
+  std::shared_ptr<const GroupedIssues> grouped(std::int64_t now_ms) const;
+  // How many issues each view lists (its own rules and its state's), kept while the issues and
+  // the views stay the same; empty while the issues are not loaded.
+  std::vector<std::uint64_t> view_counts(const std::vector<IssueView>& views, std::int64_t now_ms) const;
+  // The list's items for the grouped rows, made again only when the rows or the open groups change.
+  std::shared_ptr<const IssueListModel> list_model(std::shared_ptr<const GroupedIssues> grouped, bool headers) const;
   std::vector<SelectableRow> selectable_rows() const;
   void move_selection(bool forward, Cx& cx);
   void open_selected_issue(Cx& cx);
@@ -305,6 +325,31 @@ class IssuesPage {
   // The list's rows as laid out (only those in sight are built), and each board column's.
   mutable ui::ListState list_state_;
   mutable std::map<std::string, ui::ListState> column_states_;
+  // Counted up at every change of what the rows are made from that the keys below do not hold
+  // whole: the issues, the workspaces' names and spaces, the search hits, the expanded issues.
+  std::uint64_t revision_ = 1;
+  struct GroupedMemo {
+    std::uint64_t revision = 0;
+    IssueView view;
+    state::issue_view::IssueViewState state;
+    std::string search_text;
+    GroupKeyLists lists;
+    std::int64_t clock_minute = 0;  // 0 unless a rule reads the clock
+    std::shared_ptr<const GroupedIssues> grouped;
+  };
+  mutable std::optional<GroupedMemo> grouped_memo_;
+  // The view strip's counts, kept the same way.
+  struct CountsMemo {
+    std::uint64_t revision = 0;
+    std::vector<IssueView> views;
+    IssueViews states;
+    std::int64_t clock_minute = 0;
+    std::vector<std::uint64_t> counts;
+  };
+  mutable std::optional<CountsMemo> counts_memo_;
+  mutable std::shared_ptr<const IssueListModel> list_model_;
+  mutable float list_row_hint_ = 0;
+
 };
 
 // The filter editor's words: a field's label and icon, whether it is a yes/no field, a rule's
@@ -328,9 +373,9 @@ struct IssueViewTab {
   std::optional<std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)>> menu_action;
   bool is_saved = false;
 };
-// One tab per view, in order; counts are 0 while the issues are not loaded.
-std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
-                                          const std::optional<std::vector<records::IssueEntry>>& issues,
-                                          std::int64_t now_ms, ui::WeakView<IssuesPage> page);
+// One tab per view, in order, with the views' counts (`IssuesPage::view_counts`); counts are 0
+// while the issues are not loaded (no counts).
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, std::span<const std::uint64_t> counts,
+                                          ui::WeakView<IssuesPage> page);
 
 }  // namespace views::pages::issues

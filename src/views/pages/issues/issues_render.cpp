@@ -7,18 +7,14 @@
 
 namespace views::pages::issues {
 
-std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
-                                          const std::optional<std::vector<records::IssueEntry>>& issues,
-                                          std::int64_t now_ms, ui::WeakView<IssuesPage> page) {
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, std::span<const std::uint64_t> counts,
+                                          ui::WeakView<IssuesPage> page) {
   std::vector<IssueViewTab> out;
   out.reserve(views.size());
-  for (const auto& v : views) {
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const auto& v = views[i];
     IssueViewTab tab;
-    if (issues) {
-      const auto s = iv::state_of(states, v.id);
-      for (const auto& issue : *issues)
-        if (match_issue_filters(issue, v.filters, now_ms) && match_issue_filters(issue, s.filters, now_ms)) ++tab.count;
-    }
+    if (i < counts.size()) tab.count = counts[i];
     tab.has_matches = tab.count > 0;
     tab.name = std::make_shared<const std::string>(v.name);
     // A built-in view's tab has no menu: its "Reset view" is in the Display menu.
@@ -141,37 +137,33 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
       blocks::render_empty_state(app, "issues", std::move(title), views_of_lines, std::move(actions)));
 }
 
-ui::AnyElement IssuesRender::item(const ListModel& m, std::size_t i) const {
+ui::AnyElement IssuesRender::item(const IssueListModel& m, std::size_t i) const {
   if (i >= m.items.size()) return ui::div();
-  const ListItem& it = m.items[i];
+  const IssueListItem& it = m.items[i];
   switch (it.kind) {
-    case ListItem::Kind::Header: return group_header(m.grouped.groups[it.group]);
-    case ListItem::Kind::Row: return render_issue_row(m.grouped.groups[it.group].rows[it.row]);
-    case ListItem::Kind::Hidden: return render_hidden_notice(m.grouped.hidden);
+    case IssueListItem::Kind::Header: return group_header(m.grouped->groups[it.group]);
+    case IssueListItem::Kind::Row: return render_issue_row(m.grouped->groups[it.group].rows[it.row]);
+    case IssueListItem::Kind::Hidden: return render_hidden_notice(m.grouped->hidden);
   }
   return ui::div();
 }
 
-ui::AnyElement IssuesRender::list(GroupedIssues grouped) const {
-  auto model = std::make_shared<ListModel>();
-  model->grouped = std::move(grouped);
-  const bool headers = state.grouping != iv::IssueGrouping::None;
-  for (std::size_t g = 0; g < model->grouped.groups.size(); ++g) {
-    const auto& group = model->grouped.groups[g];
-    if (headers) model->items.push_back({ListItem::Kind::Header, g, 0});
-    if (headers && !page.is_group_open(group.key)) continue;
-    for (std::size_t r = 0; r < group.rows.size(); ++r) model->items.push_back({ListItem::Kind::Row, g, r});
-  }
-  if (model->grouped.hidden > 0) model->items.push_back({ListItem::Kind::Hidden, 0, 0});
+ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) const {
+  const auto before = page.list_model_;
+  auto model = page.list_model(std::move(grouped), state.grouping != iv::IssueGrouping::None);
   ui::ListState& list_state = page.list_state_;
+  const float hint = look.zoomed(44);
   if (list_state.item_count() != model->items.size()) {
     const auto top = list_state.logical_scroll_top();
     list_state.reset(model->items.size());
     list_state.scroll_to(top);
-  } else {
+  } else if (model != before || hint != page.list_row_hint_) {
+    // Rows measured for other items (or another zoom) are measured again; the same items keep
+    // their heights.
     list_state.remeasure();
   }
-  list_state.set_row_height_hint(look.zoomed(44));
+  page.list_row_hint_ = hint;
+  list_state.set_row_height_hint(hint);
   auto rows = ui::list(list_state,
                        [model, weak = weak, words = words, view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
                          auto page = weak.upgrade();
@@ -203,11 +195,11 @@ ui::AnyElement IssuesRender::body(std::int64_t now) const {
       rows = std::move(rows).child(blocks::render_placeholder_bar(app, width * look.z));
     return rows;
   }
-  const auto grouped = page.grouped(now);
-  if (grouped.groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
-    return empty_state(grouped.hidden);
+  auto grouped = page.grouped(now);
+  if (grouped->groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
+    return empty_state(grouped->hidden);
   if (state.layout == IssueLayout::List) return list(std::move(grouped));
-  return board(grouped);
+  return board(*grouped);
 }
 
 void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, const ui::ClickEvent& event, ui::Window& window,

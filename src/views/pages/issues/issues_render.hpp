@@ -107,16 +107,8 @@ struct IssuesRender {
   ui::AnyElement empty_state(std::size_t hidden) const;
 
   // Only the rows in sight are built: headers, rows and the hidden notice are one list of items.
-  struct ListItem {
-    enum class Kind : std::uint8_t { Header, Row, Hidden } kind;
-    std::size_t group = 0, row = 0;
-  };
-  struct ListModel {
-    GroupedIssues grouped;
-    std::vector<ListItem> items;
-  };
-  ui::AnyElement item(const ListModel& m, std::size_t i) const;
-  ui::AnyElement list(GroupedIssues grouped) const;
+  ui::AnyElement item(const IssueListModel& m, std::size_t i) const;
+  ui::AnyElement list(std::shared_ptr<const GroupedIssues> grouped) const;
   ui::AnyElement body(std::int64_t now) const;
 };
 

@@ -150,6 +150,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                     .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       w.stop_propagation();
                       if (!p.expanded_issue_ids_.erase(id)) p.expanded_issue_ids_.insert(id);
+                      ++p.revision_;
                       pcx.notify();
                     }));
     div = std::move(div).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,

@@ -43,7 +43,7 @@ ui::AnyElement IssuesRender::header() const {
 ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
   std::vector<blocks::SegmentItem> items;
   const auto all = iv::list_views(page.views_);
-  const auto tabs = build_view_tabs(all, page.views_, page.issues_, now, weak);
+  const auto tabs = build_view_tabs(all, page.view_counts(all, now), weak);
   std::size_t selected = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& tab = tabs[i];
