@@ -85,4 +85,13 @@ TEST(FuzzyRankTexts, BestMatchesCarryTheirScoresBestFirst) {
   EXPECT_EQ(all.front().text, "README.md");  // equal scores by text
 }
 
+TEST(FuzzyMatch, FindsCharactersInOrder) {
+  EXPECT_EQ(state::fuzzy::score_match("", "anything"), 0.0f);
+  EXPECT_TRUE(state::fuzzy::score_match("fl", "Fix login"));
+  EXPECT_TRUE(state::fuzzy::score_match("F L", "fix login"));
+  EXPECT_FALSE(state::fuzzy::score_match("lf", "fix"));
+  // A word start and a run beat scattered characters.
+  EXPECT_GT(*state::fuzzy::score_match("log", "Fix login"), *state::fuzzy::score_match("log", "a long ago"));
+}
+
 }  // namespace

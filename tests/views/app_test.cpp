@@ -107,12 +107,21 @@ struct RootView : ::testing::Test {
   // Lets posted work, tasks and frames run; refresh loops keep timers waiting, so the loop never
   // goes idle by itself.
   void settle() { h.t.run_for(std::chrono::milliseconds(150)); }
+  // Runs `step(root, window, cx)` inside the window's update, as the root's own handlers run.
+  template <typename F>
+  void in_root(Opened& o, F&& step) {
+    h.update_in_window(o.window, o.view, std::forward<F>(step));
+  }
+  // Opens a space on a tab and a pane, as a sidebar row or a link does.
+  void open_space(Opened& o, std::string space, std::optional<std::string> tab, std::optional<std::string> pane) {
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_space_by_path(std::move(space), std::move(tab), std::move(pane), std::nullopt, w, cx);
+    });
+  }
   // Opens a location in the root view, as a link or a command does, and draws the window.
   void open_location(Opened& o, const views::PageLocation& location) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_page_location(location, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(location, w, cx);
     });
     settle();
     o.window.draw();
@@ -177,10 +186,8 @@ TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
   auto o = open();
   using state::changes::Topic;
   const auto tabs = state::changes::counter(Topic::tabs);
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
   });
   EXPECT_EQ(state::changes::counter(Topic::tabs), tabs + 1);
   EXPECT_FALSE(root(o).onboarding().has_value());
@@ -194,12 +201,10 @@ TEST_F(RootView, FinishingTheOnboardingTakesTheFocusOnlyInTheActiveWindow) {
     SCOPED_TRACE(active);
     o.window.set_active(active);
     bool focused = false;
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        w.blur();
-        r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
-        focused = r.focus_handle().is_focused(w);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      w.blur();
+      r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+      focused = r.focus_handle().is_focused(w);
     });
     EXPECT_EQ(focused, active);
   }
@@ -224,10 +229,8 @@ TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-home.png");
 
   // With a second app tab the strip shows above the card, which then touches it.
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_in_new_tab(records::saved_page::Pipeline{}, std::nullopt, false, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window&, ui::Context<VasdelApp>& cx) {
+    r.open_in_new_tab(records::saved_page::Pipeline{}, std::nullopt, false, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return o.window.find("app-tabs").has_value(); }));
   const auto strip = o.window.bounds("app-tabs");
@@ -421,11 +424,7 @@ TEST_F(RootView, HugeNamesAreCutToWhatCanBeSeenAndTheWindowKeepsAnswering) {
   ASSERT_TRUE(o.window.click("row.web"));
   ASSERT_TRUE(workbench_of(k30));
   // The space whose tab and pane bear names of 1 MB and 30 KB, opened on that tab.
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_path("api", "t1", "p1", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "api", "t1", "p1");
   ASSERT_TRUE(workbench_of(k100));
   o.window.draw();
   all_cut();
@@ -455,11 +454,7 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
-      root.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "web", "t1", "p1");
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("restart-agent").has_value();
@@ -500,11 +495,7 @@ TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
   ASSERT_TRUE(state::layout::save(stored_open, paths.layout));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
-      root.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "web", "t1", "p1");
   const auto drawn = [&](const char* id) {
     return h.run_until([&] {
       o.window.draw();
@@ -563,11 +554,7 @@ TEST_F(RootView, TheContextColumnShowsOnlyWithSomethingToShow) {
   ASSERT_TRUE(card);
   EXPECT_FLOAT_EQ(card->origin.x + card->size.width, 1200 - 8) << "the card keeps its gap to the window's edge";
 
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
-      root.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "web", "t1", "p1");
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("context-column").has_value();
@@ -776,9 +763,7 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
     ASSERT_TRUE(page);
     auto send = [&](auto view) {
       if (!view) return false;
-      (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-        (void)view->downgrade().update_in(a, w, [&](auto&, auto& cx) { cx.emit(event); });
-      });
+      h.update_in_window(o.window, *view, [&](auto&, ui::Window&, auto& cx) { cx.emit(event); });
       return true;
     };
     ASSERT_TRUE(send(page.downcast<views::pages::home::HomePage>()) ||
@@ -850,10 +835,8 @@ TEST_F(RootView, AFileGivenToASpaceOpensInThatSpacesWorkbench) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
   auto add_file = [&](std::string space, std::string path) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.on_page_event({views::page_event::AddFile{space, path}}, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.on_page_event({views::page_event::AddFile{space, path}}, w, cx);
     });
   };
   auto shown = [&](const std::string& space) {
@@ -880,10 +863,8 @@ TEST_F(RootView, AFileGivenToASpaceOpensInThatSpacesWorkbench) {
 TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::Issue{"i-unknown"}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::Issue{"i-unknown"}, w, cx);
   });
   const records::SavedPage issue = records::saved_page::Issue{"i-unknown"};
   const records::SavedPage home = records::saved_page::Home{};
@@ -925,10 +906,8 @@ TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
   auto o = open();
   root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).workspace_listings().size() == 2; }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::Issue{"i9"}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::Issue{"i9"}, w, cx);
   });
   const auto page = [&] { return root(o).page().view.downcast<views::pages::issue::IssuePage>(); };
   ASSERT_TRUE(h.run_until([&] { return page() && h.requests_to("GET /api/issues/i9") >= 1; }));
@@ -953,10 +932,8 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
   ASSERT_TRUE(state::layout::save(stored, paths.layout));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::Issue{"i5"}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::Issue{"i5"}, w, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
@@ -977,10 +954,8 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
     return !o.window.find("issue-properties").has_value();
   })) << "hiding the context column hides the properties";
   // Another page takes its own details, or none.
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::Home{}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::Home{}, w, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
@@ -1166,11 +1141,7 @@ TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
      "layout": {"kind": "pane", "paneId": "p2"}}]}})"));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_path("web", "t2", "p2", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "web", "t2", "p2");
   ASSERT_TRUE(h.run_until([&] {
     auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
     return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).tabs().size() == 2;
@@ -1197,11 +1168,7 @@ TEST_F(RootView, AReopenedTabOfTheShownSpaceOpensInItsWorkbench) {
     {"kind": "tab", "label": "Docs", "closed": {"tabId": "t2"}}]})"));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "web", "t1", "p1");
   const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   ASSERT_TRUE(h.run_until([&] { return bench() && bench()->read(h.app()).active_tab() == "t1"; }));
   const auto lists = h.requests_to("GET /api/spaces/web/tabs");
@@ -1247,10 +1214,8 @@ TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
                 "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}}}]}})"));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return h.host.event_listeners() > 0 && root(o).sidebar().read(h.app()).conversations().size() == 2; }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(views::page_location::List{}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::List{}, w, cx);
   });
   settle();
   auto listing = root(o).page().view.downcast<views::pages::listing::ListingPage>();
@@ -1408,9 +1373,7 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
   const auto emit = [&](views::PageEvent event) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)home->downgrade().update_in(a, w, [&](auto&, auto& cx) { cx.emit(event); });
-    });
+    h.update_in_window(o.window, *home, [&](auto&, ui::Window&, auto& cx) { cx.emit(event); });
   };
 
   auto issue = listed().front();
@@ -1484,7 +1447,7 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   ASSERT_TRUE(state::canvas::set_space_canvas_mode("api", true, canvas));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  const auto open_space = [&](const char* id, std::optional<std::string> tab, bool ask_canvas) {
+  const auto open_from_sidebar = [&](const char* id, std::optional<std::string> tab, bool ask_canvas) {
     root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
       if (!ask_canvas) return s.click_space_row(*s.find_space(id), tab, std::nullopt, std::nullopt, cx);
       views::sidebar_event::OpenSpace e;
@@ -1524,7 +1487,7 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
     if (step.forget) {
       ASSERT_TRUE(state::canvas::set_space_canvas_mode(step.space, false, canvas));
     }
-    auto bench = open_space(step.space, step.tab, step.ask_canvas);
+    auto bench = open_from_sidebar(step.space, step.tab, step.ask_canvas);
     ASSERT_TRUE(bench) << step.space;
     const std::string what = std::string(step.space) + " " + step.tab.value_or("-") + (step.ask_canvas ? " canvas" : "");
     EXPECT_EQ(before && *before == *bench, step.same_bench) << what;
@@ -1753,11 +1716,7 @@ TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
   {
     auto o = open();
     ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_space_by_path("web", "t2", "p2", std::nullopt, w, cx);
-      });
-    });
+    open_space(o, "web", "t2", "p2");
     ASSERT_TRUE(h.run_until([&] {
       auto bench = bench_of(o);
       return bench && bench->read(h.app()).active_tab() == "t2" && bench->read(h.app()).active_pane() == "p2";
@@ -1793,10 +1752,8 @@ TEST_F(RootView, EnteringTheSettingsEmptiesTheirSearch) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
   const auto go = [&](views::PageLocation location) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_page_location(location, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(location, w, cx);
     });
   };
   // A text that no setting holds: the list under the field says so while the field holds it.
@@ -1855,10 +1812,8 @@ TEST_F(RootView, TheFreeTerminalsSpaceButtonKnowsTheSidebarsSpaces) {
   namespace pl = views::page_location;
   for (const auto& [id, label] : std::vector<std::pair<std::string, std::string>>{
            {"ft1", "Open in space"}, {"ft2", "Make this folder a space"}, {"ft1", "Open in space"}}) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_page_location(pl::FreeTerminal{id}, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(pl::FreeTerminal{id}, w, cx);
     });
     EXPECT_TRUE(h.run_until([&] {
       o.window.draw_if_dirty();
@@ -2013,11 +1968,7 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
     ASSERT_TRUE(core::write_atomic(paths.layout, c.layout));
     auto o = open();
     ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
-      });
-    });
+    open_space(o, "web", "t1", "p1");
     ASSERT_TRUE(h.run_until([&] {
       o.window.draw();
       return o.window.find("toggle-details").has_value() && o.window.find("pane.p1").has_value();
@@ -2072,25 +2023,21 @@ TEST_F(RootView, TheWorkbenchsDetailsColumnStartsAsTheLayoutKeptItAndKeepsWhatTh
       return !state::layout::load_or_migrate(paths.layout, paths.app_state).details_width.has_value();
     }));
     // Hidden from another space's workbench, then back: the workbench kept from before takes it.
-    const auto open_space = [&](const char* id, std::optional<std::string> tab) {
-      (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-        (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-          r.open_space_by_path(id, tab, std::nullopt, std::nullopt, w, cx);
-        });
-      });
+    const auto open_with_details = [&](const char* id, std::optional<std::string> tab) {
+      open_space(o, id, tab, std::nullopt);
       return h.run_until([&] {
         o.window.draw();
         auto shown = root(o).page().view.downcast<views::workbench::Workbench>();
         return shown && shown->read(h.app()).space().id == id && shown->read(h.app()).details_panel();
       });
     };
-    ASSERT_TRUE(open_space("api", std::nullopt));
+    ASSERT_TRUE(open_with_details("api", std::nullopt));
     auto other = root(o).page().view.downcast<views::workbench::Workbench>();
     other->update(h.app(), [](views::workbench::Workbench& w, views::workbench::WorkbenchContext& wcx) { w.toggle_details(wcx); });
     ASSERT_TRUE(h.run_until([&] {
       return state::layout::load_or_migrate(paths.layout, paths.app_state).details_open == false;
     }));
-    ASSERT_TRUE(open_space("web", "t1"));
+    ASSERT_TRUE(open_with_details("web", "t1"));
     EXPECT_TRUE(root(o).page().view.downcast<views::workbench::Workbench>() == bench) << "the kept workbench";
     EXPECT_FALSE(bench->read(h.app()).details_column().shown);
     EXPECT_FALSE(o.window.find("details-panel"));
@@ -2120,13 +2067,11 @@ TEST_F(RootView, APagesNewTabStartsInTheSpaceItNamesElseInTheWorkspacesOwnSpace)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.space.value_or("(none)"));
     const std::size_t before = h.requests_to(c.request);
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        views::page_event::StartTab start;
-        start.space = c.space;
-        start.kind = views::page_event::StartKind::Background;
-        r.on_page_event(views::PageEvent{start}, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      views::page_event::StartTab start;
+      start.space = c.space;
+      start.kind = views::page_event::StartKind::Background;
+      r.on_page_event(views::PageEvent{start}, w, cx);
     });
     EXPECT_TRUE(h.run_until([&] { return h.requests_to(c.request) == before + 1; }));
   }
@@ -2145,13 +2090,11 @@ TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
   ASSERT_TRUE(h.host.seed(spaces(home)));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      views::AppCommand command;
-      command.kind = views::AppCommand::Kind::NewConversation;
-      command.space_id = "late";
-      r.run_command(std::move(command), w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    views::AppCommand command;
+    command.kind = views::AppCommand::Kind::NewConversation;
+    command.space_id = "late";
+    r.run_command(std::move(command), w, cx);
   });
   ASSERT_TRUE(h.host.seed(spaces(home + "," + late)));
   state::changes::bump_topic(state::changes::Topic::workspaces);
@@ -2187,10 +2130,8 @@ TEST_F(RootView, TheStartFormOffersTheRepositoriesOfTheIssuesWorkspace) {
     issue.identifier = "ACM-1";
     issue.workspace_id = "w1";
     issue.title = "Ship the login fix";
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_start_form(issue, {}, std::nullopt, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_start_form(issue, {}, std::nullopt, w, cx);
     });
     EXPECT_TRUE(h.run_until([&] {
       o.window.draw();
@@ -2220,10 +2161,8 @@ TEST_F(RootView, AStartAskedWithSeatsOffersThemAndStartsOnTheSuggestedOne) {
   start.issue.title = "Ship the login fix";
   start.seats = {"claude:work", "claude:home"};
   start.seat = "claude:home";
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.on_page_event(views::PageEvent{start}, w, cx);
-    });
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.on_page_event(views::PageEvent{start}, w, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
@@ -2284,11 +2223,7 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
   ASSERT_TRUE(h.host.seed(kAgentTab));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_path("web", "t1", "p1", std::nullopt, w, cx);
-    });
-  });
+  open_space(o, "web", "t1", "p1");
   auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();

@@ -37,6 +37,14 @@ class ViewHarness {
     return t.open<V>(size, std::forward<F>(build));
   }
   void run_until_idle() { t.run_until_idle(); }
+  // Runs `step(view, window, cx)` inside the window's update, as the view's own handlers run (a
+  // method that takes the window, or one that emits).
+  template <typename V, typename F>
+  void update_in_window(ui::harness::TestWindow& window, const ui::View<V>& view, F&& step) {
+    (void)app().update_window(window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)view.downgrade().update_in(a, w, [&](V& v, ui::Context<V>& cx) { step(v, w, cx); });
+    });
+  }
   // Runs the loop until `done` says so or `limit` passes; gives `done()`. The limit is generous
   // because a loaded machine can be slow: a passing test never waits for it.
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));

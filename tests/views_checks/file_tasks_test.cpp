@@ -15,10 +15,10 @@
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/file_view/file_tasks.hpp"
 
-namespace file_view_test {
+namespace file_tasks_test {
 
 namespace {
 
@@ -362,4 +362,4 @@ TEST(FileView, TheCopiedPathMarkGoesAfterAMoment) {
 
 }  // namespace
 
-}  // namespace file_view_test
+}  // namespace file_tasks_test

@@ -1,17 +1,18 @@
+// The studio section's conversation history: grouped by day, pinned first, filtered by a label query.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "views/model/agents/conversation_history.hpp"
-#include "state/fuzzy.hpp"
-#include "views/pages/listing/listing_conversations.hpp"
-#include "views/sidebar/detail/tab_status.hpp"
+
+namespace conversation_history_test {
 
 namespace {
 
-using records::AgentActivity;
 using records::ConversationSummary;
-using records::PaneSummary;
-using records::WaitingKind;
-using state::agent_status::AgentRowState;
 namespace ch = state::conversation_history;
 
 ConversationSummary conversation(std::string id, std::string title, std::int64_t at, std::string space = "s") {
@@ -100,62 +101,6 @@ TEST(ConversationHistory, DayStartsAreLocalMidnights) {
   EXPECT_NEAR(static_cast<double>(today - six), 6 * 86'400'000.0, 3'600'000.0);  // a clock change at most
 }
 
-TEST(FuzzyMatch, FindsCharactersInOrder) {
-  EXPECT_EQ(state::fuzzy::score_match("", "anything"), 0.0f);
-  EXPECT_TRUE(state::fuzzy::score_match("fl", "Fix login"));
-  EXPECT_TRUE(state::fuzzy::score_match("F L", "fix login"));
-  EXPECT_FALSE(state::fuzzy::score_match("lf", "fix"));
-  // A word start and a run beat scattered characters.
-  EXPECT_GT(*state::fuzzy::score_match("log", "Fix login"), *state::fuzzy::score_match("log", "a long ago"));
-}
-
-TEST(ListingConversations, MergesArchivedThatAreNotCurrent) {
-  const std::vector<ConversationSummary> current = {conversation("a", "", 5, "s1"), conversation("b", "", 7, "s2"),
-                                                    conversation("x", "", 1, "other")};
-  const std::vector<ConversationSummary> archived = {conversation("c", "", 5, "s1"), conversation("x", "", 9, "s1"),
-                                                     conversation("d", "", 9, "other")};
-  EXPECT_EQ(ids(views::pages::listing::collect_conversations_with_archived(current, archived, {"s1", "s2"})),
-            (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_TRUE(views::pages::listing::collect_conversations_with_archived(current, archived, {}).empty());
-}
-
-TEST(TabStatus, TheMostUrgentPaneWins) {
-  auto pane = [](std::optional<AgentActivity> a, std::optional<WaitingKind> w = {}, std::optional<std::string> c = {}) {
-    PaneSummary p;
-    p.activity = a;
-    if (w) p.waiting = records::AgentWaiting{*w, "", std::nullopt, 0};
-    p.conversation_id = std::move(c);
-    return p;
-  };
-  ConversationSummary done = conversation("done", "", 1);
-  done.steps = {{"one", true, false}};
-  ConversationSummary seen = done;
-  seen.id = "seen";
-  seen.seen = true;
-  const std::vector<ConversationSummary> list = {done, seen};
-  using V = std::vector<PaneSummary>;
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane({}), pane({})}, list), std::nullopt);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Working), pane(AgentActivity::Blocked)}, list),
-            AgentRowState::NeedsYou);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(
-                V{pane(AgentActivity::Idle, {}, "done"), pane(AgentActivity::Idle, WaitingKind::Queued)}, list),
-            AgentRowState::Queued);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, list), AgentRowState::Done);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "seen")}, list), AgentRowState::Idle);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "gone")}, list), AgentRowState::Idle);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, WaitingKind::Background)}, list),
-            AgentRowState::Background);
-  // Through the index a render keeps, a list holding an id twice answers for the first of them,
-  // as a scan from the front does.
-  ConversationSummary again = seen;
-  again.id = "done";
-  const std::vector<ConversationSummary> doubled = {done, again, seen};
-  const views::sidebar::ConversationIndex index(doubled);
-  EXPECT_EQ(index.find("done"), &doubled[0]);
-  EXPECT_EQ(index.find("gone"), nullptr);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, index), AgentRowState::Done);
-  const std::vector<ConversationSummary> reversed = {again, done};
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, reversed), AgentRowState::Idle);
-}
-
 }  // namespace
+
+}  // namespace conversation_history_test

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/ticker.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"
 
 namespace {

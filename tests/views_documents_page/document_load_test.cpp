@@ -10,7 +10,7 @@
 #include "core/channel.hpp"
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/document/document_load.hpp"
 
 namespace {

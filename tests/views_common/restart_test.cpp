@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/restart.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/studio_conversation/studio_tasks.hpp"
 
 namespace studio_test {
@@ -27,7 +27,7 @@ records::Dashboard dashboard(std::string id) {
   return d;
 }
 
-TEST(StudioPage, PagesChangeOnlyWhenTheListDiffers) {
+TEST(StudioPageTasks, PagesChangeOnlyWhenTheListDiffers) {
   studio::StudioPageState state;
   const std::vector<records::ConversationPage> two = {page("report.html", 1), page("chart.html", 2)};
   EXPECT_TRUE(studio::apply_pages(state, two));
@@ -40,7 +40,7 @@ TEST(StudioPage, PagesChangeOnlyWhenTheListDiffers) {
   EXPECT_TRUE(studio::apply_pages(state, odd));  // a time that is not a number never equals
 }
 
-TEST(StudioPage, TheDashboardJustMadeStaysUntilTheHostListsIt) {
+TEST(StudioPageTasks, TheDashboardJustMadeStaysUntilTheHostListsIt) {
   studio::StudioPageState state;
   const auto before = state::changes::counter(state::changes::Topic::dashboards);
   state.saving_dashboard = true;
@@ -64,7 +64,7 @@ TEST(StudioPage, TheDashboardJustMadeStaysUntilTheHostListsIt) {
   EXPECT_EQ(state.dashboards.size(), 3u);
 }
 
-TEST(StudioPage, AConversationOfAnotherModeReleasesTheKeptView) {
+TEST(StudioPageTasks, AConversationOfAnotherModeReleasesTheKeptView) {
   auto conversation = [](records::ConversationMode mode) {
     records::ConversationSummary c;
     c.id = "c1";
@@ -83,7 +83,7 @@ TEST(StudioPage, AConversationOfAnotherModeReleasesTheKeptView) {
   EXPECT_FALSE(state.conversation.has_value());
 }
 
-TEST(StudioPage, ABusyAgentIsAskedAboutBeforeItRestarts) {
+TEST(StudioPageTasks, ABusyAgentIsAskedAboutBeforeItRestarts) {
   records::ConversationSummary c;
   const std::pair<records::AgentActivity, const char*> cases[] = {
       {records::AgentActivity::Idle, nullptr},
@@ -143,7 +143,7 @@ struct Fixture {
   }
 };
 
-TEST(StudioPage, ThePagesFollowTheLibrary) {
+TEST(StudioPageTasks, ThePagesFollowTheLibrary) {
   Fixture f;
   f.act([](Page& p, auto& cx, auto api) { p.load = studio::refresh_pages(cx, api, "c1"); });
   ASSERT_TRUE(f.h.run_until([&] { return !f.view.read(f.h.app()).state.pages.empty(); }));
@@ -156,7 +156,7 @@ TEST(StudioPage, ThePagesFollowTheLibrary) {
   EXPECT_EQ(f.h.requests_to("GET /api/conversations/c1/pages"), 2u);
 }
 
-TEST(StudioPage, SavingAsADashboardSaysWhyItFailed) {
+TEST(StudioPageTasks, SavingAsADashboardSaysWhyItFailed) {
   struct Case {
     const char* name;
     Response answer;

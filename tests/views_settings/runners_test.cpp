@@ -7,7 +7,7 @@
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/settings/runners_tasks.hpp"
 
 namespace runners_test {

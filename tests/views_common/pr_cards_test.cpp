@@ -12,7 +12,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "theme/theme.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/labels.hpp"
 #include "views/common/picker_bar.hpp"
 #include "views/blocks/tooltips.hpp"

@@ -7,7 +7,7 @@
 
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/imports_panel/imports_tasks.hpp"
 
 namespace imports_test {

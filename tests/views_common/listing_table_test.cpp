@@ -8,7 +8,7 @@
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/anim.hpp"
 #include "views/common/listing_table.hpp"

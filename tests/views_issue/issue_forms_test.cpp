@@ -11,7 +11,7 @@
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/drafts.hpp"
 
 namespace issue_forms_test {

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "state/details_prefs.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/view_options.hpp"
 #include "views/menu/popup.hpp"
 

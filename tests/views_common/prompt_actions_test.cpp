@@ -7,7 +7,7 @@
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/pages/issue/issue_page.hpp"
 

@@ -9,7 +9,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/app_settings/updates.hpp"
 
 namespace updates_test {

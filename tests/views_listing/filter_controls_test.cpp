@@ -7,7 +7,7 @@
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/listing/filter_controls.hpp"
 
 namespace {

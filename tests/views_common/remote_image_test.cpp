@@ -4,7 +4,7 @@
 
 #include "core/base64.hpp"
 #include "support/fake_host.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/common/remote_image.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "records/hosts.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/settings/hosts_tasks.hpp"
 
 namespace hosts_test {

@@ -9,7 +9,7 @@
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/root/navigation/space_wait.hpp"
 
 namespace {

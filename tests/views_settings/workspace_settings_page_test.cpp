@@ -12,9 +12,9 @@
 #include "views/common/prompt_actions.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/settings/settings_page.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 
-namespace settings_page_test {
+namespace workspace_settings_page_test {
 
 namespace {
 
@@ -193,4 +193,4 @@ TEST_F(SettingsPageTest, TheOnlyWorkspaceCannotBeDeletedAndAGoneOneSaysSo) {
 
 }  // namespace
 
-}  // namespace settings_page_test
+}  // namespace workspace_settings_page_test

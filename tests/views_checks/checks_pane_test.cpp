@@ -9,7 +9,7 @@
 
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/pages/pull_checks/checks_state.hpp"
 
 namespace {

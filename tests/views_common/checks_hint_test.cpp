@@ -8,7 +8,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"
-#include "view_harness.hpp"
+#include "views/view_harness.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/checks_hint.hpp"
 
