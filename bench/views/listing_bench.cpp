@@ -134,6 +134,8 @@ struct Fixture {
     const std::size_t before = heap_in_use();
     page->update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
     w->draw();
+    (void)t.run_until([&] { return !page->read(t.app()).pull_rows_pending(); });
+    w->draw();
     rows_heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
   }
   void paint() {
@@ -143,15 +145,23 @@ struct Fixture {
   }
 };
 
-// The rows arriving (20,000 and 50,000 requests) and the first frame that shows them, beside a
-// frame of the same page unchanged (`unchanged_ms`); the heap the page holds for them
-// (`rows_heap_mb`, and a request's share in bytes) beside the requests' own JSON (`json_mb`).
+// The rows arriving (20,000 and 50,000 requests): the frame they land in (`landing_frame_ms`; the
+// time reported holds the page's teardown too), the time until they are shown (`rows_in_ms`: made
+// on another thread) and the frame that takes them in (`rows_frame_ms`), beside the same rows made
+// on the UI thread as the one step they were (`made_at_once_ms`) and a frame of the same page
+// unchanged (`unchanged_ms`); the heap the page holds for them (`rows_heap_mb`, and a request's
+// share in bytes) beside the requests' own JSON (`json_mb`).
 void BM_ListingFirstFrame(benchmark::State& state) {
   const int per_repository = static_cast<int>(state.range(0)) / kRepositories;
   const auto sample = big_data(per_repository);
   const double requests = static_cast<double>(per_repository) * kRepositories;
   const double json_mb = static_cast<double>(json::write_compact(sample.pull_groups).size()) / (1024.0 * 1024.0);
-  double heap_mb = 0, unchanged = 0;
+  double heap_mb = 0, unchanged = 0, landing = 0, rows_in = 0, rows_frame = 0, at_once = 0;
+  listing::PullRowPlaces places;
+  for (const auto& s : sample.spaces) {
+    places.top_of.emplace(s.id, s.id);
+    places.label_of.emplace(s.id, s.name);
+  }
   for (auto _ : state) {
     state.PauseTiming();
     harness::TestApp t;
@@ -163,17 +173,37 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     auto data = sample;
     const std::size_t before = heap_in_use();
     state.ResumeTiming();
+    const auto landed = std::chrono::steady_clock::now();
     view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
     win.draw();
+    landing += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
     state.PauseTiming();
+    // The rows come in on a later turn of the loop: the frame that shows them is timed alone.
+    (void)t.run_until([&] { return !view.read(t.app()).pull_rows_pending(); });
+    const auto in = std::chrono::steady_clock::now();
+    win.draw();
+    rows_frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - in).count();
+    rows_in += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
     heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
+    const auto once = std::chrono::steady_clock::now();
+    {
+      auto rows = listing::build_pull_rows(sample.pull_groups, places, false);
+      benchmark::DoNotOptimize(listing::pull_space_choices(rows));
+      benchmark::DoNotOptimize(listing::pull_author_choices(rows));
+    }
+    at_once += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - once).count();
     const auto t0 = std::chrono::steady_clock::now();
     win.window().repaint();
     win.draw();
     unchanged += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     state.ResumeTiming();
   }
-  state.counters["unchanged_ms"] = unchanged / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["unchanged_ms"] = unchanged / n;
+  state.counters["landing_frame_ms"] = landing / n;
+  state.counters["rows_in_ms"] = rows_in / n;
+  state.counters["rows_frame_ms"] = rows_frame / n;
+  state.counters["made_at_once_ms"] = at_once / n;
   state.counters["rows_heap_mb"] = heap_mb;
   state.counters["per_row_b"] = heap_mb * 1024 * 1024 / requests;
   state.counters["json_mb"] = json_mb;

@@ -206,6 +206,54 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   EXPECT_TRUE(window->find_text("Open in new tab"));
 }
 
+// A long list's rows are made on another thread: the page says they are coming rather than that
+// there are none, the rows shown before stay until the new ones are in, and only the newest list
+// handed over is taken; a short list is taken at once.
+TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins) {
+  const auto long_data = [](std::uint32_t count, std::string newest) {
+    auto d = pull_data();
+    auto& prs = d.pull_groups[0].pull_requests;
+    for (std::uint32_t n = 1000; prs.size() < count; ++n) prs.push_back(pr(n, "Request " + std::to_string(n), "kim", 200 + n));
+    prs.push_back(pr(9999, std::move(newest), "kim", 0));
+    return d;
+  };
+  ASSERT_GT(long_data(3000, "x").pull_groups[0].pull_requests.size(), ListingPage::kPullRowsMadeAtOnce);
+  open(ListingKind::pulls, long_data(3000, "First list"));
+  const auto hand_over = [&](listing::ListingHostData d) {
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(d), cx); });
+    window->draw();
+  };
+  const auto page = [&]() -> const ListingPage& { return view->read(h.app()); };
+  const auto rows_in = [&] {
+    return h.run_until([&] {
+      window->draw();
+      return !page().pull_rows_pending();
+    });
+  };
+  EXPECT_TRUE(page().pull_rows_pending());
+  EXPECT_TRUE(window->find("listing-pulls-loading"));
+  EXPECT_FALSE(window->find("listing-empty"));
+  EXPECT_TRUE(ids_with("list-pr-").empty());
+  // A newer list before the first one's rows are in.
+  hand_over(long_data(3000, "Second list"));
+  ASSERT_TRUE(rows_in());
+  EXPECT_EQ(page().pull_rows().size(), 3002u);  // and the other repository's one
+  EXPECT_EQ(page().pull_rows().front().title, "Second list");
+  EXPECT_FALSE(window->find("listing-pulls-loading"));
+  EXPECT_EQ(ids_with("list-pr-").front(), pr_row("api", 9999));
+
+  hand_over(pull_data());
+  EXPECT_FALSE(page().pull_rows_pending());
+  EXPECT_EQ(ids_with("list-pr-").size(), 4u);
+  hand_over(long_data(2500, "Third list"));
+  EXPECT_TRUE(page().pull_rows_pending());
+  EXPECT_EQ(ids_with("list-pr-").size(), 4u);
+  EXPECT_FALSE(window->find("listing-pulls-loading"));
+  ASSERT_TRUE(rows_in());
+  EXPECT_EQ(page().pull_rows().front().title, "Third list");
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 2502");
+}
+
 // A header cell shows its column's sort: an arrow and the hover colour on the sorted column only;
 // clicks on one column go ascending, descending, unsorted and round again; another column always
 // starts ascending.

@@ -153,7 +153,7 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
   std::vector<Crumb> crumbs;
   if (!folder_id_) {
     crumbs.push_back({"Home", page_location::Home{}});
-    crumbs.push_back({list_title(kind_, host_.pull_groups), page_location::List{kind_}});
+    crumbs.push_back({list_title(kind_, pull_groups()), page_location::List{kind_}});
     return crumbs;
   }
   std::unordered_map<std::string, const records::DocumentEntry*> by_id;
@@ -254,7 +254,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
         filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
-    const std::string pr_label(sidebar::choose_request_wording(&host_.pull_groups).has_one);
+    const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_one);
     controls.push_back(common::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
     const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {

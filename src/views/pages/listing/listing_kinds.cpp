@@ -203,14 +203,37 @@ void ListingPage::clear_filters(Cx& cx) {
 
 void ListingPage::clear_kind_filters(Cx& cx) { clear_filters(cx); }
 
+bool ListingPage::holds(const ListingHostData& data) const {
+  if (data.pull_groups != *pull_groups_) return false;
+  // The page's own lists hold no requests: the rest is compared with the requests set aside.
+  if (data.pull_groups.empty()) return host_ == data;
+  auto rest = std::make_unique<ListingHostData>();
+  rest->spaces = data.spaces;
+  rest->conversations = data.conversations;
+  rest->shell_agents = data.shell_agents;
+  rest->agents_loaded = data.agents_loaded;
+  rest->documents = data.documents;
+  rest->workspace_names = data.workspace_names;
+  rest->space_workspaces = data.space_workspaces;
+  rest->workspace_icons = data.workspace_icons;
+  rest->scope_label = data.scope_label;
+  rest->running = data.running;
+  rest->issues = data.issues;
+  return host_ == *rest;
+}
+
 void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // What runs is asked for every few seconds: with the rest unchanged it takes its own way, which
   // draws again only when it changed.
   RunningLoad running = std::move(data.running);
   data.running = host_.running;
-  if (host_ == data) return apply_running_listing(std::move(running), cx);
+  std::vector<records::PullRequestGroup> pulls = std::move(data.pull_groups);
+  data.pull_groups.clear();
+  const bool pulls_changed = pulls != *pull_groups_;
+  if (!pulls_changed && host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   host_ = std::move(data);
+  if (pulls_changed) pull_groups_ = std::make_shared<const std::vector<records::PullRequestGroup>>(std::move(pulls));
   apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
@@ -224,10 +247,10 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     return;
   }
   if (kind_ == ListingKind::pulls) {
-    rebuild_pull_rows();
+    rebuild_pull_rows(cx);
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
-    collect_missing_avatar_urls({}, host_.pull_groups, {}, common::remote_images(cx.app()), avatars);
+    collect_missing_avatar_urls({}, *pull_groups_, {}, common::remote_images(cx.app()), avatars);
     common::fetch_remote_images(state::strings::drain_set_members(std::move(avatars)), cx.app());
   }
   cx.notify();
@@ -244,7 +267,47 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
   if (changed) cx.notify();
 }
 
-void ListingPage::rebuild_pull_rows() {
+// Rows made from the requests, with the choices the filters offer and whether any request is
+// the user's own or asks for their review.
+struct ListingPage::PullRowsMade {
+  std::shared_ptr<const std::vector<records::PullRequestGroup>> from;
+  std::vector<PullRow> rows;
+  bool same = false;  // as the rows shown: nothing else is taken
+  std::vector<ListChoice> spaces, authors;
+  bool mine = false;
+};
+
+namespace {
+
+ListingPage::PullRowsMade make_pull_rows(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups,
+                                         const PullRowPlaces& places, bool with_workspace,
+                                         const std::vector<PullRow>& shown) {
+  ListingPage::PullRowsMade made;
+  made.rows = build_pull_rows(*groups, places, with_workspace);
+  made.same = made.rows == shown;
+  if (!made.same) {
+    made.mine = std::ranges::any_of(*groups, [](const auto& g) {
+      return std::ranges::any_of(g.pull_requests, [](const auto& pr) { return pr.mine || pr.review_requested; });
+    });
+    made.spaces = pull_space_choices(made.rows);
+    made.authors = pull_author_choices(made.rows);
+  }
+  made.from = std::move(groups);
+  return made;
+}
+
+}  // namespace
+
+void ListingPage::take_pull_rows(PullRowsMade made) {
+  if (made.same) return;
+  mine_available_ = made.mine;
+  pull_space_choices_ = std::move(made.spaces);
+  pull_author_choices_ = std::move(made.authors);
+  pull_rows_ = std::make_shared<const std::vector<PullRow>>(std::move(made.rows));
+  apply_search_and_order();
+}
+
+void ListingPage::rebuild_pull_rows(Cx& cx) {
   PullRowPlaces places;
   for (const auto& top : host_.spaces) {
     for (const auto& id : state::space_tree::collect_tree_ids(top)) places.top_of.emplace(id, top.id);
@@ -254,15 +317,33 @@ void ListingPage::rebuild_pull_rows() {
   extend_label_map(host_.spaces, places.label_of);
   places.workspace_names = host_.workspace_names;
   places.workspace_icons = host_.workspace_icons;
-  auto rows = build_pull_rows(host_.pull_groups, places, host_.workspace_names.has_value());
-  if (rows == *pull_rows_) return;
-  mine_available_ = std::ranges::any_of(host_.pull_groups, [](const auto& g) {
-    return std::ranges::any_of(g.pull_requests, [](const auto& pr) { return pr.mine || pr.review_requested; });
-  });
-  pull_space_choices_ = pull_space_choices(rows);
-  pull_author_choices_ = pull_author_choices(rows);
-  pull_rows_ = std::make_shared<const std::vector<PullRow>>(std::move(rows));
-  apply_search_and_order();
+  const bool with_workspace = host_.workspace_names.has_value();
+  std::size_t count = 0;
+  for (const auto& g : *pull_groups_) count += g.pull_requests.size();
+  if (count <= kPullRowsMadeAtOnce) {
+    pull_rows_task_.reset();
+    pull_rows_pending_ = false;
+    take_pull_rows(make_pull_rows(pull_groups_, places, with_workspace, *pull_rows_));
+    return;
+  }
+  // Tens of thousands of rows take longer than a frame to make: another thread makes them from
+  // the shared requests and the rows shown so far, which stay until the new ones are in. Newer
+  // requests start another run, and the older one's rows are dropped.
+  pull_rows_pending_ = true;
+  pull_rows_task_ = tasks::start_view_task(
+      cx,
+      [groups = pull_groups_, places = std::move(places), with_workspace, shown = pull_rows_] {
+        return std::make_shared<PullRowsMade>(make_pull_rows(groups, places, with_workspace, *shown));
+      },
+      [](ListingPage& page, std::shared_ptr<PullRowsMade> made, Cx& pcx) {
+        if (made->from != page.pull_groups_) return;
+        page.pull_rows_pending_ = false;
+        // The rows let go are freed on another thread: tens of thousands of them take a while.
+        auto old = page.pull_rows_;
+        page.take_pull_rows(std::move(*made));
+        if (old != page.pull_rows_) (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
+        pcx.notify();
+      });
 }
 
 PullFilterState ListingPage::pull_filter_state() const {
@@ -410,7 +491,7 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
   // What the open requests name: the conversations that work on them and the spaces they are
   // checked out in.
   std::unordered_set<std::string> pr_conversations, pr_spaces;
-  for (const auto& g : host_.pull_groups)
+  for (const auto& g : *pull_groups_)
     for (const auto& pr : g.pull_requests) {
       if (pr.status == records::PullRequestStatus::Closed) continue;
       if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);

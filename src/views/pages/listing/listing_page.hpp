@@ -224,7 +224,15 @@ class ListingPage {
   // Takes the running result of a refresh: the process rows are built from it again, and the
   // page draws again only when the result differs from the one it shows.
   void apply_running_listing(RunningLoad running, ui::Context<ListingPage>& cx);
-  const ListingHostData& host_data() const { return host_; }
+  // Whether the page holds these lists already. It keeps the requests apart from the rest of the
+  // lists, shared, so that a long list's rows are made from them on another thread.
+  bool holds(const ListingHostData& data) const;
+  const std::vector<records::PullRequestGroup>& pull_groups() const { return *pull_groups_; }
+  // A long list's rows are being made on another thread; the rows shown stay until they are in.
+  bool pull_rows_pending() const { return pull_rows_pending_; }
+  // Lists of up to this many requests have their rows made at once, longer ones on another thread.
+  static constexpr std::size_t kPullRowsMadeAtOnce = 2'000;
+  struct PullRowsMade;
   // Where the lists last handed over came from (the sidebar's lists by address and length): the
   // root view skips copying them again while it is unchanged.
   using ListsStamp = std::vector<std::pair<const void*, std::size_t>>;
@@ -413,7 +421,8 @@ class ListingPage {
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms,
                                     ui::Context<ListingPage>& cx);
   ui::AnyElement render_table_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
-  void rebuild_pull_rows();
+  void rebuild_pull_rows(ui::Context<ListingPage>& cx);
+  void take_pull_rows(PullRowsMade made);
   bool filters_active() const;
   const records::SpaceSummary* find_space(const std::string& id) const;
 
@@ -423,6 +432,10 @@ class ListingPage {
   bool own_page_ = false;
   ListingHostData host_;
   ListsStamp lists_stamp_;
+  std::shared_ptr<const std::vector<records::PullRequestGroup>> pull_groups_ =
+      std::make_shared<const std::vector<records::PullRequestGroup>>();
+  std::optional<ui::Task<>> pull_rows_task_;
+  bool pull_rows_pending_ = false;
   std::shared_ptr<const std::vector<PullRow>> pull_rows_ = std::make_shared<const std::vector<PullRow>>();
   std::vector<std::size_t> visible_pull_rows_;
   std::vector<ListChoice> pull_space_choices_, pull_author_choices_;

@@ -20,6 +20,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -134,7 +135,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
-  const auto wording = sidebar::choose_request_wording(&host_.pull_groups);
+  const auto wording = sidebar::choose_request_wording(&pull_groups());
   const std::string plural_lower = core::to_lower_ascii(wording.title_plural);
   const bool active = filters_active();
   const std::size_t shown = visible_pull_rows_.size(), total = pull_rows_->size();
@@ -144,7 +145,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   if (active && shown != total) subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown) + " of " + std::to_string(total);
   auto strip = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
   std::vector<std::string> failures;
-  for (const auto& g : host_.pull_groups)
+  for (const auto& g : pull_groups())
     if (g.error) failures.push_back(*g.error);
   if (!failures.empty()) {
     const std::string text = failures.size() == 1 ? std::string("Could not refresh 1 repository")
@@ -155,7 +156,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                                                              "pulls-failed", tip));
   }
   // The age of the stalest list.
-  if (const auto oldest = order::pulls::find_earliest_start(host_.pull_groups)) {
+  if (const auto oldest = order::pulls::find_earliest_start(pull_groups())) {
     const std::string ago = state::relative_time::format_ago(*oldest, now_ms);
     // Beyond a few weeks the age is a date, which reads without "ago".
     constexpr std::int64_t kDatedAfter = 35LL * 24 * 3600 * 1000;
@@ -225,6 +226,13 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                           .min_w(look.px(table_min_width(columns)))
                           .child(render_table_header(columns, cx))
                           .child(std::move(list)));
+  } else if (pull_rows_pending_) {
+    // A long list's first rows are still being made: they are coming, not missing.
+    auto bars = ui::div().id("listing-pulls-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(
+        look.px(24)).py(look.px(20));
+    for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
+      bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+    body = std::move(bars);
   } else {
     body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
                                       {"Open " + plural_lower + " of this workspace's repositories show here."}, {})

@@ -136,7 +136,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
   else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = RunningFailed{std::move(*failed)};
   // The sidebar notifies on every hover; the page compares and keeps what it has.
-  if (view->read(app).host_data() == data) return true;
+  if (view->read(app).holds(data)) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(data), cx); });
   return true;
 }
