@@ -48,13 +48,13 @@ set(VASDEL_UNITY_APART
   src/views/blocks/canvas_choices.cpp
   src/views/canvas/detail/canvas_order.cpp
   src/views/diagram/diagram_camera.cpp
-  src/views/editor/rich_order.cpp
-  src/views/editor/rich_text.cpp
+  src/views/editor/rich/rich_order.cpp
+  src/views/editor/rich/rich_text.cpp
   src/views/editor/rich_text_keys.cpp
-  src/views/editor/slash_matches.cpp
-  src/views/model/forge/forge_markdown.cpp
-  src/views/model/forge/html_markdown.cpp
-  src/views/model/forge/pr_card.cpp
+  src/views/editor/slash_menu/slash_matches.cpp
+  src/views/model/forge_markdown/forge_markdown.cpp
+  src/views/model/forge_markdown/html_markdown.cpp
+  src/views/model/pr_card/pr_card.cpp
   src/views/pages/issues/issues_order.cpp
   src/views/pages/issues/issues_page.cpp
   src/views/pages/issues/issues_render.cpp

@@ -28,7 +28,7 @@
 #include "ui/platform/qt_paint.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 #include "views/codebase_graph/graph_view.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/graph/graph_page.hpp"

@@ -14,8 +14,8 @@
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/editor/block_editor.hpp"
-#include "views/editor/markdown_blocks.hpp"
-#include "views/editor/rich_text.hpp"
+#include "views/editor/blocks/markdown_blocks.hpp"
+#include "views/editor/rich/rich_text.hpp"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
-#include "views/pages/graph/graph_layout.hpp"
+#include "views/pages/graph/graph_layout/graph_layout.hpp"
 #include "views/pages/graph/graph_page.hpp"
 
 namespace graph_layout_bench {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "spread.hpp"
-#include "views/model/agents/agent_order.hpp"
-#include "views/model/agents/agent_tree.hpp"
-#include "views/model/running/run_tree.hpp"
+#include "views/model/agent_order/agent_order.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
+#include "views/model/run_tree/run_tree.hpp"
 
 namespace {
 

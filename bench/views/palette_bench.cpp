@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/agent_command.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
 #include "state/palette_ranking.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"

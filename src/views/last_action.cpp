@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "api/client_host.hpp"
-#include "views/model/agents/agent_command.hpp"
-#include "views/model/agents/last_action.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
+#include "views/model/last_action/last_action.hpp"
 #include "theme/theme.hpp"
 #include "views/app_task.hpp"
 #include "views/blocks/icons.hpp"

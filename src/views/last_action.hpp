@@ -12,7 +12,7 @@
 #include "records/diffs.hpp"
 #include "records/tabs.hpp"
 #include "views/dialogs.hpp"
-#include "views/model/agents/last_action.hpp"
+#include "views/model/last_action/last_action.hpp"
 #include "ui/ui.hpp"
 
 // An agent's last action drawn as a command block: monospaced, a shell command highlighted by the

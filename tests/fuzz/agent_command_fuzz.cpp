@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "views/model/agents/agent_command.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

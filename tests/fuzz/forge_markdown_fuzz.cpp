@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/text.hpp"
-#include "views/model/forge/forge_convert.hpp"
+#include "views/model/forge_markdown/forge_convert.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

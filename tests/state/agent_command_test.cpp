@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/agent_command.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
 
 namespace agent_command_test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/model/agents/agent_pick.hpp"
+#include "views/model/agent_pick/agent_pick.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agents/agent_tools.hpp"
 
 namespace {

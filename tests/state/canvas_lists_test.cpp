@@ -1,6 +1,6 @@
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/common/offset_bounds.hpp"
-#include "views/model/running/heavy_queue.hpp"
+#include "views/model/heavy_queue/heavy_queue.hpp"
 
 #include <gtest/gtest.h>
 

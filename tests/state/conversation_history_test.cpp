@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/conversation_history.hpp"
+#include "views/model/conversation_history/conversation_history.hpp"
 
 namespace conversation_history_test {
 

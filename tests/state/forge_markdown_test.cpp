@@ -1,7 +1,7 @@
 // The HTML readers of forge markdown: table rows and the plain text of a node.
 #include <gtest/gtest.h>
 
-#include "views/model/forge/forge_markdown.hpp"
+#include "views/model/forge_markdown/forge_markdown.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/forge/html_markdown.hpp"
+#include "views/model/forge_markdown/html_markdown.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/editor/blocks.hpp"
+#include "views/editor/blocks/blocks.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/agents/labels.hpp"
+#include "views/model/labels/labels.hpp"
 
 namespace labels_test {
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "views/model/forge/pr_card.hpp"
+#include "views/model/pr_card/pr_card.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "views/sidebar/detail/pull_tree.hpp"
+#include "views/sidebar/pull_tree/pull_tree.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/lists/record_filters.hpp"
+#include "views/model/record_filters/record_filters.hpp"
 
 namespace record_filters_test {
 

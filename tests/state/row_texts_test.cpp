@@ -5,11 +5,11 @@
 #include <ctime>
 #include <limits>
 
-#include "views/model/agents/held_messages.hpp"
-#include "views/model/files/image_size.hpp"
-#include "views/model/text/number_text.hpp"
-#include "views/model/text/relative_time.hpp"
-#include "views/editor/slash_menu.hpp"
+#include "views/model/held_messages/held_messages.hpp"
+#include "views/model/image_size/image_size.hpp"
+#include "views/model/number_text/number_text.hpp"
+#include "views/model/relative_time/relative_time.hpp"
+#include "views/editor/slash_menu/slash_menu.hpp"
 
 namespace {
 

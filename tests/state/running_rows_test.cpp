@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/running/running_rows.hpp"
+#include "views/model/running_rows/running_rows.hpp"
 
 namespace running_rows_test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/spaces/space_tree.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 
 namespace space_tree_test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "views/model/hosts/capacity_text.hpp"
-#include "views/pages/pull_checks/checks_rows.hpp"
+#include "views/model/capacity/capacity_text.hpp"
+#include "views/pages/pull_checks/checks/checks_rows.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/running/heavy_queue.hpp"
+#include "views/model/heavy_queue/heavy_queue.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/text/text_utils.hpp"
+#include "views/model/text_utils/text_utils.hpp"
 
 namespace text_utils_test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/model/writing/writing_texts.hpp"
+#include "views/model/writing_texts/writing_texts.hpp"
 
 namespace writing_texts_test {
 

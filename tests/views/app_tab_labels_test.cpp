@@ -10,7 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/app_keys.hpp"
-#include "views/model/documents/document_lookup.hpp"
+#include "views/model/document_lookup/document_lookup.hpp"
 #include "views/root/app.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/root/navigation/history.hpp"
+#include "views/root/history/history.hpp"
 #include "views/root/navigation/saved_page_check.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/record_dialogs.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/tabs/layout_preview.hpp"
 
 namespace {

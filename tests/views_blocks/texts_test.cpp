@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "json/writer.hpp"
-#include "views/model/agents/agent_board.hpp"
-#include "views/editor/blocks.hpp"
-#include "views/canvas/detail/canvas_provenance.hpp"
-#include "views/codebase_graph/codebase_layout.hpp"
-#include "views/model/agents/last_action.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/agent_board/agent_board.hpp"
+#include "views/editor/blocks/blocks.hpp"
+#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_layout.hpp"
+#include "views/model/last_action/last_action.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/hints.hpp"

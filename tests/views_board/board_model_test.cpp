@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/pages/agents_kanban/board_model.hpp"
+#include "views/model/agent_board/board_model.hpp"
 
 namespace board_model_test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/diagram/camera.hpp"
+#include "views/model/diagram_camera/camera.hpp"
 
 namespace {
 

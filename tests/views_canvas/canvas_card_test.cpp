@@ -10,7 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/canvas/agent_canvas.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/page_event.hpp"
 #include "views/view_harness.hpp"
 

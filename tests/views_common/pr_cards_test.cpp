@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "state/page_prefs.hpp"
-#include "views/model/forge/pr_card.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/pr_card/pr_card.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/documents/document_outline.hpp"
+#include "views/model/document_outline/document_outline.hpp"
 
 namespace {
 

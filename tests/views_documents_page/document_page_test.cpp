@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/documents/vault.hpp"
+#include "views/model/vault/vault.hpp"
 #include "views/pages/document/document_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

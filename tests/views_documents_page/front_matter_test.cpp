@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "views/forge_text/forge_text.hpp"
-#include "views/model/documents/markdown_frontmatter.hpp"
+#include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 
 namespace {
 

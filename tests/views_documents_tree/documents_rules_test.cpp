@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/conversation_history.hpp"
+#include "views/model/conversation_history/conversation_history.hpp"
 #include "views/sidebar/detail/documents.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 

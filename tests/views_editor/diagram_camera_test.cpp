@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "views/diagram/camera.hpp"
+#include "views/model/diagram_camera/camera.hpp"
 
 namespace diagram_camera_test {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "views/editor/markdown_blocks.hpp"
-#include "views/model/forge/forge_convert.hpp"
+#include "views/editor/blocks/markdown_blocks.hpp"
+#include "views/model/forge_markdown/forge_convert.hpp"
 
 namespace forge_convert_test {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 
 namespace cl = state::codebase_layout;
 

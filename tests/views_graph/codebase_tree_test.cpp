@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/files/codebase_tree.hpp"
+#include "views/model/codebase_tree/codebase_tree.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "state/page_prefs.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
-#include "views/pages/graph/graph_layout.hpp"
+#include "views/pages/graph/graph_layout/graph_layout.hpp"
 #include "views/pages/graph/graph_page.hpp"
 
 namespace {

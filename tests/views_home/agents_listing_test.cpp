@@ -5,8 +5,8 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
-#include "views/model/agents/agent_rows.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/agent_tree/agent_rows.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "theme/theme.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/listing/listing_page.hpp"

@@ -11,7 +11,7 @@
 #include "ui/scene.hpp"
 #include "ui/services.hpp"
 #include "theme/theme.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
 #include "views/canvas/agent_canvas.hpp"

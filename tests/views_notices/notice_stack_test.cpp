@@ -27,7 +27,7 @@
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {

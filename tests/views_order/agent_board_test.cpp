@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/board_order.hpp"
+#include "views/model/agent_board/board_order.hpp"
 
 namespace agent_board_test {
 

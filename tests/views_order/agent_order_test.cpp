@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "views/model/agents/agent_order.hpp"
+#include "views/model/agent_order/agent_order.hpp"
 
 namespace agent_order_test {
 

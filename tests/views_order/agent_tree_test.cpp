@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/agent_tree.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
 namespace agent_tree_test {

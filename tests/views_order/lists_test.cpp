@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/order/lists.hpp"
+#include "views/model/lists/lists.hpp"
 
 namespace lists_test {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "views/chat/detail/model.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 
 namespace pulls_test {
 

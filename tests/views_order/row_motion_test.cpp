@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "views/pages/listing/listing_rows.hpp"
-#include "views/common/row_motion.hpp"
+#include "views/model/row_motion/row_motion.hpp"
 
 namespace row_motion_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/running/run_tree.hpp"
+#include "views/model/run_tree/run_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
 namespace run_tree_test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/order/settings.hpp"
+#include "views/model/settings/settings.hpp"
 
 namespace settings_test {
 

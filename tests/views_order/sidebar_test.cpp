@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/record_walks.hpp"
-#include "views/model/forge/pr_card.hpp"
+#include "views/model/pr_card/pr_card.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/order/startup.hpp"
+#include "views/model/startup/startup.hpp"
 
 namespace startup_test {
 

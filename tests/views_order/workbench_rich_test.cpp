@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "views/editor/rich_order.hpp"
-#include "views/editor/rich_text.hpp"
+#include "views/editor/rich/rich_order.hpp"
+#include "views/editor/rich/rich_text.hpp"
 #include "views/model/library/library.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 

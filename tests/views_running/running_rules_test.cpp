@@ -8,12 +8,12 @@
 #include <tuple>
 
 #include "remote/connection.hpp"
-#include "views/model/spaces/space_tree.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "support/fake_host.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
-#include "views/sidebar/detail/pull_links.hpp"
+#include "views/sidebar/pull_tree/pull_links.hpp"
 #include "views/sidebar/detail/running_texts.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/polyline.hpp"
 #include "views/blocks/status.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/sidebar/pull_badges.hpp"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "json/json.hpp"
 #include "remote/registry.hpp"
-#include "views/model/agents/board_order.hpp"
-#include "views/model/forge/pr_card.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/agent_board/board_order.hpp"
+#include "views/model/pr_card/pr_card.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/pages/issues/issues_order.hpp"
 #include "views/pages/listing/pull_rows.hpp"
-#include "views/sidebar/detail/document_tree.hpp"
+#include "views/sidebar/document_tree/document_tree.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 // Both kinds of step lines in one file: their names must not clash.
 #include "views/blocks/agent_row_lines.hpp"

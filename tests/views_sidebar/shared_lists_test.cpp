@@ -7,7 +7,7 @@
 
 #include "core/paths.hpp"
 #include "views/model/agents/attention.hpp"
-#include "views/pages/home/pasted_files.hpp"
+#include "views/pages/home/draft_attachments/pasted_files.hpp"
 #include "views/diagram/frame_height.hpp"
 
 namespace {
@@ -121,7 +121,7 @@ TEST(DiagramFrame, InlineHeight) {
 
 }  // namespace
 
-#include "views/pages/settings/key_conflicts.hpp"
+#include "views/pages/settings/keymap/key_conflicts.hpp"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST(KeyConflicts, OtherCommandsInAnOverlappingContextWithACollidingKey) {
 
 }  // namespace
 
-#include "views/editor/slash_matches.hpp"
+#include "views/editor/slash_menu/slash_matches.hpp"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
 
 #include "core/clock.hpp"
 #include "views/canvas/agent_canvas.hpp"
-#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
 #include "views/model/lists/geometry_lists.hpp"
 #include "views/model/lists/word_lists.hpp"

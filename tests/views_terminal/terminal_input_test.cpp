@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/terminal/detail/terminal_input.hpp"
+#include "views/terminal/terminal_input/terminal_input.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/unicode_case.hpp"
 #include "term/term.hpp"
-#include "views/terminal/detail/terminal_links.hpp"
+#include "views/terminal/terminal_input/terminal_links.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace terminal_links_test {

@@ -7,7 +7,7 @@
 #include "views/model/forge/forge.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/library/library.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"

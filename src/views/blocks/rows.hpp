@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 
 // The shared list row of the sidebar and nearby views, its truncated text, and the connectors of
 // tree columns.

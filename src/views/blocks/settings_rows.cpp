@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::blocks {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "records/writing.hpp"
-#include "views/model/hosts/capacity_text.hpp"
+#include "views/model/capacity/capacity_text.hpp"
 #include "ui/ui.hpp"
 
 // Read-only facts of two settings pages: what the host machine offers for agents, and the

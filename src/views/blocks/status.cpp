@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/agent_board.hpp"
+#include "views/model/agent_board/agent_board.hpp"
 #include "views/blocks/anim.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

@@ -7,7 +7,7 @@
 
 #include "records/enums_common.hpp"
 #include "records/spaces.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "ui/ui.hpp"
 
 // The agent status marks: one icon per status in its theme colour, the agents marker of a space
@@ -15,7 +15,7 @@
 // the column icons of the agents board.
 namespace views::blocks {
 
-// The states are the one vocabulary of `views/model/agents/agent_status.hpp`, classified there.
+// The states are the one vocabulary of `views/model/agent_status/agent_status.hpp`, classified there.
 using state::agent_status::AgentRowState;
 
 // The icon file and theme colour of each state: the one table every status mark is drawn from.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/unicode_case.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/entity_icon.hpp"

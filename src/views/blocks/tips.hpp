@@ -14,7 +14,7 @@
 #include "ui/kit/component.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 
 // The view state that lives with the UI thread rather than with a view (an app global here: the
 // UI thread is the app's one thread): the tooltip-precedence flag, the count of open popup menus

@@ -9,7 +9,7 @@
 #include "api/shell_socket.hpp"
 #include "core/clock.hpp"
 #include "records/record_walks.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
@@ -23,9 +23,9 @@
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action.hpp"
-#include "views/model/agents/agent_command.hpp"
-#include "views/model/agents/last_action.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
+#include "views/model/last_action/last_action.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 
 namespace views::canvas {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/pipeline.hpp"
-#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 #include "views/page_location.hpp"
 
 // The orders that make the codebase graph lay out one input the same way every time: the

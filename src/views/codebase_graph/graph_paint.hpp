@@ -11,7 +11,7 @@
 #include "theme/colors.hpp"
 #include "ui/raster.hpp"
 #include "ui/ui.hpp"
-#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 
 // The two canvases of the codebase graph: the dependency graph and the architecture diagram on a
 // camera that pans and zooms, and the treemap that always fills its canvas. Both publish what

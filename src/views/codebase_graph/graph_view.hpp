@@ -14,7 +14,7 @@
 #include "records/pref_docs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
 
 // The code of one space as a picture: a treemap of its files, a dependency graph of its folders

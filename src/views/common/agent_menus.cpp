@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/text.hpp"
-#include "views/model/agents/agent_pick.hpp"
+#include "views/model/agent_pick/agent_pick.hpp"
 #include "views/model/lists/word_lists.hpp"
-#include "views/model/order/settings.hpp"
+#include "views/model/settings/settings.hpp"
 #include "views/dialogs.hpp"
 
 namespace views::common {

@@ -9,7 +9,7 @@
 #include "records/agents.hpp"
 #include "state/home_prefs.hpp"
 #include "views/menu/entries.hpp"
-#include "views/model/agents/agent_pick.hpp"
+#include "views/model/agent_pick/agent_pick.hpp"
 
 // The two menus behind a composer's agent and model buttons, built fresh each time they open from
 // the host's agent options and the current pick. Every entry that changes something hands a whole

@@ -10,8 +10,8 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/model/forge/pulls_order.hpp"
-#include "views/model/order/lists.hpp"
+#include "views/model/pulls/pulls_order.hpp"
+#include "views/model/lists/lists.hpp"
 
 namespace views::pages::pull_checks {
 

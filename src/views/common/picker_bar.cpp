@@ -1,7 +1,7 @@
 #include "views/common/picker_bar.hpp"
 
 #include "core/text.hpp"
-#include "views/model/agents/agent_pick.hpp"
+#include "views/model/agent_pick/agent_pick.hpp"
 #include "views/model/lists/word_lists.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"

@@ -4,10 +4,10 @@
 
 #include "core/text.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/forge/pulls_order.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/pulls/pulls_order.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/blocks/logos.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "records/spaces.hpp"
-#include "views/model/forge/pr_card.hpp"
+#include "views/model/pr_card/pr_card.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 
 // The hover cards of pull-request badges (one request, or several behind one pill) and of the
 // listing's last-action cell. The cards copy what they show when the pointer has rested on the

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
-#include "views/common/row_motion.hpp"
+#include "views/model/row_motion/row_motion.hpp"
 
 // A rebuilt list's moved row, drawn sliding from where it stood into its new place.
 namespace views::common {

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "state/alert_prefs.hpp"
-#include "views/model/notices/sounds.hpp"
+#include "views/model/sounds/sounds.hpp"
 
 namespace views::common {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <chrono>
 
-#include "views/model/agents/agent_command.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agents/agent_tools.hpp"
-#include "views/model/agents/last_action.hpp"
+#include "views/model/last_action/last_action.hpp"
 #include "state/page_prefs.hpp"
-#include "views/model/lists/text_lists.hpp"
-#include "views/model/order/lists.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/strings/text_lists.hpp"
+#include "views/model/lists/lists.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/chrome.hpp"

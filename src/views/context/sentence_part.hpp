@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/ui.hpp"
-#include "views/model/agents/agent_command.hpp"
+#include "views/model/vasdel_command/agent_command.hpp"
 
 // The context panel's sentence about what the agent is doing, as one text that wraps like a
 // sentence: plain words, emphasised names, and "…" for a name still being looked up.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
-#include "views/diagram/camera.hpp"
+#include "views/model/diagram_camera/camera.hpp"
 
 // One picture inside the page that holds it (a diagram drawn from a document's text, an
 // attached image): an inline frame as tall as the picture needs within 96 to 480 px, which can be

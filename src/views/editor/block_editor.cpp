@@ -9,7 +9,7 @@
 #include "core/unicode_case.hpp"
 #include "json/writer.hpp"
 #include "theme/theme.hpp"
-#include "views/editor/rich_order.hpp"
+#include "views/editor/rich/rich_order.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"
@@ -20,10 +20,10 @@
 #include "views/blocks/texts.hpp"
 #include "views/common/texts.hpp"
 #include "views/editor/picker_texts.hpp"
-#include "views/editor/slash_matches.hpp"
+#include "views/editor/slash_menu/slash_matches.hpp"
 #include "views/forge_text/forge_text.hpp"
-#include "views/model/documents/vault.hpp"
-#include "views/model/forge/forge_convert.hpp"
+#include "views/model/vault/vault.hpp"
+#include "views/model/forge_markdown/forge_convert.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::block_editor {

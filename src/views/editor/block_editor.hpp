@@ -21,11 +21,11 @@
 #include "json/json.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/diagram/camera.hpp"
+#include "views/model/diagram_camera/camera.hpp"
 #include "views/diagram/diagram_frame.hpp"
-#include "views/editor/markdown_blocks.hpp"
+#include "views/editor/blocks/markdown_blocks.hpp"
 #include "views/editor/rich_field.hpp"
-#include "views/editor/slash_menu.hpp"
+#include "views/editor/slash_menu/slash_menu.hpp"
 #include "views/editor/writing_assistant.hpp"
 
 // The block editor: one markdown document as a list of blocks, each edited in a `RichField` of

@@ -11,7 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/editor/block_editor.hpp"
-#include "views/model/writing/writing_texts.hpp"
+#include "views/model/writing_texts/writing_texts.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::block_editor {

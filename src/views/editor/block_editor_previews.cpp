@@ -9,7 +9,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/editor/block_editor.hpp"
-#include "views/model/files/image_size.hpp"
+#include "views/model/image_size/image_size.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::block_editor {

@@ -9,7 +9,7 @@
 #include "ui/kit/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "views/editor/rich_text_keys.hpp"
-#include "views/model/text/text_utils.hpp"
+#include "views/model/text_utils/text_utils.hpp"
 
 namespace views::rich_text {
 

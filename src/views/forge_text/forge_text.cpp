@@ -19,8 +19,8 @@
 #include "views/app_task.hpp"
 #include "views/blocks/look.hpp"
 #include "views/forge_text/detail/assets.hpp"
-#include "views/model/documents/markdown_frontmatter.hpp"
-#include "views/model/forge/forge_convert.hpp"
+#include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
+#include "views/model/forge_markdown/forge_convert.hpp"
 
 namespace views::forge_text {
 

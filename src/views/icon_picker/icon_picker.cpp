@@ -21,7 +21,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/icon_files.hpp"
 #include "views/common/title_input.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::icon_picker {

@@ -5,7 +5,7 @@
 #include "api/client_spaces.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/settings/rows.hpp"

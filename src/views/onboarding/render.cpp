@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "views/model/hosts/capacity_text.hpp"
+#include "views/model/capacity/capacity_text.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"

@@ -1,10 +1,10 @@
 #include <map>
 
 #include "core/text.hpp"
-#include "views/model/agents/agent_status.hpp"
-#include "views/model/agents/labels.hpp"
-#include "views/model/lists/text_lists.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/agent_status/agent_status.hpp"
+#include "views/model/labels/labels.hpp"
+#include "views/model/strings/text_lists.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/palette/palette.hpp"
 
 namespace views {

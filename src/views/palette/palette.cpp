@@ -15,7 +15,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "core/clock.hpp"
 #include "views/last_action.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "ui/kit/controls.hpp"
 
 namespace views::palette {

@@ -18,7 +18,7 @@
 #include "core/clock.hpp"
 #include "records/layout_keys.hpp"
 #include "records/saved_page.hpp"
-#include "views/root/navigation/history.hpp"
+#include "views/root/history/history.hpp"
 #include "state/session.hpp"
 #include "ui/ui.hpp"
 #include "views/app_tabs/rename.hpp"

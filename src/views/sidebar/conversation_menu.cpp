@@ -1,6 +1,6 @@
 // The right-click menu of a conversation row (in a space's tabs and in the agents list), the
 // agent's restart behind it, and the muted-agents copy that decides "Mute" or "Unmute".
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 #include "views/model/spaces/conversation_pane.hpp"
 #include "views/model/workbench/arrangement.hpp"

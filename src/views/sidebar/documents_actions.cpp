@@ -8,7 +8,7 @@
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/document_entries.hpp"
-#include "views/sidebar/detail/document_tree.hpp"
+#include "views/sidebar/document_tree/document_tree.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/common/prompt_actions.hpp"

@@ -24,13 +24,13 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
-#include "views/model/agents/agent_rows.hpp"
-#include "views/model/agents/agent_status.hpp"
-#include "views/model/agents/agent_tree.hpp"
+#include "views/model/agent_tree/agent_rows.hpp"
+#include "views/model/agent_status/agent_status.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/agents/agent_maps.hpp"
 #include "views/sidebar/agents/tree_rows.hpp"
 #include "views/blocks/tree_row.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 
 namespace views {
 

@@ -7,7 +7,7 @@
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/model/spaces/space_tree.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "remote/connection.hpp"
 #include "views/branch_picker/branch_picker.hpp"
 #include "views/dialogs.hpp"

@@ -11,7 +11,7 @@
 #include "views/app_task.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/model/forge/pr_card.hpp"
+#include "views/model/pr_card/pr_card.hpp"
 #include "views/model/wording/wording.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_tabs.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/text.hpp"
 #include "state/written_files.hpp"
-#include "views/model/forge/pr_card.hpp"
+#include "views/model/pr_card/pr_card.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 
 namespace views::file_view {

@@ -8,7 +8,7 @@
 #include "state/page_prefs.hpp"
 #include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
-#include "views/model/spaces/space_tree.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"

@@ -4,7 +4,7 @@
 
 #include "api/client_agents.hpp"
 #include "core/text.hpp"
-#include "views/model/agents/conversation_history.hpp"
+#include "views/model/conversation_history/conversation_history.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "views/model/agents/agent_status.hpp"
-#include "views/model/agents/labels.hpp"
+#include "views/model/agent_status/agent_status.hpp"
+#include "views/model/labels/labels.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"

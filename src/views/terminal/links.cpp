@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "api/client_files.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/terminal/detail/image_preview.hpp"
-#include "views/terminal/detail/terminal_links.hpp"
+#include "views/terminal/terminal_input/terminal_links.hpp"
 #include "views/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
 

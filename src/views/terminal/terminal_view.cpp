@@ -9,7 +9,7 @@
 #include "core/switch_trace.hpp"
 #include "records/tabs.hpp"
 #include "state/details_prefs.hpp"
-#include "views/terminal/detail/terminal_input.hpp"
+#include "views/terminal/terminal_input/terminal_input.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"

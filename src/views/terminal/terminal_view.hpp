@@ -26,7 +26,7 @@
 #include "ui/ui.hpp"
 #include "views/terminal/detail/bench_probe.hpp"
 #include "views/terminal/detail/frame.hpp"
-#include "views/terminal/detail/terminal_input.hpp"
+#include "views/terminal/terminal_input/terminal_input.hpp"
 #include "views/terminal/detail/terminal_listener.hpp"
 
 // The view of one terminal whose process runs on the host: it attaches to the host's terminal

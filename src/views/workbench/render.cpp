@@ -6,9 +6,9 @@
 #include <utility>
 #include <fmt/format.h>
 
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agents/attention.hpp"
-#include "views/model/lists/pane_keys.hpp"
+#include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"

@@ -25,7 +25,7 @@
 #include "views/file_view/file_drafts.hpp"
 #include "views/blocks/tab_drop.hpp"
 #include "views/workbench/detail/tab_row_drop.hpp"
-#include "views/model/lists/pane_keys.hpp"
+#include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/terminal/pool.hpp"

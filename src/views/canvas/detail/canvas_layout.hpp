@@ -16,7 +16,7 @@
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 
 // The agent canvas's cards and where they go. A space becomes a group card holding one card per
 // tab (a tab of several panes holds a card per pane, a tab opened from another hangs under it); the

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "views/model/library/library.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/unicode_case.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
 #include "state/details_prefs.hpp"
 #include "state/fuzzy.hpp"

@@ -15,7 +15,7 @@
 #include "records/spaces.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
-#include "views/model/files/codebase_tree.hpp"
+#include "views/model/codebase_tree/codebase_tree.hpp"
 
 namespace ui {
 struct RenderImage;

@@ -16,7 +16,7 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 
 namespace state::dashboards {
 

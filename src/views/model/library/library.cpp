@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "views/model/forge/forge.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/model/order/names.hpp"
 
 namespace state::library {

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "views/model/order/lists.hpp"
+#include "views/model/lists/lists.hpp"
 
 namespace state {
 

@@ -1,6 +1,6 @@
 #include "views/model/spaces/space_place.hpp"
 
-#include "views/model/spaces/space_tree.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 
 namespace state {
 

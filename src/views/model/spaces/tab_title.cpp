@@ -1,6 +1,6 @@
 #include "views/model/spaces/tab_title.hpp"
 
-#include "views/model/agents/labels.hpp"
+#include "views/model/labels/labels.hpp"
 
 namespace state {
 

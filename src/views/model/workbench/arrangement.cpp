@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "views/model/agents/agent_status.hpp"
-#include "views/model/agents/labels.hpp"
-#include "views/model/lists/pane_keys.hpp"
+#include "views/model/agent_status/agent_status.hpp"
+#include "views/model/labels/labels.hpp"
+#include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"

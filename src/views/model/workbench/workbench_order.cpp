@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 
 namespace views::order::workbench {
 

@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "views/model/order/startup.hpp"
+#include "views/model/startup/startup.hpp"
 
 namespace views::runners {
 

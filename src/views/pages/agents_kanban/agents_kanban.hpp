@@ -17,9 +17,9 @@
 #include "records/workspaces.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/ui.hpp"
-#include "views/common/row_motion.hpp"
-#include "views/model/agents/agent_order.hpp"
-#include "views/pages/agents_kanban/board_model.hpp"
+#include "views/model/row_motion/row_motion.hpp"
+#include "views/model/agent_order/agent_order.hpp"
+#include "views/model/agent_board/board_model.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
 #include "views/blocks/lazy_list.hpp"
@@ -29,7 +29,7 @@
 // one per state. Its owner pushes the spaces, agents and issues after each of its refreshes; the
 // board reads the host's agent settings once, sends issue moves, and asks its owner (with page
 // events) to open an issue or an agent, or to start an agent on an issue. The columns are the
-// model's (`views/pages/agents_kanban/board_model.hpp`); a card follows its agent while one works on it.
+// model's (`views/model/agent_board/board_model.hpp`); a card follows its agent while one works on it.
 namespace views::pages::agents_kanban {
 
 namespace ab = views::order::agent_board;

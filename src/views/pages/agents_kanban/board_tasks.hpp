@@ -15,7 +15,7 @@
 #include "records/issues.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
-#include "views/common/row_motion.hpp"
+#include "views/model/row_motion/row_motion.hpp"
 #include "views/task_frame.hpp"
 
 // The agents board's own background work: the host's agent settings read once when the board is

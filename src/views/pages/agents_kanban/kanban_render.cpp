@@ -11,14 +11,14 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/tooltips.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/last_action.hpp"
-#include "views/model/agents/labels.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/labels/labels.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
 
 namespace views::pages::agents_kanban {

@@ -6,7 +6,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/settings_rows.hpp"
-#include "views/model/hosts/capacity_text.hpp"
+#include "views/model/capacity/capacity_text.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"

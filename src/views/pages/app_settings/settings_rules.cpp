@@ -12,8 +12,8 @@
 #include "core/text.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/settings_rows.hpp"
-#include "views/model/agents/held_messages.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/held_messages/held_messages.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 
 namespace views::pages::app_settings {
 

@@ -8,7 +8,7 @@
 #include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/pages/settings/rows.hpp"

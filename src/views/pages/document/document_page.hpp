@@ -8,7 +8,7 @@
 #include "api/client.hpp"
 #include "core/channel.hpp"
 #include "ui/ui.hpp"
-#include "views/model/documents/vault.hpp"
+#include "views/model/vault/vault.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/document/document_load.hpp"

@@ -17,7 +17,7 @@
 #include "views/editor/block_editor.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
-#include "views/model/documents/document_outline.hpp"
+#include "views/model/document_outline/document_outline.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 

@@ -17,7 +17,7 @@
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
 #include "views/page_request.hpp"
-#include "views/pages/graph/graph_layout.hpp"
+#include "views/pages/graph/graph_layout/graph_layout.hpp"
 
 // The graph page: a workspace's documents, their folders and the groups, spaces and issues they
 // link, as a force-laid-out network the user pans, zooms, filters by kind and clicks through. It

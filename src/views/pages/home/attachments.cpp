@@ -9,7 +9,7 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/pages/home/pasted_files.hpp"
+#include "views/pages/home/draft_attachments/pasted_files.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
 #include "views/record_dialogs.hpp"

@@ -17,7 +17,7 @@
 #include "views/common/sub_issue_rows.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/issues/issue_texts.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/editor/page_escape.hpp"
 #include "views/pages/issue/issue_rules.hpp"

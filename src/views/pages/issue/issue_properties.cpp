@@ -3,7 +3,7 @@
 #include "api/client.hpp"
 #include "core/clock.hpp"
 #include "state/page_prefs.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/controls.hpp"

@@ -26,7 +26,7 @@
 #include "views/issues/issue_forms.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/issues/issues_page.hpp"

@@ -9,7 +9,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/last_action.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 
 namespace views::pages::listing {
 

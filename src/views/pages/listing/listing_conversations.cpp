@@ -2,7 +2,7 @@
 
 #include "records/record_walks.hpp"
 #include "state/page_prefs.hpp"
-#include "views/model/agents/conversation_history.hpp"
+#include "views/model/conversation_history/conversation_history.hpp"
 
 namespace views::pages::listing {
 

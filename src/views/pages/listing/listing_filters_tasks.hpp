@@ -11,7 +11,7 @@
 #include "records/runners.hpp"
 #include "state/listing_filters.hpp"
 #include "views/page_location.hpp"
-#include "views/model/running/running_rows.hpp"
+#include "views/model/running_rows/running_rows.hpp"
 
 // The listing page's filter bar as its updates change it: each chip of a filter that is set clears
 // that one filter and stores the filters; the refresh loop's runners overview replaces the one shown

@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "core/error.hpp"
-#include "views/model/agents/agent_rows.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_tree/agent_rows.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "state/page_prefs.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
@@ -18,7 +18,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
-#include "views/common/row_motion.hpp"
+#include "views/model/row_motion/row_motion.hpp"
 #include "views/common/row_slide.hpp"
 #include "views/blocks/segments.hpp"
 #include "api/host_call.hpp"

@@ -12,8 +12,8 @@
 
 #include "records/documents.hpp"
 #include "views/model/lists/listing_cells.hpp"
-#include "views/model/agents/agent_order.hpp"
-#include "views/common/row_motion.hpp"
+#include "views/model/agent_order/agent_order.hpp"
+#include "views/model/row_motion/row_motion.hpp"
 
 // The listing page's row places and column sort.
 namespace views::order::listing {

@@ -10,7 +10,7 @@
 #include "core/text.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/lists/word_lists.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
 namespace views::pages::listing {

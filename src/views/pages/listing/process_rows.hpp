@@ -11,7 +11,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "views/model/lists/listing_cells.hpp"
-#include "views/model/running/running_rows.hpp"
+#include "views/model/running_rows/running_rows.hpp"
 #include "views/pages/listing/pull_rows.hpp"
 
 // The processes listing's rows: what runs in the listed spaces (processes, containers, builds) as

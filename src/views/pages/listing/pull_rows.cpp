@@ -8,7 +8,7 @@
 #include "core/unicode_case.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/model/order/names.hpp"
 
 namespace views::pages::listing {

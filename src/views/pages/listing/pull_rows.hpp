@@ -12,7 +12,7 @@
 #include "records/pulls.hpp"
 #include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/model/lists/listing_cells.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
 

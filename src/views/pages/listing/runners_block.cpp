@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "views/model/running/log_links.hpp"
+#include "views/model/running_links/log_links.hpp"
 
 namespace views::pages::listing {
 

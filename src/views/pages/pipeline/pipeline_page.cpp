@@ -24,7 +24,7 @@
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/task_frame.hpp"
 

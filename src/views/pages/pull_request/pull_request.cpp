@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 
 namespace state::pull_request {
 

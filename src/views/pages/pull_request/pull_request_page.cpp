@@ -12,7 +12,7 @@
 #include "views/common/view_options.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
-#include "views/model/forge/pulls_order.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 

@@ -12,7 +12,7 @@
 #include "views/common/texts.hpp"
 #include "views/common/title_input.hpp"
 #include "views/dialogs.hpp"
-#include "views/model/running/log_links.hpp"
+#include "views/model/running_links/log_links.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
 #include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"

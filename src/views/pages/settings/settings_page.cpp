@@ -22,9 +22,9 @@
 #include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/pages/settings/rows.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/model/lists/word_lists.hpp"
-#include "views/model/lists/pane_keys.hpp"
+#include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::settings {

@@ -1,5 +1,5 @@
 #include "views/pages/space_overview/space_overview_page.hpp"
-#include "views/model/spaces/space_tree.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 
 #include <algorithm>
 #include <array>

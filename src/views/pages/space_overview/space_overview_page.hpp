@@ -15,7 +15,7 @@
 #include "ui/ui.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/codebase_graph/graph_view.hpp"
-#include "views/model/order/lists.hpp"
+#include "views/model/lists/lists.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/listing/listing_page.hpp"
 

@@ -7,7 +7,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
 #include "state/changes.hpp"
-#include "views/model/agents/labels.hpp"
+#include "views/model/labels/labels.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

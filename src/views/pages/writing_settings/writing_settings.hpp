@@ -12,7 +12,7 @@
 #include "ui/ui.hpp"
 #include "views/common/drafts.hpp"
 #include "views/menu/popup.hpp"
-#include "views/model/writing/writing_texts.hpp"
+#include "views/model/writing_texts/writing_texts.hpp"
 
 // The writing section of the app settings: what the host's writing assistant writes with (an
 // agent CLI under the user's subscription, the Anthropic or OpenAI API with the user's own key,

@@ -10,7 +10,7 @@
 #include "records/running.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/lazy_list.hpp"
-#include "views/model/agents/agent_tree.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 // The sidebar's agent tree as rows: each agent's row with the agents it started indented below it,

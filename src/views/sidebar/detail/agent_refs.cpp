@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "views/model/agents/agent_rows.hpp"
-#include "views/model/agents/labels.hpp"
+#include "views/model/agent_tree/agent_rows.hpp"
+#include "views/model/labels/labels.hpp"
 
 namespace views::sidebar {
 

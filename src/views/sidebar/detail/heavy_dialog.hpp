@@ -12,7 +12,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "ui/kit/root.hpp"
-#include "views/model/running/heavy_queue.hpp"
+#include "views/model/heavy_queue/heavy_queue.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/lazy_list.hpp"
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "state/details_prefs.hpp"
-#include "views/model/agents/agent_board.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_board/agent_board.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"

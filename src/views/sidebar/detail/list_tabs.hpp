@@ -11,7 +11,7 @@
 
 #include "records/enums_common.hpp"
 #include "records/spaces.hpp"
-#include "views/model/agents/agent_tree.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
 
 // The sidebar's four list tabs (spaces, agents, pull requests, running) as the tab bar shows

@@ -13,11 +13,11 @@
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
-#include "views/model/running/run_tree.hpp"
+#include "views/model/run_tree/run_tree.hpp"
 #include "views/page_location.hpp"
 #include "views/blocks/look.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/sidebar/detail/pull_links.hpp"
+#include "views/sidebar/pull_tree/pull_links.hpp"
 #include "views/sidebar/detail/running_texts.hpp"
 #include "views/sidebar/sidebar.hpp"
 

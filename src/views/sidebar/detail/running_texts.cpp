@@ -7,11 +7,11 @@
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "views/model/lists/record_lists.hpp"
-#include "views/model/lists/text_lists.hpp"
-#include "views/model/running/heavy_queue.hpp"
-#include "views/model/running/log_links.hpp"
+#include "views/model/strings/text_lists.hpp"
+#include "views/model/heavy_queue/heavy_queue.hpp"
+#include "views/model/running_links/log_links.hpp"
 #include "views/model/running/stop_target.hpp"
-#include "views/model/text/relative_time.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 
 namespace views::sidebar::running {
 

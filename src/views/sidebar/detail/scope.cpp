@@ -1,7 +1,7 @@
 #include "views/sidebar/detail/scope.hpp"
 
 #include "views/model/spaces/space_lists.hpp"
-#include "views/model/lists/text_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 
 namespace views {
 

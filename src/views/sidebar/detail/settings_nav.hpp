@@ -9,7 +9,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/model/order/settings.hpp"
+#include "views/model/settings/settings.hpp"
 #include "views/page_location.hpp"
 
 // The sidebar's settings mode: while a settings page is shown the sidebar lists the settings

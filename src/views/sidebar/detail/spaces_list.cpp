@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {

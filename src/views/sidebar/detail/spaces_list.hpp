@@ -9,7 +9,7 @@
 #include "records/conversations.hpp"
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
-#include "views/model/agents/agent_tree.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 
 // The decisions behind the spaces list: which spaces a group lists, in which order groups and
 // ungrouped spaces follow, what kind of row a space gets, and what a folded group or space still

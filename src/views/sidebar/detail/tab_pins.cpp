@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "views/model/order/lists.hpp"
+#include "views/model/lists/lists.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/spaces/tab_title.hpp"
-#include "views/model/agents/labels.hpp"
+#include "views/model/labels/labels.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 
 namespace views::sidebar {
 

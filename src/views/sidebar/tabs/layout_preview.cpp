@@ -10,7 +10,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
-#include "views/model/agents/agent_status.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
 namespace views::sidebar {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/text.hpp"
-#include "views/model/order/startup.hpp"
+#include "views/model/startup/startup.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "ui/long_job.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "views/model/agents/agent_status.hpp"
-#include "views/workbench/detail/seats.hpp"
+#include "views/model/agent_status/agent_status.hpp"
+#include "views/workbench/seats/seats.hpp"
 
 namespace views::workbench {
 

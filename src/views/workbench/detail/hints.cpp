@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "views/model/agents/agent_tools.hpp"
-#include "views/model/agents/held_messages.hpp"
-#include "views/model/text/number_text.hpp"
+#include "views/model/held_messages/held_messages.hpp"
+#include "views/model/number_text/number_text.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"

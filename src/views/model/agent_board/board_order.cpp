@@ -1,0 +1,237 @@
+#include "views/model/agent_board/board_order.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "views/model/agent_order/agent_order.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::agent_board {
+
+namespace {
+
+// A card stands for an issue when it names one that the list holds.
+const records::IssueEntry* issue_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
+  return card.issue && *card.issue < issues.size() ? &issues[*card.issue] : nullptr;
+}
+
+std::size_t first_agent(const BoardCard& card) {
+  if (card.agents.empty()) return std::numeric_limits<std::size_t>::max();
+  return *std::min_element(card.agents.begin(), card.agents.end());
+}
+
+double position_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
+  const auto* issue = issue_of(card, issues);
+  return issue ? issue->position : 0.0;
+}
+
+std::int64_t completed_at(const BoardCard& card, std::span<const records::IssueEntry> issues) {
+  const auto* issue = issue_of(card, issues);
+  return issue ? issue->completed_at.value_or(0) : 0;
+}
+
+}  // namespace
+
+std::uint8_t priority_rank(records::IssuePriority priority) {
+  switch (priority) {
+    case records::IssuePriority::Urgent: return 0;
+    case records::IssuePriority::High: return 1;
+    case records::IssuePriority::Medium: return 2;
+    case records::IssuePriority::Low: return 3;
+    case records::IssuePriority::None: break;
+  }
+  return 4;
+}
+
+bool ByPriority::operator()(const BoardCard& a, const BoardCard& b) const {
+  const auto* ia = issue_of(a, issues);
+  const auto* ib = issue_of(b, issues);
+  if (!ia || !ib) return false;
+  const auto ra = priority_rank(ia->priority), rb = priority_rank(ib->priority);
+  if (ra != rb) return ra < rb;
+  return total_order_less(ia->position, ib->position);
+}
+
+bool ByAgentOrder::operator()(const BoardCard& a, const BoardCard& b) const { return card_sorts_before(a, b, issues); }
+
+bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
+  const auto fa = first_agent(a), fb = first_agent(b);
+  if (fa != fb) return fa < fb;
+  return total_order_less(position_of(a, issues), position_of(b, issues));
+}
+
+bool ByCompletion::operator()(const BoardCard& a, const BoardCard& b) const {
+  return completed_at(a, issues) > completed_at(b, issues);
+}
+
+void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
+  // A card without an issue is neither before nor after any other, which is no order a sort can
+  // use: it keeps its place, and the issue cards are sorted among themselves around it.
+  std::vector<std::size_t> slots;
+  std::vector<BoardCard> issue_cards;
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (issue_of(cards[i], issues)) {
+      slots.push_back(i);
+      issue_cards.push_back(std::move(cards[i]));
+    }
+  std::stable_sort(issue_cards.begin(), issue_cards.end(), ByPriority{issues});
+  for (std::size_t k = 0; k < slots.size(); ++k) cards[slots[k]] = std::move(issue_cards[k]);
+}
+void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
+  std::stable_sort(cards.begin(), cards.end(), ByAgentOrder{issues});
+}
+void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
+  std::stable_sort(cards.begin(), cards.end(), ByCompletion{issues});
+}
+
+std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns) {
+  std::vector<const BoardCard*> out;
+  for (const auto& column : columns) {
+    for (const auto& c : column.cards) out.push_back(&c);
+    for (const auto& c : column.idle_cards) out.push_back(&c);
+  }
+  return out;
+}
+
+ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns) {
+  ColumnSnapshot out;
+  for (std::size_t k = 0; k < columns.size() && k < kColumnCount; ++k) {
+    const auto kind = static_cast<ColumnKind>(k);
+    for (const auto& card : columns[k].cards) out.insert_or_assign(card.key, kind);
+    for (const auto& card : columns[k].idle_cards) out.insert_or_assign(card.key, kind);
+  }
+  return out;
+}
+
+namespace {
+
+bool card_matches_space_filter(const std::optional<std::string>& space, const SpaceFilter& filter) {
+  switch (filter.kind) {
+    case SpaceFilter::Kind::All: return true;
+    case SpaceFilter::Kind::NoSpace: return !space.has_value();
+    case SpaceFilter::Kind::Space: break;
+  }
+  return space && *space == filter.space_id;
+}
+
+}  // namespace
+
+std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> cards, const SpaceFilter& filter,
+                                                    const CardSpaceOf& space_of) {
+  std::vector<const BoardCard*> out;
+  out.reserve(cards.size());
+  for (const auto& card : cards)
+    if (filter.kind == SpaceFilter::Kind::All || card_matches_space_filter(space_of(card), filter)) out.push_back(&card);
+  return out;
+}
+
+std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces) {
+  std::vector<std::optional<std::string>> lanes;
+  std::unordered_set<std::string> seen;
+  bool without = false;
+  for (const auto* card : collect_all_cards(columns)) {
+    auto it = spaces.find(card->key);
+    if (it == spaces.end() || !it->second) {
+      without = true;
+      continue;
+    }
+    if (seen.insert(*it->second).second) lanes.push_back(it->second);
+  }
+  if (without) lanes.push_back(std::nullopt);
+  return lanes;
+}
+
+std::vector<const records::ConversationSummary*> collect_conversations_in_spaces(
+    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces) {
+  std::vector<const records::ConversationSummary*> out;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id)) out.push_back(&c);
+  return out;
+}
+
+std::unordered_set<std::string> collect_listed_agent_ids(std::span<const records::ConversationSummary* const> conversations,
+                                                         std::span<const records::ShellAgent* const> shell_agents) {
+  std::unordered_set<std::string> ids;
+  agent_order::collect_agent_keys(conversations, shell_agents, ids);
+  return ids;
+}
+
+std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const records::SeatAccount> seats,
+                                                            std::string_view tool) {
+  std::vector<const records::SeatAccount*> out;
+  for (const auto& s : seats)
+    if (s.tool == tool) out.push_back(&s);
+  return out;
+}
+
+std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::IssueLink> links,
+                                                  const std::unordered_map<std::string, std::size_t>& row_of_conversation) {
+  std::vector<std::size_t> out;
+  for (const auto& link : links) {
+    const auto* c = std::get_if<records::IssueLink::Conversation>(&link);
+    if (!c) continue;
+    auto it = row_of_conversation.find(c->id);
+    if (it != row_of_conversation.end()) out.push_back(it->second);
+  }
+  return out;
+}
+
+std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
+  std::vector<ColumnKind> out;
+  for (std::uint8_t kind = 0; kind < kColumnCount; ++kind)
+    if (!shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(static_cast<ColumnKind>(kind));
+  return out;
+}
+
+}  // namespace views::order::agent_board
+
+namespace views::shared {
+
+std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const order::agent_board::BoardCard* const> cards, std::uint8_t kind) {
+  std::vector<const order::agent_board::BoardCard*> out;
+  for (const auto* card : cards)
+    if (static_cast<std::uint8_t>(card->column) == kind) out.push_back(card);
+  return out;
+}
+
+}  // namespace views::shared
+
+namespace state::agent_board {
+
+using views::order::agent_board::BoardCard;
+using views::order::agent_board::BoardColumn;
+using views::order::agent_board::ColumnKind;
+
+void fill_columns(std::span<const std::uint8_t> codes, std::span<const BoardCard> cards,
+                  std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
+  namespace ab = views::order::agent_board;
+  out.reserve(out.size() + codes.size());
+  for (const std::uint8_t code : codes) {
+    BoardColumn column;
+    for (const auto& card : cards)
+      if (static_cast<std::uint8_t>(card.column) == code) (card.idle ? column.idle_cards : column.cards).push_back(card);
+    switch (static_cast<ColumnKind>(code)) {
+      case ColumnKind::Backlog:
+      case ColumnKind::Todo:
+        ab::sort_cards_by_priority(column.idle_cards, issues);
+        ab::sort_cards_by_priority(column.cards, issues);
+        break;
+      case ColumnKind::Done:
+        ab::sort_cards_by_completion(column.idle_cards, issues);
+        ab::sort_cards_by_completion(column.cards, issues);
+        if (column.cards.size() > ab::kDoneLimit) {
+          column.hidden = column.cards.size() - ab::kDoneLimit;
+          column.cards.resize(ab::kDoneLimit);
+        }
+        break;
+      default:
+        ab::sort_cards_by_agent_order(column.idle_cards, issues);
+        ab::sort_cards_by_agent_order(column.cards, issues);
+        break;
+    }
+    out.push_back(std::move(column));
+  }
+}
+
+}  // namespace state::agent_board

@@ -1,0 +1,515 @@
+#include "views/model/agent_order/agent_order.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
+
+#include "core/error.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::agent_order {
+
+namespace {
+
+using views::pages::listing::CellEmpty;
+using views::pages::listing::CellValue;
+
+const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
+  static const CellValue kEmpty = CellEmpty{};
+  if (!sort.rows) return kEmpty;
+  auto it = sort.rows->find(entry.name);
+  if (it == sort.rows->end() || sort.column >= it->second.size()) return kEmpty;
+  return it->second[sort.column];
+}
+
+}  // namespace
+
+SavedPositions saved_positions(std::span<const AgentStatusPair> saved) {
+  SavedPositions map;
+  map.reserve(saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].id] = SavedPosition{i, saved[i].status};
+  return map;
+}
+
+std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
+                              const SavedPositions& saved) {
+  auto it = saved.find(entries[entry].name);
+  if (it == saved.end()) missing_key();
+  return it->second.position;
+}
+
+void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
+                            const SavedPositions& saved) {
+  // The order of KnownByPosition, with each position looked up once rather than at every comparison.
+  std::vector<std::pair<std::size_t, std::size_t>> keyed;
+  keyed.reserve(members.size());
+  for (std::size_t m : members) keyed.emplace_back(position_of_entry(m, entries, saved), m);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 0; k < keyed.size(); ++k) members[k] = keyed[k].second;
+}
+
+void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
+  std::stable_sort(members.begin(), members.end(), OldestFirst{entries});
+}
+
+void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
+  std::stable_sort(members.begin(), members.end(), NewestFirst{entries});
+}
+
+std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
+                                            std::span<const AgentOrderEntry> entries, std::uint8_t group) {
+  std::vector<std::size_t> out;
+  for (std::size_t p : positions)
+    if (entries[p].rank == group) out.push_back(p);
+  return out;
+}
+
+std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
+                                                   std::span<const AgentOrderEntry> entries,
+                                                   const SavedPositions& saved, std::uint8_t group) {
+  std::vector<std::size_t> out;
+  if (saved.empty()) return out;
+  for (std::size_t p : positions)
+    if (const auto it = saved.find(entries[p].name); it != saved.end() && it->second.rank == group) out.push_back(p);
+  return out;
+}
+
+std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken) {
+  std::vector<std::size_t> out;
+  if (taken.empty()) {
+    out.assign(positions.begin(), positions.end());
+    return out;
+  }
+  std::vector<std::size_t> sorted(taken.begin(), taken.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t p : positions)
+    if (!std::binary_search(sorted.begin(), sorted.end(), p)) out.push_back(p);
+  return out;
+}
+
+namespace {
+
+// Where an entry stands among its siblings, worked out once: its group and section (`major`: the
+// rank twice, plus one for the section that comes second, known after new in every group but the
+// blocked one) and its place in that section (`minor`: the saved position of a known entry, the
+// time of a new one made to sort ascending, oldest first when blocked and newest first otherwise).
+struct SiblingKey {
+  std::uint64_t minor = 0;
+  std::uint8_t major = 0;
+};
+constexpr std::uint8_t kLeftOut = 0xff;  // a rank above 3 is no status
+
+SiblingKey sibling_key(std::uint8_t rank, std::int64_t entry_time, const SavedPosition* saved) {
+  if (rank > kRankNotRunning) return {0, kLeftOut};
+  const bool known = saved && saved->rank == rank;
+  const bool blocked = rank == kRankBlocked;
+  const bool second = blocked ? !known : known;
+  const auto major = static_cast<std::uint8_t>(rank * 2 + (second ? 1 : 0));
+  if (known) return {saved->position, major};
+  const std::uint64_t time = static_cast<std::uint64_t>(entry_time) ^ (std::uint64_t{1} << 63);
+  return {blocked ? time : ~time, major};
+}
+SiblingKey sibling_key(const AgentOrderEntry& entry, const SavedPosition* saved) {
+  return sibling_key(entry.rank, entry.time, saved);
+}
+
+// The sibling order from each sibling's key: one sort of small keys, ties in the siblings' order.
+struct KeyedSibling {
+  std::uint64_t minor;
+  std::uint32_t place;  // among the siblings
+  std::uint8_t major;
+  bool operator<(const KeyedSibling& o) const {
+    if (major != o.major) return major < o.major;
+    if (minor != o.minor) return minor < o.minor;
+    return place < o.place;
+  }
+};
+
+template <typename KeyOf>
+void append_sibling_order(std::span<const std::size_t> siblings, const KeyOf& key_of, std::vector<KeyedSibling>& scratch,
+                          std::vector<std::size_t>& out) {
+  if (siblings.size() == 1) {
+    if (key_of(siblings[0]).major != kLeftOut) out.push_back(siblings[0]);
+    return;
+  }
+  scratch.clear();
+  for (std::size_t k = 0; k < siblings.size(); ++k) {
+    const SiblingKey key = key_of(siblings[k]);
+    if (key.major != kLeftOut) scratch.push_back({key.minor, static_cast<std::uint32_t>(k), key.major});
+  }
+  std::sort(scratch.begin(), scratch.end());
+  for (const auto& s : scratch) out.push_back(siblings[s.place]);
+}
+
+}  // namespace
+
+std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
+                                        std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
+  std::vector<std::size_t> out;
+  out.reserve(siblings.size());
+  std::vector<KeyedSibling> scratch;
+  append_sibling_order(
+      siblings,
+      [&](std::size_t e) {
+        const auto it = saved.find(entries[e].name);
+        return sibling_key(entries[e], it == saved.end() ? nullptr : &it->second);
+      },
+      scratch, out);
+  return out;
+}
+
+namespace {
+
+// Names to the first entry of each, in 8-byte slots (a tag from the name's hash and the entry + 1)
+// probed in a row from the place the hash gives; on a matching tag the entry's own name is
+// compared. A slot's place is known from the hash alone, so the slots of the next few names can be
+// asked for ahead and their reads overlap instead of waiting one after another.
+class NameTable {
+ public:
+  static constexpr std::uint32_t kMissing = ~std::uint32_t{0};
+
+  explicit NameTable(std::span<const AgentOrderEntry> entries) : entries_(entries) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * entries.size()) capacity *= 2;
+    slots_.assign(capacity, 0);
+    shift_ = 64 - std::countr_zero(capacity);
+  }
+
+  static std::uint64_t hash(std::string_view name) {
+    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(name)) * 0x9E3779B97F4A7C15ULL;
+  }
+  void ask_ahead(std::uint64_t h) const { __builtin_prefetch(&slots_[place(h)]); }
+
+  // The first entry of that name, or kMissing.
+  std::uint32_t find(std::string_view name, std::uint64_t h) const {
+    for (std::size_t at = place(h);; at = next(at)) {
+      const std::uint64_t slot = slots_[at];
+      if (slot == 0) return kMissing;
+      if (matches(slot, name, h)) return entry_of(slot);
+    }
+  }
+  // The first entry of entry e's name: e itself when none came before it.
+  std::uint32_t insert(std::uint32_t e, std::uint64_t h) {
+    const std::string_view name = entries_[e].name;
+    for (std::size_t at = place(h);; at = next(at)) {
+      std::uint64_t& slot = slots_[at];
+      if (slot == 0) {
+        slot = (tag_of(h) << 32) | (std::uint64_t{e} + 1);
+        return e;
+      }
+      if (matches(slot, name, h)) return entry_of(slot);
+    }
+  }
+
+ private:
+  std::size_t place(std::uint64_t h) const { return static_cast<std::size_t>(h >> shift_); }
+  std::size_t next(std::size_t at) const { return (at + 1) & (slots_.size() - 1); }
+  static std::uint64_t tag_of(std::uint64_t h) { return h & 0xffffffffu; }
+  static std::uint32_t entry_of(std::uint64_t slot) { return static_cast<std::uint32_t>((slot & 0xffffffffu) - 1); }
+  bool matches(std::uint64_t slot, std::string_view name, std::uint64_t h) const {
+    return (slot >> 32) == tag_of(h) && entries_[entry_of(slot)].name == name;
+  }
+
+  std::span<const AgentOrderEntry> entries_;
+  std::vector<std::uint64_t> slots_;
+  int shift_ = 0;
+};
+
+}  // namespace
+
+std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
+                                             std::span<const AgentStatusPair> saved, bool allow_cross_rank) {
+  // The lists below hold 32-bit indices and a byte or two per entry, so that those of tens of
+  // thousands of agents stay in the caches; the entries themselves (names, parents, times) are
+  // read in their own order, each name hashed once.
+  using Index = std::uint32_t;
+  constexpr Index kNone = ~Index{0};
+  const std::size_t n = entries.size();
+  if (n >= kNone || saved.size() >= kNone) core::fatal("agent order: more agents than a row index holds");
+
+  // One pass over the entries, each name once into a table to the first entry of that name;
+  // `next_of_name` chains the entries of one name in index order, and `last_of_name` (on the
+  // first) is the entry a parent link names. In the same pass each entry's rank and time are kept
+  // and its parent's name is looked up, once more after the pass when that name comes later. The
+  // saved order is read through the same table, so no map of the saved order is made.
+  struct Link {
+    Index parent = kNone;  // while the entries are read, the first entry of the parent's name
+    std::uint8_t rank = 0;
+    bool edge = false;
+  };
+  NameTable first_of_name(entries);
+  std::vector<Index> first(n), next_of_name(n, kNone), last_of_name(n, kNone), parent_later;
+  std::vector<Link> links(n);
+  std::vector<std::int64_t> times(n);
+  // The names and parents of the next few entries hashed ahead, their slots asked for.
+  constexpr std::size_t kAhead = 8;
+  std::array<std::uint64_t, kAhead> name_hash{}, parent_hash{};
+  const auto has_parent = [&](const AgentOrderEntry& entry) { return entry.parent && *entry.parent != entry.name; };
+  const auto hash_ahead = [&](std::size_t j) {
+    if (j >= n) return;
+    name_hash[j % kAhead] = NameTable::hash(entries[j].name);
+    first_of_name.ask_ahead(name_hash[j % kAhead]);
+    if (!has_parent(entries[j])) return;
+    parent_hash[j % kAhead] = NameTable::hash(*entries[j].parent);
+    first_of_name.ask_ahead(parent_hash[j % kAhead]);
+  };
+  for (std::size_t j = 0; j < kAhead; ++j) hash_ahead(j);
+  for (std::size_t i = 0; i < n; ++i) {
+    const AgentOrderEntry& entry = entries[i];
+    const std::uint64_t own = name_hash[i % kAhead], up = parent_hash[i % kAhead];
+    hash_ahead(i + kAhead);
+    const Index f = first_of_name.insert(static_cast<Index>(i), own);
+    first[i] = f;
+    if (f != i) next_of_name[last_of_name[f]] = static_cast<Index>(i);
+    last_of_name[f] = static_cast<Index>(i);
+    links[i].rank = entry.rank;
+    times[i] = entry.time;
+    // A parent counts when present, not the entry's own name, and naming a listed entry.
+    if (!has_parent(entry)) continue;
+    if (const Index p = first_of_name.find(*entry.parent, up); p != NameTable::kMissing) links[i].parent = p;
+    else parent_later.push_back(static_cast<Index>(i));
+  }
+  for (const Index i : parent_later) {
+    const std::string_view p = *entries[i].parent;
+    if (const Index f = first_of_name.find(p, NameTable::hash(p)); f != NameTable::kMissing) links[i].parent = f;
+  }
+  // An edge of the forest when of the same rank or when such parents are allowed.
+  for (auto& link : links)
+    if (link.parent != kNone) link.parent = last_of_name[link.parent];
+  for (auto& link : links)
+    link.edge = link.parent != kNone && (allow_cross_rank || links[link.parent].rank == link.rank);
+
+  // Per first entry of a name: its saved slot (of equal names the later slot) and the rank saved
+  // with it; per slot, the first entry of the name it holds.
+  std::vector<Index> saved_slot(n, kNone), first_of_slot(saved.size(), kNone);
+  std::vector<std::uint8_t> saved_rank(n, 0);
+  std::array<std::uint64_t, kAhead> slot_hash{};
+  const auto hash_slot_ahead = [&](std::size_t k) {
+    if (k >= saved.size()) return;
+    slot_hash[k % kAhead] = NameTable::hash(saved[k].id);
+    first_of_name.ask_ahead(slot_hash[k % kAhead]);
+  };
+  for (std::size_t k = 0; k < kAhead; ++k) hash_slot_ahead(k);
+  for (std::size_t k = 0; k < saved.size(); ++k) {
+    const std::uint64_t h = slot_hash[k % kAhead];
+    hash_slot_ahead(k + kAhead);
+    if (const Index f = first_of_name.find(saved[k].id, h); f != NameTable::kMissing) {
+      first_of_slot[k] = f;
+      saved_slot[f] = static_cast<Index>(k);
+      saved_rank[f] = saved[k].status;
+    }
+  }
+
+  // Which entries lie on a cycle of those edges: each entry is walked once, a walk ending at an
+  // entry already settled or at one on its own path (the cycle runs from there to the walk's end).
+  std::vector<std::uint8_t> on_cycle(n, 0);
+  {
+    std::vector<Index> walk_of(n, 0);  // the walk (its start + 1) that passed an entry
+    std::vector<Index> path;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (walk_of[i]) continue;
+      const auto walk = static_cast<Index>(i + 1);
+      path.clear();
+      Index at = static_cast<Index>(i);
+      while (true) {
+        walk_of[at] = walk;
+        path.push_back(at);
+        if (!links[at].edge) break;
+        const Index up = links[at].parent;
+        if (walk_of[up] == walk) {
+          for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            on_cycle[*it] = 1;
+            if (*it == up) break;
+          }
+          break;
+        }
+        if (walk_of[up]) break;
+        at = up;
+      }
+    }
+  }
+
+  // Every listed entry once, in the sibling order of all entries together: by group and section,
+  // then by place in the section, then by index. A known section takes its entries in saved
+  // order, read off the saved slots (each name's entries in index order), so only the new entries
+  // are sorted. A rank above the statuses lists nothing, nor anything below it.
+  struct Placed {
+    Index entry;
+    Index under;  // the parent's index + 1, or 0 for a root
+    Index cross;  // on a root: its listed parent of another rank, or kNone
+    std::uint8_t rank;
+  };
+  const auto placed_of = [&](Index e) {
+    const Link& link = links[e];
+    if (!link.edge) return Placed{e, 0, link.parent, link.rank};
+    if (on_cycle[e]) return Placed{e, 0, kNone, link.rank};
+    return Placed{e, link.parent + 1, kNone, link.rank};
+  };
+  // Sections: 2 * rank, plus one for the second (new for the blocked, known for the others).
+  constexpr std::size_t kSections = 2 * (kRankNotRunning + 1);
+  struct NewKey {
+    std::uint64_t minor;
+    Index entry;
+    std::uint8_t section;
+    bool operator<(const NewKey& o) const {
+      if (section != o.section) return section < o.section;
+      if (minor != o.minor) return minor < o.minor;
+      return entry < o.entry;
+    }
+  };
+  std::array<std::size_t, kSections + 1> section_start{};
+  std::vector<std::uint8_t> known_section(n, kLeftOut);  // a known entry's section
+  std::vector<NewKey> fresh;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Index f = first[i];
+    const SavedPosition slot{saved_slot[f], saved_rank[f]};
+    const SiblingKey key = sibling_key(links[i].rank, times[i], saved_slot[f] == kNone ? nullptr : &slot);
+    if (key.major == kLeftOut) continue;
+    ++section_start[key.major + 1];
+    if (saved_slot[f] != kNone && saved_rank[f] == links[i].rank) known_section[i] = key.major;
+    else fresh.push_back({key.minor, static_cast<Index>(i), key.major});
+  }
+  for (std::size_t s = 1; s <= kSections; ++s) section_start[s] += section_start[s - 1];
+  std::vector<Placed> sequence(section_start[kSections]);
+  {
+    auto cursor = section_start;
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      const Index f = first_of_slot[k];
+      if (f == kNone || saved_slot[f] != k) continue;
+      for (Index e = f; e != kNone; e = next_of_name[e])
+        if (known_section[e] != kLeftOut) sequence[cursor[known_section[e]]++] = placed_of(e);
+    }
+    std::sort(fresh.begin(), fresh.end());
+    for (const auto& key : fresh) sequence[cursor[key.section]++] = placed_of(key.entry);
+  }
+
+  // The same sequence dealt to the parents (a stable counting sort), so that each sibling list
+  // stands together in sibling order: the roots under 0, entry e's children under e + 1.
+  std::vector<Index> starts(n + 3, 0);
+  for (const auto& p : sequence) ++starts[p.under + 2];
+  for (std::size_t b = 2; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<Placed> lists(sequence.size());
+  for (const auto& p : sequence) lists[starts[p.under + 1]++] = p;
+  // Now the list under b runs from starts[b] to starts[b + 1].
+
+  // The forest's rows from the roots down, depth first, with a stack of its own so that a long
+  // chain of agents cannot exhaust the call stack.
+  struct Level {
+    Index next, end;
+    std::size_t depth;
+  };
+  std::vector<OrderedAgent> out;
+  out.reserve(sequence.size());
+  std::vector<Level> stack;
+  if (starts[0] < starts[1]) stack.push_back({starts[0], starts[1], 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.end) {
+      stack.pop_back();
+      continue;
+    }
+    const Placed& p = lists[level.next++];
+    const std::size_t d = level.depth;
+    std::optional<std::size_t> cross;
+    if (d == 0 && p.cross != kNone) cross = p.cross;
+    out.push_back(OrderedAgent{cross, p.entry, d, p.rank});
+    const Index begin = starts[p.entry + 1], end = starts[p.entry + 2];
+    if (begin < end) stack.push_back({begin, end, d + 1});
+  }
+  return out;
+}
+
+bool SiblingsByColumn::operator()(const OrderedAgent& a, const OrderedAgent& b) const {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return views::pages::listing::compare_cell_values(cell_of(entries[a.index], *sort), cell_of(entries[b.index], *sort),
+                                                    sort->ascending) < 0;
+}
+
+void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
+                             const ColumnSort& sort) {
+  std::stable_sort(siblings.begin(), siblings.end(), SiblingsByColumn{entries, &sort});
+}
+
+std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
+                                                std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
+  // The forest again from the depths: the path from a root to the last row, cut to the row's
+  // depth, ends at the row's parent (a row deeper than the path hangs under the last row).
+  std::vector<std::vector<std::size_t>> kids(rows.size());
+  std::vector<std::size_t> roots, path;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (path.size() > rows[r].depth) path.resize(rows[r].depth);
+    (path.empty() ? roots : kids[path.back()]).push_back(r);
+    path.push_back(r);
+  }
+  const SiblingsByColumn less{entries, &sort};
+  const auto sorted = [&](std::vector<std::size_t> level) {
+    std::stable_sort(level.begin(), level.end(), [&](std::size_t x, std::size_t y) { return less(rows[x], rows[y]); });
+    return level;
+  };
+  struct Level {
+    std::vector<std::size_t> ordered;
+    std::size_t next = 0;
+  };
+  std::vector<OrderedAgent> out;
+  out.reserve(rows.size());
+  std::vector<Level> stack;
+  stack.push_back({sorted(roots), 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.ordered.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t r = level.ordered[level.next++];
+    out.push_back(rows[r]);
+    if (!kids[r].empty()) stack.push_back({sorted(kids[r]), 0});
+  }
+  return out;
+}
+
+void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
+                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out) {
+  for (const auto& c : conversations) out.insert(c.id);
+  for (const auto& a : shell_agents) out.insert(a.pane_id);
+}
+
+void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
+                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out) {
+  for (const auto* c : conversations) out.insert(c->id);
+  for (const auto* a : shell_agents) out.insert(a->pane_id);
+}
+
+}  // namespace views::order::agent_order
+
+namespace state::agent_order {
+
+namespace {
+
+using views::order::agent_order::AgentOrderEntry;
+using views::order::agent_order::OrderedAgent;
+
+// A row pointing past the entries it was ordered from is a bug in the caller, not data to skip.
+const AgentOrderEntry& item_of(const OrderedAgent& row, std::span<const AgentOrderEntry> items) {
+  if (row.index >= items.size()) core::fatal("agent order row out of range");
+  return items[row.index];
+}
+
+}  // namespace
+
+void collect_status_snapshot(std::span<const OrderedAgent> order, std::span<const AgentOrderEntry> items,
+                             std::vector<AgentStatusPair>& out) {
+  out.reserve(out.size() + order.size());
+  for (const auto& row : order) {
+    const auto& item = item_of(row, items);
+    out.push_back({item.name, item.rank});
+  }
+}
+
+void collect_remembered_order(std::span<const OrderedAgent> order, std::span<const AgentOrderEntry> items,
+                              std::vector<AgentStatusPair>& out) {
+  out.reserve(out.size() + order.size());
+  for (const auto& row : order) out.push_back({item_of(row, items).name, row.rank});
+}
+
+}  // namespace state::agent_order

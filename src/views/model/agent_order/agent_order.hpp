@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "views/model/agent_status/agent_status.hpp"
+#include "views/model/lists/listing_cells.hpp"
+
+// The agent order: the agents of a view as a forest (each agent under the agent that started it),
+// flattened in display order. Siblings stand in status groups (blocked, working, idle, not running);
+// within a group an agent keeps its place from the previous build, and one new to the group joins
+// it at a fixed end: behind the others when blocked (a queue), in front of them otherwise.
+namespace views::order::agent_order {
+
+// Status ranks: the live ranks of the agent status vocabulary, then a conversation that does not
+// run.
+inline constexpr std::uint8_t kRankBlocked = state::agent_status::live_rank(records::AgentActivity::Blocked);
+inline constexpr std::uint8_t kRankWorking = state::agent_status::live_rank(records::AgentActivity::Working);
+inline constexpr std::uint8_t kRankIdle = state::agent_status::live_rank(records::AgentActivity::Idle);
+inline constexpr std::uint8_t kRankNotRunning = kRankIdle + 1;
+
+struct AgentOrderEntry {
+  std::string name;  // the agent's id; parents and saved orders name agents by it
+  std::optional<std::string> parent;
+  std::int64_t time = 0;  // last activity; 0 for a terminal agent
+  std::uint8_t rank = 0;
+  bool operator==(const AgentOrderEntry&) const = default;
+};
+
+// An agent's id with a status rank: one element of a remembered order (the previous build's rows,
+// in row order, each with the rank it was ordered under) or of a status snapshot.
+struct AgentStatusPair {
+  std::string id;
+  std::uint8_t status = 0;
+  bool operator==(const AgentStatusPair&) const = default;
+};
+
+struct OrderedAgent {
+  // On a root only: its parent agent, listed but of another rank while such parents are not allowed.
+  std::optional<std::size_t> cross_parent;
+  std::size_t index = 0;  // into the entries
+  std::size_t depth = 0;
+  std::uint8_t rank = 0;
+  bool operator==(const OrderedAgent&) const = default;
+};
+
+struct SavedPosition {
+  std::size_t position = 0;
+  std::uint8_t rank = 0;
+};
+// Name to its place in the saved order (of equal names the later slot); borrows the slots' names.
+using SavedPositions = std::unordered_map<std::string_view, SavedPosition>;
+SavedPositions saved_positions(std::span<const AgentStatusPair> saved);
+
+// The saved position of a known entry's name; a name the map lacks is a broken invariant.
+std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
+                              const SavedPositions& saved);
+
+// The three stable sorts inside one status group, and the comparators they use.
+struct KnownByPosition {
+  std::span<const AgentOrderEntry> entries;
+  const SavedPositions* saved;
+  bool operator()(std::size_t a, std::size_t b) const {
+    return position_of_entry(a, entries, *saved) < position_of_entry(b, entries, *saved);
+  }
+};
+struct OldestFirst {
+  std::span<const AgentOrderEntry> entries;
+  bool operator()(std::size_t a, std::size_t b) const { return entries[a].time < entries[b].time; }
+};
+struct NewestFirst {
+  std::span<const AgentOrderEntry> entries;
+  bool operator()(std::size_t a, std::size_t b) const { return entries[a].time > entries[b].time; }
+};
+void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
+                            const SavedPositions& saved);
+void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
+void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
+
+// The picks of one status group, each in the order of `positions` (entry indices): the entries of
+// rank `group`; of those, the ones whose name has a saved place under that same rank; and the
+// positions that a second list does not hold.
+std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
+                                            std::span<const AgentOrderEntry> entries, std::uint8_t group);
+std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
+                                                   std::span<const AgentOrderEntry> entries,
+                                                   const SavedPositions& saved, std::uint8_t group);
+std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken);
+
+// The sibling order: `siblings` (entry indices in entry order) grouped by rank 0..3; in each group
+// the known members (saved under this rank) by saved position, the new ones by time (oldest first
+// for blocked, newest first otherwise), new ones after the known for blocked, before otherwise.
+std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
+                                        std::span<const AgentOrderEntry> entries, const SavedPositions& saved);
+
+// Builds the forest from the entries' parent links and returns its rows in display order. A parent
+// counts when it names another listed entry (of the same rank unless `allow_cross_rank`) and does
+// not lead back to the entry; every member of a parent cycle is a root.
+std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
+                                             std::span<const AgentStatusPair> saved, bool allow_cross_rank);
+
+// The listing's column sort over the agent forest: its rows' cells by agent name, the column and
+// the direction. A name without a row, or a row without that cell, sorts as an empty cell.
+struct ColumnSort {
+  const std::unordered_map<std::string, std::vector<views::pages::listing::CellValue>>* rows = nullptr;
+  std::size_t column = 0;
+  bool ascending = true;
+};
+
+// Siblings by rank ascending, then by the sort column's cell in the chosen direction.
+struct SiblingsByColumn {
+  std::span<const AgentOrderEntry> entries;
+  const ColumnSort* sort;
+  bool operator()(const OrderedAgent& a, const OrderedAgent& b) const;
+};
+void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
+                             const ColumnSort& sort);
+
+// The rows again, each level's siblings sorted by the column; every agent stays under its parent.
+std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
+                                                std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
+
+// The names the agent rows go by: each conversation's id, then each terminal agent's pane id.
+void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
+                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out);
+void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
+                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out);
+
+}  // namespace views::order::agent_order
+
+// What a view keeps of one ordering for the next, one pair per ordered row, in row order,
+// appended to `out`. `items` are the entries the order was built from; a row whose index is
+// outside them ends the program.
+namespace state::agent_order {
+
+using views::order::agent_order::AgentStatusPair;
+
+// Each row's agent with its status as it is now: the next build compares against it to see which
+// agents changed status.
+void collect_status_snapshot(std::span<const views::order::agent_order::OrderedAgent> order,
+                             std::span<const views::order::agent_order::AgentOrderEntry> items,
+                             std::vector<AgentStatusPair>& out);
+// Each row's agent with the status it was ordered under: handed to the next ordering, so that
+// agents keep their places.
+void collect_remembered_order(std::span<const views::order::agent_order::OrderedAgent> order,
+                              std::span<const views::order::agent_order::AgentOrderEntry> items,
+                              std::vector<AgentStatusPair>& out);
+
+}  // namespace state::agent_order

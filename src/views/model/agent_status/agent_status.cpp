@@ -1,0 +1,168 @@
+#include "views/model/agent_status/agent_status.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "core/unicode_case.hpp"
+#include "records/running.hpp"
+#include "views/model/agent_board/agent_board.hpp"
+#include "views/model/agents/agent_tools.hpp"
+#include "views/model/text_utils/text_utils.hpp"
+
+namespace state::agent_status {
+
+namespace {
+
+constexpr std::size_t kActivityLimit = 80;
+
+bool is_wait(const std::optional<records::AgentWaiting>& waiting) {
+  return waiting && (waiting->kind == records::WaitingKind::Queued || waiting->kind == records::WaitingKind::Background);
+}
+
+// Whole seconds since `since`, rounded half away from zero; a `since` in the future is 0 seconds,
+// and a span too long for the clock's range is the longest one.
+std::int64_t elapsed_seconds(std::int64_t since, std::int64_t now_ms) {
+  std::int64_t ms = 0;
+  if (__builtin_sub_overflow(now_ms, since, &ms)) ms = std::numeric_limits<std::int64_t>::max();
+  if (ms <= 0) return 0;
+  const double seconds = std::round(static_cast<double>(ms) / 1000.0);
+  if (std::isnan(seconds)) return 0;
+  if (seconds >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(seconds);
+}
+
+std::string duration_text(std::int64_t seconds) {
+  if (seconds < 60) return fmt::format("{}s", seconds);
+  if (seconds < 3600) return fmt::format("{} min", seconds / 60);
+  const std::int64_t hours = seconds / 3600;
+  const std::int64_t minutes = (seconds / 60) % 60;
+  return minutes == 0 ? fmt::format("{}h", hours) : fmt::format("{}h {} min", hours, minutes);
+}
+
+}  // namespace
+
+std::string make_name_label(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool) {
+  const std::string_view key = seat ? *seat : tool ? *tool : std::string_view("Agent");
+  const AgentSeat parsed = parse_agent_seat(key);
+  if (key.find(':') != std::string_view::npos) return fmt::format("{} \u00b7 {}", parsed.display_name, key);
+  return parsed.display_name;
+}
+
+std::string describe_phrase(const AgentStatusSnapshot& s, std::int64_t now_ms) {
+  if (s.ended) return s.ended->exit_code ? fmt::format("Ended (exit {})", *s.ended->exit_code) : std::string("Ended");
+  if (s.lost) return "Lost: it stopped reporting";
+  if (s.stopped) return "Stopped";
+  switch (s.activity) {
+    case records::AgentActivity::Working: {
+      const std::string_view action = s.last_action ? core::trim_unicode(*s.last_action) : std::string_view();
+      if (action.empty()) return "Working";
+      return fmt::format("Working: {}", shorten_activity_text(action));
+    }
+    case records::AgentActivity::Blocked: return "Needs you";
+    case records::AgentActivity::Idle: break;
+  }
+  if (is_wait(s.waiting)) return describe_waiting(*s.waiting, now_ms);
+  if (s.done_not_seen) return "Done, not seen yet";
+  return "Idle";
+}
+
+std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t now_ms) {
+  const std::string duration = duration_text(elapsed_seconds(waiting.since, now_ms));
+  if (waiting.kind == records::WaitingKind::Queued)
+    return fmt::format("Waiting for a build slot: {} ({} in line, {})", waiting.command,
+                       records::english_ordinal(waiting.position.value_or(1)), duration);
+  return fmt::format("Running in background: {} ({})", waiting.command, duration);
+}
+
+std::string shorten_activity_text(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
+
+std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done) {
+  // The board's marker already words its counts this way; one wording for both.
+  return agent_board::status_counts_text(needs_you, working, idle, done);
+}
+
+std::string short_name(const AgentStatusLabel& label) {
+  return label.name.substr(0, label.name.find(':'));
+}
+
+AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
+                               const AgentStatusSnapshot& snapshot, std::int64_t now_ms) {
+  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
+}
+
+AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c) {
+  AgentStatusSnapshot s;
+  s.ended = c.ended;
+  s.lost = c.lost_at.has_value();
+  s.stopped = !c.ended && !c.terminal_open;
+  s.activity = c.activity;
+  if (is_wait(c.waiting)) s.waiting = c.waiting;
+  s.last_action = c.last_action;
+  s.done_not_seen = c.activity == records::AgentActivity::Idle && !s.waiting && !c.steps.empty() &&
+                    std::ranges::all_of(c.steps, [](const auto& step) { return step.done; }) && !c.seen;
+  return s;
+}
+
+bool is_busy(std::optional<records::AgentActivity> activity) {
+  return activity == records::AgentActivity::Working || activity == records::AgentActivity::Blocked;
+}
+
+std::string_view busy_phrase(std::optional<records::AgentActivity> activity) {
+  return activity == records::AgentActivity::Blocked ? "is waiting for you" : "is working";
+}
+
+AgentRowState live_state(records::AgentActivity activity) {
+  switch (activity) {
+    case records::AgentActivity::Blocked: return AgentRowState::NeedsYou;
+    case records::AgentActivity::Working: return AgentRowState::Working;
+    case records::AgentActivity::Idle: break;
+  }
+  return AgentRowState::Idle;
+}
+
+records::AgentActivity activity_from_byte(std::uint8_t status) {
+  switch (status) {
+    case 0: return records::AgentActivity::Idle;
+    case 1: return records::AgentActivity::Working;
+    default: return records::AgentActivity::Blocked;
+  }
+}
+
+bool is_done_unseen(const records::ConversationSummary& c) { return conversation_snapshot(c).done_not_seen; }
+
+bool is_done_unseen(const records::PaneSummary& pane, const std::vector<records::ConversationSummary>& conversations) {
+  if (!pane.conversation_id) return false;
+  const auto it = std::ranges::find(conversations, *pane.conversation_id, &records::ConversationSummary::id);
+  return it != conversations.end() && is_done_unseen(*it);
+}
+
+AgentRowState classify(records::AgentActivity activity, const std::optional<records::AgentWaiting>& waiting,
+                       bool done_unseen) {
+  if (activity == records::AgentActivity::Idle && is_wait(waiting))
+    return waiting->kind == records::WaitingKind::Queued ? AgentRowState::Queued : AgentRowState::Background;
+  if (activity == records::AgentActivity::Idle && done_unseen) return AgentRowState::Done;
+  return live_state(activity);
+}
+
+AgentRowState classify(const records::ConversationSummary& c) { return classify(c.activity, c.waiting, is_done_unseen(c)); }
+
+std::string_view state_word(AgentRowState state) {
+  switch (state) {
+    case AgentRowState::NeedsYou: return "Needs you";
+    case AgentRowState::Working: return "Working";
+    case AgentRowState::Queued: return "Queued";
+    case AgentRowState::Background: return "Running in the background";
+    case AgentRowState::Done: return "Done, not seen yet";
+    case AgentRowState::Idle: break;
+  }
+  return "Idle";
+}
+
+AgentStatusLabel describe_status(const records::ConversationSummary& c, std::int64_t now_ms) {
+  return describe_row(std::string_view(c.seat), std::nullopt, conversation_snapshot(c), now_ms);
+}
+
+}  // namespace state::agent_status

@@ -1,0 +1,239 @@
+#include "views/model/agent_tree/agent_tree.hpp"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::agent_tree {
+
+const std::string& space_of(const AgentRef& agent) {
+  return std::visit([](const auto* record) -> const std::string& { return record->space_id; }, agent);
+}
+
+std::string member_label(const records::SpaceSummary& space) {
+  if (space.git && space.git->branch) return *space.git->branch;
+  return space.name;
+}
+
+namespace {
+
+void add_members(const records::SpaceSummary& space, SpaceFamily& family) {
+  family.members.emplace_back(space.id, member_label(space));
+  for (const auto& child : space.children) add_members(child, family);
+}
+
+
+void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
+  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.entry);
+  for (const auto& child : node.children) collect_indices(child, out);
+}
+
+}  // namespace
+
+SpaceFamily space_family(const records::SpaceSummary& space) {
+  SpaceFamily family;
+  family.id = space.id;
+  add_members(space, family);
+  return family;
+}
+
+AgentTreeNode AgentTreeNode::agent(std::size_t entry, std::optional<std::string> label,
+                                   std::vector<AgentTreeNode> children) {
+  AgentTreeNode n;
+  n.kind = Kind::Agent;
+  n.entry = entry;
+  n.label = std::move(label);
+  n.children = std::move(children);
+  return n;
+}
+
+AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std::vector<AgentTreeNode> children) {
+  AgentTreeNode n;
+  n.kind = Kind::Space;
+  n.space_id = std::move(space_id);
+  n.label = std::move(label);
+  n.children = std::move(children);
+  return n;
+}
+
+std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
+                                           std::size_t min_depth) {
+  // One pass over the rows taken: how many children each takes (the top level counted under
+  // `start - 1`), so that every node's list is made once at its size rather than grown and moved
+  // as its children arrive; the few fields the nesting reads are kept beside the counts, so the
+  // rows (larger) are read only once.
+  struct Taken {
+    std::size_t index, depth, kids = 0;
+  };
+  const std::size_t start = cursor;
+  std::vector<Taken> taken(1);  // by row - start + 1; [0] the top level
+  taken.reserve(start < rows.size() ? rows.size() - start + 1 : 1);
+  std::vector<std::pair<std::size_t, std::size_t>> path;  // (depth, row - start + 1) of the open rows
+  for (std::size_t r = start; r < rows.size() && rows[r].depth >= min_depth; ++r) {
+    const std::size_t depth = rows[r].depth;
+    while (!path.empty() && path.back().first >= depth) path.pop_back();
+    ++taken[path.empty() ? 0 : path.back().second].kids;
+    path.emplace_back(depth, taken.size());
+    taken.push_back({rows[r].index, depth});
+  }
+  cursor = start + taken.size() - 1;
+  // The open path from the outermost node taken to the latest, each with its row's depth; a node is
+  // complete when a row of its depth or less arrives. Every list is made at its final size before
+  // its first node goes in, so each node is made in its place and never moved, and the path can
+  // point into the lists.
+  std::vector<AgentTreeNode> top;
+  top.reserve(taken[0].kids);
+  std::vector<std::pair<std::size_t, AgentTreeNode*>> open;
+  for (std::size_t t = 1; t < taken.size(); ++t) {
+    const Taken& row = taken[t];
+    while (!open.empty() && open.back().first >= row.depth) open.pop_back();
+    AgentTreeNode& node = (open.empty() ? top : open.back().second->children).emplace_back();
+    node.kind = AgentTreeNode::Kind::Agent;
+    node.entry = row.index;
+    node.children.reserve(row.kids);
+    open.emplace_back(row.depth, &node);
+  }
+  return top;
+}
+
+bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
+                          const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents) {
+  if (node.kind != AgentTreeNode::Kind::Agent) return false;
+  if (!members.contains(space_of(agents[node.entry]))) return false;
+  return !placed.contains(node.entry);
+}
+
+std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
+                                            std::span<const AgentRef> agents) {
+  std::size_t cursor = 0;
+  std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+
+  // A root goes to the first family that lists its space (later ones find it placed), so one pass
+  // over the families' members and one over the roots deal them out, rather than a scan of every
+  // root per family. Each root is dealt with its space's place among the family's members, so the
+  // records (scattered, and far larger than a node) are read once, and the blocks are built from
+  // the members' places alone, with no string keys.
+  struct Member {
+    std::size_t family;
+    std::size_t member;
+  };
+  boost::unordered_flat_map<std::string_view, Member> first_family;
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (std::size_t m = 0; m < families[f].members.size(); ++m)
+      first_family.try_emplace(families[f].members[m].first, Member{f, m});
+  struct Dealt {
+    AgentTreeNode* node;
+    std::size_t member;
+  };
+  // The dealt roots of all families in one list, each family's together (a stable counting pass
+  // by family once all are dealt), rather than a list allocated per family.
+  std::vector<std::pair<std::size_t, Dealt>> dealt_in_order;  // (family, root) in root order
+  std::vector<bool> placed(agents.size());
+  // The roots stand in display order, their records scattered: each root's space is asked for a
+  // few roots ahead, so that those reads overlap rather than wait one after another.
+  constexpr std::size_t kAhead = 8;
+  const auto ask_ahead = [&](std::size_t r) {
+    if (r < roots.size() && roots[r].kind == AgentTreeNode::Kind::Agent && roots[r].entry < agents.size())
+      __builtin_prefetch(&space_of(agents[roots[r].entry]));
+  };
+  for (std::size_t r = 0; r < kAhead; ++r) ask_ahead(r);
+  for (std::size_t r = 0; r < roots.size(); ++r) {
+    ask_ahead(r + kAhead);
+    AgentTreeNode& node = roots[r];
+    if (node.kind != AgentTreeNode::Kind::Agent || placed[node.entry]) continue;
+    auto it = first_family.find(space_of(agents[node.entry]));
+    if (it == first_family.end()) continue;
+    placed[node.entry] = true;
+    dealt_in_order.push_back({it->second.family, Dealt{&node, it->second.member}});
+  }
+  std::vector<std::size_t> family_start(families.size() + 1, 0);
+  for (const auto& [f, d] : dealt_in_order) ++family_start[f + 1];
+  std::size_t nonempty = 0;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    nonempty += family_start[f + 1] > 0 ? 1 : 0;
+    family_start[f + 1] += family_start[f];
+  }
+  std::vector<Dealt> dealt(dealt_in_order.size());
+  {
+    auto next = family_start;
+    for (const auto& [f, d] : dealt_in_order) dealt[next[f]++] = d;
+  }
+
+  std::vector<SpaceAgentBlock> blocks;
+  blocks.reserve(nonempty);
+  std::vector<std::size_t> count;       // per member of the family at hand: its dealt roots
+  std::vector<std::size_t> space_node;  // per member: its Space node's place in the block, or kNone
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const std::span<const Dealt> selected =
+        std::span(dealt).subspan(family_start[f], family_start[f + 1] - family_start[f]);
+    if (selected.empty()) continue;
+    const SpaceFamily& family = families[f];
+    count.assign(family.members.size(), 0);
+    space_node.assign(family.members.size(), kNone);
+    for (const auto& d : selected) ++count[d.member];
+
+    SpaceAgentBlock block{f, {}};
+    block.nodes.reserve(selected.size());
+    // The roots are this call's own, so each moves into its block whole, subtree and all.
+    for (const auto& [node, member] : selected) {
+      const auto& [space, label] = family.members[member];
+      if (space == family.id) {
+        block.nodes.push_back(std::move(*node));
+        continue;
+      }
+      if (count[member] == 1) {
+        node->label = label;
+        block.nodes.push_back(std::move(*node));
+        continue;
+      }
+      if (space_node[member] == kNone) {
+        space_node[member] = block.nodes.size();
+        block.nodes.push_back(AgentTreeNode::space(space, label));
+        block.nodes.back().children.reserve(count[member]);
+      }
+      block.nodes[space_node[member]].children.push_back(std::move(*node));
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> nodes) {
+  std::vector<std::size_t> out;
+  for (const auto& node : nodes) collect_indices(node, out);
+  return out;
+}
+
+std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes) {
+  std::size_t n = 0;
+  for (const auto& node : nodes) n += (node.kind == AgentTreeNode::Kind::Agent ? 1 : 0) + count_agent_nodes(node.children);
+  return n;
+}
+
+std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
+                                                  const std::unordered_map<std::size_t, std::uint8_t>& group_of,
+                                                  std::uint8_t wanted) {
+  std::vector<AgentTreeNode> out;
+  for (const auto& node : entries) {
+    if (node.kind != AgentTreeNode::Kind::Agent) continue;
+    const auto it = group_of.find(node.entry);
+    if ((it == group_of.end() ? std::uint8_t{2} : it->second) == wanted) out.push_back(node);
+  }
+  return out;
+}
+
+std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
+  std::size_t cursor = 0;
+  const std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+  std::unordered_map<std::size_t, std::uint8_t> rank_of;
+  for (const auto& row : rows)
+    if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
+  std::vector<StateGroup> groups;
+  for (std::uint8_t state = 0; state <= 2; ++state)
+    if (auto nodes = select_agents_in_state(roots, rank_of, state); !nodes.empty())
+      groups.push_back({state, std::move(nodes)});
+  return groups;
+}
+
+}  // namespace views::order::agent_tree

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "records/workspaces.hpp"
+#include "views/model/agent_order/agent_order.hpp"
+
+// The agent tree of the sidebar's Agents section: the flat agent order nested again, and in the
+// "By space" mode the top-level agents dealt to the top-level spaces they run under.
+namespace views::order::agent_tree {
+
+using agent_order::OrderedAgent;
+
+// One agent of the section: a conversation or a terminal agent. Conversations come first.
+using AgentRef = std::variant<const records::ConversationSummary*, const records::ShellAgent*>;
+const std::string& space_of(const AgentRef& agent);
+
+// A top-level space with the spaces below it, each (id, label) in pre-order, the space itself first.
+// A member's label is its git branch when it has one, else its name.
+struct SpaceFamily {
+  std::string id;
+  std::vector<std::pair<std::string, std::string>> members;
+  bool operator==(const SpaceFamily&) const = default;
+};
+
+// The label a space shows inside its family.
+std::string member_label(const records::SpaceSummary& space);
+// The family of one top-level space.
+SpaceFamily space_family(const records::SpaceSummary& space);
+
+// An agent, or a Space header over the agents of one child space of a family.
+struct AgentTreeNode {
+  enum class Kind : std::uint8_t { Agent, Space };
+  Kind kind = Kind::Agent;
+  std::size_t entry = 0;  // Agent: into the AgentRef list
+  // Agent: overrides the agent's own label (set by group_by_space only). Space: what its header
+  // shows, the member label of its space (always set).
+  std::optional<std::string> label;
+  std::string space_id;  // Space: the child space it heads, one Space node per space in a block
+  std::vector<AgentTreeNode> children;
+
+  static AgentTreeNode agent(std::size_t entry, std::optional<std::string> label = std::nullopt,
+                             std::vector<AgentTreeNode> children = {});
+  static AgentTreeNode space(std::string space_id, std::string label, std::vector<AgentTreeNode> children = {});
+  bool operator==(const AgentTreeNode&) const = default;
+};
+
+struct SpaceAgentBlock {
+  std::size_t family = 0;  // into the family list
+  std::vector<AgentTreeNode> nodes;
+  bool operator==(const SpaceAgentBlock&) const = default;
+};
+
+// The rows from `cursor` on whose depth is at least `min_depth`, as nested Agent nodes; the cursor
+// ends on the first row it did not take. A row's children are the rows after it up to the next
+// row of its depth or less.
+std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
+                                           std::size_t min_depth);
+
+using MemberLabels = std::unordered_map<std::string_view, std::string_view>;
+
+// A top-level agent node that runs in one of the family's spaces and is not placed yet.
+bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
+                          const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents);
+
+// The top-level agents by family, each placed once (in the first family that lists its space): an
+// agent of the top-level space as it is, the only agent of a child space labelled with that space,
+// two or more agents of a child space under one Space node. Nested agents follow their root.
+std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
+                                            std::span<const AgentRef> agents);
+
+// The entry indices of every Agent node, each before its children.
+std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> nodes);
+
+// How many Agent nodes, at every depth (a Space node counts only what it holds).
+std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes);
+
+struct StateGroup {
+  std::uint8_t state = 0;  // the status rank: 0 blocked, 1 working, 2 idle
+  std::vector<AgentTreeNode> nodes;
+  bool operator==(const StateGroup&) const = default;
+};
+
+// Copies of the Agent entries whose group in `group_of` (entry index to status group: 0 needs
+// you, 1 working, 2 idle) is `wanted`, in their order; an index the map lacks counts as idle, and
+// Space entries are skipped.
+std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
+                                                  const std::unordered_map<std::size_t, std::uint8_t>& group_of,
+                                                  std::uint8_t wanted);
+
+// The "By state" view: the top-level agents with their subtrees, grouped by their own rank in the
+// order blocked, working, idle; empty groups are left out. The section lists running agents only,
+// so a root of rank 3 (not running) is in no group.
+std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows);
+
+}  // namespace views::order::agent_tree

@@ -1,0 +1,135 @@
+#include "views/model/diagram_camera/camera.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace state::diagram_camera {
+
+namespace {
+
+float clamp_zoom(float z) { return std::min(std::max(z, kMinZoom), kMaxZoom); }
+
+float keep_axis(float offset, float frame, float diagram, float zoom) {
+  const float scaled = diagram * zoom;
+  if (frame >= scaled + kMargin) return (frame - scaled) * 0.5f;
+  return std::min(std::max(offset, frame - scaled - kEdgeSlack), kEdgeSlack);
+}
+
+// Rewrites the value of ` name="…"` in the root tag; leaves the tag alone when it is not there or
+// does not read as a number.
+void scale_attribute(std::string& tag, std::string_view name, std::uint32_t factor) {
+  const std::string needle = " " + std::string(name) + "=\"";
+  const auto at = tag.find(needle);
+  if (at == std::string::npos) return;
+  const auto start = at + needle.size();
+  const auto end = tag.find('"', start);
+  if (end == std::string::npos) return;
+  std::string_view value(tag.data() + start, end - start);
+  while (value.ends_with("px")) value.remove_suffix(2);
+  float number = 0;
+  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (ec != std::errc() || ptr != value.data() + value.size() || value.empty()) return;
+  char out[32];
+  const auto written = std::to_chars(out, out + sizeof out, number * static_cast<float>(factor));
+  if (written.ec != std::errc()) return;
+  tag.replace(start, end - start, std::string(out, written.ptr));
+}
+
+}  // namespace
+
+ui::Point keep_in_view(ui::Point offset, float zoom, ui::Size natural, ui::Size viewport) {
+  return {keep_axis(offset.x, viewport.width, natural.width, zoom), keep_axis(offset.y, viewport.height, natural.height, zoom)};
+}
+
+bool is_pannable(ui::Size natural, float zoom, ui::Size viewport) {
+  return natural.width * zoom + kMargin > viewport.width + 0.5f || natural.height * zoom + kMargin > viewport.height + 0.5f;
+}
+
+void zoom_at(DiagramCamera& camera, float factor, std::optional<ui::Point> point, ui::Size natural) {
+  const ui::Point anchor = point ? *point - camera.viewport.origin
+                                 : ui::Point{camera.viewport.size.width / 2, camera.viewport.size.height / 2};
+  const float zoom = clamp_zoom(camera.zoom * factor);
+  const float ratio = zoom / camera.zoom;
+  const ui::Point offset = anchor - (anchor - camera.offset) * ratio;
+  camera.offset = keep_in_view(offset, zoom, natural, camera.viewport.size);
+  camera.zoom = zoom;
+  camera.manual = true;
+}
+
+void press(DiagramCamera& camera, ui::Point pointer) {
+  camera.drag_start_pointer = pointer;
+  camera.drag_start_offset = camera.offset;
+  camera.drag_start_zoom = camera.zoom;
+  camera.drag_state = DragState::Pressed;
+}
+
+bool drag_to(DiagramCamera& camera, ui::Point pointer, bool left_held, ui::Size natural) {
+  if (camera.drag_state == DragState::None) return false;
+  if (!left_held) {
+    camera.drag_state = DragState::None;
+    return false;
+  }
+  const ui::Point delta = pointer - camera.drag_start_pointer;
+  if (camera.drag_state == DragState::Pressed) {
+    if (std::hypot(delta.x, delta.y) < kDragThreshold) return false;
+    camera.drag_state = DragState::Dragging;
+  }
+  if (!is_pannable(natural, camera.drag_start_zoom, camera.viewport.size)) return false;
+  camera.offset = keep_in_view(camera.drag_start_offset + delta, camera.drag_start_zoom, natural, camera.viewport.size);
+  camera.zoom = camera.drag_start_zoom;
+  camera.manual = true;
+  return true;
+}
+
+bool release(DiagramCamera& camera) {
+  const bool click = camera.drag_state == DragState::Pressed;
+  camera.drag_state = DragState::None;
+  return click;
+}
+
+float fit_zoom(ui::Size natural, ui::Size viewport) {
+  if (natural.width <= 0 || natural.height <= 0) return 1;
+  const float zx = std::max(viewport.width - kMargin, 1.0f) / natural.width;
+  const float zy = std::max(viewport.height - kMargin, 1.0f) / natural.height;
+  return std::max(std::min({zx, zy, 1.0f}), kMinZoom);
+}
+
+void fit_for_render(DiagramCamera& camera, ui::Size natural) {
+  const ui::Size view = camera.viewport.size;
+  if (view.width <= 0 || view.height <= 0) return;
+  ui::Point offset = camera.offset;
+  float zoom = camera.zoom;
+  if (!camera.manual) {
+    offset = {};
+    zoom = fit_zoom(natural, view);
+  }
+  camera.offset = keep_in_view(offset, zoom, natural, view);
+  camera.zoom = zoom;
+}
+
+std::uint32_t raster_factor(float zoom, float scale, ui::Size natural) {
+  const float wanted = zoom * scale / 2;
+  std::uint32_t k = 1;
+  while (static_cast<float>(k) < wanted && k < kMaxRasterFactor) k *= 2;
+  const float side = std::max({natural.width, natural.height, 1.0f});
+  std::uint32_t limit = 1;
+  while (limit < kMaxRasterFactor && 2 * side * static_cast<float>(limit * 2) <= kMaxRasterSize) limit *= 2;
+  if (2 * side * static_cast<float>(limit) > kMaxRasterSize) limit = 1;
+  return std::max<std::uint32_t>(1, std::min(k, limit));
+}
+
+std::string scale_svg(std::string_view svg, std::uint32_t factor) {
+  if (factor <= 1) return std::string(svg);
+  const auto open = svg.find("<svg");
+  if (open == std::string_view::npos) return std::string(svg);
+  const auto close = svg.find('>', open);
+  if (close == std::string_view::npos) return std::string(svg);
+  std::string tag(svg.substr(open, close - open));
+  scale_attribute(tag, "width", factor);
+  scale_attribute(tag, "height", factor);
+  return std::string(svg.substr(0, open)) + tag + std::string(svg.substr(close));
+}
+
+}  // namespace state::diagram_camera

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "views/model/forge_markdown/forge_markdown.hpp"
+
+// Forge texts (pull request and issue bodies, comments, release notes, markdown files) are GitHub
+// flavoured markdown with HTML inside. The forge text view draws one fixed dialect of markdown, so
+// each text is compiled to HTML, read into a tree and written back in that dialect: every
+// construct it knows in one canonical form, everything else reduced to its text. The HTML is only
+// ever read as a tree: nothing in it runs, no address in it is fetched here, and addresses of a
+// scheme that runs code ("javascript:", "vbscript:", "file:", "data:" other than pictures) are
+// dropped from links and images, raw HTML ones included.
+namespace state::forge_markdown {
+
+enum class PictureTheme : std::uint8_t { Light, Dark, Unset };
+
+struct ForgeMarkdownOptions {
+  std::optional<std::string> base_url;  // put before relative image sources; ends in "/"
+  PictureTheme picture_theme = PictureTheme::Unset;
+};
+
+// The normalized markdown of a forge text; never fails.
+std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOptions& options = {});
+
+// The file name the code highlighter picks a fenced block's language by: "snippet." and the info
+// string's first word ({.diff}, {diff} and .diff read as diff), lower-cased; none for no word, a
+// word that is no plain name, or the kinds drawn as text, diagrams or collapsible sections.
+std::optional<std::string> code_file_name(const std::optional<std::string>& info);
+
+// The steps the conversion is made of, for their tests.
+std::string fence_code_block(std::string_view info, std::string_view code);
+std::string wrap_emphasis(std::string_view text, std::string_view marker);
+std::string escape_markdown_text(std::string_view text);
+std::string collapse_whitespace(std::string_view text);
+std::string tidy_hard_breaks(std::string_view text);
+// The pieces between separators with the Unicode white space on both sides cut off; a text
+// ending in the separator ends in an empty piece, an empty text is one empty piece.
+std::vector<std::string_view> trimmed_pieces(std::string_view text, std::string_view separator);
+// Each line quoted: "> " and the line, ">" alone for an empty one. A line ends at "\n" (and
+// loses one "\r" before it); after a final line feed there is no further line, so an empty
+// text has none.
+std::vector<std::string> quoted_lines(std::string_view text);
+std::optional<std::string> get_attribute(const HtmlNode& node, std::string_view name);
+std::string collect_text_content(const HtmlNode& node);
+// Whether an address would run code when followed rather than name a place or a picture.
+bool is_code_running_address(std::string_view address);
+
+}  // namespace state::forge_markdown

@@ -1,0 +1,138 @@
+#include "views/model/held_messages/held_messages.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+#include "views/model/number_text/number_text.hpp"
+
+namespace state::held_messages {
+namespace {
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// IEEE 754 total order as a signed integer key.
+std::int64_t total_order_key(double d) {
+  auto bits = std::bit_cast<std::int64_t>(d);
+  if (bits < 0) bits ^= INT64_MAX;
+  return bits;
+}
+
+}  // namespace
+
+std::string_view explain_delivery(std::string_view delivery) {
+  if (delivery == "now") return "Goes to the agent in a moment: its prompt is empty";
+  if (delivery == "at-reset") return "Waits for its account's usage limit to reset";
+  if (delivery == "at-stop") return "Waits for the agent to finish its turn";
+  if (delivery == "at-prompt") return "Waits for your next prompt, where you have a draft";
+  if (delivery == "needs-you") return "Needs you: no account has room";
+  return "Waits until the agent is idle with an empty prompt";
+}
+
+std::string format_reset_countdown(double reset_s, double now_s) {
+  const double left = reset_s - now_s;
+  if (!(left >= 1)) return "resets now";
+  // Whole seconds, at most the largest 64-bit signed count (2^63 itself no longer fits one).
+  constexpr double kBeyondSigned = 9'223'372'036'854'775'808.0;
+  const auto secs = left >= kBeyondSigned ? std::uint64_t{std::numeric_limits<std::int64_t>::max()}
+                                          : static_cast<std::uint64_t>(left);
+  const std::uint64_t days = secs / 86'400, hours = (secs % 86'400) / 3600, minutes = (secs % 3600) / 60;
+  if (days > 0) return hours ? fmt::format("resets in {}d {}h", days, hours) : fmt::format("resets in {}d", days);
+  if (hours > 0) return minutes ? fmt::format("resets in {}h {}m", hours, minutes) : fmt::format("resets in {}h", hours);
+  if (minutes > 0) return fmt::format("resets in {}m", minutes);
+  return "resets in <1m";
+}
+
+std::string describe_delivery(std::string_view delivery, std::optional<double> resets_at_s, double now_s) {
+  if (delivery == "needs-you" && resets_at_s)
+    return std::string(explain_delivery(delivery)) + ", " + format_reset_countdown(*resets_at_s, now_s);
+  return std::string(explain_delivery(delivery));
+}
+
+std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
+    const std::vector<records::InboxMessage>& messages) {
+  std::vector<std::reference_wrapper<const records::InboxMessage>> out(messages.begin(), messages.end());
+  std::stable_sort(out.begin(), out.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
+    return total_order_key(a.created_at) < total_order_key(b.created_at);
+  });
+  return out;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> position_of(const std::vector<records::InboxMessage>& messages,
+                                                               std::string_view id) {
+  const auto sorted = sort_by_created(messages);
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (sorted[i].get().id == id) return std::pair{i + 1, sorted.size()};
+  return std::nullopt;
+}
+
+std::string one_line_preview(std::string_view text) {
+  std::string joined;
+  std::size_t i = 0;
+  bool gap = false;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const char32_t c = core::decode_utf8(text, i);
+    if (is_white_space(c)) {
+      gap = true;
+      continue;
+    }
+    if (gap && !joined.empty()) joined += ' ';
+    gap = false;
+    joined.append(text.substr(start, i - start));
+  }
+  if (core::utf8_char_count(joined) <= 80) return joined;
+  std::string out = joined.substr(0, core::utf8_prefix_bytes(joined, 79));
+  out += "\u2026";
+  return out;
+}
+
+}  // namespace state::held_messages
+
+namespace state::optimization_text {
+
+std::string group_thousands(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+OptimizationStatusText describe_rtk(const records::RtkStatus& rtk) {
+  if (!rtk.binary)
+    return {"No rtk command on this host, so agents start without it.", "Not installed",
+            "Install it in a terminal, then check again. vasdel never installs it for you.", 2};
+  std::string savings;
+  if (!rtk.stats) {
+    savings = " It has not reported any savings on this host yet.";
+  } else {
+    const auto& s = *rtk.stats;
+    const double commands = std::round(std::max(s.commands, 0.0));
+    const std::uint64_t count = std::isnan(s.commands) ? 0
+                                : commands >= 1.8e19    ? UINT64_MAX
+                                                        : static_cast<std::uint64_t>(commands);
+    const double tokens = std::max(s.tokens_saved, 0.0);
+    std::string tokens_part;
+    if (tokens >= 1'000'000) tokens_part = number_text::format_with_suffix(tokens / 1'000'000, "M");
+    else if (tokens >= 1'000) tokens_part = number_text::format_with_suffix(tokens / 1'000, "k");
+    else tokens_part = fmt::format("{:.0f}", std::round(tokens));
+    std::string percent;
+    if (s.saved_percent > 0) percent = fmt::format(" ({:.0f}% of their output)", std::round(s.saved_percent));
+    savings = fmt::format(" {} command{} rewritten, {} tokens kept out of the context{}, on this host.",
+                          group_thousands(count), count == 1 ? "" : "s", tokens_part, percent);
+  }
+  return {"rtk at " + *rtk.binary + "; vasdel adds its hook to each Claude Code agent it launches." + savings,
+          "Installed", std::nullopt, 0};
+}
+
+}  // namespace state::optimization_text

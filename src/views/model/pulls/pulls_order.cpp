@@ -1,0 +1,90 @@
+#include "views/model/pulls/pulls_order.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::pulls {
+
+std::optional<std::int64_t> find_earliest_start(const std::vector<records::PullRequestGroup>& groups) {
+  if (groups.empty()) return std::nullopt;
+  std::int64_t earliest = 0;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (!groups[i].refreshed_at) return std::nullopt;
+    earliest = i == 0 ? *groups[i].refreshed_at : std::min(earliest, *groups[i].refreshed_at);
+  }
+  return earliest;
+}
+
+std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks) {
+  std::vector<std::size_t> order(checks.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return records::check_state_rank(checks[a].state) < records::check_state_rank(checks[b].state);
+  });
+  return order;
+}
+
+std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> steps, std::string_view query) {
+  std::vector<LogMatch> out;
+  const std::string needle = core::to_lower_ascii(core::trim_unicode(query));
+  if (needle.empty()) return out;
+  for (const auto& step : steps)
+    for (std::size_t i = 0; i < step.lines.size(); ++i)
+      if (core::to_lower_ascii(step.lines[i].text).find(needle) != std::string::npos) out.push_back({step.number, i});
+  return out;
+}
+
+bool is_tree_node_before(const TreeName& a, const TreeName& b) {
+  if (a.folder != b.folder) return a.folder;
+  if (strings::is_less_ignoring_case(a.name, b.name)) return true;
+  if (strings::is_less_ignoring_case(b.name, a.name)) return false;
+  return a.name < b.name;
+}
+
+std::vector<const records::PullRequestThread*> list_threads_for_navigation(
+    std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads) {
+  std::unordered_map<std::string_view, std::vector<const records::PullRequestThread*>> by_path;
+  for (const auto& t : threads)
+    if (t.placed) by_path[t.path].push_back(&t);
+  std::vector<const records::PullRequestThread*> out;
+  for (const auto& path : file_paths) {
+    auto it = by_path.find(path);
+    if (it == by_path.end()) continue;
+    auto list = it->second;
+    std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) { return a->line.value_or(0) < b->line.value_or(0); });
+    out.insert(out.end(), list.begin(), list.end());
+  }
+  return out;
+}
+
+std::vector<const records::CommitPerson*> collect_commit_authors(std::span<const records::PullRequestCommitEntry> commits) {
+  std::vector<const records::CommitPerson*> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& commit : commits)
+    for (const auto& person : commit.authors)
+      if (seen.insert(strings::lower_full(person.email)).second) out.push_back(&person);
+  return out;
+}
+
+void sort_groups(std::vector<WrittenGroup>& groups) {
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.label, b.label); });
+  for (auto& g : groups)
+    std::stable_sort(g.files.begin(), g.files.end(),
+                     [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.first, b.first); });
+}
+
+std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items) {
+  std::vector<bool> out;
+  for (const auto& item : items)
+    if (item.pull_request) out.push_back(state::is_gitlab_url(item.pull_request->url));
+  return out;
+}
+
+}  // namespace views::order::pulls

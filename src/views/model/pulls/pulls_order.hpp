@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "records/chat.hpp"
+#include "records/checks.hpp"
+#include "records/pipeline.hpp"
+#include "records/pulls.hpp"
+#include "records/spaces.hpp"
+#include "views/model/pr_card/pr_card.hpp"
+
+// The orders behind pull requests, their checks and files, and the conversation's messages.
+namespace views::order::pulls {
+
+// Check positions by the records' state rank (failed, cancelled, running, queued, passed,
+// skipped); a state's checks keep the host's order. Moves positions, not the checks.
+std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks);
+
+// The oldest refresh of the request lists, for the age the lists show: none for no list, or when
+// one list has no refresh time.
+std::optional<std::int64_t> find_earliest_start(const std::vector<records::PullRequestGroup>& groups);
+
+struct LogMatch {
+  std::uint32_t step = 0;  // the step's number
+  std::size_t line = 0;    // the line's place in that step, from 0
+  bool operator==(const LogMatch&) const = default;
+};
+// The lines holding the query, trimmed and compared with A to Z folded only; steps in order.
+std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> steps, std::string_view query);
+
+// A node of a changed-files tree, as the orders see it.
+struct TreeName {
+  std::string_view name;  // the last path component, or the folder's own name
+  bool folder = false;
+};
+// Folders before files; then names ignoring case, and the exact bytes between case twins.
+bool is_tree_node_before(const TreeName& a, const TreeName& b);
+
+// Placed threads of each file in turn (files as the list shows them), by line (none counting 0).
+std::vector<const records::PullRequestThread*> list_threads_for_navigation(
+    std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
+
+// Each person once, by e-mail ignoring case, in order of first appearance.
+std::vector<const records::CommitPerson*> collect_commit_authors(std::span<const records::PullRequestCommitEntry> commits);
+
+// A group of written files outside the space folder.
+struct WrittenGroup {
+  std::string label;
+  std::string folder;
+  std::vector<std::pair<std::string, std::string>> files;  // (name, path)
+  bool operator==(const WrittenGroup&) const = default;
+};
+// Groups by label and each group's files by name, both ignoring case.
+void sort_groups(std::vector<WrittenGroup>& groups);
+
+// ---- Pull-state filter codes, forges of the pipeline, ranks of linked requests ----
+
+// The listing's pull-state filter values, numbered like its filter words.
+enum class PullStateCode : std::uint8_t { Open, Draft, Ready, ChangesRequested, Failing, Merged, Closed };
+
+// One flag per item that carries a request: whether the request lives on GitLab.
+std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items);
+
+// The first three failing checks, for the card that counts the rest: the hover card's own rule.
+using state::pr_card::take_first_failing_checks;
+
+}  // namespace views::order::pulls

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "views/model/agent_order/agent_order.hpp"
+
+// The short-lived records from which a list animates its rows: a flash on a row whose agent changed
+// status, and a slide for a row that moved when the list was rebuilt.
+namespace views::order::row_motion {
+
+inline constexpr std::chrono::milliseconds kFlashTime{600};
+inline constexpr std::chrono::milliseconds kMoveTime{240};
+
+// Status change kinds: started working (or new and working or idle), blocked, stopped.
+inline constexpr std::uint8_t kChangeWorking = 0;
+inline constexpr std::uint8_t kChangeBlocked = 1;
+inline constexpr std::uint8_t kChangeStopped = 2;
+
+struct StatusChange {
+  std::string id;
+  std::uint8_t kind = 0;
+  bool operator==(const StatusChange&) const = default;
+};
+
+struct RowMoveInput {
+  std::string id;
+  float offset = 0;  // old top minus new top, pixels
+  bool operator==(const RowMoveInput&) const = default;
+};
+
+struct StatusFlash {
+  std::uint8_t kind = 0;
+  core::Instant until{};
+  std::uint64_t generation = 0;
+};
+struct RowMove {
+  float offset = 0;
+  core::Instant until{};
+  std::uint64_t generation = 0;
+};
+
+struct RowMotion {
+  std::uint64_t generation = 0;
+  std::unordered_map<std::string, StatusFlash> flashes;
+  std::unordered_map<std::string, RowMove> moves;
+};
+
+
+// Records the changes and moves under a new generation; nothing at all when both are empty.
+void record_row_changes(RowMotion& motion, std::span<const StatusChange> changes, std::span<const RowMoveInput> moves,
+                        core::Instant now);
+// Drops every record whose time is up; true when one went.
+bool prune_expired(RowMotion& motion, core::Instant now);
+// When the next record's time is up; none with no records.
+std::optional<core::Instant> next_expiry(const RowMotion& motion);
+
+// How far a moved row is still drawn from its place: the whole offset at first, easing out to 0
+// by the record's end. With reduced motion the row stands in its place at once.
+float displacement_at(const RowMove& move, core::Instant now, bool reduced_motion);
+// How strongly a changed row is marked, 1 fading to 0 over the flash; with reduced motion the mark
+// holds steady (no fade) until the record ends.
+float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduced_motion);
+
+}  // namespace views::order::row_motion
+
+namespace state::agent_status {
+
+// The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
+// the later of two equal names counting), in input order; nothing on the first build (empty
+// snapshot), and nothing for a new agent that does not run.
+std::vector<views::order::row_motion::StatusChange> collect_changes_since(
+    std::span<const views::order::agent_order::AgentStatusPair> current,
+    std::span<const views::order::agent_order::AgentStatusPair> snapshot);
+
+}  // namespace state::agent_status

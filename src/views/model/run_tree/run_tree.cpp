@@ -1,0 +1,277 @@
+#include "views/model/run_tree/run_tree.hpp"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::run_tree {
+
+namespace {
+
+struct ComposeKey {
+  std::string_view space;
+  std::string_view project;
+  bool operator==(const ComposeKey&) const = default;
+};
+struct ComposeKeyHash {
+  std::size_t operator()(const ComposeKey& k) const {
+    const std::size_t a = std::hash<std::string_view>{}(k.space);
+    return a ^ (std::hash<std::string_view>{}(k.project) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+
+constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+
+const RunLabelFn& no_label() {
+  static const RunLabelFn fn = [](std::size_t) { return std::optional<std::string>(); };
+  return fn;
+}
+
+void collect_leaves(const RunRow& row, std::vector<std::size_t>& out) {
+  if (row.kind == RunRow::Kind::Leaf) {
+    out.push_back(row.item);
+    return;
+  }
+  for (const auto& child : row.children) collect_leaves(child, out);
+}
+
+}  // namespace
+
+RunClass class_of(const RunItem& item) {
+  switch (item.kind) {
+    case RunItemKind::Build: return RunClass::Build;
+    case RunItemKind::Container: return RunClass::Container;
+    case RunItemKind::Process: break;
+  }
+  return item.has_ports ? RunClass::WithPorts : RunClass::WithoutPorts;
+}
+
+RunRow RunRow::leaf(std::size_t item, std::optional<std::string> label) {
+  RunRow r;
+  r.kind = Kind::Leaf;
+  r.item = item;
+  r.label = std::move(label);
+  return r;
+}
+
+RunRow RunRow::compose(std::string space_id, std::string project, std::vector<RunRow> children) {
+  RunRow r;
+  r.kind = Kind::Compose;
+  r.space_id = std::move(space_id);
+  r.compose_project = std::move(project);
+  r.children = std::move(children);
+  return r;
+}
+
+RunRow RunRow::child_space(std::string space_id, std::string label, std::vector<RunRow> children) {
+  RunRow r;
+  r.kind = Kind::ChildSpace;
+  r.space_id = std::move(space_id);
+  r.label = std::move(label);
+  r.children = std::move(children);
+  return r;
+}
+
+RunRow RunRow::builds(std::string space_id, std::vector<RunRow> children) {
+  RunRow r;
+  r.kind = Kind::Builds;
+  r.space_id = std::move(space_id);
+  r.children = std::move(children);
+  return r;
+}
+
+std::vector<RunRow> build_rows(std::span<const RunItem> items, std::span<const std::size_t> selection,
+                               const RunLabelFn& label) {
+  std::vector<std::size_t> ordered;
+  ordered.reserve(selection.size());
+  for (std::size_t i : selection)
+    if (items[i].kind == RunItemKind::Process) ordered.push_back(i);
+  for (std::size_t i : selection)
+    if (items[i].kind != RunItemKind::Process) ordered.push_back(i);
+
+  const auto grouped = [](const RunItem& item) {
+    return item.kind == RunItemKind::Container && item.compose_project.has_value();
+  };
+  // Each compose key's count and its row's place, one entry per key in a flat list, each grouped
+  // item's entry kept, so that an item's key is hashed once and no node is allocated per key.
+  struct Compose {
+    std::size_t count = 0;
+    std::size_t at = static_cast<std::size_t>(-1);
+  };
+  constexpr std::uint32_t kUngrouped = ~std::uint32_t{0};
+  boost::unordered_flat_map<ComposeKey, std::uint32_t, ComposeKeyHash> compose_index;
+  std::vector<Compose> composes;
+  std::vector<std::uint32_t> compose_of(ordered.size(), kUngrouped);
+  for (std::size_t k = 0; k < ordered.size(); ++k) {
+    const RunItem& item = items[ordered[k]];
+    if (!grouped(item)) continue;
+    const auto [it, fresh] =
+        compose_index.try_emplace(ComposeKey{item.space_id, *item.compose_project}, static_cast<std::uint32_t>(composes.size()));
+    if (fresh) composes.emplace_back();
+    compose_of[k] = it->second;
+    ++composes[it->second].count;
+  }
+
+  std::vector<RunRow> rows;
+  rows.reserve(ordered.size());
+  for (std::size_t k = 0; k < ordered.size(); ++k) {
+    const std::size_t i = ordered[k];
+    RunRow leaf = RunRow::leaf(i, label(i));
+    Compose* compose = compose_of[k] == kUngrouped ? nullptr : &composes[compose_of[k]];
+    if (compose && compose->count > 1) {
+      if (compose->at == static_cast<std::size_t>(-1)) {
+        compose->at = rows.size();
+        rows.push_back(RunRow::compose(items[i].space_id, *items[i].compose_project));
+        rows.back().children.reserve(compose->count);
+      }
+      rows[compose->at].children.push_back(std::move(leaf));
+    } else {
+      rows.push_back(std::move(leaf));
+    }
+  }
+  return rows;
+}
+
+bool item_in_family(const RunItem& item, const SpaceFamily& family) {
+  for (const auto& [id, label] : family.members)
+    if (id == item.space_id) return true;
+  return false;
+}
+
+std::optional<std::string> child_space_label(const RunItem& item, const SpaceFamily& family) {
+  if (item.space_id == family.id) return std::nullopt;
+  for (const auto& [id, label] : family.members)
+    if (id == item.space_id) return label;
+  missing_key();
+}
+
+std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::span<const SpaceFamily> families) {
+  // Every (family, member) that lists a space, so the items are dealt out in one pass rather than
+  // scanned once per family. A space that two families list runs in both.
+  // The listings of a space chain from its first one, in family and member order, in one flat
+  // list: no list allocated per space.
+  struct Listing {
+    std::size_t family, member;
+    std::size_t next = kEnd;
+  };
+  struct Chain {
+    std::size_t first, last;
+  };
+  std::vector<Listing> listings;
+  boost::unordered_flat_map<std::string_view, Chain> listed_by;
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (std::size_t m = 0; m < families[f].members.size(); ++m) {
+      const std::size_t at = listings.size();
+      listings.push_back({f, m});
+      const auto [it, fresh] = listed_by.try_emplace(families[f].members[m].first, Chain{at, at});
+      if (!fresh) {
+        listings[it->second.last].next = at;
+        it->second.last = at;
+      }
+    }
+
+  struct Dealt {
+    std::vector<std::vector<std::size_t>> per_member;  // things other than builds, per member
+    std::vector<std::size_t> builds;
+  };
+  std::vector<Dealt> dealt(families.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto it = listed_by.find(items[i].space_id);
+    if (it == listed_by.end()) continue;
+    std::size_t last_family = families.size();
+    for (std::size_t l = it->second.first; l != kEnd; l = listings[l].next) {
+      const std::size_t f = listings[l].family, m = listings[l].member;
+      Dealt& d = dealt[f];
+      if (items[i].kind == RunItemKind::Build) {
+        if (f != last_family) d.builds.push_back(i);
+      } else {
+        if (d.per_member.empty()) d.per_member.resize(families[f].members.size());
+        d.per_member[m].push_back(i);
+      }
+      last_family = f;
+    }
+  }
+
+  std::vector<FamilyRows> out;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const SpaceFamily& family = families[f];
+    const Dealt& d = dealt[f];
+    FamilyRows element{f, {}};
+    for (std::size_t m = 0; m < d.per_member.size(); ++m) {
+      const auto& things = d.per_member[m];
+      if (things.empty()) continue;
+      const auto& [id, label] = family.members[m];
+      std::vector<RunRow> rows;
+      if (id == family.id) {
+        rows = build_rows(items, things, no_label());
+      } else if (things.size() == 1) {
+        rows = build_rows(items, things, [&](std::size_t i) { return child_space_label(items[i], family); });
+      } else {
+        rows.push_back(RunRow::child_space(id, label, build_rows(items, things, no_label())));
+      }
+      for (auto& r : rows) element.rows.push_back(std::move(r));
+    }
+    if (!d.builds.empty()) {
+      RunRow row = RunRow::builds(family.id);
+      for (std::size_t i : d.builds) row.children.push_back(RunRow::leaf(i, child_space_label(items[i], family)));
+      element.rows.push_back(std::move(row));
+    }
+    if (!element.rows.empty()) out.push_back(std::move(element));
+  }
+  return out;
+}
+
+std::vector<ClassRows> build_kind_rows(
+    std::span<const RunItem> items, const std::function<std::optional<std::string>(const std::string&)>& space_label) {
+  // Each space's label asked once, however many things run in it; the things dealt to their
+  // classes in one pass.
+  std::vector<std::optional<std::string>> space_labels;
+  boost::unordered_flat_map<std::string_view, std::size_t> label_of_space;
+  std::vector<std::size_t> label_of(items.size());
+  constexpr std::array kClasses = {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts};
+  std::array<std::vector<std::size_t>, kClasses.size()> of_class;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto [it, fresh] = label_of_space.try_emplace(items[i].space_id, space_labels.size());
+    if (fresh) space_labels.push_back(space_label(items[i].space_id));
+    if (!space_labels[it->second]) continue;
+    label_of[i] = it->second;
+    of_class[static_cast<std::size_t>(class_of(items[i]))].push_back(i);
+  }
+  std::vector<ClassRows> out;
+  const RunLabelFn label = [&](std::size_t i) { return space_labels[label_of[i]]; };
+  for (const RunClass c : kClasses) {
+    auto rows = build_rows(items, of_class[static_cast<std::size_t>(c)], label);
+    if (!rows.empty()) out.push_back({c, std::move(rows)});
+  }
+  return out;
+}
+
+std::function<std::optional<std::string>(const std::string&)> family_space_labels(
+    std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops) {
+  // Flat, so that a label is found in the table's own slots rather than in a node of its own.
+  auto labels = std::make_shared<boost::unordered_flat_map<std::string, std::string>>();
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (const auto& [id, label] : families[f].members)
+      labels->try_emplace(id, id == families[f].id && f < tops.size() ? tops[f]->name : label);
+  return [labels](const std::string& id) -> std::optional<std::string> {
+    auto it = labels->find(id);
+    if (it == labels->end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+}  // namespace views::order::run_tree
+
+namespace views::order::process_rows {
+
+std::vector<std::size_t> collect_leaf_rows(std::span<const run_tree::RunRow> rows) {
+  std::vector<std::size_t> out;
+  for (const auto& row : rows) run_tree::collect_leaves(row, out);
+  return out;
+}
+
+}  // namespace views::order::process_rows

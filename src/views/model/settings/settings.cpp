@@ -1,0 +1,191 @@
+#include "views/model/settings/settings.hpp"
+
+#include <algorithm>
+
+#include "core/unicode_case.hpp"
+#include "views/model/agent_board/board_order.hpp"
+#include "views/model/strings/text_lists.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::settings {
+
+namespace {
+
+bool contains(std::string_view haystack, std::string_view needle) { return haystack.find(needle) != std::string_view::npos; }
+
+std::string lowered_filter(std::string_view typed) { return strings::lower_full(core::trim_unicode(typed)); }
+
+}  // namespace
+
+std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client) {
+  std::vector<const Page*> out;
+  for (const Page& p : pages)
+    if (p.group == group.id && p.offered_to(client)) out.push_back(&p);
+  return out;
+}
+
+std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client) {
+  std::vector<NavGroup> out;
+  for (const Group& g : nav.groups) {
+    auto pages = select_group_pages(nav.pages, g, client);
+    if (!pages.empty()) out.push_back({&g, std::move(pages)});
+  }
+  return out;
+}
+
+std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits) {
+  std::ranges::stable_sort(hits, [](const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; });
+  std::vector<SettingsResult> out;
+  out.reserve(hits.size());
+  for (const auto& h : hits) out.push_back({h.group, h.page, h.entry});
+  return out;
+}
+
+std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && alnum(text[i])) continue;
+    if (i > start) out.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
+                                       std::string_view title) {
+  const std::string hay = strings::lower_full(haystack);
+  for (const auto& w : words)
+    if (!contains(hay, w)) return std::nullopt;
+  std::string joined;
+  for (const auto& w : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += w;
+  }
+  const std::string t = strings::lower_full(title);
+  if (t == joined) return 8;
+  if (t.starts_with(joined)) return 6;
+  const auto runs = split_ascii_alnum_runs(t);
+  const bool each_begins_run = std::ranges::all_of(words, [&](const std::string& w) {
+    return std::ranges::any_of(runs, [&](std::string_view r) { return r.starts_with(w); });
+  });
+  if (each_begins_run) return 4;
+  if (contains(t, joined)) return 2;
+  return 0;
+}
+
+void score_model_choice(std::span<const std::string> words, std::vector<ModelChoiceHit>& hits,
+                        const ModelChoice& choice, std::string_view search_text) {
+  const auto score = score_hit(words, search_text, choice.name());
+  if (!score) return;
+  hits.push_back({*score + (choice.variant ? 0u : 1u), choice});
+}
+
+std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits) {
+  std::ranges::stable_sort(hits, [](const ModelChoiceHit& a, const ModelChoiceHit& b) { return a.score > b.score; });
+  std::vector<ModelChoice> out;
+  out.reserve(hits.size());
+  for (const auto& h : hits) out.push_back(h.choice);
+  return out;
+}
+
+std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
+  const std::vector<std::string> words = state::strings::split_into_strings(strings::lower_full(query));
+  if (words.empty()) return {};
+  std::vector<SettingsSearchHit> hits;
+  for (const NavGroup& g : group_pages_for_client(nav, kDesktopClient)) {
+    for (const Page* p : g.pages) {
+      const std::string page_hay = p->label + ' ' + p->keywords + ' ' + g.group->label;
+      if (auto s = score_hit(words, page_hay, p->label)) hits.push_back({*s + 1, g.group, p, nullptr});
+      for (const Entry& e : nav.settings) {
+        if (e.page != p->id || !e.offered_to(kDesktopClient)) continue;
+        const std::string hay = e.label + ' ' + e.section + ' ' + p->label + ' ' + e.keywords;
+        if (auto s = score_hit(words, hay, e.label)) hits.push_back({*s, g.group, p, &e});
+      }
+    }
+  }
+  return sort_search_hits(std::move(hits));
+}
+
+bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
+                         const state::theme::GalleryGroup& group, std::string_view filter) {
+  if (filter.empty()) return true;
+  for (std::string_view text : {std::string_view(theme.label), std::string_view(theme.description),
+                                std::string_view(theme.id), std::string_view(section.label), std::string_view(group.label)})
+    if (contains(strings::lower_full(text), filter)) return true;
+  return false;
+}
+
+std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
+                                              const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
+                                              std::string_view filter) {
+  std::vector<GalleryRow> out;
+  for (std::size_t i = 0; i < themes.size(); ++i) {
+    const auto& t = themes[i];
+    if (t.section == section.id && t.scheme == group.id && theme_passes_filter(t, section, group, filter))
+      out.push_back({i, t.label, t.description});
+  }
+  return out;
+}
+
+std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme::GalleryTheme> themes,
+                                                    const state::theme::GallerySection& section, std::string_view filter) {
+  std::vector<GalleryGroupRows> out;
+  for (const auto& g : section.groups) {
+    auto rows = select_gallery_themes(themes, section, g, filter);
+    if (!rows.empty()) out.push_back({g.label, std::move(rows)});
+  }
+  return out;
+}
+
+std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter) {
+  const std::string f = lowered_filter(filter);
+  std::vector<GallerySectionRows> out;
+  for (const auto& s : gallery.sections) {
+    auto groups = select_gallery_groups(gallery.themes, s, f);
+    if (!groups.empty()) out.push_back({s.label, std::move(groups)});
+  }
+  return out;
+}
+
+std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched) {
+  if (group_matched || filter.empty()) return group.items;
+  std::vector<PickerItem> out;
+  for (const auto& item : group.items)
+    if (contains(strings::lower_full(item.label), filter)) out.push_back(item);
+  return out;
+}
+
+std::vector<PickerGroup> filter_picker_groups(std::span<const PickerGroup> groups, std::string_view filter) {
+  const std::string f = lowered_filter(filter);
+  std::vector<PickerGroup> out;
+  for (const auto& g : groups) {
+    const bool matched = !f.empty() && contains(strings::lower_full(g.name), f);
+    auto items = filter_group_items(g, f, matched);
+    if (items.empty()) continue;
+    PickerGroup kept{g.name, g.icon, std::move(items)};
+    out.push_back(std::move(kept));
+  }
+  return out;
+}
+
+std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus& status) {
+  using records::WritingProvider;
+  static constexpr ProviderChoice kAll[] = {{WritingProvider::Agent, "Agent (subscription)"},
+                                            {WritingProvider::Anthropic, "Anthropic API"},
+                                            {WritingProvider::Openai, "OpenAI API"},
+                                            {WritingProvider::Ollama, "Ollama (local)"}};
+  std::vector<ProviderChoice> out;
+  for (const auto& c : kAll)
+    if (status.agent || c.provider == WritingProvider::Anthropic || c.provider == WritingProvider::Ollama)
+      out.push_back(c);
+  return out;
+}
+
+std::vector<const records::SeatAccount*> select_for_tool(std::span<const records::SeatAccount> seats,
+                                                         std::string_view tool) {
+  return agent_board::collect_tool_seats(seats, tool);
+}
+
+}  // namespace views::order::settings

@@ -1,0 +1,108 @@
+#include "views/model/space_tree/space_tree.hpp"
+
+#include <algorithm>
+
+namespace state::space_tree {
+
+void walk(std::span<const records::SpaceSummary> spaces, const std::function<void(const records::SpaceSummary&)>& visit) {
+  for (const auto& s : spaces) {
+    visit(s);
+    walk(s.children, visit);
+  }
+}
+
+void walk_with_depth(const records::SpaceSummary& space, std::size_t depth,
+                     const std::function<void(const records::SpaceSummary&, std::size_t)>& visit) {
+  visit(space, depth);
+  for (const auto& child : space.children) walk_with_depth(child, depth + 1, visit);
+}
+
+void collect_labels(std::span<const records::SpaceSummary> spaces, std::vector<IdName>& out) {
+  walk(spaces, [&](const records::SpaceSummary& s) {
+    out.emplace_back(s.id, s.git && s.git->branch ? *s.git->branch : s.name);
+  });
+}
+
+void collect_named_places(std::span<const records::SpaceSummary> spaces, std::vector<IdName>& out) {
+  for (const auto& s : spaces) {
+    if (s.kind == records::SpaceKind::Brain) continue;
+    out.emplace_back(s.id, s.name);
+    collect_named_places(s.children, out);
+  }
+}
+
+bool find_ancestors(std::span<const records::SpaceSummary> spaces, std::string_view id, std::vector<IdName>& out) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return true;
+    out.emplace_back(s.id, s.name);
+    if (find_ancestors(s.children, id, out)) return true;
+    out.pop_back();
+  }
+  return false;
+}
+
+void rename_in_tree(std::span<records::SpaceSummary> spaces, std::string_view id, const std::string& name) {
+  for (auto& s : spaces) {
+    if (s.id == id) s.name = name;
+    rename_in_tree(s.children, id, name);
+  }
+}
+
+void flatten_tree(std::span<const records::SpaceSummary> spaces, std::vector<records::SpaceSummary>& out) {
+  walk(spaces, [&](const records::SpaceSummary& s) { out.push_back(s); });
+}
+
+bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen) {
+  bool changed = false;
+  for (auto& s : spaces) {
+    const auto it = unseen.find(s.id);
+    const std::uint32_t total = s.agents.idle + s.agents.done;
+    const std::uint32_t done = std::min(total, it == unseen.end() ? 0u : it->second);
+    changed = changed || s.agents.done != done;
+    s.agents.done = done;
+    s.agents.idle = total - done;
+    changed = apply_unseen_done_counts(s.children, unseen) || changed;
+  }
+  return changed;
+}
+
+const records::SpaceSummary* find_in_tree(std::string_view id, const records::SpaceSummary& root) {
+  if (root.id == id) return &root;
+  for (const auto& child : root.children)
+    if (const auto* found = find_in_tree(id, child)) return found;
+  return nullptr;
+}
+
+std::optional<records::SpaceSummary> find_clone_by_id(const records::SpaceSummary& space, std::string_view id) {
+  if (const auto* found = find_in_tree(id, space)) return *found;
+  return std::nullopt;
+}
+
+bool tree_contains(const records::SpaceSummary& space, std::string_view id) { return find_in_tree(id, space) != nullptr; }
+
+std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space) {
+  std::unordered_set<std::string> ids;
+  walk(std::span(&space, 1), [&](const records::SpaceSummary& s) { ids.insert(s.id); });
+  return ids;
+}
+
+std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,
+                                                                    std::string_view tab_id,
+                                                                    const records::SpaceSummary& root) {
+  if (!space_id) return std::nullopt;
+  if (*space_id == root.id)
+    for (const auto& tab : root.tabs)
+      if (tab.space_id == *space_id && tab.id == tab_id) return std::pair{root.id, tab.id};
+  for (const auto& child : root.children)
+    if (auto found = find_tab_in_tree(space_id, tab_id, child)) return found;
+  return std::nullopt;
+}
+
+RowCounts sum_row_counts(const records::SpaceSummary& row, RowCounts start,
+                         const std::function<RowCounts(const records::SpaceSummary&)>& count) {
+  start += count(row);
+  for (const auto& child : row.children) start = sum_row_counts(child, start, count);
+  return start;
+}
+
+}  // namespace state::space_tree

@@ -1,0 +1,58 @@
+#include "views/model/startup/startup.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::startup {
+
+namespace {
+
+
+const records::SpaceSummary* find_space(std::span<const records::SpaceSummary> spaces, std::string_view id) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return &s;
+    if (const auto* found = find_space(s.children, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::uint8_t verdict_rank(records::ReviewVerdict verdict) {
+  switch (verdict) {
+    case records::ReviewVerdict::ChangesRequested: return 0;
+    case records::ReviewVerdict::Approved: return 1;
+    case records::ReviewVerdict::Commented: break;
+  }
+  return 2;
+}
+
+void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews) {
+  std::stable_sort(reviews.begin(), reviews.end(),
+                   [](const auto* a, const auto* b) { return verdict_rank(a->verdict) < verdict_rank(b->verdict); });
+}
+
+void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), total_order_less); }
+
+std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(
+    std::span<const std::pair<std::string, std::string>> entries, std::span<const records::SpaceSummary> spaces) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [space_id, tab_id] : entries) {
+    const auto* space = find_space(spaces, space_id);
+    const bool live = !space || std::any_of(space->tabs.begin(), space->tabs.end(),
+                                            [&](const records::TabSummary& t) { return t.id == tab_id; });
+    if (live) out.emplace_back(space_id, tab_id);
+  }
+  return out;
+}
+
+std::vector<std::string_view> collect_account_labels(const records::SetupStatus& status) {
+  std::vector<std::string_view> out;
+  for (const auto& a : status.accounts)
+    if (a.tool == status.default_tool) out.push_back(a.email ? std::string_view(*a.email) : std::string_view(a.seat));
+  return out;
+}
+
+}  // namespace views::order::startup

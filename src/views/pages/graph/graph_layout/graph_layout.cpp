@@ -1,0 +1,533 @@
+#include "views/pages/graph/graph_layout/graph_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+namespace state::graph_layout {
+
+void seed_positions(const std::vector<std::string>& names, std::size_t start,
+                    const std::unordered_map<std::string_view, NodeState>& previous, std::vector<NodeState>& out) {
+  for (std::size_t j = 0; j < names.size(); ++j) {
+    if (const auto it = previous.find(names[j]); it != previous.end()) {
+      out.push_back(it->second);
+      continue;
+    }
+    const double i = static_cast<double>(start + j);
+    const double angle = i * std::numbers::pi * 0.763932;
+    const double r = 10 * std::sqrt(i + 0.5);
+    out.push_back({static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), 0, 0});
+  }
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
+    const std::vector<records::WorkspaceGraphEdge>& edges,
+    const std::unordered_map<std::string_view, std::uint32_t>& node_places) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const auto& e : edges) {
+    const auto s = node_places.find(e.source), t = node_places.find(e.target);
+    if (s != node_places.end() && t != node_places.end()) out.emplace_back(s->second, t->second);
+  }
+  return out;
+}
+
+std::unordered_map<std::string_view, NodeState> index_previous_positions(const std::vector<std::string>& ids,
+                                                                         const std::vector<NodeState>& positions) {
+  std::unordered_map<std::string_view, NodeState> out;
+  const std::size_t n = std::min(ids.size(), positions.size());
+  for (std::size_t i = 0; i < n; ++i) out.insert_or_assign(ids[i], positions[i]);
+  return out;
+}
+
+GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<records::WorkspaceGraphEdge>& edges,
+                              const GraphLayout* previous) {
+  GraphLayout out;
+  // An id listed twice stands at its last place.
+  std::unordered_map<std::string_view, std::uint32_t> index;
+  for (std::size_t i = 0; i < ids.size(); ++i) index[ids[i]] = static_cast<std::uint32_t>(i);
+  out.links = collect_edge_indices(edges, index);
+  const auto before = previous ? index_previous_positions(previous->ids, previous->nodes)
+                               : std::unordered_map<std::string_view, NodeState>{};
+  const bool some_new = std::ranges::any_of(ids, [&](const std::string& id) { return !before.contains(id); });
+  out.alpha = !previous || some_new ? 1.0f : previous->alpha;
+  out.nodes.reserve(ids.size());
+  seed_positions(ids, 0, before, out.nodes);
+  // While new nodes find their places, the ones already placed hold still.
+  out.pinned.assign(ids.size(), 0);
+  if (previous && some_new)
+    for (std::size_t j = 0; j < ids.size(); ++j) out.pinned[j] = before.contains(ids[j]) ? 1 : 0;
+  out.ids = std::move(ids);
+  return out;
+}
+
+namespace {
+
+constexpr float kPush = -120.0f;
+
+// Links pull their ends toward the rest length, the busier end moving less.
+void pull_links(GraphLayout& g) {
+  std::vector<float> count(g.nodes.size(), 0);
+  for (const auto& [s, t] : g.links) {
+    count[s] += 1;
+    count[t] += 1;
+  }
+  for (const auto& [s, t] : g.links) {
+    NodeState& a = g.nodes[s];
+    NodeState& b = g.nodes[t];
+    const float dx = (b.x + b.vx) - (a.x + a.vx), dy = (b.y + b.vy) - (a.y + a.vy);
+    const float dist = std::max(std::sqrt(dx * dx + dy * dy), 0.001f);
+    const float strength = 1 / std::max(std::min(count[s], count[t]), 1.0f);
+    const float k = (dist - 60) / dist * g.alpha * strength;
+    const float bias = count[s] / std::max(count[s] + count[t], 1.0f);
+    b.vx -= dx * k * bias;
+    b.vy -= dy * k * bias;
+    a.vx += dx * k * (1 - bias);
+    a.vy += dy * k * (1 - bias);
+  }
+}
+
+// The pull toward the origin, the moves, and the centring once nothing is pinned.
+void move_nodes(GraphLayout& g) {
+  const std::size_t n = g.nodes.size();
+  const float pull = -0.08f * g.alpha;
+  bool any_pinned = false;
+  for (std::size_t j = 0; j < n; ++j) {
+    NodeState& s = g.nodes[j];
+    s.vx += s.x * pull;
+    s.vy += s.y * pull;
+    if (j < g.pinned.size() && g.pinned[j]) {
+      s.vx = 0;
+      s.vy = 0;
+      any_pinned = true;
+      continue;
+    }
+    s.vx *= 0.6f;
+    s.vy *= 0.6f;
+    s.x += s.vx;
+    s.y += s.vy;
+  }
+  if (any_pinned || n == 0) return;
+  float mx = 0, my = 0;
+  for (const auto& s : g.nodes) {
+    mx += s.x;
+    my += s.y;
+  }
+  mx /= static_cast<float>(n);
+  my /= static_cast<float>(n);
+  for (auto& s : g.nodes) {
+    s.x -= mx;
+    s.y -= my;
+  }
+}
+
+bool is_pinned(const GraphLayout& g, std::size_t j) { return j < g.pinned.size() && g.pinned[j]; }
+
+// Four floats at a time: the push's division is most of a tick's work.
+using Floats = float __attribute__((vector_size(16)));
+
+Floats load(const float* at) {
+  Floats v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// The push on the node at (x, y) from the bodies of a list: `count` nodes at (bx, by) each, the
+// list a whole number of fours long.
+std::pair<float, float> push_from(const float* bx, const float* by, const float* count, std::size_t size, float x,
+                                  float y, float push) {
+  const Floats one = {1, 1, 1, 1};
+  const Floats xs = {x, x, x, x}, ys = {y, y, y, y}, strength = {push, push, push, push};
+  Floats fx = {0, 0, 0, 0}, fy = {0, 0, 0, 0};
+  for (std::size_t k = 0; k < size; k += 4) {
+    const Floats dx = load(bx + k) - xs, dy = load(by + k) - ys;
+    const Floats d2 = dx * dx + dy * dy;
+    const Floats f = strength * load(count + k) / (d2 < one ? one : d2);
+    fx += dx * f;
+    fy += dy * f;
+  }
+  return {fx[0] + fx[1] + fx[2] + fx[3], fy[0] + fy[1] + fy[2] + fy[3]};
+}
+
+// The bodies that push the nodes of a leaf, as three rows of floats (padded to a whole number of
+// fours when they are summed).
+struct Bodies {
+  std::vector<float> x, y, count;
+  std::size_t size = 0;
+  void clear() { size = 0; }
+  // Room for `more` bodies past the end.
+  void reserve_more(std::size_t more) {
+    if (size + more + 4 > x.size()) {
+      const std::size_t room = std::max(2 * x.size(), size + more + 4);
+      x.resize(room);
+      y.resize(room);
+      count.resize(room);
+    }
+  }
+  void add(float bx, float by, float c) {
+    reserve_more(1);
+    x[size] = bx;
+    y[size] = by;
+    count[size] = c;
+    ++size;
+  }
+  void add_nodes(const float* xs, const float* ys, std::size_t n) {
+    reserve_more(n);
+    std::memcpy(x.data() + size, xs, n * sizeof(float));
+    std::memcpy(y.data() + size, ys, n * sizeof(float));
+    std::fill_n(count.data() + size, n, 1.0f);
+    size += n;
+  }
+  // The rest of the last four push with no strength.
+  void pad() {
+    reserve_more(4);
+    while (size % 4 != 0) {
+      x[size] = y[size] = count[size] = 0;
+      ++size;
+    }
+  }
+};
+
+// The nodes sorted along a Z-order curve of their places and cut into a quadtree whose leaves
+// hold at most kLeaf of them (for a graph of more than kAllPairs nodes). A walk down the tree
+// finds, for each cell, the cells far enough from it (kGroupReach of their extent over their
+// distance from its box) to push all its nodes as one body each; the rest it hands down to its
+// children, so the cells the leaves of one branch share are looked at once. Each node of a leaf
+// then sums the bodies found for the leaf and its branch, and the nodes near it one by one. The
+// leaves are shared out among a few threads once there are many. Kept between ticks for its
+// buffers.
+class Quadtree {
+ public:
+  void push(GraphLayout& g, float push);
+
+ private:
+  static constexpr std::uint32_t kLeaf = 16;
+  // Up to this many nodes every pair pushes: a small graph settles as it always has, and a
+  // million pairs a tick take well under a millisecond.
+  static constexpr std::size_t kAllPairs = 1024;
+  static constexpr int kDepth = 16;  // 16 bits a coordinate
+  // Below this many nodes one thread does it all: starting others would cost more than it saves.
+  static constexpr std::size_t kShared = 8192;
+  static constexpr unsigned kMostThreads = 4;
+  struct Cell {
+    float cx = 0, cy = 0, count = 0, size = 0;
+    float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    std::uint32_t lo = 0, hi = 0;           // its nodes, in key order
+    std::uint32_t first = 0, children = 0;  // none: a leaf
+    std::uint32_t free = 0;                 // its nodes that are not pinned
+  };
+  // What one thread's walk works with: the bodies found so far down the branch, the cells handed
+  // down to be looked at again, those being looked at, and the nodes (a run of the key order) whose
+  // push it sums.
+  struct Walk {
+    Bodies bodies;
+    std::vector<std::uint32_t> handed, open;
+    std::uint32_t lo = 0, hi = 0;
+    float push = 0;
+  };
+  void sort_keys(std::size_t n);
+  void build(std::uint32_t cell, int depth, const GraphLayout& g);
+  void walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, GraphLayout& g) const;
+  void walk_all(Walk& w, GraphLayout& g) const;
+
+  std::vector<std::uint32_t> keys_, order_, keys_swap_, order_swap_;
+  std::vector<float> x_, y_;  // in key order
+  std::vector<Cell> cells_;
+  std::vector<std::uint32_t> leaves_;
+  std::vector<Walk> walks_;  // one for each thread
+};
+
+// Spreads the 16 low bits of v over the even bits.
+std::uint32_t spread_bits(std::uint32_t v) {
+  v &= 0xFFFF;
+  v = (v | (v << 8)) & 0x00FF00FF;
+  v = (v | (v << 4)) & 0x0F0F0F0F;
+  v = (v | (v << 2)) & 0x33333333;
+  v = (v | (v << 1)) & 0x55555555;
+  return v;
+}
+
+void Quadtree::sort_keys(std::size_t n) {
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+  keys_swap_.resize(n);
+  order_swap_.resize(n);
+  // Four passes of a byte each, lowest first.
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t counts[257] = {0};
+    for (std::size_t i = 0; i < n; ++i) ++counts[((keys_[i] >> shift) & 0xFF) + 1];
+    if (counts[((keys_[0] >> shift) & 0xFF) + 1] == n) continue;  // one byte for every key
+    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t at = counts[(keys_[i] >> shift) & 0xFF]++;
+      keys_swap_[at] = keys_[i];
+      order_swap_[at] = order_[i];
+    }
+    keys_.swap(keys_swap_);
+    order_.swap(order_swap_);
+  }
+}
+
+void Quadtree::build(std::uint32_t cell, int depth, const GraphLayout& g) {
+  const std::uint32_t lo = cells_[cell].lo, hi = cells_[cell].hi;
+  if (hi - lo <= kLeaf || depth == kDepth) {
+    Cell& c = cells_[cell];
+    float sx = 0, sy = 0;
+    c.min_x = c.max_x = x_[lo];
+    c.min_y = c.max_y = y_[lo];
+    for (std::uint32_t i = lo; i < hi; ++i) {
+      sx += x_[i];
+      sy += y_[i];
+      c.min_x = std::min(c.min_x, x_[i]);
+      c.max_x = std::max(c.max_x, x_[i]);
+      c.min_y = std::min(c.min_y, y_[i]);
+      c.max_y = std::max(c.max_y, y_[i]);
+    }
+    c.count = static_cast<float>(hi - lo);
+    c.free = 0;
+    for (std::uint32_t i = lo; i < hi; ++i) c.free += is_pinned(g, order_[i]) ? 0 : 1;
+    c.cx = sx / c.count;
+    c.cy = sy / c.count;
+    c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
+    c.children = 0;
+    return;
+  }
+  // The four quarters by the next two bits of the key, in key order.
+  const int shift = 30 - 2 * depth;
+  std::uint32_t bounds[5] = {lo, 0, 0, 0, hi};
+  for (std::uint32_t q = 1; q < 4; ++q)
+    bounds[q] = static_cast<std::uint32_t>(
+        std::partition_point(keys_.begin() + bounds[q - 1], keys_.begin() + hi,
+                             [&](std::uint32_t k) { return ((k >> shift) & 3u) < q; }) -
+        keys_.begin());
+  const auto first = static_cast<std::uint32_t>(cells_.size());
+  std::uint32_t children = 0;
+  for (int q = 0; q < 4; ++q)
+    if (bounds[q + 1] > bounds[q]) {
+      Cell child;
+      child.lo = bounds[q];
+      child.hi = bounds[q + 1];
+      cells_.push_back(child);
+      ++children;
+    }
+  for (std::uint32_t k = 0; k < children; ++k) build(first + k, depth + 1, g);
+  Cell& c = cells_[cell];
+  c.first = first;
+  c.children = children;
+  float sx = 0, sy = 0;
+  c.min_x = c.min_y = INFINITY;
+  c.max_x = c.max_y = -INFINITY;
+  for (std::uint32_t k = 0; k < children; ++k) {
+    const Cell& child = cells_[first + k];
+    c.count += child.count;
+    c.free += child.free;
+    sx += child.cx * child.count;
+    sy += child.cy * child.count;
+    c.min_x = std::min(c.min_x, child.min_x);
+    c.max_x = std::max(c.max_x, child.max_x);
+    c.min_y = std::min(c.min_y, child.min_y);
+    c.max_y = std::max(c.max_y, child.max_y);
+  }
+  c.cx = sx / c.count;
+  c.cy = sy / c.count;
+  c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
+}
+
+void Quadtree::walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, GraphLayout& g) const {
+  const Cell& t = cells_[at];
+  // A branch of pinned nodes only: none of them moves, so their push is not needed.
+  if (t.free == 0) return;
+  constexpr float kReach2 = kGroupReach * kGroupReach;
+  const std::size_t mark = w.bodies.size, down = w.handed.size();
+  const bool leaf = t.children == 0;
+  w.open.assign(w.handed.begin() + static_cast<std::ptrdiff_t>(from), w.handed.begin() + static_cast<std::ptrdiff_t>(to));
+  while (!w.open.empty()) {
+    const std::uint32_t at_c = w.open.back();
+    w.open.pop_back();
+    const Cell& c = cells_[at_c];
+    // A cell that holds this one (or is it) never pushes as one body: some of its nodes are here.
+    const bool holds = c.lo <= t.lo && t.hi <= c.hi;
+    if (!holds) {
+      const float dx = std::max({t.min_x - c.cx, c.cx - t.max_x, 0.0f});
+      const float dy = std::max({t.min_y - c.cy, c.cy - t.max_y, 0.0f});
+      if (c.size * c.size < kReach2 * (dx * dx + dy * dy)) {
+        w.bodies.add(c.cx, c.cy, c.count);
+        continue;
+      }
+    }
+    if (leaf && c.children == 0) {
+      w.bodies.add_nodes(x_.data() + c.lo, y_.data() + c.lo, c.hi - c.lo);
+      continue;
+    }
+    // Near: the larger of the two is opened; a cell no larger than this one is left to the children.
+    if (c.children != 0 && (leaf || holds || c.size >= t.size)) {
+      for (std::uint32_t k = 0; k < c.children; ++k) w.open.push_back(c.first + k);
+      continue;
+    }
+    w.handed.push_back(at_c);
+  }
+  if (leaf) {
+    w.bodies.pad();
+    for (std::uint32_t i = t.lo; i < t.hi; ++i) {
+      if (is_pinned(g, order_[i])) continue;
+      const auto [fx, fy] = push_from(w.bodies.x.data(), w.bodies.y.data(), w.bodies.count.data(), w.bodies.size, x_[i], y_[i], w.push);
+      // Each node is in one leaf and each leaf in one thread's run: the threads write apart.
+      NodeState& s = g.nodes[order_[i]];
+      s.vx += fx;
+      s.vy += fy;
+    }
+  } else {
+    const std::size_t end = w.handed.size();
+    for (std::uint32_t k = 0; k < t.children; ++k) {
+      const Cell& child = cells_[t.first + k];
+      if (child.hi > w.lo && child.lo < w.hi) walk(t.first + k, down, end, w, g);
+    }
+  }
+  w.handed.resize(down);
+  w.bodies.size = mark;
+}
+
+void Quadtree::walk_all(Walk& w, GraphLayout& g) const {
+  w.bodies.clear();
+  w.handed.assign(1, 0);
+  walk(0, 0, 1, w, g);
+}
+
+void Quadtree::push(GraphLayout& g, float push) {
+  const std::size_t n = g.nodes.size();
+  if (n == 0) return;
+  walks_.resize(std::max<std::size_t>(walks_.size(), 1));
+  if (n <= kAllPairs) {
+    // Few enough for every pair: the push as it is, four pairs at a time.
+    Bodies& all = walks_[0].bodies;
+    all.clear();
+    for (const auto& s : g.nodes) all.add(s.x, s.y, 1);
+    all.pad();
+    for (std::size_t j = 0; j < n; ++j) {
+      if (is_pinned(g, j)) continue;
+      const auto [fx, fy] = push_from(all.x.data(), all.y.data(), all.count.data(), all.size, g.nodes[j].x, g.nodes[j].y, push);
+      g.nodes[j].vx += fx;
+      g.nodes[j].vy += fy;
+    }
+    return;
+  }
+  float min_x = g.nodes[0].x, max_x = min_x, min_y = g.nodes[0].y, max_y = min_y;
+  for (const auto& s : g.nodes) {
+    min_x = std::min(min_x, s.x);
+    max_x = std::max(max_x, s.x);
+    min_y = std::min(min_y, s.y);
+    max_y = std::max(max_y, s.y);
+  }
+  const float side = std::max({max_x - min_x, max_y - min_y, 1e-6f});
+  const float to_grid = 65535.0f / side;
+  // A place that is not a number counts as the corner.
+  const auto grid = [](float v) { return static_cast<std::uint32_t>(!(v >= 0) ? 0 : v > 65535 ? 65535 : v); };
+  keys_.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    keys_[i] = spread_bits(grid((g.nodes[i].x - min_x) * to_grid)) << 1 | spread_bits(grid((g.nodes[i].y - min_y) * to_grid));
+  sort_keys(n);
+  x_.resize(n);
+  y_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x_[i] = g.nodes[order_[i]].x;
+    y_[i] = g.nodes[order_[i]].y;
+  }
+  cells_.clear();
+  Cell root;
+  root.lo = 0;
+  root.hi = static_cast<std::uint32_t>(n);
+  cells_.push_back(root);
+  build(0, 0, g);
+  leaves_.clear();
+  for (std::size_t at = 0; at < cells_.size(); ++at)
+    if (cells_[at].children == 0) leaves_.push_back(static_cast<std::uint32_t>(at));
+  std::ranges::sort(leaves_, {}, [&](std::uint32_t at) { return cells_[at].lo; });
+
+  const unsigned threads =
+      n < kShared ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  walks_.resize(std::max<std::size_t>(walks_.size(), threads));
+  // The leaves in Z order, cut into as many runs as threads: each run is one patch of the plane.
+  const std::size_t per = (leaves_.size() + threads - 1) / threads;
+  for (unsigned t = 0; t < threads; ++t) {
+    const std::size_t from = std::min(leaves_.size(), t * per), to = std::min(leaves_.size(), from + per);
+    walks_[t].lo = from < to ? cells_[leaves_[from]].lo : 0;
+    walks_[t].hi = from < to ? cells_[leaves_[to - 1]].hi : 0;
+    walks_[t].push = push;
+  }
+  std::vector<std::thread> others;
+  for (unsigned t = 1; t < threads; ++t) {
+    if (walks_[t].lo == walks_[t].hi) continue;
+    try {
+      others.emplace_back([this, &g, t] { walk_all(walks_[t], g); });
+    } catch (const std::system_error&) {
+      // A thread the system refuses: its run is done here.
+      walk_all(walks_[t], g);
+    }
+  }
+  walk_all(walks_[0], g);
+  for (auto& t : others) t.join();
+}
+
+void tick_with(GraphLayout& g, Quadtree& tree) {
+  g.alpha += (0 - g.alpha) * 0.0228f;
+  pull_links(g);
+  tree.push(g, g.alpha * kPush);
+  move_nodes(g);
+}
+
+}  // namespace
+
+void GraphLayout::tick() {
+  Quadtree tree;
+  tick_with(*this, tree);
+}
+
+void GraphLayout::tick_exact() {
+  alpha += (0 - alpha) * 0.0228f;
+  pull_links(*this);
+  const std::size_t n = nodes.size();
+  // Over positions that do not move during it: read from plain arrays so that the inner loop
+  // runs over contiguous floats.
+  std::vector<float> px(n), py(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    px[i] = nodes[i].x;
+    py[i] = nodes[i].y;
+  }
+  const float push = alpha * kPush;
+  for (std::size_t j = 0; j < n; ++j) {
+    const float xj = px[j], yj = py[j];
+    float fx = 0, fy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float dx = px[i] - xj, dy = py[i] - yj;
+      const float f = push / std::max(dx * dx + dy * dy, 1.0f);
+      fx += dx * f;
+      fy += dy * f;
+    }
+    nodes[j].vx += fx;
+    nodes[j].vy += fy;
+  }
+  move_nodes(*this);
+}
+
+bool GraphLayout::advance(std::chrono::nanoseconds budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  Quadtree tree;
+  while (!at_rest()) {
+    tick_with(*this, tree);
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  if (!at_rest()) return false;
+  std::ranges::fill(pinned, std::uint8_t{0});
+  return true;
+}
+
+void GraphLayout::settle() {
+  Quadtree tree;
+  while (!at_rest()) tick_with(*this, tree);
+  std::ranges::fill(pinned, std::uint8_t{0});
+}
+
+}  // namespace state::graph_layout

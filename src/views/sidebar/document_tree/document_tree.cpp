@@ -1,0 +1,231 @@
+#include "views/sidebar/document_tree/document_tree.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::document_tree {
+
+namespace {
+
+constexpr std::size_t kMaxAncestors = 65;
+
+bool same_parent(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a == b; }
+
+const DocumentEntry* find_first(std::span<const DocumentEntry> documents, std::string_view id) {
+  for (const auto& d : documents)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+std::vector<const DocumentEntry*> sorted_siblings(std::span<const DocumentEntry> documents,
+                                                  const std::optional<std::string>& parent, std::string_view moved) {
+  auto siblings = select_siblings(documents, parent, moved);
+  sort_siblings(siblings);
+  return siblings;
+}
+
+}  // namespace
+
+bool SiblingLess::operator()(const DocumentEntry& a, const DocumentEntry& b) const {
+  const auto pa = total_order_key(a.position), pb = total_order_key(b.position);
+  if (pa != pb) return pa < pb;
+  return a.created_at < b.created_at;
+}
+
+void sort_siblings(std::vector<const DocumentEntry*>& siblings) {
+  std::stable_sort(siblings.begin(), siblings.end(), SiblingLess{});
+}
+
+std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
+                                                  std::size_t last, const std::optional<std::string>& parent) {
+  std::vector<const DocumentEntry*> out;
+  last = std::min(last, documents.size());
+  for (std::size_t i = first; i < last; ++i)
+    if (same_parent(documents[i].parent_id, parent)) out.push_back(&documents[i]);
+  return out;
+}
+
+std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry> documents,
+                                                  const std::optional<std::string>& parent, std::string_view id) {
+  std::vector<const DocumentEntry*> out;
+  for (const auto& d : documents)
+    if (same_parent(d.parent_id, parent) && d.id != id) out.push_back(&d);
+  return out;
+}
+
+std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents) {
+  std::unordered_set<std::string_view> ids;
+  for (const auto& d : documents) ids.insert(d.id);
+  const auto known_parent = [&](const DocumentEntry& d) { return d.parent_id && ids.contains(*d.parent_id); };
+
+  // Children by parent id, in list order: one pass instead of a scan per document.
+  std::unordered_map<std::string_view, std::vector<const DocumentEntry*>> children;
+  std::vector<const DocumentEntry*> roots;
+  for (const auto& d : documents) {
+    if (known_parent(d))
+      children[*d.parent_id].push_back(&d);
+    else
+      roots.push_back(&d);
+  }
+  sort_siblings(roots);
+
+  std::vector<DocumentTreeRow> rows;
+  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
+  while (!stack.empty() && rows.size() <= documents.size()) {
+    auto [doc, depth] = stack.back();
+    stack.pop_back();
+    rows.push_back({*doc, depth});
+    if (rows.size() > documents.size()) break;
+    auto it = children.find(doc->id);
+    if (it == children.end()) continue;
+    auto kids = it->second;
+    sort_siblings(kids);
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.emplace_back(*k, depth + 1);
+  }
+  return rows;
+}
+
+namespace {
+
+// The documents by id (the first of a repeated id), in one array: the tree is looked up in on
+// every render, so no node is allocated per document.
+class IdIndex {
+ public:
+  explicit IdIndex(std::span<const DocumentEntry> documents) {
+    std::size_t capacity = 16;
+    while (capacity < documents.size() * 2) capacity *= 2;
+    slots_.assign(capacity, nullptr);
+    for (const auto& d : documents) {
+      std::size_t i = slot(d.id);
+      while (slots_[i] && slots_[i]->id != d.id) i = (i + 1) & (slots_.size() - 1);
+      if (!slots_[i]) slots_[i] = &d;
+    }
+  }
+  const DocumentEntry* find(std::string_view id) const {
+    for (std::size_t i = slot(id); slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i]->id == id) return slots_[i];
+    return nullptr;
+  }
+
+ private:
+  std::size_t slot(std::string_view id) const { return std::hash<std::string_view>{}(id) & (slots_.size() - 1); }
+  std::vector<const DocumentEntry*> slots_;
+};
+
+
+}  // namespace
+
+std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
+                                 std::optional<std::string_view> selected) {
+  const IdIndex index(documents);
+  // Asked once or twice a document: hashed, so that thousands of open folders stay cheap.
+  const std::unordered_set<std::string_view> open_set(open_folders.begin(), open_folders.end());
+  auto is_open = [&](std::string_view id) { return open_set.contains(id); };
+  // The roots, and the children of the open folders only: one pass, nothing else is gathered.
+  std::vector<const DocumentEntry*> roots;
+  // By parent: a tree with every folder open costs one lookup a document, not one per folder.
+  std::unordered_map<std::string_view, std::vector<const DocumentEntry*>> open_children;
+  open_children.reserve(open_folders.size());
+  auto children_of = [&](std::string_view id) -> std::vector<const DocumentEntry*>* {
+    const auto it = open_children.find(id);
+    return it == open_children.end() ? nullptr : &it->second;
+  };
+  for (const auto& d : documents) {
+    const DocumentEntry* parent = d.parent_id ? index.find(*d.parent_id) : nullptr;
+    if (!parent) {
+      roots.push_back(&d);
+      continue;
+    }
+    if (parent->kind != records::DocumentKind::Folder || !is_open(parent->id)) continue;
+    open_children[parent->id].push_back(&d);
+  }
+  // The selected document's ancestors: the closed one nearest the root shows it.
+  std::vector<std::string_view> selected_above;
+  const DocumentEntry* selected_doc = selected ? index.find(*selected) : nullptr;
+  if (selected_doc)
+    for (auto at = selected_doc->parent_id; at && selected_above.size() <= 65;) {
+      const DocumentEntry* up = index.find(*at);
+      if (!up) break;
+      selected_above.push_back(up->id);
+      at = up->parent_id;
+    }
+
+  std::vector<ShownRow> out;
+  sort_siblings(roots);
+  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
+  while (!stack.empty() && out.size() <= documents.size()) {
+    auto [doc, depth] = stack.back();
+    stack.pop_back();
+    const bool open = doc->kind == records::DocumentKind::Folder && is_open(doc->id);
+    out.push_back({doc, depth, open});
+    if (open) {
+      if (auto* kids = children_of(doc->id)) {
+        sort_siblings(*kids);
+        for (auto k = kids->rbegin(); k != kids->rend(); ++k) stack.emplace_back(*k, depth + 1);
+      }
+    } else if (selected_doc && std::ranges::find(selected_above, std::string_view(doc->id)) != selected_above.end()) {
+      out.push_back({selected_doc, depth + 1, false});
+    }
+  }
+  return out;
+}
+
+std::optional<DocumentPlacement> place_drop(std::span<const DocumentEntry> documents, std::string_view moved,
+                                            std::string_view target, DropZone zone) {
+  const DocumentEntry* t = find_first(documents, target);
+  if (!t) return std::nullopt;
+  DocumentPlacement placement;
+  switch (zone) {
+    case DropZone::Before:
+      placement = {t->parent_id, t->id};
+      break;
+    case DropZone::After: {
+      placement.parent = t->parent_id;
+      const auto siblings = sorted_siblings(documents, t->parent_id, moved);
+      for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] == t && i + 1 < siblings.size()) placement.before = siblings[i + 1]->id;
+      break;
+    }
+    default:
+      if (t->kind != records::DocumentKind::Folder) return std::nullopt;
+      placement.parent = t->id;
+      break;
+  }
+  if (!placement.parent) return placement;
+  // Not into its own subtree. The walk up is bounded as the ancestors are, so a parent cycle that
+  // does not hold the moved document ends it; the move then stands.
+  std::optional<std::string> at = placement.parent;
+  for (std::size_t steps = 0; at && steps <= kMaxAncestors; ++steps) {
+    if (*at == moved) return std::nullopt;
+    const DocumentEntry* up = find_first(documents, *at);
+    if (!up) break;
+    at = up->parent_id;
+  }
+  return placement;
+}
+
+void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved, const std::optional<std::string>& parent,
+                const std::optional<std::string>& before) {
+  const auto siblings = sorted_siblings(documents, parent, moved);
+  double position = siblings.empty() ? 1.0 : siblings.back()->position + 1.0;
+  if (before) {
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+      if (siblings[i]->id != *before) continue;
+      const double p = siblings[i]->position;
+      const double q = i == 0 ? p - 1.0 : siblings[i - 1]->position;
+      position = (p + q) / 2.0;
+      break;
+    }
+  }
+  for (auto& d : documents) {
+    if (d.id != moved) continue;
+    d.parent_id = parent;
+    d.position = position;
+    return;
+  }
+}
+
+}  // namespace views::order::document_tree

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/documents.hpp"
+#include "views/model/document_lookup/document_lookup.hpp"
+
+// The documents of one workspace as a tree: each names its parent, siblings stand by position.
+namespace views::order::document_tree {
+
+using records::DocumentEntry;
+
+struct DocumentTreeRow {
+  DocumentEntry document;
+  std::size_t depth = 0;
+  bool operator==(const DocumentTreeRow&) const = default;
+};
+
+enum class DropZone : std::uint8_t { Before = 0, After = 1, Into = 2 };
+
+struct DocumentPlacement {
+  std::optional<std::string> parent;  // none: the top level
+  std::optional<std::string> before;  // none: the end
+  bool operator==(const DocumentPlacement&) const = default;
+};
+
+// Siblings by position in the total order of doubles, then the older first.
+struct SiblingLess {
+  bool operator()(const DocumentEntry& a, const DocumentEntry& b) const;
+  bool operator()(const DocumentEntry* a, const DocumentEntry* b) const { return (*this)(*a, *b); }
+};
+void sort_siblings(std::vector<const DocumentEntry*>& siblings);
+
+// The documents in [first, last) whose parent is `parent` (an absent one matches an absent parent).
+std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
+                                                  std::size_t last, const std::optional<std::string>& parent);
+// The documents under `parent` other than `id`.
+std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry> documents,
+                                                  const std::optional<std::string>& parent, std::string_view id);
+
+// Each root (no known parent) followed by its subtree, siblings sorted. Documents on a parent cycle
+// have no row.
+std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents);
+// The walk's first stack: the roots in reverse, each at depth 0, so that taking from the top
+// yields them in their given order.
+template <typename Root>
+std::vector<std::pair<Root, std::size_t>> seed_tree_stack(std::span<const Root> roots) {
+  std::vector<std::pair<Root, std::size_t>> stack;
+  stack.reserve(roots.size());
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, 0);
+  return stack;
+}
+
+// A row the tree shows: the document, its depth, and whether it stands open (a folder whose
+// children follow it, one level deeper).
+struct ShownRow {
+  const DocumentEntry* document = nullptr;
+  std::size_t depth = 0;
+  bool open = false;
+};
+// The rows the tree shows, depth first, siblings sorted, as `order_as_tree` lists them: each root,
+// and the children of every open folder; a closed row (a closed folder, or
+// a document that others name as their parent) shows none of what lies below it, except the
+// `selected` document, which then follows it as its one child, closed. Only what is shown is
+// visited, so a tree of thousands costs what its open folders hold, and nothing is copied.
+std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
+                                 std::optional<std::string_view> selected);
+
+// The ancestors of a document, root first (the documents' own walk, shared with the listing).
+using state::document_lookup::collect_ancestors;
+
+// Where a dragged document lands on a row; none when it cannot go there (a document is no folder,
+// a folder cannot go into its own subtree).
+std::optional<DocumentPlacement> place_drop(std::span<const DocumentEntry> documents, std::string_view moved,
+                                            std::string_view target, DropZone zone);
+
+// Gives the moved document its new parent and a position between its new neighbours.
+void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved, const std::optional<std::string>& parent,
+                const std::optional<std::string>& before);
+
+}  // namespace views::order::document_tree

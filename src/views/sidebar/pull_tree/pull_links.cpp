@@ -1,0 +1,46 @@
+#include "views/sidebar/pull_tree/pull_links.hpp"
+
+#include <algorithm>
+#include <functional>
+
+#include "views/model/record_filters/record_filters.hpp"
+#include "views/model/startup/startup.hpp"
+
+namespace state::pull_tree {
+
+namespace {
+
+// The shown space the request is checked out in, when its branch is what that space has out.
+std::optional<std::string> checkout_space_on_branch(const PullsTree& tree, const records::PullRequestSummary& pr) {
+  if (pr.branch.empty() || !pr.checkout) return std::nullopt;
+  const std::function<bool(const records::SpaceSummary&)> on_branch = [&](const records::SpaceSummary& space) {
+    if (space.id == pr.checkout->space_id) return space.git && space.git->branch && *space.git->branch == pr.branch;
+    return std::ranges::any_of(space.children, on_branch);
+  };
+  if (std::ranges::any_of(tree.shown, [&](const records::SpaceSummary* s) { return on_branch(*s); }))
+    return pr.checkout->space_id;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t pair,
+                                             const records::PullRequestSummary& pr) {
+  std::vector<LinkedItem> out;
+  for (const auto& check : pr.failing_checks) out.push_back({LinkedItem::Kind::FailingCheck, &check});
+  std::vector<const records::PullRequestReview*> reviews;
+  for (const auto& review : pr.reviews) reviews.push_back(&review);
+  views::order::startup::sort_reviews_by_verdict(reviews);
+  for (const auto* review : reviews) out.push_back({LinkedItem::Kind::Review, nullptr, review});
+  static const std::unordered_set<std::string> kNoIds;
+  const record_filters::RequestContext request{&pr, checkout_space_on_branch(tree, pr),
+                                               pair < tree.id_sets.size() ? &tree.id_sets[pair] : &kNoIds};
+  if (tree.conversations)
+    for (const auto& c : *tree.conversations)
+      if (record_filters::owns_conversation(request, c)) out.push_back({LinkedItem::Kind::Conversation, nullptr, nullptr, &c});
+  for (const auto* issue : tree.issues)
+    if (record_filters::owns_issue(request, *issue)) out.push_back({LinkedItem::Kind::Issue, nullptr, nullptr, nullptr, issue});
+  return out;
+}
+
+}  // namespace state::pull_tree

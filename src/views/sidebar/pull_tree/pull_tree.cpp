@@ -1,0 +1,126 @@
+#include "views/sidebar/pull_tree/pull_tree.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace state::pull_tree {
+
+namespace {
+
+using records::ChecksState;
+using records::PullRequestStatus;
+using records::ReviewDecision;
+
+constexpr std::int64_t kWeekMs = 604'800'000;
+
+std::optional<std::uint8_t> action_rank(const records::PullRequestSummary& p, bool personal, std::int64_t now) {
+  auto rank = [](ActionRank r) { return std::optional<std::uint8_t>(static_cast<std::uint8_t>(r)); };
+  if (p.status == PullRequestStatus::Merged) {
+    // Subtracting in unsigned arithmetic keeps a far-past update from overflowing.
+    if (p.updated_at >= now || static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(p.updated_at) <=
+                                   static_cast<std::uint64_t>(kWeekMs))
+      return rank(ActionRank::Merged);
+    return std::nullopt;
+  }
+  if (p.status == PullRequestStatus::Closed) return std::nullopt;
+  const bool draft = p.status == PullRequestStatus::Draft;
+  if (personal && !p.mine) {
+    if (draft) return rank(ActionRank::Others);
+    return rank(p.review_requested ? ActionRank::Review : ActionRank::Others);
+  }
+  if (p.review_decision == ReviewDecision::ChangesRequested) return rank(ActionRank::Attention);
+  if (p.checks == ChecksState::Failing) return rank(ActionRank::Attention);
+  if (draft) return rank(ActionRank::Waiting);
+  if (p.review_decision == ReviewDecision::ReviewRequired) return rank(ActionRank::Waiting);
+  if (p.checks == ChecksState::Pending) return rank(ActionRank::Waiting);
+  if (p.review_decision == ReviewDecision::Approved || p.checks == ChecksState::Passing) return rank(ActionRank::Ready);
+  return rank(ActionRank::Waiting);
+}
+
+bool personal_filter(const std::vector<const PullList*>& groups) {
+  for (const auto* list : groups)
+    for (const auto& p : *list)
+      if (p.mine || p.review_requested) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<PullRef> collect_sorted_pull_refs(const std::vector<const PullList*>& groups, std::int64_t now) {
+  const bool personal = personal_filter(groups);
+  std::vector<PullRef> refs;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::size_t i = 0; i < groups[g]->size(); ++i)
+      if (const auto rank = action_rank((*groups[g])[i], personal, now)) refs.push_back({g, i, *rank});
+  std::stable_sort(refs.begin(), refs.end(), [&](const PullRef& a, const PullRef& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return (*groups[a.group])[a.index].updated_at > (*groups[b.group])[b.index].updated_at;
+  });
+  return refs;
+}
+
+std::vector<PullRankRow> select_rank_rows(const std::vector<PullRef>& refs, const std::vector<const PullList*>& groups,
+                                          std::uint8_t rank) {
+  std::vector<PullRankRow> out;
+  for (const auto& ref : refs) {
+    if (ref.rank != rank) continue;
+    const auto& branch = (*groups[ref.group])[ref.index].branch;
+    out.push_back({branch.empty() ? std::nullopt : std::optional<std::string>(branch), ref.group, ref.index, ref.rank});
+  }
+  return out;
+}
+
+std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, std::size_t group) {
+  std::vector<const PullRef*> out;
+  for (const auto& ref : refs)
+    if (ref.group == group) out.push_back(&ref);
+  return out;
+}
+
+std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now) {
+  const auto sorted = collect_sorted_pull_refs(groups, now);
+  std::vector<std::vector<SpaceItem>> out(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto refs = select_group_refs(sorted, g);
+    std::map<std::string, std::size_t, std::less<>> shared;
+    for (const auto* ref : refs)
+      if (const auto& branch = (*groups[g])[ref->index].branch; !branch.empty()) ++shared[branch];
+    std::map<std::string, std::size_t, std::less<>> placed;  // branch -> its item
+    for (const auto* ref : refs) {
+      const auto& branch = (*groups[g])[ref->index].branch;
+      if (branch.empty() || shared[branch] < 2) {
+        out[g].push_back(SpaceItem{{}, {*ref}});
+        continue;
+      }
+      auto [it, fresh] = placed.try_emplace(branch, out[g].size());
+      if (fresh) out[g].push_back(SpaceItem{branch, {}});
+      out[g][it->second].refs.push_back(*ref);
+    }
+  }
+  return out;
+}
+
+std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups) {
+  std::size_t n = 0;
+  for (const auto& item : items)
+    for (const auto& ref : item.refs) {
+      const auto status = (*groups[ref.group])[ref.index].status;
+      n += status == PullRequestStatus::Open || status == PullRequestStatus::Draft;
+    }
+  return n;
+}
+
+std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullList*>& groups, std::int64_t now) {
+  std::array<std::size_t, kRankCount> counts{};
+  for (const auto& ref : collect_sorted_pull_refs(groups, now)) ++counts[ref.rank];
+  return counts;
+}
+
+std::string describe_pull_refresh(std::string_view plural, const std::optional<std::string>& age) {
+  std::string out = "Refresh " + std::string(plural);
+  if (age) out += *age == "now" ? " \u00b7 refreshed now" : " \u00b7 refreshed " + *age + " ago";
+  return out;
+}
+
+}  // namespace state::pull_tree
