@@ -60,7 +60,7 @@ set(VASDEL_UNITY_APART
   src/views/pages/issues/issues_render.cpp
   src/views/pages/pull_request/pr_render.cpp
   src/views/pages/pull_request/pull_request.cpp
-  src/views/root/panels/render.cpp
+  src/views/root/panels/window_layout.cpp
   # Qt's application header names the X display type, which a neighbour's using-directive makes
   # ambiguous with the framework's own Display.
   tests/ui/platform_test.cpp

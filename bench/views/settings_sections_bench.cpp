@@ -16,7 +16,7 @@
 #include "ui/testing.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
 
 namespace {

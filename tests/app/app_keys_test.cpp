@@ -11,7 +11,7 @@
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
-#include "views/sidebar/keys.hpp"
+#include "views/sidebar/sidebar_keys.hpp"
 #include "views/terminal/terminal_keys.hpp"
 
 namespace app_keys_test {

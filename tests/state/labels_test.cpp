@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 
 namespace labels_test {
 

@@ -37,7 +37,7 @@
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/pairing_links.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace app_test {

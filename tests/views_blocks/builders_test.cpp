@@ -14,7 +14,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/hints.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/document_rows.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"

@@ -5,7 +5,7 @@
 
 #include "probe.hpp"
 #include "views/blocks/hints.hpp"
-#include "views/workbench/detail/hints.hpp"
+#include "views/workbench/detail/context_bar_hints.hpp"
 
 namespace {
 

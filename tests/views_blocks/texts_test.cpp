@@ -14,7 +14,7 @@
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/hints.hpp"
-#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/document_rows.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/measure.hpp"
 #include "views/blocks/rows.hpp"

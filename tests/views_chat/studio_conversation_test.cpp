@@ -7,7 +7,7 @@
 #include "ui/kit/root.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace studio_conversation_test {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "views/model/sounds/sounds.hpp"
+#include "views/model/sounds/sound_files.hpp"
 #include "views/common/sound_file.hpp"
 
 namespace {

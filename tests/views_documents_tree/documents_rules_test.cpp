@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "views/model/conversation_history/conversation_history.hpp"
-#include "views/sidebar/detail/documents.hpp"
+#include "views/sidebar/detail/document_rules.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 
 namespace documents_rules_test {

@@ -15,7 +15,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
-#include "views/pages/home/attachments.hpp"
+#include "views/pages/home/composer_attachments.hpp"
 #include "views/pages/home/greeting.hpp"
 #include "views/pages/home/home_page.hpp"
 

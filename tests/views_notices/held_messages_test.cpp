@@ -4,7 +4,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/notices/inbox_badge.hpp"
-#include "views/sidebar/held_messages.hpp"
+#include "views/sidebar/held_message_menu.hpp"
 
 namespace {
 

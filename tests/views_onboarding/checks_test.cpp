@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "views/onboarding/detail/checks.hpp"
+#include "views/onboarding/detail/machine_check.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/onboarding/onboarding.hpp"
-#include "views/onboarding/detail/qr.hpp"
+#include "views/onboarding/detail/pairing_qr.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
-#include "views/sidebar/held_messages.hpp"
+#include "views/sidebar/held_message_menu.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace sidebar_test {

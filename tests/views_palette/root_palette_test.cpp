@@ -11,7 +11,7 @@
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
 #include "views/palette/palette.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {

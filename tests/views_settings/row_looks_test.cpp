@@ -12,7 +12,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/file_view/file_view.hpp"
 #include "views/file_view/image_format.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/model/settings/jump.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/pages/settings/sections.hpp"
 
 namespace setting_blocks_test {

@@ -12,7 +12,7 @@
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/scope.hpp"
-#include "views/common/sections.hpp"
+#include "views/common/section_folds.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/model/imports/import_status.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "remote/registry.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/detail/hosts.hpp"
+#include "views/sidebar/detail/host_switcher.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

@@ -11,7 +11,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/pages/home/attachments.hpp"
+#include "views/pages/home/composer_attachments.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 

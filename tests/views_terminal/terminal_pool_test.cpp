@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 #include "views/host_session.hpp"
 #include "views/view_harness.hpp"
 

@@ -20,7 +20,7 @@
 #include "records/workspaces.hpp"
 #include "theme/colors.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
-#include "views/canvas/detail/canvas_links.hpp"
+#include "views/canvas/detail/link_hits.hpp"
 #include "views/canvas/canvas_provenance/canvas_provenance.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "state/alert_prefs.hpp"
-#include "views/model/sounds/sounds.hpp"
+#include "views/model/sounds/sound_files.hpp"
 
 namespace views::common {
 

@@ -12,7 +12,7 @@
 #include "core/url.hpp"
 #include "ui/image.hpp"
 #include "views/app_task.hpp"
-#include "views/forge_text/detail/assets.hpp"
+#include "views/forge_text/detail/asset_cache.hpp"
 #include "views/forge_text/forge_text.hpp"
 
 namespace views::forge_text {

@@ -19,7 +19,7 @@
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/hints.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/document_rows.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"

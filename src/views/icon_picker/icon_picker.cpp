@@ -14,7 +14,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/document_rows.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"

@@ -8,7 +8,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/task_frame.hpp"
 #include "views/imports_panel/imports_tasks.hpp"
 

@@ -27,7 +27,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/app_task.hpp"
-#include "views/sidebar/held_messages.hpp"
+#include "views/sidebar/held_message_menu.hpp"
 
 namespace views::inbox_badge {
 

@@ -18,8 +18,8 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/imports_panel/imports_panel.hpp"
-#include "views/onboarding/detail/checks.hpp"
-#include "views/onboarding/detail/qr.hpp"
+#include "views/onboarding/detail/machine_check.hpp"
+#include "views/onboarding/detail/pairing_qr.hpp"
 
 // The first-start guide, shown over the whole window instead of the pages: eight steps from the
 // welcome to the first agent (what the program is, how it will be used, a check of the machine,

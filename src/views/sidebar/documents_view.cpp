@@ -7,7 +7,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/popup.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/detail/render_parts.hpp"

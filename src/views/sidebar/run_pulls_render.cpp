@@ -38,7 +38,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tree_row.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/strings/text_lists.hpp"

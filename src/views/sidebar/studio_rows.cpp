@@ -5,7 +5,7 @@
 #include "remote/connection.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "state/changes.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"
@@ -18,7 +18,7 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/held_rows.hpp"
-#include "views/sidebar/held_messages.hpp"
+#include "views/sidebar/held_message_menu.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"

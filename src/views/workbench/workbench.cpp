@@ -28,7 +28,7 @@
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 #include "views/workbench/detail/wake.hpp"
 #include "views/common/prompt_actions.hpp"
 

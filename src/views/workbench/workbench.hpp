@@ -28,7 +28,7 @@
 #include "views/blocks/tab_drop.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/chat/chat_view.hpp"
-#include "views/file_view/pool.hpp"
+#include "views/file_view/file_view_pool.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/workbench/detail/accounts.hpp"

@@ -7,7 +7,7 @@
 
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 
 namespace state::conversation_history {
 

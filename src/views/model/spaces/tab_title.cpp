@@ -1,6 +1,6 @@
 #include "views/model/spaces/tab_title.hpp"
 
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 
 namespace state {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/lists/record_lists.hpp"

@@ -5,7 +5,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_tabs.hpp"
 #include "core/text.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/model/last_action/last_action.hpp"
 #include "views/model/spaces/space_place.hpp"
 #include "views/blocks/buttons.hpp"

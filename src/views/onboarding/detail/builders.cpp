@@ -5,7 +5,7 @@
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/look.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 
 namespace views::onboarding {
 

@@ -7,7 +7,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/onboarding/detail/qr.hpp"
+#include "views/onboarding/detail/pairing_qr.hpp"
 
 // The small pieces the onboarding's steps share.
 namespace views::onboarding {

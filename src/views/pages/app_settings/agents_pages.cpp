@@ -10,8 +10,8 @@
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
-#include "views/pages/settings/rows.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/row_cards.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/sections.hpp"
 
 namespace views::pages::app_settings {

@@ -20,7 +20,7 @@
 #include "views/page_location.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"
-#include "views/pages/app_settings/updates.hpp"
+#include "views/pages/app_settings/host_update.hpp"
 
 // The app settings page: one settings page at a time, the one of its current section, inside a
 // common frame (breadcrumbs, then a centred column with the page's heading and its content). The

@@ -21,7 +21,7 @@
 #include "views/page_location.hpp"
 #include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
-#include "views/pages/app_settings/updates.hpp"
+#include "views/pages/app_settings/host_update.hpp"
 
 // The app settings' host-side facts and preferences: what the page loads when it is built, and
 // the writes of its controls. Each preference is written alone (PATCH "/api/preferences" with one

@@ -13,8 +13,8 @@
 #include "views/blocks/theme_cards.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
-#include "views/pages/settings/rows.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/row_cards.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/sections.hpp"
 
 namespace views::pages::app_settings {

@@ -4,8 +4,8 @@
 #include "views/blocks/look.hpp"
 #include "views/common/tab_chip.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
-#include "views/pages/settings/rows.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/row_cards.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "ui/kit/button.hpp"
 

@@ -11,7 +11,7 @@
 #include "views/model/strings/text_lists.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 
 namespace views::pages::app_settings {
 

@@ -1,6 +1,6 @@
 #include "views/pages/document/document_page.hpp"
 
-#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/document_rows.hpp"
 
 #include <array>
 #include <cstdlib>

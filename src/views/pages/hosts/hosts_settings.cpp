@@ -13,8 +13,8 @@
 #include "views/host_session.hpp"
 #include "views/icon_picker/icon_picker.hpp"
 #include "views/pages/hosts/host_icon.hpp"
-#include "views/pages/settings/blocks.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::hosts {

@@ -14,9 +14,9 @@
 #include "views/dialogs.hpp"
 #include "views/model/running_links/log_links.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/common/open_outside.hpp"
 
 namespace views::pages::runners_settings {

@@ -10,7 +10,7 @@
 #include "views/model/settings/jump.hpp"
 #include "ui/ui.hpp"
 
-// The pieces the settings pages are composed of above the single row (`rows.hpp`): the page's
+// The pieces the settings pages are composed of above the single row (`row_cards.hpp`): the page's
 // heading with its scope chip, a section (title, description, trailing chips, then its card), the
 // segmented choice of the settings, small text links and the rows led by a status dot.
 namespace views::pages::settings {

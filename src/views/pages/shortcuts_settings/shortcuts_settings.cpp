@@ -13,8 +13,8 @@
 #include "views/blocks/look.hpp"
 #include "views/model/lists/word_lists.hpp"
 #include "views/model/settings/jump.hpp"
-#include "views/pages/settings/blocks.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::shortcuts_settings {

@@ -13,9 +13,9 @@
 #include "views/blocks/look.hpp"
 #include "views/common/sound_file.hpp"
 #include "views/notices/notifications.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::sound_settings {

@@ -7,19 +7,19 @@
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
 #include "state/changes.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
-#include "views/chat/pool.hpp"
+#include "views/chat/chat_pool.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
 #include "views/task_frame.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 
 namespace views::studio_conversation {
 

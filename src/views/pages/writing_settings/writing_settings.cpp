@@ -12,9 +12,9 @@
 #include "views/blocks/settings_rows.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/model/writing_texts/writing_texts.hpp"
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/pages/writing_settings/writing_rules.hpp"
 #include "views/task_frame.hpp"
 

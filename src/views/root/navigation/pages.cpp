@@ -19,7 +19,7 @@
 #include "views/sidebar/draft_undo.hpp"
 #include "views/workbench/workbench.hpp"
 #include "state/page_prefs.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 
 namespace views {
 

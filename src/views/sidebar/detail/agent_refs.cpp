@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "views/model/agent_tree/agent_rows.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 
 namespace views::sidebar {
 

@@ -10,7 +10,7 @@
 #include "views/model/capacity/capacity_text.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/agents/agent_tools.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"

@@ -162,7 +162,7 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 
-  // ---- Menus and the dialogs their entries open (sidebar/menus.cpp) ----
+  // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
   static std::vector<menu::MenuEntry> build_group_menu(Sidebar& s, const records::GroupListing& group,
                                                        ui::Context<Sidebar>& cx);
   // The space's "new" entries: New conversation and New terminal in it.

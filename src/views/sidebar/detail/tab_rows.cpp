@@ -4,7 +4,7 @@
 
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/spaces/tab_title.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 

@@ -12,7 +12,7 @@
 #include "views/common/restart.hpp"
 #include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/updates.hpp"
+#include "views/sidebar/update_install.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::sidebar {

@@ -1,8 +1,8 @@
 #include "views/workbench/detail/pane_body.hpp"
 
-#include "views/chat/pool.hpp"
+#include "views/chat/chat_pool.hpp"
 #include "views/host_session.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 
 namespace views::workbench {
 

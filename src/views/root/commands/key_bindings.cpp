@@ -7,7 +7,7 @@
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/editor/rich_text_keys.hpp"
-#include "views/sidebar/keys.hpp"
+#include "views/sidebar/sidebar_keys.hpp"
 #include "views/terminal/terminal_keys.hpp"
 #include "views/workbench/workbench_keys.hpp"
 

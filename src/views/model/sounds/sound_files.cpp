@@ -1,4 +1,4 @@
-#include "views/model/sounds/sounds.hpp"
+#include "views/model/sounds/sound_files.hpp"
 
 #include <array>
 #include <cstring>

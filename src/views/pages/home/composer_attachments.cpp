@@ -1,4 +1,4 @@
-#include "views/pages/home/attachments.hpp"
+#include "views/pages/home/composer_attachments.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "views/canvas/detail/canvas_links.hpp"
+#include "views/canvas/detail/link_hits.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/document_rows.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

@@ -1,4 +1,4 @@
-#include "views/workbench/detail/hints.hpp"
+#include "views/workbench/detail/context_bar_hints.hpp"
 
 #include <algorithm>
 #include <cmath>

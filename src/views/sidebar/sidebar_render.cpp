@@ -21,11 +21,11 @@
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/footer_notices.hpp"
-#include "views/sidebar/detail/hosts.hpp"
+#include "views/sidebar/detail/host_switcher.hpp"
 #include "views/sidebar/detail/nav_marks.hpp"
-#include "views/sidebar/detail/settings_nav.hpp"
+#include "views/sidebar/detail/settings_mode.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
-#include "views/sidebar/keys.hpp"
+#include "views/sidebar/sidebar_keys.hpp"
 #include "views/sidebar/spaces_error.hpp"
 
 namespace views {

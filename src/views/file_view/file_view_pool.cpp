@@ -1,4 +1,4 @@
-#include "views/file_view/pool.hpp"
+#include "views/file_view/file_view_pool.hpp"
 
 #include <algorithm>
 

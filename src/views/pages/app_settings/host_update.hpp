@@ -11,7 +11,7 @@
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "ui/ui.hpp"
-#include "views/sidebar/updates.hpp"
+#include "views/sidebar/update_install.hpp"
 #include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
 

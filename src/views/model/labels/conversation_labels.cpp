@@ -1,4 +1,4 @@
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 
 #include <algorithm>
 #include <tuple>

@@ -21,7 +21,7 @@
 #include "views/onboarding/detail/builders.hpp"
 #include "views/onboarding/detail/mark_dots.hpp"
 #include "views/onboarding/onboarding.hpp"
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 
 namespace views::onboarding {
 

@@ -1,4 +1,4 @@
-#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/titled_blocks.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 
 #include "core/switch_trace.hpp"
 

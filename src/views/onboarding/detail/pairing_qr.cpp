@@ -1,4 +1,4 @@
-#include "views/onboarding/detail/qr.hpp"
+#include "views/onboarding/detail/pairing_qr.hpp"
 
 #include "core/module.hpp"
 #include "modules/qr.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/text.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/palette/palette.hpp"

@@ -1,4 +1,4 @@
-#include "views/pages/app_settings/updates.hpp"
+#include "views/pages/app_settings/host_update.hpp"
 
 namespace views::tasks {
 

@@ -1,7 +1,7 @@
-#include "views/chat/pool.hpp"
+#include "views/chat/chat_pool.hpp"
 
 #include "views/host_session.hpp"
-#include "views/terminal/pool.hpp"
+#include "views/terminal/pane_pool.hpp"
 
 namespace views::chat {
 

@@ -1,4 +1,4 @@
-#include "views/pages/settings/keymap/key_conflicts.hpp"
+#include "views/pages/settings/keymap/recorded_key_conflicts.hpp"
 
 #include <algorithm>
 

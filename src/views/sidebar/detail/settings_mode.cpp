@@ -1,6 +1,6 @@
 // The sidebar's settings mode: back to the app, the search field, and the settings pages by
 // group or the hits of the search.
-#include "views/sidebar/detail/settings_nav.hpp"
+#include "views/sidebar/detail/settings_mode.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // The host switcher's menu, the "Add host" prompt and host removal.
-#include "views/sidebar/detail/hosts.hpp"
+#include "views/sidebar/detail/host_switcher.hpp"
 
 #include <mutex>
 

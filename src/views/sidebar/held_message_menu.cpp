@@ -1,4 +1,4 @@
-#include "views/sidebar/held_messages.hpp"
+#include "views/sidebar/held_message_menu.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/pages/settings/rows.hpp"
+#include "views/pages/settings/row_cards.hpp"
 
 #include <chrono>
 

@@ -8,7 +8,7 @@
 #include "core/unicode_case.hpp"
 #include "state/tab_naming.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/model/labels/labels.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/notices/inbox_badge.hpp"

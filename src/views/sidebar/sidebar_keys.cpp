@@ -1,4 +1,4 @@
-#include "views/sidebar/keys.hpp"
+#include "views/sidebar/sidebar_keys.hpp"
 
 namespace views::sidebar {
 

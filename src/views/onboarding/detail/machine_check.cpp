@@ -1,4 +1,4 @@
-#include "views/onboarding/detail/checks.hpp"
+#include "views/onboarding/detail/machine_check.hpp"
 
 #include <fmt/format.h>
 
