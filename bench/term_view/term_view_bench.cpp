@@ -271,8 +271,8 @@ void BM_FloodThroughTheView(benchmark::State& state) {
     const auto started = std::chrono::steady_clock::now();
     auto next_frame = started;
     auto done = [&] {
-      for (std::size_t r = 0; r < v.term().screen_lines(); ++r)
-        if (v.term().line_text(static_cast<int>(r)).starts_with("flood-done-2")) return true;
+      for (std::size_t r = 0; r < v.term()->screen_lines(); ++r)
+        if (v.term()->line_text(static_cast<int>(r)).starts_with("flood-done-2")) return true;
       return false;
     };
     const bool trace = std::getenv("VASDEL_TERM_VIEW_TRACE") != nullptr;
@@ -286,7 +286,7 @@ void BM_FloodThroughTheView(benchmark::State& state) {
         last_trace = std::chrono::steady_clock::now();
         std::fprintf(stderr, "attached=%d offset=%llu line0=%s\n", v.attached(),
                      static_cast<unsigned long long>(v.resume_point() ? v.resume_point()->offset : 0),
-                     v.term().line_text(0).c_str());
+                     v.term()->line_text(0).c_str());
       }
       if (std::chrono::steady_clock::now() >= next_frame) {
         // A frame drawn is painted into pixels, as the window's is.
@@ -404,8 +404,8 @@ void BM_HostileFloodThroughTheView(benchmark::State& state) {
       });
       const auto& v = t.app().read(view);
       auto done = [&] {
-        for (std::size_t r = 0; r < v.term().screen_lines(); ++r)
-          if (v.term().line_text(static_cast<int>(r)).starts_with(kHostileEnd)) return true;
+        for (std::size_t r = 0; r < v.term()->screen_lines(); ++r)
+          if (v.term()->line_text(static_cast<int>(r)).starts_with(kHostileEnd)) return true;
         return false;
       };
       auto next_frame = started;
@@ -738,7 +738,7 @@ bool attach_for_typing(HostRig& rig, ui::harness::TestWindow& window, const Term
     window.draw_if_dirty();
   }
   // Let the prompt come and settle.
-  for (int i = 0; i < 200 && v.term().cursor_point().column == 0; ++i) rig.t.run_for(5ms);
+  for (int i = 0; i < 200 && v.term()->cursor_point().column == 0; ++i) rig.t.run_for(5ms);
   rig.t.run_for(100ms);
   return v.attached();
 }
@@ -762,15 +762,15 @@ void BM_EchoPainted(benchmark::State& state) {
   // `column`.
   auto painted_at = [&](std::size_t column) {
     const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (v.term().cursor_point().column != column && std::chrono::steady_clock::now() < limit) {
+    while (v.term()->cursor_point().column != column && std::chrono::steady_clock::now() < limit) {
       platform.run_pending(1ms);
       if (window.draw_if_dirty()) screen.present(window.window());
     }
-    return v.term().cursor_point().column == column;
+    return v.term()->cursor_point().column == column;
   };
   double worst = 0;
   for (auto _ : state) {
-    const std::size_t column = v.term().cursor_point().column;
+    const std::size_t column = v.term()->cursor_point().column;
     const auto started = std::chrono::steady_clock::now();
     window.type("x");
     if (!painted_at(column + 1)) {

@@ -190,9 +190,9 @@ struct LiveCanvas {
           const auto& terminals = canvas->read(t.app()).card_terminals();
           if (terminals.empty()) return false;
           for (const auto& [key, view] : terminals) {
-            const auto& term = view.read(t.app()).term();
+            const auto term = view.read(t.app()).term();
             bool shown = false;
-            for (int line = 0; line < 4 && !shown; ++line) shown = term.line_text(line).find("step") != std::string::npos;
+            for (int line = 0; line < 4 && !shown; ++line) shown = term->line_text(line).find("step") != std::string::npos;
             if (!shown) return false;
           }
           return true;

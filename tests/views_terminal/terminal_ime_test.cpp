@@ -14,7 +14,7 @@ using views::terminal::TerminalView;
 
 std::string screen_text(const TerminalView& v) {
   std::string out;
-  for (std::size_t r = 0; r < v.term().screen_lines(); ++r) out += v.term().line_text(static_cast<int>(r)) + "\n";
+  for (std::size_t r = 0; r < v.term()->screen_lines(); ++r) out += v.term()->line_text(static_cast<int>(r)) + "\n";
   return out;
 }
 

@@ -39,9 +39,9 @@ TerminalView shell_view(const std::string& pane, ui::Context<TerminalView>& cx) 
 // The text of every visible row, joined with newlines.
 std::string screen_text(const TerminalView& v) {
   std::string out;
-  const auto& t = v.term();
-  for (std::size_t r = 0; r < t.screen_lines(); ++r) {
-    out += t.line_text(static_cast<int>(r) - static_cast<int>(t.display_offset()));
+  const auto t = v.term();
+  for (std::size_t r = 0; r < t->screen_lines(); ++r) {
+    out += t->line_text(static_cast<int>(r) - static_cast<int>(t->display_offset()));
     out += '\n';
   }
   return out;
@@ -231,11 +231,11 @@ TEST_F(TerminalViewTest, SelectionByDoubleClickCopiesAndPastesBack) {
                     bounds->origin.y + (static_cast<float>(row) + 0.5f) * lh};
   window.mouse_down(p, ui::MouseButton::Left, 1);
   window.mouse_up(p, ui::MouseButton::Left, 1);
-  EXPECT_FALSE(v.term().has_selection()) << "a click without a move leaves no selection";
+  EXPECT_FALSE(v.term()->has_selection()) << "a click without a move leaves no selection";
   window.mouse_down(p, ui::MouseButton::Left, 2);
   window.mouse_up(p, ui::MouseButton::Left, 2);
-  ASSERT_TRUE(v.term().has_selection());
-  EXPECT_EQ(v.term().selection_to_string(), "beta-gamma");
+  ASSERT_TRUE(v.term()->has_selection());
+  EXPECT_EQ(v.term()->selection_to_string(), "beta-gamma");
   window.draw();
   ASSERT_TRUE(window.save_png(png("selection")));
   ASSERT_TRUE(window.key("ctrl-shift-c"));
@@ -249,7 +249,7 @@ TEST_F(TerminalViewTest, SelectionByDoubleClickCopiesAndPastesBack) {
   // Triple click selects the whole line.
   window.mouse_down(p, ui::MouseButton::Left, 3);
   window.mouse_up(p, ui::MouseButton::Left, 3);
-  EXPECT_EQ(app.read(view).term().selection_to_string(), "alpha beta-gamma delta");
+  EXPECT_EQ(app.read(view).term()->selection_to_string(), "alpha beta-gamma delta");
 }
 
 }  // namespace
@@ -398,13 +398,13 @@ TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {
   window.type("seq 1 200");
   window.key("enter");
   ASSERT_TRUE(wait_screen(opened, "\n200\n"));
-  EXPECT_EQ(app.read(view).term().display_offset(), 0u);
+  EXPECT_EQ(app.read(view).term()->display_offset(), 0u);
   window.key("shift-pageup");
-  EXPECT_EQ(app.read(view).term().display_offset(), app.read(view).term().screen_lines());
+  EXPECT_EQ(app.read(view).term()->display_offset(), app.read(view).term()->screen_lines());
   window.key("shift-home");
-  EXPECT_EQ(app.read(view).term().display_offset(), app.read(view).term().history_size());
+  EXPECT_EQ(app.read(view).term()->display_offset(), app.read(view).term()->history_size());
   window.type("x");
-  EXPECT_EQ(app.read(view).term().display_offset(), 0u);
+  EXPECT_EQ(app.read(view).term()->display_offset(), 0u);
 }
 
 TEST_F(TerminalViewTest, ColoursAndWideCharactersPaint) {
@@ -421,7 +421,7 @@ TEST_F(TerminalViewTest, ColoursAndWideCharactersPaint) {
   window.draw();
   ASSERT_TRUE(window.save_png(png("colours-dark")));
   const auto& v = h.app().read(view);
-  EXPECT_EQ(v.term().line_text(1), "wide: \xe4\xb8\xad\xe6\x96\x87 emoji: \xf0\x9f\x98\x80 done");
+  EXPECT_EQ(v.term()->line_text(1), "wide: \xe4\xb8\xad\xe6\x96\x87 emoji: \xf0\x9f\x98\x80 done");
 }
 
 }  // namespace
@@ -487,7 +487,7 @@ TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
   ASSERT_TRUE(opener);
   ASSERT_EQ(opener->calls().size(), 1u);
   EXPECT_EQ(opener->calls()[0].target, "https://example.com/docs");
-  EXPECT_FALSE(v.term().has_selection());
+  EXPECT_FALSE(v.term()->has_selection());
   EXPECT_FALSE(focused());
   // A ctrl-click where nothing opens is a press like any other.
   window.mouse_down(at(30, 3), ui::MouseButton::Left, 1, ctrl);

@@ -1022,9 +1022,9 @@ TEST_F(WorkbenchScreen, LeavingTheCanvasMakesTheGridsShellRepaint) {
   auto screen = [&] {
     std::string out;
     if (const auto v = shell()) {
-      const auto& t = v->read(h.app()).term();
-      for (std::size_t r = 0; r < t.screen_lines(); ++r)
-        out += t.line_text(static_cast<int>(r) - static_cast<int>(t.display_offset())) + "\n";
+      const auto t = v->read(h.app()).term();
+      for (std::size_t r = 0; r < t->screen_lines(); ++r)
+        out += t->line_text(static_cast<int>(r) - static_cast<int>(t->display_offset())) + "\n";
     }
     return out;
   };

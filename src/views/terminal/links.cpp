@@ -55,8 +55,10 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
     last_pointer_.reset();
   } else {
     const Cell cell = cell_at(pointer);
-    const term::Row& row = term_->visible_row(cell.line);
-    const std::u32string chars = collect_line_chars(*term_, cell.line, 0, row.size());
+    // The row is read under the core's lock, held for the rest of the scan.
+    const auto core = feed_->lock();
+    const term::Row& row = core->visible_row(cell.line);
+    const std::u32string chars = collect_line_chars(*core, cell.line, 0, row.size());
     std::vector<LinkCandidate> candidates;
     const term::CellExtra* extra = row.extra(cell.column);
     if (extra && extra->hyperlink) {

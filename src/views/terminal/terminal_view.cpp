@@ -22,12 +22,6 @@ namespace views::terminal {
 using namespace std::chrono_literals;
 using api::shell_socket::ShellEvent;
 
-namespace {
-
-constexpr std::size_t kQueryTail = 16;
-
-}  // namespace
-
 // Eight bytes at a time (output comes in tens of kilobytes): a byte is a unit unless it goes on
 // a sequence (10xxxxxx), and one more where it starts a four-byte sequence (11110xxx).
 std::uint64_t utf16_length(std::string_view bytes) {
@@ -98,10 +92,13 @@ TerminalView::TerminalView(TerminalSource source, ui::Context<TerminalView>& cx)
     : source_(std::move(source)),
       executor_(api::shell_socket::detached_threads()),
       listener_(std::make_shared<TerminalListener>()),
-      term_(std::make_shared<term::Term>(term::Config{}, 80, 24, listener_)) {
+      feed_(std::make_shared<OutputFeed>(listener_, 80, 24)) {
   const float z = theme::ui_zoom_factor(cx.app());
   cell_geometry_ = std::make_shared<std::array<float, 4>>(std::array<float, 4>{0, 0, 8 * z, 18 * z});
-  if (auto bench = BenchState::from_env()) bench_probe_ = std::make_shared<BenchState>(std::move(*bench));
+  if (auto bench = BenchState::from_env()) {
+    bench_probe_ = std::make_shared<BenchState>(std::move(*bench));
+    feed_->keep_bytes();
+  }
   font_points_ = state::TerminalPrefs::load_font_points(state::TerminalPrefs::resolve_path());
   line_height_ = 18 * z;
 }
@@ -194,7 +191,7 @@ void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Con
   if (cols == cols_ && rows == rows_) return;
   cols_ = cols;
   rows_ = rows;
-  term_->resize(cols, rows);
+  feed_->lock()->resize(cols, rows);
   if (!started_) {
     started_ = true;
     if (source_) attach_socket(source_(cols, rows), {cols, rows}, cx);
@@ -210,9 +207,9 @@ void TerminalView::apply_layout_size(float line_height, std::uint16_t cols, std:
   set_grid_size(cols, rows, cx);
 }
 
-TerminalPaintFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
+TerminalPaintFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app) {
-  TerminalPaintFrame frame = layout_frame(*term, in, app.text_system(), colors);
+  TerminalPaintFrame frame = layout_frame(*feed->lock(), in, app.text_system(), colors);
   app.defer([view = std::move(view), cols = frame.cols, rows = frame.rows, lh = frame.cell_size.height](ui::App& a) {
     (void)view.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) { v.apply_layout_size(lh, cols, rows, vcx); });
   });
@@ -228,10 +225,15 @@ void TerminalView::reopen_socket(ui::Context<TerminalView>& cx) {
 void TerminalView::attach_socket(api::shell_socket::ShellRequest request, std::pair<std::uint16_t, std::uint16_t> size,
                                  ui::Context<TerminalView>& cx) {
   switch_trace::log_attach(request.path);
-  request.path = with_resume(request.path, resume_point_);
-  awaiting_header_ = true;
+  // The link before this one takes nothing in from here on: what the new one brings follows
+  // what was shown.
+  link_ = feed_->start_link();
+  request.path = with_resume(request.path, feed_->resume_point());
   expected_size_.reset();
   auto [tx, rx] = api::shell_socket::open(std::move(request), executor_);
+  auto [wake_tx, wake_rx] = core::channel<bool>();
+  executor_([feed = feed_, link = link_, rx = std::make_shared<core::Receiver<ShellEvent>>(std::move(rx)),
+             wake = std::move(wake_tx)]() mutable { OutputFeed::run(feed, link, std::move(*rx), std::move(wake)); });
   nudge_pending_ = false;
   sent_size_.reset();
   recheck_task_ = {};
@@ -242,37 +244,21 @@ void TerminalView::attach_socket(api::shell_socket::ShellRequest request, std::p
   // task must not drop itself while it runs.
   nudge_task_ = {};
   connect_timer_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_connect_timer(std::move(task)); });
-  socket_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx)](tasks::ViewTask<TerminalView> task) mutable {
-    return run_socket_receiver(std::move(task), std::move(rx));
+  socket_task_ = tasks::spawn_view_task(cx, [wake = std::move(wake_rx)](tasks::ViewTask<TerminalView> task) mutable {
+    return run_socket_receiver(std::move(task), std::move(wake));
   });
 }
 
-ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<ShellEvent> rx) {
-  auto turn_started = core::now();
+ui::Task<> TerminalView::run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<bool> wake) {
   for (;;) {
-    auto first = co_await ui::recv(rx);
-    if (!first) co_return;
-    std::vector<ShellEvent> batch;
-    batch.push_back(std::move(*first));
-    while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
+    const auto woke = co_await ui::recv(wake);
     std::size_t bytes = 0;
-    for (const auto& event : batch)
-      if (const auto* data = std::get_if<ShellEvent::Data>(&event.event)) bytes += data->bytes.size();
-    const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) {
-      v.apply_socket_events(std::move(batch), vcx);
-    });
-    if (!applied) co_return;
-    // Under a flood the next batch is always waiting: input and frames are let in between every
-    // few milliseconds of it. (A turn of the event loop after every message, each a few
-    // kilobytes, cost the UI thread more than reading them.) A large batch is a flood's: what
-    // comes next is let gather for a moment and taken in one, rather than woken for piece by piece.
-    if (bytes >= kFloodBatch) {
-      co_await task.timer(kOutputTurn);
-      turn_started = core::now();
-    } else if (core::now() - turn_started >= kOutputTurn) {
-      co_await ui::yield_now();
-      turn_started = core::now();
-    }
+    const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) { bytes = v.apply_taken(vcx); });
+    if (!applied || !woke) co_return;
+    // Under a flood there is always more: a large batch is a flood's, and what comes next is let
+    // gather for a moment and taken in one, rather than woken for piece by piece, so that input
+    // and frames get in between.
+    if (bytes >= kFloodBatch) co_await task.timer(kOutputTurn);
   }
 }
 
@@ -326,53 +312,38 @@ void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, co
   sent_size_ = std::pair{c, r};
 }
 
-void TerminalView::reset_screen() {
-  term_->reset();
-  listener_->clear();
-  reports_color_scheme_ = false;
-  query_tail_.clear();
+void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
+  for (auto& event : events) (void)feed_->take_in(link_, std::move(event));
+  (void)apply_taken(cx);
 }
 
-void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
+std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
+  auto taken = feed_->take();
+  answer_requests(std::move(taken.requests));
   bool had_output = false;
   bool only_output = true;
-  for (auto& event : events) {
-    if (auto* data = std::get_if<ShellEvent::Data>(&event.event)) {
+  std::size_t bytes = 0;
+  for (auto& noted : taken.notes) {
+    if (noted.kind == OutputNote::Kind::Header) {
+      const auto* header = &noted.header;
       if (!first_output_at_) first_output_at_ = core::now();
-      std::string_view output = data->bytes;
-      if (awaiting_header_) {
-        awaiting_header_ = false;
-        const auto split = records::split_attach_header(output);
-        const bool resumed = split && split->header.resumed;
-        if (!resumed && attached_once_) reset_screen();
-        if (split) {
-          output = split->output;
-          resume_point_ = ResumePoint{split->header.stream, split->header.offset};
-          expected_size_ = split->header.size;
-        } else {
-          resume_point_.reset();
-          expected_size_.reset();
-        }
-        std::optional<std::pair<std::uint16_t, std::uint16_t>> size;
-        if (expected_size_) size = std::pair{expected_size_->cols, expected_size_->rows};
-        switch_trace::log_attach_header(resumed, size);
-        attached_once_ = true;
-      } else if (resume_point_) {
-        resume_point_->offset += utf16_length(output);
-      }
-      if (output.size() > 4096) {
-        const auto started = std::chrono::steady_clock::now();
-        feed_output(output);
-        switch_trace::log_output_parsed(output.size(), std::chrono::steady_clock::now() - started);
-      } else {
-        feed_output(output);
-      }
-      if (bench_probe_) bench_probe_->on_output(output);
-      for (const char* p = output.data(), *end = p + output.size();
-           (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-        ++lines_since_frame_;
+      if (header->restarted) reports_color_scheme_ = false;
+      expected_size_ = header->size;
+      std::optional<std::pair<std::uint16_t, std::uint16_t>> size;
+      if (header->size) size = std::pair{header->size->cols, header->size->rows};
+      switch_trace::log_attach_header(header->resumed, size);
       had_output = true;
-    } else if (auto* ended = std::get_if<ShellEvent::Ended>(&event.event)) {
+    } else if (noted.kind == OutputNote::Kind::Output) {
+      const auto* output = &noted.output;
+      if (!first_output_at_) first_output_at_ = core::now();
+      for (const auto& [size, spent] : output->timed) switch_trace::log_output_parsed(size, spent);
+      if (bench_probe_) bench_probe_->on_output(output->kept);
+      lines_since_frame_ += output->lines;
+      bytes += output->bytes;
+      if (output->scheme_switched) apply_color_scheme(output->scheme_on);
+      had_output = true;
+    } else {
+      const auto* ended = &noted.ended;
       only_output = false;
       if (ended->final) {
         ended_ = true;
@@ -392,38 +363,35 @@ void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Conte
   }
   if (had_output) nudge_redraw_by_resize(cx);
   if (had_output && only_output) redraw_for_output(cx);
-  else cx.notify();
+  else if (!taken.notes.empty()) cx.notify();
+  return bytes;
 }
 
 void TerminalView::feed_output(std::string_view bytes) {
-  std::string joined = query_tail_;
-  joined.append(bytes.substr(0, std::min<std::size_t>(bytes.size(), 64)));
-  // A switch split across messages shows in the tail plus the head; a whole one in the bytes.
-  std::optional<bool> scheme = scan_color_scheme_mode(joined);
-  if (bytes.size() > 64) {
-    if (auto later = scan_color_scheme_mode(bytes)) scheme = later;
-  }
-  if (bytes.size() >= kQueryTail) {
-    query_tail_.assign(bytes.substr(bytes.size() - kQueryTail));
-  } else {
-    query_tail_ += bytes;
-    if (query_tail_.size() > kQueryTail) query_tail_.erase(0, query_tail_.size() - kQueryTail);
-  }
+  const auto scheme = feed_->feed(bytes);
+  answer_requests(feed_->take_requests());
+  apply_color_scheme(scheme);
+}
 
-  term_->feed(bytes);
-
-  auto taken = listener_->take();
-  if (may_reply()) {
-    const auto colors = theme_colors_;
-    for (auto& r : taken) {
-      if (auto* w = std::get_if<TerminalRequest::Write>(&r.request)) {
-        send_input(w->text);
-      } else if (auto* req = std::get_if<TerminalRequest::ColorQuery>(&r.request)) {
-        if (!window_active_ || !colors) continue;
-        if (auto rgb = query_colour(req->index, term_->colors(), *colors)) send_input(req->reply(*rgb));
+void TerminalView::answer_requests(std::vector<TerminalRequest> requests) {
+  if (requests.empty() || !may_reply()) return;
+  const auto colors = theme_colors_;
+  for (auto& r : requests) {
+    if (auto* w = std::get_if<TerminalRequest::Write>(&r.request)) {
+      send_input(w->text);
+    } else if (auto* req = std::get_if<TerminalRequest::ColorQuery>(&r.request)) {
+      if (!window_active_ || !colors) continue;
+      std::optional<term::Rgb> rgb;
+      {
+        const auto core = feed_->lock();
+        rgb = query_colour(req->index, core->colors(), *colors);
       }
+      if (rgb) send_input(req->reply(*rgb));
     }
   }
+}
+
+void TerminalView::apply_color_scheme(std::optional<bool> scheme) {
   if (scheme && *scheme != reports_color_scheme_) {
     reports_color_scheme_ = *scheme;
     if (*scheme && theme_colors_) {
@@ -500,16 +468,16 @@ void TerminalView::on_key_down(const ui::KeyDownEvent& event, ui::Window& window
   }
   if (k.key == "alt" || k.key == "shift" || k.key == "control" || k.key == "platform" || k.key == "function") return;
   if ((k.key == "pageup" || k.key == "pagedown" || k.key == "home" || k.key == "end") && m.shift && !m.control &&
-      !m.alt && !term_->mode(term::mode::kAltScreen)) {
-    const int offset = static_cast<int>(term_->display_offset());
-    const int lines = static_cast<int>(term_->screen_lines());
-    const int history = static_cast<int>(term_->history_size());
+      !m.alt && !feed_->lock()->mode(term::mode::kAltScreen)) {
+    const int offset = static_cast<int>(feed_->lock()->display_offset());
+    const int lines = static_cast<int>(feed_->lock()->screen_lines());
+    const int history = static_cast<int>(feed_->lock()->history_size());
     int target = offset;
     if (k.key == "pageup") target = std::min(offset + lines, history);
     if (k.key == "pagedown") target = std::max(offset - lines, 0);
     if (k.key == "home") target = history;
     if (k.key == "end") target = 0;
-    term_->scroll_display(term::Scroll::delta(target - offset));
+    feed_->lock()->scroll_display(term::Scroll::delta(target - offset));
     cx.notify();
     window.stop_propagation();
     return;
@@ -520,7 +488,7 @@ void TerminalView::on_key_down(const ui::KeyDownEvent& event, ui::Window& window
   in.ctrl = m.control;
   in.alt = m.alt;
   in.shift = m.shift;
-  in.app_cursor = term_->mode(term::mode::kAppCursor);
+  in.app_cursor = feed_->lock()->mode(term::mode::kAppCursor);
   in.text_as_is = event.prefer_character_input;
   auto bytes = state::terminal_input::encode_key(in);
   if (!bytes) return;
@@ -545,7 +513,7 @@ void TerminalView::zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>
 }
 
 void TerminalView::send_typed(std::string_view bytes, ui::Context<TerminalView>& cx) {
-  if (term_->display_offset() != 0) term_->scroll_display(term::Scroll::bottom());
+  if (feed_->lock()->display_offset() != 0) feed_->lock()->scroll_display(term::Scroll::bottom());
   send_input(bytes);
   cx.notify();
 }
@@ -557,8 +525,8 @@ TerminalView::Cell TerminalView::cell_at(ui::Point p) const {
   Cell c;
   const float fx = g[2] > 0 ? (p.x - g[0]) / g[2] : 0;
   const float fy = g[3] > 0 ? (p.y - g[1]) / g[3] : 0;
-  const auto last_col = static_cast<float>(std::max<std::size_t>(term_->columns(), 1) - 1);
-  const auto last_line = static_cast<float>(std::max<std::size_t>(term_->screen_lines(), 1) - 1);
+  const auto last_col = static_cast<float>(std::max<std::size_t>(feed_->lock()->columns(), 1) - 1);
+  const auto last_line = static_cast<float>(std::max<std::size_t>(feed_->lock()->screen_lines(), 1) - 1);
   const float col = std::clamp(std::floor(fx), 0.0f, last_col);
   c.column = static_cast<std::uint32_t>(col);
   c.line = static_cast<std::uint32_t>(std::clamp(std::floor(fy), 0.0f, last_line));
@@ -567,7 +535,7 @@ TerminalView::Cell TerminalView::cell_at(ui::Point p) const {
 }
 
 void TerminalView::send_mouse_report(const state::terminal_input::MouseReport& report) {
-  if (auto bytes = state::terminal_input::encode_mouse_report(report, term_->mode(term::mode::kSgrMouse)))
+  if (auto bytes = state::terminal_input::encode_mouse_report(report, feed_->lock()->mode(term::mode::kSgrMouse)))
     send_input(*bytes);
 }
 
@@ -578,7 +546,7 @@ void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window
   if (!focus_.is_focused(window)) focus_.focus(window);
   claim_focus();
   const Cell cell = cell_at(e.position);
-  const bool reporting = term_->mode(term::mode::kMouseMode) && !e.modifiers.shift;
+  const bool reporting = feed_->lock()->mode(term::mode::kMouseMode) && !e.modifiers.shift;
   std::uint32_t button = 0;
   switch (e.button) {
     case ui::MouseButton::Left: button = 0; break;
@@ -597,8 +565,8 @@ void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window
   const auto type = e.click_count >= 3   ? term::SelectionType::Lines
                     : e.click_count == 2 ? term::SelectionType::Semantic
                                          : term::SelectionType::Simple;
-  const int line = static_cast<int>(cell.line) - static_cast<int>(term_->display_offset());
-  term_->start_selection(type, term::Point{line, cell.column}, cell.side);
+  const int line = static_cast<int>(cell.line) - static_cast<int>(feed_->lock()->display_offset());
+  feed_->lock()->start_selection(type, term::Point{line, cell.column}, cell.side);
   selecting_ = true;
   cx.notify();
 }
@@ -615,12 +583,12 @@ void TerminalView::on_mouse_move(const ui::MouseMoveEvent& e, ui::Window&, ui::C
       return;
     }
     const Cell cell = cell_at(e.position);
-    const int line = static_cast<int>(cell.line) - static_cast<int>(term_->display_offset());
-    term_->update_selection(term::Point{line, cell.column}, cell.side);
+    const int line = static_cast<int>(cell.line) - static_cast<int>(feed_->lock()->display_offset());
+    feed_->lock()->update_selection(term::Point{line, cell.column}, cell.side);
     cx.notify();
     return;
   }
-  if (mouse_reported_ && e.pressed_button && term_->mode(term::mode::kMouseDrag | term::mode::kMouseMotion)) {
+  if (mouse_reported_ && e.pressed_button && feed_->lock()->mode(term::mode::kMouseDrag | term::mode::kMouseMotion)) {
     const Cell cell = cell_at(e.position);
     send_mouse_report({cell.column, cell.line, press_button_, true, true, e.modifiers.shift, e.modifiers.alt,
                        e.modifiers.control});
@@ -643,7 +611,7 @@ void TerminalView::on_mouse_up(const ui::MouseUpEvent& e, ui::Window&, ui::Conte
 
 void TerminalView::end_selection() {
   selecting_ = false;
-  if (term_->has_selection() && term_->selection_to_string().empty()) term_->clear_selection();
+  if (feed_->lock()->has_selection() && feed_->lock()->selection_to_string().empty()) feed_->lock()->clear_selection();
 }
 
 void TerminalView::on_scroll_wheel(const ui::ScrollWheelEvent& e, ui::Window& window, ui::Context<TerminalView>& cx) {
@@ -655,8 +623,8 @@ void TerminalView::on_scroll_wheel(const ui::ScrollWheelEvent& e, ui::Window& wi
                                                                  : e.delta.delta.y / std::max(line_height_, 1.0f);
   const int steps = static_cast<int>(std::lround(raw));
   if (steps == 0) return;
-  const bool mouse_mode = term_->mode(term::mode::kMouseMode);
-  const bool alt_screen = term_->mode(term::mode::kAltScreen);
+  const bool mouse_mode = feed_->lock()->mode(term::mode::kMouseMode);
+  const bool alt_screen = feed_->lock()->mode(term::mode::kAltScreen);
   if ((mouse_mode || alt_screen) && (!visible_ || (resize_on_focus_ && !focus_claimed_ && !resize_unfocused_))) return;
   if (mouse_mode && !e.modifiers.shift) {
     const Cell cell = cell_at(e.position);
@@ -667,13 +635,13 @@ void TerminalView::on_scroll_wheel(const ui::ScrollWheelEvent& e, ui::Window& wi
     }
     return;
   }
-  if (!(alt_screen && term_->mode(term::mode::kAlternateScroll))) {
-    term_->scroll_display(term::Scroll::delta(steps));
+  if (!(alt_screen && feed_->lock()->mode(term::mode::kAlternateScroll))) {
+    feed_->lock()->scroll_display(term::Scroll::delta(steps));
     cx.notify();
     return;
   }
   if (!outgoing_) return;
-  const bool app = term_->mode(term::mode::kAppCursor);
+  const bool app = feed_->lock()->mode(term::mode::kAppCursor);
   const std::string_view arrow = steps > 0 ? (app ? "\x1bOA" : "\x1b[A") : (app ? "\x1bOB" : "\x1b[B");
   std::string keys;
   for (int i = 0; i < std::abs(steps); ++i) keys += arrow;
@@ -681,14 +649,14 @@ void TerminalView::on_scroll_wheel(const ui::ScrollWheelEvent& e, ui::Window& wi
 }
 
 void TerminalView::copy_selection(ui::App& app) {
-  std::string text = term_->selection_to_string();
+  std::string text = feed_->lock()->selection_to_string();
   if (!text.empty()) app.clipboard().write_text(std::move(text));
 }
 
 void TerminalView::paste(ui::App& app, ui::Context<TerminalView>& cx) {
   auto text = app.clipboard().read_text();
   if (!text) return;
-  send_typed(state::terminal_input::encode_paste(*text, term_->mode(term::mode::kBracketedPaste)), cx);
+  send_typed(state::terminal_input::encode_paste(*text, feed_->lock()->mode(term::mode::kBracketedPaste)), cx);
 }
 
 // ---- Render ---------------------------------------------------------------------------------------
@@ -742,11 +710,11 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   was_focused_ = focused;
 
   const float px = font_px(cx.app());
-  auto prepaint = [term = term_, hover = hover_underline_, px, z, colors = theme_colors_,
+  auto prepaint = [feed = feed_, hover = hover_underline_, px, z, colors = theme_colors_,
                    weak = cx.weak_view()](ui::Bounds bounds, ui::Window&, ui::App& app) {
-    return prepaint_terminal(term, FrameInputs{bounds.size, px, z, hover}, *colors, weak, app);
+    return prepaint_terminal(feed, FrameInputs{bounds.size, px, z, hover}, *colors, weak, app);
   };
-  PaintState paint_state{cell_geometry_, term_, bench_probe_, theme_colors_, marked_text_, focused, z, px};
+  PaintState paint_state{cell_geometry_, feed_, bench_probe_, theme_colors_, marked_text_, focused, z, px};
   auto paint = [paint_state = std::move(paint_state), focus = focus_, weak = cx.weak_view()](
                    ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& w, ui::App& app) {
     paint_frame(paint_state, bounds, frame, w, app);
@@ -789,7 +757,7 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
 void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalPaintFrame& frame, ui::Window& window,
                                ui::App& app) {
   *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_size.width, frame.cell_size.height};
-  if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*state.term));
+  if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*state.feed->lock()));
   paint_grid(window, bounds, frame, state.focused, state.zoom, *state.colors);
   if (state.marked_text && frame.cursor) {
     paint_marked_text(window, app.text_system(), *state.marked_text,
@@ -845,8 +813,8 @@ void TerminalView::unmark_text(ui::Window&, ui::Context<TerminalView>& cx) {
 std::optional<ui::Bounds> TerminalView::bounds_for_range(ui::Utf16Range, ui::Window&, ui::Context<TerminalView>&) {
   // The input method's window goes under the cursor's cell.
   const auto& g = *cell_geometry_;
-  const auto cursor = term_->cursor_point();
-  const float row = static_cast<float>(cursor.line + static_cast<int>(term_->display_offset()));
+  const auto cursor = feed_->lock()->cursor_point();
+  const float row = static_cast<float>(cursor.line + static_cast<int>(feed_->lock()->display_offset()));
   return ui::Bounds{{g[0] + static_cast<float>(cursor.column) * g[2], g[1] + row * g[3]}, {g[2], g[3]}};
 }
 

@@ -26,6 +26,7 @@
 #include "ui/ui.hpp"
 #include "views/terminal/detail/bench_probe.hpp"
 #include "views/terminal/detail/frame.hpp"
+#include "views/terminal/detail/output_feed.hpp"
 #include "views/terminal/terminal_input/terminal_input.hpp"
 #include "views/terminal/detail/terminal_listener.hpp"
 
@@ -51,13 +52,6 @@ struct PathContext {
 
 // The owner's source of attach requests, asked with the grid size at each connect.
 using TerminalSource = std::function<api::shell_socket::ShellRequest(std::uint16_t cols, std::uint16_t rows)>;
-
-// Where the output stream stood: the stream id and the offset counted in UTF-16 code units.
-struct ResumePoint {
-  std::string stream;
-  std::uint64_t offset = 0;
-  bool operator==(const ResumePoint&) const = default;
-};
 
 // UTF-16 code units of a piece of UTF-8 output: continuation bytes count 0, the lead byte of a
 // four-byte character 2, every other byte 1.
@@ -86,7 +80,7 @@ class TerminalView {
   // and tells the benchmark.
   struct PaintState {
     std::shared_ptr<std::array<float, 4>> cell_geometry;
-    std::shared_ptr<term::Term> term;
+    std::shared_ptr<OutputFeed> feed;
     std::shared_ptr<BenchState> bench;
     std::shared_ptr<const theme::ThemeColors> colors;
     std::optional<std::string> marked_text;
@@ -188,13 +182,15 @@ class TerminalView {
   const std::optional<std::string>& marked_text() const { return marked_text_; }
 
   // For tests and the benchmark.
-  const term::Term& term() const { return *term_; }
+  // The core under its lock, while the handle lives.
+  Locked<const term::Term> term() const { return std::as_const(*feed_).lock(); }
   const std::shared_ptr<BenchState>& bench_probe() const { return bench_probe_; }
   std::uint16_t cols() const { return cols_; }
   std::uint16_t rows() const { return rows_; }
   float font_points() const { return font_points_; }
   const std::optional<float>& font_px_override() const { return font_px_override_; }
-  const std::optional<ResumePoint>& resume_point() const { return resume_point_; }
+  // Where the stream taken into the core so far stands.
+  std::optional<ResumePoint> resume_point() const { return feed_->resume_point(); }
   const std::optional<std::pair<std::uint16_t, std::uint16_t>>& sent_size() const { return sent_size_; }
   bool attached() const { return outgoing_.has_value(); }
   // Whether a check of paths with the host is under way.
@@ -204,7 +200,9 @@ class TerminalView {
   // The attachment's tasks: each waits (for a timer, or for the socket's next events) on the UI
   // thread and then runs one step on the view, which it holds only weakly. The owned ones live in
   // `socket_task_`, `connect_timer_`, `nudge_task_` and `recheck_task_`, and end when replaced.
-  static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<api::shell_socket::ShellEvent> rx);
+  // The socket's output is taken into the core on a thread of its own; the receiver wakes on the
+  // UI thread when it has noted something and applies what was noted.
+  static ui::Task<> run_socket_receiver(tasks::ViewTask<TerminalView> task, core::Receiver<bool> wake);
   static ui::Task<> run_connect_timer(tasks::ViewTask<TerminalView> task);
   static ui::Task<> run_nudge_timer(tasks::ViewTask<TerminalView> task, api::terminal::TerminalSession session,
                                     std::pair<std::uint16_t, std::uint16_t> size);
@@ -223,7 +221,10 @@ class TerminalView {
   bool may_reply() const;
   void send_input(std::string_view text);
   void send_size(std::uint16_t cols, std::uint16_t rows);
-  void reset_screen();
+  // Applies what taking in output noted and answers the core's requests: the bytes it took in.
+  std::size_t apply_taken(ui::Context<TerminalView>& cx);
+  void answer_requests(std::vector<TerminalRequest> requests);
+  void apply_color_scheme(std::optional<bool> scheme);
   void claim_focus();
   // Sent while the socket is open, in the form the program asked for.
   void send_mouse_report(const state::terminal_input::MouseReport& report);
@@ -239,8 +240,9 @@ class TerminalView {
   TerminalSource source_;
   Executor executor_;
   std::shared_ptr<TerminalListener> listener_;
-  std::shared_ptr<term::Term> term_;
-  std::string query_tail_;
+  std::shared_ptr<OutputFeed> feed_;
+  // The number of the current link's taking-in.
+  std::uint64_t link_ = 0;
   ui::FocusHandle focus_;
 
   float font_points_ = 11;
@@ -263,9 +265,6 @@ class TerminalView {
   // Line feeds fed since the last frame was laid out, and when that was.
   std::size_t lines_since_frame_ = 0;
   std::optional<core::Instant> last_frame_at_;
-  std::optional<ResumePoint> resume_point_;
-  bool awaiting_header_ = false;
-  bool attached_once_ = false;
   std::uint32_t reconnect_attempts_ = 0;
   // When the current link first brought output: a link that ends soon after (a host that refuses
   // a frame it sent) keeps backing off instead of starting again from the shortest delay.
@@ -317,7 +316,7 @@ class TerminalView {
 
 // The terminal element's layout step: lays out the frame from the core (borrowed for the layout
 // alone) and, after the frame is drawn, hands its size back to the view while the view exists.
-TerminalPaintFrame prepaint_terminal(const std::shared_ptr<term::Term>& term, const FrameInputs& in,
+TerminalPaintFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, const FrameInputs& in,
                                 const theme::ThemeColors& colors, ui::WeakView<TerminalView> view, ui::App& app);
 
 }  // namespace views::terminal
