@@ -107,6 +107,61 @@ foreach(f IN LISTS view_files)
   endforeach()
 endforeach()
 
+# Two parts that include each other are one part kept in two places: neither can be read, tested
+# or moved alone, and a change to either may need the other. Every include between two parts points
+# one way. A part is a folder of src/ (a layer such as src/remote or src/ui, or src/modules: a
+# module fills in a table its host layer declares, and no layer includes a module), and inside the
+# views a feature (<feature>/, pages/<page>/), a model folder, the blocks, common/, menu/, the
+# files at the top of views/ and the root view.
+function(vasdel_part rel out)
+  if(rel MATCHES "^views/[^/]+$")
+    set(part "views")
+  elseif(rel MATCHES "^views/(pages|model)/([^/]+)/")
+    set(part "views/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
+  elseif(rel MATCHES "^views/([^/]+)/")
+    set(part "views/${CMAKE_MATCH_1}")
+  elseif(rel MATCHES "^([^/]+)/")
+    set(part "${CMAKE_MATCH_1}")
+  else()
+    set(part "src")
+  endif()
+  set(${out} "${part}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE source_files "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.hpp")
+set(edges)
+foreach(f IN LISTS source_files)
+  file(RELATIVE_PATH rel "${SOURCE_DIR}/src" "${f}")
+  vasdel_part("${rel}" own_part)
+  file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(inc IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${inc}")
+    if(NOT header MATCHES "/" OR NOT EXISTS "${SOURCE_DIR}/src/${header}")
+      continue()
+    endif()
+    vasdel_part("${header}" part)
+    if(part STREQUAL own_part OR DEFINED "edge_${own_part}+${part}")
+      continue()
+    endif()
+    set("edge_${own_part}+${part}" "src/${rel} includes ${header}")
+    list(APPEND edges "${own_part}+${part}")
+  endforeach()
+endforeach()
+# The pair not cut yet: the notices watch the sidebar's lists while the sidebar draws the inbox
+# badge and plays the alert sounds the notices keep. A new pair fails.
+set(two_way_left "views/notices+views/sidebar")
+set(pairs 0)
+foreach(edge IN LISTS edges)
+  string(REPLACE "+" ";" ends "${edge}")
+  list(GET ends 0 a)
+  list(GET ends 1 b)
+  if(a STRLESS b AND DEFINED "edge_${b}+${a}" AND NOT edge IN_LIST two_way_left)
+    message("${a} and ${b} include each other: ${edge_${a}+${b}}, and ${edge_${b}+${a}}; "
+            "move what both need below them, so that the includes point one way")
+    math(EXPR pairs "${pairs} + 1")
+  endif()
+endforeach()
+
 # The views get host data only through the API client's operations: a view that names a host
 # path or calls one of the client's request shapes (the generic sends and reads, the path and body
 # builders) is building a request the API layer should hold, where its route, body and answer are
@@ -141,8 +196,11 @@ foreach(f IN LISTS view_files)
   endforeach()
 endforeach()
 
-if(failures GREATER 0 OR requests GREATER 0)
+if(pairs GREATER 0)
+  message("${pairs} pair(s) of parts include each other")
+endif()
+if(failures GREATER 0 OR requests GREATER 0 OR pairs GREATER 0)
   message(FATAL_ERROR "${failures} include(s) reach a layer or floor above their own, or a feature's insides; "
                       "${requests} line(s) of the views build a host request or client")
 endif()
-message("layers: every include points down, and the views build no host request or client")
+message("layers: every include points down, no two parts include each other, and the views build no host request or client")

@@ -55,11 +55,11 @@ set(VASDEL_UNITY_APART
   src/views/model/forge_markdown/forge_markdown.cpp
   src/views/model/forge_markdown/html_markdown.cpp
   src/views/model/pr_card/pr_card.cpp
-  src/views/pages/issues/issues_order.cpp
+  src/views/issues/issues_order.cpp
   src/views/pages/issues/issues_page.cpp
   src/views/pages/issues/issues_render.cpp
   src/views/pages/pull_request/pr_render.cpp
-  src/views/pages/pull_request/pull_request.cpp
+  src/views/model/pull_request/pull_request.cpp
   src/views/root/panels/window_layout.cpp
   # Qt's application header names the X display type, which a neighbour's using-directive makes
   # ambiguous with the framework's own Display.

@@ -12,7 +12,7 @@
 
 #include "state/drafts.hpp"
 #include "ui/testing.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 
 namespace drafts_bench {
 

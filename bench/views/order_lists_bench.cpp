@@ -13,7 +13,7 @@
 #include "state/palette_ranking.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/canvas_provenance/canvas_provenance.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 namespace {
 

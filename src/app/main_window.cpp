@@ -4,7 +4,7 @@
 #include "ui/ui.hpp"
 #include "ui/window_limits.hpp"
 #include "views/app_keys.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/root/app.hpp"
 #include "views/gallery/gallery.hpp"
 

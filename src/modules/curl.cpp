@@ -1,4 +1,4 @@
-#include "modules/curl.hpp"
+#include "remote/curl_module.hpp"
 
 #include "core/module.hpp"
 

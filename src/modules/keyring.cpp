@@ -1,4 +1,4 @@
-#include "modules/keyring.hpp"
+#include "records/keyring_module.hpp"
 
 #include <libsecret/secret.h>
 

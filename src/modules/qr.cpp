@@ -1,4 +1,4 @@
-#include "modules/qr.hpp"
+#include "views/onboarding/detail/qr_module.hpp"
 
 #include <qrencode.h>
 

@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "modules/sound.hpp"
+#include "ui/sound_module.hpp"
 #include "core/module.hpp"
 
 namespace modules::sound {

@@ -1,4 +1,4 @@
-#include "modules/tls.hpp"
+#include "remote/tls_module.hpp"
 
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>

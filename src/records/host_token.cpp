@@ -15,7 +15,7 @@
 #include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "core/module.hpp"
-#include "modules/keyring.hpp"
+#include "records/keyring_module.hpp"
 
 namespace records {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/error.hpp"
-#include "modules/curl.hpp"
+#include "remote/curl_module.hpp"
 
 // libcurl's calls, from its module: loaded, and the library initialised, by the first request,
 // on the thread that makes it.

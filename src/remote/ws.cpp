@@ -5,7 +5,7 @@
 #include <boost/url/parse.hpp>
 
 #include "core/module.hpp"
-#include "modules/tls.hpp"
+#include "remote/tls_module.hpp"
 #include "remote/ws_target.hpp"
 
 namespace remote::ws {

@@ -1,4 +1,4 @@
-// The player itself lives in a module of its own (modules/sound.hpp), so the audio stack is
+// The player itself lives in a module of its own (ui/sound_module.hpp), so the audio stack is
 // loaded only once something plays. The first sound starts the alert thread, which loads the
 // module and then runs the player: the caller never waits for either, and sounds asked for
 // meanwhile play, in order, once the player is up.
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/module.hpp"
-#include "modules/sound.hpp"
+#include "ui/sound_module.hpp"
 #include "ui/long_job.hpp"
 
 namespace ui::sound {

@@ -9,7 +9,7 @@
 #include "views/app_task.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/host_call.hpp"
 
 namespace views::dialogs {

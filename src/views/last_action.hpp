@@ -163,16 +163,4 @@ ui::AnyElement render_tool_chip(ui::App& app, std::string_view tool);
 // its calls of the program's own tool are marked in the accent colour.
 ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_action, float text_size, ui::Hsla colour);
 
-// The name a tab shows while the user has not named it, and where it comes from.
-struct AutomaticTabName {
-  enum class Source : std::uint8_t { AgentTitle, File, Number };
-  std::string text;
-  Source source = Source::Number;
-  bool operator==(const AutomaticTabName&) const = default;
-};
-AutomaticTabName automatic_tab_name(const records::TabSummary& tab);
-// The prompt that renames a tab: it says what the automatic name would be, offers "Restore" when
-// the tab has a name of its own, and reports a refusal as "Tab name not saved".
-dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, const records::TabSummary& tab);
-
 }  // namespace views::last_action

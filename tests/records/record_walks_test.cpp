@@ -1,5 +1,5 @@
 #include "records/record_walks.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 
 #include <gtest/gtest.h>
 

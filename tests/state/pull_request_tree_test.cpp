@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "views/root/app.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
 #include "views/app_keys.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/listing/listing_page.hpp"

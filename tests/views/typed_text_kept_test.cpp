@@ -9,7 +9,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/dialogs.hpp"
 
 // What the user types in a prompt or a settings field stays on this computer until the host (or

@@ -8,7 +8,7 @@
 #include "remote/connection.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 
 namespace views_test {
 

@@ -14,7 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
 #include "state/page_prefs.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/chat/chat_view.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

@@ -11,7 +11,7 @@
 #include "state/details_prefs.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/file_view/file_view.hpp"
 
 namespace file_view_test {

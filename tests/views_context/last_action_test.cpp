@@ -12,7 +12,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
-#include "views/common/text_runs.hpp"
+#include "views/blocks/text_runs.hpp"
 #include "views/last_action.hpp"
 #include "../views/view_harness.hpp"
 

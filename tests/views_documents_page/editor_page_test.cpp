@@ -13,7 +13,7 @@
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/texts.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/pages/editor/attachments/attachments.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder

@@ -12,7 +12,7 @@
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/view_harness.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 
 namespace issue_forms_test {
 

@@ -18,7 +18,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/issue/issue_menus.hpp"
@@ -28,7 +28,7 @@
 #include "state/change_wakes.hpp"
 #include "state/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 namespace issue_page_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "views/model/issues/issue_texts.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 namespace issues_test {
 

@@ -19,7 +19,7 @@
 #include "views/sidebar/document_tree/document_tree.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "views/pages/home/home_order.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/lists/lists.hpp"

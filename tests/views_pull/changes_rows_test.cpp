@@ -3,7 +3,7 @@
 #include <span>
 
 #include "views/pages/pull_request/changes_rows.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/workbench/workbench_order.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 #include "views/pages/listing/pull_rows.hpp"
 #include "views/sidebar/document_tree/document_tree.hpp"
 #include "views/sidebar/detail/row_lists.hpp"

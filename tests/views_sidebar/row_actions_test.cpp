@@ -4,7 +4,7 @@
 
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
-#include "views/last_action.hpp"
+#include "views/common/tab_rename.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/drag_payload.hpp"
 #include "views/file_view/file_drafts.hpp"

@@ -14,7 +14,7 @@
 #include "views/common/tab_close.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
-#include "views/last_action.hpp"
+#include "views/common/tab_rename.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
 #include "views/common/prompt_actions.hpp"

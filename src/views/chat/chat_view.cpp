@@ -14,7 +14,7 @@
 #include "views/chat/detail/agent_switch.hpp"
 #include "ui/long_job.hpp"
 #include "views/common/agent_menus.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
 

@@ -143,7 +143,7 @@ class ChatView {
   void apply_live_item(records::ChatLiveEvent event, Cx& cx);
   // `text`: the message the answer is for.
   void apply_send_result(std::optional<core::AppError> error, const std::string& text, Cx& cx);
-  // The drafts' key of what the composer holds and what it sent unanswered (`common/drafts.hpp`).
+  // The drafts' key of what the composer holds and what it sent unanswered (`views/drafts.hpp`).
   std::string draft_key() const;
   void add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window, Cx& cx);
 

@@ -7,7 +7,6 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/model/library/library.hpp"
-#include "views/workbench/workbench.hpp"
 
 namespace views::context {
 
@@ -72,29 +71,29 @@ WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app) {
   return it == all.windows.end() ? nullptr : &it->second;
 }
 
-std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& wb,
+std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& wb,
                                                 const std::vector<records::ConversationSummary>& conversations) {
-  const auto& tab_id = wb.active_tab();
+  const auto& tab_id = wb.active_tab;
   if (!tab_id) return std::nullopt;
-  const auto& tabs = wb.tabs();
+  const auto& tabs = *wb.tabs;
   auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == *tab_id; });
   if (tab == tabs.end()) return std::nullopt;
-  const std::optional<std::string>& pane_id = wb.active_pane();
+  const std::optional<std::string>& pane_id = wb.active_pane;
   const records::PaneSummary* pane = nullptr;
   for (const auto& p : tab->panes)
     if (pane_id && p.id == *pane_id) pane = &p;
   if (!pane && !tab->panes.empty()) pane = &tab->panes.front();
   if (!pane) return std::nullopt;
   // A file pane stands for the agent that wrote the file (or the agent pane the user was last on).
-  const auto chosen = pick_context_pane(tabs, *tab, *pane, wb.subject_pane(), conversations);
-  return build_focused_subject(wb.space(), *chosen.tab, *chosen.pane, conversations);
+  const auto chosen = pick_context_pane(tabs, *tab, *pane, wb.subject_pane, conversations);
+  return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations);
 }
 
-void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
+void sync_panels(WindowPanels& panels, const std::optional<WorkbenchFocus>& workbench,
                  const std::vector<records::ConversationSummary>& conversations, ui::App& app,
                  const SpacePictureLookup& space_picture) {
   std::optional<FocusedSubject> subject;
-  if (workbench) subject = workbench_subject(workbench->read(app), conversations);
+  if (workbench) subject = workbench_subject(*workbench, conversations);
   if (subject && space_picture) subject->space_picture = space_picture(subject->space_id);
   for (const auto* view : {&panels.context, &panels.details}) {
     const auto& panel = view->read(app);

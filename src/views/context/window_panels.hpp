@@ -6,15 +6,11 @@
 
 #include "records/conversations.hpp"
 #include "records/layout_keys.hpp"
+#include "records/spaces.hpp"
+#include "records/tabs.hpp"
 #include "ui/ui.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/page_location.hpp"
-
-namespace views {
-namespace workbench {
-class Workbench;
-}
-}  // namespace views
 
 // The two context panels of a main window, kept per window for as long as the app runs: the
 // context-mode panel (library and codebase) and the details-mode panel (the focused agent). The
@@ -45,10 +41,21 @@ WindowPanels* existing_panels(ui::WindowHandle window, ui::App& app);
 // The uploaded picture of a space that the root view's sidebar has fetched, or none.
 using SpacePictureLookup = std::function<std::shared_ptr<const ui::RenderImage>(const std::string& space_id)>;
 
+// What the workbench shows and has in focus, as the panels take their subject from it: its space
+// and tabs (the workbench's own, read while the root view hands them over), the active tab and
+// pane, and the pane it holds as the panels' subject.
+struct WorkbenchFocus {
+  const records::SpaceSummary* space = nullptr;
+  const std::vector<records::TabSummary>* tabs = nullptr;
+  std::optional<std::string> active_tab;
+  std::optional<std::string> active_pane;
+  std::optional<std::string> subject_pane;
+};
+
 // Hands both panels the subject of the workbench's focused pane (none without a workbench), made
 // with `conversations` (the sidebar's, handed over by the root view) and the space's picture from
 // `space_picture`; a panel whose subject is unchanged is left alone.
-void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
+void sync_panels(WindowPanels& panels, const std::optional<WorkbenchFocus>& workbench,
                  const std::vector<records::ConversationSummary>& conversations, ui::App& app,
                  const SpacePictureLookup& space_picture = {});
 
@@ -64,7 +71,7 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
 
 // The subject of the workbench's focused pane: the pane the workbench holds as its subject, else
 // the active pane of the active tab.
-std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& workbench,
+std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& workbench,
                                                 const std::vector<records::ConversationSummary>& conversations);
 
 }  // namespace views::context

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 
 namespace views::order {
 

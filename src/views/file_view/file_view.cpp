@@ -11,7 +11,7 @@
 #include "records/diffs.hpp"
 #include "state/details_prefs.hpp"
 #include "views/blocks/anim.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/common/open_outside.hpp"
 #include "views/common/view_options.hpp"
 #include "theme/faint_hex.hpp"

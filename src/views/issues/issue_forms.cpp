@@ -1,6 +1,6 @@
 #include "views/issues/issue_forms.hpp"
 
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 
 #include <algorithm>
 #include <iterator>

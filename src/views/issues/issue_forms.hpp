@@ -107,7 +107,7 @@ class NewIssueState {
  private:
   void finish_create(core::Result<records::IssueEntry> answer, bool create_more, bool open_after, ui::Window& window,
                      ui::Context<NewIssueState>& cx);
-  // What is typed is a draft (`common/drafts.hpp`) from the first key until the host created it.
+  // What is typed is a draft (`views/drafts.hpp`) from the first key until the host created it.
   std::string draft_key() const;
   void keep_draft(ui::App& app);
   void restore_draft(ui::App& app);

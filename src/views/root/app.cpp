@@ -18,7 +18,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/common/open_outside.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/host_session.hpp"

@@ -11,7 +11,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"

@@ -12,7 +12,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/sidebar/detail/collapsible_section.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"

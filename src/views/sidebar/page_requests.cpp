@@ -7,7 +7,7 @@
 #include "api/client_files.hpp"
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
-#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 

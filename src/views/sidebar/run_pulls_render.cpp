@@ -42,7 +42,7 @@
 #include "views/model/forge/forge.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "views/sidebar/pull_tree/pull_links.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/section_header.hpp"

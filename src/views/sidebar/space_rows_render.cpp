@@ -14,7 +14,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/group_hover.hpp"
 #include "views/common/pr_cards.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/nav_target.hpp"

@@ -29,7 +29,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/sidebar/tabs/layout_preview.hpp"
 #include "core/clock.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 
 namespace views {
 

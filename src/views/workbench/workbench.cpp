@@ -4,7 +4,7 @@
 #include "state/page_prefs.hpp"
 #include "views/common/tab_close.hpp"
 #include "views/dialogs.hpp"
-#include "views/last_action.hpp"
+#include "views/common/tab_rename.hpp"
 #include "views/workbench/detail/continuation.hpp"
 
 #include <algorithm>

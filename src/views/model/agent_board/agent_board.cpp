@@ -6,6 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/strings/text_lists.hpp"
 
 namespace state::agent_board {
@@ -36,11 +37,8 @@ std::int64_t total_order_key(double v) {
 
 std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle,
                                std::uint32_t done) {
-  const auto phrases = strings::format_nonzero_counts({{needs_you, needs_you == 1 ? "needs you" : "need you"},
-                                                       {working, "working"},
-                                                       {idle, "idle"},
-                                                       {done, "done"}});
-  return core::join(phrases, " \u00b7 ");
+  // The agent lists word their counts this way; one wording for both.
+  return agent_status::summarize_counts(needs_you, working, idle, done);
 }
 
 std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle) {

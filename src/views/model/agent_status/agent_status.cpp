@@ -8,9 +8,10 @@
 
 #include "core/unicode_case.hpp"
 #include "records/running.hpp"
-#include "views/model/agent_board/agent_board.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/text_utils/text_utils.hpp"
+#include "core/text.hpp"
+#include "views/model/strings/text_lists.hpp"
 
 namespace state::agent_status {
 
@@ -80,8 +81,11 @@ std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t 
 std::string shorten_activity_text(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
 
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done) {
-  // The board's marker already words its counts this way; one wording for both.
-  return agent_board::status_counts_text(needs_you, working, idle, done);
+  const auto phrases = strings::format_nonzero_counts({{needs_you, needs_you == 1 ? "needs you" : "need you"},
+                                                       {working, "working"},
+                                                       {idle, "idle"},
+                                                       {done, "done"}});
+  return core::join(phrases, " \u00b7 ");
 }
 
 std::string short_name(const AgentStatusLabel& label) {

@@ -1,7 +1,7 @@
 #include "views/onboarding/detail/pairing_qr.hpp"
 
 #include "core/module.hpp"
-#include "modules/qr.hpp"
+#include "views/onboarding/detail/qr_module.hpp"
 
 namespace views::onboarding {
 

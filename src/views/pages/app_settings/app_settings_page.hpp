@@ -16,7 +16,7 @@
 #include "ui/kit/controls.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/page_location.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"

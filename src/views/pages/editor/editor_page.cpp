@@ -16,7 +16,7 @@
 #include "theme/colors.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/app_task.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/document_entries.hpp"

@@ -177,7 +177,7 @@ class EditorPage {
   void on_title_enter(Cx& cx);
   void save_now(Cx& cx);
   void flush_on_release(ui::App& app);
-  // The drafts' key of this document's unconfirmed title and body (`common/drafts.hpp`).
+  // The drafts' key of this document's unconfirmed title and body (`views/drafts.hpp`).
   std::string draft_key() const;
   // After the first load: the text a draft kept for the document replaces the host's, unsent.
   void restore_draft(ui::Window& window, Cx& cx);

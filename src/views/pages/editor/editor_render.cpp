@@ -12,7 +12,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/editor/page_escape.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::editor {

@@ -12,6 +12,7 @@
 #include "ui/ui.hpp"
 #include "views/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
+#include "views/model/free_terminal/free_terminal_rules.hpp"
 
 // The page of one free terminal (a shell the host runs in a folder, outside any space): a header
 // with the folder's name, its branch and the space and close buttons, and the terminal at full
@@ -32,14 +33,6 @@ struct FreeTerminalEvent {
   std::variant<Showing, SpaceAction, Close> event;
 };
 
-// The last "/"-separated part of the folder after trailing "/" are removed; "/" when none is left.
-std::string folder_name(std::string_view folder);
-// The pane id under which a free terminal's screen is reached: "free:<id>".
-std::string pane_id_of(std::string_view terminal_id);
-// The label of a folder's space action: "Open in space" when a space's path equals the folder's
-// (trailing "/" ignored on both, nothing else; a trailing "\\" makes them differ), else "Make this
-// folder a space".
-std::string_view space_action_label(std::string_view folder_path, const std::vector<std::string>& space_paths);
 
 class FreeTerminalPage {
  public:

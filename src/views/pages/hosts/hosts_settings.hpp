@@ -9,7 +9,7 @@
 #include "records/hosts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/common/host_profile.hpp"

@@ -13,7 +13,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/common/sub_issue_rows.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/issues/issue_texts.hpp"

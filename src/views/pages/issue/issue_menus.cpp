@@ -14,7 +14,7 @@
 
 #include "views/blocks/look.hpp"
 #include "views/issues/issue_forms.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 #include "views/model/spaces/space_lists.hpp"
 
 namespace views::pages::issue {

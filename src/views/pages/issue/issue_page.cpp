@@ -9,7 +9,7 @@
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
 #include "views/app_task.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "api/client_pulls.hpp"
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
@@ -32,7 +32,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/task_frame.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 namespace views::pages::issue {
 

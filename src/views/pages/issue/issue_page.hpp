@@ -163,7 +163,7 @@ class IssuePage {
   void save_text_edits(Cx& cx);
   void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
   void apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx);
-  // The drafts' keys of the title and description, and of the comment box (`common/drafts.hpp`).
+  // The drafts' keys of the title and description, and of the comment box (`views/drafts.hpp`).
   std::string text_draft_key() const;
   std::string comment_draft_key() const;
   static std::vector<state::DraftField> text_draft_fields(const records::IssuePatch& patch);

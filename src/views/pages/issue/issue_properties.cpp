@@ -17,7 +17,7 @@
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 #include "views/common/texts.hpp"
 
 namespace views::pages::issue {

@@ -6,7 +6,7 @@
 
 #include "views/model/forge/forge.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 namespace views::pages::issue {
 

@@ -7,7 +7,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 namespace views::pages::issues {
 

@@ -10,7 +10,7 @@
 #include "views/model/wording/wording.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issues/issue_filters.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/issues/space_options.hpp"
 

@@ -19,7 +19,7 @@
 #include "views/host_session.hpp"
 #include "views/model/order/names.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/prompt_actions.hpp"
 

@@ -18,7 +18,7 @@
 #include "records/pulls.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 
 // The changes list of the pull request page as data: each changed file's diff prepared once for
 // drawing, the flat rows the list draws (file headers, hunks, lines, threads, placeholders,

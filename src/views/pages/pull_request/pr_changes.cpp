@@ -18,7 +18,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 
 namespace views::pages::pull_request {

@@ -9,7 +9,7 @@
 #include "records/runners.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/pages/settings/runners_tasks.hpp"
 
 // The runners section of the app settings: whether this host is the runner manager, the runner

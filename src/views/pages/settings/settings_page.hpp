@@ -13,7 +13,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_request.hpp"
 #include "views/page_location.hpp"

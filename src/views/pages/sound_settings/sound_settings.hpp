@@ -14,7 +14,7 @@
 #include "state/alert_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/common/sound_file.hpp"
 #include "views/notices/sounds.hpp"

@@ -10,7 +10,7 @@
 #include "records/writing.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/model/writing_texts/writing_texts.hpp"
 

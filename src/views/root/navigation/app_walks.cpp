@@ -1,6 +1,6 @@
 #include "views/root/navigation/app_walks.hpp"
 
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::app {

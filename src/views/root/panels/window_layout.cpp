@@ -78,9 +78,12 @@ void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
   const Sidebar& sidebar = sidebar_.read(cx.app());
-  context::sync_panels(panels,
-                       page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
-                       sidebar.conversations(), cx.app(),
+  std::optional<context::WorkbenchFocus> focus;
+  if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+    const auto& wb = workbench->read(cx.app());
+    focus = context::WorkbenchFocus{&wb.space(), &wb.tabs(), wb.active_tab(), wb.active_pane(), wb.subject_pane()};
+  }
+  context::sync_panels(panels, focus, sidebar.conversations(), cx.app(),
                        [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
                          const auto found = sidebar.icon_images().find(space_id);
                          return found == sidebar.icon_images().end() ? nullptr : found->second;

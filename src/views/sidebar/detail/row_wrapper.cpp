@@ -1,7 +1,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 
 #include "views/menu/page_link.hpp"
-#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"

@@ -1,4 +1,4 @@
-#include "views/pages/pull_request/pull_request.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 
 #include <algorithm>
 

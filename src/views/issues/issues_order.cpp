@@ -1,4 +1,4 @@
-#include "views/pages/issues/issues_order.hpp"
+#include "views/issues/issues_order.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "views/common/text_runs.hpp"
+#include "views/blocks/text_runs.hpp"
 
 #include <algorithm>
 #include <cmath>

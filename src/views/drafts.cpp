@@ -1,4 +1,4 @@
-#include "views/common/drafts.hpp"
+#include "views/drafts.hpp"
 
 #include <algorithm>
 #include <chrono>
