@@ -23,6 +23,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/pull_rows.hpp"
+#include "views/task_frame.hpp"
 
 namespace {
 
@@ -147,7 +148,8 @@ struct Fixture {
 
 // The rows arriving (20,000 and 50,000 requests): the frame they land in (`landing_frame_ms`; the
 // time reported holds the page's teardown too), the time until they are shown (`rows_in_ms`: made
-// on another thread) and the frame that takes them in (`rows_frame_ms`), beside the same rows made
+// on another thread), the UI thread's step that takes them (`rows_step_ms`) and the frame that
+// shows them (`rows_frame_ms`), beside the same rows made
 // on the UI thread as the one step they were (`made_at_once_ms`) and a frame of the same page
 // unchanged (`unchanged_ms`); the heap the page holds for them (`rows_heap_mb`, and a request's
 // share in bytes) beside the requests' own JSON (`json_mb`).
@@ -156,7 +158,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   const auto sample = big_data(per_repository);
   const double requests = static_cast<double>(per_repository) * kRepositories;
   const double json_mb = static_cast<double>(json::write_compact(sample.pull_groups).size()) / (1024.0 * 1024.0);
-  double heap_mb = 0, unchanged = 0, landing = 0, rows_in = 0, rows_frame = 0, at_once = 0;
+  double heap_mb = 0, unchanged = 0, landing = 0, rows_in = 0, rows_step = 0, rows_frame = 0, at_once = 0;
   listing::PullRowPlaces places;
   for (const auto& s : sample.spaces) {
     places.top_of.emplace(s.id, s.id);
@@ -178,8 +180,11 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     win.draw();
     landing += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
     state.PauseTiming();
-    // The rows come in on a later turn of the loop: the frame that shows them is timed alone.
+    // The rows come in on a later turn of the loop: the UI thread's step that takes them and the
+    // frame that shows them are timed alone.
+    const auto steps_before = views::tasks::measure().ui_time;
     (void)t.run_until([&] { return !view.read(t.app()).pull_rows_pending(); });
+    rows_step += std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps_before).count();
     const auto in = std::chrono::steady_clock::now();
     win.draw();
     rows_frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - in).count();
@@ -202,6 +207,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   state.counters["unchanged_ms"] = unchanged / n;
   state.counters["landing_frame_ms"] = landing / n;
   state.counters["rows_in_ms"] = rows_in / n;
+  state.counters["rows_step_ms"] = rows_step / n;
   state.counters["rows_frame_ms"] = rows_frame / n;
   state.counters["made_at_once_ms"] = at_once / n;
   state.counters["rows_heap_mb"] = heap_mb;

@@ -1352,6 +1352,41 @@ TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewSelectsItAndTakesTheFocus) 
   EXPECT_TRUE(again->read(h.app()).focus_handle().is_focused(o.window.window()));
 }
 
+// The issues page takes the sidebar's issues again only when they changed: each change (here the
+// host's answer to a change the page made, told back through the sidebar) reaches the page, and
+// a change of the sidebar that leaves them alone hands over none.
+TEST_F(RootView, TheIssuesPageIsHandedTheSidebarsIssuesOnlyWhenTheyChanged) {
+  h.host.set_records("issues", R"({"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
+    "title": "Ship the login fix", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+    "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765000000000}]})");
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).host_lists().issue_groups.has_value(); }));
+  open_location(o, views::page_location::Issues{"all"});
+  auto page = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
+  ASSERT_TRUE(page);
+  const auto title = [&] {
+    const auto& issues = page->read(h.app()).issues();
+    return issues && !issues->empty() ? issues->front().title : std::string();
+  };
+  ASSERT_TRUE(h.run_until([&] { return title() == "Ship the login fix"; }));
+  const auto stamp = page->read(h.app()).issues_stamp();
+  ASSERT_TRUE(stamp);
+  // A change of the sidebar that leaves its issues alone.
+  root(o).sidebar().update(h.app(), [](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.notify(); });
+  EXPECT_EQ(page->read(h.app()).issues_stamp(), stamp);
+
+  auto answered = page->read(h.app()).issues()->front();
+  answered.title = "Ship the login fix today";
+  answered.updated_at += 1000;
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)page->downgrade().update_in(a, w, [&](auto&, auto& cx) {
+      cx.emit(views::PageEvent{views::page_event::IssueChanged{answered}});
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] { return title() == "Ship the login fix today"; }));
+  EXPECT_NE(page->read(h.app()).issues_stamp(), stamp);
+}
+
 TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   h.host.set_records("issues", R"({"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
     "title": "Ship the login fix", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,

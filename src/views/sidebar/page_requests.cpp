@@ -52,6 +52,7 @@ void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar
     } else {
       *it = entry;
     }
+    lists_.issues_revision = sidebar::next_list_revision();
     cx.notify();
     return;
   }

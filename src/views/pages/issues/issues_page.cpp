@@ -113,13 +113,23 @@ void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
                              std::optional<std::vector<records::IssueEntry>> issues,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
+  if (issues_ != issues) {
+    issues_ = std::move(issues);
+    ++revision_;
+    cx.notify();
+  }
+  update_places(workspace_ids, std::move(spaces), std::move(workspace_names), cx);
+}
+
+void IssuesPage::update_places(const std::vector<std::string>& workspace_ids,
+                               std::vector<std::pair<std::string, std::string>> spaces,
+                               std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
   for (const auto& id : workspace_ids)
     if (workspace_ids_.insert(id).second) load_labels(id, cx);
-  if (issues_ == issues && workspace_names_ == workspace_names && spaces_ == spaces) return;
-  issues_ = std::move(issues);
-  ++revision_;
+  if (workspace_names_ == workspace_names && spaces_ == spaces) return;
   workspace_names_ = std::move(workspace_names);
   spaces_ = std::move(spaces);
+  ++revision_;
   cx.notify();
 }
 

@@ -102,6 +102,14 @@ class IssuesPage {
   void update_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
                    std::vector<std::pair<std::string, std::string>> spaces,
                    std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
+  // The same with the issues the page holds kept: the sidebar's issues have not changed since
+  // they were handed over (`issues_stamp`), and copying a hundred thousand of them again on every
+  // change of the sidebar (a hover) would cost more than a frame.
+  void update_places(const std::vector<std::string>& workspace_ids, std::vector<std::pair<std::string, std::string>> spaces,
+                     std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
+  // The revision of the sidebar's issues last handed over, set by the root view.
+  const std::optional<std::uint64_t>& issues_stamp() const { return issues_stamp_; }
+  void set_issues_stamp(std::optional<std::uint64_t> stamp) { issues_stamp_ = stamp; }
   void set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx);
   // Why the host's issues could not be fetched (none once they were): shown while no list is.
   void set_issues_failure(std::optional<std::string> failure, Cx& cx);
@@ -328,6 +336,7 @@ class IssuesPage {
   // Counted up at every change of what the rows are made from that the keys below do not hold
   // whole: the issues, the workspaces' names and spaces, the search hits, the expanded issues.
   std::uint64_t revision_ = 1;
+  std::optional<std::uint64_t> issues_stamp_;
   struct GroupedMemo {
     std::uint64_t revision = 0;
     IssueView view;

@@ -32,8 +32,13 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   if (!issues_page) return false;
   std::vector<std::string> workspace_ids;
   std::optional<std::vector<records::IssueEntry>> issues;
-  if (const auto& groups = sidebar.host_lists().issue_groups) {
-    issues = state::collect_from_groups(*groups);
+  // The sidebar notifies on every hover: its issues are copied only when they changed.
+  const auto& lists = sidebar.host_lists();
+  const std::optional<std::uint64_t> stamp =
+      lists.issue_groups ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
+  const bool held = stamp && issues_page->read(app).issues_stamp() == stamp;
+  if (const auto& groups = lists.issue_groups) {
+    if (!held) issues = state::collect_from_groups(*groups);
     for (const auto& [workspace, entries] : *groups) workspace_ids.push_back(workspace);
   }
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
@@ -52,7 +57,12 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   }
   issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
     if (scope_key) p.set_workspace_views(*scope_key, views, cx);
-    p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+    if (held) {
+      p.update_places(workspace_ids, std::move(spaces), std::move(names), cx);
+    } else {
+      p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+      p.set_issues_stamp(stamp);
+    }
     p.set_issues_failure(sidebar.host_lists().issues_error, cx);
   });
   return true;

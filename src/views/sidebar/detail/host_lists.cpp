@@ -1,6 +1,7 @@
 #include "views/sidebar/detail/host_lists.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <numbers>
 
 #include "api/client_code.hpp"
@@ -231,6 +232,11 @@ bool apply_documents_since(HostLists& lists, const SidebarShown& shown, Document
   return apply_documents(lists, shown, std::move(answer.groups));
 }
 
+std::uint64_t next_list_revision() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
   const auto started = core::now();
   return IssuesAnswer{started, fetch_issues_by_workspace(api, scope.fetch_ids())};
@@ -251,6 +257,7 @@ bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
   if (!(answer.started > lists.issues_changed_at)) return cleared;
   if (lists.issue_groups && *lists.issue_groups == *answer.groups) return cleared;
   lists.issue_groups = std::move(*answer.groups);
+  lists.issues_revision = next_list_revision();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@
 // fetch started under is still the sidebar's). Everything here is plain data and functions, so the
 // rules read and test without a window; `refresh_loops.hpp` puts them on the clock.
 namespace views::sidebar {
+
+// A number no list of the process has carried before: what a list's revision is set to at each change.
+std::uint64_t next_list_revision();
 
 using WorkspaceDocuments = std::pair<std::string, std::vector<records::DocumentEntry>>;
 using WorkspaceIssues = std::pair<std::string, std::vector<records::IssueEntry>>;
@@ -81,6 +85,9 @@ struct HostLists {
   // when they land after its own read.
   core::Instant documents_changed_at{};
   std::optional<std::vector<WorkspaceIssues>> issue_groups;
+  // Set anew at every change of `issue_groups` (an answer, a change made here): a page that holds
+  // the issues of one revision need not be handed them again.
+  std::uint64_t issues_revision = next_list_revision();
   // Why the last fetch of the issues failed, in the user's words; an answer clears it.
   std::optional<std::string> issues_error;
   // The last local issue change: fetches that began before it are not applied.
