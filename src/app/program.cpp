@@ -13,6 +13,7 @@
 #include "app/start_options.hpp"
 #include "app/tray.hpp"
 #include "core/log.hpp"
+#include "remote/http_stream.hpp"
 #include "remote/registry.hpp"
 #include "state/commands.hpp"
 #include "state/page_prefs.hpp"
@@ -140,6 +141,9 @@ int program_main(std::span<const std::string> args) {
   const int status = app.run([&](ui::App& a) {
     start_application(a, options, tray, handoff_tx, handoff_rx, tray_icon, gate);
   });
+  // The event loop has ended and nobody reads an answer any more: host calls still waiting (a host
+  // that never answers) end now, or the app would wait for their time-outs before it ends.
+  remote::http_stream::abandon_calls();
   {
     std::lock_guard lock(gate->mutex);
     gate->platform = nullptr;

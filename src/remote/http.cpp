@@ -94,6 +94,10 @@ bool plain_address(std::string_view url) {
   return rest.substr(0, rest.find_first_of("/?#")).find('@') == std::string_view::npos;
 }
 
+constexpr const char* kAbandoned = "the app is quitting";
+
+int abandon_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return http_stream::abandoned() ? 1 : 0; }
+
 std::string failure_text(CURLcode code, const char* errbuf) {
   return errbuf[0] ? std::string(errbuf) : std::string(lib().easy_strerror(code));
 }
@@ -159,6 +163,7 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
     return Response{answer->status, std::move(answer->content_type), std::move(answer->body)};
   }
   if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
+  if (http_stream::abandoned()) return core::fail(kAbandoned);
   CURL* h = static_cast<CURL*>(take_handle());
   struct Return {
     Agent* agent;
@@ -183,7 +188,11 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   lib().easy_setopt(h, CURLOPT_WRITEDATA, &collector);
   // A declared length over the limit is refused before any of the body is read.
   lib().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+  // The library looks at least once a second whether the program has abandoned its calls.
+  lib().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  lib().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, abandon_check);
   const CURLcode rc = lib().easy_perform(h);
+  if (rc == CURLE_ABORTED_BY_CALLBACK) return core::fail(kAbandoned);
   if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_error(collector.limit));
   // The host answered, but the answer broke off or is not HTTP: not a host that is away.
   if (rc == CURLE_PARTIAL_FILE || rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_BAD_CONTENT_ENCODING)
@@ -242,6 +251,7 @@ size_t stream_body(char* data, size_t size, size_t count, void* user) {
 
 int stream_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* st = static_cast<StreamState*>(user);
+  if (http_stream::abandoned()) return 1;
   if (!st->refused && st->hooks->should_stop && st->hooks->should_stop()) {
     st->stopped = true;
     return 1;
@@ -257,6 +267,7 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
                                                        std::chrono::milliseconds idle_limit,
                                                        const http_stream::Hooks& hooks) {
   if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
+  if (http_stream::abandoned()) return core::fail(kAbandoned);
   // A streamed request gets its own handle: its connection stays busy for a long time.
   CURL* h = lib().easy_init();
   if (!h) core::fatal("libcurl could not make a handle");
@@ -278,6 +289,7 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
   lib().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stream_progress);
   lib().easy_setopt(h, CURLOPT_XFERINFODATA, &st);
   const CURLcode rc = lib().easy_perform(h);
+  if (http_stream::abandoned()) return core::fail(kAbandoned);
   if (st.stopped) return http_stream::Finished{};
   if (st.too_large) return core::fail(too_large_error(kRefusalLimit));
   if (rc != CURLE_OK) {

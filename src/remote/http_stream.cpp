@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 #include "core/text.hpp"
 #include "records/unreadable.hpp"
@@ -37,19 +40,46 @@ std::unexpected<core::AppError> broken(std::string detail) {
   return std::unexpected(records::unreadable_answer(std::move(detail)));
 }
 
+// The connections of requests in flight, which abandon_calls ends. A socket leaves the list
+// before it is closed, so an abandon never shuts a number the system has handed out again.
+struct InFlight {
+  std::mutex mutex;
+  std::unordered_set<int> fds;
+  std::atomic<bool> abandoned{false};
+};
+InFlight& in_flight() {
+  static auto* list = new InFlight;  // outlives every thread that may still be reading
+  return *list;
+}
+constexpr std::string_view kAbandoned = "the app is quitting";
+
 class Socket {
  public:
-  explicit Socket(int fd = -1) : fd_(fd) {}
+  explicit Socket(int fd = -1) : fd_(fd) {
+    if (fd_ < 0) return;
+    auto& f = in_flight();
+    std::lock_guard lock(f.mutex);
+    f.fds.insert(fd_);
+    // Abandoned meanwhile: the request ends at its first read.
+    if (f.abandoned.load()) ::shutdown(fd_, SHUT_RDWR);
+  }
   Socket(Socket&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
   Socket& operator=(Socket&& o) noexcept {
     std::swap(fd_, o.fd_);
     return *this;
   }
   ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(release());
   }
   int fd() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
+  int release() {
+    if (fd_ >= 0) {
+      auto& f = in_flight();
+      std::lock_guard lock(f.mutex);
+      f.fds.erase(fd_);
+    }
+    return std::exchange(fd_, -1);
+  }
 
  private:
   int fd_;
@@ -99,6 +129,8 @@ core::Result<Socket> connect_to(const std::string& target, const std::string& au
       last_error = sys_error(errno);
       continue;
     }
+    // A socket that was never connected takes no shutdown: nothing may connect once abandoned.
+    if (abandoned()) return core::fail(std::string(kAbandoned));
     const int flags = ::fcntl(s.fd(), F_GETFL);
     ::fcntl(s.fd(), F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(s.fd(), a->ai_addr, a->ai_addrlen);
@@ -122,6 +154,7 @@ core::Result<Socket> connect_to(const std::string& target, const std::string& au
       continue;
     }
     ::fcntl(s.fd(), F_SETFL, flags);
+    if (abandoned()) return core::fail(std::string(kAbandoned));
     return s;
   }
   return core::fail(last_error);
@@ -309,7 +342,18 @@ core::Result<Prepared> prepare(const Request& r) {
   return p;
 }
 
+void abandon_calls() {
+  auto& f = in_flight();
+  std::lock_guard lock(f.mutex);
+  f.abandoned = true;
+  // A shut connection wakes its reader at once, whatever it waits in (connect, poll, recv).
+  for (int fd : f.fds) ::shutdown(fd, SHUT_RDWR);
+}
+
+bool abandoned() { return in_flight().abandoned.load(); }
+
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks) {
+  if (abandoned()) return core::fail(std::string(kAbandoned));
   auto prepared = prepare(request);
   if (!prepared) return std::unexpected(prepared.error());
   auto sock = connect_to(prepared->connect_target, prepared->authority);
@@ -661,6 +705,7 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
   auto prepared = prepare(r);
   if (!prepared) return std::unexpected(prepared.error());
 
+  if (abandoned()) return core::fail(std::string(kAbandoned));
   const Deadline deadline(limits.timeout);
   bool may_reuse = pool != nullptr;
   for (;;) {

@@ -77,6 +77,12 @@ struct Hooks {
   Sink on_body;                                  // body bytes of a 2xx answer
 };
 
+// Ends every request in flight over a plain connection or the HTTP client library, and fails
+// every later one at once: for a program that is quitting, whose answers nobody would read and
+// whose threads it would otherwise wait for until their time-outs. It cannot be undone.
+void abandon_calls();
+bool abandoned();
+
 // The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails.
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
 

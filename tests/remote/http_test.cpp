@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "records/unreadable.hpp"
 #include "remote/http.hpp"
@@ -455,6 +458,53 @@ TEST(HttpStream, IdleLimitAndStopCheck) {
     ASSERT_TRUE(s.outcome);
     EXPECT_TRUE(std::holds_alternative<Finished>(*s.outcome));
   }
+}
+
+// One call to a host that takes the request and says nothing until the client goes (or long
+// after), abandoned while it waits; then one more call. Ends the process: 0 when the waiting call
+// failed before the host gave up and the later one failed too.
+using HostCall = std::function<bool(const std::string& url)>;  // true when the call failed
+[[noreturn]] void abandon_while_waiting(const HostCall& call) {
+  std::atomic<bool> asked = false;
+  std::atomic<bool> gave_up = false;
+  ScriptedServer server([&](int fd) {
+    ScriptedServer::read_head(fd);
+    asked = true;
+    char buf[256];
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) return;
+    }
+    gave_up = true;
+  });
+  std::atomic<bool> failed = false;
+  std::thread caller([&] { failed = call(server.url()); });
+  const bool waiting = test_support::wait_until([&] { return asked.load(); });
+  remote::http_stream::abandon_calls();
+  caller.join();
+  const bool ended_early = failed && !gave_up;
+  const bool refused_after = call(server.url());
+  std::_Exit(waiting && ended_early && refused_after ? 0 : 1);
+}
+
+// A quitting program ends the calls a silent host holds, and every later call fails at once.
+// It cannot be undone, so each case runs in a child process of its own.
+TEST(HttpAbandon, EndsCallsInFlightAndRefusesNewOnes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    HostCall call;
+  };
+  const std::vector<Case> cases = {
+      {"whole answer",
+       [](const std::string& url) {
+         remote::http::Agent agent;
+         return !agent.send("GET", url + "/api/conversations", {}, std::nullopt, 45s);
+       }},
+      {"streamed answer", [](const std::string& url) { return !stream_from(url, 45s).outcome; }},
+  };
+  for (const auto& c : cases) EXPECT_EXIT(abandon_while_waiting(c.call), ::testing::ExitedWithCode(0), "") << c.name;
 }
 
 TEST(HttpStream, FollowsTheFakeHostsEventStream) {
