@@ -904,17 +904,45 @@ TEST(SidebarStart, ASlowOrHungConversationListHoldsBackNeitherTheWorkspaceNorIts
       EXPECT_EQ(h.requests_to("GET /api/conversations"), 1u) << c.name;
       EXPECT_TRUE(v.read(h.app()).conversations().empty()) << c.name;
       EXPECT_FALSE(v.read(h.app()).conversations_listed()) << c.name << ": no agents is not known yet";
+      // A call out longer than a pass waits is said on the Agents tab.
+      EXPECT_TRUE(h.run_until([&] { return v.read(h.app()).conversations_slow(); })) << c.name;
       // The hung call ends as the host lets it go (else the app would wait for it as it closes),
       // and the call sent again then is answered.
       ASSERT_EQ(h.host.set_faults(""), "") << c.name;
       h.host.drop_unanswered();
       EXPECT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; })) << c.name;
+      EXPECT_FALSE(v.read(h.app()).conversations_slow()) << c.name;
       continue;
     }
     ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; })) << c.name;
     EXPECT_TRUE(v.read(h.app()).conversations_listed()) << c.name;
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations") == 2; })) << c.name;
   }
+}
+
+// A conversation list that fails is said on the Agents tab, beside the pane agents the spaces
+// gave, and its Retry asks again; the next list that comes clears it.
+TEST(SidebarStart, AFailedConversationListIsSaidAndAskedAgain) {
+  std::string seed = kSeed;
+  seed.insert(seed.rfind('}'), R"(, "conversations": [{"id": "c1", "seat": "claude", "agentSessionId": "sess-1",
+      "spaceId": "d", "title": "Fix the login", "activity": "working", "terminalOpen": true, "lastActivityAt": 1,
+      "steps": []}])");
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(seed));
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:500"), "");
+  auto [w, v] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations_error().has_value(); }));
+  EXPECT_EQ(*v.read(h.app()).conversations_error(), "the host ran into an error");
+  EXPECT_TRUE(v.read(h.app()).conversations().empty());
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  const auto asked = h.requests_to("GET /api/conversations");
+  v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.retry_conversations(cx); });
+  EXPECT_FALSE(v.read(h.app()).conversations_error()) << "a retry shows the list on its way";
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; }));
+  EXPECT_GT(h.requests_to("GET /api/conversations"), asked);
+  EXPECT_FALSE(v.read(h.app()).conversations_error());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/lazy_list.hpp"
@@ -250,6 +251,27 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                                       sidebar::chooser_style()))));
   // The row opens the agents list, as the Run tab's row opens the processes.
   out.push_back(RunPullsParts::render_tab_page_row(s, ListingKind::agents, "bot", "Agents", agents.size(), cx));
+  // The agents of the panes come with the spaces; the conversations' own agents only with their
+  // list, so a list that failed or is slow is said above whatever is shown.
+  const auto note = [&](std::string id, std::string text, ui::Hsla color) {
+    return ui::AnyElement(ui::div()
+                              .id(std::move(id))
+                              .px(ui::rems(0.5f))
+                              .py(ui::rems(0.25f))
+                              .text_size(look.px(12))
+                              .text_color(color)
+                              .child(ui::text(std::move(text))));
+  };
+  if (const auto& error = s.conversations_error()) {
+    out.push_back(note("agents-error", "Could not load conversations: " + *error + ".", hsla(look.c().danger())));
+    out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
+        blocks::render_button(cx.app(), "agents-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              sb.retry_conversations(scx);
+            })))));
+  } else if (s.conversations_slow()) {
+    out.push_back(note("agents-waiting", "Still waiting for the host to list the conversations…", hsla(look.c().fg_faint())));
+  }
   if (agents.empty()) {
     // Until the host has listed the conversations, no agents is not known yet.
     if (!s.conversations_listed()) {

@@ -257,6 +257,10 @@ class Sidebar {
   // The conversations' call answered: whether one more was asked meanwhile (else none runs now).
   bool end_conversations_call();
   void apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed, ui::Context<Sidebar>& cx);
+  // The conversations' call has been out longer than a pass waits for its calls.
+  void note_conversations_slow(ui::Context<Sidebar>& cx);
+  // Asks again after a failed list, which stops being shown meanwhile.
+  void retry_conversations(ui::Context<Sidebar>& cx);
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
   // listing fetched after the request comes without it).
   void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
@@ -265,6 +269,10 @@ class Sidebar {
   const std::vector<records::ConversationSummary>& conversations() const { return *conversations_; }
   // Whether the host has answered for them at all yet: before, an empty list is one on its way.
   bool conversations_listed() const { return conversations_listed_; }
+  // Why the last list of them failed ("the server did not answer"), until one succeeds.
+  const std::optional<std::string>& conversations_error() const { return conversations_error_; }
+  // Whether the call out now has taken longer than the host usually takes.
+  bool conversations_slow() const { return conversations_slow_; }
   // The same list, for a view that keeps it beside the sidebar without copying it.
   const std::shared_ptr<const std::vector<records::ConversationSummary>>& shared_conversations() const {
     return conversations_;
@@ -1036,6 +1044,8 @@ class Sidebar {
   bool conversations_asked_ = false;
   bool conversations_again_ = false;
   bool conversations_listed_ = false;
+  bool conversations_slow_ = false;
+  std::optional<std::string> conversations_error_;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;

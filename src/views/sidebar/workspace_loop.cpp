@@ -9,6 +9,7 @@
 
 #include "api/client_documents.hpp"
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "api/host_call.hpp"
 #include "records/unreadable.hpp"
 #include "views/sidebar/spaces_error.hpp"
@@ -343,8 +344,18 @@ using ConversationsAnswer = core::Result<std::vector<records::ConversationSummar
 // answered by one more call once it is in.
 ui::Task<> run_conversations_call(tasks::ViewTask<Sidebar> task, std::shared_ptr<ui::BackgroundTask<ConversationsAnswer>> job) {
   for (;;) {
+    ConversationsAnswer listed;
     auto answer = answer_of(job);
-    ConversationsAnswer listed = co_await answer;
+    auto slow = ui::as_task(task.app().background_timer(kPassDeadline));
+    auto came = co_await ui::race(std::move(answer), std::move(slow));
+    if (came.index() == 0) {
+      listed = std::get<0>(std::move(came));
+    } else {
+      // Still out: the Agents tab says so rather than showing only the agents of the panes.
+      if (!task.update([](Sidebar& s, ui::Context<Sidebar>& cx) { s.note_conversations_slow(cx); })) co_return;
+      auto rest = answer_of(job);
+      listed = co_await rest;
+    }
     bool again = false;
     Client api;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -387,11 +398,14 @@ bool Sidebar::end_conversations_call() {
 void Sidebar::apply_conversations(core::Result<std::vector<records::ConversationSummary>> listed,
                                   ui::Context<Sidebar>& cx) {
   const bool first_answer = !std::exchange(conversations_listed_, true);
-  // A failed list keeps the last one: the passes' own errors say when the host is away.
+  const bool was_slow = std::exchange(conversations_slow_, false);
+  // A failed list keeps the last one, and says it could not be refreshed.
   if (!listed) {
-    if (first_answer) cx.notify();
+    conversations_error_ = api::load_failure_reason(listed.error());
+    cx.notify();
     return;
   }
+  if (std::exchange(conversations_error_, std::nullopt) || was_slow) cx.notify();
   auto old_conversations = std::exchange(
       conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed)));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
@@ -406,6 +420,17 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
   if (refolded) ++listings_replaced_;
   (void)refresh_status_snapshot();
   if (first_answer || refolded || *old_conversations != *conversations_) cx.notify();
+}
+
+void Sidebar::note_conversations_slow(ui::Context<Sidebar>& cx) {
+  conversations_slow_ = true;
+  cx.notify();
+}
+
+void Sidebar::retry_conversations(ui::Context<Sidebar>& cx) {
+  conversations_error_.reset();
+  cx.notify();
+  ask_conversations(cx);
 }
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
