@@ -985,4 +985,22 @@ TEST(EditorPageHost, AnAnswerOnItsWayShowsTheDocumentComing) {
   EXPECT_FALSE(window.find("editor-loading").has_value());
 }
 
+// A host that keeps the document past the page's patience: the page says it did not answer and
+// offers its retry, and the answer that comes in the end still fills it.
+TEST(EditorPageHost, ADocumentTheHostKeepsFailsThePageUntilItsAnswerComes) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=delay:12000"), "");
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("load-failed-retry").has_value();
+  }));
+  EXPECT_TRUE(window.find_text("Could not load this document: the server did not answer.").has_value());
+  EXPECT_EQ(page.read(h.app()).load_state(), LoadState::Failed);
+  ASSERT_TRUE(h.run_until([&] { return page.read(h.app()).load_state() == LoadState::Loaded; }));
+  window.draw();
+  EXPECT_FALSE(window.find("load-failed-retry").has_value());
+}
+
 }  // namespace

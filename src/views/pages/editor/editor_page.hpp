@@ -204,6 +204,9 @@ class EditorPage {
   ui::Task<> save_task_;
   ui::Task<> save_call_;
   ui::Task<> load_task_;
+  // A load that has not answered within 10 s, with nothing shown yet, fails the page (with its
+  // retry) while its answer may still come and fill it.
+  ui::Task<> load_patience_;
   ui::Task<> attachments_task_;
   menu::OpenMenu link_menu_;
   ui::View<ui::kit::InputState> title_;
