@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <tuple>
 #include <vector>
 
 #include "views_sidebar/sidebar_listener.hpp"
+#include "core/fs.hpp"
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "theme/theme.hpp"
@@ -82,6 +84,39 @@ TEST(UpdateNoticeChoice, FirstRuleThatAppliesWins) {
             "2.0.0 is installed: restart the server to run it (terminals and agents keep running)");
   EXPECT_EQ(views::sidebar::copied_update_command_text("sudo x"),
             "Copied. Run it in a terminal on the host; the update goes on once it has run:\n\nsudo x");
+}
+
+TEST(UpdateNoticeChoice, ARestartIntoTheSameBuildIsNotOfferedAgain) {
+  using views::sidebar::Reopened;
+  const std::string client(views::sidebar::kClientVersion);
+  const UpdateNotice reopen{UpdateNotice::RestartApp{"1.4.0"}};
+  struct Case {
+    const char* name;
+    UpdateNotice notice;
+    std::optional<Reopened> reopened;
+    bool answered;
+  };
+  const std::vector<Case> cases = {
+      {"never restarted", reopen, std::nullopt, false},
+      {"restarted for this server, still this client", reopen, Reopened{"1.4.0", client}, true},
+      {"the server moved on since", reopen, Reopened{"1.3.0", client}, false},
+      {"restarted as another client", reopen, Reopened{"1.4.0", "0.1.4"}, false},
+      {"other notices are not restarts of the app", UpdateNotice{UpdateNotice::RestartHost{"1.4.0"}},
+       Reopened{"1.4.0", client}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::sidebar::already_reopened(c.notice, c.reopened, client), c.answered) << c.name;
+
+  // The record survives the restart in a file of two lines; anything else reads as none.
+  const auto dir = std::filesystem::temp_directory_path() / ("reopened-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "reopened.txt";
+  EXPECT_EQ(views::sidebar::read_reopened(file), std::nullopt);
+  ASSERT_TRUE(views::sidebar::write_reopened(file, Reopened{"1.4.0", client}));
+  EXPECT_EQ(views::sidebar::read_reopened(file), (Reopened{"1.4.0", client}));
+  ASSERT_TRUE(core::write_atomic(file, "1.4.0\n"));
+  EXPECT_EQ(views::sidebar::read_reopened(file), std::nullopt);
+  std::filesystem::remove_all(dir);
 }
 
 records::HeavyCommand command(std::string id, std::string state, std::int64_t queued, std::string cwd,

@@ -7,8 +7,11 @@
 #include <chrono>
 
 #include "api/client_host.hpp"
+#include "core/fs.hpp"
+#include "state/paths.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
+#include "views/drafts.hpp"
 #include "views/common/restart.hpp"
 #include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -31,6 +34,49 @@ std::optional<UpdateNotice> UpdateNotice::choose(const records::UpdateStatus& st
     return UpdateNotice{Available{status.latest->version, status.latest->url,
                                   status.self_update && status.self_update->available}};
   return std::nullopt;
+}
+
+bool already_reopened(const UpdateNotice& notice, const std::optional<Reopened>& reopened, std::string_view client_version) {
+  const auto* r = std::get_if<UpdateNotice::RestartApp>(&notice.kind);
+  return r && reopened && reopened->server == r->version && reopened->client == client_version;
+}
+
+std::optional<Reopened> read_reopened(const std::filesystem::path& file) {
+  auto text = core::read_file(file, 4096);
+  if (!text) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  if (lines.size() != 2 || lines[0].empty() || lines[1].empty()) return std::nullopt;
+  return Reopened{std::move(lines[0]), std::move(lines[1])};
+}
+
+core::Result<void> write_reopened(const std::filesystem::path& file, const Reopened& reopened) {
+  return core::write_atomic(file, reopened.server + "\n" + reopened.client + "\n");
+}
+
+namespace {
+// Read once, on the UI thread: the footer asks at every frame.
+std::optional<std::optional<Reopened>>& reopened_cache() {
+  static std::optional<std::optional<Reopened>> cache;
+  return cache;
+}
+std::filesystem::path reopened_file() { return state::app_state_file("reopened.txt"); }
+}  // namespace
+
+const std::optional<Reopened>& reopened_record() {
+  auto& cache = reopened_cache();
+  if (!cache) cache = read_reopened(reopened_file());
+  return *cache;
+}
+
+core::Result<void> remember_reopened(const Reopened& reopened) {
+  reopened_cache() = reopened;
+  return write_reopened(reopened_file(), reopened);
 }
 
 std::string UpdateNotice::label() const {
@@ -189,7 +235,18 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     }).detach();
     return;
   }
-  views::app::restart_app(window, cx.app());
+  const auto* reopen = std::get_if<N::RestartApp>(&notice.kind);
+  if (!reopen) return;
+  // Quitting closes every window: asked first.
+  dialogs::open_confirm(
+      ConfirmRequest::with_detail("Restart the app?", notice.detail() + ". vasdel closes and opens again.", "Restart"),
+      [server = reopen->version](ui::Window& w, ui::App& app) {
+        (void)sidebar::remember_reopened(sidebar::Reopened{server, std::string(sidebar::kClientVersion)});
+        // Text the host has not confirmed is asked about first, as for a quit.
+        if (drafts::ask_before_closing(w, app, "Restart", [](ui::Window& rw, ui::App& ra) { views::app::restart_app(rw, ra); }))
+          views::app::restart_app(w, app);
+      },
+      window);
 }
 
 }  // namespace views

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "core/error.hpp"
 #include "records/updates.hpp"
 
 // What the sidebar's footer says about new versions of the host program (and, for a host on this
@@ -47,6 +49,23 @@ struct UpdateNotice {
   std::string label() const;
   std::string detail() const;
 };
+
+// A restart of the app asked for while the local host ran `server` and this client was `client`.
+// Reopened and still `client`, the app has nothing newer to start: the notice that asked for it is
+// not offered again for the same two versions.
+struct Reopened {
+  std::string server;
+  std::string client;
+  bool operator==(const Reopened&) const = default;
+};
+// Whether `notice` asks for the restart `reopened` already made.
+bool already_reopened(const UpdateNotice& notice, const std::optional<Reopened>& reopened, std::string_view client_version);
+// The file's two lines (server, client); none when it is missing or not two lines.
+std::optional<Reopened> read_reopened(const std::filesystem::path& file);
+core::Result<void> write_reopened(const std::filesystem::path& file, const Reopened& reopened);
+// The app's own record of its last such restart (its state folder's "reopened.txt"), read once.
+const std::optional<Reopened>& reopened_record();
+core::Result<void> remember_reopened(const Reopened& reopened);
 
 // The command the host's installer waits for, when the status holds one.
 std::optional<std::string> waiting_update_command(const std::optional<records::UpdateStatus>& status);
