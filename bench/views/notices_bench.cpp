@@ -16,7 +16,7 @@
 #include "spread.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/host_session.hpp"
 #include "views/notices/detail/rules.hpp"
 #include "views/notices/sounds.hpp"

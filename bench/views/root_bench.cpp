@@ -22,7 +22,7 @@
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/host_session.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ui/window_limits.hpp"
 #include "views/app_keys.hpp"
 #include "views/drafts.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/gallery/gallery.hpp"
 
 namespace app {

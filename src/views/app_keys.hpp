@@ -9,7 +9,7 @@
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
 #include "ui/keymap.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The window-level actions, which the root view handles, and the program's action registry and
 // key map: made once at start-up on top of the widget kit's bindings, with each view's own

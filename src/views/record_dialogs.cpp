@@ -8,7 +8,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 
 namespace views::dialogs {
 

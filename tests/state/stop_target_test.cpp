@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/running/stop_target.hpp"
+#include "views/model/stop_target/stop_target.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "view_harness.hpp"
 #include "views/app_keys.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 
 namespace {
 

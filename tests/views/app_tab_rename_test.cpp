@@ -9,7 +9,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "view_harness.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
 
 namespace {

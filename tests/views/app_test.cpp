@@ -21,7 +21,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
 #include "views/app_keys.hpp"
 #include "views/drafts.hpp"

@@ -21,7 +21,7 @@
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/settings_rows.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"

@@ -13,7 +13,7 @@
 #include "ui/kit/root.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/blocks/text_runs.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "../views/view_harness.hpp"
 
 namespace last_action_test {

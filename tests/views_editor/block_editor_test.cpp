@@ -18,7 +18,7 @@
 #include "ui/kit/keys.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/editor/host_hooks.hpp"
 #include "views/host_session.hpp"

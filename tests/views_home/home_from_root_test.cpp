@@ -4,7 +4,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"

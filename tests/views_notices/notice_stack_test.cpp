@@ -22,7 +22,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"

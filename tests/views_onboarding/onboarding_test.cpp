@@ -16,7 +16,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/onboarding/onboarding.hpp"
 

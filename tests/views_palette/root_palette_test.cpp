@@ -8,7 +8,7 @@
 #include "state/session.hpp"
 #include "ui/kit/keys.hpp"
 #include "view_harness.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
 #include "views/palette/palette.hpp"
 #include "views/terminal/pane_pool.hpp"

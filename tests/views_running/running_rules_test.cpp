@@ -10,7 +10,7 @@
 #include "remote/connection.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "support/fake_host.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/pull_tree/pull_links.hpp"

@@ -8,7 +8,7 @@
 
 #include "state/layout.hpp"
 #include "ui/kit/root.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/sidebar/detail/layout_choices.hpp"
 #include "views/sidebar/sidebar.hpp"

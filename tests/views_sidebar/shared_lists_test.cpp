@@ -209,7 +209,7 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
 #include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
 #include "views/model/lists/geometry_lists.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "state/palette_ranking.hpp"
 
 namespace {

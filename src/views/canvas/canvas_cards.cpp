@@ -22,7 +22,7 @@
 #include "views/app_task.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/last_action/last_action.hpp"
 #include "views/model/relative_time/relative_time.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/text.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/dialogs.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/text.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"

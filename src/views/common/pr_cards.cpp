@@ -12,7 +12,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/model/wording/wording.hpp"
 
 namespace views::common {

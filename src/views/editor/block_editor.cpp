@@ -17,7 +17,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/diagram/frame_height.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/common/texts.hpp"
 #include "views/editor/picker_texts.hpp"
 #include "views/editor/slash_menu/slash_matches.hpp"

@@ -7,7 +7,7 @@
 
 #include "ui/image.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/model/image_size/image_size.hpp"
 #include "views/task_frame.hpp"

@@ -2,7 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The rich text field's editing actions and their key bindings. The actions keep a namespace of
 // their own, as their names do, apart from the rich text model's marks and blocks.

@@ -28,7 +28,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/settings_rows.hpp"
 #include "views/blocks/status.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/blocks/theme_cards.hpp"
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/code_view.hpp"

@@ -19,7 +19,7 @@
 #include "views/host_call.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/spaces/space_lists.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "theme/theme.hpp"
 
 namespace views::issues {

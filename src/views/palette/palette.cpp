@@ -14,7 +14,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "core/clock.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "ui/kit/controls.hpp"
 

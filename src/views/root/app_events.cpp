@@ -8,7 +8,7 @@
 #include "api/host_events.hpp"
 #include "ui/channel.hpp"
 #include "views/pairing_links.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/root/navigation/sidebar_space.hpp"

@@ -4,7 +4,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/notices/notifications.hpp"
 
 namespace views {

@@ -2,7 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The sidebar's two chord actions: typed while one of its popup menus has the focus, they run
 // what that menu registered under the chord.

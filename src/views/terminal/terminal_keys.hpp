@@ -7,7 +7,7 @@
 #include "ui/actions.hpp"
 #include "ui/keymap.hpp"
 #include "ui/app.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The terminal view's actions and key bindings.
 namespace views::terminal {

@@ -2,7 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The workbench's actions and key bindings: resizing the active pane, moving between tabs and
 // between the panes of a tab.

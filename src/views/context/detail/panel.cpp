@@ -21,7 +21,7 @@
 #include "views/record_dialogs.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::context {

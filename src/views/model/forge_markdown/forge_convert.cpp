@@ -14,7 +14,7 @@
 #include "core/unicode_case.hpp"
 #include "views/model/forge_markdown/html_markdown.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 
 namespace state::forge_markdown {
 

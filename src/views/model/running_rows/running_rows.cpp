@@ -8,10 +8,10 @@
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/lists/lists.hpp"
 #include "views/model/run_tree/run_tree.hpp"
-#include "views/model/running/stop_target.hpp"
+#include "views/model/stop_target/stop_target.hpp"
 
 namespace state::running_rows {
 namespace {

@@ -16,7 +16,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/issues/issue_forms.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"

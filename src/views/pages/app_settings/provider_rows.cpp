@@ -1,6 +1,6 @@
 #include "views/pages/app_settings/provider_rows.hpp"
 
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"

@@ -30,7 +30,7 @@
 #include "views/pages/home/composer_attachments.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/hover_card.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
 #include "views/blocks/tooltips.hpp"

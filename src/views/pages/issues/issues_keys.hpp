@@ -2,7 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The issues page's list navigation.
 namespace views::pages::issues {

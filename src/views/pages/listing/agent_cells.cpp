@@ -8,7 +8,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 
 namespace views::pages::listing {

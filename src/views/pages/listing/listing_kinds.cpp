@@ -8,7 +8,7 @@
 
 #include "core/text.hpp"
 #include "views/model/space_tree/space_tree.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/model/agents/agent_tools.hpp"

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/model/agents/agent_tools.hpp"

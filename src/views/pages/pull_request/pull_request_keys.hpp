@@ -2,7 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 // The pull request page's file and thread navigation.
 namespace views::pages::pull_request {

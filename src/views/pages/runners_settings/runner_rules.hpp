@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "records/runners.hpp"
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 
 // The pure rules of the runners section: which texts it accepts before it asks the host, and the
 // words it shows for a runner host and a runner.

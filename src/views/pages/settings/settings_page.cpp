@@ -23,7 +23,7 @@
 #include "views/pages/settings/sections.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/common/page_header.hpp"
 

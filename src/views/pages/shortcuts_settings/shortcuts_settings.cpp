@@ -11,7 +11,7 @@
 #include "ui/kit/button.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/settings/jump.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/row_cards.hpp"

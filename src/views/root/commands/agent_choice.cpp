@@ -2,7 +2,7 @@
 // lists the host's agents (the sidebar loads them), and the one chosen starts in the sidebar's
 // current space.
 #include "ui/kit/root.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/canvas/provider_choices.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "api/client_issues.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/task_frame.hpp"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "api/failure.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"

@@ -4,7 +4,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
 #include "state/changes.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"

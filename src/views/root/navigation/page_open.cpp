@@ -6,7 +6,7 @@
 #include "core/overloaded.hpp"
 #include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"

@@ -7,7 +7,7 @@
 #include "remote/registry.hpp"
 #include "core/switch_trace.hpp"
 #include "core/overloaded.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"

@@ -5,7 +5,7 @@
 #include "state/changes.hpp"
 #include "state/layout.hpp"
 #include "views/context/window_panels.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {

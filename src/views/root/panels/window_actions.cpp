@@ -3,7 +3,7 @@
 #include <string>
 
 #include "views/pages/pull_request/pull_request_page.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
 #include "views/workbench/workbench.hpp"
 

@@ -9,7 +9,7 @@
 #include "views/pages/editor/editor_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/blocks/chrome.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/app_tabs/strip.hpp"
 #include "views/blocks/resize_handle.hpp"
 #include "views/context/window_panels.hpp"

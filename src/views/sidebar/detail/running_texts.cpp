@@ -10,7 +10,7 @@
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/running_links/log_links.hpp"
-#include "views/model/running/stop_target.hpp"
+#include "views/model/stop_target/stop_target.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
 namespace views::sidebar::running {

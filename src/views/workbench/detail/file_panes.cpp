@@ -6,7 +6,7 @@
 
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/labels/conversation_labels.hpp"
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/row_helpers.hpp"
 

@@ -1,7 +1,7 @@
 // The window's commands: a registry id (from its key binding) becomes an `AppCommand`, and every
 // command, whether from a key or picked in the palette, runs here.
 #include "state/page_prefs.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {

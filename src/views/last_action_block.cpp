@@ -1,4 +1,4 @@
-#include "views/last_action.hpp"
+#include "views/last_action_block.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "views/blocks/texts.hpp"
+#include "views/blocks/runner_texts.hpp"
 
 #include <charconv>
 #include <cmath>

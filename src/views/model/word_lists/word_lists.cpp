@@ -1,4 +1,4 @@
-#include "views/model/lists/word_lists.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"

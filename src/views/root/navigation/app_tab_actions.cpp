@@ -7,7 +7,7 @@
 #include "core/text.hpp"
 #include "state/page_prefs.hpp"
 #include "views/app_tabs/tab_label.hpp"
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
 #include "views/common/offset_bounds.hpp"

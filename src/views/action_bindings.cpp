@@ -1,4 +1,4 @@
-#include "views/actions.hpp"
+#include "views/action_bindings.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "views/model/running/stop_target.hpp"
+#include "views/model/stop_target/stop_target.hpp"
 
 #include <fmt/format.h>
 

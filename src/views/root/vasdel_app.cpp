@@ -1,4 +1,4 @@
-#include "views/root/app.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/notices/sounds.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
