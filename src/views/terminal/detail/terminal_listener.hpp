@@ -26,9 +26,9 @@ struct TerminalRequest {
   std::variant<Write, ColorQuery> request;
 };
 
-// The listener the view gives its terminal core. Appending and taking happen on the one thread
-// that feeds the core and never overlap; an overlap would mean the view re-entered its own feed,
-// and ends the program rather than hand out a queue being changed.
+// The listener the view gives its terminal core. Appending and taking happen under the core's
+// lock and never overlap; an overlap would mean the view re-entered its own feed, and ends the
+// program rather than hand out a queue being changed.
 class TerminalListener : public term::Listener {
  public:
   void send_event(term::Event event) override;
