@@ -42,6 +42,17 @@ struct SoundPrefs {
   bool operator==(const SoundPrefs&) const = default;
 };
 
+// The two changes of an agent that an alert sound tells: it finished, or it needs the user. Each
+// has its own setting in the preferences.
+enum class SoundEvent : std::uint8_t { Finished, NeedsYou };
+
+inline AlertSetting& alert_setting(SoundPrefs& prefs, SoundEvent event) {
+  return event == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
+}
+inline const AlertSetting& alert_setting(const SoundPrefs& prefs, SoundEvent event) {
+  return event == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
+}
+
 }  // namespace records
 
 namespace json {

@@ -276,7 +276,7 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
   for (const auto& m : group.children) ids.push_back(m.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"conversation:one", "conversation:two", "pane:p7", "conversation:late"}));
   EXPECT_EQ(group.note, "4 agents \u00b7 2 tabs");
-  EXPECT_EQ(group.status, kWorking);
+  EXPECT_EQ(group.status, kRankWorking);
 
   const auto& two = group.children[1];
   EXPECT_EQ(two.kind, kAgentCard);
@@ -285,7 +285,7 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
   EXPECT_FALSE(two.pane_id);
   EXPECT_EQ(two.line, "Tab 2 \u00b7 claude");
   EXPECT_EQ(two.progress, (std::pair<std::uint64_t, std::uint64_t>{2, 3}));
-  EXPECT_EQ(two.status, kWorking);
+  EXPECT_EQ(two.status, kRankWorking);
   const auto& hand = group.children[2];
   EXPECT_EQ(hand.pane_id, "p7");
   EXPECT_FALSE(hand.conversation_id);
@@ -295,7 +295,7 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
 
   EXPECT_EQ(cards[1].id, "space:login") << "a child space after its parent";
   EXPECT_EQ(cards[1].note, "1 agent \u00b7 1 tab");
-  EXPECT_EQ(cards[1].status, kBlocked);
+  EXPECT_EQ(cards[1].status, kRankBlocked);
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ TEST(BoardModel, PlacementOfAgentsAndIssues) {
     Placement placement;
   };
   const AgentCase agents[] = {
-      {{false, kClassNeedsYou}, {kMainList, ColumnKind::NeedsYou}},
-      {{true, kClassWorking}, {kMainList, ColumnKind::Working}},
-      {{false, kClassIdle}, {kIdleList, ColumnKind::Working}},
-      {{true, kClassIdle}, {kMainList, ColumnKind::InReview}},
-      {{true, kClassEnded}, {kMainList, ColumnKind::InReview}},
-      {{false, kClassEnded}, {}},
+      {{false, kRankBlocked}, {kMainList, ColumnKind::NeedsYou}},
+      {{true, kRankWorking}, {kMainList, ColumnKind::Working}},
+      {{false, kRankIdle}, {kIdleList, ColumnKind::Working}},
+      {{true, kRankIdle}, {kMainList, ColumnKind::InReview}},
+      {{true, kRankNotRunning}, {kMainList, ColumnKind::InReview}},
+      {{false, kRankNotRunning}, {}},
   };
   for (const auto& c : agents) {
     EXPECT_EQ(place_agent(c.state), c.placement) << int(c.state.status_class) << " pr " << c.state.has_pull_request;
@@ -72,28 +72,28 @@ TEST(BoardModel, PlacementOfAgentsAndIssues) {
   const IssueCase issues[] = {
       {"backlog", IssueStatus::Backlog, {}, {kMainList, ColumnKind::Backlog}},
       {"todo", IssueStatus::Todo, {}, {kMainList, ColumnKind::Todo}},
-      {"in progress, only agent ended", IssueStatus::InProgress, {{false, kClassEnded}}, {kMainList, ColumnKind::Working}},
+      {"in progress, only agent ended", IssueStatus::InProgress, {{false, kRankNotRunning}}, {kMainList, ColumnKind::Working}},
       {"in review", IssueStatus::InReview, {}, {kMainList, ColumnKind::InReview}},
-      {"idle beats nothing, working beats idle", IssueStatus::Todo, {{false, kClassIdle}, {false, kClassWorking}},
+      {"idle beats nothing, working beats idle", IssueStatus::Todo, {{false, kRankIdle}, {false, kRankWorking}},
        {kMainList, ColumnKind::Working}},
-      {"idle alone rests in Idle", IssueStatus::Todo, {{false, kClassIdle}}, {kIdleList, ColumnKind::Working}},
-      {"needs you wins", IssueStatus::Backlog, {{true, kClassIdle}, {false, kClassNeedsYou}}, {kMainList, ColumnKind::NeedsYou}},
-      {"ended with a pull request", IssueStatus::Todo, {{true, kClassEnded}}, {kMainList, ColumnKind::InReview}},
-      {"done whatever its agents", IssueStatus::Done, {{false, kClassWorking}}, {kMainList, ColumnKind::Done}},
-      {"canceled is off", IssueStatus::Canceled, {{false, kClassWorking}}, {}},
+      {"idle alone rests in Idle", IssueStatus::Todo, {{false, kRankIdle}}, {kIdleList, ColumnKind::Working}},
+      {"needs you wins", IssueStatus::Backlog, {{true, kRankIdle}, {false, kRankBlocked}}, {kMainList, ColumnKind::NeedsYou}},
+      {"ended with a pull request", IssueStatus::Todo, {{true, kRankNotRunning}}, {kMainList, ColumnKind::InReview}},
+      {"done whatever its agents", IssueStatus::Done, {{false, kRankWorking}}, {kMainList, ColumnKind::Done}},
+      {"canceled is off", IssueStatus::Canceled, {{false, kRankWorking}}, {}},
   };
   for (const auto& c : issues) EXPECT_EQ(place_issue(c.status, c.agents), c.placement) << c.name;
 }
 
 TEST(BoardModel, BuildingTheBoardLinksAgentsToIssues) {
   const std::vector<BoardAgent> agents = {
-      agent("c-idle", kClassIdle),      // 0: on issue 1, with a working one
-      agent("c-work", kClassWorking),   // 1
-      agent("c-free", kClassNeedsYou),  // 2: no issue
-      agent("c-cancel", kClassWorking), // 3: on a canceled issue: free again
-      agent("c-over", kClassEnded),     // 4: ended without a pull request: off the board alone
-      agent("c-pr", kClassEnded, true), // 5: ended with a pull request
-      agent("pane-1", kClassIdle, false, "s2", std::nullopt, false),  // 6: terminal agent, idle
+      agent("c-idle", kRankIdle),      // 0: on issue 1, with a working one
+      agent("c-work", kRankWorking),   // 1
+      agent("c-free", kRankBlocked),  // 2: no issue
+      agent("c-cancel", kRankWorking), // 3: on a canceled issue: free again
+      agent("c-over", kRankNotRunning),     // 4: ended without a pull request: off the board alone
+      agent("c-pr", kRankNotRunning, true), // 5: ended with a pull request
+      agent("pane-1", kRankIdle, false, "s2", std::nullopt, false),  // 6: terminal agent, idle
   };
   auto archived = issue("archived", IssueStatus::Todo);
   archived.archived_at = 5;
@@ -143,18 +143,18 @@ TEST(BoardModel, StatusClassesFromRecords) {
   records::ConversationSummary c;
   c.terminal_open = true;
   c.activity = records::AgentActivity::Blocked;
-  EXPECT_EQ(conversation_status_class(c), kClassNeedsYou);
+  EXPECT_EQ(conversation_status_class(c), kRankBlocked);
   c.activity = records::AgentActivity::Idle;
-  EXPECT_EQ(conversation_status_class(c), kClassIdle);
+  EXPECT_EQ(conversation_status_class(c), kRankIdle);
   c.archived = true;
-  EXPECT_EQ(conversation_status_class(c), kClassEnded);
+  EXPECT_EQ(conversation_status_class(c), kRankNotRunning);
   c.archived = false;
   c.terminal_open = false;
   c.activity = records::AgentActivity::Working;
-  EXPECT_EQ(conversation_status_class(c), kClassEnded);
+  EXPECT_EQ(conversation_status_class(c), kRankNotRunning);
   records::ShellAgent a;
   a.activity = records::AgentActivity::Working;
-  EXPECT_EQ(shell_agent_status_class(a), kClassWorking);
+  EXPECT_EQ(shell_agent_status_class(a), kRankWorking);
 }
 
 TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
@@ -201,10 +201,10 @@ TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
   const std::vector<records::SpaceSummary> spaces = {s1, s2};
   const auto rows = build_card_entries(spaces, conversations, std::vector<records::ShellAgent>{shell});
   ASSERT_EQ(rows.agents.size(), 4u);
-  EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, kClassIdle}));
-  EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, kClassEnded}));
-  EXPECT_EQ(rows.agents[2], (BoardAgent{"c4", "s1-wt", "c4", "", false, kClassWorking}));
-  EXPECT_EQ(rows.agents[3], (BoardAgent{"p1", "s1", std::nullopt, std::nullopt, true, kClassNeedsYou}));
+  EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, kRankIdle}));
+  EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, kRankNotRunning}));
+  EXPECT_EQ(rows.agents[2], (BoardAgent{"c4", "s1-wt", "c4", "", false, kRankWorking}));
+  EXPECT_EQ(rows.agents[3], (BoardAgent{"p1", "s1", std::nullopt, std::nullopt, true, kRankBlocked}));
   EXPECT_EQ(rows.entries[0].time, 7);
   // Both opened from the first tab's agent: the conversation in it and the pane of its child tab.
   EXPECT_EQ(rows.entries[1].parent, "c1");
@@ -216,8 +216,8 @@ TEST(BoardModel, ArrowKeysMoveAlongColumnsAndSkipEmptyOnes) {
   std::vector<records::IssueEntry> issues;
   // Backlog: 4 issues; Working: 2 agents; nothing else.
   for (int i = 0; i < 4; ++i) issues.push_back(issue("b" + std::to_string(i), IssueStatus::Backlog, IssuePriority::None, i));
-  agents.push_back(agent("w0", kClassWorking));
-  agents.push_back(agent("w1", kClassWorking));
+  agents.push_back(agent("w0", kRankWorking));
+  agents.push_back(agent("w1", kRankWorking));
   const auto columns = build_board(issues, agents);
   struct Case {
     std::optional<std::string> from;
@@ -243,13 +243,13 @@ TEST(BoardModel, ArrowKeysMoveAlongColumnsAndSkipEmptyOnes) {
 }
 
 TEST(BoardModel, CardChangesAfterTheFirstRebuild) {
-  std::vector<BoardAgent> agents = {agent("a", kClassWorking), agent("b", kClassWorking)};
+  std::vector<BoardAgent> agents = {agent("a", kRankWorking), agent("b", kRankWorking)};
   const std::vector<records::IssueEntry> issues = {issue("1", IssueStatus::Todo)};
   auto columns = build_board(issues, agents);
   EXPECT_TRUE(card_changes(std::nullopt, columns, {}, agents).empty()) << "no animation on the first view";
   const auto snapshot = map_cards_to_columns(columns);
   // "a" now needs the user (a new column); "b" changed status without moving.
-  agents[0].status_class = kClassNeedsYou;
+  agents[0].status_class = kRankBlocked;
   columns = build_board(issues, agents);
   const std::vector<row_motion::StatusChange> agent_changes = {{"b", row_motion::kChangeStopped}, {"a", row_motion::kChangeBlocked}};
   const auto changes = card_changes(snapshot, columns, agent_changes, agents);
@@ -257,7 +257,7 @@ TEST(BoardModel, CardChangesAfterTheFirstRebuild) {
 }
 
 TEST(BoardModel, LanesAndTheirTitles) {
-  const std::vector<BoardAgent> agents = {agent("a", kClassWorking, false, "A"), agent("b", kClassWorking, false, "B")};
+  const std::vector<BoardAgent> agents = {agent("a", kRankWorking, false, "A"), agent("b", kRankWorking, false, "B")};
   const std::vector<records::IssueEntry> issues = {
       issue("1", IssueStatus::Backlog),
       issue("2", IssueStatus::Backlog, IssuePriority::None, 1, {records::IssueLink::Url{"u", {}}, records::IssueLink::Branch{"C", "main"}}),
@@ -315,18 +315,18 @@ TEST(BoardModel, SeatSuggestionCountsLiveAgents) {
     return s;
   };
   const std::vector<records::SeatAccount> seats = {seat("claude", "A"), seat("codex", "X"), seat("claude", "B")};
-  std::vector<BoardAgent> agents = {agent("1", kClassWorking, false, "s", "A"), agent("2", kClassIdle, false, "s", "A"),
-                                    agent("3", kClassEnded, false, "s", "B"), agent("4", kClassEnded, false, "s", "B"),
-                                    agent("5", kClassEnded, false, "s", "B")};
+  std::vector<BoardAgent> agents = {agent("1", kRankWorking, false, "s", "A"), agent("2", kRankIdle, false, "s", "A"),
+                                    agent("3", kRankNotRunning, false, "s", "B"), agent("4", kRankNotRunning, false, "s", "B"),
+                                    agent("5", kRankNotRunning, false, "s", "B")};
   EXPECT_EQ(suggest_seat(seats, "claude", agents), "B");
-  agents.push_back(agent("6", kClassNeedsYou, false, "s", "B"));
-  agents.push_back(agent("7", kClassNeedsYou, false, "s", "B"));
+  agents.push_back(agent("6", kRankBlocked, false, "s", "B"));
+  agents.push_back(agent("7", kRankBlocked, false, "s", "B"));
   EXPECT_EQ(suggest_seat(seats, "claude", agents), "A") << "on equal counts the earlier seat";
   EXPECT_EQ(suggest_seat(seats, "gemini", agents), std::nullopt);
 }
 
 TEST(BoardModel, DropOutcomes) {
-  const std::vector<BoardAgent> agents = {agent("live", kClassWorking), agent("over", kClassEnded)};
+  const std::vector<BoardAgent> agents = {agent("live", kRankWorking), agent("over", kRankNotRunning)};
   const std::vector<records::IssueEntry> issues = {
       issue("todo", IssueStatus::Todo),
       issue("busy", IssueStatus::Todo, IssuePriority::None, 0, {conversation_link("live")}),

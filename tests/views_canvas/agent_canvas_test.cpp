@@ -106,7 +106,7 @@ TEST(CanvasCards, SpaceTreeFromTabsPanesAndParentTabs) {
   EXPECT_EQ(group.children[1].status, sc::kNoActivity);
   // Agents: A, B, the two panes of C, D, E, F, G; tabs: every kind-1 card.
   EXPECT_EQ(group.note, "8 agents \u00b7 7 tabs");
-  EXPECT_EQ(group.status, sc::kWorking);
+  EXPECT_EQ(group.status, sc::kRankWorking);
 
   const auto empty = sc::build_space_cards(space("s2", "web"), {}, {});
   EXPECT_TRUE(empty.children.empty());
@@ -386,12 +386,12 @@ TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
   for (int i = 0; i < 30; ++i) {
     sc::CanvasCard c;
     c.id = "tab:" + std::to_string(i);
-    c.status = sc::kWorking;
+    c.status = sc::kRankWorking;
     group.children.push_back(c);
   }
   sc::CanvasCard lone;
   lone.id = "tab:lone";
-  lone.status = sc::kWorking;
+  lone.status = sc::kRankWorking;
   const auto columns = sc::layout_status_columns({group, lone});
   ASSERT_EQ(columns.lanes.size(), 3u) << "the group card is in no lane";
   EXPECT_EQ(columns.lanes[1].count, 30u);

@@ -45,10 +45,10 @@ records::ConversationSummary conversation(std::string id, bool open, records::Co
 TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
   const std::vector<records::ConversationSummary> conversations = {
       conversation("open", true), conversation("closed", false), conversation("chat", true, records::ConversationMode::Chat)};
-  auto tab_of_panes = card("tab:t", sc::kAgentCard, sc::kWorking, "p0", "open");
-  tab_of_panes.children.push_back(card("pane:p1", sc::kPaneCard, sc::kWorking, "p1", std::nullopt));
-  auto tab_over_tab = card("tab:u", sc::kAgentCard, sc::kWorking, std::nullopt, "open");
-  tab_over_tab.children.push_back(card("tab:v", sc::kAgentCard, sc::kIdle, "p2", std::nullopt));
+  auto tab_of_panes = card("tab:t", sc::kAgentCard, sc::kRankWorking, "p0", "open");
+  tab_of_panes.children.push_back(card("pane:p1", sc::kPaneCard, sc::kRankWorking, "p1", std::nullopt));
+  auto tab_over_tab = card("tab:u", sc::kAgentCard, sc::kRankWorking, std::nullopt, "open");
+  tab_over_tab.children.push_back(card("tab:v", sc::kAgentCard, sc::kRankIdle, "p2", std::nullopt));
   using K = CardTerminalTarget::Kind;
   const struct {
     const char* what;
@@ -56,13 +56,13 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
     std::optional<CardTerminalTarget> target;
     bool terminal_card;
   } cases[] = {
-      {"an open agent", card("tab:a", sc::kAgentCard, sc::kWorking, "p1", "open"), CardTerminalTarget{K::Agent, "open"}, true},
+      {"an open agent", card("tab:a", sc::kAgentCard, sc::kRankWorking, "p1", "open"), CardTerminalTarget{K::Agent, "open"}, true},
       {"a pane's shell", card("pane:b", sc::kPaneCard, sc::kNoActivity, "p9", std::nullopt), CardTerminalTarget{K::Shell, "p9"}, true},
       {"a closed terminal shows nothing, not the shell", card("tab:c", sc::kAgentCard, sc::kTerminalClosed, "p1", "closed"),
        std::nullopt, true},
-      {"a chat has no terminal", card("tab:d", sc::kAgentCard, sc::kIdle, "p1", "chat"), std::nullopt, true},
-      {"an unknown conversation", card("tab:e", sc::kAgentCard, sc::kIdle, "p1", "gone"), std::nullopt, true},
-      {"a group card", card("space:s1", sc::kGroupCard, sc::kWorking, "p1", std::nullopt), std::nullopt, false},
+      {"a chat has no terminal", card("tab:d", sc::kAgentCard, sc::kRankIdle, "p1", "chat"), std::nullopt, true},
+      {"an unknown conversation", card("tab:e", sc::kAgentCard, sc::kRankIdle, "p1", "gone"), std::nullopt, true},
+      {"a group card", card("space:s1", sc::kGroupCard, sc::kRankWorking, "p1", std::nullopt), std::nullopt, false},
       {"a file pane", card("pane:f", sc::kPaneCard, sc::kFilePane, "p3", std::nullopt), std::nullopt, false},
       {"a tab shown as its panes", tab_of_panes, std::nullopt, false},
       {"a tab with a child tab is still one agent", tab_over_tab, CardTerminalTarget{K::Agent, "open"}, true},
@@ -131,8 +131,8 @@ TEST(CanvasInput, DraggedPlacesAndTheirConnectors) {
   // A card not placed before joins with its dragged place.
   EXPECT_EQ(sc::positions_after_drag({}, "c", {1, 1}, {0.5f, 0.4f}, {}, {"c"}).at("c"), (sc::CanvasPoint{2, 1}));
 
-  sc::CanvasCard group = card("space:s1", sc::kGroupCard, sc::kIdle, std::nullopt, std::nullopt);
-  group.children = {card("tab:a", sc::kAgentCard, sc::kIdle, "p1", std::nullopt), card("tab:b", sc::kAgentCard, sc::kIdle, "p2", std::nullopt)};
+  sc::CanvasCard group = card("space:s1", sc::kGroupCard, sc::kRankIdle, std::nullopt, std::nullopt);
+  group.children = {card("tab:a", sc::kAgentCard, sc::kRankIdle, "p1", std::nullopt), card("tab:b", sc::kAgentCard, sc::kRankIdle, "p2", std::nullopt)};
   const auto grid = sc::layout_grid({group}, {}, 1.7f);
   ASSERT_EQ(grid.edges.size(), 2u);
   EXPECT_EQ(sc::apply_free_positions(grid, {}, {}).connectors, grid.connectors) << "nothing placed: unchanged";
@@ -183,7 +183,7 @@ struct CanvasCardScreen : ::testing::Test {
   // A space with an agent whose terminal is open, a plain shell pane, and an agent whose terminal
   // has closed.
   void give() {
-    auto agent = card("tab:t1", sc::kAgentCard, sc::kWorking, "p1", "c1");
+    auto agent = card("tab:t1", sc::kAgentCard, sc::kRankWorking, "p1", "c1");
     agent.name = "Fix the login timeout";
     agent.tab_id = "t1";
     agent.tool = "claude";
@@ -195,7 +195,7 @@ struct CanvasCardScreen : ::testing::Test {
     auto closed = card("tab:t3", sc::kAgentCard, sc::kTerminalClosed, "p3", "c3");
     closed.name = "Old refactor";
     closed.number_text = "3";
-    auto group = card("space:s1", sc::kGroupCard, sc::kWorking, std::nullopt, std::nullopt);
+    auto group = card("space:s1", sc::kGroupCard, sc::kRankWorking, std::nullopt, std::nullopt);
     group.name = "api";
     group.children = {agent, shell, closed};
     auto c1 = conversation("c1", true);
@@ -311,16 +311,16 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
   auto closed = card("tab:t3", sc::kAgentCard, sc::kTerminalClosed, "p3", "c3");
   closed.name = "Old refactor";
   closed.line = "Tab 3 \u00b7 ";
-  auto noted = card("tab:t4", sc::kAgentCard, sc::kIdle, "p4", "c4");
+  auto noted = card("tab:t4", sc::kAgentCard, sc::kRankIdle, "p4", "c4");
   noted.name = "Docs";
   noted.note = "Wrote the guide";
   noted.line = "build";
   noted.activity_time = state::relative_time::now_millis() - 5 * 60'000;
-  auto acting = card("tab:t5", sc::kAgentCard, sc::kWorking, "p5", "c5");
+  auto acting = card("tab:t5", sc::kAgentCard, sc::kRankWorking, "p5", "c5");
   acting.name = "Issues";
   acting.note = "Bash: vasdel issue list";
   acting.note_is_last_action = true;
-  auto group = card("space:s1", sc::kGroupCard, sc::kIdle, std::nullopt, std::nullopt);
+  auto group = card("space:s1", sc::kGroupCard, sc::kRankIdle, std::nullopt, std::nullopt);
   group.name = "api";
   group.note = "3 agents";
   group.children = {shell, closed, noted, acting};
@@ -522,15 +522,15 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
     sc::CanvasCard card;
     std::vector<std::string> menu;
   } cases[] = {
-      {"a group card only opens its space", card("space:s1", sc::kGroupCard, sc::kWorking, std::nullopt, std::nullopt),
+      {"a group card only opens its space", card("space:s1", sc::kGroupCard, sc::kRankWorking, std::nullopt, std::nullopt),
        {"Open space"}},
-      {"an open conversation in a known tab", with_tab(card("tab:t1", sc::kAgentCard, sc::kWorking, "p1", "c1"), "t1"),
+      {"an open conversation in a known tab", with_tab(card("tab:t1", sc::kAgentCard, sc::kRankWorking, "p1", "c1"), "t1"),
        section({"#Conversation", "Open tab", "Restart agent", "-", "Archive"})},
-      {"an ended conversation resumes", with_tab(card("tab:x", sc::kAgentCard, sc::kIdle, "p1", "ended"), "t1"),
+      {"an ended conversation resumes", with_tab(card("tab:x", sc::kAgentCard, sc::kRankIdle, "p1", "ended"), "t1"),
        section({"#Conversation", "Open tab", "Resume agent", "-", "Archive"})},
       {"a closed terminal has nothing to restart", with_tab(card("tab:y", sc::kAgentCard, sc::kTerminalClosed, "p1", "closed"), "t1"),
        section({"#Conversation", "Open tab", "-", "Archive"})},
-      {"an unknown conversation is a terminal", with_tab(card("tab:z", sc::kAgentCard, sc::kIdle, "p1", "gone"), "t1"),
+      {"an unknown conversation is a terminal", with_tab(card("tab:z", sc::kAgentCard, sc::kRankIdle, "p1", "gone"), "t1"),
        section({"#Terminal", "Open tab"})},
       {"a plain shell pane", with_tab(card("pane:p2", sc::kPaneCard, sc::kNoActivity, "p2", std::nullopt), "t1"),
        section({"#Terminal", "Open tab"})},
@@ -540,12 +540,12 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
        with_tab(card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p5", std::nullopt), "t2"),
        {"#2 · Preview", "Keep open", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Terminal", "Open tab"}},
       {"an agent in a shell restarts without archive",
-       with_tab(card("tab:t3", sc::kAgentCard, sc::kIdle, "p7", std::nullopt), "t3"),
+       with_tab(card("tab:t3", sc::kAgentCard, sc::kRankIdle, "p7", std::nullopt), "t3"),
        {"#3 · Shell agent", "Split tab right", "Split tab down", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Agent",
         "Open tab", "Restart agent"}},
-      {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::kWorking, "p1", "c1"),
+      {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::kRankWorking, "p1", "c1"),
        {"Open tab", "Restart agent", "-", "Archive"}},
-      {"a tab without panes counts as unknown", with_tab(card("tab:e", sc::kAgentCard, sc::kIdle, std::nullopt, std::nullopt), "empty"),
+      {"a tab without panes counts as unknown", with_tab(card("tab:e", sc::kAgentCard, sc::kRankIdle, std::nullopt, std::nullopt), "empty"),
        {"Open tab"}},
   };
   for (const auto& c : cases)
@@ -628,7 +628,7 @@ TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
   give();
   // A card whose conversation is not listed speaks from its own activity; a plain terminal has
   // no tool and so no hover.
-  auto stranger = card("tab:t4", sc::kAgentCard, sc::kBlocked, "p4", "unlisted");
+  auto stranger = card("tab:t4", sc::kAgentCard, sc::kRankBlocked, "p4", "unlisted");
   stranger.name = "Waiting on review";
   stranger.tool = "codex";
   auto group = canvas().cards().front();

@@ -746,8 +746,8 @@ TEST(CanvasCards, TheAgentCountsLeaveOutIdlePanesAndFiles) {
   };
   const std::vector<sc::CanvasCard> cards = {
       card("space:a", sc::kGroupCard,
-           {with("tab:1", sc::kAgentCard, sc::kWorking),
-            card("tab:2", sc::kAgentCard, {with("pane:2a", sc::kPaneCard, sc::kBlocked), with("pane:2b", sc::kPaneCard, sc::kNoActivity)}),
+           {with("tab:1", sc::kAgentCard, sc::kRankWorking),
+            card("tab:2", sc::kAgentCard, {with("pane:2a", sc::kPaneCard, sc::kRankBlocked), with("pane:2b", sc::kPaneCard, sc::kNoActivity)}),
             with("tab:3", sc::kAgentCard, sc::kTerminalClosed)}),
       card("space:b", sc::kGroupCard, {with("tab:f", sc::kAgentCard, sc::kFilePane)}),
   };

@@ -19,19 +19,19 @@ TEST(AgentAlerts, ChangesBetweenTwoChecks) {
   struct Case {
     const char* what;
     AgentSnapshotEntry before, now;
-    std::optional<AlertKind> alert;
+    std::optional<SoundEvent> alert;
   };
   const Case cases[] = {
-      {"starts waiting and changes status at once", agent(5, false, 1), agent(5, true, 0), AlertKind::NeedsYou},
+      {"starts waiting and changes status at once", agent(5, false, 1), agent(5, true, 0), SoundEvent::NeedsYou},
       {"still waiting", agent(5, true, 2), agent(5, true, 2), std::nullopt},
       {"idle, time unmoved", agent(5, false, 0), agent(5, false, 0), std::nullopt},
-      {"idle, time moved", agent(5, false, 0), agent(6, false, 0), AlertKind::Finished},
-      {"idle, time was absent", agent(std::nullopt, false, 0), agent(1, false, 0), AlertKind::Finished},
+      {"idle, time moved", agent(5, false, 0), agent(6, false, 0), SoundEvent::Finished},
+      {"idle, time was absent", agent(std::nullopt, false, 0), agent(1, false, 0), SoundEvent::Finished},
       {"idle, time now absent", agent(5, false, 0), agent(std::nullopt, false, 0), std::nullopt},
       {"working, time moved", agent(5, false, 1), agent(9, false, 1), std::nullopt},
-      {"stops working", agent(5, false, 1), agent(5, false, 0), AlertKind::Finished},
+      {"stops working", agent(5, false, 1), agent(5, false, 0), SoundEvent::Finished},
       {"starts working", agent(5, false, 0), agent(5, false, 1), std::nullopt},
-      {"another status", agent(5, false, 1), agent(5, false, 3), AlertKind::NeedsYou},
+      {"another status", agent(5, false, 1), agent(5, false, 3), SoundEvent::NeedsYou},
   };
   for (const auto& c : cases) {
     const std::vector<AgentSnapshotEntry> previous = {{"web", 0, false, 1}, c.before};
@@ -51,7 +51,7 @@ TEST(AgentAlerts, SettingsAndWindow) {
   records::SoundPrefs quiet;
   quiet.when = records::NotifyWhen::Always;
   quiet.quiet = {true, "22:00", "08:00"};
-  const AgentAlert finished{"api", AlertKind::Finished};
+  const AgentAlert finished{"api", SoundEvent::Finished};
   for (const auto& [minute, allowed] : std::vector<std::pair<int, bool>>{
            {at(23, 30), false}, {at(7, 59), false}, {at(8, 0), true}, {at(21, 59), true}, {at(22, 0), false}})
     EXPECT_EQ(alert_allowed(quiet, {true, minute, {}}, finished), allowed) << minute;
@@ -70,7 +70,7 @@ TEST(AgentAlerts, SettingsAndWindow) {
   prefs.muted = false;
   prefs.finished.on = false;
   EXPECT_FALSE(alert_allowed(prefs, {false, 0, {}}, finished));
-  EXPECT_TRUE(alert_allowed(prefs, {false, 0, {}}, {"api", AlertKind::NeedsYou}));
+  EXPECT_TRUE(alert_allowed(prefs, {false, 0, {}}, {"api", SoundEvent::NeedsYou}));
   prefs.finished.on = true;
 
   struct When {
@@ -119,10 +119,10 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   const auto now = build_status_snapshot(conversations, shells);
   EXPECT_TRUE(agent_alerts_since(now, std::nullopt, {}).empty());
   EXPECT_EQ(agent_alerts_since(now, before, {}),
-            (std::vector<AgentAlert>{{"c-lost", AlertKind::NeedsYou}, {"c-done", AlertKind::Finished},
-                                     {"p-1", AlertKind::NeedsYou}}));
+            (std::vector<AgentAlert>{{"c-lost", SoundEvent::NeedsYou}, {"c-done", SoundEvent::Finished},
+                                     {"p-1", SoundEvent::NeedsYou}}));
   EXPECT_EQ(agent_alerts_since(now, before, {"c-lost", "p-1"}),
-            (std::vector<AgentAlert>{{"c-done", AlertKind::Finished}}));
+            (std::vector<AgentAlert>{{"c-done", SoundEvent::Finished}}));
   // Of two previous entries with one name, the first is the one compared.
   std::vector<AgentSnapshotEntry> twice = before;
   twice.insert(twice.begin(), {"c-done", 42, false, 0});
@@ -131,27 +131,27 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   const core::Instant t = core::now();
   records::SoundPrefs prefs;
   prefs.when = records::NotifyWhen::NotOnScreen;
-  const std::vector<AgentAlert> both{{"c-done", AlertKind::Finished}, {"p-1", AlertKind::NeedsYou}};
+  const std::vector<AgentAlert> both{{"c-done", SoundEvent::Finished}, {"p-1", SoundEvent::NeedsYou}};
   const AlertWindowState away{false, 600, {}};
   AlertWindowState shown{true, 600, {"p-1"}};
   struct Case {
     const char* what;
     AlertWindowState window;
     std::optional<core::Instant> last;
-    std::optional<AlertKind> sound;
+    std::optional<SoundEvent> sound;
   };
   const Case cases[] = {
-      {"needs-you wins", away, std::nullopt, AlertKind::NeedsYou},
-      {"the agent needing you is on screen", shown, std::nullopt, AlertKind::Finished},
+      {"needs-you wins", away, std::nullopt, SoundEvent::NeedsYou},
+      {"the agent needing you is on screen", shown, std::nullopt, SoundEvent::Finished},
       {"1 s after the last sound", away, t - 1s, std::nullopt},
       {"1.9 s after", away, t - 1900ms, std::nullopt},
-      {"2 s after", away, t - 2s, AlertKind::NeedsYou},
+      {"2 s after", away, t - 2s, SoundEvent::NeedsYou},
   };
   for (const auto& c : cases) EXPECT_EQ(alert_sound_for(prefs, c.window, both, c.last, t), c.sound) << c.what;
   shown.on_screen.insert("c-done");
   EXPECT_EQ(alert_sound_for(prefs, shown, both, std::nullopt, t), std::nullopt);
   prefs.needs_you.on = false;
-  EXPECT_EQ(alert_sound_for(prefs, away, both, std::nullopt, t), AlertKind::Finished);
+  EXPECT_EQ(alert_sound_for(prefs, away, both, std::nullopt, t), SoundEvent::Finished);
   prefs.muted = true;
   EXPECT_EQ(alert_sound_for(prefs, away, both, std::nullopt, t), std::nullopt);
   EXPECT_EQ(alert_sound_for(records::SoundPrefs{}, away, {}, std::nullopt, t), std::nullopt);

@@ -171,7 +171,7 @@ TEST(SoundFile, APickedFileIsCheckedWhole) {
 // A chosen file becomes the alert's own sound, or its refusal or copy failure shows under that
 // alert only; a cancelled choice only ends the choosing.
 TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
-  using views::common::SoundKind;
+  using records::SoundEvent;
   const fs::path dir = fs::path(VASDEL_BINARY_DIR) / "sound-choice-test";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -181,22 +181,22 @@ TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
 
   struct Case {
     const char* name;
-    SoundKind kind;
+    SoundEvent kind;
     core::Result<fs::path> chosen;
     fs::path folder;
     bool kept;
     std::optional<std::string> error;  // starts with
   };
   const Case cases[] = {
-      {"kept", SoundKind::NeedsYou, dir / "Ping.WAV", dir / "sounds", true, std::nullopt},
-      {"refused by the check", SoundKind::NeedsYou, core::fail("The sound must be 5 seconds or shorter."), dir / "sounds",
+      {"kept", SoundEvent::NeedsYou, dir / "Ping.WAV", dir / "sounds", true, std::nullopt},
+      {"refused by the check", SoundEvent::NeedsYou, core::fail("The sound must be 5 seconds or shorter."), dir / "sounds",
        false, "The sound must be 5 seconds or shorter."},
-      {"copy failed", SoundKind::Finished, dir / "Ping.WAV", dir / "blocked", false, "The file could not be kept: "},
+      {"copy failed", SoundEvent::Finished, dir / "Ping.WAV", dir / "blocked", false, "The file could not be kept: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     views::common::SoundChoiceState state;
-    const SoundKind other = c.kind == SoundKind::Finished ? SoundKind::NeedsYou : SoundKind::Finished;
+    const SoundEvent other = c.kind == SoundEvent::Finished ? SoundEvent::NeedsYou : SoundEvent::Finished;
     state.errors[other] = "the other alert's";
     state.errors[c.kind] = "an earlier one";
     state.choosing = c.kind;
@@ -205,7 +205,7 @@ TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
     EXPECT_EQ(views::common::apply_chosen_file(state, prefs, c.chosen, c.folder), c.kept);
     EXPECT_FALSE(state.choosing);
     EXPECT_EQ(state.errors[other], "the other alert's");
-    const auto& setting = c.kind == SoundKind::NeedsYou ? prefs.needs_you : prefs.finished;
+    const auto& setting = c.kind == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
     if (c.kept) {
       EXPECT_FALSE(state.errors.contains(c.kind));
       ASSERT_TRUE(setting.custom);
@@ -222,11 +222,11 @@ TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
   }
 
   views::common::SoundChoiceState cancelled;
-  cancelled.choosing = SoundKind::Finished;
-  cancelled.errors[SoundKind::Finished] = "kept";
+  cancelled.choosing = SoundEvent::Finished;
+  cancelled.errors[SoundEvent::Finished] = "kept";
   views::common::clear_choosing(cancelled);
   EXPECT_FALSE(cancelled.choosing);
-  EXPECT_EQ(cancelled.errors[SoundKind::Finished], "kept");
+  EXPECT_EQ(cancelled.errors[SoundEvent::Finished], "kept");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
                                  [&](const auto& c) { return c.id == *card.conversation_id; });
     if (it != conversations.end()) conversation = &*it;
   }
-  if (!conversation && card.status > sc::kIdle) return glyph;
+  if (!conversation && card.status > sc::kRankIdle) return glyph;
   // Worded when the hover opens, so that a wait's elapsed time is current.
   ui::kit::TooltipBuilder build;
   if (conversation) {
@@ -87,14 +87,14 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
   };
   // Blocked, working, or idle: the waiting kind's mark, else done (all steps, not yet seen) or idle.
   auto status_icon = [&](float s) -> ui::AnyElement {
-    if (card.status == sc::kIdle) {
+    if (card.status == sc::kRankIdle) {
       if (card.waiting) return blocks::render_agent_status_icon(app, *card.waiting, s);
       const bool done = card.progress && card.progress->first == card.progress->second && !card.seen;
       return blocks::make_finished_or_status_icon(app, records::AgentActivity::Idle, done, s);
     }
     return blocks::make_agent_status_icon(app, state::agent_status::rank_activity(card.status), s);
   };
-  const bool live = card.status <= sc::kIdle;
+  const bool live = card.status <= sc::kRankIdle;
   if (card.tool) {
     if (card.status == sc::kFilePane) return file_icon();
     auto logo = blocks::make_agent_tool_logo(app, *card.tool, size);
@@ -299,9 +299,9 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
         std::vector<const sc::CanvasCard*> members;
         sc::flatten_cards(whole->children, members);
         for (const auto* m : members) {
-          if (m->status == sc::kBlocked) ++counts.blocked;
-          else if (m->status == sc::kWorking) ++counts.working;
-          else if (m->status == sc::kIdle) ++counts.idle;
+          if (m->status == sc::kRankBlocked) ++counts.blocked;
+          else if (m->status == sc::kRankWorking) ++counts.working;
+          else if (m->status == sc::kRankIdle) ++counts.idle;
         }
       }
       if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));

@@ -37,19 +37,18 @@ void clear_choosing(SoundChoiceState& state) { state.choosing.reset(); }
 
 bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core::Result<std::filesystem::path> chosen,
                        const std::filesystem::path& sounds_folder) {
-  const std::optional<SoundKind> kind = std::exchange(state.choosing, std::nullopt);
+  const std::optional<records::SoundEvent> kind = std::exchange(state.choosing, std::nullopt);
   if (!kind) return false;
   if (!chosen) {
     state.errors[*kind] = chosen.error().message();
     return false;
   }
-  const bool needs_you = *kind == SoundKind::NeedsYou;
-  auto kept = state::alerts::import_custom_file(sounds_folder, needs_you, *chosen);
+  auto kept = state::alerts::import_custom_file(sounds_folder, *kind == records::SoundEvent::NeedsYou, *chosen);
   if (!kept) {
     state.errors[*kind] = "The file could not be kept: " + kept.error().message();
     return false;
   }
-  records::AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
+  records::AlertSetting& setting = records::alert_setting(prefs, *kind);
   setting.custom = std::move(*kept);
   setting.sound = records::AlertSound::Custom;
   state.errors.erase(*kind);

@@ -39,12 +39,10 @@ ui::Task<> start_sound_file_check(ui::Context<V>& cx, Pick pick, Apply apply) {
 
 // ---- keeping a chosen file ----
 
-enum class SoundKind : std::uint8_t { Finished, NeedsYou };
-
 // Which alert's file is being chosen, and what went wrong for each alert (its own slot).
 struct SoundChoiceState {
-  std::optional<SoundKind> choosing;
-  std::map<SoundKind, std::string> errors;
+  std::optional<records::SoundEvent> choosing;
+  std::map<records::SoundEvent, std::string> errors;
 };
 
 // The choice was cancelled.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "state/alert_prefs.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 
 namespace views::sounds {
 
@@ -13,21 +14,21 @@ std::optional<AgentAlert> agent_alert_for(const AgentSnapshotEntry& entry,
   const auto before = std::find_if(previous.begin(), previous.end(),
                                    [&](const AgentSnapshotEntry& p) { return p.name == entry.name; });
   if (before == previous.end()) return std::nullopt;
-  const auto alert = [&](AlertKind kind) { return std::optional<AgentAlert>(AgentAlert{entry.name, kind}); };
-  if (entry.waiting && !before->waiting) return alert(AlertKind::NeedsYou);
+  const auto alert = [&](SoundEvent kind) { return std::optional<AgentAlert>(AgentAlert{entry.name, kind}); };
+  if (entry.waiting && !before->waiting) return alert(SoundEvent::NeedsYou);
   if (entry.status == before->status) {
     if (entry.status != 0) return std::nullopt;
-    if (entry.activity.value_or(0) > before->activity.value_or(0)) return alert(AlertKind::Finished);
+    if (entry.activity.value_or(0) > before->activity.value_or(0)) return alert(SoundEvent::Finished);
     return std::nullopt;
   }
-  if (entry.status == 0) return alert(AlertKind::Finished);
+  if (entry.status == 0) return alert(SoundEvent::Finished);
   if (entry.status == 1) return std::nullopt;
-  return alert(AlertKind::NeedsYou);
+  return alert(SoundEvent::NeedsYou);
 }
 
 bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& window, const AgentAlert& alert) {
   if (prefs.muted) return false;
-  if (!(alert.kind == AlertKind::NeedsYou ? prefs.needs_you.on : prefs.finished.on)) return false;
+  if (!records::alert_setting(prefs, alert.kind).on) return false;
   if (state::alerts::in_quiet_hours(prefs.quiet, window.minute)) return false;
   switch (prefs.when) {
     case records::NotifyWhen::Always: return true;
@@ -42,9 +43,9 @@ std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::C
   std::vector<AgentSnapshotEntry> out;
   out.reserve(conversations.size() + shell_agents.size());
   for (const auto& c : conversations)
-    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), static_cast<std::uint8_t>(c.activity)});
+    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), state::agent_status::activity_byte(c.activity)});
   for (const auto& a : shell_agents)
-    out.push_back({a.pane_id, std::nullopt, false, static_cast<std::uint8_t>(a.activity)});
+    out.push_back({a.pane_id, std::nullopt, false, state::agent_status::activity_byte(a.activity)});
   return out;
 }
 
@@ -67,18 +68,18 @@ std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> c
   return out;
 }
 
-std::optional<AlertKind> alert_sound_for(const records::SoundPrefs& prefs, const AlertWindowState& window,
+std::optional<SoundEvent> alert_sound_for(const records::SoundPrefs& prefs, const AlertWindowState& window,
                                          std::span<const AgentAlert> alerts,
                                          std::optional<core::Instant> last_played, core::Instant now) {
   using namespace std::chrono_literals;
-  std::optional<AlertKind> kind;
+  std::optional<SoundEvent> kind;
   for (const auto& a : alerts) {
     if (!alert_allowed(prefs, window, a)) continue;
-    if (a.kind == AlertKind::NeedsYou) {
-      kind = AlertKind::NeedsYou;
+    if (a.kind == SoundEvent::NeedsYou) {
+      kind = SoundEvent::NeedsYou;
       break;
     }
-    kind = AlertKind::Finished;
+    kind = SoundEvent::Finished;
   }
   if (!kind) return std::nullopt;
   if (last_played && now - *last_played < 2s) return std::nullopt;

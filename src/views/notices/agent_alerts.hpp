@@ -25,11 +25,11 @@ struct AgentSnapshotEntry {
   bool operator==(const AgentSnapshotEntry&) const = default;
 };
 
-enum class AlertKind : std::uint8_t { NeedsYou, Finished };
+using records::SoundEvent;
 
 struct AgentAlert {
   std::string name;
-  AlertKind kind = AlertKind::Finished;
+  SoundEvent kind = SoundEvent::Finished;
   bool operator==(const AgentAlert&) const = default;
 };
 
@@ -62,7 +62,7 @@ std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> c
 
 // The one sound a check plays: none when no alert passes the settings or the last sound is under
 // 2 s old; needs-you when any passing alert needs the user, else finished.
-std::optional<AlertKind> alert_sound_for(const records::SoundPrefs& prefs, const AlertWindowState& window,
+std::optional<SoundEvent> alert_sound_for(const records::SoundPrefs& prefs, const AlertWindowState& window,
                                          std::span<const AgentAlert> alerts,
                                          std::optional<core::Instant> last_played, core::Instant now);
 

@@ -10,10 +10,6 @@ namespace views::sounds {
 
 namespace {
 
-records::AlertSetting& setting_of(records::SoundPrefs& prefs, SoundEvent e) {
-  return e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
-}
-
 // Through the app's update, so that the views observing the global (the settings page) follow a
 // change made anywhere. A failed write keeps the change for this run.
 template <typename F>
@@ -41,7 +37,7 @@ Sounds& Sounds::ensure_global(ui::App& app) {
 records::SoundPrefs Sounds::copy_settings(ui::App& app) { return ensure_global(app).prefs; }
 
 void Sounds::set_volume(ui::App& app, SoundEvent event, float volume) {
-  change(app, [&](records::SoundPrefs& p) { setting_of(p, event).volume = std::clamp(volume, 0.0f, 1.0f); });
+  change(app, [&](records::SoundPrefs& p) { records::alert_setting(p, event).volume = std::clamp(volume, 0.0f, 1.0f); });
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& sounds, SoundEvent event) {
@@ -50,20 +46,20 @@ std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& s
 
 void preview_sound(ui::App& app, SoundEvent event) {
   const auto& s = Sounds::ensure_global(app);
-  const auto& setting = event == SoundEvent::NeedsYou ? s.prefs.needs_you : s.prefs.finished;
+  const auto& setting = records::alert_setting(s.prefs, event);
   ui::sound::play(sound_bytes_for(s, event), setting.volume);
 }
 
 void Sounds::set_alert_on(ui::App& app, SoundEvent event, bool on) {
-  change(app, [&](records::SoundPrefs& p) { setting_of(p, event).on = on; });
+  change(app, [&](records::SoundPrefs& p) { records::alert_setting(p, event).on = on; });
 }
 void Sounds::set_alert_sound(ui::App& app, SoundEvent event, records::AlertSound sound) {
-  change(app, [&](records::SoundPrefs& p) { setting_of(p, event).sound = sound; });
+  change(app, [&](records::SoundPrefs& p) { records::alert_setting(p, event).sound = sound; });
 }
 void Sounds::set_custom_sound(ui::App& app, records::CustomSound sound, SoundEvent event) {
   change(app, [&](records::SoundPrefs& p) {
-    setting_of(p, event).custom = std::move(sound);
-    setting_of(p, event).sound = records::AlertSound::Custom;
+    records::alert_setting(p, event).custom = std::move(sound);
+    records::alert_setting(p, event).sound = records::AlertSound::Custom;
   });
 }
 void Sounds::set_play_when(ui::App& app, records::NotifyWhen when) {
@@ -87,9 +83,8 @@ void request_alert(ui::App& app, const AlertWindowState& window, std::span<const
   const auto kind = alert_sound_for(s.prefs, window, alerts, s.last_played, now);
   if (!kind) return;
   s.last_played = now;
-  const bool needs_you = *kind == AlertKind::NeedsYou;
-  auto bytes = state::alerts::alert_sound_bytes(s.prefs, needs_you, s.custom_sound_dir);
-  ui::sound::play(std::move(bytes), needs_you ? s.prefs.needs_you.volume : s.prefs.finished.volume);
+  auto bytes = sound_bytes_for(s, *kind);
+  ui::sound::play(std::move(bytes), records::alert_setting(s.prefs, *kind).volume);
 }
 
 int local_minute_now() {

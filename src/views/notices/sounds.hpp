@@ -13,8 +13,6 @@
 // one sound a check of the agents may call for.
 namespace views::sounds {
 
-enum class SoundEvent : std::uint8_t { Finished, NeedsYou };
-
 struct Sounds {
   records::SoundPrefs prefs;
   std::filesystem::path prefs_path;

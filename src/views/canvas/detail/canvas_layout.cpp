@@ -642,8 +642,8 @@ AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
     // A pane that reports no activity, or shows a file, runs no agent.
     if (a->status == kNoActivity || a->status == kFilePane) continue;
     ++s.active;
-    if (a->status == kWorking) ++s.working;
-    if (a->status == kBlocked) s.needs_you.push_back(a);
+    if (a->status == kRankWorking) ++s.working;
+    if (a->status == kRankBlocked) s.needs_you.push_back(a);
   }
   return s;
 }
@@ -884,9 +884,9 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
     std::uint8_t low, high;
     bool always;
   };
-  constexpr Lane kLanes[] = {{"blocked", "Needs you", kBlocked, kBlocked, true},
-                             {"working", "Working", kWorking, kWorking, true},
-                             {"idle", "Idle", kIdle, kIdle, true},
+  constexpr Lane kLanes[] = {{"blocked", "Needs you", kRankBlocked, kRankBlocked, true},
+                             {"working", "Working", kRankWorking, kRankWorking, true},
+                             {"idle", "Idle", kRankIdle, kRankIdle, true},
                              {"other", "Other", kTerminalClosed, 255, false}};
   float x = 0;
   bool first_lane = true;

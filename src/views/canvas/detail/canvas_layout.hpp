@@ -29,12 +29,13 @@ inline constexpr std::uint8_t kGroupCard = 0;
 inline constexpr std::uint8_t kAgentCard = 1;
 inline constexpr std::uint8_t kPaneCard = 2;
 
-// Status ranks, lower is more urgent: the live ranks of the agent status vocabulary, then the cards
-// without a running agent.
-inline constexpr std::uint8_t kBlocked = agent_status::live_rank(records::AgentActivity::Blocked);
-inline constexpr std::uint8_t kWorking = agent_status::live_rank(records::AgentActivity::Working);
-inline constexpr std::uint8_t kIdle = agent_status::live_rank(records::AgentActivity::Idle);
-inline constexpr std::uint8_t kTerminalClosed = kIdle + 1, kNoActivity = kIdle + 2, kFilePane = kIdle + 3;
+// Status ranks, lower is more urgent: the status ranks of the agent status vocabulary (a
+// conversation whose terminal is not open does not run), then the cards without a running agent.
+using agent_status::kRankBlocked;
+using agent_status::kRankIdle;
+using agent_status::kRankWorking;
+inline constexpr std::uint8_t kTerminalClosed = agent_status::kRankNotRunning;
+inline constexpr std::uint8_t kNoActivity = kTerminalClosed + 1, kFilePane = kTerminalClosed + 2;
 
 struct CanvasCard {
   bool note_is_last_action = false;

@@ -56,7 +56,7 @@ std::uint8_t change_kind_of_column(ColumnKind column) {
 }  // namespace
 
 std::uint8_t conversation_status_class(const records::ConversationSummary& conversation) {
-  if (!conversation.terminal_open || conversation.archived) return kClassEnded;
+  if (!conversation.terminal_open || conversation.archived) return kRankNotRunning;
   return state::agent_status::live_rank(conversation.activity);
 }
 
@@ -66,9 +66,9 @@ std::uint8_t shell_agent_status_class(const records::ShellAgent& agent) {
 
 Placement place_agent(AgentState agent) {
   switch (agent.status_class) {
-    case kClassNeedsYou: return {kMainList, ColumnKind::NeedsYou};
-    case kClassWorking: return {kMainList, ColumnKind::Working};
-    case kClassIdle:
+    case kRankBlocked: return {kMainList, ColumnKind::NeedsYou};
+    case kRankWorking: return {kMainList, ColumnKind::Working};
+    case kRankIdle:
       return agent.has_pull_request ? Placement{kMainList, ColumnKind::InReview} : Placement{kIdleList, ColumnKind::Working};
     default: break;
   }
@@ -84,8 +84,8 @@ Placement place_issue(records::IssueStatus status, std::span<const AgentState> a
     if (!is_live(a)) continue;
     std::pair<int, Placement> here;
     switch (a.status_class) {
-      case kClassNeedsYou: here = {0, {kMainList, ColumnKind::NeedsYou}}; break;
-      case kClassWorking: here = {1, {kMainList, ColumnKind::Working}}; break;
+      case kRankBlocked: here = {0, {kMainList, ColumnKind::NeedsYou}}; break;
+      case kRankWorking: here = {1, {kMainList, ColumnKind::Working}}; break;
       default:
         // Idle or ended with a pull request waits for review; idle without one rests in "Idle".
         here = a.has_pull_request ? std::pair<int, Placement>{2, {kMainList, ColumnKind::InReview}}
@@ -285,7 +285,7 @@ std::optional<std::string> suggest_seat(std::span<const records::SeatAccount> se
   std::size_t best_count = 0;
   for (const auto* seat : collect_tool_seats(seats, default_tool)) {
     const auto count = static_cast<std::size_t>(std::ranges::count_if(
-        agents, [&](const BoardAgent& a) { return a.status_class != kClassEnded && a.seat == seat->seat; }));
+        agents, [&](const BoardAgent& a) { return a.status_class != kRankNotRunning && a.seat == seat->seat; }));
     if (!best || count < best_count) {
       best = seat->seat;
       best_count = count;

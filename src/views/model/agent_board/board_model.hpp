@@ -26,12 +26,12 @@
 // for a new agent. Pure; the board page keeps the results.
 namespace views::order::agent_board {
 
-// An agent's status class: needs the user, works, idles (the live ranks of the one agent-status
-// vocabulary), ended.
-inline constexpr std::uint8_t kClassNeedsYou = state::agent_status::live_rank(records::AgentActivity::Blocked);
-inline constexpr std::uint8_t kClassWorking = state::agent_status::live_rank(records::AgentActivity::Working);
-inline constexpr std::uint8_t kClassIdle = state::agent_status::live_rank(records::AgentActivity::Idle);
-inline constexpr std::uint8_t kClassEnded = kClassIdle + 1;
+// An agent's status class is its status rank (`agent_status::kRankBlocked` to `kRankNotRunning`):
+// needs the user, works, idles, ended.
+using state::agent_status::kRankBlocked;
+using state::agent_status::kRankIdle;
+using state::agent_status::kRankNotRunning;
+using state::agent_status::kRankWorking;
 
 // Where a card goes: the column's main list, its "Idle" group, or nowhere.
 inline constexpr std::uint8_t kMainList = 0;
@@ -44,17 +44,17 @@ struct BoardAgent {
   std::optional<std::string> conversation_id;
   std::optional<std::string> seat;
   bool has_pull_request = false;
-  std::uint8_t status_class = kClassEnded;
+  std::uint8_t status_class = kRankNotRunning;
   bool operator==(const BoardAgent&) const = default;
 };
 
 // What placement looks at of an agent.
 struct AgentState {
   bool has_pull_request = false;
-  std::uint8_t status_class = kClassEnded;
+  std::uint8_t status_class = kRankNotRunning;
 };
 // Every state but ended without a pull request.
-constexpr bool is_live(AgentState s) { return s.has_pull_request || s.status_class != kClassEnded; }
+constexpr bool is_live(AgentState s) { return s.has_pull_request || s.status_class != kRankNotRunning; }
 inline bool is_live(const BoardAgent& a) { return is_live(AgentState{a.has_pull_request, a.status_class}); }
 
 // A conversation with its terminal open: ended when archived, else by its activity; one whose

@@ -21,12 +21,12 @@
 // it at a fixed end: behind the others when blocked (a queue), in front of them otherwise.
 namespace views::order::agent_order {
 
-// Status ranks: the live ranks of the agent status vocabulary, then a conversation that does not
-// run.
-inline constexpr std::uint8_t kRankBlocked = state::agent_status::live_rank(records::AgentActivity::Blocked);
-inline constexpr std::uint8_t kRankWorking = state::agent_status::live_rank(records::AgentActivity::Working);
-inline constexpr std::uint8_t kRankIdle = state::agent_status::live_rank(records::AgentActivity::Idle);
-inline constexpr std::uint8_t kRankNotRunning = kRankIdle + 1;
+// Siblings group by the status rank of the agent status vocabulary (`agent_status::kRankBlocked` to
+// `kRankNotRunning`); a rank above those is no status, and its agent is left out.
+using state::agent_status::kRankBlocked;
+using state::agent_status::kRankIdle;
+using state::agent_status::kRankNotRunning;
+using state::agent_status::kRankWorking;
 
 struct AgentOrderEntry {
   std::string name;  // the agent's id; parents and saved orders name agents by it

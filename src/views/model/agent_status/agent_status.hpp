@@ -37,6 +37,11 @@ constexpr std::uint8_t activity_byte(records::AgentActivity activity) {
   return 2;
 }
 
+// The host's word for an activity ("idle", "working", "blocked"), as its records spell it.
+constexpr std::string_view activity_word(records::AgentActivity activity) {
+  return json::description<records::AgentActivity>.words[static_cast<std::size_t>(activity)];
+}
+
 // Idle, not waiting for anything but the user (a wait of kind "other" counts as none), with
 // steps that are all done, and not seen yet.
 bool is_done_unseen(const records::ConversationSummary& conversation);
@@ -60,21 +65,28 @@ bool is_busy(std::optional<records::AgentActivity> activity);
 // otherwise "is working".
 std::string_view busy_phrase(std::optional<records::AgentActivity> activity);
 
-// The urgency rank of a live activity that the status orders (agent lists, canvas lanes) start
-// from: blocked 0, working 1, idle 2; and back (0 blocked, 1 working, any other idle). The orders
-// name their ranks from these and add their own after them.
+// The status rank that the agent orders, the agents board and the canvas sort by, lower is more
+// urgent: the live activities (blocked 0, working 1, idle 2), then an agent that does not run (3),
+// which each view decides for itself. The views that rank more things (the canvas's cards) add
+// their own ranks after these.
+inline constexpr std::uint8_t kRankBlocked = 0;
+inline constexpr std::uint8_t kRankWorking = 1;
+inline constexpr std::uint8_t kRankIdle = 2;
+inline constexpr std::uint8_t kRankNotRunning = 3;
+
+// The rank of a live activity, and back (0 blocked, 1 working, any other idle).
 constexpr std::uint8_t live_rank(records::AgentActivity activity) {
   switch (activity) {
-    case records::AgentActivity::Blocked: return 0;
-    case records::AgentActivity::Working: return 1;
+    case records::AgentActivity::Blocked: return kRankBlocked;
+    case records::AgentActivity::Working: return kRankWorking;
     case records::AgentActivity::Idle: break;
   }
-  return 2;
+  return kRankIdle;
 }
 constexpr records::AgentActivity rank_activity(std::uint8_t rank) {
   switch (rank) {
-    case 0: return records::AgentActivity::Blocked;
-    case 1: return records::AgentActivity::Working;
+    case kRankBlocked: return records::AgentActivity::Blocked;
+    case kRankWorking: return records::AgentActivity::Working;
     default: return records::AgentActivity::Idle;
   }
 }

@@ -315,8 +315,9 @@ std::optional<std::string> display_title(const records::PaneSummary& pane, recor
 
 namespace {
 using state::agent_status::is_busy;
+// A busy agent blocks or works.
 std::string_view busy_word(const std::optional<records::AgentActivity>& a) {
-  return a == records::AgentActivity::Blocked ? "blocked" : "working";
+  return state::agent_status::activity_word(a.value_or(records::AgentActivity::Working));
 }
 }  // namespace
 

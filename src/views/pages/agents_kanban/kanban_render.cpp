@@ -385,7 +385,7 @@ struct KanbanRender {
   ui::AnyElement header() {
     std::size_t live = 0;
     for (const auto& a : k.agents_)
-      if (a.status_class != ab::kClassEnded) ++live;
+      if (a.status_class != ab::kRankNotRunning) ++live;
     const auto count = ab::running_count(live, k.settings_.board_agent_limit);
     ui::AnyElement count_element = sized_text(look, count.text, 12, c().fg_subtle());
     if (count.tooltip) {

@@ -20,6 +20,7 @@
 #include "views/codebase_graph/codebase_order.hpp"
 #include "views/common/page_header.hpp"
 #include "views/common/prompt_actions.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
@@ -47,14 +48,7 @@ bool active_batch(const records::IntegrationBatch& b) {
   return b.state == "merging" || b.state == "awaiting_test" || b.state == "integrating";
 }
 
-std::string_view activity_word(records::AgentActivity a) {
-  switch (a) {
-    case records::AgentActivity::Idle: return "idle";
-    case records::AgentActivity::Working: return "working";
-    case records::AgentActivity::Blocked: return "blocked";
-  }
-  return "idle";
-}
+using state::agent_status::activity_word;
 
 }  // namespace
 

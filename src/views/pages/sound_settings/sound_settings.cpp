@@ -36,12 +36,6 @@ constexpr std::array<AlertSound, 5> kSoundOrder = {AlertSound::Chime, AlertSound
                                                    AlertSound::Knock, AlertSound::Custom};
 constexpr std::array<SoundEvent, 2> kEvents = {SoundEvent::Finished, SoundEvent::NeedsYou};
 
-common::SoundKind kind_of(SoundEvent e) {
-  return e == SoundEvent::NeedsYou ? common::SoundKind::NeedsYou : common::SoundKind::Finished;
-}
-SoundEvent event_of(common::SoundKind kind) {
-  return kind == common::SoundKind::NeedsYou ? SoundEvent::NeedsYou : SoundEvent::Finished;
-}
 
 struct WhenChoice {
   NotifyWhen value;
@@ -54,10 +48,6 @@ constexpr std::array<WhenChoice, 3> kWhen = {{
     {NotifyWhen::NotOnScreen, "Not on screen",
      "Not for the agent in front of you (the shown tab) while this window is focused"},
 }};
-
-const records::AlertSetting& setting_of(const records::SoundPrefs& prefs, SoundEvent e) {
-  return e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
-}
 
 template <typename F>
 auto on_view(ui::WeakView<SoundSettings> weak, F f) {
@@ -85,7 +75,7 @@ SoundSettings::SoundSettings(Cx& cx) {
   const auto prefs = Sounds::copy_settings(cx.app());
   (void)Notifications::ensure_global(cx.app());
   for (auto e : kEvents) {
-    volumes_[index(e)] = std::clamp(setting_of(prefs, e).volume, 0.0f, 1.0f);
+    volumes_[index(e)] = std::clamp(records::alert_setting(prefs, e).volume, 0.0f, 1.0f);
     select_bounds_[index(e)] = std::make_shared<ui::Bounds>();
   }
   for (bool start : {true, false}) {
@@ -126,7 +116,7 @@ std::optional<SoundEvent> SoundSettings::sound_menu_event() const {
 
 void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
   Sounds::set_alert_on(cx.app(), e, on);
-  choice_.errors.erase(kind_of(e));
+  choice_.errors.erase(e);
   cx.notify();
 }
 
@@ -143,7 +133,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, std::optional<ui::Point> pre
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
   const auto prefs = Sounds::copy_settings(cx.app());
-  const auto& setting = setting_of(prefs, e);
+  const auto& setting = records::alert_setting(prefs, e);
   std::vector<menu::MenuEntry> entries;
   auto weak = cx.weak_view();
   for (auto sound : kSoundOrder) {
@@ -163,10 +153,10 @@ void SoundSettings::on_sound_pick(SoundEvent e, AlertSound sound, ui::Window& wi
   sound_menu_.close(&window, cx.app());
   sound_menu_event_.reset();
   const auto prefs = Sounds::copy_settings(cx.app());
-  if (sound == AlertSound::Custom && !setting_of(prefs, e).custom) {
+  if (sound == AlertSound::Custom && !records::alert_setting(prefs, e).custom) {
     choose_custom_file(e, window, cx);
   } else {
-    choice_.errors.erase(kind_of(e));
+    choice_.errors.erase(e);
     Sounds::set_alert_sound(cx.app(), e, sound);
   }
   cx.notify();
@@ -176,8 +166,8 @@ void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx)
   if (choice_.choosing) return;
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
-  choice_.choosing = kind_of(e);
-  choice_.errors.erase(kind_of(e));
+  choice_.choosing = e;
+  choice_.errors.erase(e);
   cx.notify();
   ui::PathPromptOptions options;
   options.files = true;
@@ -206,12 +196,12 @@ void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx)
 }
 
 std::optional<std::string> SoundSettings::event_error(SoundEvent e) const {
-  const auto it = choice_.errors.find(kind_of(e));
+  const auto it = choice_.errors.find(e);
   return it == choice_.errors.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 std::optional<SoundEvent> SoundSettings::choosing() const {
-  return choice_.choosing ? std::optional<SoundEvent>(event_of(*choice_.choosing)) : std::nullopt;
+  return choice_.choosing;
 }
 
 void SoundSettings::clear_choosing(Cx& cx) {
@@ -220,13 +210,12 @@ void SoundSettings::clear_choosing(Cx& cx) {
 }
 
 void SoundSettings::apply_chosen_file(core::Result<std::filesystem::path> chosen, Cx& cx) {
-  const std::optional<common::SoundKind> kind = choice_.choosing;
+  const std::optional<SoundEvent> kind = choice_.choosing;
   const auto& sounds = Sounds::ensure_global(cx.app());
   records::SoundPrefs prefs = sounds.prefs;
   if (common::apply_chosen_file(choice_, prefs, std::move(chosen), sounds.custom_sound_dir) && kind) {
-    const SoundEvent e = event_of(*kind);
-    auto& setting = e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
-    if (setting.custom) Sounds::set_custom_sound(cx.app(), std::move(*setting.custom), e);
+    auto& setting = records::alert_setting(prefs, *kind);
+    if (setting.custom) Sounds::set_custom_sound(cx.app(), std::move(*setting.custom), *kind);
   }
   cx.notify();
 }
@@ -346,7 +335,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string prefix(event_prefix(e));
-  const auto& setting = setting_of(prefs, e);
+  const auto& setting = records::alert_setting(prefs, e);
   auto weak = cx.weak_view();
   std::vector<ui::AnyElement> rows;
 
