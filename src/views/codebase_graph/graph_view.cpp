@@ -46,6 +46,19 @@ std::vector<ui::BoxShadow> medium_shadow() {
   return {ui::BoxShadow{{0, 4}, 6, -1, ui::Hsla{0, 0, 0, 0.1f}}, ui::BoxShadow{{0, 2}, 4, -2, ui::Hsla{0, 0, 0, 0.1f}}};
 }
 
+// The chrome of what floats over the graph (the panels, the bars, the lists, the tooltip): rounded
+// corners, a 1-pixel border, the panel colour and a shadow, the deeper one for what pops up.
+enum class Float : std::uint8_t { Resting, Raised };
+template <typename D>
+auto floating(ui::App& app, D d, float radius = 8, Float depth = Float::Resting) {
+  return std::move(d)
+      .rounded(ui::px(radius))
+      .border_1()
+      .border_color(col(app, 2))
+      .bg(col(app, 1))
+      .shadow(depth == Float::Raised ? medium_shadow() : small_shadow());
+}
+
 // The name a unit's paths were recorded under (`record_path_owners`) in either layout.
 const std::string& unit_name(const cl::CodebaseBlockSummary& u) { return u.name; }
 const std::string& unit_name(const cl::LayoutNode& u) { return u.label; }
@@ -70,6 +83,32 @@ ui::Div panel_close_button(ui::App& app, std::string id) {
       .rounded(ui::px(6))
       .hover(ui::HoverStyle().bg(col(app, 6)))
       .child(blocks::make_icon("close", 12, col(app, 11)));
+}
+
+// A side panel's header: its icon, the title (13, weight 500) over a line and any further lines
+// (12), the close button at the right, a line under it all.
+ui::Div panel_header(ui::App& app, ui::AnyElement icon, std::string title, std::string line,
+                     std::optional<ui::AnyElement> more, ui::AnyElement close) {
+  auto texts = ui::div()
+                   .flex_col()
+                   .flex_1()
+                   .flex_shrink()
+                   .min_w(ui::px(0))
+                   .child(ui::div().text_size(ui::px(13)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate()))
+                   .child(ui::div().text_size(ui::px(12)).text_color(col(app, 12)).child(ui::text(line).truncate()));
+  if (more) texts = std::move(texts).child(std::move(*more));
+  return ui::div()
+      .flex_row()
+      .items_start()
+      .gap(ui::rems(0.5f))
+      .py(ui::rems(0.5f))
+      .pr(ui::px(6))
+      .pl(ui::rems(0.75f))
+      .border_b(1)
+      .border_color(col(app, 2))
+      .child(ui::div().pt(ui::px(2)).child(std::move(icon)))
+      .child(std::move(texts))
+      .child(std::move(close));
 }
 
 // A clickable row of a panel's or the search's list, 28 high.
@@ -113,20 +152,15 @@ ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement he
                                  const ui::ScrollHandle& scroll) {
   auto lists = ui::div().id(id + "-lists-scroll").flex_col();
   for (auto& item : items) lists = std::move(lists).child(std::move(item));
-  return ui::div()
-      .id(id)
-      .absolute()
-      .top(ui::px(56))
-      .right(ui::rems(0.75f))
-      .bottom(ui::rems(0.75f))
-      .w(ui::px(280))
-      .flex_col()
-      .overflow_hidden()
-      .rounded(ui::px(8))
-      .border_1()
-      .border_color(col(app, 2))
-      .bg(col(app, 1))
-      .shadow(small_shadow())
+  return floating(app, ui::div()
+                           .id(id)
+                           .absolute()
+                           .top(ui::px(56))
+                           .right(ui::rems(0.75f))
+                           .bottom(ui::rems(0.75f))
+                           .w(ui::px(280))
+                           .flex_col()
+                           .overflow_hidden())
       .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
       .child(std::move(header))
       .child(ui::div().id(id + "-lists").flex_1().flex_shrink().min_h(ui::px(0)).child(
@@ -649,21 +683,16 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
       const auto last = cut == std::string_view::npos ? folder : folder.substr(cut + 1);
       if (!last.empty()) root_label = std::string(last);
     }
-    auto crumbs = ui::div()
-                      .id("codebase-crumbs")
-                      .flex_row()
-                      .items_center()
-                      .gap(ui::px(2))
-                      .p(ui::px(2))
-                      .min_w(ui::px(0))
-                      .max_w(ui::relative(1))
-                      .overflow_hidden()
-                      .whitespace_nowrap()
-                      .rounded(ui::px(8))
-                      .border_1()
-                      .border_color(col(app, 2))
-                      .bg(col(app, 1))
-                      .shadow(small_shadow())
+    auto crumbs = floating(app, ui::div()
+                                    .id("codebase-crumbs")
+                                    .flex_row()
+                                    .items_center()
+                                    .gap(ui::px(2))
+                                    .p(ui::px(2))
+                                    .min_w(ui::px(0))
+                                    .max_w(ui::relative(1))
+                                    .overflow_hidden()
+                                    .whitespace_nowrap())
                       .text_size(ui::px(12));
     for (std::size_t i = 0; i < chain.size(); ++i) {
       if (i) crumbs = std::move(crumbs).child(ui::div().text_color(col(app, 12)).child("/"));
@@ -733,33 +762,25 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
                  .capture_key_down(cx.listener([](CodebaseGraphView& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
                    if (e.keystroke.modifiers == core::Modifiers{} && v.on_search_key(e.keystroke.key, vcx)) w.stop_propagation();
                  }))
-                 .child(ui::div()
-                            .h(ui::px(32))
-                            .flex_row()
-                            .items_center()
-                            .gap(ui::rems(0.5f))
-                            .pl(ui::px(10))
-                            .pr(ui::rems(0.5f))
-                            .rounded(ui::px(8))
-                            .border_1()
-                            .border_color(col(app, 2))
-                            .bg(col(app, 1))
-                            .shadow(small_shadow())
+                 .child(floating(app, ui::div()
+                                          .h(ui::px(32))
+                                          .flex_row()
+                                          .items_center()
+                                          .gap(ui::rems(0.5f))
+                                          .pl(ui::px(10))
+                                          .pr(ui::rems(0.5f)))
                             .child(blocks::make_icon("search", 14, col(app, 12)))
                             .child(ui::div().flex_1().flex_shrink().min_w(ui::px(0)).child(
                                 ui::kit::text_input(*search_input_).id("codebase-search-input").appearance(false).text_size(12))));
   if (!matches_.empty()) {
-    auto list = ui::div()
-                    .id("codebase-matches")
-                    .flex_col()
-                    .max_h(ui::px(320))
-                    .overflow_hidden()
-                    .py(ui::rems(0.25f))
-                    .rounded(ui::px(8))
-                    .border_1()
-                    .border_color(col(app, 2))
-                    .bg(col(app, 1))
-                    .shadow(medium_shadow());
+    auto list = floating(app,
+                         ui::div()
+                             .id("codebase-matches")
+                             .flex_col()
+                             .max_h(ui::px(320))
+                             .overflow_hidden()
+                             .py(ui::rems(0.25f)),
+                         8, Float::Raised);
     std::vector<ui::AnyElement> rows;
     render_match_rows(matches_, 0, rows, cx);
     list = std::move(list).children(std::move(rows));
@@ -873,20 +894,15 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
 
 ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
   auto& app = cx.app();
-  auto box = ui::div()
-                 .id("codebase-key")
-                 .absolute()
-                 .left(ui::rems(0.75f))
-                 .bottom(ui::rems(0.75f))
-                 .max_w(ui::px(420))
-                 .p(ui::rems(0.5f))
-                 .flex_col()
-                 .gap(ui::rems(0.25f))
-                 .rounded(ui::px(8))
-                 .border_1()
-                 .border_color(col(app, 2))
-                 .bg(col(app, 1))
-                 .shadow(small_shadow())
+  auto box = floating(app, ui::div()
+                                 .id("codebase-key")
+                                 .absolute()
+                                 .left(ui::rems(0.75f))
+                                 .bottom(ui::rems(0.75f))
+                                 .max_w(ui::px(420))
+                                 .p(ui::rems(0.5f))
+                                 .flex_col()
+                                 .gap(ui::rems(0.25f)))
                  .text_size(ui::px(12))
                  .text_color(col(app, 11));
   auto faint = [&](std::string text) { return ui::div().text_color(col(app, 12)).child(std::move(text)); };
@@ -977,16 +993,8 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
   }
   // Beside the pointer, drawn above the panels over the treemap and kept inside the window.
   const ui::Point at{(*canvas_bounds_)->origin.x + pointer_->x + 14, (*canvas_bounds_)->origin.y + pointer_->y + 14};
-  auto tip = ui::div()
-      .id("codebase-tooltip")
-      .max_w(ui::px(320))
-      .px(ui::rems(0.5f))
-      .py(ui::rems(0.25f))
-      .rounded(ui::px(6))
-      .border_1()
-      .border_color(col(app, 2))
-      .bg(col(app, 1))
-      .shadow(medium_shadow())
+  auto tip = floating(app, ui::div().id("codebase-tooltip").max_w(ui::px(320)).px(ui::rems(0.5f)).py(ui::rems(0.25f)), 6,
+                      Float::Raised)
       .text_size(ui::px(12))
       .child(ui::div()
                  .flex_row()
@@ -1122,32 +1130,15 @@ ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
                                   if (v.selected_file_) v.open_file(*v.selected_file_, vcx);
                                 })));
   if (loaded) actions = std::move(actions).child(ui::div().ml_auto().child(std::to_string(file_detail_->lines) + " lines"));
-  auto header =
-      ui::div()
-          .flex_col()
-          .child(ui::div()
-                     .flex_row()
-                     .items_start()
-                     .gap(ui::rems(0.5f))
-                     .py(ui::rems(0.5f))
-                     .pr(ui::px(6))
-                     .pl(ui::rems(0.75f))
-                     .border_b(1)
-                     .border_color(col(app, 2))
-                     .child(ui::div().pt(ui::px(2)).child(code_view::make_file_type_icon(app, path, 16)))
-                     .child(ui::div()
-                                .flex_col()
-                                .flex_1()
-                                .flex_shrink()
-                                .min_w(ui::px(0))
-                                .child(ui::div().text_size(ui::px(13)).font_weight(500).text_color(col(app, 9)).child(ui::text(name).truncate()))
-                                .child(ui::div().text_size(ui::px(12)).text_color(col(app, 12)).child(
-                                    ui::text(folder.empty() ? "at the root" : folder).truncate())))
-                     .child(panel_close_button(app, "codebase-file-close")
-                                .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                                  v.select_file(std::nullopt, vcx);
-                                }))))
-          .child(std::move(actions));
+  auto header = ui::div()
+                    .flex_col()
+                    .child(panel_header(app, code_view::make_file_type_icon(app, path, 16), name,
+                                        folder.empty() ? "at the root" : folder, std::nullopt,
+                                        panel_close_button(app, "codebase-file-close")
+                                            .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                              v.select_file(std::nullopt, vcx);
+                                            }))))
+                    .child(std::move(actions));
   std::vector<ui::AnyElement> items;
   items.push_back(render_file_links_section(app, "Imported by", col(app, 26), loaded ? &file_detail_->importers : nullptr,
                                             "Nothing imports it.", cx));
@@ -1183,30 +1174,15 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
   }
   auto importers = views::order::codebase::collect_importers(*edges, n);
   auto imports = views::order::codebase::collect_imports(*edges, n);
-  auto header = ui::div()
-                    .flex_row()
-                    .items_start()
-                    .gap(ui::rems(0.5f))
-                    .py(ui::rems(0.5f))
-                    .pr(ui::px(6))
-                    .pl(ui::rems(0.75f))
-                    .border_b(1)
-                    .border_color(col(app, 2))
-                    .child(ui::div().pt(ui::px(2)).child(blocks::make_icon("folder", 16, col(app, 11))))
-                    .child(ui::div()
-                               .flex_col()
-                               .flex_1()
-                               .flex_shrink()
-                               .min_w(ui::px(0))
-                               .child(ui::div().text_size(ui::px(13)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate()))
-                               .child(ui::div().text_size(ui::px(12)).text_color(col(app, 12)).child(ui::text(subtitle).truncate()))
-                               .child(ui::div().text_size(ui::px(12)).text_color(col(app, 11)).pt(ui::rems(0.25f)).child(
-                                   std::to_string(files) + " files \u00b7 " + std::to_string(lines) + " lines \u00b7 " +
-                                   std::to_string(changed) + " changed")))
-                    .child(panel_close_button(app, "codebase-group-close")
-                               .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                                 v.select_unit(std::nullopt, vcx);
-                               })));
+  auto header = panel_header(
+      app, blocks::make_icon("folder", 16, col(app, 11)), title, subtitle,
+      ui::AnyElement(ui::div().text_size(ui::px(12)).text_color(col(app, 11)).pt(ui::rems(0.25f)).child(
+          std::to_string(files) + " files \u00b7 " + std::to_string(lines) + " lines \u00b7 " + std::to_string(changed) +
+          " changed")),
+      panel_close_button(app, "codebase-group-close")
+          .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+            v.select_unit(std::nullopt, vcx);
+          })));
   std::vector<ui::AnyElement> items;
   items.push_back(render_module_links_section(app, "Imported by", col(app, 26), std::move(importers), name_of,
                                               "Nothing here imports it.", cx));

@@ -65,19 +65,19 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
-ui::AnyElement line(const Look& look, std::string id, std::string text, ui::Hsla color) {
-  return ui::AnyElement(ui::div()
-                            .id(std::move(id))
-                            .px(ui::rems(0.5f))
-                            .py(ui::rems(0.25f))
-                            .text_size(look.px(12))
-                            .text_color(color)
-                            .child(ui::text(std::move(text))));
-}
-
-
-
 }  // namespace
+
+ui::AnyElement RunPullsParts::section_line(const Look& look, std::string id, std::string text, ui::Hsla color,
+                                           bool wraps) {
+  auto line = ui::div()
+                  .id(std::move(id))
+                  .px(ui::rems(0.5f))
+                  .py(ui::rems(0.25f))
+                  .text_size(look.px(12))
+                  .text_color(color);
+  if (wraps) line = std::move(line).whitespace_normal();
+  return ui::AnyElement(std::move(line).child(ui::text(std::move(text))));
+}
 
 ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, std::string_view icon, std::string title,
                                                   std::size_t count, ui::Context<Sidebar>& cx,
@@ -481,11 +481,13 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
           .child(std::move(page))));
 
   if (const auto& error = s.lists_.pull_request_error)
-    out.push_back(line(look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger())));
+    out.push_back(RunPullsParts::section_line(
+        look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
   if (const auto* failed = s.lists_.pull_request_groups.error()) {
     // In the user's words, with a way to ask again.
-    out.push_back(line(look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
-                       hsla(c.danger())));
+    out.push_back(RunPullsParts::section_line(
+        look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
+        hsla(c.danger()), false));
     out.push_back(ui::AnyElement(ui::div().flex_row().child(
         blocks::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
             .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -502,7 +504,9 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   std::size_t total = 0;
   for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size();
   if (total == 0 && with_error.empty())
-    out.push_back(line(look, "pulls-empty", "No " + lower + " in this workspace's repositories.", hsla(c.fg_faint())));
+    out.push_back(RunPullsParts::section_line(look, "pulls-empty",
+                                              "No " + lower + " in this workspace's repositories.",
+                                              hsla(c.fg_faint()), false));
 
   // "{space}: could not refresh {requests} ({why})".
   const auto error_line = [&](const records::SpaceSummary* space, const records::PullRequestGroup& group) {
@@ -511,7 +515,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
                              : gitlab                                                        ? "merge requests"
                                                                                              : "pull requests";
     std::string text = (space ? space->name + ": " : std::string()) + "could not refresh " + noun + " (" + *group.error + ")";
-    return line(look, "pulls-group-error." + group.space_id, std::move(text), hsla(c.danger()));
+    return RunPullsParts::section_line(look, "pulls-group-error." + group.space_id, std::move(text),
+                                       hsla(c.danger()), false);
   };
   const auto count_text = [](std::size_t n) {
     return n == 0 ? std::nullopt : std::optional<std::string>(std::to_string(n));

@@ -56,17 +56,6 @@ struct RunContext {
   std::vector<RunRecord> records;
 };
 
-ui::AnyElement section_line(const Look& look, std::string id, std::string text, ui::Hsla color) {
-  return ui::AnyElement(ui::div()
-                            .id(std::move(id))
-                            .px(ui::rems(0.5f))
-                            .py(ui::rems(0.25f))
-                            .text_size(look.px(12))
-                            .text_color(color)
-                            .whitespace_normal()
-                            .child(ui::text(std::move(text))));
-}
-
 ui::AnyElement make_status_dot(const Look& look, ui::Hsla color) {
   return ui::AnyElement(ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center().child(
       ui::div().size(look.px(8)).rounded_full().bg(color)));
@@ -678,7 +667,8 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", count_running_items(s), cx));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
-    out.push_back(section_line(look, "running-error", "Could not load what is running: " + failed->message(), hsla(c.danger())));
+    out.push_back(section_line(look, "running-error", "Could not load what is running: " + failed->message(),
+                               hsla(c.danger()), true));
     return out;
   }
   const auto* listing = s.lists_.running_listing.value();
@@ -699,11 +689,14 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
     return out;
   }
   if (listing->process_error)
-    out.push_back(section_line(look, "running-process-error", "Processes: " + *listing->process_error, hsla(c.danger())));
+    out.push_back(section_line(look, "running-process-error", "Processes: " + *listing->process_error,
+                               hsla(c.danger()), true));
   if (listing->container_error)
-    out.push_back(section_line(look, "running-container-error", "Docker: " + *listing->container_error, hsla(c.danger())));
+    out.push_back(section_line(look, "running-container-error", "Docker: " + *listing->container_error,
+                               hsla(c.danger()), true));
   if (listing->build_error)
-    out.push_back(section_line(look, "running-build-error", "Builds: " + *listing->build_error, hsla(c.danger())));
+    out.push_back(section_line(look, "running-build-error", "Builds: " + *listing->build_error,
+                               hsla(c.danger()), true));
 
   // The shown spaces with their families (the space, then its child spaces depth first).
   const auto shown =
@@ -785,10 +778,11 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
 
   if (!any_group)
-    out.push_back(section_line(look, "running-empty",
-                               "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers "
-                               "of a space's folder show here.",
-                               hsla(c.fg_faint())));
+    out.push_back(
+        section_line(look, "running-empty",
+                     "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers "
+                     "of a space's folder show here.",
+                     hsla(c.fg_faint()), true));
   // The probe keeps the section's width for the rows' room test of the next frame; a width that
   // changed asks for that frame.
   auto probe = ui::canvas([cell = s.running_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) mutable {

@@ -120,24 +120,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                       .items_center()
                       .justify_between()
                       .gap(ui::rems(1))
-                      .child(ui::div()
-                                 .flex_col()
-                                 .flex_1()
-                                 .min_w(ui::px(0))
-                                 .gap(look.px(3))
-                                 .child(ui::div()
-                                            .text_size(look.px(13))
-                                            .line_height(look.px(16))
-                                            .font_medium()
-                                            .text_color(hsla(c.fg()))
-                                            .child(ui::text("Tab names")))
-                                 .child(ui::div()
-                                            .text_size(look.px(12))
-                                            .line_height(look.px(15))
-                                            .text_color(hsla(c.fg_subtle()))
-                                            .whitespace_normal()
-                                            .child(ui::text("Their name (the agent's title), their number, or both. A tab you "
-                                                            "rename keeps your name; one without a name shows its number"))))
+                      .child(settings::render_setting_texts(app, "Tab names",
+                                                            "Their name (the agent's title), their number, or both. A tab "
+                                                            "you rename keeps your name; one without a name shows its number"))
                       .child(std::move(control));
       // Three example tabs as the tab strip draws them, named the chosen way.
       const auto named = naming == "both" ? records::TabNaming::Both
@@ -178,24 +163,9 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                          .items_center()
                          .justify_between()
                          .gap(ui::rems(1))
-                         .child(ui::div()
-                                    .flex_col()
-                                    .flex_1()
-                                    .min_w(ui::px(0))
-                                    .gap(look.px(3))
-                                    .child(ui::div()
-                                               .text_size(look.px(13))
-                                               .line_height(look.px(16))
-                                               .font_medium()
-                                               .text_color(hsla(c.fg()))
-                                               .child(ui::text("First-run tour")))
-                                    .child(ui::div()
-                                               .text_size(look.px(12))
-                                               .line_height(look.px(15))
-                                               .text_color(hsla(c.fg_subtle()))
-                                               .whitespace_normal()
-                                               .child(ui::text("Check this machine, name a workspace, pick the agent limit and "
-                                                               "the theme, and pair a phone"))))
+                         .child(settings::render_setting_texts(app, "First-run tour",
+                                                               "Check this machine, name a workspace, pick the agent limit "
+                                                               "and the theme, and pair a phone"))
                          .child(ui::div().flex_none().child(
                              ui::kit::button("show-welcome", "Show again")
                                  .size(ui::kit::ButtonSize::Small)

@@ -43,6 +43,26 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
                            std::optional<ui::AnyElement> control, bool last, bool control_first) {
   const Look look(app);
   const auto jump = jump_for_title(app, title);
+  auto texts = render_setting_texts(app, std::move(title), std::move(description));
+  // The card holds the side padding, so that the separators stop short of its edges.
+  auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(1))
+                 .min_h(look.px(66))
+                 .py(ui::rems(1));
+  if (jump) row = with_jump_highlight(app, std::move(row), *jump, /*probe_first=*/true);
+  if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  row = std::move(row).child(std::move(texts));
+  if (control && !control_first)
+    row = std::move(row).child(
+        ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(*control)));
+  return separated(std::move(row), look, last);
+}
+
+ui::Div render_setting_texts(ui::App& app, std::string title, std::optional<std::string> description) {
+  const Look look(app);
   auto texts = ui::div()
                    .flex_col()
                    .flex_1()
@@ -61,21 +81,7 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
                                        .text_color(hsla(look.c().fg_subtle()))
                                        .whitespace_normal()
                                        .child(ui::text(std::move(*description))));
-  // The card holds the side padding, so that the separators stop short of its edges.
-  auto row = ui::div()
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .gap(ui::rems(1))
-                 .min_h(look.px(66))
-                 .py(ui::rems(1));
-  if (jump) row = with_jump_highlight(app, std::move(row), *jump, /*probe_first=*/true);
-  if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
-  row = std::move(row).child(std::move(texts));
-  if (control && !control_first)
-    row = std::move(row).child(
-        ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(*control)));
-  return separated(std::move(row), look, last);
+  return texts;
 }
 
 ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_w, float control_h, bool last,

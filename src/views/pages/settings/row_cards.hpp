@@ -17,6 +17,9 @@ namespace views::pages::settings {
 // separator at 60 % of the line colour unless `last`.
 ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::string> description,
                            std::optional<ui::AnyElement> control, bool last, bool control_first = false);
+// The row's title over its description, filling the width the control leaves; for a row that
+// lays out more than a control beside them.
+ui::Div render_setting_texts(ui::App& app, std::string title, std::optional<std::string> description);
 // One row per text, "<id_prefix><index>": at least 40 high, 0.75 rem above and below, 12 px text in
 // fg-subtle, a separator at 60 % of the line colour under every row but the last.
 std::vector<ui::AnyElement> render_text_rows(ui::App& app, std::string_view id_prefix, const std::vector<std::string>& texts);

@@ -45,6 +45,10 @@ struct RunPullsParts {
     bool open = false;
   };
   static RowState tree_row_state(const Sidebar& s, std::string key, bool open_by_default);
+  // A line of text in a tab's list (an error, an empty list), 12 px in `color`; `wraps` lets a long
+  // text take more lines.
+  static ui::AnyElement section_line(const blocks::Look& look, std::string id, std::string text,
+                                     ui::Hsla color, bool wraps);
   struct Group {
     std::string key;
     bool open_by_default = true;
