@@ -24,15 +24,22 @@ std::string format_failure_text(std::string_view title, const core::AppError& er
 void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error);
 
 // `request(api)` -> core::Result<R>, on the background executor with `api`;
-// `answer(view, result, window, cx)` on the view afterwards, in `window`. Detached: closing the
-// view does not cancel the request, its answer is dropped (see `views/task_frame.hpp`).
+// `answer(view, result, window, cx)` on the view afterwards, in `window`. With a failure title, a
+// failed request first shows its notice ("<title>: " and why) in that window, so that the answer
+// only undoes or finishes its own work. Detached: closing the view does not cancel the request,
+// its answer is dropped (see `views/task_frame.hpp`). Every host call wrapper takes its arguments
+// in this order: the request, the answer, the window, the context, the failure's title.
 template <typename V, typename Request, typename Answer>
-void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& cx, Request request,
-                   Answer answer) {
+void run_host_call(api::client::Client api, Request request, Answer answer, ui::Window& window,
+                   ui::Context<V>& cx, std::string_view failure_title = {}) {
   tasks::start_view_task(
       cx, window.handle(),
       [api = std::move(api), request = std::move(request)]() mutable { return request(api); },
-      [answer = std::move(answer)](V& v, auto result, ui::Window& w, ui::Context<V>& vcx) mutable {
+      [answer = std::move(answer), title = std::string(failure_title)](V& v, auto result, ui::Window& w,
+                                                                       ui::Context<V>& vcx) mutable {
+        if constexpr (requires { result.error(); }) {
+          if (!title.empty() && !result) notify_failure(w, title, result.error());
+        }
         answer(v, std::move(result), w, vcx);
       })
       .detach();
@@ -40,8 +47,9 @@ void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& 
 
 // The same through the host session's connection.
 template <typename V, typename Request, typename Answer>
-void run_host_call(ui::Window& window, ui::Context<V>& cx, Request request, Answer answer) {
-  run_host_call(host_api(cx.app()), window, cx, std::move(request), std::move(answer));
+void run_host_call(Request request, Answer answer, ui::Window& window, ui::Context<V>& cx,
+                   std::string_view failure_title = {}) {
+  run_host_call(host_api(cx.app()), std::move(request), std::move(answer), window, cx, failure_title);
 }
 
 }  // namespace views

@@ -207,11 +207,13 @@ struct HostFixture {
   void save(const char* title) {
     view.update(h.app(), [&](Probe&, ui::Context<Probe>& cx) {
       views::run_host_call(
-          window->window(), cx, [](const api::client::Client& api) { return api::client::install_update(api, "9.9.9"); },
-          [title = std::string(title)](Probe& p, core::Result<records::UpdateStatus> r, ui::Window& w, auto&) {
+          [](const api::client::Client& api) { return api::client::install_update(api, "9.9.9"); },
+          [title = std::string(title)](Probe& p, core::Result<records::UpdateStatus> r, ui::Window& w,
+                                       auto&) {
             if (!r) return views::notify_failure(w, title, r.error());
             p.answers.push_back(r->current);
-          });
+          },
+          window->window(), cx);
     });
   }
 };

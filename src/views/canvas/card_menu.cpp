@@ -220,69 +220,71 @@ void AgentCanvas::finish_host_call(std::string_view failure_title, const core::A
 }
 
 void AgentCanvas::restart_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
-  run_host_call(window, cx,
-                [id = std::move(conversation_id)](const api::client::Client& api) { return api::client::restart_conversation(api, id); },
+  run_host_call([id = std::move(conversation_id)](
+                    const api::client::Client& api) { return api::client::restart_conversation(api, id); },
                 [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   c.finish_host_call("Agent not restarted", outcome ? nullptr : &outcome.error(), w, ccx);
-                });
+                },
+                window, cx);
 }
 
 void AgentCanvas::restart_agent(std::string tab_id, std::string pane_id, ui::Window& window, Cx& cx) {
-  run_host_call(window, cx,
-                [tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
-                  return api::client::restart_pane_agent(api, tab_id, pane_id);
-                },
-                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
-                  c.finish_host_call("Agent not restarted", outcome ? nullptr : &outcome.error(), w, ccx);
-                });
+  run_host_call(
+      [tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
+        return api::client::restart_pane_agent(api, tab_id, pane_id);
+      },
+      [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+        c.finish_host_call("Agent not restarted", outcome ? nullptr : &outcome.error(), w, ccx);
+      },
+      window, cx);
 }
 
 void AgentCanvas::archive_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
-  run_host_call(window, cx,
-                [id = std::move(conversation_id)](const api::client::Client& api) { return api::client::delete_conversation(api, id); },
+  run_host_call([id = std::move(conversation_id)](
+                    const api::client::Client& api) { return api::client::delete_conversation(api, id); },
                 [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   c.finish_host_call("Not archived", outcome ? nullptr : &outcome.error(), w, ccx);
-                });
+                },
+                window, cx);
 }
 
 void AgentCanvas::close_tab(std::string tab_id, std::string label, ui::Window& window, Cx& cx) {
-  run_host_call(window, cx,
-                [tab_id = std::move(tab_id), label = std::move(label)](const api::client::Client& api) {
-                  return api::client::close_tab(api, tab_id, label);
-                },
+  run_host_call([tab_id = std::move(tab_id), label = std::move(label)](
+                    const api::client::Client& api) { return api::client::close_tab(api, tab_id, label); },
                 [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   c.finish_host_call("Tab not closed", outcome ? nullptr : &outcome.error(), w, ccx);
-                });
+                },
+                window, cx);
 }
 
 void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
-  run_host_call(window, cx, [id = std::move(tab_id)](const api::client::Client& api) { return api::client::pin_tab(api, id); },
-                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
-                  c.finish_host_call("Tab not kept open", outcome ? nullptr : &outcome.error(), w, ccx);
-                });
+  run_host_call(
+      [id = std::move(tab_id)](const api::client::Client& api) { return api::client::pin_tab(api, id); },
+      [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+        c.finish_host_call("Tab not kept open", outcome ? nullptr : &outcome.error(), w, ccx);
+      },
+      window, cx);
 }
 
 void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
   // The panes the tab had: the first answered pane not among them is the new shell.
   std::vector<std::string> old_panes = state::collect_ids(tab.panes);
-  run_host_call(window, cx,
-                [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
-                  return api::client::split_pane(api, tab_id, pane_id,
-                                                 down ? records::SplitDirection::Down : records::SplitDirection::Right,
-                                                 api::client::PaneLaunch::Shell);
-                },
-                [old_panes = std::move(old_panes)](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
-                  // A failed split asks nothing of the owner: the notice says it all.
-                  if (!outcome) {
-                    notify_failure(w, "Pane not split", outcome.error());
-                    return;
-                  }
-                  c.finish_host_call("", nullptr, w, ccx);
-                  // The split's tab opens, with the new shell in it.
-                  const auto& answered = *outcome;
-                  ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt,
-                                                           new_pane_of(answered, old_panes)}});
-                });
+  run_host_call(
+      [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
+        return api::client::split_pane(api, tab_id, pane_id,
+                                       down ? records::SplitDirection::Down : records::SplitDirection::Right,
+                                       api::client::PaneLaunch::Shell);
+      },
+      [old_panes = std::move(old_panes)](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+        // A failed split asks nothing of the owner: the notice says it all.
+        if (!outcome) return;
+        c.finish_host_call("", nullptr, w, ccx);
+        // The split's tab opens, with the new shell in it.
+        const auto& answered = *outcome;
+        ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt,
+                                                 new_pane_of(answered, old_panes)}});
+      },
+      window, cx, "Pane not split");
 }
 
 }  // namespace views::canvas

@@ -327,11 +327,11 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   keep_draft(app);
   cx.notify();
   run_host_call(
-      api_, window, cx,
-      [body = std::move(*body)](const api::client::Client& api) { return send_new_issue(api, body); },
+      api_, [body = std::move(*body)](const api::client::Client& api) { return send_new_issue(api, body); },
       [more, open_after](NewIssueState& s, auto answer, ui::Window& w, ui::Context<NewIssueState>& scx) {
         s.finish_create(std::move(answer), more, open_after, w, scx);
-      });
+      },
+      window, cx);
 }
 
 void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool more, bool open_after, ui::Window& window,
@@ -580,7 +580,7 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
   error_.reset();
   cx.notify();
   run_host_call(
-      api_, window, cx,
+      api_,
       [request = StartIssueRequest{request_.issue.id, *space_id_, branch, std::move(agent)}](
           const api::client::Client& api) { return send_start_issue(api, request); },
       [](StartState& s, auto answer, ui::Window& w, ui::Context<StartState>& scx) {
@@ -593,7 +593,8 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
         auto on_started = s.request_.on_started;
         ui::kit::close_dialog(w);
         if (on_started) on_started(*answer, w, scx.app());
-      });
+      },
+      window, cx);
 }
 
 ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,

@@ -64,13 +64,18 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.copy_resume_command(conversation, w, cx); });
       }));
   entries.push_back(menu::make_copy_entry("Copy conversation ID", conversation.id));
-  entries.push_back(MenuEntry::item("Archive").with_icon(MenuIcon::named("archive")).as_danger().on_select(
-      [weak, id = conversation.id](ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_archive_conversation(api, id); }, w,
-                            cx);
-        });
-      }));
+  entries.push_back(MenuEntry::item("Archive")
+                        .with_icon(MenuIcon::named("archive"))
+                        .as_danger()
+                        .on_select([weak, id = conversation.id](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+                            s.run_host_call(
+                                [id](const api::client::Client& api) {
+                                  return sidebar::send_archive_conversation(api, id);
+                                },
+                                w, cx);
+                          });
+                        }));
   if (!tab_entries.empty()) {
     if (!tab_entries.front().is_separator()) entries.push_back(MenuEntry::separator());
     for (auto& e : tab_entries) entries.push_back(std::move(e));
@@ -93,7 +98,8 @@ std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::Conversatio
 void Sidebar::restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   auto restart = [id = conversation.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
-    s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w, scx);
+    s.run_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w,
+                    scx);
   };
   auto asked = workbench::restart_warning(conversation.activity);
   if (!asked) return restart(*this, window, cx);

@@ -49,14 +49,15 @@ void start_document_change(Sidebar& s, std::string workspace_id, Change change, 
                            ui::Context<Sidebar>& cx) {
   ++s.host_lists().document_changes_in_flight;
   s.host_lists().documents_changed_at = core::now();
-  run_host_call(
-      s.connection(), window, cx,
+  views::run_host_call(
+      s.connection(),
       [workspace_id = std::move(workspace_id), change = std::move(change)](const api::client::Client& api) {
         return run_change(api, workspace_id, change);
       },
       [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
         finish_document_change(sb, std::move(outcome), w, scx);
-      });
+      },
+      window, cx);
 }
 
 }  // namespace
@@ -259,16 +260,18 @@ void Sidebar::create_document_or_folder(std::string workspace_id, std::optional<
     dialogs::open_prompt(std::move(request), window);
     return;
   }
-  run_host_call(
-      api_, window, cx,
+  views::run_host_call(
+      api_,
       [workspace_id, parent](const api::client::Client& api) -> core::Result<records::DocumentEntry> {
         auto made = api::client::create_document(api, workspace_id, parent, false, "", std::nullopt);
         if (!made) return std::unexpected(std::move(made.error()));
         return std::move(made->document);
       },
-      [workspace_id](Sidebar& s, core::Result<records::DocumentEntry> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+      [workspace_id](Sidebar& s, core::Result<records::DocumentEntry> made, ui::Window& w,
+                     ui::Context<Sidebar>& scx) {
         s.apply_created_document(std::move(made), workspace_id, w, scx);
-      });
+      },
+      window, cx);
 }
 
 void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, const std::string& workspace_id,

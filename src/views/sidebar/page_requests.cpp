@@ -69,9 +69,10 @@ std::string free_terminal_label(const records::FreeTerminal& terminal) {
 }
 
 void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
-  spawn_host_call([id = terminal.id, closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
-                      const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
-                  window, cx);
+  run_host_call([id = terminal.id,
+                 closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
+                    const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
+                window, cx);
   state::changes::bump_topic(state::changes::Topic::terminals);
 }
 
@@ -89,13 +90,14 @@ void Sidebar::close_free_terminal_with_confirm(const records::FreeTerminal& term
 }
 
 void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(api_, window, cx,
-                [id = std::move(terminal_id), workspace = current_workspace()](const api::client::Client& api) {
-                  return post_free_terminal_space(api, id, workspace);
-                },
-                [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
-                  s.finish_free_terminal_space(std::move(answer), w, scx);
-                });
+  views::run_host_call(
+      api_,
+      [id = std::move(terminal_id), workspace = current_workspace()](const api::client::Client& api) {
+        return post_free_terminal_space(api, id, workspace);
+      },
+      [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w,
+         ui::Context<Sidebar>& scx) { s.finish_free_terminal_space(std::move(answer), w, scx); },
+      window, cx);
 }
 
 void Sidebar::finish_free_terminal_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,

@@ -47,12 +47,13 @@ void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, u
                       },
                       action.target);
   };
-  run_host_call(api_, window, cx, std::move(call),
-                [](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-                  if (!outcome) notify_failure(w, "Not saved", outcome.error());
-                  // What runs changed (or the host knows better): ask again either way.
-                  s.refresh(scx);
-                });
+  views::run_host_call(
+      api_, std::move(call),
+      [](Sidebar& s, core::Result<void>, ui::Window&, ui::Context<Sidebar>& scx) {
+        // What runs changed (or the host knows better): ask again either way.
+        s.refresh(scx);
+      },
+      window, cx, "Not saved");
 }
 
 }  // namespace views

@@ -91,14 +91,15 @@ core::Result<records::RefreshedPullRequests> Sidebar::post_pull_request_refresh(
 void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder,
                                 ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace) workspace = workspace_;
-  run_host_call(
-      api_, window, cx,
+  views::run_host_call(
+      api_,
       [workspace = std::move(workspace), folder = std::move(folder)](const api::client::Client& api) {
         return post_draft_space(api, workspace, folder);
       },
       [](Sidebar& s, core::Result<records::DraftStarted> started, ui::Window& w, ui::Context<Sidebar>& scx) {
         s.finish_draft_space(std::move(started), w, scx);
-      });
+      },
+      window, cx);
 }
 
 void Sidebar::finish_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
@@ -112,21 +113,23 @@ void Sidebar::finish_draft_space(core::Result<records::DraftStarted> started, ui
 }
 
 void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
-      api_, window, cx, [space_id](const api::client::Client& api) { return post_keep_draft(api, space_id); },
+  views::run_host_call(
+      api_, [space_id](const api::client::Client& api) { return post_keep_draft(api, space_id); },
       [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         s.finish_keep_draft(std::move(made), w, scx);
-      });
+      },
+      window, cx);
 }
 
 void Sidebar::adopt_draft_into_existing(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
   known_space_ids_.insert(space_id);
-  run_host_call(
-      api_, window, cx, [space_id](const api::client::Client& api) { return post_adopt_draft(api, space_id); },
+  views::run_host_call(
+      api_, [space_id](const api::client::Client& api) { return post_adopt_draft(api, space_id); },
       [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         s.finish_adopt_draft(std::move(made), w, scx);
-      });
+      },
+      window, cx);
 }
 
 // The space the host answered with opens as soon as the sidebar lists it: a kept draft may come
@@ -150,11 +153,12 @@ void Sidebar::finish_adopt_draft(core::Result<records::Created> made, ui::Window
 }
 
 void Sidebar::create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
-      api_, window, cx, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
+  views::run_host_call(
+      api_, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
       [space](Sidebar& s, core::Result<records::TabSummary> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         s.finish_new_terminal_tab(std::move(made), space, w, scx);
-      });
+      },
+      window, cx);
 }
 
 void Sidebar::finish_new_terminal_tab(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
@@ -167,12 +171,13 @@ void Sidebar::finish_new_terminal_tab(core::Result<records::TabSummary> made, co
 
 void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   std::string wording(sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id).noun_plural);
-  run_host_call(
-      api_, window, cx, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
-      [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer, ui::Window& w,
-                                     ui::Context<Sidebar>& scx) {
+  views::run_host_call(
+      api_, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
+      [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer,
+                                     ui::Window& w, ui::Context<Sidebar>& scx) {
         s.finish_pull_request_refresh(std::move(answer), wording, w, scx);
-      });
+      },
+      window, cx);
 }
 
 void Sidebar::finish_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
@@ -197,11 +202,12 @@ void Sidebar::prompt_new_group(std::optional<std::string> workspace, ui::Window&
 }
 
 void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
-      api_, window, cx, [](const api::client::Client& api) { return post_free_terminal(api); },
+  views::run_host_call(
+      api_, [](const api::client::Client& api) { return post_free_terminal(api); },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         s.add_created_free_terminal(std::move(made), w, scx);
-      });
+      },
+      window, cx);
 }
 
 void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
@@ -216,17 +222,20 @@ void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made
 
 void Sidebar::create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call(
-      api_, window, cx,
+  views::run_host_call(
+      api_,
       [workspace = std::move(workspace), parent = std::move(parent), folder](const api::client::Client& api) {
         return api::client::create_document(api, workspace, parent, folder, "", std::nullopt);
       },
-      [folder](Sidebar& s, core::Result<records::DocumentDetail> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (!made) return notify_failure(w, "Not saved", made.error());
+      [folder](Sidebar& s, core::Result<records::DocumentDetail> made, ui::Window&,
+               ui::Context<Sidebar>& scx) {
+        if (!made) return;
         state::changes::bump_topic(state::changes::Topic::documents);
         s.refresh(scx);
-        if (!folder) scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Document{made->document.id}}});
-      });
+        if (!folder)
+          scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Document{made->document.id}}});
+      },
+      window, cx, "Not saved");
 }
 
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested) {

@@ -252,11 +252,13 @@ void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action
 void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
   auto request = [action](const api::client::Client& api) { return sidebar::send_running_action(api, action); };
-  run_host_call(s.api_, window, cx, std::move(request),
-                [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
-                                             ui::Context<Sidebar>& scx) {
-                  finish_running_action(sb, action, outcome, w, scx);
-                });
+  views::run_host_call(
+      s.api_, std::move(request),
+      [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
+                                   ui::Context<Sidebar>& scx) {
+        finish_running_action(sb, action, outcome, w, scx);
+      },
+      window, cx);
 }
 
 void RunPullsParts::finish_running_action(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,

@@ -344,20 +344,24 @@ class Sidebar {
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
   // sidebar or window that is gone by then drops the outcome silently.
   template <typename Call>
-  void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
-    run_host_call(api_, window, cx, std::move(call),
-                  [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-                    s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
-                  });
+  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
+    views::run_host_call(
+        api_, std::move(call),
+        [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+        },
+        window, cx);
   }
   // The studio section's twin: its own failure title, and only a re-render afterwards.
   template <typename Call>
-  void spawn_studio_host_call(std::string_view failure_text, Call call, ui::Window& window,
-                              ui::Context<Sidebar>& cx) {
-    run_host_call(api_, window, cx, std::move(call),
-                  [failure_text](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-                    s.complete_studio_host_call(outcome ? nullptr : &outcome.error(), failure_text, w, scx);
-                  });
+  void run_studio_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx,
+                            std::string_view failure_text) {
+    views::run_host_call(
+        api_, std::move(call),
+        [failure_text](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+          s.complete_studio_host_call(outcome ? nullptr : &outcome.error(), failure_text, w, scx);
+        },
+        window, cx);
   }
   // The studio twin's completion: the failure under its own title, then a re-render; no counter
   // and no event.
@@ -367,7 +371,7 @@ class Sidebar {
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
   void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
-  // The sidebar's changes, each one host request through `spawn_host_call`.
+  // The sidebar's changes, each one host request through `run_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);

@@ -60,11 +60,16 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
         SidebarRender::open_icon_picker(owner_kind, id, identity, weak, w);
       }));
   if (custom)
-    m.push_back(MenuEntry::item("Reset icon").with_icon(MenuIcon::named("archive")).on_select(
-        on_sidebar(weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.spawn_host_call([owner_kind, id](const Client& api) { return sidebar::send_reset_icon(api, owner_kind, id); },
-                             w, scx);
-        })));
+    m.push_back(MenuEntry::item("Reset icon")
+                    .with_icon(MenuIcon::named("archive"))
+                    .on_select(on_sidebar(
+                        weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+                          sb.run_host_call(
+                              [owner_kind, id](const Client& api) {
+                                return sidebar::send_reset_icon(api, owner_kind, id);
+                              },
+                              w, scx);
+                        })));
 }
 
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
@@ -255,14 +260,15 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
                        std::optional<std::string> group_id, ui::Window& window, ui::App& app) {
   (void)weak.update_in(app, window, [&](Sidebar&, ui::Context<Sidebar>& scx) {
     std::string name = sidebar::space_display_name(path);
-    run_host_call(
-        host_api(app), window, scx,
-        [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](const Client& api) {
-          return sidebar::create_space_in_group(api, path, workspace, group_id);
-        },
-        [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& c) {
+    views::run_host_call(
+        host_api(app),
+        [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](
+            const Client& api) { return sidebar::create_space_in_group(api, path, workspace, group_id); },
+        [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w,
+                                 ui::Context<Sidebar>& c) {
           s.finish_new_space(std::move(made), name, w, c);
-        });
+        },
+        window, scx);
   });
 }
 
@@ -389,11 +395,17 @@ std::vector<menu::MenuEntry> SidebarRender::build_group_menu(Sidebar& s, const r
   std::vector<MenuEntry> moves;
   for (const auto& ws : s.workspaces_)
     if (ws.id != own)
-      moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id))).on_select(
-          on_sidebar(weak, [id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-            sb.spawn_host_call([id, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); },
-                               w, scx);
-          })));
+      moves.push_back(MenuEntry::item(ws.name)
+                          .with_icon(MenuIcon::identity(
+                              sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, ws.id)))
+                          .on_select(on_sidebar(
+                              weak, [id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+                                sb.run_host_call(
+                                    [id, to](const Client& api) {
+                                      return sidebar::send_move_group_to_workspace(api, id, to);
+                                    },
+                                    w, scx);
+                              })));
   if (!moves.empty())
     m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
   m.push_back(MenuEntry::separator());

@@ -107,8 +107,9 @@ void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Cont
 // ---- Host changes ----
 
 void Sidebar::archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  spawn_host_call([id = std::move(id)](const api::client::Client& api) { return api::client::delete_conversation(api, id); },
-                  window, cx);
+  run_host_call([id = std::move(id)](
+                    const api::client::Client& api) { return api::client::delete_conversation(api, id); },
+                window, cx);
 }
 
 void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -133,8 +134,7 @@ void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::
 }
 
 void Sidebar::delete_dashboard(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  spawn_studio_host_call(
-      sidebar::studio::kDeleteDashboardFailure,
+  run_studio_host_call(
       [id = std::move(id)](const api::client::Client& api) {
         auto outcome = sidebar::studio::send_delete_dashboard(api, id);
         // Whatever the outcome, and whether or not the window is still there to hear of it, the
@@ -142,7 +142,7 @@ void Sidebar::delete_dashboard(std::string id, ui::Window& window, ui::Context<S
         state::changes::bump_topic(state::changes::Topic::dashboards);
         return outcome;
       },
-      window, cx);
+      window, cx, sidebar::studio::kDeleteDashboardFailure);
 }
 
 // ---- Rows ----

@@ -47,11 +47,12 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
     return;
   }
   views::run_host_call(
-      api_, window, cx, [](const api::client::Client& api) { return api::client::list_seats(api); },
+      api_, [](const api::client::Client& api) { return api::client::list_seats(api); },
       [conversation, anchor](Workbench& wb, core::Result<std::vector<records::SeatAccount>> seats,
                              ui::Window& w, WorkbenchContext& vcx) {
         wb.show_account_menu(conversation, std::move(seats), anchor, w, vcx);
-      });
+      },
+      window, cx);
 }
 
 void Workbench::show_account_menu(const std::string& conversation,
@@ -117,7 +118,7 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
   cx.notify();
   const std::string title = request.seat ? "Account not switched" : "Could not cancel the switch";
   views::run_host_call(
-      api_, window, cx,
+      api_,
       [conversation, request](const api::client::Client& api) -> core::Result<std::monostate> {
         auto done = request.seat ? api::client::change_conversation_seat(api, conversation, *request.seat, request.after_turn)
                                  : api::client::cancel_pending_seat_change(api, conversation);
@@ -126,7 +127,8 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
       },
       [title](Workbench& wb, core::Result<std::monostate> done, ui::Window& w, WorkbenchContext& vcx) {
         wb.apply_account_switch(title, std::move(done), w, vcx);
-      });
+      },
+      window, cx);
 }
 
 void Workbench::apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done,

@@ -351,18 +351,18 @@ template <typename R>
 void Workbench::run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                               std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
                               ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
-  views::run_host_call(api_, window, cx, std::move(call),
-                [apply = std::move(apply), title = std::string(failure_title), order = ++focus_order_](
-                    Workbench& wb, core::Result<R>&& result, ui::Window& w, WorkbenchContext& vcx) {
-                  if (!result) {
-                    notify_failure(w, title, result.error());
-                  } else {
-                    wb.answering_ = order;
-                    apply(wb, std::move(*result), w, vcx);
-                    wb.answering_.reset();
-                  }
-                  wb.finish_host_call(vcx);
-                });
+  views::run_host_call(
+      api_, std::move(call),
+      [apply = std::move(apply), order = ++focus_order_](Workbench& wb, core::Result<R>&& result,
+                                                         ui::Window& w, WorkbenchContext& vcx) {
+        if (result) {
+          wb.answering_ = order;
+          apply(wb, std::move(*result), w, vcx);
+          wb.answering_.reset();
+        }
+        wb.finish_host_call(vcx);
+      },
+      window, cx, failure_title);
 }
 
 // ---- Host operations -------------------------------------------------------------------------
@@ -482,13 +482,15 @@ void Workbench::close_tab_on_host(const std::string& tab_id, const std::string& 
   // Answered or refused, the host's own list is the truth again: a refused close brings the tab
   // back with the refresh that the end of the call asks for.
   views::run_host_call(
-      api_, window, cx,
-      [tab_id, label](const api::client::Client& api) { return as_unit(api::client::close_tab(api, tab_id, label)); },
-      [tab_id](Workbench& wb, core::Result<std::monostate>&& done, ui::Window& w, WorkbenchContext& vcx) {
+      api_,
+      [tab_id, label](const api::client::Client& api) {
+        return as_unit(api::client::close_tab(api, tab_id, label));
+      },
+      [tab_id](Workbench& wb, core::Result<std::monostate>&&, ui::Window&, WorkbenchContext& vcx) {
         wb.closing_tabs_.erase(tab_id);
-        if (!done) notify_failure(w, "Not saved", done.error());
         wb.finish_host_call(vcx);
-      });
+      },
+      window, cx, "Not saved");
 }
 
 void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx) {

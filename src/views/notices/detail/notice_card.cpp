@@ -214,13 +214,15 @@ void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
   answered_ = true;
   error_text_.reset();
   cx.notify();
-  run_host_call(client_, window, cx,
-                [tab = *tab, text = std::move(text)](const api::client::Client& api) {
-                  return api::client::send_tab_input(api, tab, text, true);
-                },
-                [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
-                  card.finish_call(std::move(r), ccx);
-                });
+  run_host_call(
+      client_,
+      [tab = *tab, text = std::move(text)](const api::client::Client& api) {
+        return api::client::send_tab_input(api, tab, text, true);
+      },
+      [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
+        card.finish_call(std::move(r), ccx);
+      },
+      window, cx);
 }
 
 void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx) {
@@ -234,17 +236,19 @@ void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>&
     card.finish_call(std::move(r), ccx);
   };
   if (permission) {
-    run_host_call(client_, window, cx,
-                  [id = agent_id_, request = permission->id, allow](const api::client::Client& api) {
-                    return api::client::answer_chat_request(api, id, request, allow, std::nullopt);
-                  },
-                  done);
+    run_host_call(
+        client_,
+        [id = agent_id_, request = permission->id, allow](const api::client::Client& api) {
+          return api::client::answer_chat_request(api, id, request, allow, std::nullopt);
+        },
+        done, window, cx);
   } else {
-    run_host_call(client_, window, cx,
-                  [tab = *tab, allow](const api::client::Client& api) {
-                    return api::client::send_tab_key(api, tab, allow ? "1" : "escape");
-                  },
-                  done);
+    run_host_call(
+        client_,
+        [tab = *tab, allow](const api::client::Client& api) {
+          return api::client::send_tab_key(api, tab, allow ? "1" : "escape");
+        },
+        done, window, cx);
   }
 }
 

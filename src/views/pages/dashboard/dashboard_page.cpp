@@ -107,8 +107,9 @@ void DashboardPage::apply_fetched_dashboard(core::Result<records::Dashboard> res
 void DashboardPage::refresh(ui::Window& window, Cx& cx) {
   if (refreshing_) return;
   refreshing_ = true;
-  run_host_call(api_, window, cx, [id = id_](const api::client::Client& api) { return api::client::refresh_dashboard(api, id); },
-                &DashboardPage::finish_refresh);
+  run_host_call(
+      api_, [id = id_](const api::client::Client& api) { return api::client::refresh_dashboard(api, id); },
+      &DashboardPage::finish_refresh, window, cx);
   cx.notify();
 }
 

@@ -482,24 +482,24 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
   cx.emit(PageEvent{page_event::IssueChanged{detail_->issue}});
   ++pending_;
   cx.notify();
-  run_host_call(api_, window, cx,
-                [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
-                  return api::client::update_issue(api, id, patch);
-                },
-                [](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
-                  if (page.pending_ > 0) --page.pending_;
-                  if (!answer) {
-                    // The record is not rolled back here: the reload below brings the host's value.
-                    notify_failure(w, "Issue change not saved", answer.error());
-                  } else if (page.pending_ == 0) {
-                    // Only the last answer is taken: an earlier one lacks the changes sent after it,
-                    // which the held record already shows.
-                    pcx.emit(PageEvent{page_event::IssueChanged{*answer}});
-                    if (page.detail_) page.detail_->issue = std::move(*answer);
-                  }
-                  page.load(pcx);
-                  pcx.notify();
-                });
+  run_host_call(
+      api_,
+      [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
+        return api::client::update_issue(api, id, patch);
+      },
+      [](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
+        if (page.pending_ > 0) --page.pending_;
+        // A failure is not rolled back here: the reload below brings the host's value.
+        if (answer && page.pending_ == 0) {
+          // Only the last answer is taken: an earlier one lacks the changes sent after it,
+          // which the held record already shows.
+          pcx.emit(PageEvent{page_event::IssueChanged{*answer}});
+          if (page.detail_) page.detail_->issue = std::move(*answer);
+        }
+        page.load(pcx);
+        pcx.notify();
+      },
+      window, cx, "Issue change not saved");
 }
 
 void IssuePage::set_status(records::IssueStatus status, ui::Window& window, Cx& cx) {

@@ -435,15 +435,17 @@ void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
 void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, ui::Window& window, Cx& cx) {
   if (const auto* issue = find_issue(issue_id)) cx.emit(PageEvent{page_event::IssueChanged{*issue}});
   cx.notify();
-  run_host_call(client_, window, cx,
-                [issue_id, patch = std::move(patch)](const api::client::Client& api) {
-                  return api::client::update_issue(api, issue_id, patch);
-                },
-                [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
-                  // A refused change stays on screen as made: the next hand-over brings the host's.
-                  if (!answer) return notify_failure(w, "Issue change not saved", answer.error());
-                  pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
-                });
+  run_host_call(
+      client_,
+      [issue_id, patch = std::move(patch)](const api::client::Client& api) {
+        return api::client::update_issue(api, issue_id, patch);
+      },
+      [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
+        // A refused change stays on screen as made: the next hand-over brings the host's.
+        if (!answer) return;
+        pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
+      },
+      window, cx, "Issue change not saved");
 }
 
 void IssuesPage::set_issue_priority(const std::string& issue_id, records::IssuePriority priority, ui::Window& window,
@@ -523,14 +525,16 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
       issue->status = *status;
       issue->position = position;
       cx.emit(PageEvent{page_event::IssueChanged{*issue}});
-      run_host_call(client_, window, cx,
-                    [issue_id, before_id, status = *status](const api::client::Client& api) {
-                      return api::client::move_issue(api, issue_id, before_id, status);
-                    },
-                    [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
-                      if (!answer) return notify_failure(w, "Issue move not saved", answer.error());
-                      pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
-                    });
+      run_host_call(
+          client_,
+          [issue_id, before_id, status = *status](const api::client::Client& api) {
+            return api::client::move_issue(api, issue_id, before_id, status);
+          },
+          [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
+            if (!answer) return;
+            pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
+          },
+          window, cx, "Issue move not saved");
     }
   }
   cx.notify();

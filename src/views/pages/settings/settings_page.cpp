@@ -119,16 +119,22 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
   }
   busy_ = true;
   cx.notify();
-  run_host_call(api_, window, cx,
-                [id = workspace_id_, name](const api::client::Client& api) { return api::client::rename_workspace(api, id, name); },
-                [name](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
-                  p.busy_ = false;
-                  if (outcome) p.name_draft_.settle(pcx.app(), name, pcx.app().read(p.name_input_).text());
-                  if (outcome) p.name_error_.reset();
-                  else p.name_error_ = outcome.error().message();
-                  pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
-                  pcx.notify();
-                });
+  run_host_call(
+      api_,
+      [id = workspace_id_, name](const api::client::Client& api) {
+        return api::client::rename_workspace(api, id, name);
+      },
+      [name](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
+        p.busy_ = false;
+        if (outcome) p.name_draft_.settle(pcx.app(), name, pcx.app().read(p.name_input_).text());
+        if (outcome)
+          p.name_error_.reset();
+        else
+          p.name_error_ = outcome.error().message();
+        pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+        pcx.notify();
+      },
+      window, cx);
 }
 
 void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
@@ -153,21 +159,25 @@ void SettingsPage::on_discovery_depth_option(std::uint32_t depth, ui::Window& wi
 }
 
 void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx) {
-  run_host_call(api_, window, cx,
-                [id = workspace_id_, change = std::move(change)](const api::client::Client& api)
-                    -> core::Result<records::DiscoveryListing> {
-                  if (auto saved = api::client::save_discovery(api, id, change); !saved)
-                    return std::unexpected(std::move(saved.error()));
-                  return api::client::fetch_discovery(api, id, true);
-                },
-                [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, ui::Window&, Cx& pcx) {
-                  // A failed save keeps the field as the user left it.
-                  if (!answer) p.discovery_error_ = answer.error().message();
-                  else p.apply_discovery(std::move(*answer), pcx);
-                  // Saved or not, the sidebar reads the workspace's lists again.
-                  pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
-                  pcx.notify();
-                });
+  run_host_call(
+      api_,
+      [id = workspace_id_, change = std::move(change)](
+          const api::client::Client& api) -> core::Result<records::DiscoveryListing> {
+        if (auto saved = api::client::save_discovery(api, id, change); !saved)
+          return std::unexpected(std::move(saved.error()));
+        return api::client::fetch_discovery(api, id, true);
+      },
+      [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, ui::Window&, Cx& pcx) {
+        // A failed save keeps the field as the user left it.
+        if (!answer)
+          p.discovery_error_ = answer.error().message();
+        else
+          p.apply_discovery(std::move(*answer), pcx);
+        // Saved or not, the sidebar reads the workspace's lists again.
+        pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+        pcx.notify();
+      },
+      window, cx);
 }
 
 void SettingsPage::apply_discovery(records::DiscoveryListing listing, Cx& cx) {
@@ -238,13 +248,18 @@ void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::c
                                    ui::Window& window, Cx& cx) {
   busy_ = true;
   cx.notify();
-  run_host_call(api_, window, cx, std::move(call), [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
-    p.busy_ = false;
-    if (outcome) p.icon_error_.reset();
-    else p.icon_error_ = outcome.error().message();
-    pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
-    pcx.notify();
-  });
+  run_host_call(
+      api_, std::move(call),
+      [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
+        p.busy_ = false;
+        if (outcome)
+          p.icon_error_.reset();
+        else
+          p.icon_error_ = outcome.error().message();
+        pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+        pcx.notify();
+      },
+      window, cx);
 }
 
 void SettingsPage::open_workspace_icon_picker(ui::Window& window, Cx& cx) {

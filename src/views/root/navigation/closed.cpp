@@ -37,7 +37,7 @@ bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& 
   // The reopened tab, or nothing for a terminal.
   using Reopened = core::Result<std::optional<records::TabSummary>>;
   run_host_call(
-      api_, window, cx,
+      api_,
       [entry](const api::client::Client& api) -> Reopened {
         if (const auto* tab = std::get_if<records::ClosedEntry::Tab>(&entry)) {
           auto reopened = api::client::reopen_tab(api, tab->closed);
@@ -51,7 +51,8 @@ bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& 
       },
       [entry](VasdelApp& app, Reopened result, ui::Window& w, ui::Context<VasdelApp>& acx) {
         app.apply_reopened_entry(entry, std::move(result), w, acx);
-      });
+      },
+      window, cx);
   return true;
 }
 

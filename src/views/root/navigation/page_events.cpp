@@ -169,11 +169,14 @@ void VasdelApp::open_when_space_listed(std::string space, std::optional<std::str
 }
 
 void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  run_host_call(api_, window, cx,
-                [agent = std::move(agent)](const api::client::Client& api) { return api::client::resume_agent(api, agent); },
-                [](VasdelApp& root, core::Result<records::AgentResumed> resumed, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-                  root.apply_resumed_agent(std::move(resumed), w, rcx);
-                });
+  run_host_call(
+      api_,
+      [agent = std::move(agent)](const api::client::Client& api) {
+        return api::client::resume_agent(api, agent);
+      },
+      [](VasdelApp& root, core::Result<records::AgentResumed> resumed, ui::Window& w,
+         ui::Context<VasdelApp>& rcx) { root.apply_resumed_agent(std::move(resumed), w, rcx); },
+      window, cx);
 }
 
 void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed, ui::Window& window,

@@ -80,8 +80,8 @@ order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak)
 
 void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace_) return;
-  run_host_call(
-      api_, window, cx,
+  views::run_host_call(
+      api_,
       [path = std::move(path), workspace = *workspace_](
           const api::client::Client& api) -> core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> {
         auto created = api::client::open_discovered_repository(api, workspace, path);
@@ -89,7 +89,8 @@ void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::C
         return std::pair{created->id, fresh_listing(api, workspace)};
       },
       [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); });
+         ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); },
+      window, cx);
 }
 
 void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
@@ -106,17 +107,17 @@ void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar
 
 void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace_) return;
-  run_host_call(
-      api_, window, cx,
-      [path = std::move(path), hidden, workspace = *workspace_](
-          const api::client::Client& api) -> core::Result<sidebar::DiscoveryAnswer> {
+  views::run_host_call(
+      api_,
+      [path = std::move(path), hidden,
+       workspace = *workspace_](const api::client::Client& api) -> core::Result<sidebar::DiscoveryAnswer> {
         auto sent = api::client::hide_discovered_repository(api, workspace, path, hidden);
         if (!sent) return std::unexpected(std::move(sent.error()));
         return fresh_listing(api, workspace);
       },
-      [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_hide_repository(std::move(outcome), w, scx);
-      });
+      [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w,
+         ui::Context<Sidebar>& scx) { s.finish_hide_repository(std::move(outcome), w, scx); },
+      window, cx);
 }
 
 void Sidebar::finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window,

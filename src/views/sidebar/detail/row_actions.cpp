@@ -243,7 +243,7 @@ namespace {
 // on the sidebar in the window that shows it; a sidebar or window gone by then drops the outcome.
 template <typename Call, typename Done>
 void run_action(const api::client::Client& api, ui::Window& window, ui::Context<Sidebar>& cx, Call call, Done done) {
-  run_host_call(api, window, cx, std::move(call), std::move(done));
+  views::run_host_call(api, std::move(call), std::move(done), window, cx);
 }
 
 std::uint64_t unix_millis_now() {
@@ -328,11 +328,13 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
 
 void Sidebar::copy_resume_command(records::ConversationSummary conversation, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
-  run_host_call(api_, window, cx, &Sidebar::fetch_launcher_preferences,
-                [conversation = std::move(conversation)](Sidebar& s, core::Result<records::Preferences> prefs,
-                                                         ui::Window&, ui::Context<Sidebar>& scx) {
-                  s.finish_copy_resume_command(conversation, prefs, scx);
-                });
+  views::run_host_call(
+      api_, &Sidebar::fetch_launcher_preferences,
+      [conversation = std::move(conversation)](Sidebar& s, core::Result<records::Preferences> prefs,
+                                               ui::Window&, ui::Context<Sidebar>& scx) {
+        s.finish_copy_resume_command(conversation, prefs, scx);
+      },
+      window, cx);
 }
 
 core::Result<records::Preferences> Sidebar::fetch_launcher_preferences(const api::client::Client& api) {
@@ -359,10 +361,12 @@ void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Wind
 void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   auto call = [id = std::move(id)](const api::client::Client& api) { return api::client::stop_heavy_command(api, id); };
-  run_host_call(api_, window, cx, std::move(call),
-                [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-                  s.finish_heavy_command_stop(outcome, pid, kind, w, scx);
-                });
+  views::run_host_call(
+      api_, std::move(call),
+      [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.finish_heavy_command_stop(outcome, pid, kind, w, scx);
+      },
+      window, cx);
 }
 
 void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::uint32_t pid,
@@ -410,8 +414,9 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
 }
 
 void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  spawn_host_call([tab_id = std::move(tab_id)](const api::client::Client& api) { return sidebar::send_keep_tab_open(api, tab_id); },
-                  window, cx);
+  run_host_call([tab_id = std::move(tab_id)](
+                    const api::client::Client& api) { return sidebar::send_keep_tab_open(api, tab_id); },
+                window, cx);
 }
 
 void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {

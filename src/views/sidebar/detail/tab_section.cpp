@@ -79,13 +79,15 @@ void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, co
 void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
                          records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx) {
   std::vector<std::string> before = state::collect_ids(tab.panes);
-  run_host_call(
-      window, cx,
+  views::run_host_call(
       [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
         return post_split_pane_from_row(api, tab_id, pane_id, direction);
       },
       [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
-                                   ui::Context<Sidebar>& scx) { finish_split_pane(s, std::move(outcome), before, w, scx); });
+                                   ui::Context<Sidebar>& scx) {
+        finish_split_pane(s, std::move(outcome), before, w, scx);
+      },
+      window, cx);
 }
 
 }  // namespace views::sidebar
