@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/conversation_lists.hpp"
 #include "views/model/conversation_history/conversation_history.hpp"
 
 namespace conversation_history_test {
@@ -16,18 +17,10 @@ using records::ConversationSummary;
 namespace ch = state::conversation_history;
 
 ConversationSummary conversation(std::string id, std::string title, std::int64_t at, std::string space = "s") {
-  ConversationSummary c;
-  c.id = std::move(id);
-  c.title = std::move(title);
-  c.last_activity_at = at;
-  c.space_id = std::move(space);
-  return c;
+  return test_support::conversation_at(std::move(id), std::move(title), at, std::move(space));
 }
-
 std::vector<std::string> ids(const std::vector<ConversationSummary>& list) {
-  std::vector<std::string> out;
-  for (const auto& c : list) out.push_back(c.id);
-  return out;
+  return test_support::conversation_ids(list);
 }
 
 TEST(ConversationHistory, GroupsByDayStartsAndPinsFirst) {

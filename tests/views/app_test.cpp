@@ -60,6 +60,16 @@ constexpr const char* kHost = R"({
        "order": []}}
 })";
 
+// The space "web"'s two terminal tabs: "Build" (t1, its pane p1) and "Docs" (t2, its pane p2).
+constexpr const char* kBuildTab = R"({"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build",
+    "labelSource": "name", "naming": "agent",
+    "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
+    "layout": {"kind": "pane", "paneId": "p1"}})";
+constexpr const char* kDocsTab = R"({"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs",
+    "labelSource": "name", "naming": "agent",
+    "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
+    "layout": {"kind": "pane", "paneId": "p2"}})";
+
 struct RootView : ::testing::Test {
   views_test::ViewHarness h;
   fs::path dir = fs::temp_directory_path() / ("vasdel-root-" + std::to_string(::getpid()) + "-" +
@@ -1132,13 +1142,7 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
 // With a single app tab the close keys reach the workbench shown: its current tab is closed on the
 // host, and the app tab stays.
 TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
-  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
-    {"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build", "labelSource": "name",
-     "naming": "agent", "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
-     "layout": {"kind": "pane", "paneId": "p1"}},
-    {"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs", "labelSource": "name",
-     "naming": "agent", "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
-     "layout": {"kind": "pane", "paneId": "p2"}}]}})"));
+  ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   open_space(o, "web", "t2", "p2");
@@ -1156,14 +1160,8 @@ TEST_F(RootView, TheAppTabCloseKeysCloseTheWorkbenchsTabWhenOneAppTabIsOpen) {
 // A tab reopened while the workbench of its space is shown joins that workbench and opens at once,
 // and stays open after the workbench reads its tabs again.
 TEST_F(RootView, AReopenedTabOfTheShownSpaceOpensInItsWorkbench) {
-  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
-    {"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build", "labelSource": "name",
-     "naming": "agent", "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
-     "layout": {"kind": "pane", "paneId": "p1"}}]},
-  "closed-tabs": {"t2":
-    {"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs", "labelSource": "name",
-     "naming": "agent", "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
-     "layout": {"kind": "pane", "paneId": "p2"}}}})"));
+  ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + R"(]}, "closed-tabs": {"t2": )" + kDocsTab +
+                          "}}"));
   ASSERT_TRUE(core::write_atomic(paths.session, R"({"workspace": "w1", "closed_tabs": [
     {"kind": "tab", "label": "Docs", "closed": {"tabId": "t2"}}]})"));
   auto o = open();
@@ -1740,13 +1738,7 @@ TEST_F(RootView, SwitchingHostRebuildsTheWindowForTheChosenHost) {
 // A workbench is kept at the tab and pane it shows, and the next start opens it there once the
 // sidebar lists its space (home shows until then); a space given at start opens with no tab.
 TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
-  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
-    {"id": "t1", "spaceId": "web", "number": 1, "name": "Build", "label": "Build", "labelSource": "name",
-     "naming": "agent", "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Build", "mode": "terminal"}],
-     "layout": {"kind": "pane", "paneId": "p1"}},
-    {"id": "t2", "spaceId": "web", "number": 2, "name": "Docs", "label": "Docs", "labelSource": "name",
-     "naming": "agent", "panes": [{"id": "p2", "number": 1, "label": "1", "name": "Docs", "mode": "terminal"}],
-     "layout": {"kind": "pane", "paneId": "p2"}}]}})"));
+  ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   const auto bench_of = [&](const Opened& o) { return root(o).page().view.downcast<views::workbench::Workbench>(); };
   {
     auto o = open();

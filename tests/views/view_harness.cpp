@@ -39,6 +39,15 @@ bool ViewHarness::run_until(const std::function<bool()>& done, std::chrono::mill
   return t.run_until(done, limit);
 }
 
+bool ViewHarness::run_until_drawn(ui::harness::TestWindow& window, const std::function<bool()>& done) {
+  const bool ok = run_until([&] {
+    window.draw_if_dirty();
+    return done();
+  });
+  window.draw();
+  return ok;
+}
+
 std::size_t ViewHarness::requests_to(std::string_view prefix) const {
   std::size_t n = 0;
   for (const auto& r : host.requests()) n += r.starts_with(prefix) ? 1 : 0;

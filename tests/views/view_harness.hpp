@@ -48,6 +48,9 @@ class ViewHarness {
   // Runs the loop until `done` says so or `limit` passes; gives `done()`. The limit is generous
   // because a loaded machine can be slow: a passing test never waits for it.
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Runs the loop as `run_until` does, drawing the window on the way wherever something changed and
+  // once more at the end, so that what a test looks at next is what the window shows.
+  bool run_until_drawn(ui::harness::TestWindow& window, const std::function<bool()>& done);
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
   // Draws the window and saves it as `stem` + "-dark.png" and, in the light theme,

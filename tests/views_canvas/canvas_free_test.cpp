@@ -15,6 +15,7 @@
 #include "views/canvas/provider_choices.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views_canvas/canvas_cards.hpp"
 
 namespace canvas_free_test {
 
@@ -25,15 +26,7 @@ using views::canvas::map_card_parents;
 using sc::apply_free_positions;
 using sc::positions_after_drag;
 
-sc::CanvasCard card(std::string id, std::uint8_t kind, std::vector<sc::CanvasCard> children = {}) {
-  sc::CanvasCard c;
-  c.id = std::move(id);
-  c.kind = kind;
-  c.name = c.id;
-  c.space_id = "s1";
-  c.children = std::move(children);
-  return c;
-}
+using canvas_cards::card;
 
 // A group over tab a (with pane a1 below it) and tab b.
 std::vector<sc::CanvasCard> tree() {

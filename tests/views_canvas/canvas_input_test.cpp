@@ -10,6 +10,7 @@
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views_canvas/canvas_cards.hpp"
 
 namespace canvas_input_test {
 
@@ -18,15 +19,7 @@ namespace {
 namespace sc = state::canvas;
 using views::canvas::AgentCanvas;
 
-sc::CanvasCard card(std::string id, std::uint8_t kind, std::vector<sc::CanvasCard> children = {}) {
-  sc::CanvasCard c;
-  c.id = std::move(id);
-  c.kind = kind;
-  c.name = c.id;
-  c.space_id = "s1";
-  c.children = std::move(children);
-  return c;
-}
+using canvas_cards::card;
 
 class CanvasInputTest : public ::testing::Test {
  protected:

@@ -99,12 +99,7 @@ class ChatScreen : public ::testing::Test {
     window->draw();
   }
   bool wait_for(const std::function<bool()>& done) {
-    const bool ok = h.run_until([&] {
-      window->draw_if_dirty();
-      return done();
-    });
-    window->draw();
-    return ok;
+    return h.run_until_drawn(*window, done);
   }
   bool shows(const std::string& id) { return window->find(id).has_value(); }
   bool click(const std::string& id) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/conversation_lists.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 
 namespace listing_conversations_test {
@@ -14,17 +15,10 @@ namespace {
 using records::ConversationSummary;
 
 ConversationSummary conversation(std::string id, std::int64_t at, std::string space) {
-  ConversationSummary c;
-  c.id = std::move(id);
-  c.last_activity_at = at;
-  c.space_id = std::move(space);
-  return c;
+  return test_support::conversation_at(std::move(id), "", at, std::move(space));
 }
-
 std::vector<std::string> ids(const std::vector<ConversationSummary>& list) {
-  std::vector<std::string> out;
-  for (const auto& c : list) out.push_back(c.id);
-  return out;
+  return test_support::conversation_ids(list);
 }
 
 TEST(ListingConversations, MergesArchivedThatAreNotCurrent) {

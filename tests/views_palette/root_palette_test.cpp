@@ -51,6 +51,18 @@ class RootPalette : public ::testing::Test {
     fs::remove_all(dir);
   }
 
+  // Draws until a row among the palette's results shows `text` (the sidebar may show it too).
+  bool results_show(const char* text) {
+    return h.run_until([&] {
+      win->draw();
+      const auto results = win->bounds("palette-results");
+      if (!results) return false;
+      for (const auto& found : win->find_all_text(text))
+        if (results->contains(found.bounds.origin)) return true;
+      return false;
+    });
+  }
+
   views_test::ViewHarness h;
   fs::path dir;
   ui::View<views::VasdelApp> view;
@@ -125,14 +137,7 @@ TEST_F(RootPalette, OffersTheSidebarsConversations) {
   // sidebar may show the title too: only a row among the palette's results counts.
   auto palette_shows = [&](const char* title) {
     EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
-    return h.run_until([&] {
-      window.draw();
-      const auto results = window.bounds("palette-results");
-      if (!results) return false;
-      for (const auto& found : window.find_all_text(title))
-        if (results->contains(found.bounds.origin)) return true;
-      return false;
-    });
+    return results_show(title);
   };
   ASSERT_TRUE(sidebar_has("Fix the login timeout"));
   EXPECT_TRUE(palette_shows("Fix the login timeout"));
@@ -173,16 +178,6 @@ TEST_F(RootPalette, OffersTheSidebarsDocumentsWithWhereTheySit) {
   ASSERT_NO_FATAL_FAILURE(open(kHostWithDocuments));
   auto& window = *win;
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).sidebar().read(h.app()).document_palette_entries().size() == 2; }));
-  auto results_show = [&](const char* text) {
-    return h.run_until([&] {
-      window.draw();
-      const auto results = window.bounds("palette-results");
-      if (!results) return false;
-      for (const auto& found : window.find_all_text(text))
-        if (results->contains(found.bounds.origin)) return true;
-      return false;
-    });
-  };
   views::palette::forget_query();  // an earlier test's query is not taken up again
   EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
   ASSERT_TRUE(h.run_until([&] {

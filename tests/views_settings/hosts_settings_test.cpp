@@ -97,12 +97,7 @@ struct Hosts : ::testing::Test {
   }
   const HostsSettings& page() { return view.read(h.app()); }
   bool settle(const std::function<bool()>& done) {
-    const bool ok = h.run_until([&] {
-      window->draw_if_dirty();
-      return done();
-    });
-    window->draw();
-    return ok;
+    return h.run_until_drawn(*window, done);
   }
   void commit(const std::string& key, const std::string& text) {
     h.app().update_in(view, &window->window(), [&](HostsSettings& p, ui::Context<HostsSettings>& cx) {

@@ -73,12 +73,7 @@ struct Page : ::testing::Test {
   }
   const AppSettingsPage& page() { return view->read(h.app()); }
   bool settle(const std::function<bool()>& done) {
-    const bool ok = h.run_until([&] {
-      window->draw_if_dirty();
-      return done();
-    });
-    window->draw();
-    return ok;
+    return h.run_until_drawn(*window, done);
   }
 };
 

@@ -87,12 +87,7 @@ struct Settings : ::testing::Test {
   const AppSettingsPage& page() { return view.read(h.app()); }
   float page_scroll_offset() { return page().scroll_offset(); }
   bool settle(const std::function<bool()>& done) {
-    const bool ok = h.run_until([&] {
-      window->draw_if_dirty();
-      return done();
-    });
-    window->draw();
-    return ok;
+    return h.run_until_drawn(*window, done);
   }
   bool loaded() {
     return settle([&] { return page().app_settings().preferences.has_value() && page().app_settings().updates.status; });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/conversation_lists.hpp"
 #include "views/sidebar/detail/tab_status.hpp"
 
 namespace tab_status_test {
@@ -17,13 +18,7 @@ using records::PaneSummary;
 using records::WaitingKind;
 using state::agent_status::AgentRowState;
 
-ConversationSummary conversation(std::string id) {
-  ConversationSummary c;
-  c.id = std::move(id);
-  c.last_activity_at = 1;
-  c.space_id = "s";
-  return c;
-}
+ConversationSummary conversation(std::string id) { return test_support::conversation_at(std::move(id), "", 1); }
 
 TEST(TabStatus, TheMostUrgentPaneWins) {
   auto pane = [](std::optional<AgentActivity> a, std::optional<WaitingKind> w = {}, std::optional<std::string> c = {}) {

@@ -134,12 +134,7 @@ class WorkbenchScreen : public ::testing::Test {
     return {b.left() + b.size.width / 2, b.top() + b.size.height / 2};
   }
   bool settle(const std::function<bool()>& done) {
-    const bool ok = h.run_until([&] {
-      window->draw_if_dirty();
-      return done();
-    });
-    window->draw();
-    return ok;
+    return h.run_until_drawn(*window, done);
   }
   std::vector<std::string> notices() {
     std::vector<std::string> out;
