@@ -69,4 +69,14 @@ void ViewHarness::save_both_themes(ui::harness::TestWindow& window, const std::s
   show(records::ThemeMode::Kind::Dark);
 }
 
+bool shows(ui::harness::TestWindow& window, const std::string& id) {
+  window.draw();
+  return window.find(id).has_value();
+}
+
+bool shows_text(ui::harness::TestWindow& window, const std::string& text) {
+  window.draw();
+  return window.find_text(text).has_value();
+}
+
 }  // namespace views_test

@@ -58,4 +58,9 @@ class ViewHarness {
   void save_both_themes(ui::harness::TestWindow& window, const std::string& stem);
 };
 
+// Draws the window and says whether it shows the element `id`.
+bool shows(ui::harness::TestWindow& window, const std::string& id);
+// Draws the window and says whether it shows `text`.
+bool shows_text(ui::harness::TestWindow& window, const std::string& text);
+
 }  // namespace views_test

@@ -82,8 +82,12 @@ class ChatScreen : public ::testing::Test {
   }
 
   void open(std::string id = "c1", ui::Size size = {820, 900}) {
+    open_over(views::host_api(h.app()), std::move(id), size);
+  }
+  // The chat of `id` over `client`, open once it has loaded.
+  void open_over(api::client::Client client, std::string id, ui::Size size) {
     auto [w, v] = h.open<ChatView>(
-        [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), id, std::string("claude"), cx); }, size);
+        [&](ChatView::Cx& cx) { return ChatView(std::move(client), id, std::string("claude"), cx); }, size);
     window.emplace(w);
     view.emplace(v);
     root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
@@ -352,14 +356,7 @@ TEST_F(ChatScreen, AnUnreachableHostKeepsTheTextAndSendsItOnceBack) {
         .has_value();
   };
   ASSERT_TRUE(ping());
-  auto [w, v] = h.open<ChatView>([&](ChatView::Cx& cx) { return ChatView(connection, "c1", std::string("claude"), cx); },
-                                 {820, 900});
-  window.emplace(w);
-  view.emplace(v);
-  root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
-  w.window().set_root(ui::AnyView(*root));
-  ASSERT_TRUE(h.run_until([&] { return !chat().loading(); }));
-  window->draw();
+  ASSERT_NO_FATAL_FAILURE(open_over(connection, "c1", {820, 900}));
   EXPECT_TRUE(click("chat-input"));
   window->type("rebase first");
   ASSERT_EQ(h.app().read(chat().input()).text(), "rebase first");

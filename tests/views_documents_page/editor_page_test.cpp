@@ -112,6 +112,16 @@ class EditorPageScreen : public ::testing::Test {
   }
   const EditorPage& read() { return h.app().read(page); }
   const views::block_editor::BlockEditor& editor() { return h.app().read(read().editor()); }
+  // Types "!" into the first block while the host refuses every save (the disk is full); true once
+  // the page says the save failed.
+  bool type_while_saves_fail() {
+    h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(500, "disk full"); });
+    type_in_block(0, "!");
+    return h.run_until([&] {
+      window->draw();
+      return read().save_state() == SaveState::Failed;
+    });
+  }
   void type_in_block(std::size_t i, std::string_view text) {
     const auto field = editor().blocks()[i].field;
     h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
@@ -213,12 +223,7 @@ TEST_F(EditorPageScreen, ATitleChangeSendsTheTitleAloneAndEditsBackToTheSavedTex
 
 TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
   open("d1", context_of_w1());
-  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(500, "disk full"); });
-  type_in_block(0, "!");
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return read().save_state() == SaveState::Failed;
-  }));
+  ASSERT_TRUE(type_while_saves_fail());
   EXPECT_TRUE(window->find_text("Not saved: " + read().save_failure()).has_value());
   EXPECT_NE(read().save_failure().find("disk full"), std::string::npos);
   EXPECT_TRUE(editor().export_markdown(h.app()).starts_with("# Goals!\n")) << "nothing typed is lost";
@@ -231,12 +236,7 @@ TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
 // away, and the next start shows it again as unsaved until the host takes it.
 TEST_F(EditorPageScreen, RefusedTextIsKeptAskedAboutAndOfferedAgainAfterARestart) {
   open("d1", context_of_w1());
-  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(500, "disk full"); });
-  type_in_block(0, "!");
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return read().save_state() == SaveState::Failed;
-  }));
+  ASSERT_TRUE(type_while_saves_fail());
   EXPECT_FALSE(window->find_text("Saved").has_value());
   ASSERT_TRUE(h.run_until([&] { return fs::exists(h.drafts_file); }));
   views::drafts::Drafts::flush(h.app());

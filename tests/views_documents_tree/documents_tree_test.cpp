@@ -92,10 +92,7 @@ class DocumentsTree : public ::testing::Test {
     h.t.run_for(100ms);
     w().draw();
   }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;

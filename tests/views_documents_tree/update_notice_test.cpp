@@ -52,10 +52,7 @@ class UpdateNotice : public ::testing::Test {
     for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
     return out;
   }
-  bool shows_text(const std::string& text) {
-    w().draw();
-    return w().find_text(text).has_value();
-  }
+  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   void click_notice() {
     w().draw();
     auto b = w().bounds("update-notice");

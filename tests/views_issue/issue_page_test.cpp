@@ -242,6 +242,16 @@ struct PageWithProperties {
 
 class IssuePageTest : public ::testing::Test {
  protected:
+  // The page of `id` alone in the window's root, neither drawn nor waited for.
+  void open_page_only(std::string id) {
+    ui::kit::init(h.app());
+    ASSERT_TRUE(h.host.seed(kHost));
+    window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
+      page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), id, cx); });
+      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      return ui::AnyView(*root);
+    }));
+  }
   void open(std::string id, const char* seed = kHost) {
     ui::kit::init(h.app());  // the inputs' keys
     ASSERT_TRUE(h.host.seed(seed));
@@ -582,13 +592,7 @@ TEST_F(IssuePageTest, ASlowAnswerShowsTheIssueComingAndACutOneSaysSo) {
   test_support::Response cut;
   cut.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 300\r\n\r\n{\"issue\": {\"id\": \"i2\"";
   h.host.route("GET", "/api/issues/{id}", [cut](const test_support::Request&) { return cut; });
-  ui::kit::init(h.app());
-  ASSERT_TRUE(h.host.seed(kHost));
-  window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
-    page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), "i2", cx); });
-    root = ui::kit::make_root(win, app, ui::AnyView(page));
-    return ui::AnyView(*root);
-  }));
+  ASSERT_NO_FATAL_FAILURE(open_page_only("i2"));
   // The first frame asked; the answer cannot have been taken before the loop runs again.
   w().draw();
   EXPECT_TRUE(w().find("issue-loading"));
@@ -610,13 +614,7 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return test_support::Response::error(503, "starting up");
   });
-  ui::kit::init(h.app());
-  ASSERT_TRUE(h.host.seed(kHost));
-  window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
-    page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), "i2", cx); });
-    root = ui::kit::make_root(win, app, ui::AnyView(page));
-    return ui::AnyView(*root);
-  }));
+  ASSERT_NO_FATAL_FAILURE(open_page_only("i2"));
   w().draw();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") == 1; }));
   auto& wakes = state::changes::bumps();

@@ -48,10 +48,7 @@ class LongLists : public ::testing::Test {
       return view.read(h.app()).host_lists().running_listing.loaded() && view.read(h.app()).host_lists().heavy_queue;
     }));
   }
-  bool shows(const std::string& id) {
-    window->draw();
-    return window->find(id).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(*window, id); }
   // Scrolls the area under `at` down until `id` shows (or a limit of steps).
   bool scroll_to(ui::Point at, const std::string& id) {
     for (int i = 0; i < 400 && !shows(id); ++i) {

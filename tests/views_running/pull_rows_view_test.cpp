@@ -56,13 +56,17 @@ std::string seed() {
 
 class PullRows : public ::testing::Test {
  protected:
-  void open() {
+  // The sidebar over the seeded host, in a window whose root shows its dialogs.
+  void open_window() {
     EXPECT_TRUE(h.host.seed(seed()));
     window = h.t.open_any({300, 800}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
       root = ui::kit::make_root(w, app, ui::AnyView(view));
       return ui::AnyView(*root);
     });
+  }
+  void open() {
+    open_window();
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
@@ -73,10 +77,7 @@ class PullRows : public ::testing::Test {
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   bool until_shown(const std::string& id) {
     return h.run_until([&] { return shows(id); }, std::chrono::seconds(5));
   }
@@ -196,12 +197,7 @@ TEST_F(PullRows, CountsWhatNeedsTheUserInTheListedSpaces) {
 
 TEST_F(PullRows, CountsAreNoneUntilTheRequestsLoad) {
   h.host.route("GET", "/api/pull-requests", [](const test_support::Request&) { return test_support::Response::error(500, "forge down"); });
-  EXPECT_TRUE(h.host.seed(seed()));
-  window = h.t.open_any({300, 800}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
-    root = ui::kit::make_root(w, app, ui::AnyView(view));
-    return ui::AnyView(*root);
-  });
+  open_window();
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return sidebar().host_lists().pull_request_groups.error() != nullptr;

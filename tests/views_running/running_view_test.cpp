@@ -77,10 +77,7 @@ class RunningSection : public ::testing::Test {
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   bool until_shown(const std::string& id) { return h.run_until([&] { return shows(id); }, 5s); }
   bool until_gone(const std::string& id) { return h.run_until([&] { return !shows(id); }, 5s); }
   bool shows_text(std::string_view needle) {

@@ -99,10 +99,7 @@ struct Fixture {
   }
   // The alerts open over the window, each with its text on screen.
   std::size_t alerts() { return root.read(h.app()).dialog_count(); }
-  bool shows_text(const std::string& text) {
-    window->draw();
-    return window->find_text(text).has_value();
-  }
+  bool shows_text(const std::string& text) { return views_test::shows_text(*window, text); }
   std::vector<std::string> sent() {
     std::lock_guard lock(*mutex);
     return *patches;

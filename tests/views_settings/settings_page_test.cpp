@@ -67,6 +67,16 @@ struct Settings : ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
+  // The themes section over a custom dark theme, whose base the page then turns light.
+  void open_themes_turned_light() {
+    {
+      std::ofstream out(theme_file());
+      out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
+    }
+    open(AppSettingsSection::appearance_themes);
+    ASSERT_TRUE(loaded());
+    act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
+  }
   fs::path theme_file() {
     const fs::path p = state::theme::resolve_theme_file_path();
     fs::create_directories(p.parent_path());
@@ -549,13 +559,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
 }
 
 TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
-  {
-    std::ofstream out(theme_file());
-    out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
-  }
-  open(AppSettingsSection::appearance_themes);
-  ASSERT_TRUE(loaded());
-  act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
+  ASSERT_NO_FATAL_FAILURE(open_themes_turned_light());
   const auto saved = *theme::get_or_build_current(h.app());
   act([](AppSettingsPage& p, auto& cx) { p.hover_token(13, true, cx); });
   ASSERT_NE(*theme::get_or_build_current(h.app()), saved);
@@ -568,13 +572,7 @@ TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
 }
 
 TEST_F(Settings, LeavingTheSectionWhileATokenFlashesPutsTheThemeBack) {
-  {
-    std::ofstream out(theme_file());
-    out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
-  }
-  open(AppSettingsSection::appearance_themes);
-  ASSERT_TRUE(loaded());
-  act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
+  ASSERT_NO_FATAL_FAILURE(open_themes_turned_light());
   const auto saved = *theme::get_or_build_current(h.app());
   const auto file = read_text(theme_file());
   // Into another section, and back into the same one: either way the flash ends first.

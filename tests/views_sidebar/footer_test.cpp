@@ -321,14 +321,8 @@ class SidebarFooter : public ::testing::Test {
     h.t.run_for(50ms);
     w().draw();
   }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
-  bool shows_text(const std::string& text) {
-    w().draw();
-    return w().find_text(text).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
+  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   // What the sidebar asked to open, each as "<space> at <tab>" (the tab "-" when none).
   std::vector<std::string> opened_spaces(const ui::View<views_test::SidebarListener>& listener) {

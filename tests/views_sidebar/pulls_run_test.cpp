@@ -126,10 +126,7 @@ class SidebarPullsRun : public ::testing::Test {
     h.t.run_for(50ms);
     w().draw();
   }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   std::string text_of(const std::string& id) {
     w().draw();
     const auto box = w().bounds(id);

@@ -144,14 +144,8 @@ class SidebarSettingsMode : public ::testing::Test {
     h.t.run_for(30ms);
     w().draw();
   }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
-  bool shows_text(const std::string& text) {
-    w().draw();
-    return w().find_text(text).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
+  bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   void type(const std::string& text) {
     click("settings-search-input");
     w().type(text);

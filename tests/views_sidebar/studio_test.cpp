@@ -105,10 +105,7 @@ class StudioSidebar : public ::testing::Test {
     h.t.run_for(100ms);
     w().draw();
   }
-  bool shows(const std::string& id) {
-    w().draw();
-    return w().find(id).has_value();
-  }
+  bool shows(const std::string& id) { return views_test::shows(w(), id); }
   void right_click(const std::string& id) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
