@@ -14,11 +14,15 @@
 //   POST   /api/tabs/{tab}/panes/{pane}/to-tab      into another tab
 //   POST   /api/tabs/{tab}/panes/{pane}/detach      into a tab of its own
 //   POST   /api/tabs/{tab}/panes/{pane}/restart-agent
+// An agent's new pane starts its conversation as a host does: the pane names it, and it joins
+// "conversations" with a live chat state, so a new chat answers and a new agent is listed.
 // and which workspace a space belongs to (GET /api/locate/space/{id}), from "spaces".
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "records/tabs.hpp"
 #include "support/fake_host_store.hpp"
@@ -158,6 +162,11 @@ void refresh_tab_activity(TabSummary& tab) {
       tab.activity = p.activity;
 }
 
+const json::Value* agent_options(const json::Value& spec) {
+  const json::Value* agent = spec.is_object() ? spec.as_object().find("agent") : nullptr;
+  return agent && agent->is_object() ? agent : nullptr;
+}
+
 PaneSummary new_pane(const TabSummary& tab, const json::Value& spec) {
   PaneSummary pane;
   pane.id = fresh_id(tab, "p");
@@ -169,13 +178,70 @@ PaneSummary new_pane(const TabSummary& tab, const json::Value& spec) {
     pane.file = records::PaneFileRef{path, path.substr(path.find_last_of('/') + 1)};
   } else if (kind == "agent") {
     pane.tool = "claude";
-    pane.title = "New agent";
     pane.activity = records::AgentActivity::Idle;
-    const json::Value* agent = spec.is_object() ? spec.as_object().find("agent") : nullptr;
-    pane.mode = agent && text_of(*agent, "mode") == "chat" ? records::ConversationMode::Chat
-                                                           : records::ConversationMode::Terminal;
+    const json::Value* agent = agent_options(spec);
+    const bool chat = (agent && text_of(*agent, "mode") == "chat") || text_of(spec, "mode") == "chat";
+    pane.mode = chat ? records::ConversationMode::Chat : records::ConversationMode::Terminal;
+    pane.title = chat ? "New chat" : "New agent";
+    pane.conversation_id = "conv-" + pane.id;
   }
   return pane;
+}
+
+// The conversation an agent's new pane started: listed with the others (newest first) and live,
+// so that a message sent to it is answered.
+void start_conversation(const Store& store, const TabSummary& tab, const PaneSummary& pane, const json::Value& spec) {
+  if (!pane.conversation_id) return;
+  const std::string& id = *pane.conversation_id;
+  const json::Value* agent = agent_options(spec);
+  std::string seat = agent ? text_of(*agent, "seat") : std::string();
+  if (seat.empty()) seat = text_of(spec, "seat");
+  if (seat.empty()) seat = "claude-work";
+  const bool chat = pane.mode == records::ConversationMode::Chat;
+  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  std::size_t index = 0;
+  while (index < tab.panes.size() && tab.panes[index].id != pane.id) ++index;
+  json::Object summary;
+  summary.insert("id", id);
+  summary.insert("seat", seat);
+  summary.insert("agentSessionId", "agent-" + pane.id);
+  summary.insert("mode", chat ? "chat" : "terminal");
+  summary.insert("spaceId", tab.space_id);
+  summary.insert("title", pane.title.value_or("New agent"));
+  summary.insert("activity", "idle");
+  summary.insert("steps", json::Array{});
+  summary.insert("writtenPaths", json::Array{});
+  summary.insert("terminalOpen", true);
+  json::Object where;
+  where.insert("id", tab.id);
+  where.insert("number", static_cast<double>(tab.number));
+  where.insert("label", tab.label);
+  where.insert("pane", static_cast<double>(index));
+  summary.insert("tab", std::move(where));
+  summary.insert("lastActivityAt", static_cast<double>(now_ms));
+  summary.insert("seen", true);
+  (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
+    if (!list.is_array()) list = json::Array{};
+    auto& items = list.as_array();
+    items.insert(items.begin(), json::Value(std::move(summary)));
+    return Response::empty();
+  });
+  (void)store->edit("conversation-state", json::Object{}, [&](json::Value& all) {
+    if (!all.is_object()) all = json::Object{};
+    json::Object state;
+    state.insert("live", true);
+    json::Object context;
+    context.insert("conversationId", id);
+    context.insert("seat", seat);
+    state.insert("context", std::move(context));
+    json::Object history;
+    history.insert("messages", json::Array{});
+    state.insert("chat", std::move(history));
+    all.as_object().insert(id, std::move(state));
+    return Response::empty();
+  });
 }
 
 std::string next_tab_id(AllTabs& all, const std::string& space) {
@@ -250,7 +316,8 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
         all.as_array().push_back(body);
         return Response::empty();
       });
-    return with_tabs(store, [&](AllTabs& all) {
+    std::optional<TabSummary> made;
+    Response answered = with_tabs(store, [&](AllTabs& all) {
       const std::string space = r.params.at("space");
       SpaceTabs& tabs = all.of_space(space);
       TabSummary tab;
@@ -264,8 +331,11 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       tab.layout = PaneLayout(PaneLayout::Pane{tab.panes.front().id});
       refresh_tab_activity(tab);
       tabs.push_back(tab);
+      made = tab;
       return answer(tab);
     });
+    if (made && answered.status < 300) start_conversation(store, *made, made->panes.front(), body);
+    return answered;
   });
   store_route(host, store, "PATCH", "/api/tabs/{tab}", [store](const Request& r) {
     const std::string name = text_of(parsed_body(r), "name");
@@ -372,7 +442,8 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "POST", "/api/tabs/{tab}/panes", [store](const Request& r) {
     const json::Value body = parsed_body(r);
-    return with_tabs(store, [&](AllTabs& all) {
+    std::optional<std::pair<TabSummary, PaneSummary>> made;
+    Response answered = with_tabs(store, [&](AllTabs& all) {
       TabSummary* tab = all.find(r.params.at("tab"));
       if (!tab) return not_found("tab");
       const std::string beside = text_of(body, "paneId");
@@ -382,10 +453,13 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       PaneLayout split = split_of(fresh_id(*tab, "s"), direction, PaneLayout(PaneLayout::Pane{beside}),
                                   PaneLayout(PaneLayout::Pane{pane.id}));
       if (!replace_leaf(tab->layout, beside, split)) return not_found("pane");
-      tab->panes.push_back(std::move(pane));
+      tab->panes.push_back(pane);
       refresh_tab_activity(*tab);
+      made.emplace(*tab, std::move(pane));
       return answer(*tab);
     });
+    if (made && answered.status < 300) start_conversation(store, made->first, made->second, body);
+    return answered;
   });
   store_route(host, store, "PATCH", "/api/tabs/{tab}/panes/{pane}", [store](const Request& r) {
     const std::string name = text_of(parsed_body(r), "name");
