@@ -16,6 +16,7 @@
 #include "views/common/agent_menus.hpp"
 #include "views/drafts.hpp"
 #include "views/dialogs.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::chat {
@@ -41,13 +42,13 @@ std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAtta
 // Runs `request(host)` in the background and shows its failure as a notification in the view's
 // window; success changes nothing here (the live stream brings the host's new state).
 template <typename Request>
-void run_request(const api::client::Client& host, ui::Window& window, Cx& cx, Request request) {
-  tasks::start_view_task(
-      cx, window.handle(), [host, request = std::move(request)]() mutable { return request(host); },
+void run_request(const api::client::Client& host, Request request, ui::Window& window, Cx& cx) {
+  run_host_call(
+      host, std::move(request),
       [](ChatView&, core::Result<void> result, ui::Window& w, Cx&) {
         if (!result) show_request_failure(w, result.error());
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 }  // namespace
@@ -214,11 +215,13 @@ void ChatView::handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx)
 
 void ChatView::answer_request(std::string request_id, bool allow, std::optional<json::Value> answers,
                               ui::Window& window, Cx& cx) {
-  run_request(host_, window, cx,
-              [id = conversation_id_, request_id = std::move(request_id), allow,
-               answers = std::move(answers)](const api::client::Client& host) {
-                return api::client::answer_chat_request(host, id, request_id, allow, answers);
-              });
+  run_request(
+      host_,
+      [id = conversation_id_, request_id = std::move(request_id), allow,
+       answers = std::move(answers)](const api::client::Client& host) {
+        return api::client::answer_chat_request(host, id, request_id, allow, answers);
+      },
+      window, cx);
 }
 
 void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
@@ -236,17 +239,24 @@ void ChatView::choose_option(const std::string& part_id, const std::string& ques
 
 void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Window& window, Cx& cx) {
   if (history_) history_->permission_mode = mode_id;
-  run_request(host_, window, cx, [id = conversation_id_, mode_id](const api::client::Client& host) {
-    return api::client::set_chat_permission_mode(host, id, mode_id);
-  });
+  run_request(
+      host_,
+      [id = conversation_id_, mode_id](const api::client::Client& host) {
+        return api::client::set_chat_permission_mode(host, id, mode_id);
+      },
+      window, cx);
   cx.notify();
 }
 
 void ChatView::interrupt(ui::Window& window, Cx& cx) {
   apply_stream_event(reply_, reply_event::Stopped{});
   cx.notify();
-  run_request(host_, window, cx,
-              [id = conversation_id_](const api::client::Client& host) { return api::client::interrupt_chat(host, id); });
+  run_request(
+      host_,
+      [id = conversation_id_](const api::client::Client& host) {
+        return api::client::interrupt_chat(host, id);
+      },
+      window, cx);
 }
 
 void ChatView::toggle_fold(const std::string& key, Cx& cx) {
@@ -278,13 +288,13 @@ void ChatView::finish_attach(std::optional<std::vector<std::filesystem::path>> p
 }
 
 void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx) {
-  tasks::start_view_task(
-      cx, window.handle(),
-      [host = host_, paths = std::move(paths)] { return upload_attachments(paths, host); },
+  run_host_call(
+      host_,
+      [paths = std::move(paths)](const api::client::Client& host) { return upload_attachments(paths, host); },
       [](ChatView& view, core::Result<std::vector<PendingAttachment>> result, ui::Window& w, Cx& vcx) {
         view.add_uploaded_attachments(std::move(result), w, vcx);
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window,
@@ -399,14 +409,16 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   if (kind == SwitchKind::InPlace) {
     switching_agent_ = true;
     cx.notify();
-    tasks::start_view_task(
-        cx, window.handle(),
-        [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model,
-         effort = pick.effort] { return api::client::switch_chat_agent(host, id, seat, model, effort); },
+    run_host_call(
+        host_,
+        [id = conversation_id_, seat = switch_seat(pick), model = pick.model,
+         effort = pick.effort](const api::client::Client& host) {
+          return api::client::switch_chat_agent(host, id, seat, model, effort);
+        },
         [tool = pick.tool](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
           finish_agent_switch(view, tool, std::move(result), w, vcx);
-        })
-        .detach();
+        },
+        window, cx);
     return;
   }
   auto question = agent_switch_question(kind, current, pick, *agent_options_);
@@ -430,9 +442,10 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
 
 void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, Cx& cx) {
   // The agent restarts on the same session with the new account, model or effort.
-  tasks::start_view_task(
-      cx, window.handle(),
-      [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model, effort = pick.effort] {
+  run_host_call(
+      host_,
+      [id = conversation_id_, seat = switch_seat(pick), model = pick.model,
+       effort = pick.effort](const api::client::Client& host) {
         return api::client::apply_owner_seat_change(host, id, seat, model, effort);
       },
       [](ChatView& v, core::Result<void> result, ui::Window& w, Cx& vcx) {
@@ -440,8 +453,8 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
         if (!result) return dialogs::alert(api::failure_sentence(result.error()), w);
         // The pickers show the new choice as the host's context now says it.
         v.load_context(vcx);
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 void ChatView::confirm_new_chat(json::Value launch_options, Cx& cx) {

@@ -170,9 +170,10 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
   s.saving = true;
   std::string text = draft->editor.read(cx.app()).text();
   cx.notify();
-  start_view_task(
-      cx, window.handle(),
-      [api = s.api, pane = s.pane_id, path = s.path, text, base = draft->base_mtime_ms, force] {
+  run_host_call(
+      s.api,
+      [pane = s.pane_id, path = s.path, text, base = draft->base_mtime_ms,
+       force](const api::client::Client& api) {
         return api::client::save_pane_file(api, pane, text, path, base, force);
       },
       [text](V& view, core::Result<records::FileSaveResult> result, ui::Window& w, ui::Context<V>& vcx) {
@@ -197,8 +198,8 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
         }
         start_background_load(view, vcx);
         vcx.notify();
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 // The path button: the path goes to the clipboard and the button says so for 1.2 s.

@@ -15,6 +15,7 @@
 #include "theme/theme.hpp"
 #include "state/fuzzy.hpp"
 #include "views/blocks/item_row.hpp"
+#include "views/host_call.hpp"
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/relative_time/relative_time.hpp"
@@ -284,9 +285,9 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
     return dialogs::open_image_viewer(std::move(viewer), window);
   }
   // Not at hand (still coming, or its thumbnail failed): asked for again and shown when it comes.
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = host_, conversation, item_key = item.key] {
+  run_host_call(
+      host_,
+      [conversation, item_key = item.key](const api::client::Client& api) {
         return api::client::fetch_conversation_image(api, conversation, item_key);
       },
       [viewer = std::move(viewer)](ContextPanel&, core::Result<api::client::Picture> answer, ui::Window& w,
@@ -296,8 +297,8 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
         if (!data) return;
         viewer.image = ui::ImageSource::from_data(std::move(*data));
         dialogs::open_image_viewer(std::move(viewer), w);
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 std::optional<std::string> ContextPanel::library_image_key(const records::LibraryItem& item) const {

@@ -8,6 +8,7 @@
 #include "api/client.hpp"
 #include "core/error.hpp"
 #include "ui/ui.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 // Host pages (dashboards, pages a conversation wrote) open in the system browser, never in the
@@ -37,15 +38,15 @@ void show_page_open_result(core::Result<std::filesystem::path> result, ui::Windo
 template <typename V>
 void open_page_in_browser(ui::Context<V>& cx, ui::Window& window, api::client::Client api, PageSource source,
                           std::string title) {
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = std::move(api), source = std::move(source), title = std::move(title)] {
+  run_host_call(
+      std::move(api),
+      [source = std::move(source), title = std::move(title)](const api::client::Client& api) {
         return fetch_and_prepare_page(api, source, title);
       },
       [](V&, core::Result<std::filesystem::path> result, ui::Window& w, ui::Context<V>&) {
         show_page_open_result(std::move(result), w);
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 }  // namespace views::pages::dashboard

@@ -1,5 +1,6 @@
 #include "views/editor/host_hooks.hpp"
 #include "views/forge_text/forge_text.hpp"
+#include "views/host_call.hpp"
 #include "views/pages/editor/editor_page.hpp"
 
 #include <algorithm>
@@ -447,8 +448,9 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
   if (!detail_) return;
   detail_->document.links = links;
   cx.notify();
-  tasks::start_view_task(
-      cx, window.handle(), [api = api_, id = document_id_, links = std::move(links)] {
+  run_host_call(
+      api_,
+      [id = document_id_, links = std::move(links)](const api::client::Client& api) {
         return api::client::update_document(api, id, std::nullopt, std::nullopt, links);
       },
       [](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
@@ -459,8 +461,8 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
           pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
         }
         pcx.notify();
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<EditorPage> weak) const {

@@ -117,15 +117,15 @@ void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> 
     });
     return;
   }
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = api_, space = std::move(space), conversation = std::move(conversation), path = std::move(path)] {
+  run_host_call(
+      api_,
+      [space = std::move(space), conversation = std::move(conversation),
+       path = std::move(path)](const api::client::Client& api) {
         return api::client::add_space_file(api, space, path, conversation);
       },
-      [](VasdelApp& root, core::Result<records::TabSummary> answer, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-        root.apply_added_space_file(std::move(answer), w, rcx);
-      })
-      .detach();
+      [](VasdelApp& root, core::Result<records::TabSummary> answer, ui::Window& w,
+         ui::Context<VasdelApp>& rcx) { root.apply_added_space_file(std::move(answer), w, rcx); },
+      window, cx);
 }
 
 void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer, ui::Window& window,

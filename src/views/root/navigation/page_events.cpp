@@ -119,9 +119,9 @@ void VasdelApp::open_space_by_path(std::string space, std::optional<std::string>
   const auto remembered = s.current_workspace();
   const bool all = s.all_workspaces();
   // No pending-page token on this road: a late answer still moves to the space's workspace.
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = api_, space]() -> std::optional<std::string> {
+  run_host_call(
+      api_,
+      [space](const api::client::Client& api) -> std::optional<std::string> {
         auto answer = api::client::locate_item(api, "space", space);
         if (!answer || !*answer) return std::nullopt;
         return (*answer)->workspace_id;
@@ -129,8 +129,8 @@ void VasdelApp::open_space_by_path(std::string space, std::optional<std::string>
       [space, tab, pane, conversation, remembered, all](VasdelApp& root, std::optional<std::string> located,
                                                         ui::Window& w, ui::Context<VasdelApp>& rcx) {
         root.apply_located_space(located, !all, remembered, space, tab, pane, conversation, w, rcx);
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 void VasdelApp::apply_located_space(std::optional<std::string> located, bool scoped,

@@ -6,6 +6,7 @@
 #include "core/overloaded.hpp"
 #include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
+#include "views/host_call.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
 #include "views/root/navigation/app_walks.hpp"
@@ -210,9 +211,9 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   const auto saved = location.to_saved_page();
   const auto remembered = s.current_workspace();
   pending_switch_page_ = saved;
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = api_, lookup = *lookup]() -> std::optional<std::string> {
+  run_host_call(
+      api_,
+      [lookup = *lookup](const api::client::Client& api) -> std::optional<std::string> {
         auto answer = api::client::locate_item(api, lookup.kind, lookup.id);
         if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
         return (*answer)->workspace_id;
@@ -220,8 +221,8 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
       [location = std::move(location), saved, remembered](VasdelApp& root, std::optional<std::string> located,
                                                           ui::Window& w, ui::Context<VasdelApp>& rcx) {
         root.apply_loaded_space_for_page(located, remembered, location, saved, w, rcx);
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located,

@@ -15,6 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/host_call.hpp"
 #include "views/model/document_outline/document_outline.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/editor/editor_page.hpp"
@@ -267,8 +268,11 @@ void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx
 }
 
 void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx) {
-  tasks::start_view_task(
-      cx, window.handle(), [api = api_, id = document_id_, target] { return api::client::move_document(api, id, target, std::nullopt); },
+  run_host_call(
+      api_,
+      [id = document_id_, target](const api::client::Client& api) {
+        return api::client::move_document(api, id, target, std::nullopt);
+      },
       [target](EditorPage& page, core::Result<void> moved, ui::Window& window, Cx& pcx) {
         if (!moved) {
           ui::kit::Notification n;
@@ -284,8 +288,8 @@ void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& w
           }
         window.refresh();
         pcx.notify();
-      })
-      .detach();
+      },
+      window, cx);
 }
 
 void EditorPage::open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
