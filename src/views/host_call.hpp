@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "api/client.hpp"
@@ -28,21 +30,43 @@ void notify_failure(ui::Window& window, std::string_view title, const core::AppE
 // failed request first shows its notice ("<title>: " and why) in that window, so that the answer
 // only undoes or finishes its own work. Detached: closing the view does not cancel the request,
 // its answer is dropped (see `views/task_frame.hpp`). Every host call wrapper takes its arguments
-// in this order: the request, the answer, the window, the context, the failure's title.
+// in this order: the connection (where it is not the host session's), the request, the answer,
+// the window, the context, the failure's title.
+template <typename V, typename Request, typename Answer>
+void run_host_call(api::client::Client api, Request request, Answer answer,
+                   std::optional<ui::WindowHandle> window, ui::Context<V>& cx,
+                   std::string_view failure_title = {}) {
+  auto work = [api = std::move(api), request = std::move(request)]() mutable { return request(api); };
+  using R = std::invoke_result_t<decltype(work)&>;
+  if constexpr (std::is_invocable_v<Answer&, V&, R, ui::Window&, ui::Context<V>&>) {
+    tasks::start_view_task(
+        cx, window, std::move(work),
+        [answer = std::move(answer), title = std::string(failure_title)](V& v, R result, ui::Window& w,
+                                                                         ui::Context<V>& vcx) mutable {
+          if constexpr (requires { result.error(); }) {
+            if (!title.empty() && !result) notify_failure(w, title, result.error());
+          }
+          answer(v, std::move(result), w, vcx);
+        })
+        .detach();
+  } else {
+    // An answer that takes no window runs while the view lives, whether or not a window shows it;
+    // with no window to show a notice in, it tells of its own failure (a failure title is for an
+    // answer that takes the window).
+    tasks::start_view_task(cx, window, std::move(work), std::move(answer)).detach();
+  }
+}
 template <typename V, typename Request, typename Answer>
 void run_host_call(api::client::Client api, Request request, Answer answer, ui::Window& window,
                    ui::Context<V>& cx, std::string_view failure_title = {}) {
-  tasks::start_view_task(
-      cx, window.handle(),
-      [api = std::move(api), request = std::move(request)]() mutable { return request(api); },
-      [answer = std::move(answer), title = std::string(failure_title)](V& v, auto result, ui::Window& w,
-                                                                       ui::Context<V>& vcx) mutable {
-        if constexpr (requires { result.error(); }) {
-          if (!title.empty() && !result) notify_failure(w, title, result.error());
-        }
-        answer(v, std::move(result), w, vcx);
-      })
-      .detach();
+  run_host_call(std::move(api), std::move(request), std::move(answer), std::optional(window.handle()), cx,
+                failure_title);
+}
+// In the window the context shows the view in, if any: for a call a view starts on its own (a
+// load, a refresh) rather than from an event in a window.
+template <typename V, typename Request, typename Answer>
+void run_host_call(api::client::Client api, Request request, Answer answer, ui::Context<V>& cx) {
+  run_host_call(std::move(api), std::move(request), std::move(answer), tasks::window_of(cx), cx);
 }
 
 // The same through the host session's connection.
@@ -50,6 +74,10 @@ template <typename V, typename Request, typename Answer>
 void run_host_call(Request request, Answer answer, ui::Window& window, ui::Context<V>& cx,
                    std::string_view failure_title = {}) {
   run_host_call(host_api(cx.app()), std::move(request), std::move(answer), window, cx, failure_title);
+}
+template <typename V, typename Request, typename Answer>
+void run_host_call(Request request, Answer answer, ui::Context<V>& cx) {
+  run_host_call(host_api(cx.app()), std::move(request), std::move(answer), cx);
 }
 
 }  // namespace views

@@ -12,6 +12,7 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 
@@ -149,15 +150,16 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
       search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
         p.confirm_row(p.selected_, pcx);
       }));
-  tasks::start_view_task(
-      cx, [api = client_, space = space_id_] { return load_branches_in_background(api, space); },
+  run_host_call(
+      client_,
+      [space = space_id_](const api::client::Client& api) { return load_branches_in_background(api, space); },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         if (answer) p.listing_ = std::move(*answer);
         else p.listing_ = ListingFailed{answer.error().message()};
         p.selected_ = p.first_selectable_row();
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 BranchAction BranchPicker::create_worktree_action(std::string space_id) {
@@ -259,9 +261,11 @@ void BranchPicker::confirm_row(std::size_t index, Cx& cx) {
   busy_ = true;
   error_.reset();
   cx.notify();
-  tasks::start_view_task(
-      cx, window_,
-      [api = client_, action = action_, source = std::move(source)] { return run_action_in_background(*action, api, source); },
+  run_host_call(
+      client_,
+      [action = action_, source = std::move(source)](const api::client::Client& api) {
+        return run_action_in_background(*action, api, source);
+      },
       [](BranchPicker& p, core::Result<void> answer, ui::Window& w, Cx& pcx) {
         p.busy_ = false;
         if (!answer) {
@@ -272,8 +276,8 @@ void BranchPicker::confirm_row(std::size_t index, Cx& cx) {
         pcx.notify();
         ui::kit::close_dialog(w);
         if (*p.on_done_) (*p.on_done_)(w, pcx.app());
-      })
-      .detach();
+      },
+      window_, cx);
 }
 
 void BranchPicker::select_remote(std::optional<std::string> remote, Cx& cx) {
@@ -295,16 +299,18 @@ void BranchPicker::fetch_remote(Cx& cx) {
   fetching_ = true;
   error_.reset();
   cx.notify();
-  tasks::start_view_task(
-      cx,
-      [api = client_, space = space_id_, remote = *remote_] { return fetch_remote_in_background(api, space, remote); },
+  run_host_call(
+      client_,
+      [space = space_id_, remote = *remote_](const api::client::Client& api) {
+        return fetch_remote_in_background(api, space, remote);
+      },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         p.fetching_ = false;
         if (answer) p.listing_ = std::move(*answer);
         else p.error_ = answer.error().message();
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 void BranchPicker::set_query(std::string query, Cx& cx) {

@@ -81,10 +81,13 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
 }
 
 void ChatView::load_chat(Cx& cx) {
-  tasks::start_view_task(
-      cx, [host = host_, id = conversation_id_] { return api::client::get_chat_since(host, id, 0); },
-      &ChatView::finish_chat_load)
-      .detach();
+  run_host_call(
+      host_,
+      [id = conversation_id_](const api::client::Client& host) {
+        return api::client::get_chat_since(host, id, 0);
+      },
+      &ChatView::finish_chat_load,
+      cx);
 }
 
 void ChatView::finish_chat_load(ChatView& view, core::Result<records::ChatHistory> result, Cx& cx) {
@@ -92,15 +95,15 @@ void ChatView::finish_chat_load(ChatView& view, core::Result<records::ChatHistor
 }
 
 void ChatView::load_context(Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [host = host_, id = conversation_id_] {
+  run_host_call(
+      host_,
+      [id = conversation_id_](const api::client::Client& host) {
         auto context = api::client::get_conversation_context(host, id);
         auto options = api::client::get_agent_options(host);
         return core::Result<ContextLoad>(ContextLoad{std::move(context), std::move(options)});
       },
-      &ChatView::finish_context_load)
-      .detach();
+      &ChatView::finish_context_load,
+      cx);
 }
 
 void ChatView::finish_context_load(ChatView& view, core::Result<ContextLoad> loaded, Cx& cx) {
@@ -161,15 +164,16 @@ void ChatView::send_message(OutgoingMessage message, Cx& cx) {
   drafts::Drafts::keep(cx.app(), draft_key(), "a message to the agent", {{"message", message.text}});
   ++sends_in_flight_;
   cx.notify();
-  tasks::start_view_task(
-      cx,
-      [host = host_, id = conversation_id_, text = message.text, files = to_attached(message.attachments)] {
+  run_host_call(
+      host_,
+      [id = conversation_id_, text = message.text,
+       files = to_attached(message.attachments)](const api::client::Client& host) {
         return api::client::send_chat_message(host, id, text, files);
       },
       [text = message.text](ChatView& view, core::Result<void> result, Cx& vcx) {
         view.apply_send_result(result ? std::nullopt : std::optional<core::AppError>(result.error()), text, vcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 bool ChatView::host_unreachable() const { return host_ && remote::connection::health(*host_).stuck; }

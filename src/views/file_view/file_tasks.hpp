@@ -116,14 +116,17 @@ void start_background_load(V& v, ui::Context<V>& cx) {
   }
   s.preparing = true;
   cx.notify();
-  start_view_task(
-      cx, [api = s.api, pane = s.pane_id, scheme = s.scheme, shown = s.prepared] { return prepare_file(api, pane, scheme, shown); },
+  run_host_call(
+      s.api,
+      [pane = s.pane_id, scheme = s.scheme, shown = s.prepared](const api::client::Client& api) {
+        return prepare_file(api, pane, scheme, shown);
+      },
       [](V& view, core::Result<Prepared> result, ui::Context<V>& vcx) {
         const bool again = apply_prepared(view.file_view(), std::move(result), vcx.app());
         vcx.notify();
         if (again) start_background_load(view, vcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 // Loads the editable source into the pane's editor (when no draft holds one already).
@@ -133,9 +136,11 @@ void load_source(V& v, ui::Context<V>& cx) {
   if (s.source_loading) return;
   s.source_loading = true;
   cx.notify();
-  start_view_task(
-      cx, window_of(cx),
-      [api = s.api, pane = s.pane_id] { return api::client::get_pane_file_source(api, pane); },
+  run_host_call(
+      s.api,
+      [pane = s.pane_id](const api::client::Client& api) {
+        return api::client::get_pane_file_source(api, pane);
+      },
       [](V& view, core::Result<records::FileSource> result, ui::Window& window, ui::Context<V>& vcx) {
         FileViewState& state = view.file_view();
         apply_source(state, std::move(result), window, vcx.app());
@@ -155,8 +160,8 @@ void load_source(V& v, ui::Context<V>& cx) {
           }
         }
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // Saves the draft's text; refused while a save runs, while a disk conflict waits, or without a

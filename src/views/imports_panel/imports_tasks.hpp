@@ -12,6 +12,7 @@
 #include "api/client_spaces.hpp"
 #include "records/imports.hpp"
 #include "ui/ui.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 // What the imports panel knows of the projects other agent tools on the host can hand over, and
@@ -108,13 +109,14 @@ void refresh_sources(V& v, ui::Context<V>& cx, api::client::Client api) {
   if (panel.busy()) return;
   if (!std::holds_alternative<Loaded>(panel.load_state)) panel.load_state = Loading{};
   cx.notify();
-  start_view_task(
-      cx, [api = std::move(api)] { return api::client::get_setup_imports(api); },
+  run_host_call(
+      std::move(api),
+      [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
       [](V& view, core::Result<records::SetupImports> answer, ui::Context<V>& vcx) {
         apply_sources(view.imports_panel(), std::move(answer));
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // Imports the ticked rows; one import at a time. The panel emits an `ImportsPanelEvent` after the
@@ -126,9 +128,9 @@ void import_selected(V& v, ui::Context<V>& cx, api::client::Client api) {
   auto request = begin_import(panel);
   if (!request) return;
   cx.notify();
-  start_view_task(
-      cx,
-      [api = std::move(api), request = std::move(*request)] {
+  run_host_call(
+      std::move(api),
+      [request = std::move(*request)](const api::client::Client& api) {
         return api::client::import_projects(api, request.paths, request.workspace_id, request.open_sessions,
                                             request.resume_agents);
       },
@@ -136,8 +138,8 @@ void import_selected(V& v, ui::Context<V>& cx, api::client::Client api) {
         auto event = apply_import_result(view.imports_panel(), std::move(answer));
         vcx.notify();
         vcx.emit(std::move(event));
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::tasks::imports

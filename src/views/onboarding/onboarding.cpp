@@ -16,6 +16,7 @@
 #include "views/app_task.hpp"
 #include "views/common/app_mode.hpp"
 #include "views/onboarding/first_run.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::onboarding {
@@ -124,13 +125,14 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
         saving_limit_ = true;
         const std::optional<std::uint32_t> sent =
             *agent_limit_ == capacity_->suggested_limit ? std::nullopt : std::optional(*agent_limit_);
-        tasks::start_view_task(
-            cx, [api = api_, sent] { return api::client::set_agent_limit(api, sent); },
+        run_host_call(
+            api_,
+            [sent](const api::client::Client& api) { return api::client::set_agent_limit(api, sent); },
             [](Onboarding& o, core::Result<records::Preferences>, ui::Context<Onboarding>& ocx) {
               o.saving_limit_ = false;
               ocx.notify();
-            })
-            .detach();
+            },
+            cx);
       }
       return go_to_step(5, cx);
     case kLastStep:
@@ -167,9 +169,10 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   step_error_.reset();
   cx.notify();
   std::optional<std::string> workspace_id = workspace_ ? std::optional(workspace_->id) : std::nullopt;
-  tasks::start_view_task(
-      cx,
-      [api = api_, rename, add, name, folder, workspace_id]() -> core::Result<std::optional<std::string>> {
+  run_host_call(
+      api_,
+      [rename, add, name, folder,
+       workspace_id](const api::client::Client& api) -> core::Result<std::optional<std::string>> {
         if (rename)
           if (auto r = api::client::rename_workspace(api, *workspace_id, name); !r) return std::unexpected(r.error());
         if (!add) return std::optional<std::string>();
@@ -179,8 +182,8 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
       },
       [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer, ui::Context<Onboarding>& ocx) {
         o.apply_workspace_step_result(std::move(answer), name, folder, ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name,
@@ -296,12 +299,13 @@ void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
   setup_requested_ = true;
   refreshing_setup_ = true;
   cx.notify();
-  tasks::start_view_task(
-      cx, [api = api_] { return api::client::get_setup(api); },
+  run_host_call(
+      api_,
+      [](const api::client::Client& api) { return api::client::get_setup(api); },
       [recheck](Onboarding& o, core::Result<records::SetupStatus> answer, ui::Context<Onboarding>& ocx) {
         o.apply_setup_status(std::move(answer), recheck, ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck,
@@ -335,15 +339,15 @@ void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboardin
   launcher_error_.reset();
   play_reveal(cx);
   cx.notify();
-  tasks::start_view_task(
-      cx,
-      [api = api_, word = std::string(launcher == kDirect ? "direct" : "seats")] {
+  run_host_call(
+      api_,
+      [word = std::string(launcher == kDirect ? "direct" : "seats")](const api::client::Client& api) {
         return api::client::set_agent_launcher(api, word);
       },
       [](Onboarding& o, core::Result<records::Preferences> answer, ui::Context<Onboarding>& ocx) {
         o.apply_launcher_choice_result(std::move(answer), ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_launcher_choice_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx) {
@@ -382,12 +386,13 @@ void Onboarding::apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onbo
 // ---- the loads started with the view ----
 
 void Onboarding::load_workspaces(ui::Context<Onboarding>& cx) {
-  tasks::start_view_task(
-      cx, [api = api_] { return api::client::list_workspaces(api); },
+  run_host_call(
+      api_,
+      [](const api::client::Client& api) { return api::client::list_workspaces(api); },
       [](Onboarding& o, core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& ocx) {
         o.apply_listed_workspace(std::move(answer), ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_listed_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer,
@@ -416,17 +421,17 @@ void Onboarding::load_preferences(ui::Context<Onboarding>& cx) {
     core::Result<records::MachineCapacity> capacity;
     core::Result<records::Preferences> prefs;
   };
-  tasks::start_view_task(
-      cx,
-      [api = api_] {
+  run_host_call(
+      api_,
+      [](const api::client::Client& api) {
         auto capacity = api::client::get_machine_capacity(api);
         auto prefs = api::client::fetch_preferences(api);
         return Loaded{std::move(capacity), std::move(prefs)};
       },
       [](Onboarding& o, Loaded loaded, ui::Context<Onboarding>& ocx) {
         o.apply_capacity_and_preferences(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
@@ -440,12 +445,13 @@ void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCap
 }
 
 void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
-  tasks::start_view_task(
-      cx, [api = api_] { return api::client::list_setup_folders(api); },
+  run_host_call(
+      api_,
+      [](const api::client::Client& api) { return api::client::list_setup_folders(api); },
       [](Onboarding& o, core::Result<std::vector<records::FolderSuggestion>> answer, ui::Context<Onboarding>& ocx) {
         o.apply_folder_suggestions(std::move(answer), ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_folder_suggestions(core::Result<std::vector<records::FolderSuggestion>> answer,
@@ -514,12 +520,13 @@ void Onboarding::set_usage(records::AppMode mode, ui::Window& window, ui::Contex
 
 void Onboarding::start_pairing_offer(ui::Context<Onboarding>& cx) {
   pairing_ = PairingOfferState{PairingOfferState::Kind::Loading, {}, nullptr, {}};
-  tasks::start_view_task(
-      cx, [api = api_] { return api::client::create_pairing_offer(api); },
+  run_host_call(
+      api_,
+      [](const api::client::Client& api) { return api::client::create_pairing_offer(api); },
       [](Onboarding& o, core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& ocx) {
         o.apply_pairing_offer(std::move(answer), ocx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Onboarding::apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx) {

@@ -18,6 +18,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/studio.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 namespace views {
@@ -72,8 +73,9 @@ void Sidebar::ensure_agent_options(ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
   if (st.chat_available != ChatAvailable::Undecided || st.agent_options_loading) return;
   st.agent_options_loading = true;
-  tasks::start_view_task(
-      cx, [api = api_] { return api::client::get_agent_options(api); },
+  views::run_host_call(
+      api_,
+      [](const api::client::Client& api) { return api::client::get_agent_options(api); },
       [](Sidebar& s, core::Result<records::AgentOptionsCatalog> catalog, ui::Context<Sidebar>& scx) {
         // A failed load stays undecided; "New conversation" asks again.
         if (!catalog) return;
@@ -82,8 +84,8 @@ void Sidebar::ensure_agent_options(ui::Context<Sidebar>& cx) {
           if (p.tool == catalog->default_tool && p.chat) chats = true;
         s.studio_state().chat_available = chats ? ChatAvailable::Yes : ChatAvailable::No;
         scx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Sidebar::start_new_conversation(ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -8,6 +8,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/terminal/detail/image_preview.hpp"
 #include "views/terminal/terminal_input/terminal_links.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
 
@@ -117,13 +118,15 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
 }
 
 void TerminalView::run_path_check(std::vector<std::string> sent, ui::Context<TerminalView>& cx) {
-  tasks::start_view_task(
-      cx,
-      [api = path_context_->api, pane = path_context_->pane_id, sent] { return api::client::check_pane_paths(api, pane, sent); },
+  run_host_call(
+      path_context_->api,
+      [pane = path_context_->pane_id, sent](const api::client::Client& api) {
+        return api::client::check_pane_paths(api, pane, sent);
+      },
       [sent](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
         v.apply_path_checks(std::move(sent), std::move(answer), vcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void TerminalView::apply_path_checks(std::vector<std::string> sent,

@@ -7,6 +7,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_spaces.hpp"
 #include "views/workbench/detail/wake.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/model/workbench/workbench_order.hpp"
@@ -78,12 +79,13 @@ void Workbench::apply_conversation_contexts(ContextAnswers answers, WorkbenchCon
 }
 
 void Workbench::load_agent_options(WorkbenchContext& cx) {
-  tasks::start_view_task(
-      cx, [api = api_] { return api::client::get_agent_options(api); },
+  views::run_host_call(
+      api_,
+      [](const api::client::Client& api) { return api::client::get_agent_options(api); },
       [](Workbench& w, core::Result<records::AgentOptionsCatalog> catalog, WorkbenchContext& vcx) {
         if (catalog) w.apply_agent_options(*catalog, vcx);  // on a failure the offers stay off
-      })
-      .detach();
+      },
+      cx);
 }
 
 void Workbench::apply_agent_options(const records::AgentOptionsCatalog& catalog, WorkbenchContext& cx) {
@@ -96,9 +98,9 @@ void Workbench::apply_agent_options(const records::AgentOptionsCatalog& catalog,
 }
 
 void Workbench::load_space_record(WorkbenchContext& cx) {
-  tasks::start_view_task(
-      cx,
-      [api = api_, id = space_.id]() -> std::optional<FoundSpace> {
+  views::run_host_call(
+      api_,
+      [id = space_.id](const api::client::Client& api) -> std::optional<FoundSpace> {
         auto located = api::client::locate_item(api, "space", id);
         if (!located || !*located) return std::nullopt;
         auto listing = api::client::list_spaces(api, (*located)->workspace_id);
@@ -113,8 +115,8 @@ void Workbench::load_space_record(WorkbenchContext& cx) {
         w.space_.tabs = std::move(tabs);
         w.ancestors_ = std::move(found->ancestors);
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::workbench

@@ -318,12 +318,15 @@ const Cached<ui::ImageData>* ContextPanel::ensure_library_image(const records::L
   if (!key) return nullptr;
   if (auto it = library_images_.find(*key); it != library_images_.end()) return &it->second;
   const std::string conversation = key->substr(0, key->find('\0'));
-  tasks::start_view_task(
-      cx, [api = host_, conversation, item_key = item.key] { return api::client::fetch_conversation_image(api, conversation, item_key); },
+  run_host_call(
+      host_,
+      [conversation, item_key = item.key](const api::client::Client& api) {
+        return api::client::fetch_conversation_image(api, conversation, item_key);
+      },
       [key = *key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
         p.store_library_image(key, std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
   return &library_images_[*key];
 }
 
@@ -373,21 +376,23 @@ void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
   const auto targets = command_targets(*subject_);
   if (targets.tab && !tab_cache_.contains(*targets.tab)) {
     tab_cache_[*targets.tab] = {};
-    tasks::start_view_task(
-        cx, [api = host_, id = *targets.tab] { return api::client::get_tab(api, id); },
+    run_host_call(
+        host_,
+        [id = *targets.tab](const api::client::Client& api) { return api::client::get_tab(api, id); },
         [id = *targets.tab](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
           p.store_fetched_tab(id, std::move(answer), pcx);
-        })
-        .detach();
+        },
+        cx);
   }
   if (targets.issue && !issue_cache_.contains(*targets.issue)) {
     issue_cache_[*targets.issue] = {};
-    tasks::start_view_task(
-        cx, [api = host_, id = *targets.issue] { return api::client::get_issue(api, id); },
+    run_host_call(
+        host_,
+        [id = *targets.issue](const api::client::Client& api) { return api::client::get_issue(api, id); },
         [id = *targets.issue](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
           p.store_fetched_issue(id, std::move(answer), pcx);
-        })
-        .detach();
+        },
+        cx);
   }
 }
 
@@ -403,12 +408,13 @@ void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPan
   if (fetching_) return;
   if (last_answer_at_ && core::now() - *last_answer_at_ < kListingRefresh) return;
   fetching_ = true;
-  tasks::start_view_task(
-      cx, [api = host_, sid] { return api::client::list_codebase_files(api, sid); },
+  run_host_call(
+      host_,
+      [sid](const api::client::Client& api) { return api::client::list_codebase_files(api, sid); },
       [sid](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.apply_file_listing(sid, std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,

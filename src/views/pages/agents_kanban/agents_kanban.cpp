@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/clock.hpp"
+#include "views/host_call.hpp"
 #include "views/model/order/names.hpp"
 #include "views/pages/agents_kanban/issue_close_dialog.hpp"
 
@@ -297,16 +298,19 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
       rebuild_rows(cx);
     }
   }
-  tasks::start_view_task(
-      cx, tasks::window_of(cx), [api = host_, move = std::move(move)] { return tasks::board::send_issue_move(api, move); },
+  run_host_call(
+      host_,
+      [move = std::move(move)](const api::client::Client& api) {
+        return tasks::board::send_issue_move(api, move);
+      },
       [was = std::move(was)](AgentsKanban& board, core::Result<records::IssueEntry> answer, ui::Window& window, Cx& bcx) {
         if (answer)
           board.place_moved_issue(*answer, std::nullopt, bcx);
         else if (was)
           board.place_moved_issue(was->first, was->second, bcx);
         tasks::board::apply_issue_move(std::move(answer), window, bcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void AgentsKanban::place_moved_issue(const records::IssueEntry& issue, std::optional<std::size_t> index, Cx& cx) {

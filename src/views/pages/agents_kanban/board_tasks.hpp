@@ -52,17 +52,17 @@ void load_agent_settings(ui::Context<V>& cx, api::client::Client api) {
     core::Result<records::Preferences> preferences;
     core::Result<records::AgentOptionsCatalog> options;
   };
-  start_view_task(
-      cx,
-      [api = std::move(api)] {
+  run_host_call(
+      std::move(api),
+      [](const api::client::Client& api) {
         auto preferences = api::client::fetch_preferences(api);
         auto options = api::client::get_agent_options(api);
         return Answers{std::move(preferences), std::move(options)};
       },
       [](V& view, Answers answers, ui::Context<V>& vcx) {
         apply_limit_and_options(view, std::move(answers.preferences), std::move(answers.options), vcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 // ---- the row-motion clock ----
@@ -139,13 +139,13 @@ void apply_issue_move(core::Result<records::IssueEntry> answer, ui::Window& wind
 // Sends the move. Moves are not kept: several may run at once.
 template <typename V>
 void move_issue(ui::Context<V>& cx, api::client::Client api, IssueMove move) {
-  start_view_task(
-      cx, window_of(cx),
-      [api = std::move(api), move = std::move(move)] { return send_issue_move(api, move); },
+  run_host_call(
+      std::move(api),
+      [move = std::move(move)](const api::client::Client& api) { return send_issue_move(api, move); },
       [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
         apply_issue_move(std::move(answer), window, vcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::tasks::board

@@ -20,6 +20,7 @@
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
 #include "views/dialogs.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/pages/app_settings/host_update.hpp"
 
@@ -178,8 +179,9 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::op
   s.saving_preferences = true;
   (s.*error).reset();
   cx.notify();
-  start_view_task(
-      cx, [api = std::move(api), call = std::move(call)] { return call(api); },
+  run_host_call(
+      std::move(api),
+      [call = std::move(call)](const api::client::Client& api) { return call(api); },
       [error, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
         AppSettingsState& st = p.app_settings();
         st.saving_preferences = false;
@@ -187,8 +189,8 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::op
         else st.*error = answer.error().message();
         if (tell_written) settings_written(p, pcx);
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 template <HoldsAppSettings V, typename Put, typename Call, typename Copy>
@@ -196,8 +198,9 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
   AppSettingsState& s = page.app_settings();
   if (s.preferences) put(*s.preferences);
   cx.notify();
-  start_view_task(
-      cx, window_of(cx), [api = std::move(api), call = std::move(call)] { return call(api); },
+  run_host_call(
+      std::move(api),
+      [call = std::move(call)](const api::client::Client& api) { return call(api); },
       [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w,
                                ui::Context<V>& pcx) {
         // A quick setting keeps the value shown; a passing notice tells of the failure without a
@@ -212,8 +215,8 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
         }
         settings_written(p, pcx);
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // The fields each quick write copies back from the answer into held preferences.
@@ -308,17 +311,19 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
 // (through the page's own `emit_open_page_event` when it has one). A refusal is told in an alert.
 template <HoldsAppSettings V>
 void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
-  start_view_task(
-      cx, window_of(cx),
-      [api = std::move(api), tool = std::move(tool)] { return api::client::sign_in_provider(api, tool); },
+  run_host_call(
+      std::move(api),
+      [tool = std::move(tool)](const api::client::Client& api) {
+        return api::client::sign_in_provider(api, tool);
+      },
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return dialogs::alert(answer.error().message(), w);
         state::changes::bump_topic(state::changes::Topic::terminals);
         PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
         else pcx.emit(OpenPageRequested{std::move(location)});
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::tasks

@@ -13,6 +13,7 @@
 #include "ui/ui.hpp"
 #include "views/sidebar/update_install.hpp"
 #include "views/dialogs.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 // The host's self-update as a view drives it: check for a newer release, install one, then
@@ -70,9 +71,9 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
   if (state.checking) return;
   state.checking = true;
   cx.notify();
-  start_view_task(
-      cx,
-      [api = std::move(api)] {
+  run_host_call(
+      std::move(api),
+      [](const api::client::Client& api) {
         return api::client::check_for_updates(api);
       },
       [](V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& pcx) {
@@ -80,8 +81,8 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
         s.checking = false;
         if (answer) s.status = std::move(*answer);
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // The install (and retry) button: POST "/api/updates/install" with the version; a refusal is
@@ -89,9 +90,9 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
 // is shown, then followed by `follow_install`.
 template <ShowsUpdates V>
 void install_update(ui::Context<V>& cx, api::client::Client api, std::string version, InstallWatch watch = {}) {
-  auto window = window_of(cx);
-  start_view_task(
-      cx, window, [api, version] { return api::client::install_update(api, version); },
+  run_host_call(
+      api,
+      [version](const api::client::Client& api) { return api::client::install_update(api, version); },
       [api, version, watch](V& page, core::Result<records::UpdateStatus> answer, ui::Window& w,
                             ui::Context<V>& pcx) mutable {
         if (!answer) {
@@ -103,8 +104,8 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
         spawn_view_task(pcx, [api = std::move(api), version = std::move(version), watch](ViewTask<V> task) {
           return follow_install<V>(task, api, version, watch);
         }).detach();
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::tasks

@@ -38,6 +38,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/pages/home/home_spaces.hpp"
 
@@ -458,13 +459,15 @@ void HomePage::start_from_composer(Cx& cx) {
 void HomePage::follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx& cx) {
   // The files go up first; their host paths are named in the prompt. The task holds no page: a
   // page closed meanwhile drops the answer.
-  tasks::start_view_task(
-      cx,
-      [api = host_, files = std::move(files)] { return upload_attachments_in_background(api, files); },
+  run_host_call(
+      host_,
+      [files = std::move(files)](const api::client::Client& api) {
+        return upload_attachments_in_background(api, files);
+      },
       [start = std::move(start)](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
         page.finish_start(std::move(uploaded), start, pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx& cx) {

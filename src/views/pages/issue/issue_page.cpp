@@ -157,14 +157,15 @@ void IssuePage::load(Cx& cx) {
   }
   const std::string id = detail_ ? detail_->issue.id : issue_id_;
   const std::uint64_t seq = ++load_seq_;
-  tasks::start_view_task(
-      cx, window_, [api = api_, id] { return api::client::get_issue(api, id); },
+  run_host_call(
+      api_,
+      [id](const api::client::Client& api) { return api::client::get_issue(api, id); },
       [seq](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
         page.first_load_waiting_ = false;
         if (seq != page.load_seq_) return;  // a newer load is on its way
         page.apply_loaded_issue(std::move(answer), w, pcx);
-      })
-      .detach();
+      },
+      window_, cx);
 }
 
 void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
@@ -222,25 +223,28 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   }
   hand_editors_context(cx);
   // The workspace's labels, afresh with every load; a failed fetch keeps the ones shown.
-  tasks::start_view_task(
-      cx, [api = api_, ws = detail_->issue.workspace_id] { return api::client::list_issue_labels(api, ws); },
+  run_host_call(
+      api_,
+      [ws = detail_->issue.workspace_id](const api::client::Client& api) {
+        return api::client::list_issue_labels(api, ws);
+      },
       [](IssuePage& page, core::Result<std::vector<records::IssueLabel>> labels, Cx& pcx) {
         if (labels) page.apply_labels(std::move(*labels), pcx);
-      })
-      .detach();
+      },
+      cx);
   // An issue an agent made is marked reviewed once the owner has seen it, once per page.
   if (wants_review_mark(detail_->issue) && !review_requested_) {
     review_requested_ = true;
-    tasks::start_view_task(
-        cx,
-        [api = api_, entry = detail_->issue]() -> std::optional<records::IssueEntry> {
+    run_host_call(
+        api_,
+        [entry = detail_->issue](const api::client::Client& api) -> std::optional<records::IssueEntry> {
           if (!api::client::request_issue_review(api, entry.id)) return std::nullopt;
           return entry;
         },
         [](IssuePage& page, std::optional<records::IssueEntry> entry, Cx& pcx) {
           if (entry) page.apply_review_marked(std::move(*entry), pcx);
-        })
-        .detach();
+        },
+        cx);
   }
   cx.notify();
 }
@@ -446,13 +450,16 @@ void IssuePage::save_text_edits(Cx& cx) {
   records::IssuePatch patch = text_patch(title, content, saved_title_, saved_content_);
   // Kept on this computer until the host confirms it.
   drafts::Drafts::keep(cx.app(), text_draft_key(), title, text_draft_fields(patch));
-  tasks::start_view_task(
-      cx, [api = api_, id = detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch); },
+  run_host_call(
+      api_,
+      [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
+        return api::client::update_issue(api, id, patch);
+      },
       [title = std::move(title), content = std::move(content)](IssuePage& page, core::Result<records::IssueEntry> answer,
                                                                Cx& pcx) mutable {
         page.apply_text_save_result(std::move(answer), std::move(title), std::move(content), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void IssuePage::apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content,
@@ -618,16 +625,17 @@ void IssuePage::send_comment(Cx& cx) {
   drafts::Drafts::keep(cx.app(), comment_draft_key(), "a comment", {{"body", text}});
   ++comments_in_flight_;
   cx.notify();
-  tasks::start_view_task(
-      cx, [api = api_, id = detail_->issue.id, text]() -> std::optional<core::AppError> {
+  run_host_call(
+      api_,
+      [id = detail_->issue.id, text](const api::client::Client& api) -> std::optional<core::AppError> {
         auto r = api::client::add_issue_comment(api, id, text);
         if (r) return std::nullopt;
         return std::move(r.error());
       },
       [text](IssuePage& page, std::optional<core::AppError> failure, Cx& pcx) {
         page.apply_comment_result(text, std::move(failure), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void IssuePage::apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx) {
@@ -675,12 +683,15 @@ void IssuePage::apply_agent_started(const records::StartedIssue& started, Cx& cx
 
 void IssuePage::open_links_together(Cx& cx) {
   if (!detail_ || !window_) return;
-  tasks::start_view_task(
-      cx, window_, [api = api_, id = detail_->issue.id] { return api::client::get_pull_request_set(api, id); },
+  run_host_call(
+      api_,
+      [id = detail_->issue.id](const api::client::Client& api) {
+        return api::client::get_pull_request_set(api, id);
+      },
       [](IssuePage& page, core::Result<records::PullRequestSet> answer, ui::Window& w, Cx& pcx) {
         page.open_linked_requests(std::move(answer), w, pcx);
-      })
-      .detach();
+      },
+      window_, cx);
 }
 
 void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx) {

@@ -369,16 +369,19 @@ records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
 // ---- tasks ----
 
 void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
-  tasks::start_view_task(
-      cx, [api = client_, workspace_id] { return api::client::list_issue_labels(api, workspace_id); },
+  run_host_call(
+      client_,
+      [workspace_id](const api::client::Client& api) {
+        return api::client::list_issue_labels(api, workspace_id);
+      },
       [workspace_id](IssuesPage& page, core::Result<std::vector<records::IssueLabel>> answer, Cx& pcx) {
         // A failed load keeps the list it had, silently.
         if (!answer) return;
         page.labels_.insert_or_assign(workspace_id, std::move(*answer));
         ++page.revision_;
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 void IssuesPage::set_search_text(std::string text, Cx& cx) {

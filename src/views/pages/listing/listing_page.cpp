@@ -22,6 +22,7 @@
 #include "views/common/row_slide.hpp"
 #include "views/blocks/segments.hpp"
 #include "api/host_call.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
@@ -234,13 +235,12 @@ void ListingPage::set_overview_rows(EmptyTexts texts, ListingData data, Cx& cx) 
 }
 
 void ListingPage::load_history(Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [api = host_api(cx.app())]() { return api::client::list_archived_conversations(api); },
+  run_host_call(
+      [](const api::client::Client& api) { return api::client::list_archived_conversations(api); },
       [](ListingPage& p, core::Result<std::vector<records::ConversationSummary>> answer, Cx& pcx) {
         p.store_history_task(std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void ListingPage::store_history_task(core::Result<std::vector<records::ConversationSummary>> answer, Cx& cx) {

@@ -16,6 +16,7 @@
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/open_outside.hpp"
 
@@ -458,16 +459,16 @@ void ChecksPane::fetch_open_job_logs(Cx& cx) {
     if (!checks::is_job_expanded(state_, job) || state_.job_logs.contains(job.id)) continue;
     state_.job_logs[job.id] = checks::LogLoading{};
     const std::uint64_t id = job.id;
-    tasks::start_view_task(
-        cx,
-        [api = client_, space = state_.space_id, number = state_.number, id] {
+    run_host_call(
+        client_,
+        [space = state_.space_id, number = state_.number, id](const api::client::Client& api) {
           return api::client::get_check_job_log(api, space, number, id);
         },
         [id](ChecksPane& pane, core::Result<records::CheckJobLog> answer, Cx& pcx) {
           checks::apply_job_log(pane.state_, id, std::move(answer));
           pcx.notify();
-        })
-        .detach();
+        },
+        cx);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "api/client_pulls.hpp"
 #include "records/checks.hpp"
 #include "ui/ui.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 // What the checks pane of a pull request knows and how its background work changes it: the
@@ -120,16 +121,16 @@ void note_moved(V& v, Moved moved) {
 template <ShowsChecks V>
 void refresh_checks(V& v, ui::Context<V>& cx, api::client::Client api) {
   const ChecksPaneState& pane = v.checks_pane();
-  start_view_task(
-      cx,
-      [api = std::move(api), space = pane.space_id, number = pane.number] {
+  run_host_call(
+      std::move(api),
+      [space = pane.space_id, number = pane.number](const api::client::Client& api) {
         return api::client::get_pull_request_checks(api, space, number);
       },
       [](V& view, core::Result<records::ChecksView> answer, ui::Context<V>& vcx) {
         note_moved(view, apply_checks(view.checks_pane(), std::move(answer)));
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // The polling loop the pane holds for its lifetime (dropping it ends the loop).
@@ -155,16 +156,16 @@ void load_job_log(V& v, ui::Context<V>& cx, api::client::Client api, std::uint64
   ChecksPaneState& pane = v.checks_pane();
   pane.job_logs[job] = LogLoading{};
   cx.notify();
-  start_view_task(
-      cx,
-      [api = std::move(api), space = pane.space_id, number = pane.number, job] {
+  run_host_call(
+      std::move(api),
+      [space = pane.space_id, number = pane.number, job](const api::client::Client& api) {
         return api::client::get_check_job_log(api, space, number, job);
       },
       [job](V& view, core::Result<records::CheckJobLog> answer, ui::Context<V>& vcx) {
         apply_job_log(view.checks_pane(), job, std::move(answer));
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // Re-runs the failed jobs of a run; one request at a time.
@@ -175,16 +176,16 @@ void rerun_failed_jobs(V& v, ui::Context<V>& cx, api::client::Client api, std::u
   pane.rerunning = true;
   pane.rerun_error.reset();
   cx.notify();
-  start_view_task(
-      cx,
-      [api, space = pane.space_id, number = pane.number, run] {
+  run_host_call(
+      api,
+      [space = pane.space_id, number = pane.number, run](const api::client::Client& api) {
         return api::client::rerun_failed_checks(api, space, number, run);
       },
       [api](V& view, core::Result<void> answer, ui::Context<V>& vcx) {
         if (apply_rerun_result(view.checks_pane(), std::move(answer))) refresh_checks(view, vcx, api);
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::tasks::checks

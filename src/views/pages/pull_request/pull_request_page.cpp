@@ -13,6 +13,7 @@
 #include "views/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
 #include "views/model/pulls/pulls_order.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 
@@ -53,15 +54,15 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
   load_view(cx);
   load_threads(cx);
   all_files_requested_ = true;
-  tasks::start_view_task(
-      cx,
-      [client = client_, space = space_id_, number = number_] {
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_](const api::client::Client& client) {
         return api::client::list_pull_request_files(client, space, number, std::nullopt);
       },
       [](PullRequestPage& page, core::Result<records::PullRequestFileList> answer, Cx& pcx) {
         page.apply_all_files_result(std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
   commits_requested_ = true;
   load_commits(cx);
 }
@@ -69,36 +70,39 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
 // ---- loads ----
 
 void PullRequestPage::load_view(Cx& cx) {
-  tasks::start_view_task(
-      cx, [client = client_, space = space_id_, number = number_] { return api::client::get_pull_request(client, space, number); },
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_](const api::client::Client& client) {
+        return api::client::get_pull_request(client, space, number);
+      },
       [](PullRequestPage& page, core::Result<records::PullRequestView> answer, Cx& pcx) {
         page.apply_view_result(std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void PullRequestPage::load_threads(Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [client = client_, space = space_id_, number = number_] {
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_](const api::client::Client& client) {
         return api::client::list_pull_request_threads(client, space, number);
       },
       [](PullRequestPage& page, core::Result<std::vector<records::PullRequestThread>> answer, Cx& pcx) {
         page.apply_threads_result(std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void PullRequestPage::load_commits(Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [client = client_, space = space_id_, number = number_] {
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_](const api::client::Client& client) {
         return api::client::list_pull_request_commits(client, space, number);
       },
       [](PullRequestPage& page, core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& pcx) {
         page.apply_commits_result(std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void PullRequestPage::ensure_files_loaded(Cx& cx) {
@@ -112,15 +116,15 @@ void PullRequestPage::ensure_files_loaded(Cx& cx) {
 }
 
 void PullRequestPage::fetch_file_list(FileListKey key, Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [client = client_, space = space_id_, number = number_, commit = key.second] {
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_, commit = key.second](const api::client::Client& client) {
         return api::client::list_pull_request_files(client, space, number, commit);
       },
       [key](PullRequestPage& page, core::Result<records::PullRequestFileList> answer, Cx& pcx) {
         page.apply_file_list_result(key, std::move(answer), pcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void PullRequestPage::refresh_tick(Cx& cx) {
@@ -234,17 +238,19 @@ void PullRequestPage::apply_avatar_result(const std::string& url, std::optional<
 }
 
 void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [client = client_, space = space_id_, number = number_, key, hide = code_view_.hide_whitespace_changes]()
-          -> DiffResult {
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_, key,
+       hide = code_view_.hide_whitespace_changes](const api::client::Client& client) -> DiffResult {
         auto lines = api::client::get_pull_request_diff_lines(client, space, number, key.path,
                                                                key.dark ? "dark" : "light", key.commit);
         if (!lines) return api::failure_sentence(lines.error());
         return std::make_shared<const sp::FileRendering>(sp::prepare_file_rendering(std::move(*lines), hide));
       },
-      [key](PullRequestPage& page, DiffResult answer, Cx& pcx) { page.apply_diff_result(key, std::move(answer), pcx); })
-      .detach();
+      [key](PullRequestPage& page, DiffResult answer, Cx& pcx) {
+        page.apply_diff_result(key, std::move(answer), pcx);
+      },
+      cx);
 }
 
 void PullRequestPage::restyle_cached_diffs() {
@@ -428,9 +434,9 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
   mark_file_viewed_locally(key, path, viewed);
   viewed_error_.reset();
   cx.notify();
-  tasks::start_view_task(
-      cx,
-      [client = client_, space = space_id_, number = number_, path, viewed] {
+  run_host_call(
+      client_,
+      [space = space_id_, number = number_, path, viewed](const api::client::Client& client) {
         return api::client::set_file_viewed(client, space, number, path, viewed);
       },
       [key, path, viewed](PullRequestPage& page, core::Result<void> answer, Cx& pcx) {
@@ -439,8 +445,8 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
         page.mark_file_viewed_locally(key, path, !viewed);
         page.viewed_error_ = api::failure_sentence(answer.error());
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 void PullRequestPage::mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed) {

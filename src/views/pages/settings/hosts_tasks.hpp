@@ -15,6 +15,7 @@
 #include "records/hosts.hpp"
 #include "remote/registry.hpp"
 #include "ui/ui.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 // What the hosts settings page does to a registered host in the background: rename it, remove its
@@ -165,13 +166,14 @@ void test_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, records
   std::string key = host.key();
   v.hosts_settings().test_results[key] = TestRunning{};
   cx.notify();
-  start_view_task(
-      cx, [api = routes.local_api, host = std::move(host)] { return run_test(api, host); },
+  run_host_call(
+      routes.local_api,
+      [host = std::move(host)](const api::client::Client& api) { return run_test(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
         apply_test_result(page.hosts_settings(), key, std::move(result));
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::tasks::hosts

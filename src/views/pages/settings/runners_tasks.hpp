@@ -88,15 +88,16 @@ template <ShowsRunners V>
 void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCall call, RunnerWork work) {
   begin_call(v.runners_section(), call);
   cx.notify();
-  start_view_task(
-      cx, window_of(cx), [api = std::move(api), work = std::move(work)] { return work(api); },
+  run_host_call(
+      std::move(api),
+      [work = std::move(work)](const api::client::Client& api) { return work(api); },
       [call = std::move(call)](V& view, core::Result<void> answer, ui::Window& window, ui::Context<V>& vcx) {
         finish_call(view.runners_section(), call);
         if (!answer) notify_failure(window, failure_title(call), answer.error());
         bump_runners();
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // Adds a runner host (over SSH when a destination is given); `on_added(V&, Context<V>&)` empties
@@ -109,16 +110,17 @@ void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::opt
   section.host_busy = true;
   section.host_error.reset();
   cx.notify();
-  start_view_task(
-      cx, [api = std::move(api), ssh = std::move(ssh), run_as = std::move(run_as)] {
+  run_host_call(
+      std::move(api),
+      [ssh = std::move(ssh), run_as = std::move(run_as)](const api::client::Client& api) {
         return api::client::add_runner_host(api, ssh, run_as);
       },
       [on_added = std::move(on_added)](V& view, core::Result<void> answer, ui::Context<V>& vcx) {
         if (apply_add_host_result(view.runners_section(), answer)) on_added(view, vcx);
         bump_runners();
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // Adds a runner to the host `key` with the form's request body.
@@ -129,14 +131,15 @@ void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string k
   form.saving = true;
   form.error.reset();
   cx.notify();
-  start_view_task(
-      cx, [api = std::move(api), body = std::move(body)] { return api::client::add_runner(api, body); },
+  run_host_call(
+      std::move(api),
+      [body = std::move(body)](const api::client::Client& api) { return api::client::add_runner(api, body); },
       [key = std::move(key)](V& view, core::Result<records::AddedRunner> answer, ui::Context<V>& vcx) {
         apply_add_runner_result(view.runners_section(), key, std::move(answer));
         bump_runners();
         vcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 // The section's load loop: GET "/api/runners", then again when the "runners" topic changes or

@@ -98,14 +98,17 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
         in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_roots(w, c); });
       }));
   // The folders as the host has them; a page gone by the answer drops it.
-  tasks::start_view_task(
-      cx, [api = api_, id = workspace_id_] { return api::client::fetch_discovery(api, id, false); },
+  run_host_call(
+      api_,
+      [id = workspace_id_](const api::client::Client& api) {
+        return api::client::fetch_discovery(api, id, false);
+      },
       [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, Cx& pcx) {
         if (!answer) p.discovery_error_ = answer.error().message();
         else p.apply_discovery(std::move(*answer), pcx);
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 void SettingsPage::commit_name(ui::Window& window, Cx& cx) {

@@ -116,11 +116,13 @@ void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
 
 void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
   if (!state_.conversation) return;
-  tasks::start_view_task(
-      cx, window.handle(),
-      [host = host_, id = state_.conversation->id] { return api::client::set_conversation_mode(host, id, true); },
-      &StudioConversationPage::finish_open_as_chat)
-      .detach();
+  run_host_call(
+      host_,
+      [id = state_.conversation->id](const api::client::Client& host) {
+        return api::client::set_conversation_mode(host, id, true);
+      },
+      &StudioConversationPage::finish_open_as_chat,
+      window, cx);
 }
 
 void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx) {

@@ -86,17 +86,17 @@ void save_as_dashboard(V& v, ui::Context<V>& cx, ui::WindowHandle window, api::c
   if (page.saving_dashboard) return;
   page.saving_dashboard = true;
   cx.notify();
-  start_view_task(
-      cx, std::optional<ui::WindowHandle>(window),
-      [api = std::move(api), id = std::move(conversation_id), path = std::move(path)] {
+  run_host_call(
+      std::move(api),
+      [id = std::move(conversation_id), path = std::move(path)](const api::client::Client& api) {
         return api::client::create_dashboard(api, id, path);
       },
       [](V& view, core::Result<records::Dashboard> answer, ui::Window& window, ui::Context<V>& vcx) {
         apply_saved_dashboard(view.studio_page(), answer);
         if (!answer) notify_failure(window, "Could not save the dashboard", answer.error());
         vcx.notify();
-      })
-      .detach();
+      },
+      std::optional<ui::WindowHandle>(window), cx);
 }
 
 }  // namespace views::tasks::studio

@@ -16,6 +16,7 @@
 #include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/pages/writing_settings/writing_rules.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::writing_settings {
@@ -97,12 +98,13 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
         }));
     key_inputs_.emplace(provider, std::move(input));
   }
-  tasks::start_view_task(
-      cx, [api = api_] { return load_in_background(api); },
+  run_host_call(
+      api_,
+      [](const api::client::Client& api) { return load_in_background(api); },
       [](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.finish_status_load(std::move(answer), wcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 const std::optional<std::pair<std::string, std::string>> WritingSettings::field_error(std::string_view field) const {
@@ -193,13 +195,15 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
 }
 
 void WritingSettings::save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field, Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [api = api_, body = std::move(body)]() mutable { return save_in_background(api, std::move(body)); },
+  run_host_call(
+      api_,
+      [body = std::move(body)](const api::client::Client& api) mutable {
+        return save_in_background(api, std::move(body));
+      },
       [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.finish_settings_save(std::move(answer), field, wcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 core::Result<records::WritingStatus> WritingSettings::load_in_background(const api::client::Client& api) {
@@ -240,13 +244,15 @@ void WritingSettings::save_provider_key(const std::string& provider, std::option
   saving_key_ = provider;
   cx.notify();
   // The key goes to the host in the request body only: it is not kept here nor written anywhere.
-  tasks::start_view_task(
-      cx,
-      [api = api_, provider, key = std::move(key)] { return save_key_in_background(api, provider, key); },
+  run_host_call(
+      api_,
+      [provider, key = std::move(key)](const api::client::Client& api) {
+        return save_key_in_background(api, provider, key);
+      },
       [provider](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
         w.finish_key_save(std::move(answer), provider, wcx);
-      })
-      .detach();
+      },
+      cx);
 }
 
 void WritingSettings::apply_fresh_status(ui::Window& window, ui::App& app) {

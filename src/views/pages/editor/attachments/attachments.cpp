@@ -7,6 +7,7 @@
 #include "api/client_documents.hpp"
 #include "core/text.hpp"
 #include "views/pages/editor/editor_page.hpp"
+#include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::pages::editor {
@@ -107,9 +108,11 @@ void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle
       if (!task.update([](EditorPage&, Cx& pcx) { pcx.notify(); })) co_return;
     }
   }).detach();
-  tasks::start_view_task(
-      cx, window_handle,
-      [api = api_, id = document_id_, path, upload = upload_] { return upload_in_background(api, id, path, upload); },
+  run_host_call(
+      api_,
+      [id = document_id_, path, upload = upload_](const api::client::Client& api) {
+        return upload_in_background(api, id, path, upload);
+      },
       [shown](EditorPage& page, core::Result<records::DocumentAttachment> made, ui::Window& window, Cx& pcx) {
         page.upload_->running = false;
         if (!made) {
@@ -126,8 +129,8 @@ void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle
           e.append_attachment_block(*made, window, ecx);
         });
         pcx.notify();
-      })
-      .detach();
+      },
+      window_handle, cx);
 }
 
 void EditorPage::open_attachment(const std::string& id, bool open, Cx& cx) {
@@ -146,9 +149,9 @@ void EditorPage::open_attachment(const std::string& id, bool open, Cx& cx) {
     status_ = std::pair{fmt::format("Downloading {}\u2026", attachment.name), false};
   }
   cx.notify();
-  tasks::start_view_task(
-      cx,
-      [api = api_, url = attachment.url, target, cached]() -> core::Result<void> {
+  run_host_call(
+      api_,
+      [url = attachment.url, target, cached](const api::client::Client& api) -> core::Result<void> {
         if (cached) return {};
         return api::client::download_to_file(api, url, target);
       },
@@ -162,8 +165,8 @@ void EditorPage::open_attachment(const std::string& id, bool open, Cx& cx) {
         pcx.notify();
         auto& opener = *pcx.app().services().opener;
         (void)(open ? opener.open_path(target) : opener.reveal_path(target));
-      })
-      .detach();
+      },
+      cx);
 }
 
 }  // namespace views::pages::editor

@@ -239,9 +239,9 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
 }
 
 void EditorPage::load_backlinks(Cx& cx) {
-  tasks::start_view_task(
-      cx,
-      [api = api_, id = document_id_]() -> std::optional<records::DocumentBacklinks> {
+  run_host_call(
+      api_,
+      [id = document_id_](const api::client::Client& api) -> std::optional<records::DocumentBacklinks> {
         auto answer = api::client::get_document_backlinks(api, id);
         if (!answer) return std::nullopt;
         return std::move(*answer);
@@ -250,8 +250,8 @@ void EditorPage::load_backlinks(Cx& cx) {
         if (!answer) return;  // a failure is silent: what was shown stays
         page.backlinks_ = std::move(*answer);
         pcx.notify();
-      })
-      .detach();
+      },
+      cx);
 }
 
 void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx) {
