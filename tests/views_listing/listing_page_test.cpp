@@ -1424,6 +1424,35 @@ TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsSt
   EXPECT_TRUE(window->find_text("Started by hand \u00b7 tab 2"));
 }
 
+TEST_F(ListingPageTest, TheAgentsTableHoldsOnlyTheListedSpacesOwnAgents) {
+  auto data = pull_data();
+  data.spaces[0].children.push_back(space("api-login", "login-fix", "fix/login"));
+  data.spaces[0].children.back().kind = records::SpaceKind::Worktree;
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c2", "api-login", "Try the fix", records::AgentActivity::Working, "claude:work", 2)};
+  const auto shell = [](std::string pane, std::string space_id) {
+    records::ShellAgent a;
+    a.space_id = std::move(space_id);
+    a.tab_id = "tab-" + pane;
+    a.pane_id = std::move(pane);
+    a.tool = "codex";
+    a.activity = records::AgentActivity::Working;
+    return a;
+  };
+  data.shell_agents = {shell("p1", "api"), shell("p2", "api-login")};
+  open(ListingKind::agents, data, 1400);
+  const struct {
+    const char* id;
+    bool shown;
+  } cases[] = {{"list-status-c1", true}, {"list-status-p1", true}, {"list-status-c2", false}, {"list-status-p2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(window->find(c.id).has_value(), c.shown);
+  }
+  // The section counts what it lists, and nothing of the worktree.
+  EXPECT_EQ(text_of("list-section-working"), "Working 2");
+}
+
 }  // namespace
 
 namespace {

@@ -47,11 +47,6 @@ constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "I
 using state::agent_status::live_rank;
 using state::agent_status::rank_activity;
 
-void collect_ids(const records::SpaceSummary& space, std::unordered_set<std::string>& out) {
-  out.insert(space.id);
-  for (const auto& child : space.children) collect_ids(child, out);
-}
-
 const records::SpaceSummary* find_in(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
   for (const auto& s : spaces) {
     if (s.id == id) return &s;
@@ -210,8 +205,10 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   }
   data_ = std::move(data);
   if (gone) load_history(cx);
+  // The agents table holds the listed spaces' own agents, not those of the worktrees and other
+  // child spaces nested in them.
   space_ids_.clear();
-  for (const auto& s : data_.spaces) collect_ids(s, space_ids_);
+  for (const auto& s : data_.spaces) space_ids_.insert(s.id);
   rebuild_rows(cx);
   cx.notify();
 }
