@@ -118,7 +118,6 @@ RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::str
 
 ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
   auto state = tree_row_state(s, g.key, g.open_by_default);
   const std::string id = g.id_prefix + state.key;
   std::vector<ui::AnyElement> leading;
@@ -127,10 +126,8 @@ ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& c
                                         ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(g.title)),
                                         state.open, false)
                   .child(ui::div().flex_1());
-  auto count = g.count ? std::move(g.count) : state.open ? std::nullopt : std::move(g.folded_count);
-  if (count)
-    head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-        ui::text(std::move(*count))));
+  if (auto count = sidebar::pulls::render_count_label(cx.app(), g.count ? g.count : state.open ? 0 : g.folded_count))
+    head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
       cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         sb.toggle_collapse_key(key, scx);
@@ -518,9 +515,6 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     return RunPullsParts::section_line(look, "pulls-group-error." + group.space_id, std::move(text),
                                        hsla(c.danger()), false);
   };
-  const auto count_text = [](std::size_t n) {
-    return n == 0 ? std::nullopt : std::optional<std::string>(std::to_string(n));
-  };
   std::vector<ui::AnyElement> rows;
 
   if (!s.pulls_by_space_) {
@@ -566,8 +560,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
            .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, kRankIcon[rank]))),
            .title = std::string(kRanks[rank].title),
            .hint = std::string(kRanks[rank].hint),
-           .count = count_text(n),
-           .folded_count = std::nullopt,
+           .count = n,
+           .folded_count = 0,
            .children = std::move(members)},
           cx));
     }
@@ -603,8 +597,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
                           .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
                           .title = item.branch,
                           .hint = std::nullopt,
-                          .count = count_text(n),
-                          .folded_count = std::nullopt,
+                          .count = n,
+                          .folded_count = 0,
                           .children = std::move(members)},
                          cx)));
       }
@@ -620,8 +614,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
            .leading = RunPullsParts::render_space_icon(s, *space, cx.app()),
            .title = space->name,
            .hint = space->path,
-           .count = std::nullopt,
-           .folded_count = count_text(state::pull_tree::count_open_items(items[i], lists)),
+           .count = 0,
+           .folded_count = state::pull_tree::count_open_items(items[i], lists),
            .children = std::move(children)},
           cx));
     }

@@ -55,8 +55,8 @@ struct RunPullsParts {
     ui::AnyElement leading;
     std::string title;
     std::optional<std::string> hint;
-    std::optional<std::string> count;         // shown open or folded
-    std::optional<std::string> folded_count;  // shown only while folded, when `count` is absent
+    std::uint64_t count = 0;         // shown open or folded; 0 shows none
+    std::uint64_t folded_count = 0;  // shown only while folded, when `count` is 0
     std::vector<ui::AnyElement> children;
     std::string id_prefix = "pulls-group.";   // the header's element id: prefix + stored key
   };
