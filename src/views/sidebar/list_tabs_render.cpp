@@ -166,7 +166,7 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
                 sb.select_and_open_page(page, false, scx);
               }));
     auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder));
-    out.push_back(lazy.measured(id, sidebar::with_free_terminal_menu(id, std::move(tipped), terminal, cx)));
+    out.push_back(lazy.measured(id, sidebar::wrap_row_with_context_menu(id, std::move(tipped), terminal, cx)));
   }
   if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
   return out;

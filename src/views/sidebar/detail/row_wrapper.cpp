@@ -110,13 +110,8 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
   return out;
 }
 
-ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
-  std::string id = row_id_of(row, "sidebar-free-terminal-row");
-  return with_free_terminal_menu(std::move(id), ui::AnyElement(std::move(row)), std::move(terminal), cx);
-}
-
-ui::AnyElement with_free_terminal_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
-                                       ui::Context<Sidebar>& cx) {
+ui::AnyElement wrap_row_with_context_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
+                                          ui::Context<Sidebar>& cx) {
   return menu::with_context_menu(std::move(row_id), std::move(row),
                                  [weak = cx.weak_view(), terminal = std::move(terminal)](ui::Window&, ui::App& app) {
                                    return build_free_terminal_menu(terminal, weak, app);

@@ -44,10 +44,9 @@ std::vector<menu::MenuEntry> prepend_open_in_new_tab(NavTarget target, ui::WeakV
 // space), a separator, and "Close terminal". Empty once the sidebar is gone.
 std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,
                                                       const ui::WeakView<Sidebar>& sidebar, ui::App& app);
-ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
-// The same right-click menu on a row already wrapped further (a tooltip) whose id is `row_id`.
-ui::AnyElement with_free_terminal_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
-                                       ui::Context<Sidebar>& cx);
+// That menu on a free terminal's row, already wrapped further (a tooltip), whose id is `row_id`.
+ui::AnyElement wrap_row_with_context_menu(std::string row_id, ui::AnyElement row, records::FreeTerminal terminal,
+                                          ui::Context<Sidebar>& cx);
 
 // The list tabs a sidebar can show, by the key its hidden-tab list keeps.
 inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls", "running"};
