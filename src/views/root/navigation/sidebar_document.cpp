@@ -18,16 +18,15 @@ PlaceContext build_place_context(const Sidebar& sidebar, std::string_view docume
   if (!workspace && sidebar.current_workspace()) workspace = &*sidebar.current_workspace();
   PlaceContext context;
   if (!workspace) return context;
-  for (const auto& [id, documents] : sidebar.documents())
-    if (id == *workspace) {
-      context.documents = documents;
-      break;
-    }
-  auto targets = sidebar.link_targets_of_workspace(*workspace);
-  context.groups = std::move(targets.groups);
-  context.spaces = std::move(targets.spaces);
-  for (const auto& w : sidebar.workspaces())
-    if (w.id == *workspace) context.workspace_name = w.name;
+  auto found = sidebar.workspace_document_context(*workspace);
+  context.documents = std::move(found.documents);
+  context.groups = std::move(found.link_targets.groups);
+  context.spaces = std::move(found.link_targets.spaces);
+  // The first crumb names the workspace whether or not every workspace is listed.
+  context.workspace_name = std::move(found.workspace_name);
+  if (!context.workspace_name)
+    for (const auto& w : sidebar.workspaces())
+      if (w.id == *workspace) context.workspace_name = w.name;
   return context;
 }
 
