@@ -21,6 +21,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/common/texts.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -94,12 +95,8 @@ ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::s
   ui::AnyElement content = column.header_icon ? ui::AnyElement(blocks::make_icon(*column.header_icon, look.zoomed(14), color)) : [&] {
     auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
     if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
-    return ui::AnyElement(std::move(inner).child(ui::div()
-                                                     .min_w(ui::px(0))
-                                                     .text_size(look.px(12))
-                                                     .font_weight(500)
-                                                     .text_color(color)
-                                                     .child(ui::text(std::string(column.title)).truncate())));
+    return ui::AnyElement(std::move(inner).child(
+        common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
   }();
   auto cell = ui::div()
                   .id("list-head-" + std::to_string(position))
