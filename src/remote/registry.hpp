@@ -85,7 +85,9 @@ Host selected_host(const HostRegistry& registry);
 core::Result<void> set_selected_host(const HostRegistry& registry, std::optional<std::string_view> key);
 // A hub host is forgotten by the hub first (DELETE "/api/hosts/{key}" on the local server).
 core::Result<void> forget_host(const HostRegistry& registry, std::string_view key);
-std::filesystem::path host_state_path(const HostRegistry& registry, const Host& host);
+// The session file of a host, beside the host list: "<app id>.json" for the host "local", else
+// "<app id>-host-<host key>.json".
+std::filesystem::path host_session_path(const HostRegistry& registry, const Host& host);
 
 // ---- The hub -----------------------------------------------------------------------------------
 

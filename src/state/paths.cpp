@@ -66,12 +66,6 @@ std::string host_file_key(std::string_view id, std::optional<std::string_view> f
   return records::host_file_key(!id.empty() ? id : first_url.value_or(std::string_view{}));
 }
 
-fs::path host_session_path(std::string_view app, std::string_view host_id,
-                           std::optional<std::string_view> first_url) {
-  if (host_id == "local") return state_file_path(app);
-  return state_file_path(std::string(app) + "-host-" + host_file_key(host_id, first_url));
-}
-
 fs::path host_list_path(std::string_view app) { return state_file_path(std::string(app) + "-hosts"); }
 
 fs::path resolve_current_program_path(const fs::path& program) {

@@ -59,10 +59,6 @@ std::filesystem::path app_state_file(std::string_view app, std::string_view file
 // character other than an ASCII letter, digit or "-" replaced by one "_".
 std::string host_file_key(std::string_view id, std::optional<std::string_view> first_url);
 
-// The session file of a host: the app's base state file for the host "local", else the base state
-// file of "<app id>-host-<host key>".
-std::filesystem::path host_session_path(std::string_view app, std::string_view host_id,
-                                        std::optional<std::string_view> first_url);
 // The host list: the base state file of "<app id>-hosts".
 std::filesystem::path host_list_path(std::string_view app);
 

@@ -95,8 +95,6 @@ TEST(DataFolder, HostKeysAndSessionFiles) {
   for (const auto& c : cases) EXPECT_EQ(state::host_file_key(c.id, c.url), c.key) << c.id;
 
   const fs::path folder = state::state_file_path("x").parent_path();
-  EXPECT_EQ(state::host_session_path("demo", "local", std::nullopt), folder / "demo.json");
-  EXPECT_EQ(state::host_session_path("demo", "10.0.0.5", std::nullopt), folder / "demo-host-10_0_0_5.json");
   EXPECT_EQ(state::host_list_path("demo"), folder / "demo-hosts.json");
 }
 

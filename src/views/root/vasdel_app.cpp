@@ -36,7 +36,7 @@ ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App
   if (!app.has_global<HostSession>()) set_host_session(app, open_selected_host_session());
   const HostSession& session = host_session(app);
   Paths paths;
-  paths.session = remote::registry::host_state_path(registry, session.host);
+  paths.session = remote::registry::host_session_path(registry, session.host);
   paths.app_state = registry.hosts_file.parent_path() / (registry.app_id + ".json");
   paths.layout = state::replace_extension(paths.app_state, "layout.json");
   auto api = session.api;
