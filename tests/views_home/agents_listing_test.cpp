@@ -7,6 +7,7 @@
 #include "json/json.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "theme/theme.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/listing/listing_page.hpp"
@@ -94,6 +95,16 @@ listing::ListingData sample_data() {
   archived.archived = true;
   d.conversations.push_back(archived);
   d.shell_agents = {shell_agent("p9", "api", "tab-p9"), shell_agent("p10", "web", "tab-p10")};
+  return d;
+}
+
+// What a space overview hands its agents table: every space of the tree as a listed space, so the
+// worktree's agents count as the repository's.
+listing::ListingData overview_data() {
+  auto d = sample_data();
+  std::vector<records::SpaceSummary> tree;
+  state::space_tree::flatten_tree(d.spaces, tree);
+  d.spaces = std::move(tree);
   return d;
 }
 
@@ -242,7 +253,7 @@ class AgentsListingTest : public ::testing::Test {
 };
 
 TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
-  open(sample_data());
+  open(overview_data());
   // Needs you, then Working (c4, which c1 started, under c1), then Idle; Ended is folded. The idle
   // c8 that c1 started too stands in its own section, not under a parent of another status.
   EXPECT_EQ(row_ids(), (std::vector<std::string>{"list-section-needs-you", "list-conv-c2", "list-section-working",
@@ -280,7 +291,7 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
 }
 
 TEST_F(AgentsListingTest, RowClicksOpenTheAgentsTab) {
-  open(sample_data());
+  open(overview_data());
   ASSERT_TRUE(window->click("list-conv-c2"));
   ASSERT_TRUE(window->click("list-shell-p9"));
   ASSERT_EQ(opened.size(), 2u);
@@ -293,7 +304,7 @@ TEST_F(AgentsListingTest, RowClicksOpenTheAgentsTab) {
 }
 
 TEST_F(AgentsListingTest, ColumnSortKeepsChildrenUnderParentsAndEmptyValuesLast) {
-  open(sample_data());
+  open(overview_data());
   // Title: ascending, then descending, then back to the status order.
   ASSERT_TRUE(window->click("list-head-2"));
   window->draw();

@@ -167,8 +167,9 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
       set_graph_inputs(std::move(inputs), cx);
     }
     if (views_.listing) {
+      // The table lists the agents of every space of the tree: each is handed as a listed space.
       listing::ListingData data;
-      data.spaces.push_back(*space);
+      state::space_tree::flatten_tree(std::span(&*space, 1), data.spaces);
       data.conversations = conversations;
       data.shell_agents = shell_agents;
       views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
