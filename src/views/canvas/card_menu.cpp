@@ -21,6 +21,7 @@
 #include "views/model/workbench/arrangement.hpp"
 #include "views/menu/tab_menu.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/spaces/space_lists.hpp"
 
 namespace views::canvas {
 
@@ -60,13 +61,7 @@ std::optional<std::string> new_pane_of(const records::TabSummary& answered, std:
 }
 
 std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space) {
-  std::vector<records::TabSummary> tabs;
-  auto walk = [&](auto& self, const records::SpaceSummary& s) -> void {
-    tabs.insert(tabs.end(), s.tabs.begin(), s.tabs.end());
-    for (const auto& child : s.children) self(self, child);
-  };
-  walk(walk, space);
-  return tabs;
+  return state::collect_from_spaces(state::collect_tree_refs(std::span(&space, 1)));
 }
 
 void AgentCanvas::set_tabs(std::vector<records::TabSummary> tabs, Cx& cx) {

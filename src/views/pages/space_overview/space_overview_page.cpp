@@ -13,6 +13,8 @@
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/common/page_header.hpp"
+#include "views/model/lists/record_lists.hpp"
+#include "views/model/spaces/space_lists.hpp"
 
 namespace views::pages::space_overview {
 
@@ -169,7 +171,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     if (views_.listing) {
       // The table lists the agents of every space of the tree: each is handed as a listed space.
       listing::ListingData data;
-      state::space_tree::flatten_tree(std::span(&*space, 1), data.spaces);
+      data.spaces = state::clone_all_referenced(state::collect_tree_refs(std::span(&*space, 1)));
       data.conversations = conversations;
       data.shell_agents = shell_agents;
       views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
