@@ -7,6 +7,7 @@
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/drafts.hpp"
 
@@ -77,6 +78,12 @@ bool shows(ui::harness::TestWindow& window, const std::string& id) {
 bool shows_text(ui::harness::TestWindow& window, const std::string& text) {
   window.draw();
   return window.find_text(text).has_value();
+}
+
+std::vector<std::string> notice_messages(const ui::kit::Root& root) {
+  std::vector<std::string> out;
+  for (const auto& n : root.notifications()) out.push_back(n.message);
+  return out;
 }
 
 }  // namespace views_test

@@ -5,10 +5,15 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/host_session.hpp"
+
+namespace ui::kit {
+class Root;
+}
 
 // Opens a view in the headless app with a fake host behind the host session:
 //
@@ -58,6 +63,8 @@ class ViewHarness {
   void save_both_themes(ui::harness::TestWindow& window, const std::string& stem);
 };
 
+// The messages of the notifications the window's root shows, oldest first.
+std::vector<std::string> notice_messages(const ui::kit::Root& root);
 // Draws the window and says whether it shows the element `id`.
 bool shows(ui::harness::TestWindow& window, const std::string& id);
 // Draws the window and says whether it shows `text`.

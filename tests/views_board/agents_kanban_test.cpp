@@ -184,11 +184,7 @@ class AgentsKanbanTest : public ::testing::Test {
     };
     return has(col.cards) || has(col.idle_cards);
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   std::vector<std::string> bodies(std::string_view prefix) {
     std::vector<std::string> out;
     for (const auto& r : h.host.requests())

@@ -75,16 +75,10 @@ struct Fixture {
     std::lock_guard lock(*mutex);
     return *sent;
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
   void move(board::IssueMove m) {
-    (void)h.app().update_window(window->handle(), [&](ui::Window& w, ui::App& a) {
-      (void)view.downgrade().update_in(a, w, [&](Board&, ui::Context<Board>& cx) {
-        board::move_issue(cx, views::host_api(h.app()), std::move(m));
-      });
+    h.update_in_window(*window, view, [&](Board&, ui::Window&, ui::Context<Board>& cx) {
+      board::move_issue(cx, views::host_api(h.app()), std::move(m));
     });
   }
 };

@@ -83,11 +83,7 @@ class StudioPage : public ::testing::Test {
     window->draw();
     return ok;
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   void save(const std::string& name) {
     (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-studio-" + name + ".png");
   }

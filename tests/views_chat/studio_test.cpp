@@ -132,15 +132,9 @@ struct Fixture {
   }
   template <typename F>
   void act(F f) {
-    (void)h.app().update_window(window->handle(), [&](ui::Window& w, ui::App& a) {
-      (void)view.downgrade().update_in(a, w, [&](Page& p, ui::Context<Page>& cx) { f(p, cx, views::host_api(h.app())); });
-    });
+    h.update_in_window(*window, view, [&](Page& p, ui::Window&, ui::Context<Page>& cx) { f(p, cx, views::host_api(h.app())); });
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
 };
 
 TEST(StudioPageTasks, ThePagesFollowTheLibrary) {

@@ -121,16 +121,10 @@ struct Fixture {
   }
   template <typename F>
   void act(F f) {
-    (void)h.app().update_window(window->handle(), [&](ui::Window& w, ui::App& a) {
-      (void)view.downgrade().update_in(a, w, [&](Page& p, ui::Context<Page>& cx) { f(p, w, cx); });
-    });
+    h.update_in_window(*window, view, [&](Page& p, ui::Window& w, ui::Context<Page>& cx) { f(p, w, cx); });
   }
   const fv::FileViewState& state() { return view.read(h.app()).state; }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
   // Puts a draft for the pane as a source load leaves it.
   ui::View<ui::kit::CodeEditor> editor_with(std::string text, double mtime) {
     h.host.route("GET", "/api/panes/{id}/file/source", [text, mtime](auto&) {

@@ -35,11 +35,7 @@ class Dialogs : public ::testing::Test {
   ui::harness::TestWindow& w() { return *window; }
   ui::Window& win() { return window->window(); }
   std::size_t open_dialogs() { return root->read(h.app()).dialog_count(); }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   void settle() { h.t.run_for(std::chrono::milliseconds(30)); }
   bool shows(const std::string& id) {
     return h.run_until([&] {

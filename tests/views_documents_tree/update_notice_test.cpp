@@ -47,11 +47,7 @@ class UpdateNotice : public ::testing::Test {
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   bool shows_text(const std::string& text) { return views_test::shows_text(w(), text); }
   void click_notice() {
     w().draw();

@@ -59,11 +59,7 @@ class DashboardPageTest : public ::testing::Test {
       return window->find_text(text).has_value();
     }, 10s);
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }
   void light() {
     theme::ThemeSetting s;

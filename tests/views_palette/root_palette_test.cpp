@@ -218,10 +218,8 @@ TEST(RootPaletteFocus, ClosingThePaletteGivesTheKeyboardBackToTheWorkbenchsPane)
     return ui::AnyView(view);
   });
   ASSERT_TRUE(h.run_until([&] { return window.find("row.api").has_value(); }));
-  (void)h.app().update_window(window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)view.downgrade().update_in(a, w, [&](views::VasdelApp& r, ui::Context<views::VasdelApp>& cx) {
-      r.open_space_by_path("api", "t1", "p1", std::nullopt, w, cx);
-    });
+  h.update_in_window(window, view, [&](views::VasdelApp& r, ui::Window& w, ui::Context<views::VasdelApp>& cx) {
+    r.open_space_by_path("api", "t1", "p1", std::nullopt, w, cx);
   });
   auto terminal_focused = [&] {
     window.draw();

@@ -92,11 +92,7 @@ struct Fixture {
       f(p, cx, views::host_api(h.app()));
     });
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
   // The alerts open over the window, each with its text on screen.
   std::size_t alerts() { return root.read(h.app()).dialog_count(); }
   bool shows_text(const std::string& text) { return views_test::shows_text(*window, text); }

@@ -103,15 +103,9 @@ struct Fixture {
   }
   template <typename F>
   void act(F f) {
-    (void)h.app().update_window(window->handle(), [&](ui::Window& w, ui::App& a) {
-      (void)view.downgrade().update_in(a, w, [&](Section& s, ui::Context<Section>& cx) { f(s, cx, views::host_api(h.app())); });
-    });
+    h.update_in_window(*window, view, [&](Section& s, ui::Window&, ui::Context<Section>& cx) { f(s, cx, views::host_api(h.app())); });
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
   const runners::RunnersSectionState& section() { return view.read(h.app()).state; }
 };
 

@@ -87,11 +87,7 @@ struct Fixture {
       tasks::install_update(cx, views::host_api(h.app()), std::move(version), watch);
     });
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
 };
 
 TEST(SelfUpdate, TheWatchEndsOnTheExactVersionOrTheExactFailedPhase) {

@@ -136,11 +136,7 @@ struct RunnersPage : ::testing::Test {
       if (r.method == method && r.target.rfind(prefix, 0) == 0) out.push_back(r.target + (r.body.empty() ? "" : " " + r.body));
     return out;
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   bool disabled(const std::string& id) {
     window->draw();
     auto found = window->find(id);

@@ -161,11 +161,7 @@ class SidebarScenario : public ::testing::Test {
   void act(F f) {
     opened->view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, opened->window.window(), cx); });
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
 
   views_test::ViewHarness h;
   SpacesHost spaces;

@@ -136,11 +136,7 @@ class WorkbenchScreen : public ::testing::Test {
   bool settle(const std::function<bool()>& done) {
     return h.run_until_drawn(*window, done);
   }
-  std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
-    return out;
-  }
+  std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   // Closes the notices on screen, which lie over the pane headers' right ends for a while.
   void dismiss_notices() {
     root->update(h.app(), [&](ui::kit::Root& r, auto& cx) {
