@@ -97,6 +97,15 @@ struct OnboardingTest : ::testing::Test {
     (void)input.update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.set_text(text, cx); });
     h.t.run_for(std::chrono::milliseconds(20));
   }
+  // Runs until the step is at rest: its entrance has played out (the window asks for no more
+  // frames) and, on the machine step, every check row has been revealed.
+  bool at_rest() {
+    return h.run_until([&] {
+      window->draw_if_dirty();
+      return !window->window().is_dirty() && (o().step() != 2 || o().reveal_tick() >= 3);
+    });
+  }
+  bool drawn(const std::function<bool()>& done) { return h.run_until_drawn(*window, done); }
   void shot(const std::string& name) {
     window->draw();
     (void)window->save_png(fs::path(VASDEL_BINARY_DIR) / ("views-onboarding-" + name + ".png"));
@@ -119,8 +128,7 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
       if (step == 6) {
         ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
       }
-      // Past the entrance and the check rows' reveal.
-      h.t.run_for(std::chrono::milliseconds(step == 2 ? 1300 : step == 0 ? 1300 : 500));
+      ASSERT_TRUE(at_rest()) << int(step);
       ASSERT_TRUE(window->find("onboarding")) << int(step);
       ASSERT_TRUE(window->find("onboarding-primary")) << int(step);
       shot(std::to_string(step) + "-" + tone);
@@ -128,28 +136,28 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
   }
   // Texts of the steps, as drawn last (light).
   go(1);
-  h.t.run_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(at_rest());
   EXPECT_TRUE(window->find_text("How will you use vasdel?"));
   EXPECT_TRUE(window->find("mode-Dev") && window->find("mode-Studio"));
   EXPECT_TRUE(window->find("onboarding-skip"));
   EXPECT_FALSE(window->find("onboarding-add-host"));
   go(2);
-  h.t.run_for(std::chrono::milliseconds(1300));
+  ASSERT_TRUE(at_rest());
   EXPECT_TRUE(window->find_text("Running on dana-laptop"));
   EXPECT_TRUE(window->find_text("All 3 ready. Agents can run on this computer."));
   EXPECT_TRUE(window->find_text("Connect to a remote host\u2026"));
   go(3);
-  h.t.run_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(at_rest());
   EXPECT_TRUE(window->find_text("Side projects") || o().name_text(h.app()) == "Side projects");
   EXPECT_TRUE(window->find("folder-0") && window->find("folder-2"));
   EXPECT_TRUE(h.run_until([&] { return window->find_text("Or pick a project").has_value(); }));
   EXPECT_TRUE(window->find("import-0"));
   go(4);
-  h.t.run_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(at_rest());
   EXPECT_TRUE(window->find_text("16.0 GB"));
   EXPECT_TRUE(window->find_text("7.5 GB free right now"));
   go(7);
-  h.t.run_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(at_rest());
   EXPECT_FALSE(window->find("onboarding-skip"));
   EXPECT_TRUE(window->find_text("None yet"));
   EXPECT_TRUE(window->find_text("Through seats"));
@@ -251,13 +259,12 @@ TEST_F(OnboardingTest, SuggestionsToggleTheFolder) {
   open(std::nullopt, {1200, 1500});
   ASSERT_TRUE(loaded());
   go(3);
-  h.t.run_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(at_rest());
   ASSERT_TRUE(window->click("folder-1"));
-  h.t.run_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(o().folder_text(h.app()), "/home/dana/src/design-system");
+  EXPECT_TRUE(h.run_until([&] { return o().folder_text(h.app()) == "/home/dana/src/design-system"; }))
+      << o().folder_text(h.app());
   ASSERT_TRUE(window->click("folder-1"));
-  h.t.run_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(o().folder_text(h.app()), "");
+  EXPECT_TRUE(h.run_until([&] { return o().folder_text(h.app()).empty(); })) << o().folder_text(h.app());
   // Without a current workspace the first listed is named.
   EXPECT_EQ(o().workspace()->id, "w-acme");
 }
@@ -290,10 +297,10 @@ TEST_F(OnboardingTest, WithoutTheCapacityNothingIsSaved) {
   });
   open();
   ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind != views::onboarding::SetupState::Kind::NotLoaded; }));
-  h.t.run_for(std::chrono::milliseconds(200));
+  // The preferences are asked for once the capacity has failed.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/preferences") >= 1; }));
   go(4);
-  h.t.run_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(window->find("limit-skeleton"));
+  EXPECT_TRUE(drawn([&] { return window->find("limit-skeleton").has_value(); }));
   EXPECT_TRUE(window->find("advice-skeleton-1"));
   next();
   EXPECT_EQ(o().step(), 5);
@@ -324,8 +331,7 @@ TEST_F(OnboardingTest, OlderServerShowsOneRow) {
   open();
   ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind == views::onboarding::SetupState::Kind::Failed; }));
   go(2);
-  h.t.run_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(window->find("check-older"));
+  EXPECT_TRUE(drawn([&] { return window->find("check-older").has_value(); }));
   EXPECT_FALSE(window->find("launcher-direct"));
   EXPECT_FALSE(window->find("check-again"));
 }
@@ -337,7 +343,8 @@ TEST_F(OnboardingTest, UnreachableServerShowsTheStartCommand) {
   open();
   ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind == views::onboarding::SetupState::Kind::Failed; }));
   go(2);
-  h.t.run_for(std::chrono::milliseconds(1300));
+  // The skeleton shimmers on: the step is never at rest, the rows are all revealed.
+  ASSERT_TRUE(drawn([&] { return o().reveal_tick() >= 3; }));
   EXPECT_FALSE(window->find("launcher-direct"));
   EXPECT_TRUE(window->find("fix-0"));
   EXPECT_TRUE(window->find("check-skeleton-1"));  // the rest waits for the host
@@ -414,8 +421,7 @@ TEST_F(OnboardingTest, BackAndTheWelcomeFlight) {
   next();
   h.t.run_for(std::chrono::milliseconds(350));
   EXPECT_EQ(o().welcome_transition(), 1);
-  h.t.run_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(o().welcome_transition(), 2);
+  EXPECT_TRUE(h.run_until([&] { return o().welcome_transition() == 2; }));
 }
 
 TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
@@ -425,15 +431,14 @@ TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
   (void)o().name_input().update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
     s.focus(window->window(), cx);
   });
-  h.t.run_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(h.run_until([&] { return o().name_input().read(h.app()).focus_handle().is_focused(window->window()); }));
   window->key("ctrl-enter");
   window->key("shift-enter");
   h.t.run_for(std::chrono::milliseconds(50));
   EXPECT_EQ(o().step(), 3);
   // Escape leaves the field; Enter then continues from the view itself.
   window->key("escape");
-  h.t.run_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(o().focus_handle().is_focused(window->window()));
+  EXPECT_TRUE(h.run_until([&] { return o().focus_handle().is_focused(window->window()); }));
   window->key("enter");
   ASSERT_TRUE(h.run_until([&] { return o().step() == 4; }));
 
@@ -459,7 +464,7 @@ TEST_F(OnboardingTest, AddRemoteHostKeepsOnboardingAndWritesNoMarker) {
   open();
   go(6);
   ASSERT_TRUE(window->click("onboarding-add-host"));
-  h.t.run_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(h.run_until([&] { return !events.empty(); }));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, Kind::AddRemoteHost);
   EXPECT_FALSE(fs::exists(o().marker()));
@@ -468,10 +473,9 @@ TEST_F(OnboardingTest, AddRemoteHostKeepsOnboardingAndWritesNoMarker) {
 TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
   open();
   go(1);
-  h.t.run_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(at_rest());
   ASSERT_TRUE(window->click("mode-Studio"));
-  h.t.run_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(o().step(), 2);  // the card moves on
+  EXPECT_TRUE(h.run_until([&] { return o().step() == 2; })) << int(o().step());  // the card moves on
   EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
   EXPECT_EQ(state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path()), records::AppMode::Studio);
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
@@ -486,22 +490,16 @@ TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
 TEST_F(OnboardingTest, LogoFliesIntoTheHeaderAndStepsScaleWithTheZoom) {
   open();
   ASSERT_TRUE(loaded());
-  h.t.run_for(std::chrono::milliseconds(1300));  // the welcome mark settles and its bounds are kept
-  window->draw();
+  ASSERT_TRUE(at_rest());  // the welcome mark settles and its bounds are kept
   next();
-  h.t.run_for(std::chrono::milliseconds(280));
-  window->draw();
-  EXPECT_TRUE(window->find("logo-flight"));
+  EXPECT_TRUE(drawn([&] { return window->find("logo-flight").has_value(); }));
   shot("flight");
-  h.t.run_for(std::chrono::milliseconds(600));
-  window->draw();
-  EXPECT_FALSE(window->find("logo-flight"));
+  EXPECT_TRUE(drawn([&] { return !window->find("logo-flight"); }));
   // At 150 % the QR code is 252 wide.
   theme::set_ui_zoom_percent(h.app(), 150);
   go(6);
   ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
-  h.t.run_for(std::chrono::milliseconds(500));
-  window->draw();
+  ASSERT_TRUE(at_rest());
   const auto qr = window->bounds("qr");
   ASSERT_TRUE(qr);
   EXPECT_NEAR(qr->size.width, 252, 0.5);

@@ -119,8 +119,7 @@ TEST(TaskFrame, AViewDroppedBeforeTheAnswerLeavesNoTrace) {
           })
           .detach();
     });
-    h.t.run_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(tasks::measure().in_flight, before.in_flight + 1);
+    EXPECT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before.in_flight + 1; }));
   }  // the page is dropped while its task waits
   gate->open();
   ASSERT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before.in_flight; }));
@@ -132,12 +131,13 @@ TEST(TaskFrame, AViewDroppedBeforeTheAnswerLeavesNoTrace) {
 TEST(TaskFrame, StartingAKeptTaskAgainCancelsTheEarlierRun) {
   views_test::ViewHarness h;
   auto [window, view] = h.open<Probe>([](auto&) { return Probe{}; });
+  const auto before = tasks::measure();
   auto first = std::make_shared<Gate>();
   view.update(h.app(), [&](Probe& p, ui::Context<Probe>& cx) {
     p.kept = tasks::start_view_task(cx, [first] { first->wait(); return std::string("first"); },
                                     [](Probe& q, std::string s, auto&) { q.answers.push_back(s); });
   });
-  h.t.run_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before.in_flight + 1; }));
   view.update(h.app(), [&](Probe& p, ui::Context<Probe>& cx) {
     p.kept = tasks::start_view_task(cx, [] { return std::string("second"); },
                                     [](Probe& q, std::string s, auto&) { q.answers.push_back(s); });
@@ -160,11 +160,10 @@ TEST(TaskFrame, AViewDroppedWithAThousandTasksInFlightFreesThemAll) {
       p.group.add(tasks::start_view_task(cx, [gate, i] { gate->wait(); return i; },
                                          [](Probe& q, int n, auto&) { q.answers.push_back(std::to_string(n)); }));
   });
-  h.t.run_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(tasks::measure().in_flight, before.in_flight + 1000);
+  EXPECT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before.in_flight + 1000; }));
   page = {};
-  h.t.run_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(tasks::measure().in_flight, before.in_flight);
+  // Well before the work gives up waiting at its gate.
+  EXPECT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before.in_flight; }, std::chrono::seconds(5)));
   gate->open();
 }
 
