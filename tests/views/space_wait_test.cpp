@@ -70,7 +70,8 @@ TEST(SpaceWait, AViewThatGoesEndsTheWait) {
       })
         .detach();
   });
-  h.t.run_for(milliseconds(200));
+  // While the view lives, the wait goes on looking.
+  ASSERT_TRUE(h.run_until([&] { return lister.read(h.app()).looks >= 3; }));
   EXPECT_EQ(tasks::measure().in_flight, before + 1);
   lister = {};
   ASSERT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before; }));

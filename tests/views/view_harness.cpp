@@ -49,6 +49,13 @@ bool ViewHarness::run_until_drawn(ui::harness::TestWindow& window, const std::fu
   return ok;
 }
 
+bool ViewHarness::run_until_still(ui::harness::TestWindow& window) {
+  return run_until([&] {
+    window.draw_if_dirty();
+    return !window.window().is_dirty();
+  });
+}
+
 std::size_t ViewHarness::requests_to(std::string_view prefix) const {
   std::size_t n = 0;
   for (const auto& r : host.requests()) n += r.starts_with(prefix) ? 1 : 0;

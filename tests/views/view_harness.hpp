@@ -56,6 +56,9 @@ class ViewHarness {
   // Runs the loop as `run_until` does, drawing the window on the way wherever something changed and
   // once more at the end, so that what a test looks at next is what the window shows.
   bool run_until_drawn(ui::harness::TestWindow& window, const std::function<bool()>& done);
+  // Runs the loop, drawing the window, until it asks for no more frames: what it animates has
+  // played out, so that what a test looks at or saves next is the window at rest.
+  bool run_until_still(ui::harness::TestWindow& window);
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
   // Draws the window and saves it as `stem` + "-dark.png" and, in the light theme,

@@ -258,8 +258,7 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
     window->draw_if_dirty();
     return h.app().read(canvas().card_terminals().at("canvas:shell:p2")).attached();
   }));
-  h.t.run_for(std::chrono::milliseconds(300));
-  window->draw();
+  ASSERT_TRUE(h.run_until_still(*window));
   ASSERT_TRUE(window->save_png(png("canvas-expert-dark")));
   theme::ThemeSetting light;
   light.mode.kind = records::ThemeMode::Kind::Light;

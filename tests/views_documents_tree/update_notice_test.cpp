@@ -107,12 +107,17 @@ TEST_P(UpdateNoticeClick, DoesWhatTheNoticeSays) {
   h.app().clipboard().write_text("");
   h.host.clear_requests();
   click_notice();
-  h.t.run_for(100ms);
+  auto opened = [&] {
+    std::vector<std::string> urls;
+    for (const auto& call : opener().calls()) urls.push_back(call.target);
+    return urls;
+  };
+  EXPECT_TRUE(h.run_until([&] {
+    return notices() == c.notices && h.app().clipboard().read_text().value_or("") == c.clipboard && opened() == c.urls;
+  }));
   EXPECT_EQ(notices(), c.notices);
   EXPECT_EQ(h.app().clipboard().read_text().value_or(""), c.clipboard);
-  std::vector<std::string> urls;
-  for (const auto& call : opener().calls()) urls.push_back(call.target);
-  EXPECT_EQ(urls, c.urls);
+  EXPECT_EQ(opened(), c.urls);
   EXPECT_EQ(h.requests_to("POST /api/"), 0u) << "nothing is asked of the host";
 }
 

@@ -139,7 +139,7 @@ struct Notices : ::testing::Test {
   }
   // Once the card has risen into place, the pointer over its header.
   void hover_card() {
-    h.t.run_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(h.run_until_still(window));
     const auto b = window.bounds("notice-card").value();
     window.mouse_move({b.origin.x + 40, b.origin.y + 20});
     h.t.run_for(std::chrono::milliseconds(100));
@@ -150,7 +150,7 @@ struct Notices : ::testing::Test {
       s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
       theme::install_setting(h.app(), s, false);
       window.window().refresh();
-      h.t.run_for(std::chrono::milliseconds(500));
+      (void)h.run_until_still(window);
       (void)window.save_png(fs::path(VASDEL_BINARY_DIR) / ("views-notices-" + name + (dark ? "-dark" : "-light") + ".png"));
     }
     theme::ThemeSetting back;
@@ -389,8 +389,9 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
   auto open_row_menu = [&] {
     ASSERT_TRUE(h.run_until([&] { return window.find("conversation.c-term").has_value(); }));
     window.click(window.bounds("conversation.c-term")->center(), ui::MouseButton::Right);
-    h.t.run_for(std::chrono::milliseconds(100));
-    window.draw();
+    ASSERT_TRUE(h.run_until_drawn(window, [&] {
+      return window.find("menu-row-Mute notifications") || window.find("menu-row-Unmute notifications");
+    }));
   };
   const auto& sidebar = [&]() -> const views::Sidebar& { return root.read(h.app()).sidebar().read(h.app()); };
   auto session_muted = [&] {
@@ -403,8 +404,10 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
   EXPECT_FALSE(window.find("menu-row-Unmute notifications"));
   save("row-menu");
   ASSERT_TRUE(window.click("menu-row-Mute notifications"));
-  h.t.run_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(views::notifications::Notifications::ensure_global(h.app()).muted_agents.contains("c-term"));
+  EXPECT_TRUE(h.run_until([&] {
+    return views::notifications::Notifications::ensure_global(h.app()).muted_agents.contains("c-term") &&
+           !sidebar().muted_agents().empty();
+  }));
   EXPECT_EQ(sidebar().muted_agents(), std::set<std::string>{"c-term"});
   EXPECT_EQ(session_muted(), std::unordered_set<std::string>{"c-term"});
   // A change of the app-wide state that keeps the set writes no session.
@@ -425,8 +428,7 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
 
   open_row_menu();
   ASSERT_TRUE(window.click("menu-row-Unmute notifications"));
-  h.t.run_for(std::chrono::milliseconds(100));
-  EXPECT_TRUE(sidebar().muted_agents().empty());
+  EXPECT_TRUE(h.run_until([&] { return sidebar().muted_agents().empty(); }));
   EXPECT_TRUE(session_muted().empty());
   // The next time it needs the user, its card comes.
   set_activity("c-term", "working");

@@ -100,10 +100,7 @@ struct OnboardingTest : ::testing::Test {
   // Runs until the step is at rest: its entrance has played out (the window asks for no more
   // frames) and, on the machine step, every check row has been revealed.
   bool at_rest() {
-    return h.run_until([&] {
-      window->draw_if_dirty();
-      return !window->window().is_dirty() && (o().step() != 2 || o().reveal_tick() >= 3);
-    });
+    return h.run_until([&] { return o().step() != 2 || o().reveal_tick() >= 3; }) && h.run_until_still(*window);
   }
   bool drawn(const std::function<bool()>& done) { return h.run_until_drawn(*window, done); }
   void shot(const std::string& name) {
