@@ -8,6 +8,7 @@
 #include "records/saved_page.hpp"
 #include "state/session.hpp"
 #include "ui/kit/root.hpp"
+#include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/app_keys.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
@@ -44,22 +45,16 @@ std::string host_seed() {
 
 struct AppTabLabels : ::testing::Test {
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-tab-labels-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  fs::path dir = views_test::test_folder("vasdel-tab-labels");
+  VasdelApp::Paths paths = views_test::root_paths(dir);
   std::optional<ui::harness::TestWindow> window;
   ui::View<VasdelApp> view;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     ASSERT_TRUE(h.host.seed(host_seed()));
-    window.emplace(h.t.open_any({1400, 700}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
-        return VasdelApp(views::host_api(app), {}, paths, w, cx);
-      });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
-    }));
+    auto opened = views_test::open_root(h, paths, {1400, 700});
+    window.emplace(opened.window);
+    view = opened.view;
     ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).sidebar().read(h.app()).has_listing(); }));
   }
   void TearDown() override {
@@ -67,12 +62,7 @@ struct AppTabLabels : ::testing::Test {
     fs::remove_all(dir);
   }
   void open_tab(records::SavedPage page) {
-    views::AppCommand c;
-    c.kind = views::AppCommand::Kind::OpenInNewTab;
-    c.page = std::move(page);
-    (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.run_command(c, w, cx); });
-    });
+    views_test::open_in_new_tab(h, *window, view, std::move(page));
   }
   // The text drawn inside the chip of app tab `i`, once it shows `text`.
   bool chip_shows(std::size_t i, const std::string& text) {

@@ -8,6 +8,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
@@ -30,34 +31,23 @@ constexpr const char* kHost = R"({
 // The root view with three app tabs (home, issues, graph), the graph's current.
 struct AppTabRename : ::testing::Test {
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-tab-rename-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  fs::path dir = views_test::test_folder("vasdel-tab-rename");
+  VasdelApp::Paths paths = views_test::root_paths(dir);
   std::optional<ui::harness::TestWindow> window;
   ui::View<VasdelApp> view;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     ASSERT_TRUE(h.host.seed(kHost));
-    window.emplace(h.t.open_any({1200, 700}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
-        return VasdelApp(views::host_api(app), {}, paths, w, cx);
-      });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
-    }));
+    auto opened = views_test::open_root(h, paths, {1200, 700});
+    window.emplace(opened.window);
+    view = opened.view;
     ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).has_listing(); }));
     for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})})
       open_tab(page);
     ASSERT_EQ(tabs().size(), 3u);
   }
   void open_tab(records::SavedPage page) {
-    views::AppCommand c;
-    c.kind = views::AppCommand::Kind::OpenInNewTab;
-    c.page = std::move(page);
-    (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.run_command(c, w, cx); });
-    });
+    views_test::open_in_new_tab(h, *window, view, std::move(page));
     settle();
   }
   void TearDown() override {

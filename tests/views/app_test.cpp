@@ -20,6 +20,7 @@
 #include "state/session.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
@@ -72,15 +73,10 @@ constexpr const char* kDocsTab = R"({"id": "t2", "spaceId": "web", "number": 2, 
 
 struct RootView : ::testing::Test {
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-root-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  fs::path dir = views_test::test_folder("vasdel-root");
+  VasdelApp::Paths paths = views_test::root_paths(dir);
 
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ASSERT_TRUE(h.host.seed(kHost));
-  }
+  void SetUp() override { ASSERT_TRUE(h.host.seed(kHost)); }
   // A save the last step started may still be writing into the folder: keep the app running
   // until the folder is gone rather than fail on a file that appeared during the removal.
   void TearDown() override {
@@ -91,21 +87,8 @@ struct RootView : ::testing::Test {
     });
   }
 
-  struct Opened {
-    ui::harness::TestWindow window;
-    ui::View<VasdelApp> view;
-  };
-  Opened open(VasdelApp::StartValues start = {}) {
-    ui::View<VasdelApp> view;
-    auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
-        return VasdelApp(views::host_api(app), start, paths, w, cx);
-      });
-      // As in the program: the kit's root shows the window's notifications and dialogs.
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
-    });
-    return {window, view};
-  }
+  using Opened = views_test::OpenedRoot;
+  Opened open(VasdelApp::StartValues start = {}) { return views_test::open_root(h, paths, {1200, 800}, std::move(start)); }
   const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
   std::string page_title(const Opened& o) {
     // The issues page has its view; its title is the kind's.
@@ -507,10 +490,7 @@ TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
   open_space(o, "web", "t1", "p1");
   const auto drawn = [&](const char* id) {
-    return h.run_until([&] {
-      o.window.draw();
-      return o.window.find(id).has_value();
-    });
+    return h.run_until_shown(o.window, id);
   };
   ASSERT_TRUE(drawn("context-column"));
   ASSERT_TRUE(drawn("details-panel"));
@@ -1116,12 +1096,7 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
 
   for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})}) {
-    views::AppCommand c;
-    c.kind = views::AppCommand::Kind::OpenInNewTab;
-    c.page = page;
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.update(a, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { root.run_command(c, w, cx); });
-    });
+    views_test::open_in_new_tab(h, o.window, o.view, page);
     settle();
   }
   ASSERT_EQ(root(o).session().app_tabs.tabs.size(), 3u);

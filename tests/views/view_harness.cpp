@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
@@ -49,6 +50,22 @@ bool ViewHarness::run_until_drawn(ui::harness::TestWindow& window, const std::fu
   return ok;
 }
 
+bool ViewHarness::run_until_shown(ui::harness::TestWindow& window, const std::string& id,
+                                  std::chrono::milliseconds limit) {
+  return run_until([&] {
+    window.draw();
+    return window.find(id).has_value();
+  }, limit);
+}
+
+bool ViewHarness::run_until_text_shown(ui::harness::TestWindow& window, const std::string& text,
+                                       std::chrono::milliseconds limit) {
+  return run_until([&] {
+    window.draw();
+    return window.find_text(text).has_value();
+  }, limit);
+}
+
 bool ViewHarness::run_until_still(ui::harness::TestWindow& window) {
   return run_until([&] {
     window.draw_if_dirty();
@@ -75,6 +92,29 @@ void ViewHarness::save_both_themes(ui::harness::TestWindow& window, const std::s
   show(records::ThemeMode::Kind::Light);
   (void)window.save_png(stem + "-light.png");
   show(records::ThemeMode::Kind::Dark);
+}
+
+std::string text_within(ui::harness::TestWindow& window, const std::string& id) {
+  window.draw();
+  const auto box = window.bounds(id);
+  if (!box) return "<" + id + " not shown>";
+  std::string out;
+  for (const auto& e : window.all())
+    if (!e.text.empty() && e.bounds.left() >= box->left() && e.bounds.top() >= box->top() &&
+        e.bounds.right() <= box->right() + 0.5f && e.bounds.bottom() <= box->bottom() + 0.5f)
+      out += e.text;
+  return out;
+}
+
+std::size_t pixels_apart(const ui::harness::Pixels& a, const ui::harness::Pixels& b, int tolerance) {
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+    for (std::size_t k = 0; k < 4; ++k)
+      if (std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])) > tolerance) {
+        ++apart;
+        break;
+      }
+  return apart;
 }
 
 bool shows(ui::harness::TestWindow& window, const std::string& id) {

@@ -56,6 +56,12 @@ class ViewHarness {
   // Runs the loop as `run_until` does, drawing the window on the way wherever something changed and
   // once more at the end, so that what a test looks at next is what the window shows.
   bool run_until_drawn(ui::harness::TestWindow& window, const std::function<bool()>& done);
+  // Runs the loop as `run_until` does, drawing the window at every turn, until it shows the
+  // element `id` (or the text `text`).
+  bool run_until_shown(ui::harness::TestWindow& window, const std::string& id,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20));
+  bool run_until_text_shown(ui::harness::TestWindow& window, const std::string& text,
+                            std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Runs the loop, drawing the window, until it asks for no more frames: what it animates has
   // played out, so that what a test looks at or saves next is the window at rest.
   bool run_until_still(ui::harness::TestWindow& window);
@@ -68,6 +74,11 @@ class ViewHarness {
 
 // The messages of the notifications the window's root shows, oldest first.
 std::vector<std::string> notice_messages(const ui::kit::Root& root);
+// Draws the window and gives the texts that lie inside the element `id`, in drawing order
+// ("<id not shown>" when it is not drawn).
+std::string text_within(ui::harness::TestWindow& window, const std::string& id);
+// How many pixels of two pictures of one size differ, in any channel, by more than `tolerance`.
+std::size_t pixels_apart(const ui::harness::Pixels& a, const ui::harness::Pixels& b, int tolerance);
 // Draws the window and says whether it shows the element `id`.
 bool shows(ui::harness::TestWindow& window, const std::string& id);
 // Draws the window and says whether it shows `text`.

@@ -132,10 +132,7 @@ TEST(ChecksPaneView, SearchCountsMatchesAndEnterStepsThroughThem) {
   // Enter walks the three matches and comes back to the first.
   for (const char* count : {"1 / 3", "2 / 3", "3 / 3", "1 / 3"}) {
     o.window.key("enter");
-    ASSERT_TRUE(h.run_until([&] {
-      o.window.draw();
-      return o.window.find_text(count).has_value();
-    })) << count;
+    ASSERT_TRUE(h.run_until_text_shown(o.window, count)) << count;
   }
   EXPECT_EQ(o.pane().state().current_match, 0u);
   h.save_both_themes(o.window, build_png("search"));

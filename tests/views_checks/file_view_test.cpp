@@ -109,10 +109,7 @@ struct Opened {
   ui::View<fv::FileView> view;
   const fv::FileView& v() { return h.app().read(view); }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      window.draw();
-      return window.find(id).has_value();
-    });
+    return h.run_until_shown(window, id);
   }
 };
 

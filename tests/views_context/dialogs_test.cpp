@@ -38,10 +38,7 @@ class Dialogs : public ::testing::Test {
   std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   void settle() { h.t.run_for(std::chrono::milliseconds(30)); }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      w().draw();
-      return w().find(id).has_value();
-    });
+    return h.run_until_shown(w(), id);
   }
 
   views_test::ViewHarness h;

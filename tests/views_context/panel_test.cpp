@@ -92,16 +92,10 @@ class Panel : public ::testing::Test {
   }
   ui::harness::TestWindow& w() { return *window; }
   bool wait_for(const std::string& id) {
-    return h.run_until([&] {
-      w().draw();
-      return w().find(id).has_value();
-    });
+    return h.run_until_shown(w(), id);
   }
   bool wait_for_text(const std::string& text) {
-    return h.run_until([&] {
-      w().draw();
-      return w().find_text(text).has_value();
-    });
+    return h.run_until_text_shown(w(), text);
   }
   // The embedded icon drawn inside the element `id` (the caret aside), or "" for none.
   std::string icon_in(const std::string& id) {

@@ -1073,10 +1073,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   // A button of the bar: "<frame>-<button>-<inline or full>".
   const std::string base = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
   auto inline_button = [&](const char* name) { return base + "-inline-" + name; };
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return window->find(frame).has_value();
-  }));
+  ASSERT_TRUE(h.run_until_shown(*window, frame));
   window->draw();
   const auto bounds = window->bounds(frame);
   ASSERT_TRUE(bounds.has_value());
@@ -1831,10 +1828,7 @@ class WritingScreen : public EditorScreen {
   }
   const views::block_editor::AiPrompt& prompt() { return *ed().ai_prompt(); }
   bool shows(const std::string& text) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    });
+    return h.run_until_text_shown(*window, text);
   }
   void wait_phase(Phase p) {
     ASSERT_TRUE(h.run_until([&] {

@@ -413,14 +413,7 @@ TEST_F(GraphPageTest, APanOrZoomMovesTheGraphAsOnePictureThatMatchesItsDrawing) 
   EXPECT_EQ(count(ui::draw::PathLine{}), settled_strokes);
   const auto settled = window->pixels();
   ASSERT_EQ(moving.rgba.size(), settled.rgba.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < settled.rgba.size(); i += 4)
-    for (std::size_t k = 0; k < 4; ++k)
-      if (std::abs(int(moving.rgba[i + k]) - int(settled.rgba[i + k])) > 6) {
-        ++differ;
-        break;
-      }
-  EXPECT_LT(differ, settled.rgba.size() / 4 / 1000) << "the picture is drawn where the graph lies";
+  EXPECT_LT(views_test::pixels_apart(moving, settled, 6), settled.rgba.size() / 4 / 1000) << "the picture is drawn where the graph lies";
 
   // A wheel turn zooms the picture; when the wheel rests the graph is drawn anew.
   window->scroll_lines({canvas.origin.x + canvas.size.width / 2, canvas.origin.y + canvas.size.height / 2}, {0, 1});

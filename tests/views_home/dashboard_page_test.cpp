@@ -54,10 +54,7 @@ class DashboardPageTest : public ::testing::Test {
   }
   const DashboardPage& page() { return view->read(h.app()); }
   bool shows(const std::string& text) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    }, 10s);
+    return h.run_until_text_shown(*window, text, 10s);
   }
   std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }

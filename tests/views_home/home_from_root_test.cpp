@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "views/root/vasdel_app.hpp"
@@ -20,25 +21,18 @@ using views::VasdelApp;
 // The root view over the sample host: the home page takes its lists from the sidebar.
 struct HomeFromRoot : ::testing::Test {
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-home-root-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir = views_test::test_folder("vasdel-home-root");
   std::optional<ui::harness::TestWindow> window;
   ui::View<VasdelApp> view;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
     ASSERT_TRUE(sample);
     ASSERT_TRUE(h.host.seed(*sample));
-    VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
     // Tall enough that the last space of the sample, mobile, shows above the sidebar's footer.
-    window = h.t.open_any({1400, 1200}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
-        return VasdelApp(views::host_api(app), {}, paths, w, cx);
-      });
-      return ui::AnyView(view);
-    });
+    auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 1200}, {}, false);
+    window = opened.window;
+    view = opened.view;
   }
   void TearDown() override {
     std::error_code ec;  // the app may still be writing its state there
@@ -47,10 +41,7 @@ struct HomeFromRoot : ::testing::Test {
 
   const VasdelApp& root() { return view.read(h.app()); }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find(id).has_value();
-    });
+    return h.run_until_shown(*window, id);
   }
   // Back home, then a click on the row; the page it lands on.
   views::PageLocation land(const std::string& id) {

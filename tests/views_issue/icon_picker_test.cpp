@@ -225,10 +225,7 @@ class IconPickerTest : public ::testing::Test {
     });
   }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      w().draw();
-      return w().find(id).has_value();
-    });
+    return h.run_until_shown(w(), id);
   }
   void click(const std::string& id) {
     ASSERT_TRUE(shows(id)) << id;

@@ -69,10 +69,7 @@ class IssueForms : public ::testing::Test {
   ui::Window& win() { return window->window(); }
   std::size_t open_dialogs() { return root->read(h.app()).dialog_count(); }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      w().draw();
-      return w().find(id).has_value();
-    });
+    return h.run_until_shown(w(), id);
   }
   bool sent(std::size_t n) {
     return h.run_until([&] {

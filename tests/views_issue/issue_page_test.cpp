@@ -323,10 +323,7 @@ class IssuePageTest : public ::testing::Test {
     w().draw();
   }
   void click(const std::string& id) {
-    ASSERT_TRUE(h.run_until([&] {
-      w().draw();
-      return w().find(id).has_value();
-    })) << id;
+    ASSERT_TRUE(h.run_until_shown(w(), id)) << id;
     ASSERT_TRUE(w().click(id)) << id;
     draw();
   }

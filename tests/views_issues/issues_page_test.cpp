@@ -110,10 +110,7 @@ class IssuesPageTest : public ::testing::Test {
     w().draw();
   }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      w().draw();
-      return w().find(id).has_value();
-    });
+    return h.run_until_shown(w(), id);
   }
   void click(const std::string& id) {
     ASSERT_TRUE(shows(id)) << id;

@@ -38,10 +38,7 @@ class ProcessActions : public ::testing::Test {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });
   }
   bool shows(const std::string& text) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    }, 5s);
+    return h.run_until_text_shown(*window, text, 5s);
   }
 
   views_test::ViewHarness h;

@@ -19,6 +19,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
+#include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
@@ -69,28 +70,22 @@ constexpr const char* kHost = R"({
 
 struct Notices : ::testing::Test {
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-notices-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  fs::path dir = views_test::test_folder("vasdel-notices");
+  VasdelApp::Paths paths = views_test::root_paths(dir);
   ui::harness::TestWindow window{h.t, {}};
   ui::View<VasdelApp> root;
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     ASSERT_TRUE(h.host.seed(kHost));
     ui::kit::init(h.app());  // the inputs' keys
     // No sound from a test run, and cards on whatever the user's files say.
     views::sounds::Sounds::ensure_global(h.app()).prefs = records::SoundPrefs{};
     views::sounds::Sounds::ensure_global(h.app()).prefs.muted = true;
     views::notifications::Notifications::ensure_global(h.app()).prefs = state::alerts::NotifyPrefs{};
-    window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-      root = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
-        return VasdelApp(views::host_api(app), {}, paths, w, cx);
-      });
-      // Inside the kit's root, as the program shows it: dialogs open over it.
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(root)));
-    });
+    // Inside the kit's root, as the program shows it: dialogs open over it.
+    auto opened = views_test::open_root(h, paths, {1200, 800});
+    window = opened.window;
+    root = opened.view;
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = root.read(h.app()).sidebar().read(h.app());
       return s.has_listing() && s.conversations().size() == 2;
@@ -445,12 +440,7 @@ TEST_F(Notices, TheSessionsMutedAgentsReachTheNoticesAndTheSidebarAtStart) {
   VasdelApp::wait_for_session_writes();
   ASSERT_TRUE(core::write_atomic(paths.session, session.to_text()));
   views::notifications::Notifications::ensure_global(h.app()).muted_agents.clear();
-  ui::View<VasdelApp> second;
-  auto other = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-    second = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) { return VasdelApp(views::host_api(app), {}, paths, w, cx); });
-    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(second)));
-  });
-  (void)other;
+  const auto second = views_test::open_root(h, paths, {1200, 800}).view;
   EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).muted_agents, std::set<std::string>{"c-term"});
   EXPECT_EQ(second.read(h.app()).sidebar().read(h.app()).muted_agents(), std::set<std::string>{"c-term"});
 }
@@ -495,10 +485,7 @@ TEST_F(Notices, ACardsClickOpensItsAgentEvenInAnotherWorkspace) {
 // here the home page's row of the other conversation.
 TEST_F(Notices, AClickOnACardReachesNothingBeneathIt) {
   const std::string row_id = "home-conversation-c-chat-r";
-  ASSERT_TRUE(h.run_until([&] {
-    window.draw();
-    return window.find(row_id).has_value();
-  }));
+  ASSERT_TRUE(h.run_until_shown(window, row_id));
   post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
   ASSERT_TRUE(card_shows("Needs you"));
   // A window as low as the card lies over the row.

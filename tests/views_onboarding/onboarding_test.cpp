@@ -15,6 +15,7 @@
 #include "support/fake_host_api.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/onboarding/first_run.hpp"
@@ -511,14 +512,9 @@ struct RootOnboarding : OnboardingTest {
   fs::path rdir = dir / "root";
   void open_root() {
     fs::create_directories(rdir);
-    views::VasdelApp::Paths paths{rdir / "app-host-x.json", rdir / "app.layout.json", rdir / "app.json"};
-    auto w = h.t.open_any({1200, 860}, [&](ui::Window& win, ui::App& app) {
-      root = app.new_view<views::VasdelApp>([&](ui::Context<views::VasdelApp>& cx) {
-        return views::VasdelApp(views::host_api(app), {}, paths, win, cx);
-      });
-      return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(root)));
-    });
-    window.emplace(w);
+    auto opened = views_test::open_root(h, views_test::root_paths(rdir), {1200, 860});
+    window.emplace(opened.window);
+    root = opened.view;
   }
   const views::VasdelApp& r() { return root.read(h.app()); }
   void command(std::string id) {

@@ -7,6 +7,7 @@
 
 #include "state/session.hpp"
 #include "ui/kit/keys.hpp"
+#include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/app_keys.hpp"
@@ -34,16 +35,11 @@ class RootPalette : public ::testing::Test {
  protected:
   void open(const char* seed) {
     ASSERT_TRUE(h.host.seed(seed));
-    dir = fs::temp_directory_path() / ("vasdel-root-palette-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+    dir = views_test::test_folder("vasdel-root-palette");
     ui::kit::init(h.app());
-    win.emplace(h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<views::VasdelApp>(
-          [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
-      return ui::AnyView(view);
-    }));
+    auto opened = views_test::open_root(h, views_test::root_paths(dir), {1200, 800}, {}, false);
+    win.emplace(opened.window);
+    view = opened.view;
     ASSERT_TRUE(h.run_until([&] { return win->find("row.api").has_value(); }));
   }
   ~RootPalette() override {
@@ -206,17 +202,9 @@ TEST(RootPaletteFocus, ClosingThePaletteGivesTheKeyboardBackToTheWorkbenchsPane)
                     "labelSource": "name", "naming": "agent",
                     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Shell", "mode": "terminal"}],
                     "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
-  const fs::path dir = fs::temp_directory_path() / ("vasdel-root-palette-focus-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  const fs::path dir = views_test::test_folder("vasdel-root-palette-focus");
   ui::kit::init(h.app());
-  ui::View<views::VasdelApp> view;
-  auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<views::VasdelApp>(
-        [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
-    return ui::AnyView(view);
-  });
+  auto [window, view] = views_test::open_root(h, views_test::root_paths(dir), {1200, 800}, {}, false);
   ASSERT_TRUE(h.run_until([&] { return window.find("row.api").has_value(); }));
   h.update_in_window(window, view, [&](views::VasdelApp& r, ui::Window& w, ui::Context<views::VasdelApp>& cx) {
     r.open_space_by_path("api", "t1", "p1", std::nullopt, w, cx);
@@ -252,20 +240,13 @@ TEST(RootPaletteAllWorkspaces, OffersTheSpacesOfEveryWorkspace) {
     "w2": {"groups": [], "order": [], "ungrouped": [
       {"id": "blog", "kind": "folder", "name": "family-blog", "path": "/src/blog", "tabCount": 0, "customIcon": false,
        "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
-  const fs::path dir = fs::temp_directory_path() / ("vasdel-root-palette-all-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  const fs::path dir = views_test::test_folder("vasdel-root-palette-all");
+  const auto paths = views_test::root_paths(dir);
   state::Session session;
   session.workspace = "general";
   ASSERT_TRUE(session.save_to(paths.session));
   ui::kit::init(h.app());
-  ui::View<views::VasdelApp> view;
-  auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<views::VasdelApp>(
-        [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
-    return ui::AnyView(view);
-  });
+  auto [window, view] = views_test::open_root(h, paths, {1200, 800}, {}, false);
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = view.read(h.app()).sidebar().read(h.app());
     return s.all_workspaces() && s.find_space("api") && s.find_space("blog");

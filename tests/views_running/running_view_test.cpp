@@ -91,17 +91,7 @@ class RunningSection : public ::testing::Test {
     w().click(w().bounds(id)->center(), button);
     w().draw();
   }
-  std::string text_of(const std::string& id) {
-    w().draw();
-    const auto box = w().bounds(id);
-    if (!box) return "<" + id + " not shown>";
-    std::string out;
-    for (const auto& e : w().all())
-      if (!e.text.empty() && e.bounds.left() >= box->left() && e.bounds.top() >= box->top() &&
-          e.bounds.right() <= box->right() + 0.5f && e.bounds.bottom() <= box->bottom() + 0.5f)
-        out += e.text;
-    return out;
-  }
+  std::string text_of(const std::string& id) { return views_test::text_within(w(), id); }
   float top_of(const std::string& id) {
     const auto b = w().bounds(id);
     return b ? b->top() : -1;

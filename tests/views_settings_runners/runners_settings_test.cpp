@@ -113,16 +113,10 @@ struct RunnersPage : ::testing::Test {
   const RunnersSettings& page() { return h.app().read(view); }
   bool loaded() { return page().runners_section().overview.has_value() || page().runners_section().load_failed; }
   bool drawn(const std::string& id) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find(id).has_value();
-    });
+    return h.run_until_shown(*window, id);
   }
   bool shows_text(const std::string& text) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    });
+    return h.run_until_text_shown(*window, text);
   }
   void type_into(const ui::View<ui::kit::InputState>& input, const std::string& id, const std::string& text) {
     ASSERT_TRUE(window->click(id));

@@ -74,10 +74,7 @@ struct Page : ::testing::Test {
     page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces({acme, home}, nullptr, cx); });
   }
   bool drawn(const std::string& id) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find(id).has_value();
-    });
+    return h.run_until_shown(*window, id);
   }
   std::vector<std::string> puts() {
     std::vector<std::string> out;

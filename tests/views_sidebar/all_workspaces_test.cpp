@@ -37,10 +37,7 @@ struct AllWorkspaces {
     view = opened.second;
   }
   bool shows(const std::string& id) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find(id).has_value();
-    });
+    return h.run_until_shown(*window, id);
   }
   bool hides(const std::string& id) {
     return h.run_until([&] {

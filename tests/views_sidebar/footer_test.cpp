@@ -362,10 +362,7 @@ TEST_F(SidebarFooter, TheMuteButtonTurnsTheSoundsTheAlertsPlayBy) {
     EXPECT_TRUE(b);
     if (!b) return false;
     w().mouse_move(b->center());
-    const bool shown = h.run_until([&] {
-      w().draw();
-      return w().find_text(text).has_value();
-    });
+    const bool shown = h.run_until_text_shown(w(), text);
     w().mouse_move({2, 300});
     w().draw();
     return shown;

@@ -12,6 +12,7 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/sidebar/detail/layout_choices.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -54,42 +55,22 @@ constexpr const char* kHost = R"({
 
 struct RootWithSidebar : ::testing::Test {
   views_test::ViewHarness h;
-  fs::path dir = fs::temp_directory_path() / ("vasdel-sidebar-layout-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  fs::path dir = views_test::test_folder("vasdel-sidebar-layout");
+  VasdelApp::Paths paths = views_test::root_paths(dir);
 
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ASSERT_TRUE(h.host.seed(kHost));
-  }
+  void SetUp() override { ASSERT_TRUE(h.host.seed(kHost)); }
   void TearDown() override {
     // A file that a writer is still replacing can vanish under the removal: no failure of the test.
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
 
-  struct Opened {
-    ui::harness::TestWindow window;
-    ui::View<VasdelApp> view;
-  };
-  Opened open() {
-    ui::View<VasdelApp> view;
-    auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
-        return VasdelApp(views::host_api(app), {}, paths, w, cx);
-      });
-      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
-    });
-    return {window, view};
-  }
+  using Opened = views_test::OpenedRoot;
+  Opened open() { return views_test::open_root(h, paths, {1200, 800}); }
   const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
   ListChoices sidebar_choices(const Opened& o) { return root(o).sidebar().read(h.app()).list_choices(); }
   void click(Opened& o, const std::string& id) {
-    ASSERT_TRUE(h.run_until([&] {
-      o.window.draw();
-      return o.window.find(id).has_value();
-    })) << id;
+    ASSERT_TRUE(h.run_until_shown(o.window, id)) << id;
     ASSERT_TRUE(o.window.click(id)) << id;
     h.t.run_for(std::chrono::milliseconds(100));
     o.window.draw();

@@ -266,10 +266,7 @@ TEST_F(SidebarListTabsView, EachTabSaysInItsTooltipWhatItCounts) {
     w().mouse_move({2, 600});
     w().draw();
     w().mouse_move(b->center());
-    const bool shown = h.run_until([&] {
-      w().draw();
-      return w().find_text(text).has_value();
-    });
+    const bool shown = h.run_until_text_shown(w(), text);
     w().mouse_move({2, 600});
     w().draw();
     return shown;

@@ -127,17 +127,7 @@ class SidebarPullsRun : public ::testing::Test {
     w().draw();
   }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
-  std::string text_of(const std::string& id) {
-    w().draw();
-    const auto box = w().bounds(id);
-    if (!box) return "<" + id + " not shown>";
-    std::string out;
-    for (const auto& e : w().all())
-      if (!e.text.empty() && e.bounds.left() >= box->left() && e.bounds.top() >= box->top() &&
-          e.bounds.right() <= box->right() + 0.5f && e.bounds.bottom() <= box->bottom() + 0.5f)
-        out += e.text;
-    return out;
-  }
+  std::string text_of(const std::string& id) { return views_test::text_within(w(), id); }
   bool shows_text(std::string_view needle) {
     w().draw();
     for (const auto& e : w().all())

@@ -318,10 +318,7 @@ class SidebarRowActions : public ::testing::Test {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, window->window(), cx); });
   }
   bool shows(const std::string& text) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    }, 5s);
+    return h.run_until_text_shown(*window, text, 5s);
   }
 
   views_test::ViewHarness h;

@@ -510,10 +510,7 @@ TEST_F(WorkbenchScreen, TheTabStripTellsWhatEachTabHolds) {
     window->mouse_move({2, 600});
     window->draw();
     window->mouse_move(centre(id));
-    const bool shown = h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    });
+    const bool shown = h.run_until_text_shown(*window, text);
     window->mouse_move({2, 600});
     window->draw();
     return shown;
@@ -2210,10 +2207,7 @@ class DetailsColumnScreen : public WorkbenchScreen {
     window->mouse_move({2, 2});
     window->draw();
     window->mouse_move(centre("toggle-details"));
-    const bool shown = h.run_until([&] {
-      window->draw();
-      return window->find_text(text).has_value();
-    });
+    const bool shown = h.run_until_text_shown(*window, text);
     window->mouse_move({2, 2});
     window->draw();
     return shown;

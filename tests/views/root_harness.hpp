@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "records/saved_page.hpp"
+#include "ui/testing.hpp"
+#include "view_harness.hpp"
+#include "views/root/vasdel_app.hpp"
+
+// The root view opened over the views' harness, its files in a folder of the test's own:
+//
+//   fs::path dir = views_test::test_folder("vasdel-root");
+//   views::VasdelApp::Paths paths = views_test::root_paths(dir);
+//   auto opened = views_test::open_root(h, paths, {1200, 800});
+namespace views_test {
+
+// A fresh, empty folder under the temporary folder named after `stem`, the process and the test
+// that runs, so that no two tests (nor two runs at once) share a file.
+std::filesystem::path test_folder(const std::string& stem);
+// The root view's session, layout and app state files in `dir`.
+views::VasdelApp::Paths root_paths(const std::filesystem::path& dir);
+
+struct OpenedRoot {
+  ui::harness::TestWindow window;
+  ui::View<views::VasdelApp> view;
+};
+// Opens the root view in a window of `size`; `in_kit_root`: inside the kit's root, as the program
+// shows it, so that notifications and dialogs open over it.
+OpenedRoot open_root(ViewHarness& h, const views::VasdelApp::Paths& paths, ui::Size size,
+                     views::VasdelApp::StartValues start = {}, bool in_kit_root = true);
+// Opens `page` in a new app tab of the root view, as the command does.
+void open_in_new_tab(ViewHarness& h, ui::harness::TestWindow& window, const ui::View<views::VasdelApp>& view,
+                     records::SavedPage page);
+
+}  // namespace views_test
