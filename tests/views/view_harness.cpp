@@ -79,19 +79,20 @@ std::size_t ViewHarness::requests_to(std::string_view prefix) const {
   return n;
 }
 
+void ViewHarness::show_theme(ui::harness::TestWindow& window, records::ThemeMode::Kind kind) {
+  theme::ThemeSetting setting;
+  setting.mode.kind = kind;
+  theme::install_setting(app(), setting, kind == records::ThemeMode::Kind::Dark);
+  window.window().refresh();
+  window.draw();
+}
+
 void ViewHarness::save_both_themes(ui::harness::TestWindow& window, const std::string& stem) {
-  auto show = [&](records::ThemeMode::Kind kind) {
-    theme::ThemeSetting setting;
-    setting.mode.kind = kind;
-    theme::install_setting(app(), setting, kind == records::ThemeMode::Kind::Dark);
-    window.window().refresh();
-    window.draw();
-  };
   window.draw();
   (void)window.save_png(stem + "-dark.png");
-  show(records::ThemeMode::Kind::Light);
+  show_theme(window, records::ThemeMode::Kind::Light);
   (void)window.save_png(stem + "-light.png");
-  show(records::ThemeMode::Kind::Dark);
+  show_theme(window, records::ThemeMode::Kind::Dark);
 }
 
 std::string text_within(ui::harness::TestWindow& window, const std::string& id) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/pref_docs.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/host_session.hpp"
@@ -67,6 +68,9 @@ class ViewHarness {
   bool run_until_still(ui::harness::TestWindow& window);
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
+  // Installs the theme of `kind` (the desktop's dark setting following it), refreshes the window
+  // and draws it.
+  void show_theme(ui::harness::TestWindow& window, records::ThemeMode::Kind kind);
   // Draws the window and saves it as `stem` + "-dark.png" and, in the light theme,
   // `stem` + "-light.png"; the dark theme is back afterwards.
   void save_both_themes(ui::harness::TestWindow& window, const std::string& stem);

@@ -115,13 +115,7 @@ class ChatScreen : public ::testing::Test {
   void save(const std::string& name) {
     (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-" + name + ".png");
   }
-  void light() {
-    theme::ThemeSetting s;
-    s.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), s, false);
-    window->window().refresh();
-    window->draw();
-  }
+  void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
 
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;

@@ -253,11 +253,7 @@ TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {
   ASSERT_TRUE(starts[0].launch_options);
   EXPECT_EQ(json::write_compact(*starts[0].launch_options), R"({"seat":"opencode","effort":"high"})");
 
-  theme::ThemeSetting light;
-  light.mode.kind = records::ThemeMode::Kind::Light;
-  theme::install_setting(h.app(), light, false);
-  window.window().refresh();
-  window.draw();
+  h.show_theme(window, records::ThemeMode::Kind::Light);
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-agent-picker-light.png");
   fs::remove(prefs);
 }

@@ -283,10 +283,7 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   with_page([](auto& p, auto& cx) { p.set_show_history(true, cx); });
   EXPECT_TRUE(window->find("list-conv-c7"));
 
-  theme::ThemeSetting s;
-  s.mode.kind = records::ThemeMode::Kind::Light;
-  theme::install_setting(h.app(), s, false);
-  window->window().refresh();
+  h.show_theme(*window, records::ThemeMode::Kind::Light);
   save("light");
 }
 

@@ -58,12 +58,7 @@ class DashboardPageTest : public ::testing::Test {
   }
   std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
   ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }
-  void light() {
-    theme::ThemeSetting s;
-    s.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), s, false);
-    window->window().refresh();
-  }
+  void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
   void save(const std::string& name) {
     window->draw();
     (void)window->save_png(VASDEL_BINARY_DIR "/views-dashboard-" + name + ".png");

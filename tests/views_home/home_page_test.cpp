@@ -1035,11 +1035,7 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   EXPECT_TRUE(window->find_text("PDF \u00b7 2 KB"));
   EXPECT_TRUE(window->find("home-clear"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-attachments.png");
-  theme::ThemeSetting light;
-  light.mode.kind = records::ThemeMode::Kind::Light;
-  theme::install_setting(h.app(), light, false);
-  window->window().refresh();
-  window->draw();
+  h.show_theme(*window, records::ThemeMode::Kind::Light);
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-attachments-light.png");
 
   // The thumbnail opens the preview; its remove badge takes the pasted copy with it.

@@ -92,12 +92,7 @@ class SpaceOverviewTest : public ::testing::Test {
     window->draw();
     (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-" + name + ".png");
   }
-  void light() {
-    theme::ThemeSetting s;
-    s.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), s, false);
-    window->window().refresh();
-  }
+  void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
 
   fs::path dir;
   views_test::ViewHarness h;

@@ -128,12 +128,7 @@ struct Fixture {
     h.t.run_for(20ms);
     window.draw();
   }
-  void light() {
-    theme::ThemeSetting s;
-    s.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), s, false);
-    window.draw();
-  }
+  void light() { h.show_theme(window, records::ThemeMode::Kind::Light); }
 };
 
 TEST(PopupMenu, RowsDrawTheirPartsAndSeparatorsAreNormalised) {

@@ -155,11 +155,7 @@ class SidebarSettingsMode : public ::testing::Test {
   void save_both(const std::string& name) {
     w().draw();
     (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
-    theme::ThemeSetting light;
-    light.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), light, false);
-    w().window().refresh();
-    w().draw();
+    h.show_theme(w(), records::ThemeMode::Kind::Light);
     (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
     theme::install_setting(h.app(), theme::ThemeSetting{}, false);
     w().window().refresh();

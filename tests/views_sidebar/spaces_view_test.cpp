@@ -377,13 +377,7 @@ class SidebarView : public ::testing::Test {
     EXPECT_TRUE(b) << id;
     return b ? b->top() : -1;
   }
-  void theme_mode(records::ThemeMode::Kind kind) {
-    theme::ThemeSetting s;
-    s.mode.kind = kind;
-    theme::install_setting(h.app(), s, kind == records::ThemeMode::Kind::Dark);
-    w().window().refresh();
-    w().draw();
-  }
+  void theme_mode(records::ThemeMode::Kind kind) { h.show_theme(w(), kind); }
 
   views_test::ViewHarness h;
   ui::View<Sidebar> sidebar;

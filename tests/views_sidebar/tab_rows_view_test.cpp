@@ -139,11 +139,7 @@ class SidebarTabRows : public ::testing::Test {
   }
   void save(const std::string& name) {
     for (auto kind : {records::ThemeMode::Kind::Dark, records::ThemeMode::Kind::Light}) {
-      theme::ThemeSetting s;
-      s.mode.kind = kind;
-      theme::install_setting(h.app(), s, kind == records::ThemeMode::Kind::Dark);
-      w().window().refresh();
-      w().draw();
+      h.show_theme(w(), kind);
       (void)w().save_png(std::string(VASDEL_BINARY_DIR "/views-sidebar-") + name +
                          (kind == records::ThemeMode::Kind::Dark ? "-dark.png" : "-light.png"));
     }

@@ -150,13 +150,7 @@ class WorkbenchScreen : public ::testing::Test {
   void save(const std::string& name) {
     (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-workbench-" + name + ".png");
   }
-  void light() {
-    theme::ThemeSetting s;
-    s.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), s, false);
-    window->window().refresh();
-    window->draw();
-  }
+  void light() { h.show_theme(*window, records::ThemeMode::Kind::Light); }
 
   // A space kept on its canvas by another test must not open this screen's spaces on theirs.
   const TempAppData screen_data_{"workbench-screen"};
