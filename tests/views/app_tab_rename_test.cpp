@@ -62,9 +62,17 @@ struct AppTabRename : ::testing::Test {
     h.t.run_for(std::chrono::milliseconds(150));
     window->draw();
   }
+  bool menu_open() {
+    for (const auto& e : window->all())
+      if (e.id.starts_with("menu-row-")) return true;
+    return false;
+  }
   void menu(std::size_t i) {
     window->click(window->bounds("app-tab-" + id(i))->center(), ui::MouseButton::Right);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(*window, [&] { return menu_open(); }));
+  }
+  bool renaming(std::optional<std::string> tab) {
+    return h.run_until_drawn(*window, [&] { return root().renaming_tab() == tab; });
   }
   std::string stored_active() {
     VasdelApp::wait_for_session_writes();
@@ -82,24 +90,21 @@ TEST_F(AppTabRename, TheMenuNamesATabInPlaceAndResetsItsName) {
   ASSERT_TRUE(window->find("menu-row-Rename tab"));
   EXPECT_FALSE(window->find("menu-row-Reset name"));  // no name of its own yet
   ASSERT_TRUE(window->click("menu-row-Rename tab"));
-  settle();
+  ASSERT_TRUE(renaming(id(0)));
   EXPECT_FALSE(window->find("menu-row-Rename tab"));  // the menu closed first
-  ASSERT_EQ(root().renaming_tab(), id(0));
   ASSERT_TRUE(window->find("app-tab-rename-" + id(0)));
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-tab-rename.png");
   // The title is all selected: typing replaces it.
   window->type("Release notes");
   window->key("enter");
-  settle();
-  EXPECT_FALSE(root().renaming_tab());
+  EXPECT_TRUE(renaming(std::nullopt));
   EXPECT_EQ(tabs()[0].name, "Release notes");
   EXPECT_TRUE(window->find_text("Release notes"));
   EXPECT_EQ(stored_name(0), "Release notes");
 
   menu(0);
   ASSERT_TRUE(window->click("menu-row-Reset name"));
-  settle();
-  EXPECT_EQ(tabs()[0].name, std::nullopt);
+  EXPECT_TRUE(h.run_until_drawn(*window, [&] { return !tabs()[0].name; }));
   EXPECT_FALSE(window->find_text("Release notes"));
   EXPECT_EQ(stored_name(0), std::nullopt);
   menu(0);
@@ -121,19 +126,17 @@ TEST_F(AppTabRename, ADoubleClickStartsItAndEscapeOrAnUnchangedTitleKeepsTheName
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window->double_click(window->bounds("app-tab-" + id(1))->center());
-    settle();
-    ASSERT_EQ(root().renaming_tab(), id(1));
+    ASSERT_TRUE(renaming(id(1)));
     if (c.typed) window->type(c.typed);
     window->key(c.key);
-    settle();
-    EXPECT_FALSE(root().renaming_tab());
+    EXPECT_TRUE(renaming(std::nullopt));
     EXPECT_EQ(tabs()[1].name, c.stored);
   }
 }
 
 TEST_F(AppTabRename, LeavingTheInputKeepsWhatWasTypedButNotTheStartingClick) {
   window->double_click(window->bounds("app-tab-" + id(2))->center());
-  settle();
+  ASSERT_TRUE(renaming(id(2)));
   window->type("Map");
   // A press elsewhere right after the start (the starting click's own) gives the input its focus back.
   const ui::Point elsewhere{900, 600};
@@ -143,8 +146,7 @@ TEST_F(AppTabRename, LeavingTheInputKeepsWhatWasTypedButNotTheStartingClick) {
   window->type(" view");
   h.t.run_for(std::chrono::milliseconds(600));
   window->click(elsewhere);
-  settle();
-  EXPECT_FALSE(root().renaming_tab());
+  EXPECT_TRUE(renaming(std::nullopt));
   EXPECT_EQ(tabs()[2].name, "Map view");
 }
 

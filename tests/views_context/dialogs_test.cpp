@@ -65,13 +65,12 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
   settle();
   EXPECT_EQ(runs, 0);
   ASSERT_TRUE(w().click("confirm-cancel"));
-  settle();
+  EXPECT_TRUE(h.run_until([&] { return open_dialogs() == 0; }));
   EXPECT_EQ(runs, 0);
-  EXPECT_EQ(open_dialogs(), 0u);
 
   ask();
   ASSERT_TRUE(w().click("confirm-ok"));
-  settle();
+  EXPECT_TRUE(h.run_until([&] { return runs == 1; }));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(open_when_run, 0u);
   EXPECT_FALSE(w().find("confirm-ok"));
@@ -94,8 +93,7 @@ TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
   EXPECT_FALSE(w().find_text("Its agent on \"fix\r\nlogin\u202Eexe.\" is working."));
   ASSERT_TRUE(w().click("confirm-cancel"));
   ui::kit::push_notification(win(), {"", "Renamed to ev\nil\u202Etxt.", ui::kit::NotificationKind::Info, std::nullopt});
-  settle();
-  EXPECT_TRUE(w().find_text("Renamed to ev il\u2060txt."));
+  EXPECT_TRUE(h.run_until_text_shown(w(), "Renamed to ev il\u2060txt."));
 }
 
 // An address the system could not open, from wherever it was asked, is told by a notice; the
@@ -125,9 +123,9 @@ TEST_F(Dialogs, AlertsStackAndCloseOneAtATime) {
   ASSERT_TRUE(shows("alert-ok"));
   EXPECT_EQ(open_dialogs(), 2u);
   ASSERT_TRUE(w().click("alert-ok"));
-  settle();
+  EXPECT_TRUE(h.run_until([&] { return open_dialogs() == 1; }));
   EXPECT_EQ(open_dialogs(), 1u);
-  EXPECT_TRUE(w().find_text("first"));
+  EXPECT_TRUE(h.run_until_text_shown(w(), "first"));
 }
 
 TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {

@@ -260,8 +260,7 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   ASSERT_TRUE(h.run_until([&] { return created.size() == 2; }));
   EXPECT_EQ(created[1], (std::pair<std::string, bool>{"i7", true}));
   EXPECT_NE(body(2).find(R"("title":"Second one")"), std::string::npos) << body(2);
-  settle();
-  EXPECT_EQ(open_dialogs(), 0u);
+  EXPECT_TRUE(h.run_until([&] { return open_dialogs() == 0; })) << open_dialogs();
 }
 
 // Tab in the title goes on to the description, Shift+Tab comes back: what is typed after each
@@ -315,8 +314,7 @@ TEST_F(IssueForms, TextTypedInTheFormOutlivesARefusalAndAClosedForm) {
   ASSERT_TRUE(w().click("new-issue-create"));
   ASSERT_TRUE(shows("form-error"));
   ui::kit::close_dialog(w().window());
-  settle();
-  ASSERT_EQ(open_dialogs(), 0u);
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; })) << open_dialogs();
   EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
 
   (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
@@ -546,8 +544,7 @@ TEST_F(IssueForms, StartFormMarksOnlyTheChosenRepositoryRow) {
   EXPECT_EQ(checks_in("start-repo-a2"), 1);
   EXPECT_EQ(checks_in("start-repo-long"), 0);
   ASSERT_TRUE(w().click("start-repo-long"));
-  settle();
-  EXPECT_EQ(h.app().read(form).space_id(), "long");
+  EXPECT_TRUE(h.run_until_drawn(w(), [&] { return h.app().read(form).space_id() == "long"; }));
   EXPECT_EQ(checks_in("start-repo-a2"), 0);
   EXPECT_EQ(checks_in("start-repo-long"), 1);
   // Choosing the chosen row again keeps it.
@@ -599,8 +596,7 @@ TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {
   EXPECT_EQ(body(1), R"(/api/issues/i7/start {"spaceId":"web","branch":"fix/login"})");
   ASSERT_TRUE(h.run_until([&] { return started.size() == 1; }));
   EXPECT_EQ(started[0], "t3");
-  settle();
-  EXPECT_EQ(open_dialogs(), 0u);
+  EXPECT_TRUE(h.run_until([&] { return open_dialogs() == 0; })) << open_dialogs();
 }
 
 TEST_F(IssueForms, AStartFormWithoutRepositoriesSaysSoAndStartsNothing) {

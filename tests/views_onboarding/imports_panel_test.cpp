@@ -45,9 +45,8 @@ struct ImportsPanelTest : ::testing::Test {
 TEST_F(ImportsPanelTest, ListsWhatIsNotASpaceYetAndImportsTheTickedOnes) {
   open();
   ASSERT_TRUE(loaded());
-  settle();
   ASSERT_EQ(p().rows().size(), 3u);  // "api" is a space already
-  EXPECT_TRUE(window->find_text("Import from herdr / paseo"));
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Import from herdr / paseo"));
   EXPECT_TRUE(window->find_text("Already in use on this computer \u00b7 1 is a space already"));
   EXPECT_TRUE(window->find_text("/home/dana/src/analytics \u00b7 herdr, paseo \u00b7 3 tabs, 2 agents"));
   EXPECT_TRUE(window->find_text("Import 3 projects"));
@@ -55,8 +54,7 @@ TEST_F(ImportsPanelTest, ListsWhatIsNotASpaceYetAndImportsTheTickedOnes) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-imports-panel-loaded.png");
 
   ASSERT_TRUE(window->click("import-2"));  // untick "recipes"
-  settle();
-  EXPECT_TRUE(window->find_text("Import 2 projects"));
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Import 2 projects"));
   h.host.route("POST", "/api/setup/imports", [this](const test_support::Request& r) {
     bodies.push_back(r.body);
     // No outcome for the worktree: the host did not say.
@@ -91,10 +89,9 @@ TEST_F(ImportsPanelTest, ListsWhatIsNotASpaceYetAndImportsTheTickedOnes) {
 TEST_F(ImportsPanelTest, ResumeFollowsOpenSessionsAndAFailedRunMarksItsRows) {
   open();
   ASSERT_TRUE(loaded());
-  settle();
+  ASSERT_TRUE(h.run_until_shown(*window, "import-sessions"));
   ASSERT_TRUE(window->click("import-sessions"));
-  settle();
-  EXPECT_FALSE(p().state().open_sessions);
+  EXPECT_TRUE(h.run_until([&] { return !p().state().open_sessions; }));
   ASSERT_TRUE(window->click("import-resume"));  // disabled: nothing changes
   settle();
   EXPECT_TRUE(p().state().resume_agents);
@@ -107,8 +104,8 @@ TEST_F(ImportsPanelTest, ResumeFollowsOpenSessionsAndAFailedRunMarksItsRows) {
   EXPECT_NE(bodies[0].find(R"("openSessions":false,"resumeAgents":false)"), std::string::npos);
   EXPECT_NE(p().rows()[0].status_text.find("disk full"), std::string::npos);
   ASSERT_TRUE(window->click("import-sessions"));
-  settle();
-  EXPECT_TRUE(p().state().open_sessions && p().state().resume_agents);  // the earlier choice comes back
+  // The earlier choice comes back.
+  EXPECT_TRUE(h.run_until([&] { return p().state().open_sessions && p().state().resume_agents; }));
 }
 
 TEST_F(ImportsPanelTest, OlderHostAndOtherFailures) {
@@ -117,9 +114,8 @@ TEST_F(ImportsPanelTest, OlderHostAndOtherFailures) {
   });
   open();
   ASSERT_TRUE(loaded());
-  settle();
   EXPECT_EQ(p().load_state(), ImportsLoadState::Failed);
-  EXPECT_TRUE(window->find_text("This host's server is older than this app and cannot import. Update vasdel there."));
+  EXPECT_TRUE(h.run_until_text_shown(*window, "This host's server is older than this app and cannot import. Update vasdel there."));
   EXPECT_TRUE(window->find("imports-retry"));
   h.host.route("GET", "/api/setup/imports", [](const test_support::Request&) {
     return test_support::Response::json(R"({"sources": [{"tool": "herdr", "status": "missing"},
@@ -127,8 +123,7 @@ TEST_F(ImportsPanelTest, OlderHostAndOtherFailures) {
   });
   ASSERT_TRUE(window->click("imports-retry"));
   ASSERT_TRUE(h.run_until([&] { return p().load_state() == ImportsLoadState::Loaded; }));
-  settle();
-  EXPECT_TRUE(window->find_text("Not found"));
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Not found"));
   EXPECT_TRUE(window->find_text("Every project it lists is a space already"));
   // A tool's name and what it holds stand 3 px apart, its 16 px name line above.
   const auto name = window->find_text("paseo");
