@@ -269,9 +269,10 @@ TEST(KitTooltip, OpeningAndClosingRendersOnlyTheViewThatShowsIt) {
   w.mouse_move(w.bounds("target")->center());
   w.draw();
   EXPECT_EQ(panel, 1) << "entering the trigger only repaints";
-  t.run_for(80ms);
-  t.draw_dirty_windows();
-  ASSERT_TRUE(w.find_text("Close tab"));
+  ASSERT_TRUE(t.run_until([&] {
+    t.draw_dirty_windows();
+    return w.find_text("Close tab").has_value();
+  }));
   EXPECT_EQ(panel, 2);
   w.mouse_move({390, 290});
   t.draw_dirty_windows();

@@ -321,33 +321,27 @@ TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
     // Each page stays up long enough to count as a visit.
     h.t.run_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(o.window.click("issues"));
-    settle();
-    EXPECT_EQ(page_title(o), "Issues");
+    EXPECT_TRUE(h.run_until([&] { return page_title(o) == "Issues"; })) << page_title(o);
     h.t.run_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(o.window.click("pipeline"));
-    settle();
-    EXPECT_EQ(page_title(o), "Pipeline");
+    EXPECT_TRUE(h.run_until([&] { return page_title(o) == "Pipeline"; })) << page_title(o);
 
     o.window.mouse_down({600, 400}, ui::MouseButton::Back);
-    settle();
-    EXPECT_EQ(page_title(o), "Issues");
+    EXPECT_TRUE(h.run_until([&] { return page_title(o) == "Issues"; })) << page_title(o);
     o.window.mouse_down({600, 400}, ui::MouseButton::Forward);
-    settle();
-    EXPECT_EQ(page_title(o), "Pipeline");
+    EXPECT_TRUE(h.run_until([&] { return page_title(o) == "Pipeline"; })) << page_title(o);
     EXPECT_EQ(root(o).session().pages.at("w1"), records::SavedPage(records::saved_page::Pipeline{}));
   }
   // The session file keeps the workspace and its page.
   auto again = open();
-  settle();
-  EXPECT_EQ(page_title(again), "Pipeline");
+  EXPECT_TRUE(h.run_until([&] { return page_title(again) == "Pipeline"; })) << page_title(again);
 }
 
 TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.api").has_value(); }));
   ASSERT_TRUE(o.window.click("row.api"));
-  settle();
-  EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Workbench; }));
   auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
   ASSERT_TRUE(bench);
   EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));

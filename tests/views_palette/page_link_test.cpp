@@ -74,8 +74,7 @@ TEST(PageLink, MiddleClickAndTheMenuEntryOpenThePage) {
   f.press("link-space", ui::MouseButton::Right);
   ASSERT_TRUE(f.window.find("menu-row-Open in new tab"));
   ASSERT_TRUE(f.window.click(std::string("menu-row-Open in new tab")));
-  f.h.t.run_for(20ms);
-  f.window.draw();
+  EXPECT_TRUE(f.h.run_until_drawn(f.window, [&] { return *f.opened == 2; }));
   EXPECT_EQ(*f.opened, 2);
   EXPECT_FALSE(f.window.find("menu-row-Open in new tab"));
 }

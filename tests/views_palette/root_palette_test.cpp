@@ -88,8 +88,7 @@ TEST_F(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
   run("app.palette", true);
   ASSERT_TRUE(window.find("palette"));
   window.type("api-ser");
-  h.t.run_for(50ms);
-  window.draw();
+  ASSERT_TRUE(results_show("api-server"));
   EXPECT_TRUE(window.key("enter"));
   EXPECT_TRUE(palette_until(false));
   EXPECT_TRUE(h.run_until([&] { return view.read(h.app()).page().kind == views::PageKind::Workbench; }));

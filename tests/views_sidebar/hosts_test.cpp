@@ -167,11 +167,7 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   // Text that is neither a link nor an address with its code: the prompt says so and stays.
   w().type("not a link");
   ASSERT_TRUE(w().click("prompt-submit"));
-  ASSERT_TRUE(h.run_until([&] {
-    h.t.run_for(50ms);
-    w().draw();
-    return w().find("prompt-error").has_value();
-  }));
+  ASSERT_TRUE(drawn_until([&] { return w().find("prompt-error").has_value(); }));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-add-host-error.png");
   EXPECT_TRUE(w().find("prompt-input"));
   EXPECT_TRUE(listener.read(h.app()).switches.empty());
@@ -183,21 +179,14 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   auto remove = w().find_text("Remove host");
   ASSERT_TRUE(remove);
   w().mouse_move(remove->bounds.center());
-  ASSERT_TRUE(h.run_until([&] {
-    h.t.run_for(50ms);
-    w().draw();
-    return w().find_all_text("Build box").size() == 2;
-  }));
+  ASSERT_TRUE(drawn_until([&] { return w().find_all_text("Build box").size() == 2; }));
   // The second "Build box" is the submenu's.
   w().click(w().find_all_text("Build box").back().bounds.center());
   EXPECT_TRUE(drawn_until([&] { return w().find_text("Remove Build box?").has_value(); }));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-remove-host.png");
   ASSERT_TRUE(w().click("confirm-ok"));
   const auto& registry = remote::registry::host_registry();
-  ASSERT_TRUE(h.run_until([&] {
-    h.t.run_for(50ms);
-    return remote::registry::load_all_hosts(registry).size() == 1;
-  }));
+  ASSERT_TRUE(h.run_until([&] { return remote::registry::load_all_hosts(registry).size() == 1; }));
   // It was not the host shown: the window stays where it is.
   EXPECT_TRUE(listener.read(h.app()).switches.empty());
 }
