@@ -207,7 +207,7 @@ TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) 
   settle();
   EXPECT_EQ(tabs().size(), 3u);
   (void)window->key("escape");
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return !menu_open(); }));
   // Pinned elsewhere while its menu stands open: "Pin tab" leaves it pinned.
   const std::string tab = id(1);
   menu(1);
@@ -218,8 +218,7 @@ TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) 
   EXPECT_TRUE(pinned(tab));
   menu(0);
   ASSERT_TRUE(window->click("menu-row-Unpin tab"));
-  settle();
-  EXPECT_FALSE(pinned(tab));
+  EXPECT_TRUE(h.run_until_drawn(*window, [&] { return !pinned(tab); }));
 
   // Every other tab pinned: "Close other tabs" is disabled and closes nothing.
   for (std::size_t i : {1u, 2u}) {
@@ -239,13 +238,11 @@ TEST_F(AppTabRename, CloseOtherTabsKeepsThePinnedOnesAndEachComesBack) {
   ASSERT_EQ(tabs().size(), 4u);
   menu(0);
   ASSERT_TRUE(window->click("menu-row-Pin tab"));
-  settle();
-  ASSERT_TRUE(tabs()[0].pinned);
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return tabs()[0].pinned; }));
   const std::string pinned = id(0), chosen = id(1), graph = id(2), pipeline = id(3);
   menu(1);
   ASSERT_TRUE(window->click("menu-row-Close other tabs"));
-  settle();
-  ASSERT_EQ(tabs().size(), 2u);
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return tabs().size() == 2; })) << tabs().size();
   EXPECT_EQ(id(0), pinned);
   EXPECT_EQ(id(1), chosen);
   EXPECT_EQ(root().session().app_tabs.active, chosen);
@@ -256,7 +253,7 @@ TEST_F(AppTabRename, CloseOtherTabsKeepsThePinnedOnesAndEachComesBack) {
                                                           {graph, views::PageKind::Graph}};
   for (const auto& [tab, kind] : back) {
     EXPECT_TRUE(window->window().dispatch_action(views::app::RunCommand{"tab.reopen-closed"}));
-    settle();
+    EXPECT_TRUE(h.run_until_drawn(*window, [&] { return root().session().app_tabs.active == tab && root().page().kind == kind; }));
     EXPECT_EQ(root().session().app_tabs.active, tab);
     EXPECT_EQ(root().page().kind, kind);
   }
