@@ -34,7 +34,7 @@ FocusedSubject heavy_subject() {
   s.space_label = "login-fix";
   s.space_kind = views::context::kWorktree;
   s.conversation_id = "c1";
-  s.pane_state = 1;
+  s.pane_state = records::AgentActivity::Working;
   s.branch = "fix/login-timeout";
   s.written_root = "/src/api";
   s.place_name = "login-fix";

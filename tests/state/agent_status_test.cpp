@@ -273,20 +273,13 @@ TEST(AgentStatus, APaneIsDoneUnseenThroughItsConversation) {
   }
 }
 
-// The status orders and the older status bytes name the live activities by the same numbers both
-// ways; a byte past blocked still draws the eye.
-TEST(AgentStatus, LiveRanksAndBytesRoundTrip) {
+// The status orders name the live activities by the same numbers both ways.
+TEST(AgentStatus, LiveRanksRoundTrip) {
   for (auto a : {AgentActivity::Blocked, AgentActivity::Working, AgentActivity::Idle})
     EXPECT_EQ(as::rank_activity(as::live_rank(a)), a);
   EXPECT_EQ(as::live_rank(AgentActivity::Blocked), 0);
   EXPECT_EQ(as::live_rank(AgentActivity::Idle), 2);
   EXPECT_EQ(as::rank_activity(3), AgentActivity::Idle);
-  EXPECT_EQ(as::activity_from_byte(0), AgentActivity::Idle);
-  EXPECT_EQ(as::activity_from_byte(2), AgentActivity::Blocked);
-  EXPECT_EQ(as::activity_from_byte(3), AgentActivity::Blocked);
-  for (auto a : {AgentActivity::Blocked, AgentActivity::Working, AgentActivity::Idle})
-    EXPECT_EQ(as::activity_from_byte(as::activity_byte(a)), a);
-  EXPECT_EQ(as::activity_byte(AgentActivity::Working), 1);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@ namespace agent_alerts_test {
 namespace {
 
 using namespace views::sounds;
+constexpr auto kIdle = records::AgentActivity::Idle;
+constexpr auto kWorking = records::AgentActivity::Working;
+constexpr auto kBlocked = records::AgentActivity::Blocked;
 
-AgentSnapshotEntry agent(std::optional<std::int64_t> activity, bool waiting, std::uint8_t status) {
+AgentSnapshotEntry agent(std::optional<std::int64_t> activity, bool waiting, records::AgentActivity status) {
   return {"api", activity, waiting, status};
 }
 
@@ -22,19 +25,19 @@ TEST(AgentAlerts, ChangesBetweenTwoChecks) {
     std::optional<SoundEvent> alert;
   };
   const Case cases[] = {
-      {"starts waiting and changes status at once", agent(5, false, 1), agent(5, true, 0), SoundEvent::NeedsYou},
-      {"still waiting", agent(5, true, 2), agent(5, true, 2), std::nullopt},
-      {"idle, time unmoved", agent(5, false, 0), agent(5, false, 0), std::nullopt},
-      {"idle, time moved", agent(5, false, 0), agent(6, false, 0), SoundEvent::Finished},
-      {"idle, time was absent", agent(std::nullopt, false, 0), agent(1, false, 0), SoundEvent::Finished},
-      {"idle, time now absent", agent(5, false, 0), agent(std::nullopt, false, 0), std::nullopt},
-      {"working, time moved", agent(5, false, 1), agent(9, false, 1), std::nullopt},
-      {"stops working", agent(5, false, 1), agent(5, false, 0), SoundEvent::Finished},
-      {"starts working", agent(5, false, 0), agent(5, false, 1), std::nullopt},
-      {"another status", agent(5, false, 1), agent(5, false, 3), SoundEvent::NeedsYou},
+      {"starts waiting and changes status at once", agent(5, false, kWorking), agent(5, true, kIdle), SoundEvent::NeedsYou},
+      {"still waiting", agent(5, true, kBlocked), agent(5, true, kBlocked), std::nullopt},
+      {"idle, time unmoved", agent(5, false, kIdle), agent(5, false, kIdle), std::nullopt},
+      {"idle, time moved", agent(5, false, kIdle), agent(6, false, kIdle), SoundEvent::Finished},
+      {"idle, time was absent", agent(std::nullopt, false, kIdle), agent(1, false, kIdle), SoundEvent::Finished},
+      {"idle, time now absent", agent(5, false, kIdle), agent(std::nullopt, false, kIdle), std::nullopt},
+      {"working, time moved", agent(5, false, kWorking), agent(9, false, kWorking), std::nullopt},
+      {"stops working", agent(5, false, kWorking), agent(5, false, kIdle), SoundEvent::Finished},
+      {"starts working", agent(5, false, kIdle), agent(5, false, kWorking), std::nullopt},
+      {"starts asking for the user", agent(5, false, kWorking), agent(5, false, kBlocked), SoundEvent::NeedsYou},
   };
   for (const auto& c : cases) {
-    const std::vector<AgentSnapshotEntry> previous = {{"web", 0, false, 1}, c.before};
+    const std::vector<AgentSnapshotEntry> previous = {{"web", 0, false, kWorking}, c.before};
     const auto got = agent_alert_for(c.now, previous);
     ASSERT_EQ(got.has_value(), c.alert.has_value()) << c.what;
     if (got) {
@@ -42,8 +45,8 @@ TEST(AgentAlerts, ChangesBetweenTwoChecks) {
     }
   }
   // An agent the previous check did not see, or saw under another name's bytes, gives nothing.
-  EXPECT_FALSE(agent_alert_for({"API", 9, true, 2}, std::vector<AgentSnapshotEntry>{agent(0, false, 0)}));
-  EXPECT_FALSE(agent_alert_for(agent(9, true, 2), {}));
+  EXPECT_FALSE(agent_alert_for({"API", 9, true, kBlocked}, std::vector<AgentSnapshotEntry>{agent(0, false, kIdle)}));
+  EXPECT_FALSE(agent_alert_for(agent(9, true, kBlocked), {}));
 }
 
 TEST(AgentAlerts, SettingsAndWindow) {
@@ -111,11 +114,11 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   const std::vector<records::ConversationSummary> conversations{lost, done};
   const std::vector<records::ShellAgent> shells{shell};
   EXPECT_EQ(build_status_snapshot(conversations, shells),
-            (std::vector<AgentSnapshotEntry>{{"c-lost", std::nullopt, true, 1}, {"c-done", 42, false, 0},
-                                             {"p-1", std::nullopt, false, 2}}));
+            (std::vector<AgentSnapshotEntry>{{"c-lost", std::nullopt, true, kWorking}, {"c-done", 42, false, kIdle},
+                                             {"p-1", std::nullopt, false, kBlocked}}));
 
-  const std::vector<AgentSnapshotEntry> before{{"c-done", 40, false, 0}, {"p-1", std::nullopt, false, 1},
-                                               {"c-lost", std::nullopt, false, 1}};
+  const std::vector<AgentSnapshotEntry> before{{"c-done", 40, false, kIdle}, {"p-1", std::nullopt, false, kWorking},
+                                               {"c-lost", std::nullopt, false, kWorking}};
   const auto now = build_status_snapshot(conversations, shells);
   EXPECT_TRUE(agent_alerts_since(now, std::nullopt, {}).empty());
   EXPECT_EQ(agent_alerts_since(now, before, {}),
@@ -125,7 +128,7 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
             (std::vector<AgentAlert>{{"c-done", SoundEvent::Finished}}));
   // Of two previous entries with one name, the first is the one compared.
   std::vector<AgentSnapshotEntry> twice = before;
-  twice.insert(twice.begin(), {"c-done", 42, false, 0});
+  twice.insert(twice.begin(), {"c-done", 42, false, kIdle});
   EXPECT_EQ(agent_alerts_since(now, twice, {"c-lost", "p-1"}), std::vector<AgentAlert>{});
 
   const core::Instant t = core::now();

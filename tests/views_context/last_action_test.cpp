@@ -210,7 +210,7 @@ FocusedSubject subject_with(std::string command) {
   s.space_label = "login-fix";
   s.space_kind = views::context::kWorktree;
   s.conversation_id = "c1";
-  s.pane_state = 1;
+  s.pane_state = records::AgentActivity::Working;
   s.last_action = "Bash: " + command;
   s.command = command;
   return s;

@@ -15,6 +15,7 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "../views/view_harness.hpp"
 
 namespace panel_test {
@@ -47,7 +48,7 @@ FocusedSubject agent_subject() {
   s.space_label = "login-fix";
   s.space_kind = kWorktree;
   s.conversation_id = "c1";
-  s.pane_state = 1;
+  s.pane_state = records::AgentActivity::Working;
   s.branch = "fix/login-timeout";
   s.pull_requests = {{100, "https://github.com/a/b/pull/100", "open", false}};
   s.steps = {{"Find the timeout", true, false}, {"Read it from the config", false, true}, {"Add tests", false, false}};
@@ -300,12 +301,13 @@ TEST_F(Panel, AWorkingAgentsCardPictureMovesOnceAndThenTheWindowRests) {
   struct Case {
     const char* command;
     const char* picture;
-    std::uint8_t pane_state;
+    records::AgentActivity pane_state;
   };
-  for (const Case& c : {Case{"vasdel send t9 \"Rebase on main.\"", "vasdel-envelope", 1},
-                        Case{"vasdel docs write notes/plan.md --append", "vasdel-subject", 1},
-                        Case{"vasdel send t9 \"Rebase on main.\"", "vasdel-envelope", 0}}) {
-    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.pane_state));
+  using records::AgentActivity;
+  for (const Case& c : {Case{"vasdel send t9 \"Rebase on main.\"", "vasdel-envelope", AgentActivity::Working},
+                        Case{"vasdel docs write notes/plan.md --append", "vasdel-subject", AgentActivity::Working},
+                        Case{"vasdel send t9 \"Rebase on main.\"", "vasdel-envelope", AgentActivity::Idle}}) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::string(state::agent_status::activity_word(c.pane_state)));
     set(std::nullopt);
     auto s = agent_subject();
     s.pane_state = c.pane_state;

@@ -41,7 +41,7 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   const auto s = build_focused_subject(space, tab, agent_pane("c1"), {c});
   EXPECT_EQ(s.space_kind, kWorktree);
   EXPECT_EQ(s.branch, "fix/login");
-  EXPECT_EQ(s.pane_state, 1);  // the pane has no activity of its own: the conversation's
+  EXPECT_EQ(s.pane_state, records::AgentActivity::Working);  // the pane has no activity of its own: the conversation's
   EXPECT_EQ(s.seat, "codex:work");
   EXPECT_EQ(s.tool, "codex");
   ASSERT_EQ(s.steps.size(), 2u);
@@ -87,13 +87,14 @@ TEST(ContextSubject, ShownViewAndAltDigits) {
 
 TEST(ContextSubject, StepsSplitByTheAgentsState) {
   const std::vector<AgentStep> steps = {{"a", true, false}, {"b", false, true}, {"c", false, true}, {"d", false, false}};
-  const auto working = split_steps(steps, 1);
+  const auto working = split_steps(steps, records::AgentActivity::Working);
   ASSERT_TRUE(working.in_progress);
   EXPECT_EQ(working.in_progress->text, "b");
   EXPECT_EQ(working.todo.size(), 2u);  // c and d
   EXPECT_EQ(working.done.size(), 1u);
   EXPECT_EQ(done_count(steps), 1u);
-  for (std::uint8_t idle : {std::uint8_t{0}, kNoPaneState}) {
+  for (std::optional<records::AgentActivity> idle : {std::optional(records::AgentActivity::Idle),
+                                                     std::optional<records::AgentActivity>()}) {
     const auto g = split_steps(steps, idle);
     EXPECT_FALSE(g.in_progress);
     EXPECT_EQ(g.todo.size(), 3u);
@@ -112,14 +113,18 @@ TEST(ContextSubject, StatusAndRequestWording) {
   FocusedSubject s;
   s.conversation_id = "c";
   struct Case {
-    std::uint8_t pane;
+    std::optional<records::AgentActivity> pane;
     bool ended;
     std::optional<std::uint8_t> queue;
     const char* want;
   };
   const Case cases[] = {
-      {kNoPaneState, false, std::nullopt, "Idle"}, {1, false, std::nullopt, "Working"}, {2, false, kNotQueued, "Blocked"},
-      {1, false, kBackground, "Running in background"}, {0, false, kQueued, "Queued"}, {0, true, kQueued, "Ended"},
+      {std::nullopt, false, std::nullopt, "Idle"},
+      {records::AgentActivity::Working, false, std::nullopt, "Working"},
+      {records::AgentActivity::Blocked, false, kNotQueued, "Blocked"},
+      {records::AgentActivity::Working, false, kBackground, "Running in background"},
+      {records::AgentActivity::Idle, false, kQueued, "Queued"},
+      {records::AgentActivity::Idle, true, kQueued, "Ended"},
   };
   for (const auto& c : cases) {
     s.pane_state = c.pane;

@@ -646,10 +646,7 @@ struct PanelRender {
                                                                                               : records::WaitingKind::Background,
                                                                     12 * z())
                                  : blocks::make_agent_status_icon(
-                                       cx.app(),
-                                       s.pane_state == kNoPaneState ? records::AgentActivity::Idle
-                                                                    : state::agent_status::activity_from_byte(s.pane_state),
-                                       12 * z());
+                                       cx.app(), s.pane_state.value_or(records::AgentActivity::Idle), 12 * z());
     auto chip = blocks::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");
     grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
     // Space
@@ -795,7 +792,7 @@ struct PanelRender {
                         .child(render_sentence_text(cx.app(), parts).whitespace_normal());
     // While the agent works its picture moves once as it appears, then holds still: a window left
     // alone beside a working agent draws no further frames.
-    const bool moving = s.pane_state == 1 && !cx.app().reduced_motion();
+    const bool moving = s.pane_state == records::AgentActivity::Working && !cx.app().reduced_motion();
     ui::AnyElement picture;
     if (envelope) {
       ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
@@ -959,8 +956,10 @@ struct PanelRender {
     return std::move(section).child(std::move(body));
   }
 
-  ui::AnyElement step_row(const AgentStep& step, int kind, std::uint8_t pane_state) {
-    ui::AnyElement icon = kind == 0   ? blocks::make_agent_status_icon(cx.app(), state::agent_status::activity_from_byte(pane_state), 14 * z())
+  // A step in progress comes only from a pane that works or waits for the user (`split_steps`).
+  ui::AnyElement step_row(const AgentStep& step, int kind, std::optional<records::AgentActivity> pane_state) {
+    ui::AnyElement icon = kind == 0   ? blocks::make_agent_status_icon(
+                                          cx.app(), pane_state.value_or(records::AgentActivity::Blocked), 14 * z())
                           : kind == 1 ? ui::AnyElement(blocks::make_icon("issue-todo", 14 * z(), hsla(c().status_todo())))
                                       : ui::AnyElement(blocks::make_icon("issue-done", 14 * z(), hsla(c().status_done())));
     auto text = ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(px(0));

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "state/alert_prefs.hpp"
-#include "views/model/agent_status/agent_status.hpp"
 
 namespace views::sounds {
 
@@ -17,12 +16,15 @@ std::optional<AgentAlert> agent_alert_for(const AgentSnapshotEntry& entry,
   const auto alert = [&](SoundEvent kind) { return std::optional<AgentAlert>(AgentAlert{entry.name, kind}); };
   if (entry.waiting && !before->waiting) return alert(SoundEvent::NeedsYou);
   if (entry.status == before->status) {
-    if (entry.status != 0) return std::nullopt;
+    if (entry.status != records::AgentActivity::Idle) return std::nullopt;
     if (entry.activity.value_or(0) > before->activity.value_or(0)) return alert(SoundEvent::Finished);
     return std::nullopt;
   }
-  if (entry.status == 0) return alert(SoundEvent::Finished);
-  if (entry.status == 1) return std::nullopt;
+  switch (entry.status) {
+    case records::AgentActivity::Idle: return alert(SoundEvent::Finished);
+    case records::AgentActivity::Working: return std::nullopt;
+    case records::AgentActivity::Blocked: break;
+  }
   return alert(SoundEvent::NeedsYou);
 }
 
@@ -43,9 +45,8 @@ std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::C
   std::vector<AgentSnapshotEntry> out;
   out.reserve(conversations.size() + shell_agents.size());
   for (const auto& c : conversations)
-    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), state::agent_status::activity_byte(c.activity)});
-  for (const auto& a : shell_agents)
-    out.push_back({a.pane_id, std::nullopt, false, state::agent_status::activity_byte(a.activity)});
+    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), c.activity});
+  for (const auto& a : shell_agents) out.push_back({a.pane_id, std::nullopt, false, a.activity});
   return out;
 }
 

@@ -16,12 +16,12 @@
 // Both are pure: the periodic check of agents keeps the snapshots and the window's state.
 namespace views::sounds {
 
-// An agent as one check saw it: status 0 idle, 1 working, anything else asks for the user.
+// An agent as one check saw it.
 struct AgentSnapshotEntry {
   std::string name;                      // the conversation's id, a shell agent's pane id
   std::optional<std::int64_t> activity;  // when its last turn finished, Unix ms
   bool waiting = false;                  // lost: it needs the user to bring it back
-  std::uint8_t status = 0;
+  records::AgentActivity status = records::AgentActivity::Idle;
   bool operator==(const AgentSnapshotEntry&) const = default;
 };
 

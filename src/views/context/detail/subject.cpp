@@ -15,10 +15,6 @@ namespace views::context {
 
 namespace {
 
-std::uint8_t pane_state_of(std::optional<records::AgentActivity> activity) {
-  return activity ? state::agent_status::activity_byte(*activity) : kNoPaneState;
-}
-
 std::optional<std::uint8_t> queue_of(const std::optional<records::AgentWaiting>& waiting) {
   if (!waiting) return std::nullopt;
   switch (waiting->kind) {
@@ -88,7 +84,7 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
   s.codebase_flag = !space.path.empty();
   s.codebase_veto = space.kind == records::SpaceKind::Brain;
   s.conversation_id = pane.conversation_id;
-  s.pane_state = pane_state_of(pane.activity ? pane.activity : tab.activity);
+  s.pane_state = pane.activity ? pane.activity : tab.activity;
   s.queue_state = queue_of(pane.waiting);
   if (pane.tool && !pane.tool->empty()) s.tool = pane.tool;
   if (!pane.conversation_id) return s;
@@ -96,10 +92,10 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
                          [&](const auto& c) { return c.id == *pane.conversation_id; });
   if (it == conversations.end()) return s;
   const auto& c = *it;
-  if (!pane.activity) s.pane_state = pane_state_of(c.activity);
+  if (!pane.activity) s.pane_state = c.activity;
   s.ended = c.ended.has_value();
   // What the agent waits for shows only while its pane is idle: a working pane is past it.
-  const bool idle = s.pane_state == 0 || s.pane_state == kNoPaneState;
+  const bool idle = s.pane_state.value_or(records::AgentActivity::Idle) == records::AgentActivity::Idle;
   if (auto q = queue_of(c.waiting); q && idle) s.queue_state = q;
   for (const auto& step : c.steps) s.steps.push_back({step.text, step.done, step.current});
   s.summary = records::summary_paragraphs(c);
@@ -136,10 +132,10 @@ std::optional<ContextView> view_for_alt_digit(const std::vector<ContextView>& av
   return available[n - 1];
 }
 
-StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_state) {
+StepGroups split_steps(const std::vector<AgentStep>& steps, std::optional<records::AgentActivity> pane_state) {
   StepGroups g;
   std::optional<std::size_t> current;
-  if (pane_state == 1 || pane_state == 2) {
+  if (pane_state.value_or(records::AgentActivity::Idle) != records::AgentActivity::Idle) {
     for (std::size_t i = 0; i < steps.size(); ++i)
       if (!steps[i].done && steps[i].in_progress) {
         current = i;
@@ -166,11 +162,12 @@ std::string status_text(const FocusedSubject& s) {
   if (s.queue_state && *s.queue_state != kNotQueued && !s.ended)
     return *s.queue_state == kQueued ? "Queued" : "Running in background";
   if (s.ended) return "Ended";
-  switch (s.pane_state) {
-    case 1: return "Working";
-    case 2: return "Blocked";
-    default: return "Idle";
+  switch (s.pane_state.value_or(records::AgentActivity::Idle)) {
+    case records::AgentActivity::Working: return "Working";
+    case records::AgentActivity::Blocked: return "Blocked";
+    case records::AgentActivity::Idle: break;
   }
+  return "Idle";
 }
 
 std::string pull_request_label(const std::vector<records::PullRequestBadge>& badges, bool studio) {

@@ -34,8 +34,6 @@ struct AgentStep {
   bool operator==(const AgentStep&) const = default;
 };
 
-// Pane states: 0 idle, 1 working, 2 blocked; 255 when the host reports none (read as idle).
-inline constexpr std::uint8_t kNoPaneState = 255;
 // Queue kinds: 0 queued, 1 running in background, 2 neither.
 inline constexpr std::uint8_t kQueued = 0, kBackground = 1, kNotQueued = 2;
 // Space kinds: 0 no space, 1 a space, 2 a worktree.
@@ -45,7 +43,7 @@ struct FocusedSubject {
   std::string space_id;
   std::string icon_key;
   std::optional<std::string> conversation_id;
-  std::uint8_t pane_state = kNoPaneState;
+  std::optional<records::AgentActivity> pane_state;  // none when the host reports none: read as idle
   bool ended = false;
   std::optional<std::uint8_t> queue_state;
   std::string space_label;
@@ -106,7 +104,7 @@ struct StepGroups {
 };
 // The current step is the first unfinished step marked in progress, only while the agent works
 // or waits (pane state 1 or 2); it is left out of To do.
-StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_state);
+StepGroups split_steps(const std::vector<AgentStep>& steps, std::optional<records::AgentActivity> pane_state);
 // The plan's groups, in the order they are shown.
 enum class StepGroup : std::uint8_t { in_progress = 0, todo = 1, done = 2 };
 using StepGroupSteps = std::pair<StepGroup, std::vector<AgentStep>>;

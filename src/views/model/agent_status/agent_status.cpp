@@ -127,14 +127,6 @@ AgentRowState live_state(records::AgentActivity activity) {
   return AgentRowState::Idle;
 }
 
-records::AgentActivity activity_from_byte(std::uint8_t status) {
-  switch (status) {
-    case 0: return records::AgentActivity::Idle;
-    case 1: return records::AgentActivity::Working;
-    default: return records::AgentActivity::Blocked;
-  }
-}
-
 bool is_done_unseen(const records::ConversationSummary& c) { return conversation_snapshot(c).done_not_seen; }
 
 bool is_done_unseen(const records::PaneSummary& pane, const std::vector<records::ConversationSummary>& conversations) {

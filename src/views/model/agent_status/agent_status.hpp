@@ -24,18 +24,6 @@ enum class AgentRowState : std::uint8_t { NeedsYou, Working, Queued, Background,
 
 // The live activity: blocked needs you, working, idle.
 AgentRowState live_state(records::AgentActivity activity);
-// A status byte as the host's wire and older callers carry it (0 idle, 1 working, 2 blocked):
-// any value above 2 is taken as blocked, so an unknown state still draws the eye.
-records::AgentActivity activity_from_byte(std::uint8_t status);
-// And back: the byte a record in that form carries for an activity.
-constexpr std::uint8_t activity_byte(records::AgentActivity activity) {
-  switch (activity) {
-    case records::AgentActivity::Idle: return 0;
-    case records::AgentActivity::Working: return 1;
-    case records::AgentActivity::Blocked: break;
-  }
-  return 2;
-}
 
 // The host's word for an activity ("idle", "working", "blocked"), as its records spell it.
 constexpr std::string_view activity_word(records::AgentActivity activity) {
