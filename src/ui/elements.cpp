@@ -527,8 +527,9 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
       if (scroll && w.propagating()) {
         const Point d = wheel->delta.pixels(20.0f * w.rem_size() / 16.0f);
         Point dd = d;
-        // A vertical-only container turns a plain wheel into vertical motion; shift scrolls sideways.
-        if (scroll_x && !scroll_y && dd.x == 0) dd.x = dd.y;
+        // A container that can only move sideways (it scrolls one way, or its content is no
+        // taller than it) turns a plain wheel into sideways motion.
+        if (scroll_x && (!scroll_y || scroll->max_offset.y <= 0) && dd.x == 0) dd.x = dd.y;
         Point next = scroll->offset;
         if (scroll_x) next.x = std::clamp(next.x + dd.x, -scroll->max_offset.x, 0.0f);
         if (scroll_y) next.y = std::clamp(next.y + d.y, -scroll->max_offset.y, 0.0f);

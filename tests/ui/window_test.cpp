@@ -149,6 +149,39 @@ TEST(Window, WheelScrollsAndPositionSurvivesRenders) {
   EXPECT_EQ(view.read(t.app()).scroll.offset().y, -140);
 }
 
+// A plain wheel moves a container that can only move sideways sideways, and one that can move
+// down, down.
+TEST(Window, APlainWheelMovesAContainerTheOnlyWayItCanMove) {
+  struct Pane {
+    bool both_ways = false;
+    float content_height = 0;
+    ScrollHandle scroll;
+    AnyElement render(Window&, Context<Pane>&) {
+      auto pane = div().id("pane").w(px(100)).h(px(100)).track_scroll(scroll);
+      pane = both_ways ? std::move(pane).overflow_scroll() : std::move(pane).overflow_x_scroll();
+      return div().size_full().child(
+          std::move(pane).child(div().flex_none().w(px(300)).h(px(content_height)).min_h(px(content_height))));
+    }
+  };
+  struct Case {
+    const char* name;
+    bool both_ways;
+    float content_height;
+    Point moved;
+  };
+  const std::vector<Case> cases = {
+      {"sideways only", false, 50, {-30, 0}},
+      {"both ways, no taller than the pane", true, 50, {-30, 0}},
+      {"both ways, taller than the pane", true, 300, {0, -30}},
+  };
+  for (const auto& c : cases) {
+    harness::TestApp t;
+    auto [w, view] = t.open<Pane>({200, 200}, [&](Context<Pane>&) { return Pane{c.both_ways, c.content_height, {}}; });
+    w.scroll_pixels(w.bounds("pane")->center(), {0, -30});
+    EXPECT_EQ(view.read(t.app()).scroll.offset(), c.moved) << c.name;
+  }
+}
+
 // Work asked for while a frame is drawn runs once that frame is presented, not before; asked for
 // between frames, it waits for the next, which it brings about.
 TEST(Window, RunsWorkOnceTheFrameIsPresented) {
