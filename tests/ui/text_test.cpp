@@ -72,6 +72,32 @@ TEST(Text, WrapsTruncatesAndClamps) {
   EXPECT_EQ(ts.layout(short_req)->text, "ok");
 }
 
+// A right-to-left text cut to one line is cut like any other: one line no wider than its room,
+// ending in "…", nothing of it drawn below that line.
+TEST(Text, ARightToLeftTextIsCutToItsLine) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  for (const char* text : {"\u0648\u0627\u062c\u0647\u0629 \u0645\u0646 \u0627\u0644\u064a\u0645\u064a\u0646 \u0625\u0644\u0649 "
+                           "\u0627\u0644\u064a\u0633\u0627\u0631 \u0641\u064a \u0627\u0644\u0634\u0631\u064a\u0637",
+                           "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d6\u05d4 \u05db\u05d5\u05ea\u05e8\u05ea "
+                           "\u05d0\u05e8\u05d5\u05db\u05d4 \u05de\u05d0\u05d5\u05d3"}) {
+    const float full = ts.layout(request(text))->width;
+    auto r = request(text);
+    r.wrap_width = full / 2;
+    r.max_lines = 1;
+    r.truncate = true;
+    const auto cut = ts.layout(r);
+    ASSERT_EQ(cut->lines.size(), 1u) << text;
+    EXPECT_TRUE(cut->lines[0].ellipsis) << text;
+    EXPECT_TRUE(cut->text.ends_with("\u2026")) << text;
+    EXPECT_LT(cut->text.size(), std::string(text).size()) << text;
+    EXPECT_LE(cut->width, full / 2 + 0.5f) << text;
+    ASSERT_TRUE(cut->platform);
+    for (const auto& run : cut->platform->runs)
+      for (const QPointF& at : run.glyphs.positions()) EXPECT_LT(run.origin.y() + at.y(), cut->line_height) << text;
+  }
+}
+
 // A text cannot reorder what it shows: "user\u202Egnp.exe" reads as written, not as "userexe.png",
 // whichever directional formatting character it holds, wrapped or measured on one line alike.
 TEST(Text, DirectionalFormattingCharactersReorderNothing) {

@@ -829,9 +829,21 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   }();
   QFontMetricsF efm(qfont(last_font, r.font_size), measure_device());
   const float ellipsis = static_cast<float>(efm.horizontalAdvance(QString::fromUtf8("\u2026")));
+  // How far a caret lies from where its line starts: on the right for a right-to-left line, whose
+  // later characters lie further left.
+  const auto advance = [](const Carets& carets, std::size_t start) {
+    float from = 0;
+    for (const auto& [byte, x] : carets)
+      if (byte == start) from = x;
+    return [from](float x) { return std::abs(x - from); };
+  };
   std::size_t cut = last.start;
-  for (const auto& [byte, x] : first->carets(first->lines.size() - 1))
-    if (x + ellipsis <= avail) cut = std::max(cut, byte);
+  {
+    const auto& carets = first->carets(first->lines.size() - 1);
+    const auto along = advance(carets, last.start);
+    for (const auto& [byte, x] : carets)
+      if (along(x) + ellipsis <= avail) cut = std::max(cut, byte);
+  }
   // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
   if (first->clamped) {
     TextLayoutRequest tail = r;
@@ -855,8 +867,10 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     tail.runs = runs;
     auto whole = build(tail, false);
     cut = last.start;
-    for (const auto& [byte, x] : whole->carets(0))
-      if (x + ellipsis <= avail) cut = std::max(cut, last.start + byte);
+    const auto& carets = whole->carets(0);
+    const auto along = advance(carets, 0);
+    for (const auto& [byte, x] : carets)
+      if (along(x) + ellipsis <= avail) cut = std::max(cut, last.start + byte);
   }
   while (cut > last.start && (r.text[cut - 1] == ' ' || r.text[cut - 1] == '\t')) --cut;
   TextLayoutRequest cutr = r;
