@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -128,6 +129,19 @@ TEST(Theme, ColoursReachTheKitSlots) {
   theme::install_setting(t.app(), light, false);
   EXPECT_FALSE(ui::kit::theme(t.app()).dark);
   EXPECT_EQ(ui::kit::theme(t.app()).colors.primary, theme::to_ui(colors.accent()));
+}
+
+// A slider sits on a card or a panel: its empty track is drawn in a colour of its own in both
+// themes, so that how far it goes shows before it is dragged.
+TEST(Theme, ASlidersTrackStandsOutFromTheCardsAndPanels) {
+  for (const bool light : {true, false}) {
+    const auto colors = light ? theme::derive_theme_colors(theme::LIGHT_BASE, theme::Kind::light(), std::nullopt)
+                              : theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt);
+    const auto s = theme::kit_settings(colors, 1.0f);
+    const auto kit = ui::kit::derive_colors(s.slots, s.dark);
+    for (const auto& ground : {s.slots.control, s.slots.panel, s.slots.menu})
+      EXPECT_GT(std::abs(kit.slider_track.l - ground.l), 0.04f) << (light ? "light" : "dark");
+  }
 }
 
 // The accent "System" takes the desktop's accent colour, as the system look service reports it,

@@ -64,7 +64,8 @@ ThemeColors derive_colors(const ThemeSlots& s, bool dark) {
   c.switch_off = s.control_active;
   c.switch_thumb = s.white;
   c.checkbox_border = s.fg_subtle_70;
-  c.slider_track = s.control;
+  // The track lies on cards and panels, which are the control colour or near it.
+  c.slider_track = s.line;
   c.slider_fill = s.accent;
   c.slider_thumb = s.white;
   c.scrollbar_thumb = s.fg_subtle_70;
