@@ -51,7 +51,8 @@ constexpr const char* kSeed = R"({"conversation-state": {"c1": {
                   "questions": [{"question": "Which timeout?", "header": "Config",
                                  "options": [{"label": "10 s"}, {"label": "30 s"}]},
                                 {"question": "Also?", "multiSelect": true,
-                                 "options": [{"label": "docs"}, {"label": "tests"}]}]}]}]}}}})";
+                                 "options": [{"label": "docs"}, {"label": "tests"}]},
+                                {"question": "Anything else?"}]}]}]}}}})";
 
 class ChatScreen : public ::testing::Test {
  protected:
@@ -178,6 +179,10 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(click("option-q-1-Which timeout?-30 s"));
   EXPECT_TRUE(click("option-q-1-Also?-tests"));
   EXPECT_TRUE(click("option-q-1-Also?-docs"));
+  // A question without options is answered in words, in a field of its own.
+  EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
+  window->type("  keep it short ");
+  window->draw();
   save("question-chosen");
   EXPECT_TRUE(click("answer-q-1"));
   EXPECT_TRUE(click("deny-perm-1"));
@@ -186,7 +191,7 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   // Each answer is its own request; the order the host sees them in is not fixed.
   const std::vector<std::string> want = {
       R"(POST /api/conversations/c1/chat/answers {"requestId":"perm-1","behavior":"allow"})",
-      R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"30 s","Also?":["tests","docs"]}})",
+      R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"30 s","Also?":["tests","docs"],"Anything else?":"keep it short"}})",
       R"(POST /api/conversations/c1/chat/answers {"requestId":"perm-1","behavior":"deny"})"};
   for (const auto& w : want) EXPECT_NE(std::find(s.begin(), s.end(), w), s.end()) << w;
 
@@ -194,7 +199,7 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   records::ChatMessage answered = chat().messages().at("m4");
   auto& q = std::get<records::ChatPart::Question>(answered.parts[0]);
   q.status = "answered";
-  q.answers = *json::parse(R"({"Which timeout?": "10 s"})");
+  q.answers = *json::parse(R"({"Which timeout?": "10 s", "Anything else?": "keep it short"})");
   records::ChatMessage expired = chat().messages().at("m3");
   std::get<records::ChatPart::Permission>(expired.parts[0]).status = "expired";
   act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
@@ -204,6 +209,9 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(window->find_text("Answered"));
   EXPECT_TRUE(window->find_text("No longer waiting"));
   EXPECT_FALSE(shows("allow-perm-1") || shows("answer-q-1"));
+  // The words the host kept stand where the field was.
+  EXPECT_FALSE(shows("answer-text-q-1-Anything else?"));
+  EXPECT_TRUE(window->find_text("keep it short"));
   EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
 }
 

@@ -159,14 +159,33 @@ struct ChatRender {
     for (auto f = v.expanded_.lower_bound(fold_prefix); f != v.expanded_.end() && f->starts_with(fold_prefix); ++f)
       folds.insert(*f);
     QuestionChoices choices;
+    std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
     for (const auto& part : m.parts)
-      if (const auto* q = std::get_if<records::ChatPart::Question>(&part))
+      if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) {
         if (auto a = v.answers_.find(q->id); a != v.answers_.end()) choices.insert(*a);
+        // A question without options is answered in words: its field lives with the chat, so
+        // what is written survives the row's new views.
+        if (q->status != "pending") continue;
+        for (const auto& question : q->questions) {
+          if (!question.options.empty()) continue;
+          auto key = free_answer_key(q->id, question.question);
+          auto field = v.free_answers_.find(key);
+          if (field == v.free_answers_.end())
+            field = v.free_answers_
+                        .emplace(key, cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+                          ui::kit::InputState state;
+                          state.placeholder("Your answer").multi_line(1, 6);
+                          return state;
+                        }))
+                        .first;
+          free_answers.emplace(std::move(key), field->second);
+        }
+      }
     // A row whose message, folds or choices changed is drawn by a new view in this very frame;
     // the others keep their cached elements and layout.
     const bool fresh = it == v.rows_.end();
-    if (fresh || !(cx.app().read(it->second).row() == MessageRow{m, folds, choices, studio})) {
-      MessageRow row{m, std::move(folds), std::move(choices), studio};
+    if (fresh || !(cx.app().read(it->second).row() == MessageRow{m, folds, choices, studio, free_answers})) {
+      MessageRow row{m, std::move(folds), std::move(choices), studio, std::move(free_answers)};
       auto view = cx.app().new_view<MessageView>([&](auto&) { return MessageView(cx.weak_view(), std::move(row)); });
       if (fresh) {
         it = v.rows_.emplace(m.id, std::move(view)).first;

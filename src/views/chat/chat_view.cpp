@@ -6,12 +6,14 @@
 #include "api/client_chat.hpp"
 #include "api/client_agents.hpp"
 #include "api/failure.hpp"
+#include "core/text.hpp"
 #include "core/url.hpp"
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/chat/detail/agent_switch.hpp"
+#include "views/chat/detail/parts.hpp"
 #include "ui/long_job.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/drafts.hpp"
@@ -230,8 +232,15 @@ void ChatView::answer_request(std::string request_id, bool allow, std::optional<
 
 void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
   const auto card = answers_.find(part.id);
-  json::Value answers =
-      build_question_answers(part.questions, card != answers_.end() ? card->second : QuestionSelections{});
+  QuestionSelections selections = card != answers_.end() ? card->second : QuestionSelections{};
+  for (const auto& question : part.questions) {
+    if (!question.options.empty()) continue;
+    const auto field = free_answers_.find(free_answer_key(part.id, question.question));
+    if (field == free_answers_.end()) continue;
+    const std::string_view written = core::trim(cx.app().read(field->second).text());
+    if (!written.empty()) selections[question.question] = {std::string(written)};
+  }
+  json::Value answers = build_question_answers(part.questions, selections);
   answer_request(part.id, true, std::move(answers), window, cx);
 }
 

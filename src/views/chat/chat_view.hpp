@@ -195,6 +195,9 @@ class ChatView {
   MessageMap messages_;
   LiveReplay live_replay_;
   QuestionChoices answers_;
+  // What is written to the questions that offer no options, by `free_answer_key`; sent with the
+  // card's other choices.
+  std::map<std::string, ui::View<ui::kit::InputState>> free_answers_;
   std::vector<ui::Subscription> input_subscriptions_;
   bool loading_ = true;
   bool switching_agent_ = false;

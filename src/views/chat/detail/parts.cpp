@@ -13,6 +13,13 @@
 
 namespace views::chat {
 
+std::string free_answer_key(std::string_view part_id, std::string_view question) {
+  std::string key(part_id);
+  key += '\n';
+  key += question;
+  return key;
+}
+
 namespace {
 
 constexpr std::string_view kMono = "JetBrainsMono Nerd Font";
@@ -144,6 +151,27 @@ ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<C
           ui::text(question.header)));
     block = std::move(block).child(ui::div().text_color(k.c(k.colors->fg())).child(ui::text(question.question)));
     const auto selected = selected_labels(row.choices, q, question);
+    if (question.options.empty()) {
+      // Answered in words: a field while it waits, the words the host kept once answered.
+      if (const auto field = row.free_answers.find(free_answer_key(q.id, question.question));
+          pending && field != row.free_answers.end()) {
+        block = std::move(block).child(
+            ui::div()
+                .px(k.px(8))
+                .py(k.px(6))
+                .rounded(k.px(6))
+                .border(1)
+                .border_color(k.c(k.colors->line()))
+                .bg(k.c(k.colors->app()))
+                .child(ui::kit::text_input(field->second)
+                           .id("answer-text-" + q.id + "-" + question.question)
+                           .appearance(false)
+                           .text_size(13 * k.z)));
+      } else if (!selected.empty() && !selected.front().empty()) {
+        block = std::move(block).child(
+            ui::div().text_color(k.c(k.colors->fg_subtle())).child(ui::text(selected.front())));
+      }
+    }
     for (const auto& option : question.options) {
       const bool on = std::find(selected.begin(), selected.end(), option.label) != selected.end();
       auto mark = ui::div()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/chat.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/chat/detail/model.hpp"
 
@@ -27,8 +28,13 @@ struct MessageRow {
   std::set<std::string> open_folds;
   QuestionChoices choices;
   bool studio = false;
+  // The answer fields of the pending questions that offer no options, by `free_answer_key`.
+  std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
   bool operator==(const MessageRow&) const = default;
 };
+
+// The key of the answer field of a question without options: its card's id and its text.
+std::string free_answer_key(std::string_view part_id, std::string_view question);
 
 // "<message id>:<part index>": the fold key of a part and the id suffix of its text.
 std::string part_key(const std::string& message_id, std::size_t index);
