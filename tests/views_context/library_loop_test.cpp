@@ -189,12 +189,18 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   EXPECT_FALSE(panel().library_loaded());
   EXPECT_TRUE(panel().library_items().empty());
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 1; }));
-  // A host that fails shows nothing of the last agent and says so nowhere; the next change tries again.
-  EXPECT_FALSE(h.run_until([&] { return panel().library_loaded(); }, 100ms));
+  // A host that fails shows nothing of the last agent and says why; the next change tries again,
+  // and so does Retry.
+  ASSERT_TRUE(h.run_until([&] { return panel().library_error().has_value(); }));
+  EXPECT_EQ(*panel().library_error(), "the host ran into an error");
   EXPECT_FALSE(panel().library_loaded());
   EXPECT_TRUE(panel().library_items().empty());
+  window->draw();
+  EXPECT_TRUE(window->find("library-retry").has_value());
   state::changes::bump_topic(state::changes::Topic::conversations);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 2; }));
+  ASSERT_TRUE(window->click("library-retry"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 3; }));
 }
 
 TEST_F(LibraryLoop, TheHomeFolderComesFromThePreferencesOnce) {

@@ -13,6 +13,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/counted_tabs.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -408,6 +409,18 @@ struct PanelRender {
                    .child(std::move(launcher))
                    .child(std::move(pill));
     auto column = ui::div().id("library").flex_col().gap(ui::rems(0.75f)).child(std::move(top));
+    if (!p.library_loaded_ && p.library_error_) {
+      return std::move(column)
+          .child(ui::div()
+                     .id("library-error")
+                     .text_color(hsla(c().danger()))
+                     .child(ui::text("Could not load the library: " + *p.library_error_ + ".").whitespace_normal()))
+          .child(ui::div().flex_row().child(
+              blocks::render_button(cx.app(), "library-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+                  .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window&, ui::Context<ContextPanel>& pcx) {
+                    panel.retry_library(pcx);
+                  }))));
+    }
     if (!p.library_loaded_) {
       std::vector<ui::AnyElement> bars;
       for (float w : {150.f, 100.f, 130.f}) bars.emplace_back(blocks::render_placeholder_block(cx.app(), w));

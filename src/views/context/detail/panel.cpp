@@ -10,6 +10,7 @@
 #include "api/client_issues.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
+#include "api/failure.hpp"
 #include "api/host_call.hpp"
 #include "records/diffs.hpp"
 #include "theme/theme.hpp"
@@ -137,6 +138,7 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
     library_items_.clear();
     library_images_.clear();
     library_loaded_ = false;
+    library_error_.reset();
     library_wakeup_->send();
   }
   cx.notify();
@@ -500,12 +502,21 @@ void ContextPanel::store_home_dir(std::optional<std::string> home_dir, ui::Conte
   cx.notify();
 }
 
+void ContextPanel::retry_library(ui::Context<ContextPanel>& cx) {
+  library_error_.reset();
+  library_wakeup_->send();
+  cx.notify();
+}
+
 void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
                                  ui::Context<ContextPanel>& cx) {
   // Asked for before the panel hid, changed agent or scope: the load that change started follows.
   if (!open_ || !subject_ || subject_->conversation_id != conversation_id || scope != requested_scope_) return;
-  // A failed library keeps what is shown; the next pass tries again.
+  // A failed library keeps what is shown; with nothing shown it says why. The next pass tries
+  // again.
+  if (!answer.library) library_error_ = api::load_failure_reason(answer.library.error());
   if (auto& library = answer.library) {
+    library_error_.reset();
     library_scopes_ = state::issues::parse_context_kinds(library->scopes);
     library_scope_ = scope_number(library->scope).value_or(scope);
     library_places_.clear();

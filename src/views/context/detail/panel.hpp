@@ -200,6 +200,10 @@ class ContextPanel {
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
   const std::string& filter_text() const { return filter_text_; }
   bool library_loaded() const { return library_loaded_; }
+  // Why the library could not be loaded while none is shown ("the host ran into an error").
+  const std::optional<std::string>& library_error() const { return library_error_; }
+  // Asks for the library again at once.
+  void retry_library(ui::Context<ContextPanel>& cx);
   std::uint8_t library_scope() const { return library_scope_; }
   const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
   const std::map<std::string, Cached<std::string>>& tab_cache() const { return tab_cache_; }
@@ -246,6 +250,7 @@ class ContextPanel {
   std::vector<std::uint8_t> library_scopes_;
   std::map<std::string, std::string> library_places_;
   bool library_loaded_ = false;
+  std::optional<std::string> library_error_;
   // Shown (the host's answer may name another) and asked for.
   std::uint8_t library_scope_ = 0;
   std::uint8_t requested_scope_ = 0;
