@@ -282,6 +282,43 @@ TEST(PullRequestPage, LayoutIsKeptForTheNextPage) {
   h.save_both_themes(o.window, build_png("unified"));
 }
 
+// A window too narrow for two sides draws the diffs unified, its file list narrower and the
+// Viewed buttons as their mark; the choice made stays and comes back with a wider window, and
+// split chosen in the narrow window is drawn there.
+TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
+  TempAppData data("pr-page-narrow");
+  views_test::ViewHarness h;
+  auto o = open_page(h, {800, 700});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-header-viewed-src/client.rs").has_value();
+  }));
+  EXPECT_EQ(o.page().layout(), pr::DiffLayout::Split);
+  EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Unified);
+  EXPECT_FALSE(o.window.find_text("Viewed").has_value());
+  const auto panel = o.window.bounds("pr-files-panel");
+  ASSERT_TRUE(panel);
+  EXPECT_FLOAT_EQ(panel->size.width, 200);
+  h.save_both_themes(o.window, build_png("narrow"));
+
+  o.window.resize({1200, 800});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-layout-unified").has_value();
+  }));
+  EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Split);
+  EXPECT_TRUE(o.window.find_text("Viewed").has_value());
+
+  o.window.resize({800, 700});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.page().shown_layout() == pr::DiffLayout::Unified;
+  }));
+  ASSERT_TRUE(o.window.click("pr-layout-split"));
+  o.window.draw();
+  EXPECT_EQ(o.page().shown_layout(), pr::DiffLayout::Split);
+}
+
 // The section control picks by position; a position past the third changes nothing.
 TEST(PullRequestPage, TheSectionControlPicksByPosition) {
   TempAppData data("pr-page-sections");

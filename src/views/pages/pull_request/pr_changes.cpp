@@ -52,6 +52,8 @@ struct ChangesRowContext {
   }
   bool commit_selected = false;
   bool unified = false;
+  // The window is narrow: a file header's Viewed button shows its mark alone.
+  bool narrow = false;
   bool wrap_lines = false;
 };
 
@@ -338,7 +340,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.set_file_viewed(p, !viewed, pcx); });
             })
             .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
-            .child(ui::text("Viewed"))));
+            .when(!cx.narrow, [](ui::Div d) { return std::move(d).child(ui::text("Viewed")); })));
   }
   return ui::AnyElement(std::move(row));
 }
@@ -542,10 +544,13 @@ ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
   items[0].label = "Split";
   items[1].label = "Unified";
   return ui::AnyElement(blocks::render_segmented_control(
-      cx.app(), "pr-layout", std::move(items), layout_ == DiffLayout::Split ? 0 : 1, false,
+      cx.app(), "pr-layout", std::move(items), shown_layout() == DiffLayout::Split ? 0 : 1, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
+          // Split asked for in a narrow window is shown there too, until the window is wide.
+          p.narrow_split_ = p.narrow_ && index == 0;
           p.choose_diff_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
+          pcx.notify();
         });
       }));
 }
@@ -609,7 +614,7 @@ void PullRequestPage::push_skeleton_diff_rows(ui::App& app, std::vector<ui::AnyE
   out.reserve(out.size() + static_cast<std::size_t>(end - first));
   const Look look(app);
   const float height = blocks::skeleton_diff_row_height(code_view_.font_step);
-  for (std::uint64_t i = first; i < end; ++i) out.push_back(placeholder_line(look, i, layout_ == DiffLayout::Unified, height));
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(placeholder_line(look, i, shown_layout() == DiffLayout::Unified, height));
 }
 
 ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
@@ -699,13 +704,13 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
         cached->has_rows = (rendering && !rendering->shown.hunks.empty()) || !marks.empty();
       }
     }
-  auto plan = sp::plan_file_body(file, collapsed, cached ? &*cached : nullptr, layout_);
+  auto plan = sp::plan_file_body(file, collapsed, cached ? &*cached : nullptr, shown_layout());
   switch (plan.kind) {
     case sp::DiffBodyKind::None: break;
     case sp::DiffBodyKind::Message: key.body = sp::Note{std::move(plan.message)}; break;
     case sp::DiffBodyKind::Pending: key.body = sp::NotLoaded{plan.estimated_rows}; break;
     case sp::DiffBodyKind::Rows:
-      key.body = sp::Loaded{std::move(diff), std::move(marks), layout_ == DiffLayout::Unified, code_view_.hide_whitespace_changes};
+      key.body = sp::Loaded{std::move(diff), std::move(marks), shown_layout() == DiffLayout::Unified, code_view_.hide_whitespace_changes};
       break;
   }
   return key;
@@ -919,7 +924,8 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   rows_cx->rows = list_rows_;
   rows_cx->metrics = sp::text_metrics(code_view_.font_step);
   rows_cx->commit_selected = selected_commit_.has_value();
-  rows_cx->unified = layout_ == DiffLayout::Unified;
+  rows_cx->unified = shown_layout() == DiffLayout::Unified;
+  rows_cx->narrow = narrow_;
   rows_cx->wrap_lines = code_view_.wrap;
   rows_cx->scroll_x = code_view_.wrap ? 0 : *horizontal_scroll_;
   float content_width = 0;
@@ -984,7 +990,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   }
   auto panel = ui::div()
                    .id("pr-files-panel")
-                   .w(look.px(264))
+                   .w(look.px(narrow_ ? 200 : 264))
                    .flex_none()
                    .flex_col()
                    .border_r(1)

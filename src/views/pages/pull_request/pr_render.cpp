@@ -177,6 +177,8 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
       body = loaded_request() ? render_conversation(*loaded_request(), cx.app()) : render_loading_placeholder(cx.app(), "pr-loading");
       break;
     case PageView::Changes:
+      narrow_ = window.viewport_size().width < kNarrowWindow * look.z;
+      if (!narrow_) narrow_split_ = false;
       body = loaded ? render_changes(window, cx) : render_changes_loading(cx);
       break;
     case PageView::Commits: body = render_commits(cx); break;

@@ -166,6 +166,13 @@ class PullRequestPage {
   PageView previous_view() const { return previous_view_; }
   FileFilter file_filter() const { return file_filter_; }
   DiffLayout layout() const { return layout_; }
+  // The layout the diffs are drawn in: the chosen one, but unified while the window is too
+  // narrow for two sides to show a line each (the choice is kept for a wider window), unless
+  // split was chosen while it was narrow.
+  DiffLayout shown_layout() const { return narrow_ && !narrow_split_ ? DiffLayout::Unified : layout_; }
+  // Narrower than this (in pixels at zoom 100), the files view draws unified diffs, a narrower
+  // file list and the Viewed buttons without their word.
+  static constexpr float kNarrowWindow = 1100;
   const std::optional<std::string>& selected_commit() const { return selected_commit_; }
   const std::optional<std::string>& current_file() const { return current_file_; }
   const std::optional<std::string>& current_thread() const { return current_thread_; }
@@ -253,6 +260,8 @@ class PullRequestPage {
   std::optional<std::string> selected_commit_;
   FileFilter file_filter_ = FileFilter::All;
   DiffLayout layout_ = DiffLayout::Split;
+  bool narrow_ = false;
+  bool narrow_split_ = false;
   state::CodeViewPrefs code_view_;
   ui::Subscription code_view_subscription_;
 
