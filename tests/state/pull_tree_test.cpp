@@ -157,8 +157,9 @@ TEST(PullTree, RefreshTooltipGivesTheAgeOfTheOldestList) {
       {"now", "Refresh pull requests \u00b7 refreshed now"},
       {"5m", "Refresh pull requests \u00b7 refreshed 5m ago"},
       {"3w", "Refresh pull requests \u00b7 refreshed 3w ago"},
-      // Past five weeks the age is a date, and it is still worded as an age.
-      {"Dec 16", "Refresh pull requests \u00b7 refreshed Dec 16 ago"},
+      // Past five weeks the age is a date, said as one.
+      {"Dec 16", "Refresh pull requests \u00b7 refreshed Dec 16"},
+      {"Mar 4, 2025", "Refresh pull requests \u00b7 refreshed Mar 4, 2025"},
   };
   for (const auto& [age, text] : cases) EXPECT_EQ(describe_pull_refresh("pull requests", age), text) << age.value_or("-");
   EXPECT_EQ(describe_pull_refresh("merge requests", "2h"), "Refresh merge requests \u00b7 refreshed 2h ago");

@@ -119,7 +119,10 @@ std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullLi
 
 std::string describe_pull_refresh(std::string_view plural, const std::optional<std::string>& age) {
   std::string out = "Refresh " + std::string(plural);
-  if (age) out += *age == "now" ? " \u00b7 refreshed now" : " \u00b7 refreshed " + *age + " ago";
+  if (!age) return out;
+  // An age is a number and its unit ("5m"); past a few weeks it is a date, which no "ago" follows.
+  const bool dated = age->empty() || age->front() < '0' || age->front() > '9';
+  out += *age == "now" || dated ? " \u00b7 refreshed " + *age : " \u00b7 refreshed " + *age + " ago";
   return out;
 }
 
