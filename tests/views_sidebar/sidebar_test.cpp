@@ -941,6 +941,20 @@ TEST(SidebarStart, AFailedConversationListIsSaidAndAskedAgain) {
   EXPECT_FALSE(v.read(h.app()).conversations_error());
 }
 
+// A workspace list that cannot be read while the spaces come is said above them: the switcher
+// has no name the host gave.
+TEST(SidebarStart, AnUnreadableWorkspaceListIsSaidBesideTheSpaces) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/workspaces=not-json"), "");
+  auto [w, v] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing() && v.read(h.app()).workspaces_unreadable(); }));
+  EXPECT_TRUE(v.read(h.app()).find_space("d"));
+  w.draw();
+  EXPECT_TRUE(w.find("workspaces-unreadable").has_value());
+}
+
 }  // namespace
 
 }  // namespace sidebar_test

@@ -278,6 +278,8 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       out.push_back(sidebar::render_skeleton_rows(look, "agents-loading", {0.7f, 0.55f, 0.62f}));
       return out;
     }
+    // A list that failed says so above: none running is not known.
+    if (s.conversations_error()) return out;
     out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));
     return out;
   }

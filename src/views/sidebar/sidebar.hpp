@@ -273,6 +273,8 @@ class Sidebar {
   const std::optional<std::string>& conversations_error() const { return conversations_error_; }
   // Whether the call out now has taken longer than the host usually takes.
   bool conversations_slow() const { return conversations_slow_; }
+  // Whether the last workspace list asked for could not be read.
+  bool workspaces_unreadable() const { return workspaces_unreadable_; }
   // The same list, for a view that keeps it beside the sidebar without copying it.
   const std::shared_ptr<const std::vector<records::ConversationSummary>>& shared_conversations() const {
     return conversations_;
@@ -1049,6 +1051,9 @@ class Sidebar {
   bool conversations_again_ = false;
   bool conversations_listed_ = false;
   bool conversations_slow_ = false;
+  // The last list of the workspaces that was asked for could not be read: the switcher knows no
+  // workspace to name, and says so rather than showing a name the host never gave.
+  bool workspaces_unreadable_ = false;
   std::optional<std::string> conversations_error_;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;

@@ -363,8 +363,13 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
                               }))
                               .child(ui::text("This device was revoked: pair again")));
   }
-  if (!s.error_ || s.error_->empty() || s.listing_) return std::nullopt;
   const auto host = remote::connection::current_host(*api);
+  // The spaces came but the workspaces could not be read: the switcher has no name the host gave.
+  if (s.workspaces_unreadable_ && (!s.error_ || s.listing_))
+    return ui::AnyElement(box(ui::div().id("workspaces-unreadable"))
+                              .text_color(hsla(c.fg_faint()))
+                              .child(ui::text(host.name + ": " + std::string(sidebar::kWorkspacesUnreadable) + ".")));
+  if (!s.error_ || s.error_->empty() || s.listing_) return std::nullopt;
   return ui::AnyElement(box(ui::div())
                             .text_color(hsla(c.fg_faint()))
                             .child(ui::text(host.name + ": " + *s.error_)));

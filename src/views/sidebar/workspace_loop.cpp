@@ -491,6 +491,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     workspaces_ = std::move(*result.workspaces);
     workspace_ids_ = state::collect_ids(workspaces_);
   }
+  const bool was_unreadable = workspaces_unreadable_;
+  if (result.workspaces_asked) workspaces_unreadable_ = !result.workspaces && result.workspaces_unreadable;
   // A pass that began before the user switched workspace (or mode) keeps only the workspace list
   // and the conversations: a slow answer for a workspace left never lands in the new one, and the
   // switch's own signal brings the next pass.
@@ -556,6 +558,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // The lists' refresh loops sleep until the scope they fetched for moves.
   if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded ||
+                       was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
                        (old_tab_listings && *old_tab_listings != tab_workspace_listings_);
