@@ -163,6 +163,13 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done}));
 }
 
+// A tab's count keeps to three characters: a host with hundreds of agents or requests leaves the
+// four tabs within the sidebar.
+TEST(SidebarListTabs, CountsPastTwoDigitsAreDrawnAs99Plus) {
+  const std::pair<std::uint64_t, const char*> cases[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {400, "99+"}, {100000, "99+"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(views::sidebar::tabs::tab_count_text(count), text) << count;
+}
+
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
   "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [

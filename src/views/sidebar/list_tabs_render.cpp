@@ -116,7 +116,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
                           : tab.count_color == sidebar::tabs::CountColor::Fg ? c.fg()
                                                                                : c.fg_subtle();
       content = std::move(content).child(
-          ui::div().ml(look.px(2)).text_color(hsla(colour)).child(ui::text(std::to_string(tab.count))));
+          ui::div().ml(look.px(2)).text_color(hsla(colour)).child(ui::text(sidebar::tabs::tab_count_text(tab.count))));
     }
     items.push_back({ui::AnyElement(blocks::with_text_tooltip(std::move(content), id + "-tip", std::move(tab.tooltip))), 0,
                      std::move(id)});

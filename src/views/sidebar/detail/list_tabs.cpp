@@ -67,6 +67,8 @@ records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::Age
 
 namespace sidebar::tabs {
 
+std::string tab_count_text(std::uint64_t count) { return count > 99 ? std::string("99+") : std::to_string(count); }
+
 void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
                     std::vector<TabItem>& out) {
   out.reserve(out.size() + visible.size());

@@ -70,6 +70,10 @@ struct TabCounts {
   std::uint64_t running = 0;
 };
 
+// A tab's count as drawn: up to two digits, then "99+" (the tooltip gives the whole count), so
+// that the four tabs stay within the sidebar whatever the host holds.
+std::string tab_count_text(std::uint64_t count);
+
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown.
 void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
