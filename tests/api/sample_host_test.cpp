@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "api/client_agents.hpp"
 #include "api/client_chat.hpp"
+#include "api/client_code.hpp"
 #include "api/client_files.hpp"
 #include "api/client_host.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_pulls.hpp"
+#include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
 #include "api/host_call.hpp"
 #include "records/branches.hpp"
@@ -234,6 +237,41 @@ TEST_F(SampleHost, AnIssuesLinkedRequestsComeByRepository) {
   EXPECT_EQ(shown("w-acme-issue-2"), "acme/api: w-acme-api#128 (the forge no longer has this request); ");
   EXPECT_EQ(shown("w-acme-issue-12"), "");
   EXPECT_EQ(shown("no-such-issue"), "error: no such issue");
+}
+
+// Every file a space's codebase listing names opens in a file pane that reads it, in both
+// schemes and as its source: the codebase tree's and graph's "Open file" never meet a missing
+// file. A file kept for one checkout reads the same in another checkout of its repository.
+TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const std::vector<std::string> spaces = {"w-acme-api", "w-acme-api-login-fix", "w-acme-web", "w-home-dotfiles"};
+  std::map<std::string, std::string> config_texts;
+  for (const auto& space : spaces) {
+    SCOPED_TRACE(space);
+    const auto listing = must(list_codebase_files(client, space), "listing");
+    ASSERT_FALSE(listing.files.empty());
+    for (const auto& rel : listing.files) {
+      const std::string path = listing.folder + "/" + rel;
+      const auto tab = must(add_space_file(client, space, path, std::nullopt), path);
+      ASSERT_FALSE(tab.panes.empty()) << path;
+      const std::string pane = tab.panes.front().id;
+      for (const char* scheme : {"dark", "light"}) {
+        const auto preview = get_pane_file(client, pane, scheme);
+        ASSERT_TRUE(preview) << path << ": " << preview.error().message();
+        EXPECT_EQ(preview->path, path);
+        EXPECT_FALSE(preview->lines.empty()) << path;
+      }
+      const auto source = get_pane_file_source(client, pane);
+      ASSERT_TRUE(source) << path << ": " << source.error().message();
+      EXPECT_TRUE(source->text && !source->text->empty()) << path;
+      if (rel == "src/config.ts") config_texts[space] = source->text.value_or("");
+    }
+  }
+  EXPECT_EQ(config_texts.at("w-acme-api"), config_texts.at("w-acme-api-login-fix"));
+  // A path no listing names is still no file.
+  const auto tab = must(add_space_file(client, "w-acme-api", "/home/dana/src/api/no/such.ts", std::nullopt), "unlisted");
+  ASSERT_FALSE(tab.panes.empty());
+  EXPECT_FALSE(get_pane_file(client, tab.panes.front().id, "dark"));
 }
 
 }  // namespace

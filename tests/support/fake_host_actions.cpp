@@ -12,7 +12,8 @@
 //                                        and linked to the agent's conversation
 //   GET    /api/panes/{id}/file, file/source, PUT file
 //                                        "pane-files": pane id -> {"preview", "source"}; a new
-//                                        file pane takes "file-previews" (path -> the same) of its path
+//                                        file pane takes "file-previews" (path -> the same) of its path, or for
+//                                        a file a codebase listing names, a read of it
 //   GET    /api/vault/document           "vault-documents": path -> text
 //   PUT / DELETE /api/{spaces,groups}/{id}/icon
 //                                        the picture kept in "icons" under "<kind>/<id>"; the
@@ -128,6 +129,81 @@ json::Object shell_pane(const std::string& label) {
   return pane;
 }
 
+bool ends_with_file(std::string_view path, std::string_view rel) {
+  return path.size() > rel.size() && path.ends_with(rel) && path[path.size() - rel.size() - 1] == '/';
+}
+
+// A file's "preview" and "source" as the host reads them, coloured in the one foreground.
+json::Value read_file(const std::string& path, const std::string& text, std::int64_t mtime) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  json::Array lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    json::Object token;
+    token.insert("text", text.substr(at, end - at));
+    token.insert("color", "#e6edf3");
+    lines.push_back(json::Value(json::Array{json::Value(std::move(token))}));
+    at = end + 1;
+  }
+  json::Object preview;
+  preview.insert("path", path);
+  preview.insert("name", name);
+  preview.insert("kind", name.ends_with(".md") ? "markdown" : "code");
+  preview.insert("foreground", "#e6edf3");
+  preview.insert("highlighted", true);
+  preview.insert("mtimeMs", mtime);
+  preview.insert("size", static_cast<std::uint64_t>(text.size()));
+  preview.insert("text", text);
+  preview.insert("lines", std::move(lines));
+  json::Object source;
+  source.insert("path", path);
+  source.insert("editable", true);
+  source.insert("text", text);
+  source.insert("mtimeMs", mtime);
+  source.insert("size", static_cast<std::uint64_t>(text.size()));
+  source.insert("eol", "\n");
+  json::Object file;
+  file.insert("preview", std::move(preview));
+  file.insert("source", std::move(source));
+  return json::Value(std::move(file));
+}
+
+// What the host reads at `path`: the file kept for that path ("file-previews"), else, for a file
+// of a space's codebase listing, the same file of another checkout of the repository, or a few
+// lines that name it: every file the codebase tree and graph list opens in a pane.
+std::optional<json::Value> file_at(const Store& store, const std::string& path) {
+  auto previews = store->get("file-previews");
+  if (previews && previews->is_object())
+    if (const json::Value* known = previews->as_object().find(path)) return *known;
+  auto listings = store->get("codebase-files");
+  if (!listings || !listings->is_object()) return std::nullopt;
+  for (auto& listing : listings->as_object()) {
+    const std::string folder = text_member(listing.value, "folder");
+    const json::Value* files = listing.value.find("files");
+    if (folder.empty() || !files || !files->is_array() || !path.starts_with(folder + "/")) continue;
+    const std::string rel = path.substr(folder.size() + 1);
+    const bool listed = std::any_of(files->as_array().begin(), files->as_array().end(),
+                                    [&](const json::Value& f) { return f.is_string() && f.as_string() == rel; });
+    if (!listed) continue;
+    if (previews && previews->is_object())
+      for (auto& kept : previews->as_object()) {
+        if (!ends_with_file(kept.key, rel)) continue;
+        const json::Value* preview = kept.value.find("preview");
+        const json::Value* text = preview ? preview->find("text") : nullptr;
+        const auto mtime = number_of(preview ? preview->find("mtimeMs") : nullptr);
+        if (text && text->is_string()) return read_file(path, text->as_string(), static_cast<std::int64_t>(mtime.value_or(0)));
+      }
+    const std::string_view comment = rel.ends_with(".md") ? "<!--" : rel.ends_with(".json") ? "" : "//";
+    std::string text;
+    if (rel.ends_with(".json")) text = "{\n  \"name\": \"" + rel + "\"\n}\n";
+    else if (comment == "<!--") text = "# " + rel + "\n\nA file of the sample repository at " + folder + ".\n";
+    else if (rel.starts_with(".")) text = "# " + rel + " of the sample repository\nnode_modules/\ndist/\n";
+    else text = std::string(comment) + " " + rel + ": a file of the sample repository at " + folder + ".\n";
+    return read_file(path, text, now_ms() - 86'400'000);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void install_action_routes(FakeHost& host, const Store& store) {
@@ -220,9 +296,8 @@ void install_action_routes(FakeHost& host, const Store& store) {
     json::Object pane = shell_pane(path.substr(path.find_last_of('/') + 1));
     pane.insert("file", std::move(file));
     const json::Value tab = add_tab(store, r.params.at("id"), std::move(pane));
-    // A file the host knows ("file-previews" by path) is what the new pane shows.
-    auto previews = store->get("file-previews");
-    const json::Value* known = previews && previews->is_object() ? previews->as_object().find(path) : nullptr;
+    // The file the host reads at that path is what the new pane shows.
+    const auto known = file_at(store, path);
     const json::Value* panes = tab.find("panes");
     if (known && panes && panes->is_array() && !panes->as_array().empty()) {
       const std::string pane_id = text_member(panes->as_array().front(), "id");
@@ -337,8 +412,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
   // host knows by its path ("file-previews"), as a host reads the file the pane names.
   const auto known_file = [store](const std::string& pane_id) -> std::optional<json::Value> {
     auto tabs = store->get("tabs");
-    auto previews = store->get("file-previews");
-    if (!tabs || !tabs->is_object() || !previews || !previews->is_object()) return std::nullopt;
+    if (!tabs || !tabs->is_object()) return std::nullopt;
     for (auto& space : tabs->as_object()) {
       if (!space.value.is_array()) continue;
       for (auto& tab : space.value.as_array()) {
@@ -347,7 +421,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
         for (auto& pane : panes->as_array()) {
           json::Value* f = member(pane, "file");
           if (!f || text_member(pane, "id") != pane_id) continue;
-          if (const json::Value* known = previews->as_object().find(text_member(*f, "path"))) return *known;
+          return file_at(store, text_member(*f, "path"));
         }
       }
     }
