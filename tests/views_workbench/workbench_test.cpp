@@ -2106,6 +2106,20 @@ TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
 
 namespace {
 
+// A pane named after its agent's title says it once in its header; a name of its own is followed
+// by the title.
+TEST_F(WorkbenchScreen, APaneNamedAfterItsAgentsTitleSaysItOnce) {
+  std::string seed = kSeed;
+  const std::string from = R"("name": "Fix login", "conversationId")";
+  seed.replace(seed.find(from), from.size(), R"("name": "Fix the login redirect", "conversationId")");
+  ASSERT_TRUE(h.host.seed(seed));
+  open();
+  const auto header = bounds("pane-header-p1");
+  std::size_t in_header = 0;
+  for (const auto& found : window->find_all_text("Fix the login redirect")) in_header += header.contains(found.bounds.center());
+  EXPECT_EQ(in_header, 1u);
+}
+
 // A host's tab and pane names with line breaks and a right-to-left override: every place that
 // shows them (the tab chip, the pane header, the breadcrumb) draws one line in the written order.
 TEST_F(WorkbenchScreen, HostNamesWithLineBreaksAndOverridesStayOnOneLineAsWritten) {
