@@ -203,6 +203,23 @@ TEST_F(WorkbenchScreen, TabsSwitchAndPanesTakeTheFocusByClickAndKey) {
   EXPECT_EQ(bench().active_pane(), "p2");
 }
 
+// Alone in its tab a pane's split buttons float over its corner, drawn after its content: the
+// content never covers them.
+TEST_F(WorkbenchScreen, ALonePanesButtonsAreDrawnOverItsContent) {
+  open();
+  ASSERT_TRUE(window->click("tab.t2"));
+  window->mouse_move(centre("pane.p3"));
+  ASSERT_TRUE(settle([&] { return window->find("split-right-p3").has_value(); }));
+  const auto elements = window->all();
+  const auto at = [&](const std::string& id) {
+    return std::ranges::find_if(elements, [&](const ui::harness::FoundElement& e) { return e.id == id; }) - elements.begin();
+  };
+  ASSERT_LT(at("pane-body-p3"), static_cast<std::ptrdiff_t>(elements.size()));
+  EXPECT_GT(at("split-right-p3"), at("pane-body-p3"));
+  ASSERT_TRUE(window->click("split-right-p3"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/panes") == 1; }));
+}
+
 TEST_F(WorkbenchScreen, SplitReachesTheHostAndFocusesTheNewPane) {
   open();
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus(std::string("t1"), std::string("p2"), std::nullopt, cx); });

@@ -885,18 +885,7 @@ struct Render {
   ui::AnyElement pane_cell(const TabSummary& tab, const PaneSummary& pane, const PaneCellState& state) {
     const std::string group = "pane-" + pane.id;
     auto cell = ui::div().relative().flex_col().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
-    if (!state.single) {
-      cell = std::move(cell).child(pane_header(tab, pane, state.active, state.hovered, group));
-    } else if (state.hovered || views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id)) {
-      // Alone in its tab the pane has no header: its held messages float over its corner.
-      cell = std::move(cell).child(ui::div()
-                                       .absolute()
-                                       .top(ui::rems(0.25f))
-                                       .right(ui::rems(0.25f))
-                                       .rounded(look.px(4))
-                                       .bg(hsla(look.c().panel()))
-                                       .child(render_pane_controls(tab, pane, state.hovered, false, group)));
-    }
+    if (!state.single) cell = std::move(cell).child(pane_header(tab, pane, state.active, state.hovered, group));
     PaneBodyRequest request{tab, pane, pane.file ? std::string() : pane_content_key(pane), state.active,
                             state.take_focus, {}, {}};
     if (pane.file) request.file_view = wb.file_view_for(tab, pane, window, cx);
@@ -910,7 +899,20 @@ struct Render {
       if (!pane.conversation_id) content = std::move(content).pb(ui::rems(0.5f));
       if (state.single) content = std::move(content).pt(ui::rems(0.5f));
     }
-    return std::move(cell).child(std::move(content).child(build_pane_body(request, window, cx.app())));
+    cell = std::move(cell).child(std::move(content).child(build_pane_body(request, window, cx.app())));
+    if (state.single && (state.hovered || views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id))) {
+      // Alone in its tab the pane has no header: its held messages and buttons float over its
+      // corner, drawn after its content so that the content never covers them.
+      cell = std::move(cell).child(ui::div()
+                                       .id("pane-float-" + pane.id)
+                                       .absolute()
+                                       .top(ui::rems(0.25f))
+                                       .right(ui::rems(0.25f))
+                                       .rounded(look.px(4))
+                                       .bg(hsla(look.c().panel()))
+                                       .child(render_pane_controls(tab, pane, state.hovered, false, group)));
+    }
+    return ui::AnyElement(std::move(cell));
   }
 
   ui::AnyElement drop_zone(const TabSummary& tab, const PaneSummary& pane) {
