@@ -293,6 +293,24 @@ TEST_F(EditorPageScreen, AnUntitledEmptyDocumentShowsThePlaceholderAndFocusesThe
   EXPECT_TRUE(window->find("crumb-1-Untitled").has_value());
 }
 
+// Enter in the title moves on to the body: what is typed next is the document's first line, not
+// more of its title.
+TEST_F(EditorPageScreen, EnterInTheTitleMovesOnToTheBody) {
+  open("d2");
+  ASSERT_TRUE(h.app().read(read().title_field()).focus_handle().is_focused(window->window()));
+  window->type("Walker notes");
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return !editor().blocks().empty() &&
+           h.app().read(editor().blocks().front().field).focus_handle().is_focused(window->window());
+  }));
+  window->type("First line");
+  window->draw();
+  EXPECT_EQ(h.app().read(read().title_field()).text(), "Walker notes");
+  EXPECT_EQ(h.app().read(editor().blocks().front().field).text(), "First line");
+}
+
 TEST_F(EditorPageScreen, LinksToggleFromTheMenuAndTheirChipsAndSaveAtOnce) {
   open("d1", context_of_w1());
   EXPECT_TRUE(window->find_text("Missing group").has_value());

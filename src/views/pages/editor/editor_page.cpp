@@ -292,10 +292,10 @@ void EditorPage::on_title_change(Cx& cx) {
 }
 
 void EditorPage::on_title_enter(Cx& cx) {
+  ui::Window* window = window_ ? cx.app().window(*window_) : nullptr;
+  if (!window) return;
   const auto& blocks = cx.app().read(editor_).blocks();
   if (blocks.empty()) return;
-  ui::Window* window = cx.window();
-  if (!window) return;
   cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
     f.place_cursor(0, *window, fcx);
   });

@@ -219,6 +219,9 @@ class EditorPage {
   bool body_edited_ = false;
   bool reload_requested_ = false;
   bool first_load_started_ = false;
+  // The window the page was last drawn in: Enter in the title, which comes without one, moves
+  // the focus there.
+  std::optional<ui::WindowHandle> window_;
   bool restored_draft_ = false;
   LoadState load_state_ = LoadState::Loading;
   std::string load_failure_;  // why the last load failed, in the user's words (`api::failure_reason`)

@@ -90,6 +90,7 @@ ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, st
 }
 
 ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
+  window_ = window.handle();
   // The first load starts with the first frame: its answer fills the editor's fields, which
   // belong to the page's window.
   if (!first_load_started_) {
