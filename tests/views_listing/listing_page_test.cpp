@@ -14,6 +14,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
+#include "views/blocks/look.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_sort.hpp"
@@ -515,6 +516,48 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   for (const auto& [choice, grouping] : choices) {
     view->update(h.app(), [choice = choice](ListingPage& p, auto& cx) { p.choose_process_grouping(choice, cx); });
     EXPECT_EQ(view->read(h.app()).process_grouping(), grouping) << int(choice);
+  }
+}
+
+// A container's dot says its state as the row builder gives it: running green, starting amber,
+// unhealthy red, and one that exited (or any other state) faint, never the amber of work going on.
+TEST_F(ListingPageTest, AContainersDotFollowsItsState) {
+  const views::blocks::Look look(h.app());
+  const auto& c = look.c();
+  struct Case {
+    const char* state;
+    std::optional<std::string> health;
+    ui::Hsla dot;
+  };
+  const Case cases[] = {
+      {"running", std::nullopt, views::blocks::hsla(c.done())},
+      {"running", std::string("starting"), ui::Hsla{0.1326f, 1.0f, 0.4706f, 1.0f}},
+      {"running", std::string("unhealthy"), views::blocks::hsla(c.danger())},
+      {"exited", std::nullopt, views::blocks::hsla(c.fg_faint())},
+      {"dead", std::nullopt, views::blocks::hsla(c.fg_faint())},
+  };
+  for (const auto& k : cases) {
+    auto data = pull_data();
+    records::RunningListing running;
+    records::SpaceRunning api;
+    api.space_id = "api";
+    records::RunningContainer container;
+    container.id = "c1";
+    container.name = "cache";
+    container.image = "redis:7";
+    container.state = k.state;
+    container.health = k.health;
+    api.containers.push_back(container);
+    running.spaces.push_back(api);
+    data.running = running;
+    open(ListingKind::processes, std::move(data), 1600);
+    const auto box = window->bounds("process-status-api.0");
+    ASSERT_TRUE(box) << k.state;
+    std::optional<ui::Fill> dot;
+    for (const auto& e : window->all())
+      if (e.style && e.style->background && e.bounds.size.width < box->size.width && box->contains(e.bounds.center()))
+        dot = e.style->background;
+    EXPECT_EQ(dot, std::optional<ui::Fill>(k.dot)) << k.state << " " << k.health.value_or("-");
   }
 }
 

@@ -264,9 +264,9 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
     case 0: dot = row.group == state::running_rows::RunningGroupKind::Builds ? amber : hsla(c.done()); break;
     case 1: dot = amber; break;
     case 2: dot = hsla(c.danger()); break;
+    // Anything else (a container that exited, say) is at rest: faint, as the sidebar draws it.
     default: break;
   }
-  if (row.tone == 4) dot = amber;
   std::vector<ui::AnyElement> cells;
   cells.push_back(blocks::with_text_tooltip(ui::div()
                                                 .id("process-status-" + key)
