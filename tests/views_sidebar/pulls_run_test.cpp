@@ -94,8 +94,8 @@ std::string seed() {
 
 class SidebarPullsRun : public ::testing::Test {
  protected:
-  void open() {
-    EXPECT_TRUE(h.host.seed(seed()));
+  void open(const std::string& records = seed()) {
+    EXPECT_TRUE(h.host.seed(records));
     // One file per test: ctest runs the tests of this fixture side by side, and each removes its
     // file first.
     prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" /
@@ -179,6 +179,21 @@ TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {
   EXPECT_FALSE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));
   EXPECT_NE(text_of("pulls-group.pulls.group.s1").find('4'), std::string::npos);
   save_both("pulls-by-space");
+}
+
+// A request with something to unfold (a failing check) and one without stand in one column: the
+// caret's place is kept in every row.
+TEST_F(SidebarPullsRun, RequestRowsLineUpWhetherOrNotTheyUnfold) {
+  std::string with_check = seed();
+  const std::string from = R"("title": "Speed up login",)";
+  with_check.replace(with_check.find(from), from.size(), R"("title": "Speed up login", "failingChecks": [{"name": "lint"}],)");
+  open(with_check);
+  click("sidebar-tab-prs");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Speed up login").has_value() && w().find_text("Webhook retries").has_value();
+  }));
+  EXPECT_FLOAT_EQ(w().find_text("Speed up login")->bounds.left(), w().find_text("Webhook retries")->bounds.left());
 }
 
 TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheLists) {

@@ -343,10 +343,11 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                                             hsla(selected ? c.hover() : c.app()),
                                             blocks::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
   // The caret leads the row (the buttons cover its right end while the pointer is over it); its
-  // slot stays while it is hidden so that the icon does not move.
-  if (!linked.empty()) {
+  // slot stays while it is hidden, and in a row with nothing to unfold, so that the icons of a
+  // list stand in one column.
+  {
     auto slot = ui::div().flex_none().w(look.px(10)).flex_row().items_center().justify_center();
-    if (state.open || hovered)
+    if (!linked.empty() && (state.open || hovered))
       slot = std::move(slot)
                  .id("caret." + state.key)
                  .cursor_pointer()
@@ -358,8 +359,6 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                  }));
     row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
         std::move(glyph)));
-  } else {
-    row.icon = std::move(glyph);
   }
   row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   if (pr.checkout)
