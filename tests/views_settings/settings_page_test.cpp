@@ -239,6 +239,23 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   EXPECT_TRUE(window->find_text("How new agents start on lab"));
 }
 
+// In a narrow window the storage folder's field gives up width to its description, which keeps
+// room for a few words a line; a wide window has the field at its full width.
+TEST_F(Settings, TheStorageFieldNarrowsWithTheWindow) {
+  const std::string description_start = "New worktrees go in";
+  for (const float width : {500.f, 1000.f}) {
+    open(AppSettingsSection::general, {width, 900});
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(settle([&] { return window->find("storage-field").has_value(); }));
+    std::optional<ui::harness::FoundElement> description;
+    for (const auto& e : window->all())
+      if (e.text.starts_with(description_start)) description = e;
+    ASSERT_TRUE(description) << width;
+    EXPECT_GE(description->bounds.size.width, 200.f) << width;
+    EXPECT_FLOAT_EQ(window->bounds("storage-field")->size.width, width < 900 ? 180.f : 280.f) << width;
+  }
+}
+
 TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   open(AppSettingsSection::general);
   ASSERT_TRUE(loaded());
