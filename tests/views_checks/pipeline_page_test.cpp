@@ -57,15 +57,21 @@ struct Blank {
   ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
 };
 
-TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
-  views_test::ViewHarness h;
-  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+// The sample host's Acme shipping page in a window of `size`, under the kit's root.
+ui::harness::TestWindow open_acme_page(views_test::ViewHarness& h, ui::Size size,
+                                       std::optional<ui::View<pp::PipelinePage>>& view) {
+  EXPECT_TRUE(test_support::seed_sample_host(h.host));
   ui::kit::init(h.app());
-  std::optional<ui::View<pp::PipelinePage>> view;
-  auto w = h.t.open_any({1300, 800}, [&](ui::Window& win, ui::App& app) {
+  return h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
     view = app.new_view<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(app), "w-acme", cx); });
     return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(*view)));
   });
+}
+
+TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<pp::PipelinePage>> view;
+  auto w = open_acme_page(h, {1300, 800}, view);
   const auto page = [&]() -> const pp::PipelinePage& { return h.app().read(*view); };
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
@@ -109,6 +115,27 @@ TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
   EXPECT_EQ(h.host.records_text("pipeline-batches-made"),
             std::optional<std::string>(R"([{"workspaceId":"w-acme","issues":["w-acme-issue-4","w-acme-issue-9"],"version":"0.9.4"}])"));
   ASSERT_TRUE(h.run_until([&] { return page().selected().empty(); }));
+}
+
+// In a window too narrow for the four lanes, a bar under them says they go on, and the wheel
+// brings the last lane into sight.
+TEST(PipelinePageView, LanesPastTheWindowsEdgeScrollIntoSight) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<pp::PipelinePage>> view;
+  auto w = open_acme_page(h, {600, 800}, view);
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-pick-w-acme-issue-4").has_value();
+  }));
+  const auto last = [&] { return w.bounds("pipeline-column-On main"); };
+  ASSERT_TRUE(last());
+  EXPECT_GT(last()->right(), 600.f);
+  EXPECT_TRUE(w.find("pipeline-scrollbar").has_value());
+  w.scroll_pixels(w.bounds("pipeline-column-In work")->center(), {0, -4000});
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return last() && last()->right() <= 600.f;
+  }));
 }
 
 // Lanes that never came are no empty lanes: the page says why, in the user's words, with a Retry

@@ -8,6 +8,7 @@
 #include "api/client_code.hpp"
 #include "api/client_host.hpp"
 #include "api/failure.hpp"
+#include "ui/kit/controls.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/buttons.hpp"
@@ -255,17 +256,26 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   const RequestWording wording = choose_request_wording(listing_ ? listing_->items : std::vector<records::PipelineItem>{});
   auto columns = ui::div()
                      .id("pipeline-columns")
-                     .flex_1()
-                     .flex_basis(ui::px(0))
-                     .min_h(ui::px(0))
+                     .size_full()
                      .flex_row()
                      .p(look.px(8))
                      .gap(look.px(12))
-                     .overflow_x_scroll();
+                     .overflow_x_scroll()
+                     .track_scroll(columns_scroll_);
   static constexpr std::pair<PipelineStage, std::string_view> kLanes[] = {
       {PipelineStage::Working, "In work"}, {PipelineStage::Ready, "Ready"}, {PipelineStage::Batch, "In batch"}, {PipelineStage::Main, "On main"}};
   for (const auto& [stage, title] : kLanes) columns = std::move(columns).child(render_lane(stage, title, wording, cx));
-  return ui::AnyElement(std::move(page).child(ui::AnyElement(std::move(columns))));
+  // Lanes past the window's edge scroll sideways; the bar under them says there are more.
+  return ui::AnyElement(std::move(page).child(
+      ui::div()
+          .relative()
+          .flex_1()
+          .flex_basis(ui::px(0))
+          .min_h(ui::px(0))
+          .flex_col()
+          .child(std::move(columns))
+          .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
+              ui::kit::Scrollbar("pipeline-scrollbar", ui::kit::ScrollSource::horizontal(columns_scroll_), false))))));
 }
 
 std::vector<const records::PipelineItem*> PipelinePage::collect_stage_items(const std::vector<records::PipelineItem>& items,

@@ -75,6 +75,8 @@ class PipelinePage {
 
   std::optional<std::string> workspace_id_;
   std::optional<records::PipelineView> listing_;
+  // The lanes' sideways scroll, shown by a bar under them when they do not fit the window.
+  ui::ScrollHandle columns_scroll_;
   std::optional<std::string> load_failure_;  // why the lanes never came
   std::optional<std::string> host_version_;
   ui::Task<> load_task_;
