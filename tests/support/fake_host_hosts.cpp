@@ -10,6 +10,7 @@
 //   "host-icons"        the pictures given to hosts (PUT /api/hosts/{id}/icon), hex by host id
 // Writes change the store, so a later read shows them.
 
+#include <algorithm>
 #include <atomic>
 
 #include <fmt/format.h>
@@ -188,6 +189,14 @@ void install_host_routes(FakeHost& host, const Store& store) {
     std::string address = text_member(b, "url");
     if (const std::string link = text_member(b, "link"); !link.empty()) address = link;
     if (address.empty()) return Response::error(400, "a pairing link or address is needed");
+    // As a hub that asks the address for a pairing: words that are no code pair nothing.
+    if (!b.find("link")) {
+      const std::string code = text_member(b, "code");
+      const bool code_like = !code.empty() && std::all_of(code.begin(), code.end(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
+      });
+      if (!code_like) return Response::error(400, "\"" + code + "\" is not a pairing code: paste the link or the address and the code the other computer shows");
+    }
     return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
       json::Object paired;
       paired.insert("id", fmt::format("paired-{}", hosts.as_array().size() + 1));
