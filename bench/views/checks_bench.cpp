@@ -1,6 +1,8 @@
 // The checks pane with a job log of 1,000,000 lines, a quarter of them with colour spans: the
-// first frame once the log arrives, a search across it (typing the query, the frame that shows
-// its count and marks), a frame of scrolling the run view beside a frame of the same view
+// first frame once the log arrives (the frame it lands in; its rows are made on another thread:
+// the time until they are in, the UI thread's step that takes them and the frame that shows them,
+// beside the same rows made in one step), a search across it (typing the query until the rows
+// with its count and marks show), a frame of scrolling the run view beside a frame of the same view
 // unchanged, and the memory the pane and the log take over the process baseline (also once the
 // search keeps its lowered copy of the log) beside the log's size as the host sends it. Goals: first frame under 200 ms, search under 100 ms,
 // scrolling within 1.5× of the unchanged frame, memory under 3× the log's size.
@@ -21,6 +23,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
+#include "views/task_frame.hpp"
 
 namespace {
 
@@ -121,7 +124,7 @@ struct BigLog {
     return loaded;
   }
 
-  // The log arrives: the pane takes it in and draws the frame that shows it.
+  // The log arrives: the pane takes it in and draws the frame it lands in.
   double first_frame() {
     return timed_ms([&] {
       (void)view->update(t.app(), [&](vc::ChecksPane& p, Cx& cx) {
@@ -132,10 +135,26 @@ struct BigLog {
     });
   }
 
+  // The rows made on another thread come in: the time until then, the UI thread's step that takes
+  // them and the frame that shows them.
+  struct RowsIn {
+    double in_ms = 0, step_ms = 0, frame_ms = 0;
+  };
+  RowsIn rows_in() {
+    RowsIn r;
+    const auto steps = views::tasks::measure().ui_time;
+    r.in_ms = timed_ms([&] { (void)t.run_until([&] { return !pane().rows_pending(); }, std::chrono::seconds(30)); });
+    r.step_ms = std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps).count();
+    r.frame_ms = timed_ms([&] { window->draw(); });
+    return r;
+  }
+
+  // A query typed, until its rows show.
   double search(const std::string& query) {
     return timed_ms([&] {
       (void)view->update(t.app(), [&](vc::ChecksPane& p, Cx& cx) { p.set_search_query(query, cx); });
       window->draw();
+      (void)rows_in();
     });
   }
 };
@@ -147,12 +166,23 @@ void BM_ChecksLogFirstFrame(benchmark::State& state) {
     return;
   }
   double ms = 0;
+  BigLog::RowsIn in;
   for (auto _ : state) {
     ms = b.first_frame();
     state.SetIterationTime(ms / 1000.0);
+    in = b.rows_in();
   }
+  // The floor beside it: the same rows made in one step, as the UI thread made them before.
+  const double at_once = timed_ms([&] {
+    auto rows = vc::build_log_rows(*b.pane().state().selected(), b.pane().state(), vc::RunMatches{});
+    benchmark::DoNotOptimize(rows.data());
+  });
   b.window->draw();
   state.counters["first_frame_ms"] = ms;
+  state.counters["rows_in_ms"] = in.in_ms;
+  state.counters["rows_step_ms"] = in.step_ms;
+  state.counters["rows_frame_ms"] = in.frame_ms;
+  state.counters["made_at_once_ms"] = at_once;
   state.counters["rows"] = static_cast<double>(b.pane().log_rows()->size());
   state.counters["log_json_MB"] = b.log_json_mb;
   state.counters["pane_MB_over_baseline"] = heap_mb() - b.heap_before;
@@ -167,7 +197,7 @@ void BM_ChecksLogSearch(benchmark::State& state) {
     return;
   }
   (void)b.first_frame();
-  b.window->draw();
+  (void)b.rows_in();
   // Each query differs from the one before, as typing makes them.
   static const char* kQueries[] = {"case_42 ", "panicked", "suite_777::", "zzz-no-match"};
   double total = 0;
@@ -190,7 +220,7 @@ void BM_ChecksLogScrollFrame(benchmark::State& state) {
     return;
   }
   (void)b.first_frame();
-  b.window->draw();
+  (void)b.rows_in();
   double scroll = 0, unchanged = 0;
   bool down = true;
   for (auto _ : state) {

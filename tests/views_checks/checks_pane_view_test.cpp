@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -326,6 +327,83 @@ TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {
   o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return o.pane().state().selected_run == 901u; }));
   EXPECT_EQ(o.pane().log_scroll_x(), 0.0f);
+}
+
+// A log longer than the pane makes rows of at once: the rows shown stay while another thread
+// makes the new ones, the rows that end up shown are those of the folds as they are, and the
+// lines show once they are in.
+TEST(ChecksPaneView, ALongLogsRowsComeFromAnotherThreadForTheFoldsAsTheyAre) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-5").has_value();
+  }));
+  const std::size_t shown = o.pane().log_rows()->size();
+  records::CheckJobLog log;
+  log.job_id = 72;
+  log.complete = true;
+  log.available = true;
+  auto& step = log.steps.emplace_back();
+  step.number = 2;
+  step.name = "Run tests";
+  const std::size_t lines = Pane::kRowsMadeAtOnce + 20'000;
+  for (std::size_t i = 0; i < lines; ++i) {
+    auto& line = step.lines.emplace_back();
+    line.n = static_cast<std::uint32_t>(i + 1);
+    line.text = fmt::format("test case_{} ... ok", i);
+  }
+  const auto line_rows = [&] {
+    return std::ranges::count_if(*o.pane().log_rows(), [](const vc::LogRow& r) { return r.kind == vc::LogRow::Kind::Line; });
+  };
+  o.view.update(h.app(), [&](Pane& p, ui::Context<Pane>& cx) {
+    views::tasks::checks::apply_job_log(p.checks_pane(), 72, core::Result<records::CheckJobLog>(std::move(log)));
+    cx.notify();
+  });
+  o.window.draw();
+  EXPECT_TRUE(o.pane().rows_pending());
+  EXPECT_EQ(o.pane().log_rows()->size(), shown);
+
+  // The failed step is folded before its rows are in: the rows shown are those of the fold.
+  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.toggle_step_open(72, 2, true, cx); });
+  const auto rows_in = [&] {
+    return h.run_until([&] {
+      o.window.draw();
+      return !o.pane().rows_pending();
+    });
+  };
+  ASSERT_TRUE(rows_in());
+  EXPECT_EQ(line_rows(), 0);
+  EXPECT_TRUE(o.window.find("pr-checks-step-72-2").has_value());
+
+  o.view.update(h.app(), [](Pane& p, ui::Context<Pane>& cx) { p.toggle_step_open(72, 2, false, cx); });
+  o.window.draw();
+  ASSERT_TRUE(rows_in());
+  EXPECT_EQ(line_rows(), static_cast<std::ptrdiff_t>(lines));
+  EXPECT_TRUE(o.window.find_text("test case_0 ... ok").has_value());
+}
+
+// The failed job of a log too long to make at once still opens at its error line, far down, once
+// the rows made on another thread are in.
+TEST(ChecksPaneView, ALongLogStillOpensAtItsErrorLine) {
+  views_test::ViewHarness h;
+  std::string lines;
+  const std::size_t count = Pane::kRowsMadeAtOnce + 10'000, error = count - 40;
+  for (std::size_t i = 0; i < count; ++i)
+    lines += fmt::format(R"({}{{"n": {}, "kind": "{}", "text": "line {}", "depth": 0}})", i ? "," : "", i + 1,
+                         i == error ? "error" : "plain", i);
+  std::string seed = kChecks;
+  const std::string from = R"("lines": [)", to = R"("notice", "text": "1 test failed", "depth": 0}])";
+  const auto start = seed.find(from), end = seed.find(to);
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
+  seed.replace(start + from.size(), end + to.size() - 1 - (start + from.size()), lines);
+  auto o = open_pane(h, seed.c_str());
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find(fmt::format("pr-checks-line-72-2-{}", error)).has_value();
+  }));
+  EXPECT_FALSE(o.pane().rows_pending());
+  EXPECT_FALSE(o.window.find("pr-checks-line-72-2-0").has_value());
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ void ChecksPane::select_tree_run(std::uint64_t run, Cx& cx) {
 
 void ChecksPane::select_tree_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
   checks::note_moved(*this, checks::reveal_job(state_, run, job));
-  rebuild_rows();
+  // The row to scroll to must be there now.
+  rebuild_rows(cx, true);
   if (auto row = row_of_job_header(job)) scroll_rows_to(*row);
   cx.notify();
 }
@@ -309,7 +310,7 @@ void ChecksPane::next_log_match(Cx& cx) {
   const auto [job, step, line] = found.all[next];
   state_.job_expanded[job] = true;
   state_.step_expanded[{job, step}] = true;
-  rebuild_rows();
+  rebuild_rows(cx, true);
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
   cx.notify();
 }
@@ -320,24 +321,29 @@ const ChecksPane::StepInfo* ChecksPane::step_info(std::uint64_t job, std::uint32
   if (!step) return nullptr;
   StepInfo& info = step_info_[{job, number}];
   if (info.log != step) {
-    info = StepInfo{step, {}, 3, 0, false};
+    info = measure_step(*step);
     if (auto it = state_.job_logs.find(job); it != state_.job_logs.end())
       if (const auto* shared = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) info.keep = *shared;
-    // One pass over a log that may hold a million lines: a line has no more characters than
-    // bytes, so only a line longer than the widest so far is counted.
-    std::uint32_t widest_number = 0;
-    for (const auto& line : step->lines) {
-      widest_number = std::max(widest_number, line.n);
-      if (line.text.size() > info.widest) {
-        std::size_t count = 0;
-        for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
-        info.widest = std::max(info.widest, count);
-      }
-      if (!info.has_groups) info.has_groups = line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0;
-    }
-    info.digits = std::max<std::size_t>(3, fmt::formatted_size("{}", widest_number));
   }
   return &info;
+}
+
+ChecksPane::StepInfo ChecksPane::measure_step(const records::CheckLogStep& step) {
+  StepInfo info{&step, {}, 3, 0, false};
+  // One pass over a log that may hold a million lines: a line has no more characters than
+  // bytes, so only a line longer than the widest so far is counted.
+  std::uint32_t widest_number = 0;
+  for (const auto& line : step.lines) {
+    widest_number = std::max(widest_number, line.n);
+    if (line.text.size() > info.widest) {
+      std::size_t count = 0;
+      for (unsigned char ch : line.text) count += (ch & 0xC0) != 0x80;
+      info.widest = std::max(info.widest, count);
+    }
+    if (!info.has_groups) info.has_groups = line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0;
+  }
+  info.digits = std::max<std::size_t>(3, fmt::formatted_size("{}", widest_number));
+  return info;
 }
 
 std::vector<ChecksPane::LogRef> ChecksPane::log_refs() const {
@@ -386,12 +392,59 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   return key;
 }
 
-bool ChecksPane::rebuild_rows() {
+bool ChecksPane::rebuild_rows(Cx& cx, bool at_once) {
   RowsKey key = rows_key();
   if (built_rows_key_ == key) return false;
   const records::CheckWorkflowRun* run = state_.selected();
+  std::size_t lines = 0;
+  if (run)
+    for (const auto& job : run->jobs)
+      if (const records::CheckJobLog* log = loaded_log(state_, job.id))
+        for (const auto& step : log->steps) lines += step.lines.size();
+  if (!at_once && lines > kRowsMadeAtOnce) {
+    if (building_rows_key_ == key) return false;
+    // A million lines' rows take longer than a frame to make: another thread makes them from a
+    // copy of the pane's state (the logs themselves are shared, never changed), and measures the
+    // steps they show. Rows made for a state that changed meanwhile are made again.
+    building_rows_key_ = key;
+    rows_task_ = tasks::start_view_task(
+        cx,
+        [key = std::move(key), run = *run, state = state_, found = matches_]() mutable {
+          auto made = std::make_shared<RowsMade>();
+          made->rows = build_log_rows(run, state, *found);
+          for (const auto& job : run.jobs)
+            if (const records::CheckJobLog* log = loaded_log(state, job.id))
+              for (const auto& step : log->steps) made->infos.emplace_back(std::pair{job.id, step.number}, measure_step(step));
+          made->key = std::move(key);
+          return made;
+        },
+        [](ChecksPane& pane, std::shared_ptr<RowsMade> made, Cx& pcx) {
+          pane.building_rows_key_.reset();
+          if (pane.rows_key() != made->key) {
+            pcx.notify();  // made again for the state as it is now
+            return;
+          }
+          for (auto& [at, info] : made->infos) {
+            if (auto it = pane.state_.job_logs.find(at.first); it != pane.state_.job_logs.end())
+              if (const auto* shared = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second))
+                info.keep = *shared;
+            pane.step_info_[at] = std::move(info);
+          }
+          pane.built_rows_key_ = std::move(made->key);
+          (void)pane.take_rows(std::move(made->rows));
+          pcx.notify();
+        });
+    return false;
+  }
+  building_rows_key_.reset();
+  rows_task_.reset();
   std::vector<LogRow> rows = run ? build_log_rows(*run, state_, matches()) : std::vector<LogRow>{};
   built_rows_key_ = std::move(key);
+  return take_rows(std::move(rows));
+}
+
+bool ChecksPane::take_rows(std::vector<LogRow> rows) {
+  const records::CheckWorkflowRun* run = state_.selected();
   const auto splice = list_change_range(*log_rows_, rows);
   if (!splice) return false;
   if (log_rows_->empty()) log_list_.reset(rows.size());
@@ -473,7 +526,8 @@ void ChecksPane::fetch_open_job_logs(Cx& cx) {
 }
 
 bool ChecksPane::apply_reveal() {
-  if (!state_.selected_job) return false;
+  // The rows to scroll in are those being made: the reveal waits for them.
+  if (!state_.selected_job || rows_pending()) return false;
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return false;
   const std::uint64_t id = *state_.selected_job;
@@ -538,7 +592,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
         cx.app(), "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
   if (state_.selected()) {
     fetch_open_job_logs(cx);
-    bool again = rebuild_rows();
+    bool again = rebuild_rows(cx);
     again = apply_reveal() || again;
     if (again) window.request_animation_frame();
   }

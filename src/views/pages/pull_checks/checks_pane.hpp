@@ -83,8 +83,12 @@ class ChecksPane {
   void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
   void next_log_match(ui::Context<ChecksPane>& cx);
-  // Rebuilds the run view's rows when what they show changed; true when they did.
-  bool rebuild_rows();
+  // Rebuilds the run view's rows when what they show changed; true when they did. When the
+  // selected run's logs hold more than `kRowsMadeAtOnce` lines (and `at_once` is false), another
+  // thread makes them and the rows shown stay until they are in (`rows_pending`).
+  bool rebuild_rows(ui::Context<ChecksPane>& cx, bool at_once = false);
+  static constexpr std::size_t kRowsMadeAtOnce = 100'000;
+  bool rows_pending() const { return building_rows_key_.has_value(); }
 
   // ---- for the pane's tasks ----
   tasks::checks::ChecksPaneState& checks_pane() { return state_; }
@@ -134,6 +138,8 @@ class ChecksPane {
     bool has_groups = false;
   };
   std::map<std::pair<std::uint64_t, std::uint32_t>, StepInfo> step_info_;
+  // One pass over a step's lines: its widest line, the digits of its last number, its groups.
+  static StepInfo measure_step(const records::CheckLogStep& step);
   // Each loaded log lower-cased once, for the search (kept with its log: equal addresses, same log).
   struct Lowered {
     std::weak_ptr<const records::CheckJobLog> keep;
@@ -177,6 +183,17 @@ class ChecksPane {
   };
   RowsKey rows_key();
   std::optional<RowsKey> built_rows_key_;
+  // Rows made on another thread, with what each step's rows need of its lines.
+  struct RowsMade {
+    RowsKey key;
+    std::vector<LogRow> rows;
+    std::vector<std::pair<std::pair<std::uint64_t, std::uint32_t>, StepInfo>> infos;
+  };
+  std::optional<RowsKey> building_rows_key_;
+  std::optional<ui::Task<>> rows_task_;
+  // Takes rows made for the state as it is now: the list is told what changed, the sideways
+  // scroll follows the widest line; false when they are the rows shown.
+  bool take_rows(std::vector<LogRow> rows);
   std::optional<std::pair<std::string, std::vector<LogRef>>> matches_key_;
   std::shared_ptr<const RunMatches> matches_ = std::make_shared<const RunMatches>();
 };
