@@ -1,7 +1,9 @@
 // The pull request page on the sample host's large request (500 files, 20,000 changed lines):
-// the changes view's first frame once the file list arrives (also with 10,000 files), a frame of scrolling its diff list
-// beside a frame of the same view unchanged, switching between split and unified, and the memory
-// the page takes over the process baseline. Goals: first frame under 150 ms, scrolling within 1.5×
+// the changes view's first frame once the file list arrives (also with 10,000 files, whose tree
+// and rows are made on another thread: the time until they are in, the UI thread's steps that take
+// them, the frame that shows them and the longest frame as the diffs near sight land), a frame of
+// scrolling its diff list beside a frame of the same view unchanged (at both sizes), switching
+// between split and unified, and the memory the page takes over the process baseline. Goals: first frame under 150 ms, scrolling within 1.5×
 // of the unchanged frame, a switch under 50 ms, under 150 MB.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -10,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
@@ -20,6 +21,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
+#include "views/task_frame.hpp"
 
 namespace {
 
@@ -66,19 +68,17 @@ struct LargeRequest {
     auto read = json::read<records::PullRequestFileList>(json::write_compact(*list));
     if (!read) return;
     files = std::move(*read);
-    // The list comes late, so that the benchmark hands it over first; a host that never answered
-    // would keep the page's request open past the benchmark.
+    // The host holds the list back until the benchmark has handed its own over (a loaded machine
+    // may take longer than any fixed delay to open the page), then lets the request go.
     host.route("GET", "/api/spaces/{space}/pull-requests/{number}/files",
-               [text = json::write_compact(*list)](const test_support::Request&) {
-                 std::this_thread::sleep_for(std::chrono::seconds(3));
-                 return test_support::Response::json(text);
-               });
+               [](const test_support::Request&) { return test_support::Response::hang(); });
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
   }
   ~LargeRequest() {
+    host.stop_holding();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
   }
@@ -98,20 +98,59 @@ struct LargeRequest {
 
   // The file list arrives: the page takes it in and draws its first frame.
   double first_frame() {
-    return timed_ms([&] {
+    const double ms = timed_ms([&] {
       (void)view->update(t.app(), [&](pr::PullRequestPage& p, Cx& cx) {
         p.apply_all_files_result(files, cx);
       });
       window->draw();
     });
+    host.stop_holding();
+    return ms;
   }
 
-  // Lets the diffs of the visible files arrive.
-  void settle() {
-    (void)t.run_until([&] { return page().diff_loads_running() == 0 && !page().file_diffs().empty(); },
-                      std::chrono::seconds(30));
+  // The request's files `times` over, each copy under a folder of its own.
+  void multiply_files(std::int64_t times) {
+    const std::size_t originals = files.files.size();
+    for (std::int64_t k = 1; k < times; ++k)
+      for (std::size_t i = 0; i < originals; ++i) {
+        auto copy = files.files[i];
+        copy.path = "copy-" + std::to_string(k) + "/" + copy.path;
+        files.files.push_back(std::move(copy));
+      }
+  }
+
+  bool building_done() { return !page().files_pending() && !page().rows_pending(); }
+
+  // The tree and the rows made on another thread come in: the time until then, the UI thread's step that takes
+  // them and the frame that shows them.
+  struct RowsIn {
+    double in_ms = 0, step_ms = 0, frame_ms = 0;
+  };
+  RowsIn rows_in() {
+    RowsIn r;
+    const auto steps = views::tasks::measure().ui_time;
+    r.in_ms = timed_ms([&] { (void)t.run_until([&] { return building_done(); }, std::chrono::seconds(30)); });
+    r.step_ms = std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps).count();
+    r.frame_ms = timed_ms([&] { window->draw(); });
+    return r;
+  }
+
+  // Lets the diffs of the visible files arrive, drawing each frame the page asks for: gives the
+  // longest of those frames.
+  double settle() {
+    (void)rows_in();
+    double longest = 0;
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    const auto settled = [&] {
+      return page().diff_loads_running() == 0 && !page().file_diffs().empty() && building_done();
+    };
+    while (!settled() && Clock::now() < until) {
+      t.app().platform().run_pending(std::chrono::milliseconds(1));
+      if (window->window().is_dirty()) longest = std::max(longest, timed_ms([&] { window->draw(); }));
+    }
     t.run_for(std::chrono::milliseconds(200));
     window->draw();
+    return longest;
   }
 };
 
@@ -124,21 +163,20 @@ void BM_PullRequestChangesFirstFrame(benchmark::State& state) {
     state.SkipWithError("the sample host's large request did not load");
     return;
   }
-  const std::size_t originals = b.files.files.size();
-  for (std::int64_t k = 1; k < state.range(0); ++k)
-    for (std::size_t i = 0; i < originals; ++i) {
-      auto copy = b.files.files[i];
-      copy.path = "copy-" + std::to_string(k) + "/" + copy.path;
-      b.files.files.push_back(std::move(copy));
-    }
+  b.multiply_files(state.range(0));
   const double json_mb = static_cast<double>(json::write_compact(b.files).size()) / (1024.0 * 1024.0);
   double ms = 0;
+  LargeRequest::RowsIn in;
   for (auto _ : state) {
     ms = b.first_frame();
     state.SetIterationTime(ms / 1000.0);
+    in = b.rows_in();
   }
-  b.settle();
+  state.counters["longest_frame_as_diffs_land_ms"] = b.settle();
   state.counters["first_frame_ms"] = ms;
+  state.counters["rows_in_ms"] = in.in_ms;
+  state.counters["rows_step_ms"] = in.step_ms;
+  state.counters["rows_frame_ms"] = in.frame_ms;
   state.counters["page_MB_over_baseline"] = heap_mb() - b.heap_before;
   state.counters["rows"] = static_cast<double>(b.page().list_rows()->size());
   state.counters["files"] = static_cast<double>(b.files.files.size());
@@ -152,6 +190,7 @@ void BM_PullRequestScrollFrame(benchmark::State& state) {
     state.SkipWithError("the sample host's large request did not load");
     return;
   }
+  b.multiply_files(state.range(0));
   (void)b.first_frame();
   b.settle();
   double scroll = 0, unchanged = 0;
@@ -170,7 +209,7 @@ void BM_PullRequestScrollFrame(benchmark::State& state) {
   state.counters["unchanged_ms"] = unchanged / n;
   state.counters["vs_unchanged"] = scroll / unchanged;
 }
-BENCHMARK(BM_PullRequestScrollFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PullRequestScrollFrame)->Arg(1)->Arg(20)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_PullRequestLayoutSwitch(benchmark::State& state) {
   LargeRequest b;

@@ -236,6 +236,48 @@ TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
 }
 
 // The page has the keyboard as it opens: its keys work before any click.
+// Thousands of files have their tree and rows made on another thread: the page shows them
+// loading rather than missing, and ends showing the list as the filter set last leaves it.
+TEST(PullRequestPage, ALongFileListIsMadeOnAnotherThreadForTheFilterAsItIs) {
+  TempAppData data("pr-page-long");
+  views_test::ViewHarness h;
+  // The page's own ask for the list goes unanswered: the test hands the long list over.
+  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}/files", [](const Request&) { return Response::hang(); });
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() != nullptr; }));
+  records::PullRequestFileList list;
+  list.head_sha = "h1";
+  const std::size_t count = Page::kFilesMadeAtOnce + 500;
+  std::size_t unviewed = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto& f = list.files.emplace_back();
+    f.path = fmt::format("dir{}/file{}.rs", i % 40, i);
+    f.status = records::FileChangeStatus::Modified;
+    f.additions = 40;
+    f.deletions = 40;
+    f.viewed = i % 3 == 0;
+    unviewed += f.viewed ? 0 : 1;
+  }
+  o.view.update(h.app(), [&](Page& p, ui::Context<Page>& cx) { p.apply_all_files_result(list, cx); });
+  o.window.draw();
+  EXPECT_TRUE(o.page().files_pending());
+  EXPECT_TRUE(o.window.find("pr-changes-loading").has_value());
+  EXPECT_FALSE(o.window.find("pr-no-files").has_value());
+
+  // The filter changes before the tree is in: the tree and rows shown are those it leaves.
+  o.view.update(h.app(), [](Page& p, ui::Context<Page>& cx) { p.set_filter(pr::FileFilter::Unviewed, cx); });
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return !o.page().files_pending() && !o.page().rows_pending(); }));
+  ASSERT_EQ(o.page().row_keys().size(), unviewed);
+  for (const auto& key : o.page().row_keys()) {
+    const auto at = std::ranges::find(list.files, key.path, &records::PullRequestFileEntry::path);
+    ASSERT_NE(at, list.files.end());
+    EXPECT_FALSE(at->viewed) << key.path;
+  }
+  EXPECT_GT(o.page().list_rows()->size(), Page::kRowsMadeAtOnce);
+  EXPECT_TRUE(o.window.find("pr-folder-dir0").has_value());
+  EXPECT_TRUE(o.window.find("pr-header-" + o.page().row_keys().front().path).has_value());
+}
+
 TEST(PullRequestPage, TheKeysWorkAsThePageOpens) {
   TempAppData data("pr-page-opens");
   views_test::ViewHarness h;

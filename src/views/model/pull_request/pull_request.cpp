@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "views/model/order/names.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 
 namespace state::pull_request {
@@ -35,17 +36,31 @@ std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, 
 
 namespace {
 
+// Sorts the nodes of one kind (all folders or all files) by name as the tree orders them: each
+// name lower-cased once rather than at every comparison, which for ten thousand files is most of
+// the tree's making.
+template <typename Node>
+void sort_by_tree_name(std::vector<Node>& nodes) {
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) keys.emplace_back(views::order::strings::lower_full(nodes[i].name), i);
+  std::ranges::stable_sort(keys, [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return nodes[a.second].name < nodes[b.second].name;
+  });
+  std::vector<Node> sorted;
+  sorted.reserve(nodes.size());
+  for (const auto& key : keys) sorted.push_back(std::move(nodes[key.second]));
+  nodes = std::move(sorted);
+}
+
 FolderNode build_level(const FileTreeLevel& level, std::string name, std::string path,
                        const std::vector<records::PullRequestFileEntry>& files) {
   FolderNode node{std::move(name), path, {}, {}};
   node.folders = build_folder_nodes(level, path.empty() ? path : path + "/", files);
-  std::ranges::stable_sort(node.folders, [](const FolderNode& a, const FolderNode& b) {
-    return views::order::pulls::is_tree_node_before({a.name, true}, {b.name, true});
-  });
+  sort_by_tree_name(node.folders);
   node.files = build_file_nodes(level.files, files);
-  std::ranges::stable_sort(node.files, [](const FileNode& a, const FileNode& b) {
-    return views::order::pulls::is_tree_node_before({a.name, false}, {b.name, false});
-  });
+  sort_by_tree_name(node.files);
   return node;
 }
 

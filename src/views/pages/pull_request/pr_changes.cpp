@@ -20,6 +20,7 @@
 #include "views/menu/entries.hpp"
 #include "views/model/pull_request/pull_request.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::pages::pull_request {
 
@@ -35,7 +36,7 @@ constexpr float kFileHeaderHeight = 41;
 
 // What the row builders of one frame read: copies and shared pieces, never the page itself.
 struct ChangesRowContext {
-  FileList files;
+  std::shared_ptr<const FileList> files;
   std::optional<std::string> current_thread_id;
   std::shared_ptr<const std::vector<sp::ChangesRow>> rows;
   std::unordered_map<std::uint64_t, Rendering> renderings;
@@ -59,9 +60,9 @@ struct ChangesRowContext {
 
 struct FileTreeContext {
   std::optional<std::size_t> current_index;
-  std::vector<sp::TreeRow> tree_rows;
-  FileList files;
-  std::vector<records::PullRequestThread> threads;
+  std::shared_ptr<const std::vector<sp::TreeRow>> tree_rows;
+  std::shared_ptr<const FileList> files;
+  std::shared_ptr<const std::vector<records::PullRequestThread>> threads;
 };
 
 ui::Hsla with_alpha(ui::Hsla c, float factor) {
@@ -265,7 +266,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
                                   ui::WeakView<PullRequestPage> page, const std::string& prefix) {
   const Look look(app);
   const auto& c = look.c();
-  const auto& file = cx.files[index];
+  const auto& file = (*cx.files)[index];
   const bool collapsed = cx.collapsed.contains(index);
   const bool large = collapsed && !file.binary && sp::saturating_changes(file) >= 1501;
   std::size_t thread_count = 0;
@@ -455,7 +456,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
 ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::size_t index, ui::WeakView<PullRequestPage> page) {
   const Look look(app);
   const auto& c = look.c();
-  const auto& tree_row = cx.tree_rows[index];
+  const auto& tree_row = (*cx.tree_rows)[index];
   auto label = [&](const std::string& name, bool struck) {
     auto l = ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().child(ui::text(name));
     if (struck) l = std::move(l).line_through();
@@ -469,9 +470,9 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
             }));
   }
-  const auto& file = cx.files[tree_row.file];
+  const auto& file = (*cx.files)[tree_row.file];
   std::size_t threads = 0;
-  for (const auto& t : cx.threads)
+  for (const auto& t : *cx.threads)
     if (t.path == file.path) ++threads;
   const bool current = cx.current_index == tree_row.file;
   auto row = blocks::render_tree_row(app, "pr-file-" + file.path,
@@ -716,53 +717,135 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
   return key;
 }
 
+namespace {
+
+// The rows of the files in `keys`, a file whose key is unchanged (`reuse`) taking its rows from
+// `old_rows` as they stood at `old_starts`.
+PullRequestPage::RowsMade make_changes_rows(std::vector<sp::FileRowKey> keys, std::vector<bool> reuse,
+                                            std::shared_ptr<const std::vector<sp::ChangesRow>> old_rows,
+                                            const std::vector<std::uint64_t>& old_starts,
+                                            const std::unordered_map<std::uint64_t, Rendering>& renderings,
+                                            const std::vector<records::PullRequestThread>& threads) {
+  PullRequestPage::RowsMade made;
+  made.rows = std::make_shared<std::vector<sp::ChangesRow>>();
+  made.starts.reserve(keys.size());
+  for (std::size_t y = 0; y < keys.size(); ++y) {
+    made.starts.push_back(made.rows->size());
+    if (!reuse.empty() && reuse[y]) {
+      const auto from = old_starts[y];
+      const auto to = y + 1 < old_starts.size() ? old_starts[y + 1] : old_rows->size();
+      made.rows->insert(made.rows->end(), old_rows->begin() + static_cast<std::ptrdiff_t>(from),
+                        old_rows->begin() + static_cast<std::ptrdiff_t>(to));
+      continue;
+    }
+    const auto it = renderings.find(keys[y].file);
+    auto built = sp::build_file_rows(keys[y], it == renderings.end() ? nullptr : it->second.get(),
+                                     sp::collect_file_threads(threads, keys[y].path));
+    made.rows->insert(made.rows->end(), built.begin(), built.end());
+  }
+  made.keys = std::move(keys);
+  made.reuse = std::move(reuse);
+  made.from = std::move(old_rows);
+  return made;
+}
+
+}  // namespace
+
 bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector<std::size_t>& order,
                                         const std::vector<records::PullRequestThread>& threads, bool dark, float zoom,
-                                        std::vector<sp::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts) {
+                                        std::vector<sp::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts,
+                                        Cx& cx) {
   const std::string head = loaded_request() ? loaded_request()->head_sha : std::string();
   std::vector<sp::FileRowKey> keys;
   keys.reserve(order.size());
   for (auto i : order) keys.push_back(make_row_key(files, i, head, dark, threads));
-  if (keys == row_keys_) return false;
+  if (keys == row_keys_) {
+    rows_building_.reset();
+    rows_task_.reset();
+    return false;
+  }
+  if (rows_building_ && rows_building_->keys == keys) return false;
   bool same_files = keys.size() == row_keys_.size();
   for (std::size_t i = 0; same_files && i < keys.size(); ++i)
     same_files = keys[i].file == row_keys_[i].file && keys[i].path == row_keys_[i].path;
-  auto rows = std::make_shared<std::vector<sp::ChangesRow>>();
-  std::vector<std::uint64_t> starts;
-  starts.reserve(keys.size());
-  const auto& old_rows = *list_rows_;
-  for (std::size_t y = 0; y < keys.size(); ++y) {
-    starts.push_back(rows->size());
-    if (same_files && keys[y] == row_keys_[y]) {
-      const auto from = row_starts_[y];
-      const auto to = y + 1 < row_starts_.size() ? row_starts_[y + 1] : old_rows.size();
-      rows->insert(rows->end(), old_rows.begin() + static_cast<std::ptrdiff_t>(from), old_rows.begin() + static_cast<std::ptrdiff_t>(to));
-      continue;
-    }
-    const sp::FileRendering* rendering = nullptr;
-    if (const auto* loaded = std::get_if<sp::Loaded>(&keys[y].body))
-      if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
-        if (const auto* r = std::get_if<Rendering>(&it->second)) rendering = r->get();
-    auto built = sp::build_file_rows(keys[y], rendering, sp::collect_file_threads(threads, keys[y].path));
-    rows->insert(rows->end(), built.begin(), built.end());
+  std::vector<bool> reuse;
+  if (same_files) {
+    reuse.resize(keys.size());
+    for (std::size_t y = 0; y < keys.size(); ++y) reuse[y] = keys[y] == row_keys_[y];
   }
+  // What the rows of a loaded diff are made from, and about how many rows there will be.
+  std::unordered_map<std::uint64_t, Rendering> renderings;
+  std::uint64_t estimate = 0;
+  for (const auto& key : keys) {
+    estimate += 2;
+    if (const auto* pending = std::get_if<sp::NotLoaded>(&key.body)) estimate += pending->estimated_rows;
+    if (const auto* loaded = std::get_if<sp::Loaded>(&key.body))
+      if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
+        if (const auto* r = std::get_if<Rendering>(&it->second); r && *r) {
+          renderings.emplace(key.file, *r);
+          estimate += (*r)->lines.size() + (*r)->hunk_labels.size();
+        }
+  }
+  if (estimate <= kRowsMadeAtOnce) {
+    rows_building_.reset();
+    rows_task_.reset();
+    take_changes_rows(make_changes_rows(std::move(keys), std::move(reuse), list_rows_, row_starts_, renderings, threads),
+                      zoom, old_keys, old_starts);
+    return true;
+  }
+  // Hundreds of thousands of rows take longer than a frame to make: another thread makes them,
+  // and the rows shown stay until they are in. Keys that change meanwhile start another run,
+  // and the older one's rows are dropped.
+  const std::uint64_t serial = ++rows_serial_;
+  rows_building_ = RowsBuilding{keys, serial};
+  const auto* shared_threads = shown_ ? shown_->threads.get() : nullptr;
+  std::shared_ptr<const std::vector<records::PullRequestThread>> threads_copy =
+      shared_threads && *shared_threads == threads ? shown_->threads
+                                                   : std::make_shared<const std::vector<records::PullRequestThread>>(threads);
+  rows_task_ = tasks::start_view_task(
+      cx,
+      [keys = std::move(keys), reuse = std::move(reuse), from = list_rows_, starts = row_starts_,
+       renderings = std::move(renderings), threads = std::move(threads_copy)]() mutable {
+        return std::make_shared<RowsMade>(
+            make_changes_rows(std::move(keys), std::move(reuse), std::move(from), starts, renderings, *threads));
+      },
+      [serial, zoom](PullRequestPage& page, std::shared_ptr<RowsMade> made, Cx& pcx) {
+        if (!page.rows_building_ || page.rows_building_->serial != serial) return;
+        page.rows_building_.reset();
+        const auto old_top = page.list_state_.logical_scroll_top();
+        std::vector<sp::FileRowKey> before_keys;
+        std::vector<std::uint64_t> before_starts;
+        // The rows are let go on another thread: hundreds of thousands of them take a while.
+        auto old = page.list_rows_;
+        page.take_changes_rows(std::move(*made), zoom, before_keys, before_starts);
+        (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
+        page.keep_scroll_position(before_keys, before_starts, old_top);
+        pcx.notify();
+      });
+  return false;
+}
+
+void PullRequestPage::take_changes_rows(RowsMade made, float zoom, std::vector<sp::FileRowKey>& old_keys,
+                                        std::vector<std::uint64_t>& old_starts) {
+  // Rows made beside rows no longer shown are taken whole.
+  const bool same_files = !made.reuse.empty() && made.from == list_rows_ && made.keys.size() == row_keys_.size();
   if (same_files) {
     // Only the files whose key changed are replaced, from the last so earlier ranges stay put.
-    for (std::size_t y = keys.size(); y-- > 0;) {
-      if (keys[y] == row_keys_[y]) continue;
+    const auto& old_rows = *list_rows_;
+    for (std::size_t y = made.keys.size(); y-- > 0;) {
+      if (made.reuse[y]) continue;
       const auto from = row_starts_[y];
       const auto to = y + 1 < row_starts_.size() ? row_starts_[y + 1] : old_rows.size();
-      const auto count = (y + 1 < starts.size() ? starts[y + 1] : rows->size()) - starts[y];
+      const auto count = (y + 1 < made.starts.size() ? made.starts[y + 1] : made.rows->size()) - made.starts[y];
       list_state_.splice({static_cast<std::size_t>(from), static_cast<std::size_t>(to)}, static_cast<std::size_t>(count));
     }
   } else {
-    list_state_.reset(rows->size());
+    list_state_.reset(made.rows->size());
   }
   list_state_.set_row_height_hint(sp::text_metrics(code_view_.font_step).row_height * zoom);
-  old_keys = std::exchange(row_keys_, std::move(keys));
-  old_starts = std::exchange(row_starts_, std::move(starts));
-  list_rows_ = std::move(rows);
-  return true;
+  old_keys = std::exchange(row_keys_, std::move(made.keys));
+  old_starts = std::exchange(row_starts_, std::move(made.starts));
+  list_rows_ = std::move(made.rows);
 }
 
 void PullRequestPage::keep_scroll_position(const std::vector<sp::FileRowKey>& old_keys, const std::vector<std::uint64_t>& old_starts,
@@ -868,6 +951,78 @@ void PullRequestPage::track_current_file() {
   }
 }
 
+namespace {
+
+// The tree of the kept files, its order and its rows under the folds.
+std::shared_ptr<PullRequestPage::ShownFiles> make_shown_files(PullRequestPage::ShownKey key,
+                                                              std::shared_ptr<const FileList> files,
+                                                              std::shared_ptr<const std::vector<records::PullRequestThread>> threads,
+                                                              const std::vector<std::size_t>& kept,
+                                                              std::set<std::string> collapsed_folders) {
+  auto made = std::make_shared<PullRequestPage::ShownFiles>();
+  made->key = std::move(key);
+  made->tree = sp::build_file_tree(*files, std::span<const std::size_t>(kept));
+  const auto order = sp::tree_file_order(made->tree);
+  made->order.assign(order.begin(), order.end());
+  auto rows = std::make_shared<std::vector<sp::TreeRow>>();
+  sp::flatten_tree(made->tree, 0, collapsed_folders, *rows);
+  made->tree_rows = std::move(rows);
+  made->collapsed_folders = std::move(collapsed_folders);
+  made->files = std::move(files);
+  made->threads = std::move(threads);
+  return made;
+}
+
+}  // namespace
+
+const PullRequestPage::ShownFiles* PullRequestPage::shown_files(const FileList& files, Cx& cx) {
+  ShownKey key{&files, files_generation_, threads_generation_, code_view_.hide_viewed && !selected_commit_, file_filter_,
+               selected_commit_};
+  if (shown_ && shown_->key == key) {
+    // A folder opened or closed: the tree stays, its rows are laid out again.
+    if (shown_->collapsed_folders != collapsed_folders_) {
+      auto rows = std::make_shared<std::vector<sp::TreeRow>>();
+      sp::flatten_tree(shown_->tree, 0, collapsed_folders_, *rows);
+      shown_->tree_rows = std::move(rows);
+      shown_->collapsed_folders = collapsed_folders_;
+    }
+    return &*shown_;
+  }
+  if (!shown_building_ || shown_building_->first != key) {
+    static const std::vector<records::PullRequestThread> kNone;
+    const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;
+    auto files_copy = std::make_shared<const FileList>(files);
+    auto threads_copy = std::make_shared<const std::vector<records::PullRequestThread>>(threads);
+    auto kept = visible_file_indices(files);
+    if (files.size() <= kFilesMadeAtOnce) {
+      shown_building_.reset();
+      shown_task_.reset();
+      shown_ = std::move(*make_shown_files(std::move(key), std::move(files_copy), std::move(threads_copy), kept, collapsed_folders_));
+      return &*shown_;
+    }
+    // Sorting ten thousand files into a tree takes longer than a frame: another thread does it
+    // from copies, and a newer list or filter starts another run whose tree replaces it.
+    const std::uint64_t serial = ++shown_serial_;
+    shown_building_.emplace(key, serial);
+    shown_task_ = tasks::start_view_task(
+        cx,
+        [key, files = std::move(files_copy), threads = std::move(threads_copy), kept = std::move(kept),
+         folds = collapsed_folders_]() mutable {
+          return make_shown_files(std::move(key), std::move(files), std::move(threads), kept, std::move(folds));
+        },
+        [serial](PullRequestPage& page, std::shared_ptr<ShownFiles> made, Cx& pcx) {
+          if (!page.shown_building_ || page.shown_building_->second != serial) return;
+          page.shown_building_.reset();
+          page.shown_ = std::move(*made);
+          pcx.notify();
+        });
+  }
+  // Meanwhile the tree shown so far stays while it is of this list as it stood, which it still
+  // indexes the same way.
+  if (shown_ && shown_->key.list == &files && shown_->files->size() == files.size()) return &*shown_;
+  return nullptr;
+}
+
 // ---- the view ----
 
 ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
@@ -882,17 +1037,18 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   static const std::vector<records::PullRequestThread> kNone;
   const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;
   const bool dark = c.is_dark;
-  // The tree of the shown files, built once: its order lays out the diffs, its rows the tree.
-  const auto shown_tree = visible_file_tree(files);
-  const auto tree_order = sp::tree_file_order(shown_tree);
-  const std::vector<std::size_t> order(tree_order.begin(), tree_order.end());
+  // The tree of the shown files: its order lays out the diffs, its rows the tree.
+  const ShownFiles* shown_now = shown_files(files, cx);
+  if (!shown_now) return render_changes_loading(cx);
+  const ShownFiles& shown = *shown_now;
+  const std::vector<std::size_t>& order = shown.order;
 
   // The rows, then the reader's place, the thread asked for, the loads and the current file.
   const auto old_top = list_state_.logical_scroll_top();
   std::vector<sp::FileRowKey> old_keys;
   std::vector<std::uint64_t> old_starts;
   bool moved = false;
-  if (sync_changes_rows(files, order, threads, dark, look.z, old_keys, old_starts)) {
+  if (sync_changes_rows(files, order, threads, dark, look.z, old_keys, old_starts, cx)) {
     keep_scroll_position(old_keys, old_starts, old_top);
     moved = true;
   }
@@ -901,15 +1057,19 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   track_current_file();
 
   auto tree = std::make_shared<FileTreeContext>();
-  tree->files = files;
-  tree->threads = threads;
-  tree->current_index = current_file_index(files);
-  sp::flatten_tree(shown_tree, 0, collapsed_folders_, tree->tree_rows);
+  tree->files = shown.files;
+  tree->threads = shown.threads;
+  tree->tree_rows = shown.tree_rows;
+  if (current_file_)
+    if (const auto at = std::ranges::find(files, *current_file_, &records::PullRequestFileEntry::path); at != files.end())
+      tree->current_index = static_cast<std::size_t>(at - files.begin());
+  if (!tree->current_index && !files.empty()) tree->current_index = order.empty() ? 0 : order.front();
+  const auto& tree_rows = *tree->tree_rows;
   if (reveal_pending_) {
     reveal_pending_ = false;
     if (tree->current_index)
-      for (std::size_t i = 0; i < tree->tree_rows.size(); ++i)
-        if (!tree->tree_rows[i].folder && tree->tree_rows[i].file == *tree->current_index) {
+      for (std::size_t i = 0; i < tree_rows.size(); ++i)
+        if (!tree_rows[i].folder && tree_rows[i].file == *tree->current_index) {
           tree_scroll_.scroll_to_item(i);
           break;
         }
@@ -919,7 +1079,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   }
 
   auto rows_cx = std::make_shared<ChangesRowContext>();
-  rows_cx->files = files;
+  rows_cx->files = shown.files;
   rows_cx->current_thread_id = current_thread_;
   rows_cx->rows = list_rows_;
   rows_cx->metrics = sp::text_metrics(code_view_.font_step);
@@ -970,13 +1130,13 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                           ui::text(std::to_string(files.size()) + " files in this commit"))))
                     : std::move(header_left).child(render_file_filter(cx));
   auto tree_body = ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0));
-  if (tree->tree_rows.empty()) {
+  if (tree_rows.empty()) {
     tree_body = std::move(tree_body).child(ui::AnyElement(ui::div().px(ui::rems(0.75f)).py(ui::rems(1)).text_size(look.px(12))
                                                               .text_color(hsla(c.fg_faint())).child(ui::text("No files match."))));
   } else {
     const auto weak = cx.weak_view();
     tree_body = std::move(tree_body)
-                    .child(ui::AnyElement(ui::uniform_list("pr-tree", tree->tree_rows.size(),
+                    .child(ui::AnyElement(ui::uniform_list("pr-tree", tree_rows.size(),
                                                            [tree, weak](ui::ItemRange range, ui::Window&, ui::App& app) {
                                                              return render_file_row_range(app, *tree, range, weak);
                                                            })
@@ -1039,7 +1199,13 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-viewed-error").flex_none().px(ui::rems(1)).py(ui::rems(0.5f)).border_b(1)
                                                     .border_color(hsla(c.panel_line())).text_size(look.px(12))
                                                     .text_color(hsla(c.danger())).child(ui::text(*viewed_error_))));
-  if (row_keys_.empty()) {
+  if (row_keys_.empty() && rows_pending()) {
+    // A long list's first rows are still being made: they are coming, not missing.
+    std::vector<ui::AnyElement> rows;
+    push_skeleton_diff_rows(cx.app(), rows, 0, 48);
+    pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-diff-loading").flex_col().flex_1().min_h(ui::px(0))
+                                                    .overflow_hidden().children(std::move(rows))));
+  } else if (row_keys_.empty()) {
     pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), "No changed files.").id("pr-no-files")));
   } else {
     const auto weak = cx.weak_view();

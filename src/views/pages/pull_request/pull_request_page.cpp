@@ -135,6 +135,7 @@ void PullRequestPage::refresh_tick(Cx& cx) {
 void PullRequestPage::retry_load(Cx& cx) {
   if (std::holds_alternative<std::string>(pull_request_)) pull_request_ = Loading{};
   if (std::holds_alternative<std::string>(threads_)) threads_ = Loading{};
+  ++threads_generation_;
   refresh_tick(cx);
   cx.notify();
 }
@@ -162,6 +163,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
   if (answer) threads_ = std::move(*answer);
   else if (!loaded_threads()) threads_ = api::failure_sentence(answer.error());
+  ++threads_generation_;
   fetch_missing_avatars(cx);
   cx.notify();
 }
@@ -180,6 +182,7 @@ void PullRequestPage::apply_file_list_result(FileListKey key, core::Result<recor
   file_lists_loading_.erase(key);
   if (answer) file_lists_[key] = std::move(answer->files);
   else file_lists_[key] = api::failure_sentence(answer.error());
+  ++files_generation_;
   cx.notify();
 }
 
@@ -188,7 +191,8 @@ void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFi
   // Filed under the head it was made for, unless a keyed answer for that head came first (it is
   // as new, and the rows may already stand on it); a failure leaves no trace, the keyed request
   // that follows reports its own.
-  if (answer) file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files));
+  if (answer && file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files)).second)
+    ++files_generation_;
   ensure_files_loaded(cx);
   cx.notify();
 }
@@ -284,6 +288,11 @@ const FileListResult* PullRequestPage::current_files() const {
 }
 
 state::pull_request::FolderNode PullRequestPage::visible_file_tree(const FileList& files) const {
+  const auto kept = visible_file_indices(files);
+  return state::pull_request::build_file_tree(files, std::span<const std::size_t>(kept));
+}
+
+std::vector<std::size_t> PullRequestPage::visible_file_indices(const FileList& files) const {
   const bool hide_viewed = code_view_.hide_viewed && !selected_commit_;
   const auto* threads = selected_commit_ ? nullptr : loaded_threads();
   std::vector<std::size_t> kept;
@@ -301,7 +310,7 @@ state::pull_request::FolderNode PullRequestPage::visible_file_tree(const FileLis
     if (!keep) continue;
     kept.push_back(i);
   }
-  return state::pull_request::build_file_tree(files, std::span<const std::size_t>(kept));
+  return kept;
 }
 
 std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& files) const {
@@ -455,6 +464,7 @@ void PullRequestPage::mark_file_viewed_locally(const FileListKey& key, const std
       for (auto& f : *files)
         if (f.path == path) {
           f.viewed = viewed;
+          ++files_generation_;
           break;
         }
   collapsed_[path] = viewed;

@@ -185,6 +185,45 @@ class PullRequestPage {
   const std::map<state::pull_request::DiffKey, DiffResult>& file_diffs() const { return file_diffs_; }
   const state::CodeViewPrefs& code_view() const { return code_view_; }
   const ui::ListState& list_state() const { return list_state_; }
+  // What the shown files' tree is made from: the list, which state of it and of the threads, and
+  // the filters.
+  struct ShownKey {
+    const void* list = nullptr;
+    std::uint64_t files_generation = 0;
+    std::uint64_t threads_generation = 0;
+    bool hide_viewed = false;
+    FileFilter filter = FileFilter::All;
+    std::optional<std::string> commit;
+    bool operator==(const ShownKey&) const = default;
+  };
+  // The shown files' tree, their order and the tree's rows, with shared copies of the files and
+  // threads for the rows to read: made again only when the files, the threads, the filter or a
+  // folder's fold changed, and for over `kFilesMadeAtOnce` files on another thread
+  // (`files_pending`), since ten thousand files take longer than a frame to sort into a tree.
+  struct ShownFiles {
+    ShownKey key;
+    std::set<std::string> collapsed_folders;
+    std::shared_ptr<const FileList> files;
+    std::shared_ptr<const std::vector<records::PullRequestThread>> threads;
+    state::pull_request::FolderNode tree;
+    std::vector<std::size_t> order;
+    std::shared_ptr<const std::vector<state::pull_request::TreeRow>> tree_rows;
+  };
+  static constexpr std::size_t kFilesMadeAtOnce = 2'000;
+  bool files_pending() const { return shown_building_.has_value(); }
+  // The diff list's rows are being made on another thread; the rows shown stay until they are in.
+  bool rows_pending() const { return rows_building_.has_value(); }
+  // Lists of up to this many rows are made at once, longer ones on another thread.
+  static constexpr std::uint64_t kRowsMadeAtOnce = 50'000;
+  // Rows made for the files' keys, beside the rows they were made from (`from`): a file whose
+  // key did not change (`reuse`) kept its rows.
+  struct RowsMade {
+    std::vector<state::pull_request::FileRowKey> keys;
+    std::vector<bool> reuse;
+    std::shared_ptr<const std::vector<state::pull_request::ChangesRow>> from;
+    std::shared_ptr<std::vector<state::pull_request::ChangesRow>> rows;
+    std::vector<std::uint64_t> starts;
+  };
   const menu::OpenMenu& view_options_menu() const { return view_options_menu_; }
   const std::optional<ui::View<pull_checks::ChecksPane>>& checks_pane() const { return checks_pane_; }
 
@@ -228,15 +267,24 @@ class PullRequestPage {
   state::pull_request::FileRowKey make_row_key(const FileList& files, std::size_t index, const std::string& head,
                                                bool dark, const std::vector<records::PullRequestThread>& threads) const;
   // Rebuilds the rows when a key changed; gives whether it did, with the previous keys and starts.
+  // Over `kRowsMadeAtOnce` rows another thread makes them (`rows_pending`) and gives false.
   bool sync_changes_rows(const FileList& files, const std::vector<std::size_t>& order,
                          const std::vector<records::PullRequestThread>& threads, bool dark, float zoom,
-                         std::vector<state::pull_request::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts);
+                         std::vector<state::pull_request::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts,
+                         ui::Context<PullRequestPage>& cx);
+  // Shows rows made for the keys as they are now: the list is told which files' rows changed.
+  void take_changes_rows(RowsMade made, float zoom, std::vector<state::pull_request::FileRowKey>& old_keys,
+                         std::vector<std::uint64_t>& old_starts);
   void keep_scroll_position(const std::vector<state::pull_request::FileRowKey>& old_keys,
                             const std::vector<std::uint64_t>& old_starts, ui::ListOffset old_top);
   bool scroll_to_pending_thread();
   void load_visible_diffs(const std::vector<records::PullRequestThread>& threads, bool dark,
                           ui::Context<PullRequestPage>& cx);
   void track_current_file();
+  // The shown files' tree, or none while it is first made on another thread.
+  const ShownFiles* shown_files(const FileList& files, ui::Context<PullRequestPage>& cx);
+  // The indices of the files the filter and the hidden viewed files leave.
+  std::vector<std::size_t> visible_file_indices(const FileList& files) const;
 
   api::client::Client client_;
   std::string space_id_;
@@ -248,6 +296,14 @@ class PullRequestPage {
   std::optional<std::string> commits_head_sha_;
   bool commits_requested_ = false;
   std::map<FileListKey, FileListResult> file_lists_;
+  // Counted up whenever a file list or the threads change, so that what is made from them is
+  // made again.
+  std::uint64_t files_generation_ = 0;
+  std::uint64_t threads_generation_ = 0;
+  std::optional<ShownFiles> shown_;
+  std::optional<std::pair<ShownKey, std::uint64_t>> shown_building_;  // and which run
+  std::uint64_t shown_serial_ = 0;
+  std::optional<ui::Task<>> shown_task_;
   std::set<FileListKey> file_lists_loading_;
   bool all_files_requested_ = false;
   std::map<state::pull_request::DiffKey, DiffResult> file_diffs_;
@@ -279,6 +335,14 @@ class PullRequestPage {
   std::shared_ptr<const std::vector<state::pull_request::ChangesRow>> list_rows_;
   std::vector<state::pull_request::FileRowKey> row_keys_;
   std::vector<std::uint64_t> row_starts_;
+  // The keys whose rows another thread is making, and which run that is.
+  struct RowsBuilding {
+    std::vector<state::pull_request::FileRowKey> keys;
+    std::uint64_t serial = 0;
+  };
+  std::optional<RowsBuilding> rows_building_;
+  std::uint64_t rows_serial_ = 0;
+  std::optional<ui::Task<>> rows_task_;
   std::shared_ptr<float> horizontal_scroll_ = std::make_shared<float>(0.0f);
   ui::UniformListScrollHandle tree_scroll_;
   ui::FocusHandle focus_handle_;
