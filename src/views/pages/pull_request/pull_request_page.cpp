@@ -200,6 +200,7 @@ void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFi
 void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& cx) {
   file_diffs_loading_.erase(key);
   file_diffs_[std::move(key)] = std::move(answer);
+  ++diffs_generation_;
   // The whitespace setting may have changed while the diff was on its way.
   restyle_cached_diffs();
   cx.notify();
@@ -264,6 +265,7 @@ void PullRequestPage::restyle_cached_diffs() {
       continue;
     entry = std::make_shared<const sp::FileRendering>(
         sp::prepare_file_rendering((*rendering)->source, code_view_.hide_whitespace_changes));
+    ++diffs_generation_;
   }
 }
 

@@ -300,6 +300,7 @@ class PullRequestPage {
   // made again.
   std::uint64_t files_generation_ = 0;
   std::uint64_t threads_generation_ = 0;
+  std::uint64_t diffs_generation_ = 0;
   std::optional<ShownFiles> shown_;
   std::optional<std::pair<ShownKey, std::uint64_t>> shown_building_;  // and which run
   std::uint64_t shown_serial_ = 0;
@@ -341,6 +342,18 @@ class PullRequestPage {
     std::uint64_t serial = 0;
   };
   std::optional<RowsBuilding> rows_building_;
+  // What the keys were last made from: ten thousand files' keys are made again only when it changes.
+  struct RowKeysFrom {
+    ShownKey shown;
+    std::string head;
+    bool dark = true;
+    std::uint64_t diffs_generation = 0;
+    std::map<std::string, bool> collapsed;
+    DiffLayout layout = DiffLayout::Split;
+    bool hide_whitespace_changes = false;
+    bool operator==(const RowKeysFrom&) const = default;
+  };
+  std::optional<RowKeysFrom> keys_from_;
   std::uint64_t rows_serial_ = 0;
   std::optional<ui::Task<>> rows_task_;
   std::shared_ptr<float> horizontal_scroll_ = std::make_shared<float>(0.0f);
