@@ -32,6 +32,7 @@
 #include "views/codebase_graph/graph_view.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/graph/graph_page.hpp"
+#include "views/task_frame.hpp"
 
 namespace {
 
@@ -46,11 +47,12 @@ std::uint32_t mix(std::uint32_t x) {
   return x ^ (x >> 16);
 }
 
-const records::CodebaseFiles& big_space() {
-  static const records::CodebaseFiles files = [] {
-    records::CodebaseFiles f;
+// `packages` packages of 500 files, with 2,500 import links a package.
+records::CodebaseFiles space_of(int packages) {
+  records::CodebaseFiles f;
+  {
     f.folder = "/work/monorepo";
-    for (int p = 0; p < 20; ++p)
+    for (int p = 0; p < packages; ++p)
       for (int d = 0; d < 5; ++d)
         for (int i = 0; i < 100; ++i) {
           records::CodebaseMapFile file;
@@ -61,7 +63,7 @@ const records::CodebaseFiles& big_space() {
           f.files.push_back(std::move(file));
         }
     const std::uint32_t n = static_cast<std::uint32_t>(f.files.size());
-    for (std::uint32_t k = 0; k < 50'000; ++k) {
+    for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(packages) * 2'500; ++k) {
       const std::uint32_t a = mix(k) % n;
       const std::uint32_t package = a / 500, area = a % 500 / 100, roll = mix(k * 7 + 3) % 20;
       // As a monorepo's imports go: most within the module's own folder, some to the package's
@@ -73,8 +75,12 @@ const records::CodebaseFiles& big_space() {
       f.links.emplace_back(a, b);
     }
     for (const auto& [a, b] : f.links) ++f.files[b].importers;
-    return f;
-  }();
+  }
+  return f;
+}
+
+const records::CodebaseFiles& big_space() {
+  static const records::CodebaseFiles files = space_of(20);
   return files;
 }
 
@@ -337,6 +343,69 @@ struct CodebaseBench : Window {
     window->draw();
   }
 };
+
+// The host's answer landing in each mode (the argument: 0 the treemap, 1 the dependencies, 2 the
+// architecture), for the space above (`packages` 20) beside one package of 500 files in the same
+// run: the longest of the UI thread's steps and the frames it draws from the answer's arrival until
+// the mode shows it (`longest_frame_ms`), and that time (`shown_ms`), beside the same view drawn
+// anew once shown (`drawn_again_ms`, the fastest of three). Goal: no frame over 16 ms.
+void BM_CodebaseGraphLanding(benchmark::State& state) {
+  const auto mode = static_cast<records::CodebaseGraphMode>(state.range(0));
+  const int packages = static_cast<int>(state.range(1));
+  const std::string body = json::write_compact(packages == 20 ? big_space() : space_of(packages));
+  double longest = 0, shown = 0, again = 0;
+  for (auto _ : state) {
+    Window b;
+    b.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [body](const test_support::Request&) {
+      return test_support::Response::json(body);
+    });
+    auto [w, v] = b.t.open<views::codebase_graph::CodebaseGraphView>({1600, 900}, [&](auto& cx) {
+      return views::codebase_graph::CodebaseGraphView(views::host_api(b.t.app()), "big", {}, cx);
+    });
+    b.window.emplace(w);
+    v.update(b.t.app(), [&](auto& g, auto& cx) { g.set_mode(mode, cx); });
+    b.window->draw();
+    const auto done = [&] {
+      const auto& g = v.read(b.t.app());
+      if (!g.model()) return false;
+      if (mode == records::CodebaseGraphMode::Dependencies) return g.dependency_layout() != nullptr && g.transform().has_value();
+      return !b.window->window().is_dirty();
+    };
+    std::optional<Clock::time_point> landed;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!done() && Clock::now() < until) {
+      const auto before = views::tasks::measure().ui_time;
+      b.t.app().platform().run_pending(std::chrono::milliseconds(1));
+      double frame = std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - before).count();
+      if (!landed && v.read(b.t.app()).model()) landed = Clock::now();
+      if (b.window->window().is_dirty()) {
+        const auto t0 = Clock::now();
+        b.window->draw();
+        b.paint();
+        frame += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      }
+      if (landed) longest = std::max(longest, frame);
+    }
+    if (landed) shown = std::chrono::duration<double, std::milli>(Clock::now() - *landed).count();
+    // A frame of the same view drawn anew once shown, as the floor beside the landing.
+    for (int k = 0; k < 3; ++k) {
+      const auto t0 = Clock::now();
+      b.window->window().refresh();
+      b.window->draw();
+      b.paint();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      again = k == 0 ? ms : std::min(again, ms);
+    }
+  }
+  state.counters["drawn_again_ms"] = again;
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["shown_ms"] = shown;
+  state.counters["files"] = packages * 500.0;
+}
+BENCHMARK(BM_CodebaseGraphLanding)
+    ->ArgsProduct({{0, 1, 2}, {1, 20}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CodebaseGraphPanFrame(benchmark::State& state) {
   CodebaseBench b;
