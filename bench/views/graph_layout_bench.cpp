@@ -36,6 +36,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/graph/graph_layout/graph_layout.hpp"
 #include "views/pages/graph/graph_page.hpp"
+#include "views/task_frame.hpp"
 
 namespace graph_layout_bench {
 
@@ -212,13 +213,17 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
     QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
     const auto start = Clock::now();
     page.update(t.app(), [](auto& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
-    double first_ms = 0, longest_ms = 0;
+    double first_ms = 0, longest_ms = 0, longest_step_ms = 0;
     int frames = 0;
     bool settled = false;
-    // The window's loop by hand: every frame due is drawn and painted, and timed.
+    // The window's loop by hand: every frame due is drawn and painted, and timed, and so is each
+    // of the UI thread's steps (the graph's landing among them).
     const auto deadline = start + std::chrono::minutes(5);
     while (!settled && Clock::now() < deadline) {
+      const auto steps = views::tasks::measure().ui_time;
       t.app().platform().run_pending(std::chrono::milliseconds(1));
+      longest_step_ms = std::max(
+          longest_step_ms, std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps).count());
       const auto frame_start = Clock::now();
       if (!window.draw_if_dirty()) continue;
       image.fill(Qt::black);
@@ -236,6 +241,7 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
     state.counters["settled_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     state.counters["frames"] = frames;
     state.counters["longest_frame_ms"] = longest_ms;
+    state.counters["longest_step_ms"] = longest_step_ms;
   }
 }
 BENCHMARK(BM_GraphPageSettles100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -614,6 +614,39 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
   }
 }
 
+// A graph of over twenty thousand nodes has its shown part and first places made on another
+// thread: the page says it is coming meanwhile, and a kind hidden before they are in is left out.
+TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/graph", [](const Request&) { return Response::hang(); });
+  auto [w, v] = h.open<gp::GraphPage>([&](auto& cx) { return gp::GraphPage(views::host_api(h.app()), {}, cx); }, {900, 600});
+  v.update(h.app(), [](gp::GraphPage& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+  records::WorkspaceGraph graph;
+  const std::size_t count = gp::GraphPage::kNodesPlacedAtOnce + 1000;
+  std::size_t folders = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto& node = graph.nodes.emplace_back();
+    node.id = "n" + std::to_string(i);
+    node.kind = i % 5 == 0 ? GraphNodeKind::Folder : GraphNodeKind::Document;
+    node.workspace_id = "w1";
+    folders += i % 5 == 0 ? 1 : 0;
+    if (i > 0) graph.edges.push_back({"n" + std::to_string(i - 1), node.id, records::GraphEdgeKind::Link});
+  }
+  v.update(h.app(), [&](gp::GraphPage& p, auto& cx) { p.apply_loaded_graph(graph, cx); });
+  w.draw();
+  EXPECT_TRUE(v.read(h.app()).placing());
+  EXPECT_TRUE(w.find("graph-loading").has_value());
+
+  v.update(h.app(), [](gp::GraphPage& p, auto& cx) { p.toggle_hidden_kind(GraphNodeKind::Folder, cx); });
+  ASSERT_TRUE(h.run_until_drawn(w, [&] { return !v.read(h.app()).placing() && v.read(h.app()).layout().has_value(); }));
+  const auto& page = v.read(h.app());
+  EXPECT_EQ(page.graph()->nodes.size(), count);
+  ASSERT_EQ(page.visible()->nodes.size(), count - folders);
+  EXPECT_EQ(page.layout()->nodes.size(), count - folders);
+  for (const auto& node : page.visible()->nodes) EXPECT_NE(node.kind, GraphNodeKind::Folder) << node.id;
+  EXPECT_FALSE(w.find("graph-loading").has_value());
+}
+
 TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {
   open(std::nullopt);
   ASSERT_TRUE(settle([&] { return window->find("graph-empty-new-document").has_value(); }));

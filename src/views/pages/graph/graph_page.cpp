@@ -647,12 +647,56 @@ void GraphPage::apply_loaded_graph(WorkspaceGraph graph, Cx& cx) {
     cx.notify();
   }
   if (graph_ && *graph_ == graph) return;
+  if (graph.nodes.size() > kNodesPlacedAtOnce) {
+    // Choosing the shown part of a hundred thousand nodes and their first places takes longer than
+    // a frame: another thread does it, from the graph and the places the nodes hold now, while what
+    // is shown stays (or the page says the graph is coming). A newer graph starts another run.
+    const std::uint64_t placing = ++placing_serial_;
+    placing_ = placing;
+    std::optional<gl::GraphLayout> previous;
+    if (layout_) {
+      previous.emplace();
+      previous->ids = layout_->ids;
+      previous->nodes = layout_->nodes;
+      previous->alpha = layout_->alpha;
+    }
+    place_ = tasks::start_view_task(
+        cx,
+        [graph = std::move(graph), hidden = hidden_, previous = std::move(previous)]() mutable {
+          auto made = std::make_shared<Placed>();
+          made->visible = visible_graph(graph, hidden);
+          std::vector<std::string> ids;
+          ids.reserve(made->visible.nodes.size());
+          for (const auto& node : made->visible.nodes) ids.push_back(node.id);
+          made->next = gl::GraphLayout::make(std::move(ids), made->visible.edges, previous ? &*previous : nullptr);
+          made->graph = std::move(graph);
+          made->hidden = hidden;
+          return made;
+        },
+        [placing](GraphPage& p, std::shared_ptr<Placed> made, Cx& pcx) {
+          if (p.placing_ != placing) return;
+          p.placing_.reset();
+          p.graph_ = std::move(made->graph);
+          p.count_kinds();
+          // A kind shown or hidden meanwhile chooses the shown part again.
+          if (p.hidden_ != made->hidden) p.rebuild_layout(pcx);
+          else p.place_layout(std::move(made->visible), std::move(made->next), pcx);
+          pcx.notify();
+        });
+    return;
+  }
+  placing_.reset();
+  place_ = {};
   graph_ = std::move(graph);
+  count_kinds();
+  rebuild_layout(cx);
+  cx.notify();
+}
+
+void GraphPage::count_kinds() {
   kind_counts_ = {};
   for (const auto& node : graph_->nodes)
     if (const auto k = kind_index(node.kind)) ++kind_counts_[*k];
-  rebuild_layout(cx);
-  cx.notify();
 }
 
 namespace {
@@ -685,8 +729,12 @@ void GraphPage::rebuild_layout(Cx& cx) {
   std::vector<std::string> ids;
   ids.reserve(visible.nodes.size());
   for (const auto& node : visible.nodes) ids.push_back(node.id);
-  const bool first = !layout_;
   auto next = gl::GraphLayout::make(std::move(ids), visible.edges, layout_ ? &*layout_ : nullptr);
+  place_layout(std::move(visible), std::move(next), cx);
+}
+
+void GraphPage::place_layout(WorkspaceGraph visible, gl::GraphLayout next, Cx& cx) {
+  const bool first = !layout_;
   const std::uint64_t generation = ++generation_;
   visible_ = std::move(visible);
   shape_.reset();

@@ -178,9 +178,23 @@ class GraphPage {
   bool moving() const { return zooming_ || (canvas_.dragging && canvas_.moved); }
   const HiddenKinds& hidden() const { return hidden_; }
   bool settling() const { return settling_; }
+  // Graphs of over this many nodes have their shown part and first places made on another thread
+  // (`placing`), what is shown staying until they are in.
+  static constexpr std::size_t kNodesPlacedAtOnce = 20'000;
+  bool placing() const { return placing_.has_value(); }
+  // A graph, its shown part and its first places, made on another thread.
+  struct Placed {
+    records::WorkspaceGraph graph;
+    records::WorkspaceGraph visible;
+    state::graph_layout::GraphLayout next;
+    HiddenKinds hidden{};
+  };
 
  private:
   void start_refresh(ui::Context<GraphPage>& cx);
+  void count_kinds();
+  // Shows the shown part and its first places, and settles them on the background executor.
+  void place_layout(records::WorkspaceGraph visible, state::graph_layout::GraphLayout next, ui::Context<GraphPage>& cx);
   void handle_mouse_move(const ui::MouseMoveEvent& e, ui::Context<GraphPage>& cx);
   void hover_at(ui::Point p, ui::Context<GraphPage>& cx);
   void zoom_at_cursor(const ui::ScrollWheelEvent& e, ui::Context<GraphPage>& cx);
@@ -212,7 +226,9 @@ class GraphPage {
   std::shared_ptr<GraphRestFrame> rest_ = std::make_shared<GraphRestFrame>();
   // How many nodes of each of `kKinds` the loaded graph holds, for the legend.
   std::array<std::size_t, kKinds.size()> kind_counts_{};
-  ui::Task<> refresh_, settle_, zoom_rest_;
+  ui::Task<> refresh_, settle_, zoom_rest_, place_;
+  std::optional<std::uint64_t> placing_;
+  std::uint64_t placing_serial_ = 0;
 };
 
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app);
