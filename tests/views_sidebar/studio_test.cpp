@@ -169,14 +169,14 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   // A row opens what it stands for: the dashboard's page (selected), the conversation's space at its tab.
   const auto& events = listener.read(h.app()).events;
   w().click(d1->center());
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.empty(); }));
   ASSERT_EQ(events.size(), 1u);
   const auto* page = std::get_if<views::sidebar_event::OpenPage>(&events[0].event);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Dashboard{"d1"}});
   EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
   w().click(w().bounds("studio-conversation.c1")->center());
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 2; }));
   ASSERT_EQ(events.size(), 2u);
   const auto* space = std::get_if<views::sidebar_event::OpenSpace>(&events[1].event);
   ASSERT_TRUE(space);
@@ -185,7 +185,7 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   EXPECT_EQ(space->conversation, std::optional<std::string>("c1"));
   // The Conversations row opens the newest listed chat.
   w().click(w().bounds("studio-conversations")->center());
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 3; }));
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(std::get<views::sidebar_event::OpenSpace>(events[2].event).conversation,
             std::optional<std::string>("c1"));
@@ -263,8 +263,7 @@ TEST_F(StudioSidebar, ArchiveGoesThroughTheHostAndAFailureShowsNotSaved) {
   auto& r = root->read(h.app());
   ASSERT_TRUE(h.run_until([&] { return !r.notifications().empty(); }));
   EXPECT_EQ(r.notifications()[0].message, "Not saved: disk full");
-  settle();
-  EXPECT_TRUE(shows("studio-conversation.c3"));
+  EXPECT_TRUE(h.run_until_shown(w(), "studio-conversation.c3"));
 }
 
 TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
@@ -315,25 +314,21 @@ TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedA
   EXPECT_TRUE(shows("studio-section-studio-dashboards"));
   EXPECT_FALSE(shows("studio-dashboards-empty"));
   w().click(w().bounds("section.studio-dashboards")->center());
-  settle();
-  EXPECT_TRUE(shows("studio-dashboards-empty"));
+  EXPECT_TRUE(h.run_until_shown(w(), "studio-dashboards-empty"));
 
   // The search: a query that matches one conversation, then one that matches none.
   ASSERT_TRUE(w().click("studio-search"));
-  settle();
-  ASSERT_TRUE(shows("studio-search-field"));
+  ASSERT_TRUE(h.run_until_shown(w(), "studio-search-field"));
   w().type("grdn");
-  settle();
+  EXPECT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("studio-conversation.c2"); }));
   EXPECT_TRUE(shows("studio-conversation.c1"));
   EXPECT_FALSE(shows("studio-conversation.c2"));
   EXPECT_FALSE(shows("studio-section-studio-dashboards"));  // hidden while searching with none
   w().type("zzz");
-  settle();
-  EXPECT_TRUE(w().find_text("No conversation matches."));
+  EXPECT_TRUE(h.run_until_text_shown(w(), "No conversation matches."));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-search.png");
   w().key("escape");
-  settle();
-  EXPECT_FALSE(shows("studio-search-field"));
+  EXPECT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("studio-search-field"); }));
   EXPECT_TRUE(shows("studio-conversation.c2"));
 }
 
@@ -341,14 +336,13 @@ TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversati
   open(seed(wall_ms()));
   ASSERT_TRUE(shows("studio-conversation.c1"));
   ASSERT_TRUE(w().click("section.studio-today"));
-  settle();
+  EXPECT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("studio-conversation.c1"); }));
   EXPECT_TRUE(shows("studio-section-studio-today"));  // the title stays to unfold it
   EXPECT_FALSE(shows("studio-conversation.c1"));
   EXPECT_TRUE(shows("studio-conversation.c2"));  // the other days keep their rows
   EXPECT_TRUE(sidebar().is_key_collapsed("section.studio-today"));
   ASSERT_TRUE(w().click("section.studio-today"));
-  settle();
-  EXPECT_TRUE(shows("studio-conversation.c1"));
+  EXPECT_TRUE(h.run_until_shown(w(), "studio-conversation.c1"));
 
   // The plus names the section it creates in, and opens its menu under the button; the click
   // folds nothing.
@@ -358,7 +352,7 @@ TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversati
     return w().find_text("Create in Yesterday").has_value();
   }));
   ASSERT_TRUE(w().click("create-in-studio-yesterday"));
-  settle();
+  ASSERT_TRUE(h.run_until_shown(w(), "menu-row-New conversation"));
   auto entry = w().bounds("menu-row-New conversation");
   ASSERT_TRUE(entry);
   EXPECT_GT(entry->top(), w().bounds("create-in-studio-yesterday")->bottom());
