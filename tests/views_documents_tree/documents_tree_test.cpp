@@ -182,8 +182,7 @@ TEST_F(DocumentsTree, EveryWorkspaceWithDocumentsHasItsFoldableGroup) {
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.set_shown_location(views::PageLocation{views::page_location::Document{"d2"}}, cx);
   });
-  settle();
-  ASSERT_TRUE(shows("doc-d2"));
+  ASSERT_TRUE(h.run_until_shown(w(), "doc-d2"));
   EXPECT_FALSE(shows("doc-f1"));
   EXPECT_FALSE(shows("doc-d1"));
   EXPECT_LT(w().bounds("doc-d2")->top(), w().bounds("row-docs.workspace.w2")->top());
@@ -305,8 +304,7 @@ TEST_F(DocumentsTree, ALongTreeBuildsWhatIsNearSightAndTheRestAsItComes) {
   state::changes::bump_topic(state::changes::Topic::documents);
   ASSERT_TRUE(h.run_until([&] { return sidebar().documents()[0].second.size() == 301; }));
   open_documents_view();
-  settle();
-  EXPECT_TRUE(shows("doc-n0"));
+  EXPECT_TRUE(h.run_until_shown(w(), "doc-n0"));
   EXPECT_FALSE(shows("doc-n299")) << "thousands of pixels down: not built";
   // Scrolled down, the last rows come in; the folder opens and shows its document.
   const auto area = w().bounds("sidebar-scroll");
@@ -340,8 +338,7 @@ TEST_F(DocumentsTree, AnOpenFolderOfHundredsBuildsWhatIsNearSight) {
   ASSERT_TRUE(h.run_until([&] { return sidebar().documents()[0].second.size() == 301; }));
   open_documents_view();
   click("doc-big");
-  settle();
-  EXPECT_TRUE(shows("doc-c0"));
+  EXPECT_TRUE(h.run_until_shown(w(), "doc-c0"));
   EXPECT_FALSE(shows("doc-c299")) << "far down inside the folder: not built";
   const auto area = w().bounds("sidebar-scroll");
   ASSERT_TRUE(area);
@@ -372,8 +369,7 @@ TEST_F(StudioDocuments, TheDocumentsRowShowsTheTreeWithItsCreateMenus) {
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.set_shown_location(views::PageLocation{views::page_location::List{views::ListingKind::documents}}, cx);
   });
-  settle();
-  ASSERT_TRUE(shows("doc-d1"));
+  ASSERT_TRUE(h.run_until_shown(w(), "doc-d1"));
   EXPECT_TRUE(shows("doc-f1"));
   EXPECT_TRUE(shows("studio-documents-tail"));
   EXPECT_FALSE(shows("studio-new"));

@@ -535,8 +535,7 @@ TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
     s.host_lists().document_groups = {{"w1", {}}};
     s.open_documents_view(cx);
   });
-  settle();
-  EXPECT_TRUE(w().find_text("No conversations yet."));
+  EXPECT_TRUE(h.run_until_text_shown(w(), "No conversations yet."));
   EXPECT_TRUE(w().find_text("No documents yet."));
   EXPECT_TRUE(w().find("section-row-documents"));
   EXPECT_FALSE(w().find("section-row-vault")) << "an empty vault lists nothing";
@@ -753,7 +752,9 @@ TEST_F(SidebarDocumentsView, SectionsAndDocumentsDroppedOnASectionsHeader) {
   EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::After}));
   save_both("section-drop-after");
   w().mouse_up(lower);
-  settle();
+  EXPECT_TRUE(h.run_until_drawn(w(), [&] {
+    return sidebar().section_order() == std::vector<std::string>{"documents", "conversations"};
+  }));
   EXPECT_EQ(sidebar().section_order(), (std::vector<std::string>{"documents", "conversations"}));
   EXPECT_FALSE(sidebar().drop_hover()) << "no mark stays after the drop";
 
