@@ -165,7 +165,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
 
   // The caret unfolds the panes (and only folds: the row does not open); twice folds them again.
   ASSERT_TRUE(w().click("caret.tab.t2"));
-  settle();
+  ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
   EXPECT_TRUE(w().find("pane.p2"));
   EXPECT_TRUE(w().find("pane.p3"));
   EXPECT_TRUE(w().find("glyph.pane.p3"));
@@ -204,7 +204,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
 
   // A pane row opens its tab at that pane; the split tab is then selected and shows no caret.
   ASSERT_TRUE(w().click("pane.p3"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.read(h.app()).opens().empty(); }));
   auto opens = events.read(h.app()).opens();
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].space, "s1");
@@ -216,7 +216,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   // The single-pane tab row passes no pane; the conversation's row passes its conversation.
   ASSERT_TRUE(w().click("tab.t1"));
   ASSERT_TRUE(w().click("conversation.c1"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.read(h.app()).opens().size() >= 3; }));
   opens = events.read(h.app()).opens();
   ASSERT_EQ(opens.size(), 3u);
   EXPECT_EQ(opens[1].tab, std::optional<std::string>("t1"));
@@ -232,7 +232,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
 // dropped); a tab row drags as the tab itself, to be reordered among its space's tabs.
 TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
   ASSERT_TRUE(w().click("caret.tab.t2"));
-  settle();
+  ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
   struct Case {
     const char* row;
     std::optional<records::SavedPage> page;  // none: the row drags as a sidebar tab
@@ -271,7 +271,7 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
 // selection fill the width of the space's own row, and a press anywhere along it is the row's.
 TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
   ASSERT_TRUE(w().click("caret.tab.t2"));
-  settle();
+  ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
   const auto space = w().bounds("row.s1");
   ASSERT_TRUE(space);
   for (const std::string id : {"tab.t1", "tab.t2", "pane.p3", "pane.p2", "conversation.c1"}) {
@@ -288,9 +288,8 @@ TEST_F(SidebarTabRows, RowsUnderASpaceSpanTheListsWidth) {
   const auto tab = w().bounds("tab.t1");
   ASSERT_TRUE(tab);
   w().click(ui::Point{space->right() - 6, tab->center().y});
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.read(h.app()).opens().empty(); }));
   const auto opens = events.read(h.app()).opens();
-  ASSERT_FALSE(opens.empty());
   EXPECT_EQ(opens.back().tab, std::optional<std::string>("t1"));
 }
 
@@ -435,7 +434,7 @@ TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedOnlyWithItsPane) {
     return sidebar.read(h.app()).conversations().front().tab->id == "t2";
   }));
   ASSERT_TRUE(w().click("caret.tab.t2"));
-  settle();
+  ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
   // The space shown, as the root view tells the sidebar.
   sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) {
     sb.set_shown_location(views::page_location::Space{"s1"}, cx);
@@ -468,7 +467,7 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
     return Response::json(R"({"ok": true})");
   });
   ASSERT_TRUE(w().click("caret.tab.t2"));
-  settle();
+  ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
 
   // A pane of a split tab: "Open in new tab", the tab's entries, then "Close pane".
   right_click("pane.p2");
@@ -547,8 +546,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   EXPECT_TRUE(w().find_text("/src: the list may be incomplete."));
   ASSERT_TRUE(w().find_text("Show 1 hidden"));
   ASSERT_TRUE(w().click("discovered-hidden-toggle"));
-  settle();
-  EXPECT_TRUE(w().find("discovered.%2Fsrc%2Fold"));
+  EXPECT_TRUE(h.run_until_shown(w(), "discovered.%2Fsrc%2Fold"));
   EXPECT_TRUE(w().find_text("Hide the hidden"));
   save("discovered");
 
