@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "api/client_pulls.hpp"
+#include "records/conversations.hpp"
 #include "api_test_support.hpp"
 #include "support/fake_host_contract.hpp"
 
@@ -168,6 +169,27 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
   EXPECT_NE(host->records_text("spaces")->find(R"("path":"/src/tools")"), std::string::npos);
   EXPECT_EQ(host->records_text("terminals")->find(id), std::string::npos);
   EXPECT_NE(host->records_text("tabs")->find(space), std::string::npos);
+
+  // An agent's new tab and an agent split beside it start conversations the client reads with the
+  // others, newest first: a chat is "New chat", a terminal agent "New agent".
+  ASSERT_TRUE(api::client::send_json(client, "POST", "/api/spaces/w-acme-api/tabs",
+                                     json::parse(R"({"kind":"agent","agent":{"mode":"chat"}})").value()));
+  auto tabs = api::client::send_json(client, "GET", "/api/spaces/w-acme-api/tabs");
+  ASSERT_TRUE(tabs && *tabs);
+  const json::Value& tab = (*tabs)->as_array().back();
+  const std::string tab_id = tab.find("id")->as_string();
+  const std::string first_pane = tab.find("panes")->as_array().front().find("id")->as_string();
+  ASSERT_TRUE(api::client::send_json(
+      client, "POST", api::client::path("/api/tabs/{}/panes", tab_id),
+      json::parse(R"({"kind":"agent","paneId":")" + first_pane + R"(","direction":"right"})").value()));
+  auto listed = remote::connection::perform_request(*client, "GET", "/api/conversations", std::nullopt, std::nullopt);
+  ASSERT_TRUE(listed) << listed.error().message();
+  auto conversations = json::read<std::vector<records::ConversationSummary>>(listed->body);
+  ASSERT_TRUE(conversations) << conversations.error().message;
+  ASSERT_GE(conversations->size(), 2u);
+  EXPECT_EQ((*conversations)[0].title, "New agent");
+  EXPECT_EQ((*conversations)[1].title, "New chat");
+  EXPECT_EQ((*conversations)[1].space_id, "w-acme-api");
 
   // The user's refresh of the pull requests answers groups the client reads, fetched now.
   const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(

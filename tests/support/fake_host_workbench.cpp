@@ -216,11 +216,14 @@ void start_conversation(const Store& store, const TabSummary& tab, const PaneSum
   summary.insert("terminalOpen", true);
   json::Object where;
   where.insert("id", tab.id);
-  where.insert("number", static_cast<double>(tab.number));
+  where.insert("number", static_cast<std::int64_t>(tab.number));
   where.insert("label", tab.label);
-  where.insert("pane", static_cast<double>(index));
+  where.insert("labelSource", tab.label_source == records::LabelSource::Name    ? "name"
+                              : tab.label_source == records::LabelSource::Agent ? "agent"
+                                                                                : "number");
+  where.insert("pane", static_cast<std::int64_t>(index));
   summary.insert("tab", std::move(where));
-  summary.insert("lastActivityAt", static_cast<double>(now_ms));
+  summary.insert("lastActivityAt", static_cast<std::int64_t>(now_ms));
   summary.insert("seen", true);
   (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
     if (!list.is_array()) list = json::Array{};
