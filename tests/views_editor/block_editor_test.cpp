@@ -706,8 +706,9 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
   EXPECT_EQ(items[1].title, "Login notes");
   EXPECT_EQ(items[1].detail, "Side");
   key("enter");
-  EXPECT_EQ(markdown(), "see [ACM-1](issue:i1)\n");
-  type(" @");
+  EXPECT_EQ(markdown(), "see @[ACM-1](issue:i1) \n") << "the \"@\" stays, a blank follows to type on";
+  EXPECT_EQ(field(0).caret(), field(0).text().size());
+  type("@");
   EXPECT_EQ(*loads, 1) << "a second menu within 15 s loads nothing";
   key("escape");
   type("x");
@@ -770,9 +771,9 @@ TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
       {"divider", {"Done"}, {K::Divider, K::Paragraph}, "---\n\nDone\n"},
       {"code", {"rust", "key:enter", "Done"}, {K::Code}, "```rust\nDone\n```\n"},
       {"table", {}, {K::Table}, table + "\n"},
-      {"mention-issue", {"key:enter"}, {K::Paragraph}, "[ACM-1](issue:i1)\n"},
-      {"mention-doc", {"key:enter"}, {K::Paragraph}, "[Roadmap](doc:d1)\n"},
-      {"doc-link", {"key:enter"}, {K::Paragraph}, "[[Runbook]]\n"},
+      {"mention-issue", {"key:enter"}, {K::Paragraph}, "@[ACM-1](issue:i1) \n"},
+      {"mention-doc", {"key:enter"}, {K::Paragraph}, "@[Roadmap](doc:d1) \n"},
+      {"doc-link", {"key:enter"}, {K::Paragraph}, "[[Runbook]] \n"},
       {"mermaid", {"key:enter"}, {K::Code},
        "```mermaid\nflowchart LR\n  A[Start] --> B{Decide}\n  B -->|Yes| C[Do it]\n  B -->|No| D[Skip]\n```\n"},
       {"today", {}, {K::Paragraph}, state::slash_menu::date_text(0) + "\n"},
@@ -1945,6 +1946,7 @@ TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAns
   });
   key("ctrl-j");
   EXPECT_EQ(prompt().selection_text, "is slow");
+  EXPECT_TRUE(field(0).in_ai_prompt()) << "the field keeps showing the selection the prompt works on";
   EXPECT_EQ(h.app().read(prompt().input).placeholder_text(),
             "Tell AI what to do with the selection, or pick an action\u2026");
   std::vector<std::string> ids;
@@ -1973,6 +1975,9 @@ TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAns
   ASSERT_TRUE(window->click("ai-replace"));
   h.run_until_idle();
   EXPECT_EQ(markdown(), "The export **quick**.\n") << "the answer's marks are kept";
+  EXPECT_FALSE(field(0).in_ai_prompt());
+  key("ctrl-z");
+  EXPECT_EQ(markdown(), "The export is slow.\n") << "one undo takes the answer back out";
 }
 
 TEST_F(WritingScreen, ABlockedOrUnreachableAssistantSaysSo) {

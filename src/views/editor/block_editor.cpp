@@ -855,15 +855,13 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       close_slash_menu(cx);
       const std::string label = item.mention.identifier.value_or(item.mention.title);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
-        f.replace_text_in_range(a, c, label, {RichMark::link(item.mention.kind + ":" + item.mention.id)}, fcx);
+        f.insert_mention(a, c, label, RichMark::link(item.mention.kind + ":" + item.mention.id), fcx);
       });
       break;
     }
     case SlashMenuItem::Kind::Document:
       close_slash_menu(cx);
-      cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
-        f.replace_text_in_range(a, c, item.id, {RichMark::link("wiki:" + item.id)}, fcx);
-      });
+      cx.app().update(field, [&](RichField& f, FieldCx& fcx) { f.insert_wiki_link(a, c, item.id, fcx); });
       break;
     case SlashMenuItem::Kind::Entry: {
       const auto& action = item.entry.action;

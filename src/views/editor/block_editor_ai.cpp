@@ -70,7 +70,7 @@ void BlockEditor::open_ai_prompt(std::size_t i, ui::Window& window, Cx& cx) {
       [](BlockEditor&, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& ecx) {
         ecx.defer([](BlockEditor& editor, Cx& dcx) { editor.submit_ai_prompt(dcx); });
       });
-  cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.hold_selection(fcx); });
+  cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.enter_ai_prompt(fcx); });
   prompt.input.update(cx.app(), [&](ui::kit::InputState& in, ui::Context<ui::kit::InputState>& icx) {
     in.focus(window, icx);
   });
@@ -188,7 +188,7 @@ void BlockEditor::dismiss_ai_prompt(Cx& cx) {
   ai_prompt_.reset();
   prompt.cancel_flag->exchange(true);
   if (const auto i = index_of(prompt.field))
-    cx.app().update(blocks_[*i].field, [](RichField& f, FieldCx& fcx) { f.release_selection(fcx); });
+    cx.app().update(blocks_[*i].field, [](RichField& f, FieldCx& fcx) { f.leave_ai_prompt(fcx); });
   cx.notify();
 }
 
@@ -276,14 +276,8 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
         parsed.size() == 1 && parsed.front().kind.tag == Tag::Paragraph && parsed.front().indent == 0;
     if (as_plain || one_paragraph) {
       const RichText piece = as_plain ? RichText{answer, {}} : state::rich::parse_markup(parsed.front().text);
-      cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) {
-        RichText rt = rf.rich_text();
-        auto [before, rest] = state::rich::split_at(rt, m);
-        auto after = state::rich::split_at(rest, l - m).second;
-        state::rich::append_rich_text(before, piece);
-        state::rich::append_rich_text(before, after);
-        rf.set_rich_text(std::move(before), fcx);
-      });
+      // One edit of the field: the user's undo takes the answer back out.
+      cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.replace_range_with_rich(m, l, piece, fcx); });
     } else {
       const RichText whole = f.rich_text();
       auto [before, rest] = state::rich::split_at(whole, m);

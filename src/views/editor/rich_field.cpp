@@ -207,6 +207,19 @@ void RichField::replace_range_with_rich(std::size_t s, std::size_t e, const Rich
   changed(cx);
 }
 
+void RichField::insert_mention(std::size_t s, std::size_t e, std::string_view label, const RichMark& mark,
+                               ui::Context<RichField>& cx) {
+  RichText fragment{"@" + std::string(label) + " ", {}};
+  state::rich::add_mark(fragment, 1, 1 + label.size(), mark);
+  replace_range_with_rich(s, e, fragment, cx);
+}
+
+void RichField::insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx) {
+  RichText fragment{std::string(name) + " ", {}};
+  state::rich::add_mark(fragment, 0, name.size(), RichMark::link("wiki:" + std::string(name)));
+  replace_range_with_rich(s, e, fragment, cx);
+}
+
 void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
   const auto clip = item.text();
   if (!clip || clip->empty()) return;
@@ -305,13 +318,15 @@ void RichField::set_option_byte(std::uint8_t option, ui::Context<RichField>&) {
   slash_keys_ = option != 0;
 }
 
-void RichField::hold_selection(ui::Context<RichField>& cx) {
-  hold_selection_ = true;
+void RichField::enter_ai_prompt(ui::Context<RichField>& cx) {
+  if (ai_prompt_) return;
+  ai_prompt_ = true;
   cx.notify();
 }
 
-void RichField::release_selection(ui::Context<RichField>& cx) {
-  hold_selection_ = false;
+void RichField::leave_ai_prompt(ui::Context<RichField>& cx) {
+  if (!ai_prompt_) return;
+  ai_prompt_ = false;
   cx.notify();
 }
 
@@ -587,7 +602,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const float lh = style_.line_height;
 
   const bool focused = focus_.is_focused(window);
-  const bool show_selection = (focused || hold_selection_) && sel_start_ != sel_end_;
+  const bool show_selection = (focused || ai_prompt_) && sel_start_ != sel_end_;
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
   const bool empty = rich_.text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();

@@ -145,6 +145,12 @@ class RichField {
   // the fragment, the change event).
   void replace_range_with_rich(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
                                ui::Context<RichField>& cx);
+  // A mention chosen for the typed range [s, e): "@", then `label` carrying `mark`, then a blank
+  // to type on after it; one undo step.
+  void insert_mention(std::size_t s, std::size_t e, std::string_view label, const state::rich::RichMark& mark,
+                      ui::Context<RichField>& cx);
+  // A document chosen for the typed range: its name linked as "wiki:<name>", then a blank.
+  void insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx);
   void place_cursor(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
   void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { place_cursor(0, window, cx); }
   void select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
@@ -156,8 +162,11 @@ class RichField {
   void set_placeholder(std::string placeholder, ui::Context<RichField>& cx);
   // Non-zero while the block editor's slash menu is open for this field: the menu keys go to it.
   void set_option_byte(std::uint8_t option, ui::Context<RichField>& cx);
-  void hold_selection(ui::Context<RichField>& cx);
-  void release_selection(ui::Context<RichField>& cx);
+  // While the writing assistant's prompt is open on this field, which keeps showing the selection
+  // the prompt works on though the prompt has the focus.
+  void enter_ai_prompt(ui::Context<RichField>& cx);
+  void leave_ai_prompt(ui::Context<RichField>& cx);
+  bool in_ai_prompt() const { return ai_prompt_; }
   void undo(ui::Context<RichField>& cx);
   void redo(ui::Context<RichField>& cx);
   // The field's paste: the item's text (its text entries joined, line ends as LF) replaces the
@@ -227,7 +236,7 @@ class RichField {
   bool no_marks_next_ = false;
   bool typing_run_ = false;
   bool slash_keys_ = false;
-  bool hold_selection_ = false;
+  bool ai_prompt_ = false;
   std::string placeholder_;
   std::vector<Snapshot> undo_, redo_;
   ui::FocusHandle focus_;
