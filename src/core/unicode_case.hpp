@@ -10,6 +10,8 @@ namespace core {
 
 std::string to_lower_unicode(std::string_view s);
 std::string to_upper_unicode(std::string_view s);
+// Upper case by the full mapping, where one character may become several: "ß" gives "SS".
+std::string to_upper_full(std::string_view s);
 char32_t to_lower_char(char32_t c);
 bool is_upper_char(char32_t c);
 // Letters and digits of any script (a malformed byte's U+FFFD is neither).

@@ -134,8 +134,11 @@ TEST(AgentMenus, TheModelMenuFollowsTheProvidersModelInput) {
 TEST(AgentMenus, TypedModelNames) {
   // Owned texts: a pointer into a temporary string would dangle before the loop reads it.
   const std::string long_ok = "a" + std::string(78, '.') + "z";  // 80 bytes
+  // Only white space, of any script: the field left empty.
+  const std::string blank = "\u3000 \u00a0";
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"deepseek/deepseek-chat", "deepseek/deepseek-chat"}, {"  gpt-4.1 ", "gpt-4.1"}, {"llama3:70b", "llama3:70b"},
+      {"\u00a0gpt-4.1\u3000", "gpt-4.1"}, {blank, std::nullopt}, {"gpt\u00a04", std::nullopt},
       {"my model", std::nullopt}, {"model;rm", std::nullopt}, {"-flag", std::nullopt}, {"/flag", std::nullopt},
       {"", std::nullopt}, {"m[1]_x", "m[1]_x"}, {"m(1)", std::nullopt}, {long_ok, long_ok},
       {std::string(81, 'a'), std::nullopt},
@@ -144,7 +147,7 @@ TEST(AgentMenus, TypedModelNames) {
   for (const auto& [text, name] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(state::agent_pick::validate_model_name(text), name);
-    const bool empty = text.empty();
+    const bool empty = text.empty() || text == blank;
     const auto failure = views::common::agent_pick::check_typed_model(text);
     EXPECT_EQ(failure.has_value(), !name && !empty);
     if (failure) {

@@ -218,8 +218,8 @@ namespace wl = state::word_lists;
 using Texts = std::vector<std::string>;
 
 TEST(WordLists, OneTextPerValue) {
-  EXPECT_EQ(wl::format_effort_labels({"xhigh", "high", "low", "", "étendu"}),
-            (Texts{"Extra high", "High", "Low", "", "Étendu"}));
+  EXPECT_EQ(wl::format_effort_labels({"xhigh", "high", "low", "", "étendu", "ßig", "\ufb01ne"}),
+            (Texts{"Extra high", "High", "Low", "", "Étendu", "SSig", "FIne"}));
   state::CommandSpec open;
   open.id = "file.open";
   open.title = "Open file";

@@ -2051,6 +2051,7 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   EXPECT_NEAR(bench().open_menu().point().y, chip.top() - 4, 0.5);
   EXPECT_EQ(bench().open_menu().corner(), ui::Corner::BottomRight);
   EXPECT_LT(bounds("menu-row-home@acme.example").top(), bounds("menu-row-Codex team").top());
+  EXPECT_TRUE(window->find_text("Claude Code")) << "a group is headed by its tool's full name";
   save("account-menu");
   // An idle agent moves at once.
   ASSERT_TRUE(window->click("menu-row-home@acme.example"));

@@ -8,6 +8,7 @@
 #include "theme/theme.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
+#include "views/model/agents/agent_tools.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::workbench {
@@ -79,7 +80,7 @@ void Workbench::show_account_menu(const std::string& conversation,
   if (groups.empty()) entries.push_back(MenuEntry::item("No seats").as_disabled());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (g > 0) entries.push_back(MenuEntry::separator());
-    entries.push_back(MenuEntry::heading(std::string(records::agent_tool_display_name(groups[g].tool)))
+    entries.push_back(MenuEntry::heading(state::parse_agent_seat(groups[g].tool).display_name)
                           .with_icon(MenuIcon::tool_logo(groups[g].tool)));
     for (const auto& seat : groups[g].entries) {
       auto entry = MenuEntry::item(seat.label).with_detail(seat.seat).with_check(seat.current);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "views/common/picker_bar.hpp"
+#include "views/model/agents/agent_tools.hpp"
 
 namespace views::chat {
 
@@ -22,10 +23,15 @@ state::AgentPick agent_pick_from_context(const records::AgentContext& context) {
 }
 
 SwitchKind agent_switch_kind(const state::AgentPick& current, const state::AgentPick& next, bool free) {
-  if (current.tool == next.tool && current.seat == next.seat && current.model == next.model &&
-      current.effort == next.effort)
-    return SwitchKind::None;
-  if (free) return SwitchKind::InPlace;
+  const auto choice = [](const state::AgentPick& p) { return state::AgentChoice{p.tool, p.seat, p.model, p.effort}; };
+  // A chat that is loading or answering counts as one with messages: switching under it in place
+  // would pull the agent away mid-answer.
+  switch (state::compare_agent_choice(choice(next), choice(current), !free)) {
+    case state::ChoiceChange::Same: return SwitchKind::None;
+    case state::ChoiceChange::SameTool:
+    case state::ChoiceChange::OtherTool: return SwitchKind::InPlace;
+    case state::ChoiceChange::Changed: break;
+  }
   return current.tool != next.tool ? SwitchKind::NewChat : SwitchKind::Restart;
 }
 

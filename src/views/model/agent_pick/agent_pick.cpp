@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state::agent_pick {
 
@@ -27,7 +28,7 @@ std::string_view model_input_style(const records::AgentProviderOption& provider)
 }
 
 std::optional<std::string> validate_model_name(std::string_view text) {
-  const std::string_view t = core::trim(text);
+  const std::string_view t = core::trim_unicode(text);
   if (t.empty() || t.size() > 80 || !is_ascii_alnum(t.front())) return std::nullopt;
   const bool allowed = std::ranges::all_of(
       t, [](char c) { return is_ascii_alnum(c) || std::string_view("._:/[]-").find(c) != std::string_view::npos; });
@@ -36,14 +37,14 @@ std::optional<std::string> validate_model_name(std::string_view text) {
 }
 
 std::optional<std::string> check_typed_model(std::string_view text) {
-  if (!validate_model_name(text) && !core::trim(text).empty())
+  if (!validate_model_name(text) && !core::trim_unicode(text).empty())
     return std::string("A model name has no spaces or shell characters.");
   return std::nullopt;
 }
 
 std::optional<AgentPick> with_typed_model(const AgentPick& pick, std::string_view text) {
   auto name = validate_model_name(text);
-  if (!name && !core::trim(text).empty()) return std::nullopt;
+  if (!name && !core::trim_unicode(text).empty()) return std::nullopt;
   AgentPick next = pick;
   next.model = std::move(name);
   return next;
@@ -97,7 +98,7 @@ AgentPick with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsC
   return reconcile_with_providers(pick, catalog);
 }
 
-std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
+std::optional<json::Value> build_launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
   std::optional<std::string> seat = pick.seat;
   if (!seat && pick.tool != catalog.default_tool) seat = pick.tool;
   const bool chat = pick.mode == "chat";

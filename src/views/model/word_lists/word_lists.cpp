@@ -45,7 +45,7 @@ std::string format_effort_label(std::string_view id) {
   if (id.empty()) return {};
   std::size_t first_end = 0;
   (void)core::decode_utf8(id, first_end);
-  return core::to_upper_unicode(id.substr(0, first_end)) + std::string(id.substr(first_end));
+  return core::to_upper_full(id.substr(0, first_end)) + std::string(id.substr(first_end));
 }
 
 std::vector<std::string> format_effort_labels(const std::vector<std::string>& ids) {
