@@ -3,6 +3,7 @@
 // watching refresh loop sees it, and how many frames an idle window paints, with a quiet host and
 // with a busy one on three of its pages.
 #include <benchmark/benchmark.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
@@ -105,11 +107,11 @@ void BM_ChangedEventToLoopWake(benchmark::State& state) {
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   const views::HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
-  std::uint64_t seen = state::changes::sum({state::changes::Topic::spaces});
+  std::uint64_t seen = state::changes::sum({state::changes::ChangeTopic::spaces});
   for (auto _ : state) {
-    if (auto event = api::host_events::decode_host_event(R"({"type":"changed","topic":"spaces"})"))
-      views::app::handle_host_event(*event, senders);
-    const std::uint64_t now = state::changes::sum({state::changes::Topic::spaces});
+    if (const auto data = json::parse(R"({"type":"changed","topic":"spaces"})"))
+      if (auto event = api::host_events::read_host_event(*data)) views::app::handle_host_event(*data, *event, senders);
+    const std::uint64_t now = state::changes::sum({state::changes::ChangeTopic::spaces});
     benchmark::DoNotOptimize(now != seen);
     seen = now;
     while (a_rx.try_recv()) {

@@ -29,13 +29,18 @@ std::optional<HostEvent> decode_host_event(std::string_view data) {
     spdlog::debug("host event skipped: {}", event.error().text());
     return std::nullopt;
   }
-  const auto type = text_member(&*event, "type");
+  return read_host_event(*event);
+}
+
+std::optional<HostEvent> read_host_event(const json::Value& data) {
+  const json::Value* event = &data;
+  const auto type = text_member(event, "type");
   if (!type) {
     spdlog::debug("host event skipped: no \"type\" text");
     return std::nullopt;
   }
   if (*type == "changed") {
-    auto topic = text_member(&*event, "topic");
+    auto topic = text_member(event, "topic");
     if (!topic) {
       spdlog::debug("host event skipped: \"changed\" without a \"topic\" text");
       return std::nullopt;
@@ -55,8 +60,13 @@ std::optional<HostEvent> decode_host_event(std::string_view data) {
 void start_event_thread(const client::Client& client, HostEventHandler on_event, std::function<bool()> nobody_listens) {
   remote::connection::start_event_stream(
       client,
-      [on_event = std::move(on_event)](std::string_view data) {
-        if (auto event = decode_host_event(data)) on_event(std::move(*event));
+      [on_event = std::move(on_event)](std::string_view text) {
+        auto data = json::parse(text);
+        if (!data) {
+          spdlog::debug("host event skipped: {}", data.error().text());
+          return;
+        }
+        if (auto event = read_host_event(*data)) on_event(*data, std::move(*event));
       },
       std::move(nobody_listens))
       .detach();

@@ -17,6 +17,10 @@
 #include "core/channel.hpp"
 #include "remote/connection.hpp"
 
+namespace json {
+class Value;
+}  // namespace json
+
 namespace api::host_events {
 
 // {"type":"changed","topic":<text>}: something under that topic changed on the host. The topic
@@ -61,13 +65,16 @@ struct Codebase {
 
 using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, MessageLink, Codebase>;
 
-// One event's data text as a typed event; none (with a debug line) for text that is not a JSON
-// object, a "type" that is missing, not a text or unknown, and a "changed" event without a text
-// "topic", none of which asks anything of the client.
+// One event's data, already parsed, as a typed event; none (with a debug line) for a value that is
+// not an object, a "type" that is missing, not a text or unknown, and a "changed" event without a
+// text "topic", none of which asks anything of the client.
+std::optional<HostEvent> read_host_event(const json::Value& data);
+// The same for the data's text; none also for text that is not JSON.
 std::optional<HostEvent> decode_host_event(std::string_view data);
 
-// Gets every decoded event, on the event thread: it must not block and must not touch a view.
-using HostEventHandler = std::function<void(HostEvent)>;
+// Gets every decoded event with the value it was decoded from, on the event thread: it must not
+// block and must not touch a view.
+using HostEventHandler = std::function<void(const json::Value& data, HostEvent event)>;
 
 // Starts the thread "server-events" over `client`'s connection and lets it run on its own: it keeps
 // GET "/api/events" open (opened again after it ends, after a growing pause after failures, none
@@ -84,10 +91,6 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
 }
 
 }  // namespace api::host_events
-
-namespace json {
-class Value;
-}  // namespace json
 
 namespace state::canvas {
 

@@ -15,7 +15,7 @@
 // touch them.
 namespace state::changes {
 
-enum class Topic : std::uint8_t {
+enum class ChangeTopic : std::uint8_t {
   workspaces,
   spaces,
   tabs,
@@ -33,28 +33,23 @@ enum class Topic : std::uint8_t {
   dashboards,
 };
 inline constexpr std::size_t kTopicCount = 15;
-// What `bump_topic_counter` gives for an event that bumped nothing.
-inline constexpr std::uint8_t kNoTopic = 255;
-
 // The topics in index order with the names the host's events give them.
 inline constexpr std::array<std::string_view, kTopicCount> kTopicNames = {
     "workspaces", "spaces",   "tabs",    "conversations", "documents", "vault",   "issues",     "inbox",
     "shell-agents", "terminals", "context", "library",       "heavy",     "runners", "dashboards",
 };
 
-std::optional<Topic> topic_named(std::string_view name);
+std::optional<ChangeTopic> topic_named(std::string_view name);
 
-std::uint64_t counter(Topic topic);
-void bump_topic(Topic topic);
+std::uint64_t current_count(ChangeTopic topic);
+void bump(ChangeTopic topic);
 // Every counter, one after the other: after a change whose effects may show anywhere.
-void bump_all_topics();
+void bump_all();
 // The wrapping sum of the listed topics' counters (a topic listed twice counts twice).
-std::uint64_t sum(std::initializer_list<Topic> topics);
+std::uint64_t sum(std::initializer_list<ChangeTopic> topics);
 
-// For a host event {"type":"changed","topic":<one of the names>}: bumps that topic and gives its
-// index; anything else bumps nothing and gives `kNoTopic`.
-std::uint8_t bump_topic_counter(const json::Value& event);
-// The same for the topic word of a "changed" event: names are matched exactly (case included).
-std::uint8_t bump_topic_named(std::string_view name);
+// For a host event {"type":"changed","topic":<one of the names, matched exactly, case included>}:
+// bumps that topic and gives it; anything else bumps nothing and gives none.
+std::optional<ChangeTopic> bump_topic_counter(const json::Value& event);
 
 }  // namespace state::changes

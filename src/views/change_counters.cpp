@@ -10,9 +10,9 @@
 namespace views::change_counters {
 namespace {
 
-std::uint64_t sum_of(const std::vector<Topic>& topics) {
+std::uint64_t sum_of(const std::vector<ChangeTopic>& topics) {
   std::uint64_t total = 0;
-  for (Topic t : topics) total += state::changes::counter(t);
+  for (ChangeTopic t : topics) total += state::changes::current_count(t);
   return total;
 }
 
@@ -44,7 +44,7 @@ void ChangeWake::stop_listening() {
   if (deadline_id_ != 0) ui::remove_deadline(std::exchange(deadline_id_, 0));
 }
 
-ui::Task<> wait_for_change_or_timeout(std::vector<Topic> topics, std::chrono::milliseconds timeout) {
+ui::Task<> wait_for_change(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout) {
   const std::uint64_t baseline = sum_of(topics);
   const core::Instant start = core::now();
   for (;;) {

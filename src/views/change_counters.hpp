@@ -16,13 +16,13 @@
 // The wait every refresh loop of the views makes between two fetches.
 namespace views::change_counters {
 
-using state::changes::Topic;
+using state::changes::ChangeTopic;
 
 // Finishes when the sum of the watched topics' counters differs from its value when the wait
 // began, or when `timeout` has passed (the caller cannot tell which). It sleeps until a topic is
 // bumped (any topic: it then looks at its own) or the time-out ends, and wakes nothing in
 // between. A zero time-out finishes without sleeping; dropping the task leaves nothing behind.
-ui::Task<> wait_for_change_or_timeout(std::vector<Topic> topics, std::chrono::milliseconds timeout);
+ui::Task<> wait_for_change(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout);
 
 // Awaited by a task on the UI thread: resumes it there at the first bump of any topic after it
 // began to wait, when `also` (if any) fires, or after `limit`, whichever comes first; at once,

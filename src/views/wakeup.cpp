@@ -37,9 +37,9 @@ class WakeupAwaiter {
   std::uint64_t id_ = 0;
 };
 
-std::uint64_t sum_of(const std::vector<state::changes::Topic>& topics) {
+std::uint64_t sum_of(const std::vector<state::changes::ChangeTopic>& topics) {
   std::uint64_t total = 0;
-  for (auto t : topics) total += state::changes::counter(t);
+  for (auto t : topics) total += state::changes::current_count(t);
   return total;
 }
 
@@ -52,7 +52,7 @@ ui::Task<> wait_for_wakeup(std::shared_ptr<Wakeup> wakeup) {
   }
 }
 
-ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::Topic> topics,
+ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::ChangeTopic> topics,
                                                std::chrono::milliseconds limit, std::shared_ptr<Wakeup> wakeup) {
   const std::uint64_t baseline = sum_of(topics);
   const core::Instant start = core::now();

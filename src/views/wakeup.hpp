@@ -38,7 +38,7 @@ enum class WaitEnd : std::uint8_t { Changed, TimedOut, WokenUp };
 // Finishes with whichever comes first: the sum of the watched topics' counters moves from its
 // value at the start, `limit` passes, or a message waits on `wakeup` (one that already waits ends
 // it at once). The messages stay for the caller to take.
-ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::Topic> topics,
+ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::ChangeTopic> topics,
                                                std::chrono::milliseconds limit, std::shared_ptr<Wakeup> wakeup);
 
 }  // namespace views

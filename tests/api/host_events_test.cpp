@@ -60,7 +60,8 @@ TEST(HostEvents, TheEventThreadDecodesUntilNobodyListens) {
   test_support::FakeHost host;
   auto [tx, rx] = core::channel<he::HostEvent>();
   auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
-  he::start_event_thread(client, [tx = tx](he::HostEvent event) { (void)tx.send(std::move(event)); }, tx);
+  he::start_event_thread(
+      client, [tx = tx](const json::Value&, he::HostEvent event) { (void)tx.send(std::move(event)); }, tx);
   wait_for_listeners(host, 1);
   host.publish_event("not json");
   host.publish_event(R"({"type":"later"})");

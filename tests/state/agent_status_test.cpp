@@ -70,12 +70,12 @@ TEST(AgentStatus, NameLabelsComeFromTheSeatElseTheTool) {
       {{}, {}, "Agent"},
       {"kimi:home", {}, "Kimi \u00b7 kimi:home"},
       {"kimi:home", "codex", "Kimi \u00b7 kimi:home"},
-      {{}, "codex:work", "Codex \u00b7 codex:work"},
+      {{}, "codex:work", "Codex"},  // a tool alone names no account
       {"foo", {}, "foo"},
       {"", "codex", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(as::make_name_label(c.seat, c.tool), c.label) << c.seat.value_or("-") << " / " << c.tool.value_or("-");
+    EXPECT_EQ(as::describe_name(c.seat, c.tool), c.label) << c.seat.value_or("-") << " / " << c.tool.value_or("-");
 }
 
 TEST(AgentStatus, StatusPhraseTakesTheFirstStateThatApplies) {
@@ -150,13 +150,13 @@ TEST(AgentStatus, WaitingPhraseWordsTheElapsedTimeAndThePlaceInLine) {
 TEST(AgentStatus, ActivityTextIsOneLineOfAtMostEightyCharacters) {
   std::string wide;
   for (int i = 0; i < 81; ++i) wide += "\u00e9";  // two bytes each: counted as characters
-  EXPECT_EQ(as::shorten_activity_text("\u2003 Read:\r\n\u00a0src/main.cpp \n"), "Read: src/main.cpp");
-  EXPECT_EQ(as::shorten_activity_text(wide), [] {
+  EXPECT_EQ(as::shorten_action("\u2003 Read:\r\n\u00a0src/main.cpp \n"), "Read: src/main.cpp");
+  EXPECT_EQ(as::shorten_action(wide), [] {
     std::string s;
     for (int i = 0; i < 79; ++i) s += "\u00e9";
     return s + "\u2026";
   }());
-  EXPECT_EQ(as::shorten_activity_text(""), "");
+  EXPECT_EQ(as::shorten_action(""), "");
 }
 
 TEST(AgentStatus, CountsJoinTheNonZeroParts) {

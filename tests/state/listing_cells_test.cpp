@@ -49,31 +49,31 @@ TEST(CellValues, EmptyCellsGoLastInBothDirections) {
     int descending;
   };
   const Case cases[] = {
-      {CellEmpty{}, CellEmpty{}, 0, 0},
-      {CellEmpty{}, CellNumber{1}, 1, 1},
-      {CellText{"a"}, CellEmpty{}, -1, -1},
-      {CellNumber{1}, CellNumber{2}, -1, 1},
+      {Empty{}, Empty{}, 0, 0},
+      {Empty{}, Number{1}, 1, 1},
+      {Text{"a"}, Empty{}, -1, -1},
+      {Number{1}, Number{2}, -1, 1},
       // Not-a-number after every number, so the order stays a strict weak one.
-      {CellNumber{nan}, CellNumber{2}, 1, -1},
-      {CellNumber{nan}, CellNumber{nan}, 0, 0},
-      {CellPair{nan, 1}, CellPair{5, 2}, 1, -1},
-      {CellPair{1, 9}, CellPair{2, 0}, -1, 1},
-      {CellNumber{5}, CellPair{1, 2}, -1, 1},
-      {CellPair{1, 2}, CellText{"a"}, -1, 1},
-      {CellNumber{100}, CellText{"1"}, -1, 1},
-      {CellText{"file9"}, CellText{"file10"}, -1, 1},
+      {Number{nan}, Number{2}, 1, -1},
+      {Number{nan}, Number{nan}, 0, 0},
+      {Pair{nan, 1}, Pair{5, 2}, 1, -1},
+      {Pair{1, 9}, Pair{2, 0}, -1, 1},
+      {Number{5}, Pair{1, 2}, -1, 1},
+      {Pair{1, 2}, Text{"a"}, -1, 1},
+      {Number{100}, Text{"1"}, -1, 1},
+      {Text{"file9"}, Text{"file10"}, -1, 1},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(sign(compare_cell_values(cases[i].a, cases[i].b, true)), cases[i].ascending);
     EXPECT_EQ(sign(compare_cell_values(cases[i].a, cases[i].b, false)), cases[i].descending);
   }
-  EXPECT_EQ(text_cell(""), CellValue(CellEmpty{}));
+  EXPECT_EQ(text_cell(""), CellValue(Empty{}));
 }
 
 TEST(CellValues, ASortKeepsEqualRowsInPlaceAndEmptiesLast) {
-  const std::vector<CellValue> values = {text_cell("part1"), CellEmpty{}, text_cell("Part01"), CellNumber{5},
-                                         CellPair{1, 2}, text_cell("a")};
+  const std::vector<CellValue> values = {text_cell("part1"), Empty{}, text_cell("Part01"), Number{5},
+                                         Pair{1, 2}, text_cell("a")};
   EXPECT_EQ(sort_rows(values, true), (std::vector<std::size_t>{3, 4, 5, 0, 2, 1}));
   EXPECT_EQ(sort_rows(values, false), (std::vector<std::size_t>{0, 2, 5, 4, 3, 1}));
 }
@@ -124,12 +124,12 @@ TEST(CellValues, ProcessColumns) {
     CellValue expected;
   };
   const Case cases[] = {
-      {&row, 0, {}, CellNumber{2}},      {&bare, 0, {}, CellNumber{3}},     {&row, 1, {}, CellText{"web"}},
-      {&row, 2, {}, CellNumber{2}},      {&row, 3, {}, CellEmpty{}},        {&row, 4, {}, CellText{"main"}},
-      {&bare, 4, {}, CellEmpty{}},       {&row, 5, "agent-7", CellText{"agent-7"}}, {&row, 5, "", CellEmpty{}},
-      {&row, 6, {}, CellText{"running"}}, {&row, 7, {}, CellNumber{8080}}, {&bare, 7, {}, CellEmpty{}},
-      {&row, 8, {}, CellNumber{12.5}},   {&row, 9, {}, CellNumber{2048}},  {&row, 10, {}, CellNumber{500}},
-      {&bare, 10, {}, CellEmpty{}},      {&row, 11, {}, CellEmpty{}},      {&row, 40, {}, CellEmpty{}},
+      {&row, 0, {}, Number{2}},      {&bare, 0, {}, Number{3}},     {&row, 1, {}, Text{"web"}},
+      {&row, 2, {}, Number{2}},      {&row, 3, {}, Empty{}},        {&row, 4, {}, Text{"main"}},
+      {&bare, 4, {}, Empty{}},       {&row, 5, "agent-7", Text{"agent-7"}}, {&row, 5, "", Empty{}},
+      {&row, 6, {}, Text{"running"}}, {&row, 7, {}, Number{8080}}, {&bare, 7, {}, Empty{}},
+      {&row, 8, {}, Number{12.5}},   {&row, 9, {}, Number{2048}},  {&row, 10, {}, Number{500}},
+      {&bare, 10, {}, Empty{}},      {&row, 11, {}, Empty{}},      {&row, 40, {}, Empty{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
@@ -139,7 +139,7 @@ TEST(CellValues, ProcessColumns) {
   for (std::uint8_t s = 0; s < 5; ++s) {
     ProcessListRow r;
     r.state = s;
-    EXPECT_EQ(process_cell_value(r, 0, {}, 0), CellValue(CellNumber{static_cast<double>(ranks[s])}));
+    EXPECT_EQ(process_cell_value(r, 0, {}, 0), CellValue(Number{static_cast<double>(ranks[s])}));
   }
 }
 

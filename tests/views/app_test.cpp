@@ -177,12 +177,12 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
 // Finishing the onboarding drops it and has the views that list tabs fetch them again, once.
 TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
   auto o = open();
-  using state::changes::Topic;
-  const auto tabs = state::changes::counter(Topic::tabs);
+  using state::changes::ChangeTopic;
+  const auto tabs = state::changes::current_count(ChangeTopic::tabs);
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
   });
-  EXPECT_EQ(state::changes::counter(Topic::tabs), tabs + 1);
+  EXPECT_EQ(state::changes::current_count(ChangeTopic::tabs), tabs + 1);
   EXPECT_FALSE(root(o).onboarding().has_value());
 }
 
@@ -1213,7 +1213,9 @@ TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
 
 // A line of the event stream as the event thread hands it on: decoded, then dispatched.
 void dispatch_line(std::string_view line, const views::HostEventSenders& senders) {
-  if (auto event = api::host_events::decode_host_event(line)) views::app::handle_host_event(*event, senders);
+  const auto data = json::parse(line);
+  if (!data) return;
+  if (auto event = api::host_events::read_host_event(*data)) views::app::handle_host_event(*data, *event, senders);
 }
 
 // The host answers again after an outage: whatever changed meanwhile was never announced, so every
@@ -1230,10 +1232,10 @@ TEST_F(RootView, AHostThatAnswersAgainHasEveryViewFetchOnce) {
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
 
   std::array<std::uint64_t, state::changes::kTopicCount> before{};
-  for (std::size_t i = 0; i < before.size(); ++i) before[i] = state::changes::counter(static_cast<state::changes::Topic>(i));
+  for (std::size_t i = 0; i < before.size(); ++i) before[i] = state::changes::current_count(static_cast<state::changes::ChangeTopic>(i));
   reconnecting.update(h.app(), [](views::Reconnecting&, auto& cx) { cx.emit(views::HostRecovered{}); });
   for (std::size_t i = 0; i < before.size(); ++i)
-    EXPECT_EQ(state::changes::counter(static_cast<state::changes::Topic>(i)), before[i] + 1) << i;
+    EXPECT_EQ(state::changes::current_count(static_cast<state::changes::ChangeTopic>(i)), before[i] + 1) << i;
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > fetched; }));
 }
 
@@ -1241,12 +1243,17 @@ TEST(HostEvents, DispatchByType) {
   struct Case {
     const char* line;
     int refreshes, pulls, messages, codebase;
+    std::optional<state::changes::ChangeTopic> bumped = std::nullopt;
   };
+  using ChangeTopic = state::changes::ChangeTopic;
   const Case cases[] = {
-      {R"({"type":"changed","topic":"tabs"})", 1, 0, 0, 0},
-      {R"({"type":"changed","topic":"runners"})", 0, 0, 0, 0},
+      {R"({"type":"changed","topic":"tabs"})", 1, 0, 0, 0, ChangeTopic::tabs},
+      {R"({"type":"changed","topic":"runners"})", 0, 0, 0, 0, ChangeTopic::runners},
+      {R"({"type":"changed","topic":"shell-agents"})", 1, 0, 0, 0, ChangeTopic::shell_agents},
+      {R"({"type":"changed","topic":"dashboards","extra":1})", 0, 0, 0, 0, ChangeTopic::dashboards},
       {R"({"type":"changed","topic":"Tabs"})", 0, 0, 0, 0},
       {R"({"type":"changed"})", 0, 0, 0, 0},
+      {R"({"type":"changed","topic":6})", 0, 0, 0, 0},
       {R"({"type":"pull-requests"})", 1, 1, 0, 0},
       {R"({"type":"git"})", 1, 0, 0, 0},
       {R"({"type":"conversation-seen"})", 1, 0, 0, 0},
@@ -1261,7 +1268,8 @@ TEST(HostEvents, DispatchByType) {
     auto [b_tx, b_rx] = core::channel<views::MessageLink>();
     auto [c_tx, c_rx] = core::channel<std::monostate>();
     auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
-    const auto runners = state::changes::counter(state::changes::Topic::runners);
+    std::array<std::uint64_t, state::changes::kTopicCount> before{};
+    for (std::size_t i = 0; i < before.size(); ++i) before[i] = state::changes::current_count(static_cast<ChangeTopic>(i));
     dispatch_line(c.line, views::HostEventSenders{a_tx, b_tx, c_tx, d_tx});
     auto count = [](auto& rx) {
       int n = 0;
@@ -1272,8 +1280,9 @@ TEST(HostEvents, DispatchByType) {
     EXPECT_EQ(count(c_rx), c.pulls) << c.line;
     EXPECT_EQ(count(b_rx), c.messages) << c.line;
     EXPECT_EQ(count(d_rx), c.codebase) << c.line;
-    if (std::string_view(c.line) == R"({"type":"changed","topic":"runners"})") {
-      EXPECT_EQ(state::changes::counter(state::changes::Topic::runners), runners + 1);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const bool bumped = c.bumped && static_cast<std::size_t>(*c.bumped) == i;
+      EXPECT_EQ(state::changes::current_count(static_cast<ChangeTopic>(i)), before[i] + (bumped ? 1 : 0)) << c.line << " topic " << i;
     }
   }
   auto [a_tx, a_rx] = core::channel<std::monostate>();
@@ -2093,7 +2102,7 @@ TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
     r.run_command(std::move(command), w, cx);
   });
   ASSERT_TRUE(h.host.seed(spaces(home + "," + late)));
-  state::changes::bump_topic(state::changes::Topic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   auto sidebar = root(o).sidebar();
   sidebar.update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/late/tabs") == 1; }));

@@ -10,11 +10,11 @@
 namespace views_test {
 
 using namespace std::chrono_literals;
-using views::change_counters::Topic;
+using views::change_counters::ChangeTopic;
 
 namespace {
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<Topic> kWatched = {Topic::spaces};
+const std::vector<ChangeTopic> kWatched = {ChangeTopic::spaces};
 }  // namespace
 
 SpaceList::SpaceList(std::string workspace_id, ui::Context<SpaceList>& cx) : workspace_id_(std::move(workspace_id)) {
@@ -33,7 +33,7 @@ void SpaceList::reload(ui::Context<SpaceList>& cx) {
           const bool applied = task.update(
               [&](SpaceList& list, ui::Context<SpaceList>& vcx) { list.apply(std::move(listing), vcx); });
           if (!applied) co_return;  // the view is gone
-          co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+          co_await views::change_counters::wait_for_change(kWatched, 60s);
         }
       });
 }

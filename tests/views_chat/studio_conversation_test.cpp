@@ -124,13 +124,13 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   EXPECT_TRUE(shows("studio-page-save"));
   save("chat-dark");
 
-  const auto before = state::changes::counter(state::changes::Topic::dashboards);
+  const auto before = state::changes::current_count(state::changes::ChangeTopic::dashboards);
   EXPECT_TRUE(click("studio-page-save"));
   EXPECT_TRUE(page().saving_dashboard());
   EXPECT_TRUE(click("studio-page-save"));  // a second click while the first is in flight sends nothing
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-dashboard"); }));
   EXPECT_EQ(h.requests_to("POST /api/dashboards"), 1u);
-  EXPECT_NE(state::changes::counter(state::changes::Topic::dashboards), before);
+  EXPECT_NE(state::changes::current_count(state::changes::ChangeTopic::dashboards), before);
   EXPECT_NE(h.host.records_text("dashboards")->find(R"("sourcePath":"out/signups.html")"), std::string::npos);
   // The app's next list without the new dashboard keeps the button; "Open dashboard" opens it.
   act([](StudioConversationPage& p, auto& cx) { p.set_dashboards({}, cx); });
@@ -155,7 +155,7 @@ TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
   act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "not found"); });
-  state::changes::bump_topic(state::changes::Topic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   ASSERT_TRUE(wait_for([&] { return !shows("studio-page-bar"); }));
   EXPECT_TRUE(page().pages().empty());
   // The chat stays; its transcript may come a frame after the bar goes.
@@ -220,11 +220,11 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   save("not-a-chat-failed");
 
   h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::empty(); });
-  const auto before = state::changes::counter(state::changes::Topic::conversations);
+  const auto before = state::changes::current_count(state::changes::ChangeTopic::conversations);
   EXPECT_TRUE(click("open-as-chat"));
   ASSERT_TRUE(wait_for([&] { return !page().open_error(); }));
   EXPECT_FALSE(shows("open-as-chat-error"));
-  EXPECT_NE(state::changes::counter(state::changes::Topic::conversations), before);
+  EXPECT_NE(state::changes::current_count(state::changes::ChangeTopic::conversations), before);
   EXPECT_EQ(pooled(), std::vector<std::string>{"agent:c9"}) << "the conversation's own are made again on next use";
   // The app brings the summary in chat mode: the chat shows.
   act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Chat), cx); });

@@ -42,11 +42,11 @@ TEST(StudioPageTasks, PagesChangeOnlyWhenTheListDiffers) {
 
 TEST(StudioPageTasks, TheDashboardJustMadeStaysUntilTheHostListsIt) {
   studio::StudioPageState state;
-  const auto before = state::changes::counter(state::changes::Topic::dashboards);
+  const auto before = state::changes::current_count(state::changes::ChangeTopic::dashboards);
   state.saving_dashboard = true;
   studio::apply_saved_dashboard(state, dashboard("d9"));
   EXPECT_FALSE(state.saving_dashboard);
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::dashboards), before + 1);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::dashboards), before + 1);
   ASSERT_EQ(state.dashboards.size(), 1u);
   // The app's list does not hold it yet: it stays, last.
   EXPECT_TRUE(studio::set_dashboards(state, {dashboard("d1")}));
@@ -142,10 +142,10 @@ TEST(StudioPageTasks, ThePagesFollowTheLibrary) {
   f.act([](Page& p, auto& cx, auto api) { p.load = studio::refresh_pages(cx, api, "c1"); });
   ASSERT_TRUE(f.h.run_until([&] { return !f.view.read(f.h.app()).state.pages.empty(); }));
   EXPECT_EQ(f.view.read(f.h.app()).state.pages[0].name, "Weekly report");
-  state::changes::bump_topic(state::changes::Topic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/conversations/c1/pages") == 2; }));
   f.view.update(f.h.app(), [](Page& p, auto&) { p.load = {}; });
-  state::changes::bump_topic(state::changes::Topic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   f.h.t.run_for(std::chrono::milliseconds(400));
   EXPECT_EQ(f.h.requests_to("GET /api/conversations/c1/pages"), 2u);
 }

@@ -183,7 +183,7 @@ TEST(PromptActions, ANewWorkspaceIsSwitchedToOnlyWhenMade) {
     RecordingHost host;
     if (refused) host.host.route("POST", "/api/workspaces", [](auto&) { return Response::error(409, "that name is taken"); });
     auto [window, view] = h.open<Sidebarish>([](auto&) { return Sidebarish{}; });
-    const auto before = state::changes::counter(state::changes::Topic::workspaces);
+    const auto before = state::changes::current_count(state::changes::ChangeTopic::workspaces);
     prompts::ResultSlot<std::string> created;
     view.update(h.app(), [&](Sidebarish&, ui::Context<Sidebarish>& cx) {
       prompts::run_prompt_action(cx, prompts::create_workspace(host.api, created), "Clients",
@@ -196,17 +196,17 @@ TEST(PromptActions, ANewWorkspaceIsSwitchedToOnlyWhenMade) {
     });
     ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).follow_ups == 1; }));
     EXPECT_EQ(view.read(h.app()).switched, refused ? std::vector<std::string>{} : std::vector<std::string>{"w-new"});
-    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), before + 1);
+    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), before + 1);
   }
 }
 
 TEST(PromptActions, ARenamedDashboardIsFetchedAgainEvenWhenRefused) {
   RecordingHost h;
   h.host.route("PATCH", "/api/dashboards/{id}", [](auto&) { return Response::error(404, "no such dashboard"); });
-  const auto before = state::changes::counter(state::changes::Topic::dashboards);
+  const auto before = state::changes::current_count(state::changes::ChangeTopic::dashboards);
   const auto result = prompts::rename_dashboard(h.api, "d1")("Weekly");
   ASSERT_FALSE(result);
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::dashboards), before + 1);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::dashboards), before + 1);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
   h.host.clear_requests();
   subject("c2");
   subject("c1");
-  state::changes::bump_topic(state::changes::Topic::library);
+  state::changes::bump(state::changes::ChangeTopic::library);
   EXPECT_FALSE(h.run_until([&] { return h.requests_to("GET /api/conversations/") > 0; }, 300ms));
   EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
 }
@@ -182,7 +182,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   open(true);
   subject("c1");
   ASSERT_TRUE(h.run_until([&] { return panel().library_loaded(); }));
-  state::changes::bump_topic(state::changes::Topic::context);
+  state::changes::bump(state::changes::ChangeTopic::context);
   ASSERT_TRUE(h.run_until([&] { return loads("agent") == 2; }));
   h.host.route("GET", "/api/conversations/{id}/library", [](const Request&) { return Response::error(503, "busy"); });
   subject("c-none");
@@ -197,7 +197,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   EXPECT_TRUE(panel().library_items().empty());
   window->draw();
   EXPECT_TRUE(window->find("library-retry").has_value());
-  state::changes::bump_topic(state::changes::Topic::conversations);
+  state::changes::bump(state::changes::ChangeTopic::conversations);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 2; }));
   ASSERT_TRUE(window->click("library-retry"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 3; }));
@@ -239,11 +239,11 @@ TEST(WindowPanelsScopes, TheDetailsPanelStartsOnTheAgentsOwnScope) {
 TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
   ui::harness::TestApp t;
   using views::WaitEnd;
-  using state::changes::Topic;
-  const std::vector<Topic> watched = {Topic::context, Topic::library};
+  using state::changes::ChangeTopic;
+  const std::vector<ChangeTopic> watched = {ChangeTopic::context, ChangeTopic::library};
   auto run = [&](std::shared_ptr<views::Wakeup> wakeup, std::chrono::milliseconds limit, std::function<void()> meanwhile) {
     std::optional<WaitEnd> end;
-    auto task = [](std::vector<Topic> topics, std::chrono::milliseconds limit, std::shared_ptr<views::Wakeup> w,
+    auto task = [](std::vector<ChangeTopic> topics, std::chrono::milliseconds limit, std::shared_ptr<views::Wakeup> w,
                    std::optional<WaitEnd>& out) -> ui::Task<> {
       auto wait = views::race_change_wait_with_wakeup(std::move(topics), limit, std::move(w));
       out = co_await wait;
@@ -261,9 +261,9 @@ TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
 
   auto quiet = std::make_shared<views::Wakeup>();
   EXPECT_EQ(run(quiet, 60s, [&] { quiet->send(); }), WaitEnd::WokenUp);
-  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 60s, [] { state::changes::bump_topic(Topic::library); }),
+  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 60s, [] { state::changes::bump(ChangeTopic::library); }),
             WaitEnd::Changed);
-  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 150ms, [] { state::changes::bump_topic(Topic::issues); }),
+  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 150ms, [] { state::changes::bump(ChangeTopic::issues); }),
             WaitEnd::TimedOut);
 }
 

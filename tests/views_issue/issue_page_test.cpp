@@ -618,7 +618,7 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   ASSERT_TRUE(h.run_until([&] { return wakes.waiting() > 0; })) << "the refresh loop never waited";
   for (int i = 0; i < 3; ++i) {
     const std::size_t armed = wakes.waiting();
-    state::changes::bump_topic(state::changes::Topic::issues);
+    state::changes::bump(state::changes::ChangeTopic::issues);
     // Every wait the bump woke, the page's refresh loop among them, has looked and waits again.
     ASSERT_TRUE(h.run_until([&] { return wakes.waiting() >= armed; }));
     w().draw();
@@ -701,7 +701,7 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   w().type("!");
   type_in_block(p().description_editor(), 0, " More");
   // Gone before the autosave's 400 ms: the release sends both texts.
-  const auto issues_before = state::changes::counter(state::changes::Topic::issues);
+  const auto issues_before = state::changes::current_count(state::changes::ChangeTopic::issues);
   listener = {};
   h.app().close_window(w().handle());
   window.reset();
@@ -711,7 +711,7 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   EXPECT_EQ(sent().size(), 1u);
   EXPECT_EQ(sent()[0], R"({"title":"Login fails on slow networks!","content":"Steps: More\n\n- open the app\n"})");
   // Saved with no page left to tell: the lists of issues are told to read the new title.
-  EXPECT_TRUE(h.run_until([&] { return state::changes::counter(state::changes::Topic::issues) != issues_before; }));
+  EXPECT_TRUE(h.run_until([&] { return state::changes::current_count(state::changes::ChangeTopic::issues) != issues_before; }));
 }
 
 TEST_F(IssuePageTest, AFailedAutosaveSaysSoInTheHeaderAndKeepsTheText) {
@@ -737,7 +737,7 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
                                            28, "Login fails on every network");
   h.host.set_records("issues", renamed);
   const auto gets = h.requests_to("GET /api/issues/i2");
-  state::changes::bump_topic(state::changes::Topic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   ASSERT_TRUE(h.run_until([&] { return p().issue()->title == "Login fails on every network"; }));
   EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks") << "the focused input keeps its text";
@@ -746,7 +746,7 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
   page.update(h.app(), [&](IssuePage&, IssuePage::Cx&) {});
   h.app().update_in(page, &w().window(), [&](IssuePage&, IssuePage::Cx&) {});
   w().click("issue-activity");
-  state::changes::bump_topic(state::changes::Topic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.app().read(p().title_input()).text() == "Login fails on every network"; }));
 }
 
@@ -765,7 +765,7 @@ TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantI
   details.replace(details.find("- open the app"), 14, "- open the app on 3G");
   h.host.set_records("issue-details", details);
   const auto gets = h.requests_to("GET /api/issues/i2");
-  state::changes::bump_topic(state::changes::Topic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   // The open prompt keeps the page busy, so settle for a moment: the answer is applied well inside it.
   h.t.run_until_idle(std::chrono::milliseconds(500));
@@ -932,7 +932,7 @@ TEST_F(IssuePageTest, AnIssueAnAgentMadeIsMarkedReviewedOncePerPage) {
   const auto gets = h.requests_to("GET /api/issues/i3");
   h.host.route("POST", "/api/issues/{id}/review", [](const test_support::Request&) { return test_support::Response::empty(); });
   h.host.set_records("issues", std::string(h.host.records_text("issues").value()));
-  state::changes::bump_topic(state::changes::Topic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i3") > gets; }));
   draw();
   EXPECT_EQ(h.requests_to("POST /api/issues/i3/review"), 1u);

@@ -254,7 +254,7 @@ TEST(PullRows, RepositorySortValueIsTheSpaceThenTheZeroPaddedNumber) {
   for (const auto& [number, expected] : cases) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == number; });
     ASSERT_NE(row, rows.end());
-    const auto* cell = std::get_if<listing::CellText>(&row->sort_cells[2]);
+    const auto* cell = std::get_if<listing::Text>(&row->sort_cells[2]);
     ASSERT_TRUE(cell) << number;
     EXPECT_EQ(cell->text, expected) << number;
   }

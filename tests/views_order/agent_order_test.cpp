@@ -13,8 +13,8 @@ namespace agent_order_test {
 namespace {
 
 using namespace views::order::agent_order;
-using views::pages::listing::CellNumber;
-using views::pages::listing::CellText;
+using views::pages::listing::Number;
+using views::pages::listing::Text;
 using views::pages::listing::CellValue;
 
 std::vector<std::string> names_in(const std::vector<std::size_t>& order, const std::vector<AgentOrderEntry>& entries) {
@@ -312,9 +312,9 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
   const auto rows = build_parent_order(entries, {}, false);
   ASSERT_EQ(names_in(rows, entries), (std::vector<std::string>{"blk", "bare", "r1", "  r1a", "  r1b", "r2"}));
   std::unordered_map<std::string, std::vector<CellValue>> cells = {
-      {"r1", {CellText{"x"}, CellNumber{30}}}, {"r1a", {CellText{"x"}, CellNumber{2}}},
-      {"r1b", {CellText{"x"}, CellNumber{1}}}, {"r2", {CellText{"x"}, CellNumber{10}}},
-      {"blk", {CellText{"x"}, CellNumber{99}}}, {"bare", {CellText{"x"}}},  // no cell in column 1
+      {"r1", {Text{"x"}, Number{30}}}, {"r1a", {Text{"x"}, Number{2}}},
+      {"r1b", {Text{"x"}, Number{1}}}, {"r2", {Text{"x"}, Number{10}}},
+      {"blk", {Text{"x"}, Number{99}}}, {"bare", {Text{"x"}}},  // no cell in column 1
   };
   ColumnSort up{&cells, 1, true};
   EXPECT_EQ(names_in(sort_forest_by_column(rows, entries, up), entries),
@@ -330,7 +330,7 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
   // 0, 2, 2 the third hangs under the second, and of 0, 3 the second under the root.
   const std::vector<AgentOrderEntry> jumps = {{"a", {}, 0, 1}, {"b", {}, 0, 1}, {"c", {}, 0, 1}, {"d", {}, 0, 1}};
   std::unordered_map<std::string, std::vector<CellValue>> keys = {
-      {"a", {CellNumber{9}}}, {"b", {CellNumber{2}}}, {"c", {CellNumber{1}}}, {"d", {CellNumber{0}}}};
+      {"a", {Number{9}}}, {"b", {Number{2}}}, {"c", {Number{1}}}, {"d", {Number{0}}}};
   ColumnSort by_key{&keys, 0, true};
   const auto row = [](std::size_t index, std::size_t depth) { return OrderedAgent{std::nullopt, index, depth, 1}; };
   const std::vector<OrderedAgent> twice_two = {row(0, 0), row(1, 2), row(2, 2)};

@@ -124,18 +124,18 @@ TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
   s = toggle_sort_column(s, 2);
   EXPECT_EQ(s.direction, SortDirection::None);
 
-  using views::pages::listing::CellNumber;
-  using views::pages::listing::CellText;
+  using views::pages::listing::Number;
+  using views::pages::listing::Text;
   const std::vector<std::vector<CellValue>> rows = {
-      {CellText{"x"}, CellText{"item2"}}, {CellText{"x"}}, {CellText{"x"}, CellText{"Item10"}},
-      {CellText{"x"}, CellText{"item02"}}, {CellText{"x"}, CellNumber{3}},
+      {Text{"x"}, Text{"item2"}}, {Text{"x"}}, {Text{"x"}, Text{"Item10"}},
+      {Text{"x"}, Text{"item02"}}, {Text{"x"}, Number{3}},
   };
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 2, 1}));
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 4, 1}));
   EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 
   // Rows too short for the sorted column hold the empty cell there: equal to each other.
-  const std::vector<std::vector<CellValue>> short_rows = {{CellText{"a"}}, {CellText{"b"}}, {CellText{"c"}, CellText{"z"}}};
+  const std::vector<std::vector<CellValue>> short_rows = {{Text{"a"}}, {Text{"b"}}, {Text{"c"}, Text{"z"}}};
   using views::pages::listing::compare_rows_by_column;
   for (const auto direction : {SortDirection::Ascending, SortDirection::Descending})
     EXPECT_EQ(compare_rows_by_column(short_rows, {1, direction}, 0, 1), std::weak_ordering::equivalent);

@@ -106,9 +106,9 @@ TEST(StrictWeakOrders, NameAndNumberOrders) {
 
 TEST(StrictWeakOrders, AgentOrderComparators) {
   using namespace agent_order;
-  using views::pages::listing::CellNumber;
-  using views::pages::listing::CellPair;
-  using views::pages::listing::CellText;
+  using views::pages::listing::Number;
+  using views::pages::listing::Pair;
+  using views::pages::listing::Text;
   using views::pages::listing::CellValue;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
@@ -123,10 +123,10 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
       // Numbers include NaN, which must sort after every number rather than tie with them all.
       std::vector<CellValue> row;
       switch (r.below(5)) {
-        case 0: row = {CellText{r.name()}}; break;
-        case 1: row = {CellNumber{r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(4))}}; break;
-        case 2: row = {CellPair{static_cast<double>(r.below(3)), r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(3))}}; break;
-        case 3: row = {views::pages::listing::CellEmpty{}}; break;
+        case 0: row = {Text{r.name()}}; break;
+        case 1: row = {Number{r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(4))}}; break;
+        case 2: row = {Pair{static_cast<double>(r.below(3)), r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(3))}}; break;
+        case 3: row = {views::pages::listing::Empty{}}; break;
         default: break;  // no cell at all
       }
       if (r.below(6)) cells[name] = std::move(row);

@@ -299,8 +299,8 @@ TEST(AppSettingsWrites, ATabNamingAnswerCountsWithoutHeldPreferences) {
 
 TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   Fixture f;
-  const auto terminals = state::changes::counter(state::changes::Topic::terminals);
-  const auto spaces = state::changes::counter(state::changes::Topic::spaces);
+  const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
+  const auto spaces = state::changes::current_count(state::changes::ChangeTopic::spaces);
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "codex"); });
   ASSERT_TRUE(f.settle());
   f.h.run_until_idle();
@@ -308,8 +308,8 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   const auto* terminal = std::get_if<views::page_location::FreeTerminal>(&f.view.read(f.h.app()).opened[0]);
   ASSERT_NE(terminal, nullptr);
   EXPECT_TRUE(terminal->id.starts_with("sign-in-codex"));
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::spaces), spaces);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::spaces), spaces);
 
   f.h.host.route("POST", "/api/providers/{tool}/sign-in", [](auto&) { return Response::error(404, "no such provider: nope"); });
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "nope"); });
@@ -319,7 +319,7 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   EXPECT_TRUE(f.shows_text("no such provider: nope"));
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
 }
 
 TEST(AppSettingsWrites, ARefusedInstallIsToldInAnAlert) {

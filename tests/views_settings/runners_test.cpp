@@ -109,7 +109,7 @@ struct Fixture {
   const runners::RunnersSectionState& section() { return view.read(h.app()).state; }
 };
 
-std::uint64_t runners_counter() { return state::changes::counter(state::changes::Topic::runners); }
+std::uint64_t runners_counter() { return state::changes::current_count(state::changes::ChangeTopic::runners); }
 
 TEST(RunnersSection, RunnerActionsClearTheirMarkAndSayWhatFailed) {
   struct Case {

@@ -206,14 +206,14 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
     });
     h.host.clear_requests();
     const auto notices = root->read(h.app()).notifications().size();
-    const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
-    const auto terminals = state::changes::counter(state::changes::Topic::terminals);
+    const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
+    const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
     c.act();
     ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
     ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
     EXPECT_EQ(root->read(h.app()).notifications().back().message, c.notice);
-    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces);
-    EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals);
+    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
+    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals);
   }
 }
 
@@ -282,7 +282,7 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   h.host.route("GET", "/api/terminals", [](const test_support::Request&) {
     return test_support::Response::error(503, "busy");
   });
-  const auto terminals = state::changes::counter(state::changes::Topic::terminals);
+  const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
   std::size_t before = 0;
   with_sidebar([&](Sidebar& s, auto& cx) {
     before = s.host_lists().free_terminals.size();
@@ -294,7 +294,7 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
     return listed > before;
   }));
   EXPECT_EQ(listed, before + 1);
-  EXPECT_GE(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
+  EXPECT_GE(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
   // Opened as the sidebar's selection, so its row shows as the page on screen.
   const auto& shown = sidebar.read(h.app()).shown_location();
   ASSERT_TRUE(shown);
@@ -395,7 +395,7 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceFromAChosenFolderSaysWhy) {
     });
     h.host.clear_requests();
     const auto notices = root->read(h.app()).notifications().size();
-    const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
+    const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
     const auto asked = prompts->requests().size();
     c.open();
     ASSERT_TRUE(drawn_until([&] { return prompts->requests().size() == asked + 1; }));
@@ -403,7 +403,7 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceFromAChosenFolderSaysWhy) {
     ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
     EXPECT_EQ(root->read(h.app()).notifications().back().message, "the host refused it");
     EXPECT_EQ(writes().size(), c.sent);
-    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces);
+    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
     w().draw();
     EXPECT_FALSE(w().find_text("Icon for chosen"));
   }

@@ -25,7 +25,7 @@ using test_support::Response;
 using views::Sidebar;
 using views::sidebar::HostLists;
 using views::sidebar::SidebarShown;
-using Topic = state::changes::Topic;
+using ChangeTopic = state::changes::ChangeTopic;
 
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Side", "spaceCount": 0}],
@@ -587,16 +587,16 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   idle(300ms);
   h.host.clear_requests();
 
-  state::changes::bump_topic(Topic::inbox);  // nobody watches it
+  state::changes::bump(ChangeTopic::inbox);  // nobody watches it
   // The update status is asked by its period alone, not when the sidebar's own changes (or the
   // host's) bump the workspaces.
-  state::changes::bump_topic(Topic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   idle(700ms);
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 
-  state::changes::bump_topic(Topic::heavy);
+  state::changes::bump(ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));
-  state::changes::bump_topic(Topic::documents);  // the documents loop and the other workspaces' loop
+  state::changes::bump(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 3s));
   idle(400ms);
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
@@ -620,7 +620,7 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   ASSERT_TRUE(h.run_until([&] { return !sidebar().workspaces().empty() && lists().heavy_queue; }));
   idle(400ms);
   slow_on = true;
-  state::changes::bump_topic(Topic::vault);
+  state::changes::bump(ChangeTopic::vault);
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
   h.host.clear_requests();
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
@@ -656,10 +656,10 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   // A change of the issues while the next fetch is out: once it is back, one more follows.
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
   const int before = asked;
-  state::changes::bump_topic(Topic::issues);
+  state::changes::bump(ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return asked > before; }, 5s));
   const int out = asked;  // on its way for 300 ms
-  state::changes::bump_topic(Topic::issues);
+  state::changes::bump(ChangeTopic::issues);
   EXPECT_TRUE(h.run_until([&] { return asked > out; }, 5s));
 }
 
@@ -698,7 +698,7 @@ TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   h.t.run_until_idle(300ms);
   idle(300ms);
   h.host.clear_requests();
-  state::changes::bump_all_topics();
+  state::changes::bump_all();
   idle(800ms);
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 }

@@ -173,7 +173,7 @@ TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
   auto& reopen = closed_entries_for_tests();
   while (reopen.try_recv()) {
   }
-  const auto counter = state::changes::counter(state::changes::Topic::workspaces);
+  const auto counter = state::changes::current_count(state::changes::ChangeTopic::workspaces);
 
   // Move docs into the first group, on top; then put web first.
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::MoveTarget{views::MoveTarget::GroupAt{"g1", 0}}, w, cx); });
@@ -194,7 +194,7 @@ TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
   EXPECT_EQ(std::get<records::ClosedEntry::Tab>(*entry).label, "build");
 
   EXPECT_TRUE(notices().empty());
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), counter + 3);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), counter + 3);
   (void)opened->window.save_png(VASDEL_BINARY_DIR "/views-sidebar-moved.png");
 }
 
@@ -243,12 +243,12 @@ TEST_F(SidebarScenario, ClosedSidebarDropsTheOutcomeSilently) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return Response::error(404, "no such group");
   });
-  const auto counter = state::changes::counter(state::changes::Topic::workspaces);
+  const auto counter = state::changes::current_count(state::changes::ChangeTopic::workspaces);
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.delete_group("g1", w, cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/groups/g1") == 1; }));
   h.app().close_window(opened->window.handle());
   h.run_until([&] { return false; }, std::chrono::milliseconds(400));
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), counter);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), counter);
 }
 
 }  // namespace

@@ -1236,7 +1236,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
       return n;
     };
     const auto notices_before = notices();
-    const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
+    const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
     auto b = w().bounds(c.row);
     ASSERT_TRUE(b);
     w().click(b->center(), ui::MouseButton::Right);
@@ -1263,7 +1263,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
     gate->cv.notify_all();
     ASSERT_TRUE(h.run_until([&] { return notices() == notices_before + 1; }));
     ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text(c.old_name).has_value(); }));
-    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces + 1);
+    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
   }
 }
 

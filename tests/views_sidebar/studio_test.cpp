@@ -275,11 +275,11 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-rename.png");
   w().type("Garden budget");  // the whole old title was selected
   // Like every other prompt of the sidebar, a rename has the sidebar's lists fetched again.
-  const auto workspaces = state::changes::counter(state::changes::Topic::workspaces);
+  const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
   ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(h.run_until([&] { return w().find_text("Garden budget").has_value() && shows("studio-dashboard.d1"); }));
   EXPECT_NE(h.host.records_text("dashboards")->find("Garden budget"), std::string::npos);
-  EXPECT_TRUE(h.run_until([&] { return state::changes::counter(state::changes::Topic::workspaces) > workspaces; }));
+  EXPECT_TRUE(h.run_until([&] { return state::changes::current_count(state::changes::ChangeTopic::workspaces) > workspaces; }));
 
   // The id travels percent-encoded; the title keeps its own quotes.
   right_click("studio-dashboard.d/2 x");
@@ -292,7 +292,7 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   EXPECT_EQ(h.requests_to("DELETE /api/dashboards/d%2F2%20x"), 1u);
 
   h.host.route("DELETE", "/api/dashboards/{id}", [](auto&) { return test_support::Response::error(409, "in use"); });
-  const auto workspaces_before = state::changes::counter(state::changes::Topic::workspaces);
+  const auto workspaces_before = state::changes::current_count(state::changes::ChangeTopic::workspaces);
   right_click("studio-dashboard.d1");
   click_text("Delete");
   ASSERT_TRUE(w().click("confirm-ok"));
@@ -302,7 +302,7 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   EXPECT_TRUE(shows("studio-dashboard.d1"));
   // The studio's own completion: no "Not saved", and the spaces lists are not fetched again.
   EXPECT_EQ(r.notifications().size(), 1u);
-  EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), workspaces_before);
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces_before);
 }
 
 TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedAndSearchFilters) {

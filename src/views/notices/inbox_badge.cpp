@@ -114,7 +114,7 @@ core::Result<FetchResult> fetch_inbox(const api::client::Client& connection) {
 
 ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, core::Receiver<std::monostate> wake,
                              std::function<bool(ui::App&, bool)> on_pass) {
-  using state::changes::Topic;
+  using state::changes::ChangeTopic;
   for (;;) {
     // Named before the co_await: GCC 12 can destroy a capturing temporary there twice.
     auto fetch = [connection] { return fetch_inbox(connection); };
@@ -122,7 +122,7 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
     if (!app.is_alive()) co_return;
     const bool changed = fetched && replace_inbox_data(std::move(*fetched));
     if (!on_pass(app.app(), changed)) co_return;
-    const auto topics = [] { return state::changes::counter(Topic::inbox) + state::changes::counter(Topic::tabs); };
+    const auto topics = [] { return state::changes::current_count(ChangeTopic::inbox) + state::changes::current_count(ChangeTopic::tabs); };
     const std::uint64_t seen = topics();
     const auto started = std::chrono::steady_clock::now();
     for (;;) {
@@ -164,7 +164,7 @@ void spawn_inbox_job(ui::App& app, Job job) {
       app, [job = std::move(job), connection = *s.connection, wake = s.wake]() mutable { return job(connection, std::move(wake)); },
       [](std::monostate, ui::App&) {
         // The inbox changed on the host: every watcher of the topic fetches again.
-        state::changes::bump_topic(state::changes::Topic::inbox);
+        state::changes::bump(state::changes::ChangeTopic::inbox);
       });
 }
 

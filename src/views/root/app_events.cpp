@@ -17,8 +17,10 @@ namespace views {
 
 namespace app {
 
-void handle_host_event(const api::host_events::HostEvent& event, const HostEventSenders& senders) {
+void handle_host_event(const json::Value& data, const api::host_events::HostEvent& event,
+                       const HostEventSenders& senders) {
   namespace he = api::host_events;
+  const auto bumped = state::changes::bump_topic_counter(data);
   std::visit(core::Overloaded{
                  [&](const he::PullRequests&) {
                    (void)senders.pull_requests.send({});
@@ -27,16 +29,15 @@ void handle_host_event(const api::host_events::HostEvent& event, const HostEvent
                  [&](const he::MessageLink& message) { (void)senders.messages.send(message); },
                  [&](const he::Git&) { (void)senders.sidebar_refresh.send({}); },
                  [&](const he::ConversationSeen&) { (void)senders.sidebar_refresh.send({}); },
-                 [&](const he::Changed& changed) {
-                   using state::changes::Topic;
-                   const auto topic = state::changes::bump_topic_named(changed.topic);
-                   if (topic == state::changes::kNoTopic) return;
-                   switch (static_cast<Topic>(topic)) {
-                     case Topic::workspaces:
-                     case Topic::spaces:
-                     case Topic::tabs:
-                     case Topic::conversations:
-                     case Topic::shell_agents:
+                 [&](const he::Changed&) {
+                   using state::changes::ChangeTopic;
+                   if (!bumped) return;
+                   switch (*bumped) {
+                     case ChangeTopic::workspaces:
+                     case ChangeTopic::spaces:
+                     case ChangeTopic::tabs:
+                     case ChangeTopic::conversations:
+                     case ChangeTopic::shell_agents:
                        (void)senders.sidebar_refresh.send({});
                        break;
                      default:
@@ -95,7 +96,11 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
 
   // The thread ends once nobody listens: the root view's listeners of A and B below are gone.
   api::host_events::start_event_thread(
-      api_, [senders](api::host_events::HostEvent event) { app::handle_host_event(event, senders); }, a_tx, b_tx);
+      api_,
+      [senders](const json::Value& data, api::host_events::HostEvent event) {
+        app::handle_host_event(data, event, senders);
+      },
+      a_tx, b_tx);
 
   // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
   event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {

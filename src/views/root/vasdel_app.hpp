@@ -89,9 +89,11 @@ namespace app {
 // The product's web site: "vasdel::OpenReleases" opens its download page.
 inline constexpr std::string_view kWebSiteAddress = "https://vasdel.dev";
 
-// One event of the host's event stream, on the event thread: bumps the change counters and sends
-// into the channels; never calls a view, never blocks.
-void handle_host_event(const api::host_events::HostEvent& event, const HostEventSenders& senders);
+// One event of the host's event stream, on the event thread: every event goes past the change
+// counters (a "changed" one bumps its topic), then into the channels; never calls a view, never
+// blocks.
+void handle_host_event(const json::Value& data, const api::host_events::HostEvent& event,
+                       const HostEventSenders& senders);
 }  // namespace app
 
 class VasdelApp {
@@ -192,14 +194,14 @@ class VasdelApp {
   void apply_located_space(std::optional<std::string> located, bool scoped, std::optional<std::string> scope_workspace,
                            std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                            std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // The answer for a page waiting on its space's workspace: opened here or after a switch, while it
-  // is still the page awaited.
-  void apply_loaded_space_for_page(const std::optional<std::string>& located, const std::optional<std::string>& asked_in,
-                                   const PageLocation& location, const std::optional<records::SavedPage>& saved,
-                                   ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The answer for a page waiting on its space's workspace: opened here when it names no workspace
+  // or the one the sidebar shows now, else after a switch, while it is still the page awaited.
+  void apply_loaded_space_for_page(const std::optional<std::string>& located, const PageLocation& location,
+                                   const std::optional<records::SavedPage>& saved, ui::Window& window,
+                                   ui::Context<VasdelApp>& cx);
   // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before
   // every tenth look; opens the space once it is listed.
-  void open_when_space_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
   std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;

@@ -25,7 +25,7 @@
 namespace views {
 
 using namespace std::chrono_literals;
-using change_counters::Topic;
+using change_counters::ChangeTopic;
 
 namespace {
 
@@ -77,7 +77,7 @@ void Sidebar::complete_studio_host_call(const core::AppError* failure, std::stri
 void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);
-  state::changes::bump_topic(Topic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
 }
@@ -301,7 +301,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
   if (changed) cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
-  state::changes::bump_topic(Topic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);
   cx.notify();
@@ -317,7 +317,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
-  state::changes::bump_topic(Topic::workspaces);
+  state::changes::bump(ChangeTopic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);
   cx.notify();

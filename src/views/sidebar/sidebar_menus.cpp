@@ -74,7 +74,7 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
 
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
 void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
-  state::changes::bump_topic(state::changes::Topic::spaces);
+  state::changes::bump(state::changes::ChangeTopic::spaces);
   (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); });
 }
 
@@ -279,7 +279,7 @@ void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std
   // The host's own words, as every other making action of the sidebar says why it failed; the
   // refusal changed nothing, so nothing is fetched again.
   if (!outcome) return tasks::notify_text(window, outcome.error().message());
-  state::changes::bump_topic(state::changes::Topic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
   open_space_icon_picker(outcome->id, display_name, window, cx);

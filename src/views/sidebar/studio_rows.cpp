@@ -139,7 +139,7 @@ void Sidebar::delete_dashboard(std::string id, ui::Window& window, ui::Context<S
         auto outcome = sidebar::studio::send_delete_dashboard(api, id);
         // Whatever the outcome, and whether or not the window is still there to hear of it, the
         // dashboard lists fetch again.
-        state::changes::bump_topic(state::changes::Topic::dashboards);
+        state::changes::bump(state::changes::ChangeTopic::dashboards);
         return outcome;
       },
       window, cx, sidebar::studio::kDeleteDashboardFailure);

@@ -312,7 +312,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
           [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.store_icon_image(icon, std::move(*image), cx); });
       if (!stored) co_return;
     }
-    clock.after_pass(state::changes::counter(state::changes::Topic::workspaces));
+    clock.after_pass(state::changes::current_count(state::changes::ChangeTopic::workspaces));
 
     auto timer = ui::as_task(task.app().background_timer(60s));
     auto signal = ui::as_task(ui::recv(signals));
@@ -331,7 +331,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
     }
     while (signals.try_recv()) {
     }
-    clock.after_wait(signalled, state::changes::counter(state::changes::Topic::workspaces));
+    clock.after_wait(signalled, state::changes::current_count(state::changes::ChangeTopic::workspaces));
   }
 }
 
@@ -513,7 +513,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       } else {
         // The host is back: the changes it reported while unreachable were missed, so every
         // list that watches a topic fetches again now rather than at its period.
-        if (error_) state::changes::bump_all_topics();
+        if (error_) state::changes::bump_all();
         error_.reset();
         old_listing = std::exchange(listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
         for (auto& path : sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_))
@@ -522,7 +522,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     }
   } else if (result.per_workspace) {
     old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
-    if (error_) state::changes::bump_all_topics();
+    if (error_) state::changes::bump_all();
     error_.reset();
   } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
     error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable);

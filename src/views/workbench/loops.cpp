@@ -15,11 +15,11 @@
 namespace views::workbench {
 
 using namespace std::chrono_literals;
-using state::changes::Topic;
+using state::changes::ChangeTopic;
 
 namespace {
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<Topic> kContextTopics = {Topic::context, Topic::conversations};
+const std::vector<ChangeTopic> kContextTopics = {ChangeTopic::context, ChangeTopic::conversations};
 }  // namespace
 
 Workbench::ContextAnswers fetch_conversation_contexts(const api::client::Client& api,

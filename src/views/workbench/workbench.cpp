@@ -36,12 +36,12 @@ namespace views::workbench {
 
 using namespace std::chrono_literals;
 using records::TabSummary;
-using state::changes::Topic;
+using state::changes::ChangeTopic;
 
 namespace {
 
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<Topic> kTabTopics = {Topic::tabs, Topic::conversations, Topic::shell_agents};
+const std::vector<ChangeTopic> kTabTopics = {ChangeTopic::tabs, ChangeTopic::conversations, ChangeTopic::shell_agents};
 
 core::Result<std::monostate> as_unit(core::Result<void> r) {
   if (!r) return core::fail(r.error());

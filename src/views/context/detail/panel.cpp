@@ -32,8 +32,8 @@ using namespace std::chrono_literals;
 using state::details_prefs::DetailsSection;
 
 namespace {
-const std::vector<change_counters::Topic> kLibraryTopics = {
-    change_counters::Topic::context, change_counters::Topic::conversations, change_counters::Topic::library};
+const std::vector<change_counters::ChangeTopic> kLibraryTopics = {
+    change_counters::ChangeTopic::context, change_counters::ChangeTopic::conversations, change_counters::ChangeTopic::library};
 constexpr auto kLibraryWait = 60s;
 
 // A time as a plain decimal number, no exponent and no more digits than read back to it:

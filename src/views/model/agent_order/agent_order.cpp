@@ -12,11 +12,11 @@ namespace views::order::agent_order {
 
 namespace {
 
-using views::pages::listing::CellEmpty;
+using views::pages::listing::Empty;
 using views::pages::listing::CellValue;
 
 const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
-  static const CellValue kEmpty = CellEmpty{};
+  static const CellValue kEmpty = Empty{};
   if (!sort.rows) return kEmpty;
   auto it = sort.rows->find(entry.name);
   if (it == sort.rows->end() || sort.column >= it->second.size()) return kEmpty;

@@ -45,10 +45,11 @@ std::string duration_text(std::int64_t seconds) {
 
 }  // namespace
 
-std::string make_name_label(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool) {
-  const std::string_view key = seat ? *seat : tool ? *tool : std::string_view("Agent");
-  const AgentSeat parsed = parse_agent_seat(key);
-  if (key.find(':') != std::string_view::npos) return fmt::format("{} \u00b7 {}", parsed.display_name, key);
+std::string describe_name(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool) {
+  // Only a seat key names an account worth showing; a tool alone is just its name.
+  if (!seat) return tool ? parse_agent_seat(*tool).display_name : std::string("Agent");
+  const AgentSeat parsed = parse_agent_seat(*seat);
+  if (seat->find(':') != std::string_view::npos) return fmt::format("{} \u00b7 {}", parsed.display_name, *seat);
   return parsed.display_name;
 }
 
@@ -60,7 +61,7 @@ std::string describe_phrase(const AgentStatusSnapshot& s, std::int64_t now_ms) {
     case records::AgentActivity::Working: {
       const std::string_view action = s.last_action ? core::trim_unicode(*s.last_action) : std::string_view();
       if (action.empty()) return "Working";
-      return fmt::format("Working: {}", shorten_activity_text(action));
+      return fmt::format("Working: {}", shorten_action(action));
     }
     case records::AgentActivity::Blocked: return "Needs you";
     case records::AgentActivity::Idle: break;
@@ -78,7 +79,7 @@ std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t 
   return fmt::format("Running in background: {} ({})", waiting.command, duration);
 }
 
-std::string shorten_activity_text(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
+std::string shorten_action(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
 
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done) {
   const auto phrases = strings::format_nonzero_counts({{needs_you, needs_you == 1 ? "needs you" : "need you"},
@@ -94,7 +95,7 @@ std::string short_name(const AgentStatusLabel& label) {
 
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
                                const AgentStatusSnapshot& snapshot, std::int64_t now_ms) {
-  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
+  return {describe_name(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
 }
 
 AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c) {

@@ -93,7 +93,7 @@ struct AgentStatusSnapshot {
 
 // The seat key if given, else the tool id, else "Agent": the tool's display name, followed by
 // " · " and the whole key when it names a seat ("Codex · codex:work").
-std::string make_name_label(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool);
+std::string describe_name(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool);
 
 // "Ended", "Ended (exit 2)", "Lost: it stopped reporting", "Stopped", "Working: …", "Needs you",
 // the waiting phrase, "Done, not seen yet" or "Idle": the first that applies, in that order.
@@ -103,7 +103,7 @@ std::string describe_phrase(const AgentStatusSnapshot& snapshot, std::int64_t no
 std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t now_ms);
 
 // One line, white space runs made single blanks, at most 80 characters ("…" when cut).
-std::string shorten_activity_text(std::string_view text);
+std::string shorten_action(std::string_view text);
 
 // "2 need you · 1 working · 3 done": the non-zero counts in this order; empty when all are 0.
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done);

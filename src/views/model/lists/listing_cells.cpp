@@ -62,8 +62,8 @@ std::u32string lower_full(std::string_view text) {
 
 
 int kind_rank(const CellValue& v) {
-  if (std::holds_alternative<CellNumber>(v)) return 0;
-  if (std::holds_alternative<CellPair>(v)) return 1;
+  if (std::holds_alternative<Number>(v)) return 0;
+  if (std::holds_alternative<Pair>(v)) return 1;
   return 2;
 }
 
@@ -88,8 +88,8 @@ std::weak_ordering reversed(std::weak_ordering o) {
 }  // namespace
 
 CellValue text_cell(std::string text) {
-  if (text.empty()) return CellEmpty{};
-  return CellText{std::move(text)};
+  if (text.empty()) return Empty{};
+  return Text{std::move(text)};
 }
 
 // The text lower-cased as the natural order compares it, in UTF-8 (whose bytes order as the
@@ -147,19 +147,19 @@ std::weak_ordering compare_folded(std::string_view a, std::string_view b) {
 }
 
 std::weak_ordering compare_cell_values(const CellValue& a, const CellValue& b, bool ascending) {
-  const bool a_empty = std::holds_alternative<CellEmpty>(a);
-  const bool b_empty = std::holds_alternative<CellEmpty>(b);
+  const bool a_empty = std::holds_alternative<Empty>(a);
+  const bool b_empty = std::holds_alternative<Empty>(b);
   if (a_empty) return b_empty ? std::weak_ordering::equivalent : std::weak_ordering::greater;
   if (b_empty) return std::weak_ordering::less;
   std::weak_ordering o = std::weak_ordering::equivalent;
-  if (const auto* x = std::get_if<CellNumber>(&a); x && std::holds_alternative<CellNumber>(b)) {
-    o = by_number(x->value, std::get<CellNumber>(b).value);
-  } else if (const auto* p = std::get_if<CellPair>(&a); p && std::holds_alternative<CellPair>(b)) {
-    const auto& q = std::get<CellPair>(b);
+  if (const auto* x = std::get_if<Number>(&a); x && std::holds_alternative<Number>(b)) {
+    o = by_number(x->value, std::get<Number>(b).value);
+  } else if (const auto* p = std::get_if<Pair>(&a); p && std::holds_alternative<Pair>(b)) {
+    const auto& q = std::get<Pair>(b);
     o = by_number(p->first, q.first);
     if (o == 0) o = by_number(p->second, q.second);
-  } else if (const auto* t = std::get_if<CellText>(&a); t && std::holds_alternative<CellText>(b)) {
-    o = compare_natural(t->text, std::get<CellText>(b).text);
+  } else if (const auto* t = std::get_if<Text>(&a); t && std::holds_alternative<Text>(b)) {
+    o = compare_natural(t->text, std::get<Text>(b).text);
   } else {
     o = kind_rank(a) <=> kind_rank(b);
   }
@@ -178,7 +178,7 @@ std::vector<std::size_t> sort_cells(const std::vector<const CellValue*>& cells, 
   // would otherwise lower-case every text some twenty times over.
   std::vector<std::string> folded(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i)
-    if (const auto* t = std::get_if<CellText>(cells[i])) folded[i] = fold_natural(t->text);
+    if (const auto* t = std::get_if<Text>(cells[i])) folded[i] = fold_natural(t->text);
   std::vector<const std::string*> keys;
   keys.reserve(folded.size());
   for (const auto& f : folded) keys.push_back(&f);
@@ -257,7 +257,7 @@ std::vector<std::size_t> sort_text_column(const std::vector<const CellValue*>& c
   std::vector<std::string_view> distinct;
   std::vector<std::uint32_t> id(n, kEmpty);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!std::holds_alternative<CellText>(*cells[i])) continue;
+    if (!std::holds_alternative<Text>(*cells[i])) continue;
     const std::string_view text = *folded[i];
     const auto [it, fresh] = id_of.try_emplace(text, static_cast<std::uint32_t>(distinct.size()));
     if (fresh) distinct.push_back(text);
@@ -297,7 +297,7 @@ std::vector<std::size_t> sort_text_column(const std::vector<const CellValue*>& c
 std::vector<std::size_t> sort_folded_cells(const std::vector<const CellValue*>& cells,
                                            const std::vector<const std::string*>& folded, bool ascending) {
   const bool texts = std::ranges::all_of(cells, [](const CellValue* c) {
-    return std::holds_alternative<CellText>(*c) || std::holds_alternative<CellEmpty>(*c);
+    return std::holds_alternative<Text>(*c) || std::holds_alternative<Empty>(*c);
   });
   if (texts && folded.size() == cells.size()) return sort_text_column(cells, folded, ascending);
   std::vector<std::size_t> order(cells.size());
@@ -305,7 +305,7 @@ std::vector<std::size_t> sort_folded_cells(const std::vector<const CellValue*>& 
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
     const CellValue& a = *cells[x];
     const CellValue& b = *cells[y];
-    if (std::holds_alternative<CellText>(a) && std::holds_alternative<CellText>(b)) {
+    if (std::holds_alternative<Text>(a) && std::holds_alternative<Text>(b)) {
       const auto o = compare_folded(*folded[x], *folded[y]);
       return ascending ? o < 0 : o > 0;
     }
@@ -318,19 +318,19 @@ CellValue process_cell_value(const ProcessListRow& row, std::size_t column,
                              const std::optional<std::string>& started_by, std::int64_t now) {
   static constexpr double kStatusRank[] = {2, 1, 0, 3, 4};
   switch (column) {
-    case 0: return CellNumber{row.state < 5 ? kStatusRank[row.state] : static_cast<double>(row.state)};
+    case 0: return Number{row.state < 5 ? kStatusRank[row.state] : static_cast<double>(row.state)};
     case 1: return text_cell(row.name);
-    case 2: return CellNumber{static_cast<double>(row.kind)};
+    case 2: return Number{static_cast<double>(row.kind)};
     case 3: return text_cell(row.space);
     case 4: return text_cell(row.branch.value_or(""));
     case 5: return text_cell(started_by.value_or(""));
     case 6: return text_cell(row.state_text);
-    case 7: return row.ports.empty() ? CellValue(CellEmpty{}) : CellValue(CellNumber{static_cast<double>(row.ports.front())});
-    case 8: return row.cpu ? CellValue(CellNumber{*row.cpu}) : CellValue(CellEmpty{});
-    case 9: return row.memory ? CellValue(CellNumber{static_cast<double>(*row.memory)}) : CellValue(CellEmpty{});
+    case 7: return row.ports.empty() ? CellValue(Empty{}) : CellValue(Number{static_cast<double>(row.ports.front())});
+    case 8: return row.cpu ? CellValue(Number{*row.cpu}) : CellValue(Empty{});
+    case 9: return row.memory ? CellValue(Number{static_cast<double>(*row.memory)}) : CellValue(Empty{});
     case 10:
-      return row.started_at ? CellValue(CellNumber{static_cast<double>(now - *row.started_at)}) : CellValue(CellEmpty{});
-    default: return CellEmpty{};
+      return row.started_at ? CellValue(Number{static_cast<double>(now - *row.started_at)}) : CellValue(Empty{});
+    default: return Empty{};
   }
 }
 

@@ -13,24 +13,24 @@
 // digits by their value), and across kinds numbers before pairs before texts.
 namespace views::pages::listing {
 
-struct CellText {
+struct Text {
   std::string text;
-  bool operator==(const CellText&) const = default;
+  bool operator==(const Text&) const = default;
 };
-struct CellNumber {
+struct Number {
   double value = 0;
-  bool operator==(const CellNumber&) const = default;
+  bool operator==(const Number&) const = default;
 };
-struct CellPair {
+struct Pair {
   double first = 0;
   double second = 0;
-  bool operator==(const CellPair&) const = default;
+  bool operator==(const Pair&) const = default;
 };
-struct CellEmpty {
-  bool operator==(const CellEmpty&) const = default;
+struct Empty {
+  bool operator==(const Empty&) const = default;
 };
 
-using CellValue = std::variant<CellText, CellNumber, CellPair, CellEmpty>;
+using CellValue = std::variant<Text, Number, Pair, Empty>;
 
 // A text cell: `Empty` for an empty text.
 CellValue text_cell(std::string text);

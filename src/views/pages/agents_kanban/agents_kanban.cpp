@@ -18,7 +18,7 @@ using Cx = ui::Context<AgentsKanban>;
 
 std::filesystem::path resolve_agents_view_path() { return prefs::agents_view_path(); }
 
-prefs::OverviewPrefs read_agents_view_prefs(const std::filesystem::path& path) { return prefs::load_overview_prefs(path); }
+prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path) { return prefs::load_overview_prefs(path); }
 
 core::Result<void> save_agents_view_prefs(const prefs::OverviewPrefs& stored, const std::filesystem::path& path) {
   return prefs::save_overview_prefs(stored, path);
@@ -36,7 +36,7 @@ std::string LaneKey::key_text() const {
 
 AgentsKanban::AgentsKanban(api::client::Client host, std::filesystem::path prefs_path, Cx& cx)
     : host_(std::move(host)), prefs_path_(std::move(prefs_path)) {
-  const auto stored = read_agents_view_prefs(prefs_path_);
+  const auto stored = load_agents_view_prefs(prefs_path_);
   lanes_ = stored.lanes;
   idle_open_ = stored.idle_open;
   tasks::board::load_agent_settings(cx, host_);
@@ -332,7 +332,7 @@ void AgentsKanban::place_moved_issue(const records::IssueEntry& issue, std::opti
 
 void AgentsKanban::toggle_lanes(Cx& cx) {
   lanes_ = !lanes_;
-  auto stored = read_agents_view_prefs(prefs_path_);
+  auto stored = load_agents_view_prefs(prefs_path_);
   stored.lanes = lanes_;
   // A failed write keeps the choice for this board; the next one opens as stored before.
   (void)save_agents_view_prefs(stored, prefs_path_);
@@ -341,7 +341,7 @@ void AgentsKanban::toggle_lanes(Cx& cx) {
 
 void AgentsKanban::toggle_idle_open(Cx& cx) {
   idle_open_ = !idle_open_;
-  auto stored = read_agents_view_prefs(prefs_path_);
+  auto stored = load_agents_view_prefs(prefs_path_);
   stored.idle_open = idle_open_;
   (void)save_agents_view_prefs(stored, prefs_path_);
   cx.notify();

@@ -36,7 +36,7 @@ namespace ab = views::order::agent_board;
 
 // "agents-view.json": the board keeps its "lanes" and "idle_open" there, beside the list's keys.
 std::filesystem::path resolve_agents_view_path();
-state::page_prefs::OverviewPrefs read_agents_view_prefs(const std::filesystem::path& path);
+state::page_prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_agents_view_prefs(const state::page_prefs::OverviewPrefs& prefs,
                                                         const std::filesystem::path& path);
 

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<change_counters::Topic> kWatched = {change_counters::Topic::dashboards};
+const std::vector<change_counters::ChangeTopic> kWatched = {change_counters::ChangeTopic::dashboards};
 
 std::int64_t now_ms() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
@@ -79,7 +79,7 @@ void DashboardPage::poll_dashboard(Cx& cx) {
           const bool applied = task.update(
               [&](DashboardPage& page, Cx& pcx) { page.apply_fetched_dashboard(std::move(fetched), pcx); });
           if (!applied) co_return;
-          co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
+          co_await change_counters::wait_for_change(kWatched, 60s);
         }
       });
 }
@@ -126,7 +126,7 @@ void DashboardPage::apply_refresh_result(core::Result<records::Dashboard> result
     not_found_ = false;
     if (changed) cx.emit(DashboardPageEvent{std::nullopt});
     // The page's own loop and every other view of dashboards fetch again.
-    state::changes::bump_topic(state::changes::Topic::dashboards);
+    state::changes::bump(state::changes::ChangeTopic::dashboards);
   } else {
     notify_failure(window, "Could not refresh the dashboard", result.error());
   }

@@ -93,9 +93,9 @@ ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, Documen
           auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_loaded_content(std::move(result), vcx); });
           if (!applied || image) co_return;
           // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
-          std::vector<state::changes::Topic> topics;
-          topics.push_back(state::changes::Topic::vault);
-          auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+          std::vector<state::changes::ChangeTopic> topics;
+          topics.push_back(state::changes::ChangeTopic::vault);
+          auto wait = views::change_counters::wait_for_change(std::move(topics), period);
           co_await wait;
         }
       });

@@ -231,10 +231,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
         auto tree = co_await job;
         if (tree && !task.update([&](DocumentPage& p, Cx& pcx) { p.set_tree(std::move(tree->roots), std::move(tree->names), pcx); }))
           co_return;
-        std::vector<state::changes::Topic> topics;
-        topics.push_back(state::changes::Topic::vault);
-        topics.push_back(state::changes::Topic::workspaces);
-        auto wait = change_counters::wait_for_change_or_timeout(std::move(topics), std::chrono::seconds(60));
+        auto wait = change_counters::wait_for_change({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
         co_await wait;
       }
     });

@@ -21,7 +21,7 @@ using views::terminal::TerminalView;
 
 namespace {
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<views::change_counters::Topic> kWatched = {views::change_counters::Topic::terminals};
+const std::vector<views::change_counters::ChangeTopic> kWatched = {views::change_counters::ChangeTopic::terminals};
 }  // namespace
 
 
@@ -41,7 +41,7 @@ ui::Task<> FreeTerminalPage::run_refresh_loop(tasks::ViewTask<FreeTerminalPage> 
     const bool applied =
         task.update([&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) { p.apply(std::move(listed), pcx); });
     if (!applied) co_return;
-    co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+    co_await views::change_counters::wait_for_change(kWatched, 60s);
   }
 }
 

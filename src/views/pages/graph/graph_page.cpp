@@ -611,7 +611,7 @@ GraphPage::GraphPage(api::client::Client api, std::filesystem::path prefs_path, 
 void GraphPage::start_refresh(Cx& cx) {
   refresh_ = tasks::spawn_view_task(
       cx, [api = api_, workspace = workspace_, workspaces = workspaces_](tasks::ViewTask<GraphPage> task) -> ui::Task<> {
-        const std::vector<state::changes::Topic> topics{state::changes::Topic::documents};
+        const std::vector<state::changes::ChangeTopic> topics{state::changes::ChangeTopic::documents};
         for (;;) {
           auto job = task.background([api, workspace, workspaces] { return load_graph(api, workspace, workspaces); });
           auto answer = co_await job;
@@ -623,7 +623,7 @@ void GraphPage::start_refresh(Cx& cx) {
                                         pcx.notify();
                                       });
           if (!alive) co_return;
-          co_await change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(60));
+          co_await change_counters::wait_for_change(topics, std::chrono::seconds(60));
         }
       });
 }

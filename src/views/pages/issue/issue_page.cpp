@@ -123,7 +123,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
           drafts::Drafts::confirm_sent(a, key, fields);
           // No page is left to hand the answer on: the lists that show the issue (the sidebar's
           // among them) read it again.
-          state::changes::bump_topic(state::changes::Topic::issues);
+          state::changes::bump(state::changes::ChangeTopic::issues);
         });
   });
   for (auto& a : anchors_) a = std::make_shared<ui::Bounds>();
@@ -171,8 +171,8 @@ void IssuePage::load(Cx& cx) {
 void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
   refresh_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     for (;;) {
-      std::vector<change_counters::Topic> topics{change_counters::Topic::issues};  // named: GCC 12
-      co_await change_counters::wait_for_change_or_timeout(std::move(topics), kRefreshTimeout);
+      std::vector<change_counters::ChangeTopic> topics{change_counters::ChangeTopic::issues};  // named: GCC 12
+      co_await change_counters::wait_for_change(std::move(topics), kRefreshTimeout);
       if (!task.update_in_window([](IssuePage& page, ui::Window&, Cx& pcx) { page.load(pcx); })) co_return;
     }
   });

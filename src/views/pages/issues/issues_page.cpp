@@ -96,8 +96,8 @@ IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
 void IssuesPage::change_watcher(Cx& cx) {
   watcher_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
     for (;;) {
-      std::vector<state::changes::Topic> topics{state::changes::Topic::issues};
-      co_await change_counters::wait_for_change_or_timeout(std::move(topics), std::chrono::seconds(60));
+      std::vector<state::changes::ChangeTopic> topics{state::changes::ChangeTopic::issues};
+      co_await change_counters::wait_for_change(std::move(topics), std::chrono::seconds(60));
       if (!task.update([](IssuesPage& page, Cx& pcx) {
             const std::set<std::string> ids = page.workspace_ids_;
             for (const auto& id : ids) page.load_labels(id, pcx);
@@ -142,7 +142,7 @@ void IssuesPage::set_issues_failure(std::optional<std::string> failure, Cx& cx) 
 void IssuesPage::retry_issues(Cx& cx) {
   issues_failure_.reset();
   // The issues come with the sidebar's lists: its loop fetches them again on this bump.
-  state::changes::bump_topic(state::changes::Topic::issues);
+  state::changes::bump(state::changes::ChangeTopic::issues);
   cx.notify();
 }
 

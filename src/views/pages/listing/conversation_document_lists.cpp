@@ -170,21 +170,21 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     const auto* space = place ? place->space : nullptr;
     const auto* owner = place ? place->owner : nullptr;
     Row r{{}, conv};
-    r.cells.push_back(CellNumber{conversation_status_value(*conv)});
-    r.cells.push_back(CellEmpty{});
+    r.cells.push_back(Number{conversation_status_value(*conv)});
+    r.cells.push_back(Empty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
     if (with_workspace) {
       const auto workspace = lookup_linked_entry(host_, conv->space_id);
       r.cells.push_back(text_cell(workspace ? workspace->second : std::string()));
     }
-    r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(CellEmpty{}));
-    r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(CellEmpty{}));
+    r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(Empty{}));
+    r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(Empty{}));
     std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
     r.cells.push_back(text_cell(last));
-    if (conv->steps.empty()) r.cells.push_back(CellEmpty{});
-    else r.cells.push_back(CellPair{static_cast<double>(std::ranges::count_if(conv->steps, [](const auto& s) { return s.done; })),
+    if (conv->steps.empty()) r.cells.push_back(Empty{});
+    else r.cells.push_back(Pair{static_cast<double>(std::ranges::count_if(conv->steps, [](const auto& s) { return s.done; })),
                                     static_cast<double>(conv->steps.size())});
-    r.cells.push_back(CellNumber{static_cast<double>(conv->last_activity_at)});
+    r.cells.push_back(Number{static_cast<double>(conv->last_activity_at)});
     rows.push_back(std::move(r));
   }
   sort_by_cells(rows, sort_);
@@ -219,7 +219,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       std::optional<common::BranchRef> branch;
       if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
       cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
-      const auto* last = std::get_if<CellText>(&r.cells[with_workspace ? 6 : 5]);
+      const auto* last = std::get_if<Text>(&r.cells[with_workspace ? 6 : 5]);
       cells.push_back(render_last_action_cell(cx.app(), conv.id, last ? last->text : std::string(),
                                               conv.last_action && !conv.last_action->empty() ? conv.last_action
                                                                                              : std::nullopt));
@@ -251,16 +251,16 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<
     std::vector<ui::AnyElement> cells;
     const bool is_folder = d.kind == records::DocumentKind::Folder;
     cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
-    const std::string& title = std::get<CellText>(r.cells[1]).text;
+    const std::string& title = std::get<Text>(r.cells[1]).text;
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
         ui::text(title).truncate()));
-    if (const auto* folder = std::get_if<CellText>(&r.cells[2]))
+    if (const auto* folder = std::get_if<Text>(&r.cells[2]))
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
           ui::text(folder->text).truncate()));
     else
       cells.push_back(ui::div().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(ui::text("\u2014")));
     if (with_workspace) {
-      const auto* ws = std::get_if<CellText>(&r.cells[3]);
+      const auto* ws = std::get_if<Text>(&r.cells[3]);
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(
           ui::text(ws ? ws->text : std::string()).truncate()));
     }
@@ -308,14 +308,14 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     std::string workspace;
     if (host_.workspace_names)
       if (auto w = host_.workspace_names->find(d->workspace_id); w != host_.workspace_names->end()) workspace = w->second;
-    r.cells.push_back(CellEmpty{});
+    r.cells.push_back(Empty{});
     r.cells.push_back(text_cell(d->title.empty() ? "Untitled" : d->title));
     // Without a listed parent the cell shows a dash and sorts as having none.
-    if (folder.empty() && !(d->parent_id && folders.contains(*d->parent_id))) r.cells.push_back(CellEmpty{});
+    if (folder.empty() && !(d->parent_id && folders.contains(*d->parent_id))) r.cells.push_back(Empty{});
     else r.cells.push_back(text_cell(folder));
     if (with_workspace) r.cells.push_back(text_cell(workspace));
-    r.cells.push_back(CellNumber{static_cast<double>(d->created_at)});
-    r.cells.push_back(CellNumber{static_cast<double>(d->updated_at)});
+    r.cells.push_back(Number{static_cast<double>(d->created_at)});
+    r.cells.push_back(Number{static_cast<double>(d->updated_at)});
     rows.push_back(std::move(r));
   }
   sort_by_cells(rows, sort_);

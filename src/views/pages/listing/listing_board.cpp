@@ -72,7 +72,7 @@ void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesyste
   view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*canvas_), forward));
   if (requested == 255) {
     // The saved view; the space overview's graph is shown here as the list.
-    const auto saved = agents_kanban::read_agents_view_prefs(prefs_path).view;
+    const auto saved = agents_kanban::load_agents_view_prefs(prefs_path).view;
     agents_view_ = saved == records::OverviewView::Kanban ? 1 : saved == records::OverviewView::Canvas ? 2 : 0;
   } else {
     set_agents_view(requested, cx);
@@ -88,7 +88,7 @@ void ListingPage::choose_agents_view(std::size_t index, Cx& cx) {
 void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
   agents_view_ = view;
   const auto& path = agents_view_file_;
-  auto prefs = agents_kanban::read_agents_view_prefs(path);
+  auto prefs = agents_kanban::load_agents_view_prefs(path);
   prefs.view = view == 1 ? records::OverviewView::Kanban : view == 2 ? records::OverviewView::Canvas : records::OverviewView::List;
   (void)agents_kanban::save_agents_view_prefs(prefs, path);
   cx.notify();
@@ -99,7 +99,7 @@ void ListingPage::toggle_history(bool shown, Cx& cx) {
   if (show_history_) load_history(cx);
   if (!view_prefs_file_.empty()) {
     // The file's other members stay as they are.
-    auto prefs = agents_kanban::read_agents_view_prefs(view_prefs_file_);
+    auto prefs = agents_kanban::load_agents_view_prefs(view_prefs_file_);
     prefs.history = show_history_;
     (void)agents_kanban::save_agents_view_prefs(prefs, view_prefs_file_);
   }

@@ -531,8 +531,8 @@ ui::Task<> ListingPage::refresh_runners_loop(Cx& cx) {
             if (tasks::listing::apply_runners_overview(p.runners_, std::move(answer))) pcx.notify();
           }))
         co_return;  // the page is gone
-      const std::vector<state::changes::Topic> topics{state::changes::Topic::runners};
-      co_await change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(15));
+      const std::vector<state::changes::ChangeTopic> topics{state::changes::ChangeTopic::runners};
+      co_await change_counters::wait_for_change(topics, std::chrono::seconds(15));
     }
   });
 }

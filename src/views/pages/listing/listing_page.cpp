@@ -445,9 +445,9 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   const auto* space = find_space(shell ? a->space_id : c->space_id);
   // Status: blocked first, then working, then a conversation done and not seen, then the other
   // idle ones; archived conversations last.
-  values.push_back(CellNumber{shell ? (a->activity == records::AgentActivity::Idle ? 3.0 : static_cast<double>(row.status))
+  values.push_back(Number{shell ? (a->activity == records::AgentActivity::Idle ? 3.0 : static_cast<double>(row.status))
                                     : conversation_status_value(*c)});
-  values.push_back(CellEmpty{});
+  values.push_back(Empty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
   if (host_.workspace_names) {
     const auto workspace = lookup_linked_entry(host_, shell ? a->space_id : c->space_id);
@@ -458,22 +458,22 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
     const auto place = state::find_with_parent(data_.spaces, c->space_id);
     return place ? place->owner : nullptr;
   }();
-  if (!shown_space) values.push_back(CellEmpty{});
+  if (!shown_space) values.push_back(Empty{});
   else values.push_back(text_cell(shown_space->kind == records::SpaceKind::Brain ? "Documents" : shown_space->name));
-  values.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue{CellEmpty{}});
+  values.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue{Empty{}});
   if (shell) {
     values.push_back(text_cell("Started by hand \u00b7 tab " + a->location));
-    values.push_back(CellEmpty{});
-    values.push_back(CellEmpty{});
+    values.push_back(Empty{});
+    values.push_back(Empty{});
   } else {
     const std::string& last = c->last_action && !c->last_action->empty() ? *c->last_action : c->summary.value_or("");
-    values.push_back(last.empty() ? CellValue{CellEmpty{}} : text_cell(last));
-    if (c->steps.empty()) values.push_back(CellEmpty{});
+    values.push_back(last.empty() ? CellValue{Empty{}} : text_cell(last));
+    if (c->steps.empty()) values.push_back(Empty{});
     else {
       const auto done = std::ranges::count_if(c->steps, [](const auto& s) { return s.done; });
-      values.push_back(CellPair{static_cast<double>(done), static_cast<double>(c->steps.size())});
+      values.push_back(Pair{static_cast<double>(done), static_cast<double>(c->steps.size())});
     }
-    values.push_back(CellNumber{static_cast<double>(c->last_activity_at)});
+    values.push_back(Number{static_cast<double>(c->last_activity_at)});
   }
   return values;
 }

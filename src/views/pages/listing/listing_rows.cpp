@@ -74,7 +74,7 @@ ListSort toggle_sort_column(ListSort sort, std::size_t clicked) {
 }
 
 const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column) {
-  static const CellValue kEmpty = views::pages::listing::CellEmpty{};
+  static const CellValue kEmpty = views::pages::listing::Empty{};
   return column < cells.size() ? cells[column] : kEmpty;
 }
 

@@ -152,17 +152,17 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.updated_at = pr.updated_at;
       // Status, Title, (Workspace), Repository, Branch, Author, Updated.
       row.sort_cells.reserve(with_workspace ? 7 : 6);
-      row.sort_cells.emplace_back(std::in_place_type<CellNumber>, static_cast<double>(row.status));
+      row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(row.status));
       row.sort_cells.push_back(text_cell(pr.title));
       if (with_workspace) row.sort_cells.push_back(text_cell(workspace.value_or("")));
       // The number zero-padded, so that a sort by this column orders by space, then by number.
       row.sort_cells.push_back(text_cell(fmt::format("{} {:08}", repository, pr.number)));
       row.sort_cells.push_back(text_cell(pr.branch));
       row.sort_cells.push_back(text_cell(pr.author.value_or("")));
-      row.sort_cells.emplace_back(std::in_place_type<CellNumber>, static_cast<double>(pr.updated_at));
+      row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(pr.updated_at));
       row.folded_cells.reserve(row.sort_cells.size());
       for (const auto& cell : row.sort_cells) {
-        const auto* text = std::get_if<CellText>(&cell);
+        const auto* text = std::get_if<Text>(&cell);
         row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
       }
       row.facts = pull_filter_key(pr, repository, space_id);
@@ -217,7 +217,7 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
   std::vector<std::size_t> order(rows.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (sort_direction != 2) {
-    static const CellValue kEmpty = CellEmpty{};
+    static const CellValue kEmpty = Empty{};
     static const std::string kNone;
     std::vector<const CellValue*> cells;
     std::vector<const std::string*> folded;

@@ -41,7 +41,7 @@ namespace {
 
 // What the page waits on between two fetches (built outside the coroutine: GCC 12 miscompiles a
 // braced list inside a co_await).
-const std::vector<state::changes::Topic> kWatched = {state::changes::Topic::issues, state::changes::Topic::conversations};
+const std::vector<state::changes::ChangeTopic> kWatched = {state::changes::ChangeTopic::issues, state::changes::ChangeTopic::conversations};
 
 bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
 
@@ -129,7 +129,7 @@ ui::Task<> PipelinePage::start_loading(Cx& cx) {
       } else if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_load_failure(answer.error(), pcx); })) {
         co_return;
       }
-      co_await change_counters::wait_for_change_or_timeout(kWatched, std::chrono::seconds(30));
+      co_await change_counters::wait_for_change(kWatched, std::chrono::seconds(30));
     }
   });
 }

@@ -71,7 +71,7 @@ void apply_add_runner_result(RunnersSectionState& section, const std::string& ke
 // The load loop's answer: a failure keeps the overview shown and marks the load failed.
 void apply_overview(RunnersSectionState& section, core::Result<records::RunnersOverview> answer);
 
-inline void bump_runners() { state::changes::bump_topic(state::changes::Topic::runners); }
+inline void bump_runners() { state::changes::bump(state::changes::ChangeTopic::runners); }
 
 // ---- the section's tasks ----
 
@@ -158,9 +158,9 @@ ui::Task<> runners_load_loop(ui::Context<V>& cx, api::client::Client api,
       });
       if (!applied) co_return;
       // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
-      std::vector<state::changes::Topic> topics;
-      topics.push_back(state::changes::Topic::runners);
-      auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+      std::vector<state::changes::ChangeTopic> topics;
+      topics.push_back(state::changes::ChangeTopic::runners);
+      auto wait = views::change_counters::wait_for_change(std::move(topics), period);
       co_await wait;
     }
   });

@@ -69,9 +69,9 @@ ui::Task<> refresh_pages(ui::Context<V>& cx, api::client::Client api, std::strin
           });
           if (!applied) co_return;
           // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
-          std::vector<state::changes::Topic> topics;
-          topics.push_back(state::changes::Topic::library);
-          auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+          std::vector<state::changes::ChangeTopic> topics;
+          topics.push_back(state::changes::ChangeTopic::library);
+          auto wait = views::change_counters::wait_for_change(std::move(topics), period);
           co_await wait;
         }
       });

@@ -59,12 +59,12 @@ bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& 
 void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
                                      core::Result<std::optional<records::TabSummary>> result, ui::Window& window,
                                      ui::Context<VasdelApp>& cx) {
-  using state::changes::Topic;
+  using state::changes::ChangeTopic;
   if (result) {
     if (*result) {
-      state::changes::bump_all_topics();
+      state::changes::bump_all();
     } else {
-      state::changes::bump_topic(Topic::terminals);
+      state::changes::bump(ChangeTopic::terminals);
     }
     wake_sidebar_refresh(cx.app());
     const auto& tab = *result;

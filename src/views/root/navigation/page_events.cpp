@@ -29,7 +29,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             });
           },
           [&](const pe::TabsChanged&) {
-            state::changes::bump_topic(state::changes::Topic::tabs);
+            state::changes::bump(state::changes::ChangeTopic::tabs);
             with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
           },
           [&](const pe::SwitchWorkspace& e) {
@@ -140,10 +140,10 @@ void VasdelApp::apply_located_space(std::optional<std::string> located, bool sco
                                     ui::Context<VasdelApp>& cx) {
   if (located && scoped && located != scope_workspace)
     switch_workspace_for_page(*located, records::saved_page::Space{space, tab, pane}, cx);
-  open_when_space_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
+  open_space_when_listed(std::move(space), std::move(tab), std::move(pane), std::move(conversation), window, cx);
 }
 
-void VasdelApp::open_when_space_listed(std::string space, std::optional<std::string> tab,
+void VasdelApp::open_space_when_listed(std::string space, std::optional<std::string> tab,
                                        std::optional<std::string> pane, std::optional<std::string> conversation,
                                        ui::Window& window, ui::Context<VasdelApp>& cx) {
   wake_sidebar_refresh(cx.app());
@@ -182,15 +182,15 @@ void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<
 void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
   if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
-  state::changes::bump_all_topics();
-  open_when_space_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
+  state::changes::bump_all();
+  open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
 }
 
 void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
                                        ui::Context<VasdelApp>& cx) {
   if (event.open) return open_page_location(*event.open, window, cx);
   if (!event.workspaces_changed && !event.deleted_workspace) return;
-  state::changes::bump_topic(state::changes::Topic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   std::optional<std::string> next;
   if (event.deleted_workspace)
     for (const auto& w : sidebar_.read(cx.app()).workspaces())

@@ -209,7 +209,6 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   if (lookup->kind == "space" && app::find_shown_space(s, lookup->id)) return build_page_view(std::move(location), window, cx);
 
   const auto saved = location.to_saved_page();
-  const auto remembered = s.current_workspace();
   pending_switch_page_ = saved;
   run_host_call(
       api_,
@@ -218,20 +217,20 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
         if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
         return (*answer)->workspace_id;
       },
-      [location = std::move(location), saved, remembered](VasdelApp& root, std::optional<std::string> located,
-                                                          ui::Window& w, ui::Context<VasdelApp>& rcx) {
-        root.apply_loaded_space_for_page(located, remembered, location, saved, w, rcx);
+      [location = std::move(location), saved](VasdelApp& root, std::optional<std::string> located, ui::Window& w,
+                                              ui::Context<VasdelApp>& rcx) {
+        root.apply_loaded_space_for_page(located, location, saved, w, rcx);
       },
       window, cx);
 }
 
-void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located,
-                                            const std::optional<std::string>& asked_in, const PageLocation& location,
+void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& located, const PageLocation& location,
                                             const std::optional<records::SavedPage>& saved, ui::Window& window,
                                             ui::Context<VasdelApp>& cx) {
   if (!pending_switch_page_ || pending_switch_page_ != saved) return;  // the user has moved on
   pending_switch_page_.reset();
-  if (!located || located == asked_in)
+  // Against the workspace shown now: the user may have switched while the host was asked.
+  if (!located || located == sidebar_.read(cx.app()).current_workspace())
     build_page_view(location, window, cx);
   else if (saved)
     switch_workspace_for_page(*located, *saved, cx);

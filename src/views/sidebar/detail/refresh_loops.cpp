@@ -4,9 +4,9 @@ namespace views::sidebar {
 
 using namespace std::chrono_literals;
 
-std::uint64_t topic_sum(const std::vector<Topic>& topics) {
+std::uint64_t topic_sum(const std::vector<ChangeTopic>& topics) {
   std::uint64_t total = 0;
-  for (Topic t : topics) total += state::changes::counter(t);
+  for (ChangeTopic t : topics) total += state::changes::current_count(t);
   return total;
 }
 
@@ -22,23 +22,23 @@ SidebarShown shown_of(const Sidebar& sidebar) {
 const std::vector<RefreshLoopDef>& refresh_loop_table() {
   static const std::vector<RefreshLoopDef> table = {
       make_refresh_loop("home directory", {}, 60s, &fetch_home_dir, &apply_home_dir),
-      make_refresh_loop("heavy queue", {Topic::heavy}, 60s, &fetch_heavy_queue, &apply_heavy_queue),
+      make_refresh_loop("heavy queue", {ChangeTopic::heavy}, 60s, &fetch_heavy_queue, &apply_heavy_queue),
       // Not a list: the heavy queue's arc, started beside the queue's own loop.
       RefreshLoopDef{"heavy ticker", {}, {},
-                     [](tasks::ViewTask<Sidebar> task, std::vector<Topic>, std::chrono::milliseconds) {
+                     [](tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic>, std::chrono::milliseconds) {
                        return run_heavy_pulse(std::move(task));
                      }},
       make_refresh_loop("update status", {}, 60s, &fetch_update_status, &apply_update_status),
-      make_refresh_loop("vault tree", {Topic::vault}, 60s, &fetch_vault_tree, &apply_vault_tree),
-      make_refresh_loop("documents", {Topic::documents}, 60s, &fetch_documents_since, &apply_documents_since),
-      make_refresh_loop("dashboards", {Topic::dashboards}, 60s, &fetch_dashboards, &apply_dashboards),
+      make_refresh_loop("vault tree", {ChangeTopic::vault}, 60s, &fetch_vault_tree, &apply_vault_tree),
+      make_refresh_loop("documents", {ChangeTopic::documents}, 60s, &fetch_documents_since, &apply_documents_since),
+      make_refresh_loop("dashboards", {ChangeTopic::dashboards}, 60s, &fetch_dashboards, &apply_dashboards),
       make_refresh_loop("other workspaces",
-                        {Topic::spaces, Topic::tabs, Topic::conversations, Topic::shell_agents, Topic::documents}, 60s,
+                        {ChangeTopic::spaces, ChangeTopic::tabs, ChangeTopic::conversations, ChangeTopic::shell_agents, ChangeTopic::documents}, 60s,
                         &fetch_other_workspaces, &apply_other_workspaces),
-      make_refresh_loop("issues", {Topic::issues}, 60s, &fetch_issues, &apply_issues),
-      make_refresh_loop("discovery", {Topic::spaces}, 60s, &fetch_discovery, &apply_discovery),
-      make_refresh_loop("shell agents", {Topic::shell_agents}, 60s, &fetch_shell_agents, &apply_shell_agents),
-      make_refresh_loop("free terminals", {Topic::terminals}, 60s, &fetch_free_terminals, &apply_free_terminals),
+      make_refresh_loop("issues", {ChangeTopic::issues}, 60s, &fetch_issues, &apply_issues),
+      make_refresh_loop("discovery", {ChangeTopic::spaces}, 60s, &fetch_discovery, &apply_discovery),
+      make_refresh_loop("shell agents", {ChangeTopic::shell_agents}, 60s, &fetch_shell_agents, &apply_shell_agents),
+      make_refresh_loop("free terminals", {ChangeTopic::terminals}, 60s, &fetch_free_terminals, &apply_free_terminals),
       make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
       make_refresh_loop("integration batches", {}, 60s, &fetch_integration_batches, &apply_integration_batches),
       make_refresh_loop("running", {}, 5s, &fetch_running, &apply_running),

@@ -22,10 +22,10 @@
 // period, a watched change or a scope change, so a host that is down gets one request per period.
 namespace views::sidebar {
 
-using state::changes::Topic;
+using state::changes::ChangeTopic;
 
 // The wrapping sum of the topics' counters; no topics give 0.
-std::uint64_t topic_sum(const std::vector<Topic>& topics);
+std::uint64_t topic_sum(const std::vector<ChangeTopic>& topics);
 
 // What an apply step reads of the sidebar besides its list.
 SidebarShown shown_of(const Sidebar& sidebar);
@@ -42,7 +42,7 @@ using LoopApply = bool (*)(HostLists&, const SidebarShown&, Answer);
 
 // What one running loop keeps between its steps.
 struct RefreshLoopState {
-  std::vector<Topic> watched_topics;
+  std::vector<ChangeTopic> watched_topics;
   std::chrono::milliseconds period;
   SidebarScopeKey fetch_key;      // the key the current or last fetch started under
   core::Instant last_fetch_at{};  // when the last answer was applied
@@ -50,7 +50,7 @@ struct RefreshLoopState {
 };
 
 template <typename Answer>
-ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> topics,
+ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
                             std::chrono::milliseconds period, LoopFetch<Answer> fetch,
                             LoopApply<Answer> apply) {
   RefreshLoopState loop{std::move(topics), period, {}, {}, 0};
@@ -104,18 +104,18 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> to
 // One row of the loop table.
 struct RefreshLoopDef {
   std::string_view name;
-  std::vector<Topic> topics;
+  std::vector<ChangeTopic> topics;
   std::chrono::milliseconds period;
   // Runs the loop with these topics and period (tests shorten the period).
-  std::function<ui::Task<>(tasks::ViewTask<Sidebar>, std::vector<Topic>, std::chrono::milliseconds)> run;
+  std::function<ui::Task<>(tasks::ViewTask<Sidebar>, std::vector<ChangeTopic>, std::chrono::milliseconds)> run;
 };
 
 template <typename Answer>
-RefreshLoopDef make_refresh_loop(std::string_view name, std::vector<Topic> topics, std::chrono::milliseconds period,
+RefreshLoopDef make_refresh_loop(std::string_view name, std::vector<ChangeTopic> topics, std::chrono::milliseconds period,
                                  LoopFetch<Answer> fetch, LoopApply<Answer> apply) {
   return RefreshLoopDef{
       name, std::move(topics), period,
-      [fetch, apply](tasks::ViewTask<Sidebar> task, std::vector<Topic> t, std::chrono::milliseconds p) {
+      [fetch, apply](tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> t, std::chrono::milliseconds p) {
         return run_refresh_loop<Answer>(std::move(task), std::move(t), p, fetch, apply);
       }};
 }

@@ -42,7 +42,7 @@ std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab,
 
 void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window) {
   auto request = last_action::open_rename_tab_prompt(host_api(window.app()), tab).then(
-      [](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::Topic::tabs); });
+      [](ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::tabs); });
   request.select_all = true;
   dialogs::open_prompt(std::move(request), window);
 }
@@ -70,7 +70,7 @@ void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, co
   const records::PaneSummary* added = nullptr;
   for (const auto& p : outcome->panes)
     if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
-  state::changes::bump_topic(state::changes::Topic::workspaces);
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
   s.refresh(cx);
   cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
   s.open_space_by_id(*outcome, added, cx);
