@@ -451,6 +451,15 @@ TEST_F(WorkbenchScreen, RenamingATabOrAPaneByDoubleClick) {
     return body;
   };
   auto field = [&] { return window->find("prompt-input").has_value(); };
+  // A renamed tab tells the root view, so that the sidebar's row for it takes the new name too.
+  int changed = 0;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::workbench::WorkbenchEvent>(
+        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+          changed += std::holds_alternative<views::workbench::workbench_event::Changed>(e.event) ? 1 : 0;
+        });
+  });
   window->double_click(centre("tab.t2"));
   ASSERT_TRUE(settle(field));
   EXPECT_TRUE(window->find_text("Rename tab"));
@@ -462,6 +471,7 @@ TEST_F(WorkbenchScreen, RenamingATabOrAPaneByDoubleClick) {
   ASSERT_TRUE(settle([&] { return window->find_text("deploy").has_value() && !field(); }));
   EXPECT_EQ(body_of("/api/tabs/t2"), R"({"name":"deploy"})");
   EXPECT_NE(stored_tabs().find("\"label\":\"deploy\""), std::string::npos);
+  ASSERT_TRUE(settle([&] { return changed > 0; }));
 
   // In the split tab t1, pane p1 is named "Fix login" and p2 has no name.
   ASSERT_TRUE(window->click("tab.t1"));

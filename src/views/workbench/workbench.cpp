@@ -1029,7 +1029,11 @@ namespace {
 // Once the host took the name, the tab list brings it; a workbench closed meanwhile has nothing to fetch.
 dialogs::DialogCallback wake_tabs_after(ui::WeakView<Workbench> weak) {
   return [weak = std::move(weak)](ui::Window&, ui::App& app) {
-    (void)weak.update(app, [](Workbench& wb, WorkbenchContext&) { wb.wake_tab_list(); });
+    // The new name is fetched here, and the sidebar's tab rows, which list the same tabs, follow.
+    (void)weak.update(app, [](Workbench& wb, WorkbenchContext& cx) {
+      wb.wake_tab_list();
+      cx.emit(WorkbenchEvent{workbench_event::Changed{}});
+    });
   };
 }
 }  // namespace
