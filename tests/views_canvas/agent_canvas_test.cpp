@@ -593,6 +593,12 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   EXPECT_EQ(lit_lines(), 1u) << "a picked link stays lit without the pointer";
   save("link-picked");
 
+  // Laid out freely with no card moved, the link takes the grid's short way below the maker's row.
+  view->update(h.app(), [](AgentCanvas& c, auto& cx) { c.on_layout_option(views::blocks::CanvasLayout::Free, cx); });
+  window->draw();
+  ASSERT_EQ(canvas().links().size(), 1u);
+  EXPECT_EQ(canvas().links()[0].path, link.path);
+
   // The created space no longer names its maker: the link and the pick go.
   made.created_by.reset();
   auto plain = views::canvas::build_overview_cards(maker, agents);

@@ -289,9 +289,10 @@ void AgentCanvas::relayout() {
 }
 
 std::vector<sc::CardLink> AgentCanvas::grid_links() const {
-  if (arrangement_ == blocks::CanvasLayout::Grid) return compute_links(cards_, layout_.cards, layout_.rows);
-  // The free arrangement's cards stand where they were put, not in the rows of the grid beneath.
-  if (arrangement_ == blocks::CanvasLayout::Free) return compute_links(cards_, layout_.cards, {});
+  // A freely placed card still belongs to the grid row it was laid out in: its link runs along the
+  // gap below that row, as in the grid, and not round the bottom of the whole canvas.
+  if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
+    return compute_links(cards_, layout_.cards, layout_.rows);
   return {};
 }
 
