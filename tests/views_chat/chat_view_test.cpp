@@ -215,6 +215,76 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
 }
 
+// A question card is sent only with an answer in it, and with a tick for each single-choice
+// question that offers options. Once sent, the card says so until the host
+// settles it; an answer the host refused gives the card back.
+TEST_F(ChatScreen, AQuestionIsAnsweredOnlyWithAnAnswerAndSaysItWasSent) {
+  std::atomic<int> refusals{1};
+  h.host.route("POST", "/api/conversations/{id}/chat/answers", [this, &refusals](const Request& r) {
+    {
+      std::lock_guard lock(mutex);
+      bodies.push_back("POST " + r.path + " " + r.body);
+    }
+    if (refusals.fetch_sub(1) > 0) return Response::error(500, "the agent host is restarting");
+    return Response::empty();
+  });
+  open();
+  records::ChatMessage asked;
+  asked.id = "m5";
+  asked.conversation_id = "c1";
+  asked.seq = 5;
+  asked.role = records::ChatRole::Assistant;
+  asked.parts.push_back(records::ChatPart::Question{"q-2", {{"Which timeout?", "Question", {}, false}}, "pending", {}});
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{asked}, cx); });
+
+  // Nothing ticked, nothing written: both Send answer buttons wait.
+  EXPECT_TRUE(click("answer-q-1"));
+  EXPECT_TRUE(shows("answer-text-q-2-Which timeout?"));
+  EXPECT_TRUE(click("answer-q-2"));
+  EXPECT_TRUE(click("option-q-1-Also?-docs"));  // a multi-choice tick alone still leaves "Which timeout?" open
+  EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
+  window->type("no");
+  window->draw();
+  EXPECT_TRUE(click("answer-q-1"));
+  EXPECT_TRUE(click("answer-text-q-2-Which timeout?"));
+  window->type("   ");
+  window->draw();
+  EXPECT_TRUE(click("answer-q-2"));  // blank words are no answer
+  h.run_until_idle();
+  EXPECT_TRUE(seen().empty());
+
+  // Written, the free-text answer goes; the host refuses it, the card comes back with the words.
+  EXPECT_TRUE(click("answer-text-q-2-Which timeout?"));
+  window->type("45 s on mobile");
+  window->draw();
+  EXPECT_TRUE(click("answer-q-2"));
+  EXPECT_TRUE(shows("answer-sent-q-2"));
+  EXPECT_FALSE(shows("answer-q-2"));
+  ASSERT_TRUE(wait_for([&] { return shows("answer-q-2"); }));
+  EXPECT_FALSE(notices().empty());
+  EXPECT_TRUE(click("answer-q-2"));
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 2; }));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Answer sent. Waiting for the agent to go on."));
+  EXPECT_EQ(seen()[1],
+            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-2","behavior":"allow","answers":{"Which timeout?":"45 s on mobile"}})");
+
+  // Ticked, the choice card goes too.
+  EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
+  EXPECT_TRUE(click("answer-q-1"));
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 3; }));
+  EXPECT_EQ(seen()[2],
+            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"10 s","Also?":["docs"],"Anything else?":"no"}})");
+
+  // Settled by the host, the free-text card shows the words it was answered with.
+  auto& q = std::get<records::ChatPart::Question>(asked.parts[0]);
+  q.status = "answered";
+  q.answers = *json::parse(R"({"Which timeout?": "45 s on mobile"})");
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{asked}, cx); });
+  EXPECT_FALSE(shows("answer-text-q-2-Which timeout?") || shows("answer-sent-q-2"));
+  EXPECT_TRUE(window->find_text("45 s on mobile"));
+}
+
 // The mode menu checks the mode the chat is set to; set to none, the chat runs in the first mode
 // offered, which the button names and the menu checks; a mode no longer offered checks none.
 TEST_F(ChatScreen, TheModeMenuChecksOnlyTheModeSet) {

@@ -228,6 +228,24 @@ TEST(ChatQuestions, ChoicesBecomeTheAnswersSent) {
   EXPECT_EQ(json::write_compact(build_question_answers(twice, choices["q1"])),
             R"({"Which db?":["sqlite"],"Which tests?":["e2e","unit"],"Notes?":""})");
 
+  // A card is ready once it holds an answer and every single-choice question with options is ticked;
+  // a multi-choice question and one answered in words may stay empty.
+  struct Ready {
+    QuestionSelections picked;
+    bool ready;
+  };
+  const std::vector<Ready> cases = {
+      {{}, false},
+      {{{"Which db?", {"pg"}}}, true},
+      {{{"Which tests?", {"unit"}}, {"Notes?", {"x"}}}, false},
+      {{{"Which db?", {}}, {"Notes?", {"none"}}}, false},
+      {{{"Which db?", {""}}, {"Notes?", {"none"}}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answers_ready(questions, c.picked), c.ready);
+  EXPECT_FALSE(answers_ready({questions[2]}, {})) << "a question in words alone needs its words";
+  EXPECT_TRUE(answers_ready({questions[2]}, {{"Notes?", {"later"}}}));
+  EXPECT_FALSE(answers_ready({questions[1]}, {})) << "nothing ticked is no answer";
+
   records::ChatPart::Question part{"q1", questions, "pending", *json::parse(R"({"Which db?": "pg"})")};
   EXPECT_EQ(selected_labels(choices, part, questions[0]), std::vector<std::string>{"sqlite"});  // the view's, while pending
   part.status = "answered";

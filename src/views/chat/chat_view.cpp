@@ -221,25 +221,40 @@ void ChatView::handle_input_event(const ui::kit::InputEnterEvent& event, Cx& cx)
 
 void ChatView::answer_request(std::string request_id, bool allow, std::optional<json::Value> answers,
                               ui::Window& window, Cx& cx) {
-  run_request(
+  // The card says the answer went out until the host's settled request arrives; a refused answer
+  // gives the card back as it was, with the failure in a notification.
+  answers_sent_[request_id] = allow;
+  cx.notify();
+  run_host_call(
       host_,
-      [id = conversation_id_, request_id = std::move(request_id), allow,
-       answers = std::move(answers)](const api::client::Client& host) {
+      [id = conversation_id_, request_id, allow, answers = std::move(answers)](const api::client::Client& host) {
         return api::client::answer_chat_request(host, id, request_id, allow, answers);
+      },
+      [request_id](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
+        if (result) return;
+        view.answers_sent_.erase(request_id);
+        show_request_failure(w, result.error());
+        vcx.notify();
       },
       window, cx);
 }
 
-void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
+QuestionSelections ChatView::card_selections(const records::ChatPart::Question& part, const ui::App& app) const {
   const auto card = answers_.find(part.id);
   QuestionSelections selections = card != answers_.end() ? card->second : QuestionSelections{};
   for (const auto& question : part.questions) {
     if (!question.options.empty()) continue;
     const auto field = free_answers_.find(free_answer_key(part.id, question.question));
     if (field == free_answers_.end()) continue;
-    const std::string_view written = core::trim(cx.app().read(field->second).text());
+    const std::string_view written = core::trim(app.read(field->second).text());
     if (!written.empty()) selections[question.question] = {std::string(written)};
   }
+  return selections;
+}
+
+void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
+  const QuestionSelections selections = card_selections(part, cx.app());
+  if (!answers_ready(part.questions, selections)) return;
   json::Value answers = build_question_answers(part.questions, selections);
   answer_request(part.id, true, std::move(answers), window, cx);
 }

@@ -67,6 +67,9 @@ class ChatView {
   void answer_request(std::string request_id, bool allow, std::optional<json::Value> answers, ui::Window& window,
                       Cx& cx);
   void send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx);
+  // What a card would send now: its ticks and, for its questions without options, the words
+  // written in their fields.
+  QuestionSelections card_selections(const records::ChatPart::Question& part, const ui::App& app) const;
   void choose_option(const std::string& part_id, const std::string& question, const std::string& label,
                      bool multi_select, Cx& cx);
   void set_permission_mode(std::optional<std::string> mode_id, ui::Window& window, Cx& cx);
@@ -155,6 +158,9 @@ class ChatView {
   const std::vector<PendingAttachment>& attachments() const { return attachments_; }
   const std::set<std::string>& expanded() const { return expanded_; }
   const QuestionChoices& answers() const { return answers_; }
+  // The requests answered from this view that the host took and has not settled yet: request id ->
+  // whether they were allowed (an answer sent) or not (dismissed, denied).
+  const std::map<std::string, bool>& answers_sent() const { return answers_sent_; }
   const std::optional<std::string>& tool() const { return tool_; }
   const std::optional<records::AgentContext>& context() const { return context_; }
   bool loading() const { return loading_; }
@@ -195,6 +201,7 @@ class ChatView {
   MessageMap messages_;
   LiveReplay live_replay_;
   QuestionChoices answers_;
+  std::map<std::string, bool> answers_sent_;
   // What is written to the questions that offer no options, by `free_answer_key`; sent with the
   // card's other choices.
   std::map<std::string, ui::View<ui::kit::InputState>> free_answers_;

@@ -221,6 +221,17 @@ json::Value build_question_answers(const std::vector<records::ChatQuestion>& que
   return out;
 }
 
+bool answers_ready(const std::vector<records::ChatQuestion>& questions, const QuestionSelections& selections) {
+  bool any = false;
+  for (const auto& q : questions) {
+    auto it = selections.find(q.question);
+    const bool answered = it != selections.end() && !it->second.empty() && !it->second.front().empty();
+    any = any || answered;
+    if (!answered && !q.multi_select && !q.options.empty()) return false;
+  }
+  return any;
+}
+
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,
                                          const records::ChatQuestion& question) {
   std::vector<std::string> out;

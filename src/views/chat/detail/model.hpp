@@ -128,6 +128,11 @@ void choose_option(QuestionChoices& answers, const std::string& part_id, const s
 // multi-choice question its labels; a repeated question text keeps its first place.
 json::Value build_question_answers(const std::vector<records::ChatQuestion>& questions,
                                    const QuestionSelections& selections);
+// A card can be sent once it holds an answer and each single-choice question that offers options
+// has its tick: sent before, the agent would go on with an empty answer the user never gave. A
+// multi-choice question may rightly be left with nothing ticked, and one asked in words without
+// being written to.
+bool answers_ready(const std::vector<records::ChatQuestion>& questions, const QuestionSelections& selections);
 // The labels selected in a card: the view's choices while pending, else the host's answers.
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,
                                          const records::ChatQuestion& question);
