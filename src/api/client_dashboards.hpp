@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/dashboards.hpp"
 
 namespace api::client {

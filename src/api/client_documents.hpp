@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/documents.hpp"
 
 namespace api::client {

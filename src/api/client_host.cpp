@@ -3,7 +3,7 @@
 #include <chrono>
 #include <variant>
 
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/unreadable.hpp"
 #include "remote/event_stream.hpp"
 

@@ -19,7 +19,7 @@
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/branches.hpp"
 #include "records/checks.hpp"
 #include "records/conversations.hpp"

@@ -12,7 +12,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_tabs.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/checks.hpp"
 #include "records/conversations.hpp"
 #include "records/issues.hpp"

@@ -5,7 +5,7 @@
 
 #include "api/client_issues.hpp"
 #include "api/client_pulls.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "api_test_support.hpp"
 #include "records/unreadable.hpp"
 

@@ -10,7 +10,7 @@
 #include "api/client_documents.hpp"
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/unreadable.hpp"
 #include "views/sidebar/spaces_error.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"

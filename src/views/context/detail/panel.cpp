@@ -11,7 +11,7 @@
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
 #include "api/failure.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "records/diffs.hpp"
 #include "theme/theme.hpp"
 #include "state/fuzzy.hpp"

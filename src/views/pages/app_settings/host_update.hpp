@@ -7,7 +7,7 @@
 
 #include "api/client.hpp"
 #include "api/client_host.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "ui/ui.hpp"

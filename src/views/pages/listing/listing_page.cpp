@@ -21,7 +21,7 @@
 #include "views/model/row_motion/row_motion.hpp"
 #include "views/common/row_slide.hpp"
 #include "views/blocks/segments.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "api/client_host.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "core/unicode_case.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/icons.hpp"

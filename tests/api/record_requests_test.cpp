@@ -2,7 +2,7 @@
 
 #include "api/client_host.hpp"
 #include "api/client_tabs.hpp"
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 #include "api_test_support.hpp"
 
 namespace {
@@ -18,9 +18,9 @@ std::string record_json(T record) {
   return json::write_compact(record);
 }
 
-using HostCallWrappers = HostFixture;
+using RecordRequests = HostFixture;
 
-TEST_F(HostCallWrappers, SendTheCallersRequestAndReadTheirRecord) {
+TEST_F(RecordRequests, SendTheCallersRequestAndReadTheirRecord) {
   ConversationSummary conversation;
   conversation.id = "c1";
   conversation.space_id = "s1";

@@ -1,4 +1,4 @@
-#include "api/host_call.hpp"
+#include "api/record_requests.hpp"
 
 namespace api::client {
 
