@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kUnreadable = "the host's answer could not be read";
 constexpr std::string_view kNoAnswer = "the server did not answer";
 constexpr std::string_view kHostError = "the host ran into an error";
+constexpr std::string_view kRefused = "the host refused the request";
 
 // The host's own explanation of a refusal, when it gave one below 500.
 const core::HostApiError::Status* explained_refusal(const core::AppError& error) {
@@ -30,16 +31,16 @@ std::string with_detail(std::string_view reason, std::string_view detail) {
 std::string failure_reason(const core::AppError& error) {
   if (const auto* refusal = explained_refusal(error)) return refusal->message;
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
+  // The host answered, with a failure of its own: saying it did not answer would send the user
+  // to look at the connection.
+  if (const core::HostApiError* host = error.host_error())
+    return std::string(std::get<core::HostApiError::Status>(host->kind).status >= 500 ? kHostError : kRefused);
   if (records::is_oversized_answer(error)) return error.message();
   if (records::is_unreadable_answer(error)) return std::string(kUnreadable);
   return std::string(kNoAnswer);
 }
 
-std::string load_failure_reason(const core::AppError& error) {
-  if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error))
-    if (std::get<core::HostApiError::Status>(host->kind).status >= 500) return std::string(kHostError);
-  return failure_reason(error);
-}
+std::string load_failure_reason(const core::AppError& error) { return failure_reason(error); }
 
 std::string failure_with_detail(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error)) {
@@ -47,7 +48,7 @@ std::string failure_with_detail(const core::AppError& error) {
     if (status.status >= 500)
       return with_detail(kHostError,
                          status.message.empty() ? fmt::format("status {}", status.status) : status.message);
-    return with_detail(kNoAnswer, fmt::format("status {}", status.status));
+    return with_detail(kRefused, fmt::format("status {}", status.status));
   }
   if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error))
     return with_detail(kUnreadable, error.message());

@@ -10,19 +10,20 @@
 namespace api {
 
 // The reason without a title or a full stop: the host's message for a refusal below 500 that
-// carries one, the device text for a device the host does not accept, "the host's answer is
-// larger than ..." for an oversized answer, "the host's answer could not be read" for one that
-// could not be read (cut short, not JSON, of the wrong shape), else "the server did not answer".
+// carries one, the device text for a device the host does not accept, "the host ran into an
+// error" for any other status of 500 or more and "the host refused the request" below it, "the
+// host's answer is larger than ..." for an oversized answer, "the host's answer could not be
+// read" for one that could not be read (cut short, not JSON, of the wrong shape), else "the
+// server did not answer".
 std::string failure_reason(const core::AppError& error);
 
 // The reason with the failure's own words after it where they say more: "the host's answer could
 // not be read (EOF while parsing a string at line 1 column 590)", "the host ran into an error
-// (disk full)" for a status of 500 or more, "the server did not answer (Connection refused)".
+// (disk full)" for a status of 500 or more, "the host refused the request (status 404)" for a
+// refusal without words, "the server did not answer (Connection refused)".
 std::string failure_with_detail(const core::AppError& error);
 
-// What a page that could not load its data says after "Could not load <what>: ": the reason, but
-// for a status of 500 or more "the host ran into an error": the host answered, with a failure of
-// its own, and saying it did not answer would send the user to look at the connection.
+// What a page that could not load its data says after "Could not load <what>: ": the reason.
 std::string load_failure_reason(const core::AppError& error);
 
 // `failure_with_detail` as a sentence of its own: a capital first letter and a full stop; the

@@ -6,8 +6,9 @@
 
 namespace failure_test {
 
-// Every kind of failure a host call can end with, worded for the user: the host's own words, an
-// answer that came but could not be taken, and a host that did not answer.
+// Every kind of failure a host call can end with, worded for the user: the host's own words, a
+// host that answered with a failure, an answer that came but could not be taken, and a host that
+// did not answer.
 TEST(FailureWords, EachKindOfFailureIsToldApart) {
   struct Case {
     const char* name;
@@ -19,10 +20,12 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
   const Case cases[] = {
       {"a refusal with the host's message", core::AppError(core::HostApiError::status(409, "the title is taken")),
        "the title is taken", "the title is taken", nullptr},
-      {"a host error", core::AppError(core::HostApiError::status(500, "disk full")), "the server did not answer",
-       "the host ran into an error (disk full)", "the host ran into an error"},
-      {"a host error without words", core::AppError(core::HostApiError::status(502, "")), "the server did not answer",
-       "the host ran into an error (status 502)", "the host ran into an error"},
+      {"a host error", core::AppError(core::HostApiError::status(500, "disk full")), "the host ran into an error",
+       "the host ran into an error (disk full)", nullptr},
+      {"a host error without words", core::AppError(core::HostApiError::status(502, "")), "the host ran into an error",
+       "the host ran into an error (status 502)", nullptr},
+      {"a refusal without words", core::AppError(core::HostApiError::status(404, "")), "the host refused the request",
+       "the host refused the request (status 404)", nullptr},
       {"an answer of the wrong shape", records::unreadable_answer(json::Error{"invalid type: integer `3`, expected a string", 1, 9}),
        "the host's answer could not be read",
        "the host's answer could not be read (invalid type: integer `3`, expected a string at line 1 column 9)", nullptr},

@@ -256,7 +256,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(drawn("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(window->click("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
-  EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the server did not answer.");
+  EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the host ran into an error.");
   EXPECT_TRUE(page().runners_section().busy_runners.empty());
 
   // A stop that fails starts nothing, and the notice names the restart.
@@ -264,7 +264,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(drawn("runner-restart-rh-local/acme-api-1"));
   ASSERT_TRUE(window->click("runner-restart-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
-  EXPECT_EQ(notices()[1], "Could not restart acme-api-1: the server did not answer.");
+  EXPECT_EQ(notices()[1], "Could not restart acme-api-1: the host ran into an error.");
   ASSERT_EQ(seen("POST", "/api/runners/rh-local/").size(), before_restart + 1);
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/").back(), "/api/runners/rh-local/acme-api-1/stop");
 
