@@ -42,9 +42,10 @@ bool ConnectionHealth::is_stuck(core::Instant now) const {
 
 bool ConnectionHealth::may_send_get(core::Instant now, double jitter) {
   if (!is_stuck(now)) return true;
-  if (!in_flight.empty()) return false;
+  if (probe && in_flight.contains(*probe)) return false;
   if (next_probe && now < *next_probe) return false;
   next_probe = now + backoff_delay(failures, jitter);
+  probe = counter;
   return true;
 }
 
@@ -240,20 +241,19 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
                                            std::size_t limit, const http_stream::Sink* sink) {
   // Refused before the health gate: a bad path says nothing about the host.
   if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
-  if (method == "GET") {
-    bool may;
-    {
-      std::lock_guard lock(c.health_mutex_);
-      may = c.health_.may_send_get(core::now(), jitter_now());
-    }
-    if (!may) return core::fail(fmt::format("{} is not answering", current_host(c).name));
-  }
-  std::uint64_t number;
+  std::uint64_t number = 0;
+  bool refused = false;
   {
+    // The gate and the registration under one lock: a probe let through is the request numbered
+    // next.
     std::lock_guard lock(c.health_mutex_);
-    number = c.health_.counter++;
-    c.health_.in_flight[number] = core::now();
+    refused = method == "GET" && !c.health_.may_send_get(core::now(), jitter_now());
+    if (!refused) {
+      number = c.health_.counter++;
+      c.health_.in_flight[number] = core::now();
+    }
   }
+  if (refused) return core::fail(fmt::format("{} is not answering", current_host(c).name));
   auto outcome = send_with_retry(c, method, path, body, content_type, limit, sink);
   {
     std::lock_guard lock(c.health_mutex_);

@@ -51,9 +51,14 @@ struct ConnectionHealth {
   std::uint64_t counter = 0;
   std::uint32_t failures = 0;
   bool failing = false;
+  // The number of the request last sent as the probe of a stuck host.
+  std::optional<std::uint64_t> probe;
 
   bool is_stuck(core::Instant now) const;
-  // Whether a GET may go now; when this GET is the probe of a stuck host, sets the next probe.
+  // Whether a GET may go now; when this GET is the probe of a stuck host, sets the next probe and
+  // marks the request registered next (numbered `counter`) as the probe. Only a probe still out
+  // holds a stuck host's reads back: a request that hangs on a route the host never answers must
+  // not keep every other read from reaching a host that answers them.
   bool may_send_get(core::Instant now, double jitter);
 };
 

@@ -64,8 +64,29 @@ TEST(Health, StuckTestAndProbeWindows) {
   ASSERT_TRUE(g.next_probe);
   EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*g.next_probe - t0).count(), 6000);
   EXPECT_FALSE(g.may_send_get(t0 + 5s, 0.5));
-  g.in_flight[9] = t0 + 7s;
+  ASSERT_EQ(g.probe, std::optional<std::uint64_t>(g.counter));
+  g.in_flight[g.counter++] = t0;
   EXPECT_FALSE(g.may_send_get(t0 + 7s, 0.5)) << "a probe is already out";
+  // The probe answered (or gave up): the next one goes at its time, whatever else hangs.
+  g.in_flight.erase(*g.probe);
+  g.in_flight[g.counter++] = t0 - 10s;
+  EXPECT_TRUE(g.may_send_get(t0 + 7s, 0.5)) << "a request that hangs is not a probe";
+  EXPECT_EQ(g.probe, std::optional<std::uint64_t>(g.counter));
+  EXPECT_FALSE(g.may_send_get(t0 + 7s, 0.5)) << "one probe at a time";
+
+  // A host that answers (errors too) while one of its requests hangs for good: after 4 s it is
+  // stuck, the next read is the probe, and once that is answered the hung request no longer
+  // counts, so every read goes again.
+  ConnectionHealth hung;
+  hung.in_flight[hung.counter++] = t0;
+  EXPECT_TRUE(hung.is_stuck(t0 + 5s));
+  EXPECT_TRUE(hung.may_send_get(t0 + 5s, 0.5));
+  hung.in_flight[hung.counter++] = t0 + 5s;
+  EXPECT_FALSE(hung.may_send_get(t0 + 5s, 0.5)) << "the probe is out";
+  hung.in_flight.erase(*hung.probe);
+  hung.last_success = t0 + 5s;  // it came back with a 500: an answer
+  EXPECT_FALSE(hung.is_stuck(t0 + 6s));
+  EXPECT_TRUE(hung.may_send_get(t0 + 6s, 0.5));
 
   ConnectionHealth many;
   many.failing = true;
