@@ -274,6 +274,20 @@ ui::AnyElement render_restored_note(ui::App& app, ui::Handler<ui::ClickEvent> on
           .child(ui::AnyElement(button("draft-discard", "Discard").on_click(std::move(on_discard)))));
 }
 
+ui::Subscription keep_typed_text(ui::App& app, ui::Window* window, const ui::View<ui::kit::InputState>& input,
+                                 std::string key, std::string label, std::string opened) {
+  if (const auto* draft = Drafts::find(app, key); draft && draft->field("text") && *draft->field("text") != opened) {
+    const std::string kept = *draft->field("text");
+    app.update_in(input, window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.set_text(kept, cx); });
+  }
+  return app.add_subscriber(input.id(), typeid(ui::kit::InputChangeEvent),
+                            [key = std::move(key), label = std::move(label), opened = std::move(opened)](const void* ev, ui::App& a) {
+                              const auto& typed = static_cast<const ui::kit::InputChangeEvent*>(ev)->text;
+                              if (typed == opened || typed.empty()) Drafts::confirm(a, key);
+                              else Drafts::keep(a, key, label, {{"text", typed}});
+                            });
+}
+
 bool ask_before_closing(ui::Window& window, ui::App& app, std::string_view confirm_label,
                         std::function<void(ui::Window&, ui::App&)> go_on) {
   if (!Drafts::any_unconfirmed(app)) return true;

@@ -12,6 +12,7 @@
 #include "records/saved_page.hpp"
 #include "state/drafts.hpp"
 #include "ui/app.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 
 // What the user typed for the host and the host has not confirmed, app-wide: every place that
@@ -101,6 +102,14 @@ class FieldDraft {
   Same same_;
   std::optional<std::string> saved_;
 };
+
+// A field of a form of its own (not the shared prompt) whose text goes to the host: the field
+// opens with the text kept under `key` when there is one (else `opened`), and from the first
+// keystroke keeps what it holds while it differs from `opened`, so that a refusal, a host that
+// never answers, a closed window or a restart loses none of it; the form confirms `key` when the
+// host took the text (or the user gave it up). The subscription lives as long as the form holds it.
+ui::Subscription keep_typed_text(ui::App& app, ui::Window* window, const ui::View<ui::kit::InputState>& input,
+                                 std::string key, std::string label, std::string opened);
 
 // The page a draft's text belongs on: the document's for "document:<id>", the issue's for
 // "issue:<id>" and "comment:<issue id>"; none for the others (they show where they are typed).

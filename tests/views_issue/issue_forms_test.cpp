@@ -8,6 +8,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/assets.hpp"
+#include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -327,6 +328,32 @@ TEST_F(IssueForms, TextTypedInTheFormOutlivesARefusalAndAClosedForm) {
   EXPECT_NE(body(1).find(R"("title":"Fix the login")"), std::string::npos) << body(1);
 }
 
+// A form that opens with an earlier draft has its title selected, so that typing replaces it
+// instead of joining it; Cancel gives the text up.
+TEST_F(IssueForms, TypingOverARestoredTitleReplacesItAndCancelGivesItUp) {
+  NewIssueRequest request{"w1", {{"w1", "Acme", std::nullopt}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("Walker issue title");
+  ui::kit::close_dialog(w().window());
+  settle();
+  ASSERT_TRUE(views::drafts::Drafts::find(h.app(), "new-issue"));
+
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  settle();
+  w().type("Walker created issue");
+  const state::Draft* kept = views::drafts::Drafts::find(h.app(), "new-issue");
+  ASSERT_TRUE(kept && kept->field("title"));
+  EXPECT_EQ(*kept->field("title"), "Walker created issue");
+  ASSERT_TRUE(w().click("new-issue-cancel"));
+  settle();
+  EXPECT_EQ(open_dialogs(), 0u);
+  EXPECT_FALSE(views::drafts::Drafts::find(h.app(), "new-issue"));
+  EXPECT_FALSE(views::drafts::Drafts::any_unconfirmed(h.app()));
+}
+
 // Each of the form's menus marks exactly the current choice, and the chosen entry's key is what the
 // form sends.
 TEST(IssueFormMenus, ChoiceEntriesCheckTheCurrentKeyOnly) {
@@ -611,6 +638,101 @@ TEST_F(IssueForms, AStartFormWithoutRepositoriesSaysSoAndStartsNothing) {
   settle();
   std::lock_guard lock(mutex);
   EXPECT_TRUE(bodies.empty());
+}
+
+// The branch typed in the start form stays on this computer until the host started the agent: a
+// refusal or a host that never answers, a closed form and a restart lose none of it; the next
+// start's form opens with it, and the start it sends takes the draft away.
+TEST(StartFormDraft, TheTypedBranchOutlivesAFailureAClosedFormAndARestart) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+  };
+  const Case cases[] = {
+      {"refused", test_support::Response::error(422, "the workspace is archived")},
+      {"never answered", test_support::Response::hang()},
+  };
+  const auto open_window = [](views_test::ViewHarness& h) {
+    ui::kit::init(h.app());
+    return h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
+      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
+      return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(blank)));
+    });
+  };
+  const auto drawn = [](views_test::ViewHarness& h, ui::harness::TestWindow& w, const char* id) {
+    return h.run_until([&] {
+      w.draw();
+      return w.find(id).has_value();
+    });
+  };
+  StartRequest request;
+  request.issue = *json::read<records::IssueEntry>(kIssue);
+  request.spaces = {{"api", "api"}};
+  request.branch = "fix/login";
+  const std::string key = start_draft_key("i7");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    h.host.route("POST", "/api/issues/{id}/start", [answer = c.answer](const test_support::Request&) { return answer; });
+    auto window = open_window(h);
+    (void)open_start_form(views::host_api(h.app()), request, window.window());
+    ASSERT_TRUE(drawn(h, window, "start-branch"));
+    ASSERT_TRUE(window.click("start-branch"));
+    window.key("ctrl-a");
+    window.type("fix/slow-login");
+    ASSERT_TRUE(views::drafts::Drafts::find(h.app(), key));
+    ASSERT_TRUE(window.click("start-agent"));
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/issues/i7/start") == 1; }));
+    ui::kit::close_dialog(window.window());
+    window.draw();
+    EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
+    views::drafts::Drafts::flush(h.app());
+
+    // The next start: the form opens with the branch typed, and the host that starts the agent
+    // takes the draft away.
+    views_test::ViewHarness next;
+    views::drafts::Drafts::use_file(next.app(), h.drafts_file);
+    std::vector<std::string> bodies;
+    std::mutex mutex;
+    next.host.route("POST", "/api/issues/{id}/start", [&](const test_support::Request& r) {
+      std::lock_guard lock(mutex);
+      bodies.push_back(r.body);
+      return test_support::Response::json(std::string(R"({"issue": )") + kIssue +
+                                          R"(, "spaceId": "api", "tabId": "t3", "conversationId": "c9"})");
+    });
+    auto window2 = open_window(next);
+    (void)open_start_form(views::host_api(next.app()), request, window2.window());
+    ASSERT_TRUE(drawn(next, window2, "start-agent"));
+    ASSERT_TRUE(window2.click("start-agent"));
+    ASSERT_TRUE(next.run_until([&] {
+      std::lock_guard lock(mutex);
+      return !bodies.empty();
+    }));
+    EXPECT_EQ(bodies[0], R"({"spaceId":"api","branch":"fix/slow-login"})");
+    EXPECT_TRUE(next.run_until([&] { return views::drafts::Drafts::find(next.app(), key) == nullptr; }));
+    h.host.stop_holding();
+  }
+}
+
+// Cancel gives the typed branch up; a form that opens again proposes the issue's own.
+TEST_F(IssueForms, CancellingTheStartFormDropsTheTypedBranch) {
+  StartRequest request;
+  request.issue = *json::read<records::IssueEntry>(kIssue);
+  request.spaces = {{"api", "api"}};
+  request.branch = "fix/login";
+  (void)open_start_form(views::host_api(h.app()), request, win());
+  ASSERT_TRUE(shows("start-branch"));
+  ASSERT_TRUE(w().click("start-branch"));
+  w().type("-2");
+  ASSERT_TRUE(views::drafts::Drafts::find(h.app(), start_draft_key("i7")));
+  ASSERT_TRUE(w().click("start-cancel"));
+  EXPECT_FALSE(views::drafts::Drafts::find(h.app(), start_draft_key("i7")));
+  settle();
+  (void)open_start_form(views::host_api(h.app()), request, win());
+  ASSERT_TRUE(shows("start-branch"));
+  ASSERT_TRUE(w().click("start-agent"));
+  ASSERT_TRUE(sent(1));
+  EXPECT_EQ(body(0), R"(/api/issues/i7/start {"spaceId":"api","branch":"fix/login"})");
 }
 
 }  // namespace

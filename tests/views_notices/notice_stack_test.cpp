@@ -21,6 +21,7 @@
 #include "ui/scene.hpp"
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/drafts.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/root/vasdel_app.hpp"
@@ -786,6 +787,65 @@ TEST_F(Notices, AHeldMessagesDialogSaysHowLongItWaitedAndADateWithoutAgo) {
     ASSERT_TRUE(window.click("waiting-close"));
     ASSERT_TRUE(h.run_until([&] { return !window.find("waiting-deliver"); }));
   }
+}
+
+// A reply typed on a card stays on this computer until the agent's tab took it: after a refusal or
+// while the host does not answer, the card that comes back for the agent holds it, and so does the
+// drafts file the next start reads; a reply the tab took is given up.
+TEST_F(Notices, AReplyTypedOnACardOutlivesAFailureAndTheCard) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+  };
+  const Case cases[] = {
+      {"refused", test_support::Response::error(409, "the tab is busy")},
+      {"never answered", test_support::Response::hang()},
+  };
+  const auto reply_on_card = [&]() -> std::string {
+    if (stack().entries().empty()) return "";
+    const auto& card = stack().entries().front().card.read(h.app());
+    return std::string(h.app().read(card.reply_input()).text());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.host.route("POST", "/api/tabs/{id}/input", [answer = c.answer](const test_support::Request&) { return answer; });
+    const std::size_t before = h.requests_to("POST /api/tabs/t1/input");
+    set_activity("c-term", "idle");
+    ASSERT_TRUE(card_shows("Finished"));
+    hover_card();
+    ASSERT_TRUE(h.run_until([&] { return window.find("notice-reply").has_value(); }));
+    ASSERT_TRUE(window.click("notice-reply-input"));
+    window.key("ctrl-a");  // the reply kept by the case before
+    window.type("run the e2e ones too");
+    EXPECT_TRUE(window.key("enter"));
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/input") == before + 1; }));
+    // The agent works again and its card goes; when it finishes, the new card holds the reply.
+    set_activity("c-term", "working");
+    ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+    set_activity("c-term", "idle");
+    ASSERT_TRUE(card_shows("Finished"));
+    EXPECT_EQ(reply_on_card(), "run the e2e ones too");
+    EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
+    views::drafts::Drafts::flush(h.app());
+    // The file the next start reads holds it.
+    const state::DraftList on_disk = state::drafts_file::read(h.drafts_file);
+    const auto kept = std::find_if(on_disk.drafts.begin(), on_disk.drafts.end(),
+                                   [](const state::Draft& d) { return d.key == "reply:c-term"; });
+    ASSERT_NE(kept, on_disk.drafts.end());
+    EXPECT_EQ(kept->field("text") ? *kept->field("text") : "", "run the e2e ones too");
+    set_activity("c-term", "working");
+    ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+    h.host.stop_holding();
+  }
+  // The tab takes it: the draft goes.
+  h.host.route("POST", "/api/tabs/{id}/input", [](const test_support::Request&) { return test_support::Response::empty(); });
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Finished"));
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-send").has_value() || window.find("notice-reply-input").has_value(); }));
+  ASSERT_TRUE(window.click("notice-reply-input"));
+  EXPECT_TRUE(window.key("enter"));
+  EXPECT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "reply:c-term") == nullptr; }));
 }
 
 }  // namespace

@@ -258,7 +258,11 @@ void NewIssueState::restore_draft(ui::App& app) {
   if (!draft) return;
   const std::string title = draft->field("title") ? *draft->field("title") : std::string();
   const std::string description = draft->field("description") ? *draft->field("description") : std::string();
-  title_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(title, icx); });
+  // Selected, so that what the user types next replaces the old text rather than joining it.
+  title_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.set_text(title, icx);
+    s.select_all(icx);
+  });
   description_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(description, icx); });
 }
 
@@ -458,9 +462,12 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     .gap(ui::rems(0.5f))
                     .child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).mr_auto().child(std::move(status_picker)).child(std::move(priority_picker)))
                     .child(std::move(more))
-                    .child(ui::kit::button("new-issue-cancel", "Cancel").ghost().on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                      ui::kit::close_dialog(w);
-                    }))
+                    // Cancel gives the text up (closing the form any other way keeps it).
+                    .child(ui::kit::button("new-issue-cancel", "Cancel").ghost().on_click(
+                        [key = draft_key()](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                          drafts::Drafts::confirm(app, key);
+                          ui::kit::close_dialog(w);
+                        }))
                     .child(ui::kit::button("new-issue-create", "Create issue")
                                .primary()
                                .disabled(submitting_)
@@ -540,7 +547,9 @@ std::string proposed_branch(const records::IssueEntry& issue) {
   return state::issues::branch_slug(issue.title, issue.identifier);
 }
 
-StartState::StartState(api::client::Client api, StartRequest request, ui::Window&, ui::Context<StartState>& cx)
+std::string start_draft_key(std::string_view issue_id) { return "start:" + std::string(issue_id); }
+
+StartState::StartState(api::client::Client api, StartRequest request, ui::Window& window, ui::Context<StartState>& cx)
     : api_(std::move(api)), request_(std::move(request)) {
   for (const auto& s : request_.spaces)
     if (request_.preselected_space && s.id == *request_.preselected_space) space_id_ = s.id;
@@ -552,6 +561,8 @@ StartState::StartState(api::client::Client api, StartRequest request, ui::Window
     s.set_text(request_.branch, icx);
     return s;
   });
+  branch_kept_ = drafts::keep_typed_text(cx.app(), &window, branch_, start_draft_key(request_.issue.id),
+                                         "the branch to start " + request_.issue.identifier + " on", request_.branch);
 }
 
 void StartState::focus_branch(ui::Window& window, ui::App& app) {
@@ -590,6 +601,7 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
           scx.notify();
           return;
         }
+        drafts::Drafts::confirm(scx.app(), start_draft_key(s.request_.issue.id));
         auto on_started = s.request_.on_started;
         ui::kit::close_dialog(w);
         if (on_started) on_started(*answer, w, scx.app());
@@ -714,9 +726,11 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
           .flex_row()
           .justify_end()
           .gap(ui::rems(0.5f))
-          .child(ui::kit::button("start-cancel", "Cancel").ghost().on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-            ui::kit::close_dialog(w);
-          }))
+          .child(ui::kit::button("start-cancel", "Cancel").ghost().on_click(
+              [key = start_draft_key(request_.issue.id)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                drafts::Drafts::confirm(app, key);
+                ui::kit::close_dialog(w);
+              }))
           .child(ui::kit::button("start-agent", starting_ ? "Starting\u2026" : "Start agent")
                      .primary()
                      .disabled(starting_)

@@ -211,8 +211,12 @@ class StartState {
   std::optional<std::string> seat_;
   std::optional<std::string> error_;
   ui::View<ui::kit::InputState> branch_;
+  ui::Subscription branch_kept_;
   bool starting_ = false;
 };
+
+// What the start form's branch is kept under until the host started the agent.
+std::string start_draft_key(std::string_view issue_id);
 
 ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window);
 

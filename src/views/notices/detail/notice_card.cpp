@@ -15,6 +15,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/drafts.hpp"
 #include "views/common/labels.hpp"
 #include "views/host_call.hpp"
 #include "views/notices/notice_stack.hpp"
@@ -58,6 +59,9 @@ std::optional<OpenRequest> last_pending_request(const records::ChatHistory& hist
 }
 
 namespace {
+
+// What a reply typed on an agent's card is kept under until the agent's tab took it.
+std::string reply_draft_key(std::string_view agent_id) { return "reply:" + std::string(agent_id); }
 
 const ConversationSummary* as_conversation(const CardAgent& a) { return std::get_if<ConversationSummary>(&a); }
 
@@ -186,6 +190,8 @@ NoticeCard::NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakVi
                        ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
   subscriptions_.push_back(
       cx.observe(sidebar_, [](NoticeCard&, ui::View<Sidebar>&, ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
+  subscriptions_.push_back(drafts::keep_typed_text(cx.app(), cx.app().window(window_), reply_input_,
+                                                   reply_draft_key(agent_id_), "a reply to an agent", ""));
   const CardAgent agent = find_agent(cx.app());
   if (const auto* c = as_conversation(agent); c && c->mode == records::ConversationMode::Chat && needs_you_)
     look_up_open_request(cx);
@@ -267,6 +273,7 @@ void NoticeCard::finish_call(core::Result<void> result, ui::Context<NoticeCard>&
     cx.notify();
     return;
   }
+  drafts::Drafts::confirm(cx.app(), reply_draft_key(agent_id_));
   dismiss(cx.app());
 }
 

@@ -101,6 +101,7 @@ class NoticeCard {
   bool needs_you() const { return needs_you_; }
   bool answered() const { return answered_; }
   const std::optional<std::string>& error_text() const { return error_text_; }
+  const ui::View<ui::kit::InputState>& reply_input() const { return reply_input_; }
   const std::optional<OpenRequest>& open_request() const { return open_request_; }
   const SwipeState& swipe() const { return swipe_; }
   bool pressed() const { return swipe_.pressed_at.has_value(); }

@@ -1,5 +1,7 @@
 #include "views/pages/runners_settings/runners_settings.hpp"
 
+#include <fmt/format.h>
+
 #include "core/text.hpp"
 
 #include "api/client_host.hpp"
@@ -113,6 +115,16 @@ RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
   refresh_task_ = rt::runners_load_loop(cx, api_);
 }
 
+std::string runner_draft_key(std::string_view host_id, std::string_view field) {
+  return fmt::format("runner:{}:{}", host_id, field);
+}
+
+void RunnersSettings::drop_runner_form(ui::App& app, const std::string& host_id) {
+  if (form_inputs_.erase(host_id) == 0) return;
+  for (std::string_view field : {"repo", "name", "labels", "cpu", "memory"})
+    drafts::Drafts::confirm(app, runner_draft_key(host_id, field));
+}
+
 const AddRunnerInputs* RunnersSettings::form_inputs(const std::string& host_id) const {
   auto it = form_inputs_.find(host_id);
   return it == form_inputs_.end() ? nullptr : &it->second;
@@ -148,7 +160,7 @@ void RunnersSettings::set_runner_manager(bool manager, Cx& cx) {
 
 void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
   if (section_.add_forms.erase(host_id) > 0) {
-    form_inputs_.erase(host_id);
+    drop_runner_form(cx.app(), host_id);
     cx.notify();
     return;
   }
@@ -159,12 +171,17 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
                          common::make_form_input(cx.app(), "None"),
                          common::make_form_input(cx.app(), "None", "85"),
                          false};
-  for (const auto* input : {&inputs.repo_input, &inputs.name_input, &inputs.labels_input, &inputs.cpu_input,
-                            &inputs.memory_input}) {
+  const std::pair<const ui::View<ui::kit::InputState>*, std::string_view> fields[] = {
+      {&inputs.repo_input, "repo"}, {&inputs.name_input, "name"}, {&inputs.labels_input, "labels"},
+      {&inputs.cpu_input, "cpu"}, {&inputs.memory_input, "memory"}};
+  for (const auto& [input, field] : fields) {
     inputs.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *input, [](RunnersSettings&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
           rcx.notify();
         }));
+    // What is typed stays until the host added the runner or the form is closed.
+    inputs.subscriptions.push_back(drafts::keep_typed_text(cx.app(), nullptr, *input, runner_draft_key(host_id, field),
+                                                           "the new runner", cx.app().read(*input).text()));
   }
   form_inputs_.insert_or_assign(host_id, std::move(inputs));
   section_.add_forms[host_id] = rt::AddRunnerForm{};
@@ -173,7 +190,7 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
 
 void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
   section_.add_forms.erase(host_id);
-  form_inputs_.erase(host_id);
+  drop_runner_form(cx.app(), host_id);
   cx.notify();
 }
 
@@ -285,7 +302,10 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   const auto* overview = section_.overview ? &*section_.overview : nullptr;
 
   // Forms whose host call closed them drop their inputs here.
-  std::erase_if(form_inputs_, [&](const auto& entry) { return !section_.add_forms.contains(entry.first); });
+  std::vector<std::string> closed;
+  for (const auto& [host_id, inputs] : form_inputs_)
+    if (!section_.add_forms.contains(host_id)) closed.push_back(host_id);
+  for (const auto& host_id : closed) drop_runner_form(app, host_id);
 
   auto column = ui::div().flex_col();
 

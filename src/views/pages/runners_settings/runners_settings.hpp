@@ -29,6 +29,9 @@ struct AddRunnerInputs {
   bool ephemeral = false;
 };
 
+// What a field of a host's add-runner form is kept under until the host added the runner.
+std::string runner_draft_key(std::string_view host_id, std::string_view field);
+
 class RunnersSettings {
  public:
   RunnersSettings(api::client::Client api, ui::Context<RunnersSettings>& cx);
@@ -85,6 +88,8 @@ class RunnersSettings {
   drafts::FieldDraft ssh_draft_;
   drafts::FieldDraft run_as_draft_;
   std::map<std::string, AddRunnerInputs> form_inputs_;
+  // The form of `host_id` is gone: its inputs and what they kept go with it.
+  void drop_runner_form(ui::App& app, const std::string& host_id);
   bool host_via_ssh_ = true;
   ui::Task<> refresh_task_;
 };
