@@ -42,6 +42,15 @@ std::string failure_reason(const core::AppError& error) {
 
 std::string load_failure_reason(const core::AppError& error) { return failure_reason(error); }
 
+std::string load_failure_sentence(std::string_view subject, const core::AppError& error) {
+  std::string reason = load_failure_reason(error);
+  if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized()) {
+    const auto& status = std::get<core::HostApiError::Status>(host->kind);
+    if (status.status >= 500 && !status.message.empty()) reason = with_detail(reason, status.message);
+  }
+  return fmt::format("Could not load {}: {}.", subject, reason);
+}
+
 std::string failure_with_detail(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error)) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/error.hpp"
 
@@ -25,6 +26,11 @@ std::string failure_with_detail(const core::AppError& error);
 
 // What a page that could not load its data says after "Could not load <what>: ": the reason.
 std::string load_failure_reason(const core::AppError& error);
+
+// "Could not load <subject>: <reason>." for a page whose load failed: the host's own words after
+// the reason for a status of 500 or more ("the host ran into an error (the repository is
+// locked)"), never a parser's, which say nothing to the user.
+std::string load_failure_sentence(std::string_view subject, const core::AppError& error);
 
 // `failure_with_detail` as a sentence of its own: a capital first letter and a full stop; the
 // host's own words (a refusal it explained, the device text) as they are.

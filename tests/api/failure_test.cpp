@@ -47,6 +47,13 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
             "The host's answer could not be read (EOF while parsing a string at line 1 column 590).");
   EXPECT_EQ(api::failure_sentence(core::AppError(core::HostApiError::status(403, "no access to this repository"))),
             "no access to this repository");
+  // A page that could not load: the host's own words after a failure of its own, never a parser's.
+  EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(502, "Bad gateway from GitHub"))),
+            "Could not load the checks: the host ran into an error (Bad gateway from GitHub).");
+  EXPECT_EQ(api::load_failure_sentence("this pull request", records::unreadable_answer(json::Error{"EOF while parsing a string", 1, 590})),
+            "Could not load this pull request: the host's answer could not be read.");
+  EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(403, "no access"))),
+            "Could not load the checks: no access.");
   const core::AppError revoked(core::HostApiError::unauthorized());
   EXPECT_EQ(api::failure_reason(revoked), revoked.message());
 }

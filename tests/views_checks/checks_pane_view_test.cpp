@@ -228,7 +228,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     expect_fills(o.window, c.holder, c.fills, c.above, c.texts.back(), c.name);
   }
 
-  // A host that refuses: its message, until a later answer succeeds.
+  // A host that fails: what could not be loaded and why, until a later answer succeeds.
   views_test::ViewHarness h;
   h.host.route("GET", "/api/spaces/s1/pull-requests/42/checks",
                [](const test_support::Request&) { return Response::error(502, "Bad gateway from GitHub"); });
@@ -237,7 +237,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     o.window.draw();
     return o.window.find("pr-checks-failure").has_value();
   }));
-  constexpr const char* kSaid = "The host ran into an error (Bad gateway from GitHub).";
+  constexpr const char* kSaid = "Could not load the checks: the host ran into an error (Bad gateway from GitHub).";
   EXPECT_TRUE(o.window.find_text(kSaid).has_value());
   expect_fills(o.window, "pr-checks-failure", "pr-checks", nullptr, kSaid, "failure");
   h.save_both_themes(o.window, build_png("failure"));
@@ -254,7 +254,7 @@ TEST(ChecksPaneView, AnUnreadableAnswerIsRetried) {
   }));
   const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
   ASSERT_TRUE(failure);
-  EXPECT_TRUE(failure->starts_with("The host's answer could not be read")) << *failure;
+  EXPECT_EQ(*failure, "Could not load the checks: the host's answer could not be read.");
   EXPECT_TRUE(o.window.find_text(*failure).has_value());
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(o.window.click("pr-checks-retry"));

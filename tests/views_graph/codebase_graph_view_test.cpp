@@ -612,7 +612,12 @@ TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
   open();
   ASSERT_TRUE(settle([&] { return window->find_text("The graph could not be read").has_value(); }));
   EXPECT_TRUE(window->find("codebase-error"));
+  EXPECT_TRUE(window->find_text("The host ran into an error."));
   save("error");
+  // Retry asks again.
+  const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
+  ASSERT_TRUE(window->click("codebase-retry"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") > asked; }));
 
   // A malformed answer after a good one keeps what was shown.
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) {

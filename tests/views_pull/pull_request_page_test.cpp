@@ -391,8 +391,8 @@ TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
   EXPECT_FALSE(o.window.find("pr-open-forge").has_value());
 }
 
-// An answer cut short or of the wrong types says so in words, the parser's detail after them,
-// over a Retry that shows the request coming and asks the host again.
+// An answer cut short or of the wrong types says so in words (the parser's own are no help to the
+// user), over a Retry that shows the request coming and asks the host again.
 TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
   const std::pair<const char*, const char*> answers[] = {
       {"cut short", R"({"number": 42, "title": "Fix the lo)"},
@@ -410,8 +410,7 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
     const auto* failure = std::get_if<std::string>(&o.page().pull_request());
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->starts_with("The host's answer could not be read (")) << *failure;
-    EXPECT_TRUE(failure->ends_with(").")) << *failure;
+    EXPECT_EQ(*failure, "Could not load this pull request: the host's answer could not be read.");
     EXPECT_TRUE(o.window.find_text(*failure).has_value());
     *mended = true;
     ASSERT_TRUE(o.window.click("pr-retry"));

@@ -5,7 +5,9 @@
 #include <span>
 
 #include "api/client_code.hpp"
+#include "api/failure.hpp"
 #include "state/page_prefs.hpp"
+#include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
@@ -183,6 +185,15 @@ ui::AnyElement render_key_row(ui::AnyElement mark, std::string label) {
   return ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(mark)).child(std::move(label));
 }
 
+namespace {
+
+std::string sentence_case(std::string text) {
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 ui::AnyElement make_line_mark(ui::Hsla colour) { return ui::div().w(ui::px(12)).h(ui::px(2)).flex_none().bg(colour); }
 
 // ---- The view.
@@ -210,7 +221,7 @@ void CodebaseGraphView::reload(Cx& cx) {
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
-          v.error_ = result.error().message();
+          v.error_ = sentence_case(api::load_failure_reason(result.error())) + ".";
           vcx.notify();
           return;
         }
@@ -1196,6 +1207,10 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
   if (error_ && !answer_) {
     std::vector<ui::AnyElement> why;
     why.push_back(ui::div().id("codebase-error").text_color(col(app, 11)).child(*error_));
+    why.push_back(ui::AnyElement(ui::kit::button("codebase-retry", "Retry")
+                                     .cursor(ui::Cursor::PointingHand)
+                                     .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&,
+                                                              Cx& vcx) { v.reload(vcx); }))));
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "api/client.hpp"
+#include "api/failure.hpp"
 #include "remote/connection.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/boxes.hpp"
@@ -669,7 +670,7 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", count_running_items(s), cx));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
-    out.push_back(section_line(look, "running-error", "Could not load what is running: " + failed->message(),
+    out.push_back(section_line(look, "running-error", "Could not load what is running: " + api::load_failure_reason(*failed) + ".",
                                hsla(c.danger()), true));
     return out;
   }

@@ -62,7 +62,7 @@ bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const reco
 
 Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answer) {
   if (!answer) {
-    if (!pane.loaded()) pane.checks = api::failure_sentence(answer.error());
+    if (!pane.loaded()) pane.checks = api::load_failure_sentence("the checks", answer.error());
     return {};
   }
   records::ChecksView& view = *answer;

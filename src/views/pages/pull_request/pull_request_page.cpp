@@ -143,7 +143,7 @@ void PullRequestPage::retry_load(Cx& cx) {
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
     // Once a request is shown a failed reload changes nothing.
-    if (!loaded_request()) pull_request_ = api::failure_sentence(answer.error());
+    if (!loaded_request()) pull_request_ = api::load_failure_sentence("this pull request", answer.error());
     cx.notify();
     return;
   }
