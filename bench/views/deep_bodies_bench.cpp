@@ -12,6 +12,7 @@
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/keys.hpp"
+#include "ui/kit/markdown.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/forge_text/forge_text.hpp"
@@ -29,12 +30,13 @@ std::string repeated(std::string_view piece, std::string_view end) {
 }
 
 // 0: a flat list; 1: a list 50,000 deep; 2: quotes 10,000 deep; 3: quotes and lists 10,000 deep
-// in turn, a level a line.
+// in turn, a level a line; 4: one paragraph of 100 KB.
 std::string body(int kind) {
   switch (kind) {
     case 0: return repeated("- an item\n", "");
     case 1: return repeated("- ", "deepest item\n");
     case 2: return std::string(10000, '>') + " deepest quote\n" + repeated("a line of text after it\n", "");
+    case 4: return repeated("a word of one paragraph ", "\n");
     default: {
       std::string s;
       for (int i = 0; i < 10000 && s.size() < kBytes; ++i) s += std::string(i % 2 ? "> " : "- ") + "x\n";
@@ -43,7 +45,7 @@ std::string body(int kind) {
   }
 }
 
-const char* kKinds[] = {"flat", "list-50000-deep", "quotes-10000-deep", "mixed-10000-deep"};
+const char* kKinds[] = {"flat", "list-50000-deep", "quotes-10000-deep", "mixed-10000-deep", "one-paragraph"};
 
 struct BodyView {
   static constexpr std::string_view kTypeName = "BenchDeepBody";
@@ -87,7 +89,41 @@ void BM_ForgeBodyFirstFrames(benchmark::State& state) {
   }
   state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(BM_ForgeBodyFirstFrames)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ForgeBodyFirstFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct WholeBodyView {
+  static constexpr std::string_view kTypeName = "BenchWholeBody";
+  std::string text;
+  ui::AnyElement render(ui::Window&, ui::Context<WholeBodyView>&) {
+    return ui::AnyElement(ui::div().id("page").size_full().flex_col().overflow_y_scroll().child(
+        ui::kit::markdown_view("body", text)));
+  }
+};
+
+// The baseline of the flat list above: the same text drawn whole, as one markdown view, as a long
+// list with no blank line in it was drawn before it was cut into parts.
+void BM_FlatListDrawnWholeFirstFrames(benchmark::State& state) {
+  const std::string text = body(0);
+  state.SetLabel("flat, drawn whole");
+  std::unique_ptr<ui::harness::TestApp> t;
+  double longest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t.reset();
+    t = std::make_unique<ui::harness::TestApp>();
+    views::blocks::install_assets(t->app());
+    ui::kit::init(t->app());
+    state.ResumeTiming();
+    auto [w, v] = t->open<WholeBodyView>({1000, 900}, [&](auto&) { return WholeBodyView{text}; });
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      w.draw();
+      longest = std::max(longest, ms_since(start));
+    }
+  }
+  state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_FlatListDrawnWholeFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 std::string issue_seed(const std::string& md) {
   std::string content;
@@ -139,6 +175,6 @@ void BM_IssueBodyFirstFrames(benchmark::State& state) {
   }
   state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(BM_IssueBodyFirstFrames)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IssueBodyFirstFrames)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -339,4 +339,39 @@ TEST(ForgeTextLong, ALongTextDrawsWhatComesIntoSight) {
   }));
 }
 
+// A long list with no blank line in it is drawn in parts too, each cut before an item: the items
+// out of sight are not drawn, and an ordered list's later part goes on with its own numbers.
+TEST(ForgeTextLong, ALongListWithoutBlankLinesDrawsWhatComesIntoSight) {
+  struct Case {
+    const char* name;
+    std::string (*item)(int);
+    const char* last_marker;  // what the last item's marker reads, once it is drawn
+  };
+  const Case cases[] = {
+      {"bullets", [](int i) { return "- item number " + std::to_string(i) + " of a flat list\n"; }, "\u2022"},
+      {"numbers", [](int i) { return std::to_string(i + 1) + ". item number " + std::to_string(i) + " of a flat list\n"; },
+       "3000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += c.item(i);
+    auto [window, view] = h.open<LongHost>([&](auto&) { return LongHost{text}; }, {720, 600});
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find_text("item number 0 of a flat list").has_value();
+    }));
+    EXPECT_TRUE(window.find("long-part-1").has_value()) << "drawn in parts";
+    EXPECT_FALSE(window.find_text("item number 2999 of a flat list").has_value()) << "not drawn out of sight";
+    ASSERT_TRUE(h.run_until([&] {
+      window.scroll_pixels({360, 300}, {0, -8000});
+      h.run_until_idle();
+      window.draw();
+      return window.find_text("item number 2999 of a flat list").has_value();
+    }));
+    EXPECT_TRUE(window.find_text(c.last_marker).has_value());
+  }
+}
+
 }  // namespace

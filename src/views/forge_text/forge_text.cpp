@@ -212,9 +212,11 @@ std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownN
 
 namespace {
 
-// A long text is drawn in parts of about this many lines, cut at blank lines outside code; the
-// parts out of sight stand as boxes: of their estimated height until they are first drawn, then of
-// the height they were drawn at, so that the text keeps its length whichever parts are drawn.
+// A long text is drawn in parts of about this many lines, cut at blank lines outside code, or,
+// in a long list without blank lines, before one of its items (the next part goes on with the
+// list: an ordered one at its own number); the parts out of sight stand as boxes: of their
+// estimated height until they are first drawn, then of the height they were drawn at, so that
+// the text keeps its length whichever parts are drawn.
 constexpr std::size_t kPartLines = 120;
 constexpr std::size_t kLongText = 24 * 1024;
 // A drawn part that has not been in sight for this many renders of its text stands as a box again.
@@ -228,36 +230,60 @@ struct TextSight {
   std::uint64_t renders = 0;
   std::unordered_map<std::size_t, PartSight> parts;
 };
+struct TextPart {
+  std::string text;
+  bool goes_on_with_list = false;  // cut before an item of the list the part before holds
+};
 struct TextParts {
-  std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<std::string>>> by_key;
+  std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<TextPart>>> by_key;
   // What each element id's parts were last seen as.
   std::unordered_map<std::string, TextSight> sight;
 };
 
-std::vector<std::string> split_parts(std::string_view text) {
-  std::vector<std::string> parts;
-  std::string current;
+// Whether `line` starts an item of a list at the left edge ("- ", "* ", "+ ", "12. ", "3) ").
+bool starts_top_list_item(std::string_view line) {
+  if (line.size() >= 2 && (line[0] == '-' || line[0] == '*' || line[0] == '+') && (line[1] == ' ' || line[1] == '\t'))
+    return true;
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 9 && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  return digits > 0 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+         (line[digits + 1] == ' ' || line[digits + 1] == '\t');
+}
+
+std::vector<TextPart> split_parts(std::string_view text) {
+  std::vector<TextPart> parts;
+  TextPart current;
   std::size_t lines = 0;
   char fence = 0;
+  bool in_list = false;  // the last item started at the left edge, with no blank line since
   std::size_t at = 0;
   while (at < text.size()) {
     const auto nl = text.find('\n', at);
     const std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at + 1);
     at = nl == std::string_view::npos ? text.size() : nl + 1;
     const std::string_view bare = core::trim_unicode(line);
+    const bool item = !fence && starts_top_list_item(line);
+    // A list with no blank line in it is cut before one of its items, once the part is long.
+    if (item && in_list && lines >= kPartLines) {
+      parts.push_back(std::move(current));
+      current = TextPart{{}, true};
+      lines = 0;
+    }
     if (bare.starts_with("```") || bare.starts_with("~~~")) {
       if (!fence) fence = bare.front();
       else if (bare.front() == fence) fence = 0;
     }
-    current += line;
+    if (item) in_list = true;
+    else if (bare.empty()) in_list = false;
+    current.text += line;
     ++lines;
     if (!fence && bare.empty() && lines >= kPartLines) {
       parts.push_back(std::move(current));
-      current.clear();
+      current = TextPart{};
       lines = 0;
     }
   }
-  if (!current.empty()) parts.push_back(std::move(current));
+  if (!current.text.empty()) parts.push_back(std::move(current));
   return parts;
 }
 
@@ -319,13 +345,14 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
   auto& parts_of = app.global<TextParts>();
   if (prepared) key = hash_texts({*text});
   auto& parts = parts_of.by_key[key];
-  if (!parts) parts = std::make_shared<const std::vector<std::string>>(split_parts(*text));
+  if (!parts) parts = std::make_shared<const std::vector<TextPart>>(split_parts(*text));
   const blocks::Look look(app);
   TextSight& sight = parts_of.sight[id];
   const std::uint64_t render = ++sight.renders;
-  auto column = ui::div().id(id).w_full().flex_col().gap(ui::rems(make_markdown_style(app).paragraph_gap));
+  const float paragraph_gap = make_markdown_style(app).paragraph_gap;
+  auto column = ui::div().id(id).w_full().flex_col();
   for (std::size_t i = 0; i < parts->size(); ++i) {
-    const std::string& part = (*parts)[i];
+    const std::string& part = (*parts)[i].text;
     const PartSight& seen = sight.parts[i];
     // The first parts are drawn at once; any other part once it has come into sight, for as long
     // as it stays there.
@@ -345,6 +372,8 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
                      .left(ui::px(0))
                      .size_full();
     auto box = ui::div().id(id + "-part-" + std::to_string(i)).w_full().relative();
+    // A part that goes on with a list stands at the distance of the list's own items.
+    if (i > 0) box = std::move(box).mt(ui::rems((*parts)[i].goes_on_with_list ? 0.25f : paragraph_gap));
     if (drawn) {
       column = std::move(column).child(std::move(box)
                                            .child(markdown_element(app, id + "-part-" + std::to_string(i) + "-text", part, on_link))
