@@ -42,13 +42,34 @@ std::string failure_reason(const core::AppError& error) {
 
 std::string load_failure_reason(const core::AppError& error) { return failure_reason(error); }
 
-std::string load_failure_sentence(std::string_view subject, const core::AppError& error) {
+namespace {
+
+// The reason a load failed, with the host's own words after it for a status of 500 or more.
+std::string load_reason_with_detail(const core::AppError& error) {
   std::string reason = load_failure_reason(error);
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized()) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status >= 500 && !status.message.empty()) reason = with_detail(reason, status.message);
   }
-  return fmt::format("Could not load {}: {}.", subject, reason);
+  return reason;
+}
+
+std::string as_sentence(std::string text) {
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+}  // namespace
+
+std::string load_failure_sentence(std::string_view subject, const core::AppError& error) {
+  return fmt::format("Could not load {}: {}.", subject, load_reason_with_detail(error));
+}
+
+std::string load_failure_text(const core::AppError& error) {
+  // The host's own words stand as they came.
+  if (explained_refusal(error)) return failure_reason(error);
+  return as_sentence(load_reason_with_detail(error));
 }
 
 std::string failure_with_detail(const core::AppError& error) {
@@ -70,10 +91,7 @@ std::string failure_sentence(const core::AppError& error) {
   // The host's own words stand as they came.
   if (explained_refusal(error)) return failure_reason(error);
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
-  std::string text = failure_with_detail(error);
-  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
-  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
-  return text;
+  return as_sentence(failure_with_detail(error));
 }
 
 }  // namespace api

@@ -32,6 +32,11 @@ std::string load_failure_reason(const core::AppError& error);
 // locked)"), never a parser's, which say nothing to the user.
 std::string load_failure_sentence(std::string_view subject, const core::AppError& error);
 
+// The same reason as a sentence of its own, for a place that says it did not load above it: "The
+// host ran into an error (the repository is locked).", "The host's answer could not be read."; the
+// host's own words (a refusal it explained) as they are.
+std::string load_failure_text(const core::AppError& error);
+
 // `failure_with_detail` as a sentence of its own: a capital first letter and a full stop; the
 // host's own words (a refusal it explained, the device text) as they are.
 std::string failure_sentence(const core::AppError& error);

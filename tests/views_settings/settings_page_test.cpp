@@ -234,7 +234,7 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   open(AppSettingsSection::agents);
   ASSERT_TRUE(settle([&] { return page().app_settings().preferences_error.has_value(); }));
   EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
-  EXPECT_TRUE(window->find_text("the host is starting"));
+  EXPECT_TRUE(window->find_text("The host ran into an error (the host is starting)."));
   EXPECT_TRUE(window->find("scope-On lab"));
   EXPECT_TRUE(window->find_text("How new agents start on lab"));
 }
@@ -254,6 +254,59 @@ TEST_F(Settings, TheStorageFieldNarrowsWithTheWindow) {
     EXPECT_GE(description->bounds.size.width, 200.f) << width;
     EXPECT_FLOAT_EQ(window->bounds("storage-field")->size.width, width < 900 ? 180.f : 280.f) << width;
   }
+}
+
+// A host that fails the preferences in each way it can: the rows wait while the answer comes,
+// then say in the user's words what went wrong (never that a host which answered did not), and
+// "Try again" asks once more and shows what the host has.
+TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:500", "The host ran into an error (the host failed (500))."},
+      {"status:503:the disk is full", "The host ran into an error (the disk is full)."},
+      {"truncated", "The host's answer could not be read."},
+      {"cut", "The host's answer could not be read."},
+      {"wrong-types", "The host's answer could not be read."},
+      {"not-json", "The host's answer could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/preferences=") + c.fault), "");
+    open(AppSettingsSection::agents);
+    ASSERT_TRUE(settle([&] { return page().app_settings().preferences_error.has_value(); }));
+    EXPECT_EQ(page().app_settings().preferences_error, c.said);
+    EXPECT_EQ(window->find_all_text(c.said).size(), 2u);
+    EXPECT_TRUE(window->find_all_text("not answering").empty());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window->click("limit-retry"));
+    ASSERT_TRUE(loaded());
+    EXPECT_FALSE(page().app_settings().preferences_error);
+    EXPECT_TRUE(window->find_all_text("Not loaded").empty());
+    EXPECT_FALSE(window->find("limit-retry"));
+  }
+}
+
+// A host slow to answer: the rows stand as placeholders until the answer is whole, and one that
+// never answers leaves them waiting, with nothing said to have failed.
+TEST_F(Settings, PreferencesOnTheirWayStandAsPlaceholders) {
+  ASSERT_EQ(h.host.set_faults("GET /api/preferences=slow:400"), "");
+  open(AppSettingsSection::agents);
+  ASSERT_TRUE(settle([&] { return page().app_settings().updates.status.has_value(); }));
+  if (!page().app_settings().preferences) {
+    EXPECT_TRUE(window->find("limit"));
+  }
+  ASSERT_TRUE(loaded());
+  EXPECT_FALSE(page().app_settings().preferences_error);
+
+  ASSERT_EQ(h.host.set_faults("GET /api/preferences=never"), "");
+  window.reset();
+  open(AppSettingsSection::agents);
+  ASSERT_TRUE(settle([&] { return page().app_settings().updates.status.has_value() && h.requests_to("GET /api/preferences") >= 2; }));
+  EXPECT_TRUE(window->find("limit"));
+  EXPECT_TRUE(window->find_all_text("Not loaded").empty());
 }
 
 TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
@@ -669,4 +722,5 @@ TEST_F(Settings, ASearchedSettingIsScrolledToAndLit) {
 }
 
 }  // namespace
+
 

@@ -2,6 +2,7 @@
 // once, the agent new agents start on, the agent CLIs, and how agents work with vasdel.
 #include <fmt/format.h>
 
+#include "ui/kit/button.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -95,7 +96,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
 
   std::vector<ui::AnyElement> launch;
   if (!prefs) {
-    launch.push_back(render_pref_row_or_placeholder(app, "launcher"));
+    launch.push_back(render_pref_row_or_placeholder(cx, "launcher"));
   } else if (!prefs->agent_launcher) {
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents", "This host starts agents its own way (an older server)", std::nullopt, true)));
@@ -114,7 +115,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
                                                             true, {}, ui::AnyElement(settings::render_settings_card(app, std::move(launch))))));
 
   std::vector<ui::AnyElement> capacity;
-  if (!prefs) capacity.push_back(render_pref_row_or_placeholder(app, "limit"));
+  if (!prefs) capacity.push_back(render_pref_row_or_placeholder(cx, "limit"));
   else if (!prefs->agent_limit)
     capacity.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Agents at once", "This host has no agent limit yet (an older server)", std::nullopt, true)));
@@ -263,7 +264,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
 
   std::vector<ui::AnyElement> defaults;
   if (!prefs) {
-    defaults.push_back(render_pref_row_or_placeholder(app, "agent-default"));
+    defaults.push_back(render_pref_row_or_placeholder(cx, "agent-default"));
   } else if (!prefs->agent_default) {
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Default agent", "This host keeps its own default agent (an older server)", std::nullopt, true)));
@@ -333,7 +334,13 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
   std::vector<ui::AnyElement> providers;
   const tasks::AppSettingsState& s = settings_;
   if (s.providers_error) {
-    providers.push_back(ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.providers_error, std::nullopt, true)));
+    auto again = ui::kit::button("providers-retry", "Try again")
+                     .size(ui::kit::ButtonSize::Small)
+                     .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
+                       tasks::load_providers_again(p, pcx, p.api_);
+                     }));
+    providers.push_back(
+        ui::AnyElement(settings::render_setting_row(app, "Not loaded", *s.providers_error, ui::AnyElement(std::move(again)), true)));
   } else if (!s.providers_loaded) {
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers", look.zoomed(120), look.zoomed(28), false)));
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers-2", look.zoomed(120), look.zoomed(28), true)));
@@ -364,7 +371,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
   const auto& prefs = settings_.preferences;
   std::vector<ui::AnyElement> rows;
   if (!prefs) {
-    rows.push_back(render_pref_row_or_placeholder(app, "vasdel-first"));
+    rows.push_back(render_pref_row_or_placeholder(cx, "vasdel-first"));
   } else {
     const bool stop_row = prefs->agent_stop_jobs.has_value();
     if (!prefs->agent_vasdel_first) {

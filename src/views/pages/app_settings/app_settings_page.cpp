@@ -11,6 +11,7 @@
 #include "state/settings_nav.hpp"
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/button.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/common/app_mode.hpp"
 #include "views/blocks/look.hpp"
@@ -372,9 +373,17 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
   return host_profile::get_display_name(app, host);
 }
 
-ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::App& app, std::string_view id) const {
-  if (settings_.preferences_error)
-    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.preferences_error, std::nullopt, true));
+ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
+  ui::App& app = cx.app();
+  if (settings_.preferences_error) {
+    auto again = ui::kit::button(std::string(id) + "-retry", "Try again")
+                     .size(ui::kit::ButtonSize::Small)
+                     .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
+                       tasks::load_preferences_again(p, pcx, p.api_);
+                     }));
+    return ui::AnyElement(
+        settings::render_setting_row(app, "Not loaded", *settings_.preferences_error, ui::AnyElement(std::move(again)), true));
+  }
   const Look look(app);
   return ui::AnyElement(settings::render_placeholder_row(app, id, look.zoomed(160), look.zoomed(32), true, false));
 }

@@ -146,8 +146,8 @@ class AppSettingsPage {
   ui::AnyElement render_agent_limit_card(const records::Preferences& preferences, ui::Window& window,
                                          ui::Context<AppSettingsPage>& cx);
   ui::AnyElement render_custom_theme(ui::Window& window, ui::Context<AppSettingsPage>& cx);
-  // The loading row under `id`, or "Not loaded" with the load's error.
-  ui::AnyElement render_pref_row_or_placeholder(ui::App& app, std::string_view id) const;
+  // The loading row under `id`, or "Not loaded" with the load's error and "Try again".
+  ui::AnyElement render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const;
   // The display name of the host on screen when it is not this computer's.
   std::optional<std::string> remote_host_name(ui::App& app) const;
   void hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/failure.hpp"
 #include "api/client_agents.hpp"
 #include "api/client_host.hpp"
 #include "api/client_preferences.hpp"
@@ -29,7 +30,7 @@
 // member) and the host answers with all of them. Two shapes of write: guarded (agent limit,
 // storage folder: a saving flag, the answer taken whole, a failure shown in the page) and quick
 // (every switch and choice: shown at once, the answer's own fields copied back, a failure told in
-// an alert over the window with the error's own text, the settings-written event emitted either
+// an alert over the window in the user's words, the settings-written event emitted either
 // way; the switch keeps the chosen value). No task is held by the
 // page, so closing it does not cancel them.
 namespace views::tasks {
@@ -126,8 +127,18 @@ void load_preferences(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return api::client::fetch_preferences(api); },
                [](AppSettingsState& s, core::Result<records::Preferences> answer) {
                  if (answer) apply_preferences(s, std::move(*answer));
-                 else s.preferences_error = answer.error().message();
+                 else s.preferences_error = api::load_failure_text(answer.error());
                });
+}
+
+// "Try again" under a load that failed: the rows wait for the preferences again.
+template <HoldsAppSettings V>
+void load_preferences_again(V& page, ui::Context<V>& cx, api::client::Client api) {
+  AppSettingsState& s = page.app_settings();
+  if (!s.preferences_error) return;
+  s.preferences_error.reset();
+  cx.notify();
+  load_preferences(cx, std::move(api));
 }
 
 // GET "/api/agent-optimizations", or "/api/agent-memory" from a host without it.
@@ -150,6 +161,15 @@ void check_optimizations_again(V& page, ui::Context<V>& cx, api::client::Client 
 template <HoldsAppSettings V>
 void load_providers(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return detail::fetch_providers(api); }, detail::apply_providers);
+}
+
+template <HoldsAppSettings V>
+void load_providers_again(V& page, ui::Context<V>& cx, api::client::Client api) {
+  AppSettingsState& s = page.app_settings();
+  if (!s.providers_error) return;
+  s.providers_error.reset();
+  cx.notify();
+  load_providers(cx, std::move(api));
 }
 
 // What a new page starts, in this order; the providers only for a page that opens on them.
@@ -186,7 +206,7 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::op
         AppSettingsState& st = p.app_settings();
         st.saving_preferences = false;
         if (answer) apply_preferences(st, std::move(*answer));
-        else st.*error = answer.error().message();
+        else st.*error = api::failure_sentence(answer.error());
         if (tell_written) settings_written(p, pcx);
         pcx.notify();
       },
@@ -209,7 +229,7 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
           copy(p.app_settings(), std::move(*answer));
         } else {
           ui::kit::Notification note;
-          note.message = answer.error().message();
+          note.message = api::failure_sentence(answer.error());
           note.kind = ui::kit::NotificationKind::Error;
           ui::kit::push_notification(w, std::move(note));
         }

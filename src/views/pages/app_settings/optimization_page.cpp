@@ -71,7 +71,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
   {
     std::vector<ui::AnyElement> rows;
     if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(app, "memory"));
+      rows.push_back(render_pref_row_or_placeholder(cx, "memory"));
     } else if (!prefs->agent_memory) {
       rows.push_back(row("Memory", "This host has no memory setting yet (an older server)", std::nullopt, true));
     } else {
@@ -101,7 +101,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
   {
     std::vector<ui::AnyElement> rows;
     if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(app, "rtk"));
+      rows.push_back(render_pref_row_or_placeholder(cx, "rtk"));
     } else if (older) {
       rows.push_back(older_row());
     } else {
@@ -131,7 +131,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
   {
     std::vector<ui::AnyElement> rows;
     if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(app, "caveman"));
+      rows.push_back(render_pref_row_or_placeholder(cx, "caveman"));
     } else if (older) {
       rows.push_back(older_row());
     } else {

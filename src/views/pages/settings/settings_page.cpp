@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
@@ -104,7 +105,7 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
         return api::client::fetch_discovery(api, id, false);
       },
       [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, Cx& pcx) {
-        if (!answer) p.discovery_error_ = answer.error().message();
+        if (!answer) p.discovery_error_ = api::load_failure_text(answer.error());
         else p.apply_discovery(std::move(*answer), pcx);
         pcx.notify();
       },
@@ -133,7 +134,7 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
         if (outcome)
           p.name_error_.reset();
         else
-          p.name_error_ = outcome.error().message();
+          p.name_error_ = api::failure_sentence(outcome.error());
         pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
         pcx.notify();
       },
@@ -173,7 +174,7 @@ void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx
       [](SettingsPage& p, core::Result<records::DiscoveryListing> answer, ui::Window&, Cx& pcx) {
         // A failed save keeps the field as the user left it.
         if (!answer)
-          p.discovery_error_ = answer.error().message();
+          p.discovery_error_ = api::failure_sentence(answer.error());
         else
           p.apply_discovery(std::move(*answer), pcx);
         // Saved or not, the sidebar reads the workspace's lists again.
@@ -258,7 +259,7 @@ void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::c
         if (outcome)
           p.icon_error_.reset();
         else
-          p.icon_error_ = outcome.error().message();
+          p.icon_error_ = api::failure_sentence(outcome.error());
         pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
         pcx.notify();
       },
