@@ -860,6 +860,42 @@ TEST_F(IssuePageTest, ACommentShowsAtOnceAndAFailedOneComesBackIntoTheBox) {
   EXPECT_EQ(*kept->field("body"), "Second");
 }
 
+// A comment the host fails says why in the user's words: the host's own reason for a refusal it
+// explained, that it refused or ran into an error otherwise, and never that a host which answered
+// did not; the text is back in the box each time.
+TEST_F(IssuePageTest, AFailedCommentSaysWhyInTheUsersWords) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a refusal the host explained", test_support::Response::error(403, "the issue is locked"),
+       "Comment not sent: the issue is locked"},
+      {"a refusal without words", test_support::Response::error(422, ""), "Comment not sent: the host refused the request."},
+      {"an error of the host's", test_support::Response::error(503, "busy"), "Comment not sent: the host ran into an error."},
+      {"an answer that does not read", test_support::Response::json("{\"id\": "),
+       "Comment not sent: the host's answer could not be read."},
+  };
+  open("i2");
+  w().resize({1000, 1400});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.host.route("POST", "/api/issues/{id}/comments", [answer = c.answer](const test_support::Request&) { return answer; });
+    type_in_block(p().comment_editor(), 0, c.name);
+    page.update(h.app(), [](IssuePage& pg, IssuePage::Cx& cx) { pg.send_comment(cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find_text(c.said).has_value();
+    }));
+    EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), std::string(c.name) + "\n");
+    EXPECT_FALSE(shows_text_starting("Comment not sent: the server did not answer"));
+    // The next case starts from an empty box.
+    h.app().update_in(p().comment_editor(), &w().window(),
+                      [&](views::block_editor::BlockEditor& e, auto& ecx) { e.set_markdown("", w().window(), ecx); });
+  }
+}
+
 // A comment the host has not answered yet says it is being sent, never that it was posted; when
 // the host gives up on it, it is not sent and its text is back in the box.
 TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
