@@ -266,6 +266,63 @@ TEST(ChecksPaneView, AnUnreadableAnswerIsRetried) {
   EXPECT_FALSE(o.window.find("pr-checks-failure").has_value());
 }
 
+// Each way the sample host's faults misbehave on the checks: a failure says why in the user's
+// words, never that a host which answered did not, over a Retry that asks again once the host
+// mends; a slow answer shows the checks coming until it is whole, one that never comes leaves
+// them coming.
+TEST(ChecksPaneView, EachFaultOfTheHostIsToldOrWaitedFor) {
+  struct Case {
+    const char* fault;
+    const char* said;  // the start of what the pane says; nothing when the checks come or stay coming
+  };
+  const Case cases[] = {
+      {"status:500", "Could not load the checks: the host ran into an error (the host failed (500))."},
+      {"status:403:no access to the runs", "Could not load the checks: no access to the runs."},
+      {"cut", "Could not load the checks: the host's answer could not be read."},
+      {"wrong-types", "Could not load the checks: the host's answer could not be read."},
+      {"not-json", "Could not load the checks: the host's answer could not be read."},
+      {"huge", "Could not load the checks: the host's answer is larger than"},
+      {"slow:2000", nullptr},
+      {"never", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness h;
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/checks=") + c.fault), "");
+    auto o = open_pane(h);
+    if (!c.said) {
+      ASSERT_TRUE(h.run_until([&] {
+        o.window.draw();
+        return o.window.find("pr-checks-loading").has_value();
+      }));
+      if (std::string_view(c.fault) == "never") {
+        EXPECT_FALSE(o.window.find("pr-checks-failure").has_value());
+        continue;
+      }
+      ASSERT_TRUE(h.run_until([&] {
+        o.window.draw();
+        return o.window.find_text("1 workflow run").has_value();
+      }));
+      continue;
+    }
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("pr-checks-retry").has_value();
+    }));
+    const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->starts_with(c.said)) << *failure;
+    EXPECT_EQ(failure->find("not answer"), std::string::npos) << *failure;
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(o.window.click("pr-checks-retry"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find_text("1 workflow run").has_value();
+    }));
+    EXPECT_FALSE(o.window.find("pr-checks-failure").has_value());
+  }
+}
+
 TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
   views_test::ViewHarness h;
   auto o = open_pane(h);

@@ -647,6 +647,67 @@ TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
   EXPECT_FALSE(w.find("graph-loading").has_value());
 }
 
+// The sample host's other faults on the graph: a web page or an answer over the limit says why
+// over Retry, a slow answer shows the graph coming until it is whole, one that never comes leaves
+// it coming with nothing said to fail.
+TEST_F(GraphPageTest, EachOtherFaultOfTheHostIsToldOrWaitedFor) {
+  struct Case {
+    const char* fault;
+    const char* said;  // the start of what the page says; nothing when the graph comes or stays coming
+  };
+  const Case cases[] = {
+      {"not-json", "Could not load the graph: the host's answer could not be read."},
+      {"huge", "Could not load the graph: the host's answer is larger than"},
+      {"status:404:no such workspace", "Could not load the graph: no such workspace."},
+      {"slow:2000", nullptr},
+      {"never", nullptr},
+  };
+  const auto shows_starting = [](ui::harness::TestWindow& w, std::string_view start) {
+    for (const auto& e : w.all())
+      if (e.text.starts_with(start)) return true;
+    return false;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness local;
+    local.host.route("GET", "/api/graph", [](const Request&) {
+      return Response::json(R"({"nodes": [{"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 0}], "edges": []})");
+    });
+    ASSERT_EQ(local.host.set_faults(std::string("GET /api/graph=") + c.fault), "");
+    auto [w, v] = local.open<gp::GraphPage>(
+        [&](auto& cx) { return gp::GraphPage(views::host_api(local.app()), dir / "graph.json", cx); }, {900, 600});
+    v.update(local.app(), [](gp::GraphPage& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+    w.draw();
+    EXPECT_TRUE(w.find("graph-loading").has_value());
+    if (!c.said) {
+      if (std::string_view(c.fault) == "never") {
+        ASSERT_TRUE(local.run_until([&] { return local.requests_to("GET /api/graph") > 0; }));
+        w.draw();
+        EXPECT_TRUE(w.find("graph-loading").has_value());
+        EXPECT_FALSE(w.find("load-failed").has_value());
+        continue;
+      }
+      ASSERT_TRUE(local.run_until([&] {
+        w.draw();
+        return v.read(local.app()).graph().has_value();
+      }));
+      continue;
+    }
+    ASSERT_TRUE(local.run_until([&] {
+      w.draw();
+      return shows_starting(w, c.said);
+    }));
+    EXPECT_FALSE(shows_starting(w, "Could not load the graph: the server did not answer"));
+    ASSERT_EQ(local.host.set_faults(""), "");
+    ASSERT_TRUE(w.click("load-failed-retry"));
+    ASSERT_TRUE(local.run_until([&] {
+      w.draw();
+      return v.read(local.app()).graph().has_value();
+    }));
+    EXPECT_FALSE(w.find("load-failed").has_value());
+  }
+}
+
 TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {
   open(std::nullopt);
   ASSERT_TRUE(settle([&] { return window->find("graph-empty-new-document").has_value(); }));

@@ -420,6 +420,56 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
   }
 }
 
+// Each way the sample host's faults misbehave on the request's own answer: one that fails says
+// why in the user's words (the host's own after an error of its own, never that a host which
+// answered did not) over a Retry that asks again once the host mends; a slow one shows the page
+// coming until it is whole, and one that never comes leaves it coming, with nothing said to fail.
+TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
+  struct Case {
+    const char* fault;
+    const char* said;  // the start of what the page says; nothing when the request comes or stays coming
+  };
+  const Case cases[] = {
+      {"status:503:the forge is down", "Could not load this pull request: the host ran into an error (the forge is down)."},
+      {"status:404:no such pull request", "Could not load this pull request: no such pull request."},
+      {"truncated", "Could not load this pull request: the host's answer could not be read."},
+      {"cut", "Could not load this pull request: the host's answer could not be read."},
+      {"wrong-types", "Could not load this pull request: the host's answer could not be read."},
+      {"not-json", "Could not load this pull request: the host's answer could not be read."},
+      {"huge", "Could not load this pull request: the host's answer is larger than"},
+      {"slow:4000", nullptr},
+      {"never", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempAppData data("pr-page-faults");
+    views_test::ViewHarness h;
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42=") + c.fault), "");
+    auto o = open_page(h);
+    if (!c.said) {
+      ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-changes-loading").has_value(); }));
+      if (std::string_view(c.fault) == "never") {
+        // The tree and the diffs answer; the request itself stays on its way.
+        ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/") > 0; }));
+        EXPECT_FALSE(o.window.find("pr-failure").has_value());
+        continue;
+      }
+      ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
+      continue;
+    }
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
+    const auto* failure = std::get_if<std::string>(&o.page().pull_request());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->starts_with(c.said)) << *failure;
+    EXPECT_EQ(failure->find("not answer"), std::string::npos) << *failure;
+    EXPECT_TRUE(o.window.find_text(*failure).has_value());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(o.window.click("pr-retry"));
+    ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
+    EXPECT_FALSE(o.window.find("pr-failure").has_value());
+  }
+}
+
 TEST(PullRequestPage, CommitsAndConversation) {
   TempAppData data("pr-page-commits");
   views_test::ViewHarness h;
