@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "core/base64.hpp"
+#include "core/fs.hpp"
 #include "ui/kit/keys.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runner_texts.hpp"
+#include "views/drafts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/editor/host_hooks.hpp"
 #include "views/host_session.hpp"
@@ -2046,6 +2048,49 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   EXPECT_FALSE(ed().ai_prompt().has_value());
   EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{4}));
   EXPECT_EQ(markdown(), "The export is slow.\n");
+}
+
+// What is typed in the prompt is kept on this computer until the assistant answers it: a failed
+// request, a closed prompt and the drafts file written for the next start all keep it, the prompt
+// opens with it again, and an answer to it lets it go.
+TEST_F(WritingScreen, APromptIsKeptUntilItIsAnswered) {
+  open_inactive("The export is slow.");
+  backend->status_answer = anthropic_status();
+  backend->failure = "the host did not answer";
+  install();
+  focus(0);
+  key("ctrl-j");
+  type("make it punchier");
+  key("enter");
+  wait_phase(Phase::Failed);
+  const auto kept = [&]() -> std::optional<std::string> {
+    const auto* d = views::drafts::Drafts::find(h.app(), "writing-prompt");
+    if (!d || !d->field("text")) return std::nullopt;
+    return *d->field("text");
+  };
+  EXPECT_EQ(kept(), "make it punchier");
+  views::drafts::Drafts::flush(h.app());
+  const auto file = core::read_file(h.drafts_file);
+  ASSERT_TRUE(file);
+  EXPECT_NE(file->find("make it punchier"), std::string::npos) << "kept for the next start";
+  EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app())) << "the window asks before it closes";
+
+  key("escape");
+  key("escape");
+  ASSERT_FALSE(ed().ai_prompt().has_value());
+  key("ctrl-j");
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  EXPECT_EQ(h.app().read(prompt().input).text(), "make it punchier") << "the prompt opens with what was typed";
+
+  {
+    std::lock_guard lock(backend->m);
+    backend->failure.reset();
+    backend->first = {text_event("Export is slow!"), done_event(0, records::WritingBilling::Subscription)};
+  }
+  key("enter");
+  wait_phase(Phase::Answered);
+  EXPECT_EQ(backend->requests.back().prompt, "make it punchier");
+  EXPECT_FALSE(kept()) << "answered, the prompt has done its work";
 }
 
 }  // namespace

@@ -189,6 +189,8 @@ struct AiPrompt {
   std::shared_ptr<std::atomic<bool>> cancel_flag;
   std::size_t selection_start = 0, selection_end = 0;
   ui::Subscription input_subscription;
+  // Keeps what is typed in the prompt until the assistant has answered it.
+  ui::Subscription kept_subscription;
   std::uint64_t request_number = 0;
   // Which prompt this is, so that a request of an earlier prompt never reaches a later one.
   std::uint64_t serial = 0;

@@ -10,6 +10,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/drafts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/model/writing_texts/writing_texts.hpp"
 #include "views/task_frame.hpp"
@@ -38,6 +39,11 @@ std::size_t back_to_boundary(std::string_view text, std::size_t at) {
 }
 
 std::string trimmed(std::string_view text) { return std::string(core::trim_unicode(text)); }
+
+// What is typed in the writing assistant's prompt is kept under this until it is answered: a
+// failed or unanswered request, a closed window or a restart gives it back the next time the
+// prompt opens, in whichever text.
+constexpr std::string_view kPromptDraftKey = "writing-prompt";
 
 bool plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == Tag::Attachment || k.tag == Tag::Table; }
 
@@ -70,6 +76,8 @@ void BlockEditor::open_ai_prompt(std::size_t i, ui::Window& window, Cx& cx) {
       [](BlockEditor&, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& ecx) {
         ecx.defer([](BlockEditor& editor, Cx& dcx) { editor.submit_ai_prompt(dcx); });
       });
+  prompt.kept_subscription = drafts::keep_typed_text(cx.app(), &window, prompt.input, std::string(kPromptDraftKey),
+                                                     "the writing assistant's prompt", "");
   cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.enter_ai_prompt(fcx); });
   prompt.input.update(cx.app(), [&](ui::kit::InputState& in, ui::Context<ui::kit::InputState>& icx) {
     in.focus(window, icx);
@@ -169,6 +177,10 @@ void BlockEditor::apply_writing_message(ai::WritingMessage message, std::uint64_
   if (message.event) ai::apply_event(ai_prompt_->phase, *message.event);
   if (message.finished) {
     ai::apply_finished(ai_prompt_->phase, message.error);
+    // Answered: the prompt that was asked has done its work, unless it was typed over since.
+    if (ai_prompt_->phase.kind == Phase::Answered && ai_prompt_->last_request &&
+        trimmed(cx.app().read(ai_prompt_->input).text()) == ai_prompt_->last_request->prompt)
+      drafts::Drafts::confirm(cx.app(), kPromptDraftKey);
     load_writing_status(cx);
   }
   cx.notify();
