@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
@@ -156,18 +157,22 @@ void BM_IssueBodyFirstFrames(benchmark::State& state) {
     auto [w, page] = t->open<views::pages::issue::IssuePage>({1200, 900}, [&](auto& cx) {
       return views::pages::issue::IssuePage(views::host_api(t->app()), "i1", cx);
     });
-    (void)t->run_until([&] {
+    // Each turn of the loop is timed whole: the work it runs on the UI thread (the answer taken
+    // into the page, the description put into its editor) and the frame after it; the waits for
+    // the host between turns are not.
+    auto& platform = t->app().platform();
+    const auto turn = [&] {
       const auto start = std::chrono::steady_clock::now();
+      platform.run_pending(std::chrono::milliseconds(0));
       w.draw();
       longest = std::max(longest, ms_since(start));
-      return t->app().read(page).detail().has_value();
-    });
-    for (int i = 0; i < 3; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      t->run_until_idle(std::chrono::milliseconds(0));
-      w.draw();
-      longest = std::max(longest, ms_since(start));
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!t->app().read(page).detail().has_value() && std::chrono::steady_clock::now() < until) {
+      turn();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    for (int i = 0; i < 3; ++i) turn();
     state.PauseTiming();
     t.reset();
     host.reset();
