@@ -17,6 +17,7 @@
 #include "ui/kit/root.hpp"
 #include "root_harness.hpp"
 #include "view_harness.hpp"
+#include "views/drafts.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/onboarding/onboarding.hpp"
@@ -227,6 +228,48 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   window->type(" Labs");
   ASSERT_TRUE(h.run_until([&] { return !o().step_error().has_value(); }));
   EXPECT_EQ(o().step(), 3);
+}
+
+// The workspace step's name and folder, typed and refused, are kept on this computer: the steps
+// opened again (as after a restart) show them in place of the host's name, and once the host
+// took them nothing is kept.
+TEST_F(OnboardingTest, ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt) {
+  open("w-home", {1200, 1600});  // the folder field in sight
+  ASSERT_TRUE(loaded());
+  go(3);
+  h.host.route("PATCH", "/api/workspaces/{id}", [](const test_support::Request&) {
+    return test_support::Response::error(500, "the disk is full");
+  });
+  set_text(o().name_input(), "");
+  ASSERT_TRUE(window->click("onboarding-name"));
+  window->type("Weekend");
+  ASSERT_TRUE(window->click("onboarding-folder"));
+  window->type("/home/dana/src/payments");
+  next();
+  ASSERT_TRUE(h.run_until([&] { return o().step_error().has_value(); }));
+  EXPECT_EQ(*o().step_error(), "The host ran into an error (the disk is full).");
+  const auto kept = [&](std::string_view key) -> std::string {
+    const auto* d = views::drafts::Drafts::find(h.app(), key);
+    return d && d->field("text") ? *d->field("text") : std::string();
+  };
+  EXPECT_EQ(kept("onboarding:workspace-name"), "Weekend");
+  EXPECT_EQ(kept("onboarding:first-folder"), "/home/dana/src/payments");
+
+  // The steps again, their fields filled from what was kept.
+  window.reset();
+  open("w-home", {1200, 1600});  // the folder field in sight
+  ASSERT_TRUE(loaded());
+  EXPECT_EQ(h.app().read(o().name_input()).text(), "Weekend") << "not the host's \"Side projects\"";
+  EXPECT_EQ(h.app().read(o().folder_input()).text(), "/home/dana/src/payments");
+
+  h.host.route("PATCH", "/api/workspaces/{id}", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"id": "w-home", "name": "Weekend"})");
+  });
+  go(3);
+  next();
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().step_error().value_or("no error");
+  EXPECT_TRUE(kept("onboarding:workspace-name").empty());
+  EXPECT_TRUE(kept("onboarding:first-folder").empty());
 }
 
 TEST_F(OnboardingTest, AnImportedProjectIsTheFirstProject) {

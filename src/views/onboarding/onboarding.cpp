@@ -9,12 +9,14 @@
 #include "api/client_host.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "views/app_task.hpp"
 #include "views/common/app_mode.hpp"
+#include "views/drafts.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
@@ -49,6 +51,21 @@ std::string primary_label(std::uint8_t step, std::string_view name, std::string_
   return "Continue";
 }
 
+namespace {
+
+// The workspace step's name and folder, kept from the first keystroke until the host took them,
+// so that a refusal, a host that never answers or a restart in the middle of the steps loses none
+// of it.
+constexpr std::string_view kNameDraft = "onboarding:workspace-name";
+constexpr std::string_view kFolderDraft = "onboarding:first-folder";
+
+void confirm_workspace_step(ui::App& app) {
+  drafts::Drafts::confirm(app, kNameDraft);
+  drafts::Drafts::confirm(app, kFolderDraft);
+}
+
+}  // namespace
+
 Onboarding::Onboarding(api::client::Client api, std::optional<std::string> current_workspace, ui::Window& window,
                        ui::Context<Onboarding>& cx)
     : api_(std::move(api)), preferred_workspace_(std::move(current_workspace)) {
@@ -79,6 +96,10 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
           if (e.secondary) return;
           if (ui::Window* w = ocx.app().window(handle)) o.continue_step(*w, ocx);
         }));
+  subscriptions_.push_back(
+      drafts::keep_typed_text(cx.app(), &window, name_input_, std::string(kNameDraft), "the workspace's name", ""));
+  subscriptions_.push_back(
+      drafts::keep_typed_text(cx.app(), &window, folder_input_, std::string(kFolderDraft), "the first folder", ""));
   focus_.focus(window);
   imports_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
     return imports_panel::ImportsPanel(api_, preferred_workspace_, false, icx);
@@ -164,7 +185,10 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string folder = folder_text(cx.app());
   const bool rename = workspace_ && !name.empty() && name != workspace_->name;
   const bool add = !folder.empty() && (!added_folder_ || folder != added_folder_->folder);
-  if (!rename && !add) return go_to_step(4, cx);
+  if (!rename && !add) {
+    confirm_workspace_step(cx.app());
+    return go_to_step(4, cx);
+  }
   busy_ = true;
   step_error_.reset();
   cx.notify();
@@ -190,10 +214,11 @@ void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::str
                                              std::string folder, ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
-    step_error_ = answer.error().message();
+    step_error_ = api::failure_sentence(answer.error());
     cx.notify();
     return;
   }
+  confirm_workspace_step(cx.app());
   if (workspace_ && !name.empty()) workspace_->name = name;
   if (*answer) added_folder_ = AddedFolder{std::move(folder), std::move(**answer)};
   go_to_step(4, cx);
@@ -408,9 +433,11 @@ void Onboarding::apply_listed_workspace(core::Result<std::vector<records::Worksp
   if (!picked && !answer->empty()) picked = &answer->front();
   if (picked) {
     workspace_ = WorkspaceChoice{picked->id, picked->name};
-    name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-      s.set_text(picked->name, icx);
-    });
+    // A name typed before a restart and not taken yet stays in the field.
+    if (!drafts::Drafts::find(cx.app(), kNameDraft))
+      name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+        s.set_text(picked->name, icx);
+      });
     imports_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
   }
   cx.notify();
