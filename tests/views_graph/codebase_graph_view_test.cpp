@@ -612,7 +612,7 @@ TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
   open();
   ASSERT_TRUE(settle([&] { return window->find_text("The graph could not be read").has_value(); }));
   EXPECT_TRUE(window->find("codebase-error"));
-  EXPECT_TRUE(window->find_text("The host ran into an error."));
+  EXPECT_TRUE(window->find_text("The host ran into an error (the index is rebuilding)."));
   save("error");
   // Retry asks again.
   const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
@@ -636,6 +636,57 @@ TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
   act([](auto& v, auto& cx) { v.reload(cx); });
   ASSERT_TRUE(settle([&] { return window->find_text("No source files").has_value(); }));
   EXPECT_TRUE(window->find_text("The graph maps TypeScript, JavaScript and Rust files; this space has none."));
+}
+
+// Each way the sample host's faults misbehave on the files: the graph is said to be coming while
+// the answer is on its way (for good, when it never comes), and a failure says why in the user's
+// words, never that a host which answered did not, over a Retry that draws the files once the
+// host mends.
+TEST_F(CodebaseGraphViewTest, EachFaultOfTheHostIsToldOrWaitedFor) {
+  struct Case {
+    const char* fault;
+    const char* said;  // what the view says; nothing when the files come or stay coming
+  };
+  const Case cases[] = {
+      {"status:503:the index is rebuilding", "The host ran into an error (the index is rebuilding)."},
+      {"status:404:no such space", "no such space"},
+      {"truncated", "The host's answer could not be read."},
+      {"wrong-types", "The host's answer could not be read."},
+      {"not-json", "The host's answer could not be read."},
+      {"slow:2000", nullptr},
+      {"never", nullptr},
+  };
+  h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) {
+    return Response::json(R"({"folder": "/w", "files": [{"path": "a.ts", "lines": 3}], "links": []})");
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/codebase-graph/files=") + c.fault), "");
+    window.reset();
+    view.reset();
+    open();
+    window->draw();
+    EXPECT_TRUE(window->find("codebase-loading"));
+    if (!c.said) {
+      if (std::string_view(c.fault) == "never") {
+        ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") > 0; }));
+        window->draw();
+        EXPECT_TRUE(window->find("codebase-loading"));
+        EXPECT_FALSE(window->find("codebase-error"));
+        continue;
+      }
+      ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
+      EXPECT_FALSE(window->find("codebase-loading"));
+      continue;
+    }
+    ASSERT_TRUE(settle([&] { return window->find("codebase-error").has_value(); }));
+    EXPECT_EQ(graph().error(), c.said);
+    EXPECT_TRUE(window->find_text(c.said));
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window->click("codebase-retry"));
+    ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
+    EXPECT_FALSE(window->find("codebase-error"));
+  }
 }
 
 TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeChanges) {

@@ -185,15 +185,6 @@ ui::AnyElement render_key_row(ui::AnyElement mark, std::string label) {
   return ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(mark)).child(std::move(label));
 }
 
-namespace {
-
-std::string sentence_case(std::string text) {
-  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
-  return text;
-}
-
-}  // namespace
-
 ui::AnyElement make_line_mark(ui::Hsla colour) { return ui::div().w(ui::px(12)).h(ui::px(2)).flex_none().bg(colour); }
 
 // ---- The view.
@@ -221,7 +212,7 @@ void CodebaseGraphView::reload(Cx& cx) {
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
-          v.error_ = sentence_case(api::load_failure_reason(result.error())) + ".";
+          v.error_ = api::load_failure_text(result.error());
           vcx.notify();
           return;
         }
@@ -1214,6 +1205,10 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }
+  // Until the first answer, the graph is said to be coming rather than drawn empty.
+  if (!answer_ && !error_)
+    return ui::div().id("codebase-graph").size_full().child(ui::div().id("codebase-loading").size_full().child(
+        blocks::render_empty_state(app, "graph", "Loading the graph\u2026", {}, {})));
   if (answer_ && answer_->files.empty())
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "No source files",
