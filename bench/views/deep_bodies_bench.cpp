@@ -61,6 +61,14 @@ double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A new app with the assets and the kit a body draws with, in place of the last one.
+void fresh_app(std::unique_ptr<ui::harness::TestApp>& t) {
+  t.reset();
+  t = std::make_unique<ui::harness::TestApp>();
+  views::blocks::install_assets(t->app());
+  ui::kit::init(t->app());
+}
+
 // The forge text: the frames until the body shows (its first frame, and those the conversion off
 // the UI thread takes), the longest of them as a counter.
 void BM_ForgeBodyFirstFrames(benchmark::State& state) {
@@ -70,10 +78,7 @@ void BM_ForgeBodyFirstFrames(benchmark::State& state) {
   double longest = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    t.reset();
-    t = std::make_unique<ui::harness::TestApp>();
-    views::blocks::install_assets(t->app());
-    ui::kit::init(t->app());
+    fresh_app(t);
     state.ResumeTiming();
     auto [w, v] = t->open<BodyView>({1000, 900}, [&](auto&) { return BodyView{text}; });
     auto frame = [&] {
@@ -110,10 +115,7 @@ void BM_FlatListDrawnWholeFirstFrames(benchmark::State& state) {
   double longest = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    t.reset();
-    t = std::make_unique<ui::harness::TestApp>();
-    views::blocks::install_assets(t->app());
-    ui::kit::init(t->app());
+    fresh_app(t);
     state.ResumeTiming();
     auto [w, v] = t->open<WholeBodyView>({1000, 900}, [&](auto&) { return WholeBodyView{text}; });
     for (int i = 0; i < 3; ++i) {

@@ -9,6 +9,7 @@
 
 #include "core/paths.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 extern char** environ;
 
@@ -52,30 +53,11 @@ std::string run_date_command() {
   return text;
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-// Trims Unicode white space at both ends of valid UTF-8.
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t begin = s.size(), end = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    if (!is_white_space(core::decode_utf8(s, i))) {
-      if (begin == s.size()) begin = at;
-      end = i;
-    }
-  }
-  if (begin >= end) return {};
-  return s.substr(begin, end - begin);
-}
-
 }  // namespace
 
 DateGreeting parse_date_output(std::string_view output) {
   if (!core::is_valid_utf8(output)) return {};
-  const std::string_view text = trim_unicode(output);
+  const std::string_view text = core::trim_unicode(output);
   const auto bar = text.find('|');
   if (bar == std::string_view::npos) return {};
   DateGreeting g;
