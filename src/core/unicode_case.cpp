@@ -253,6 +253,16 @@ std::string_view trim_unicode(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+std::string_view trim_unicode_start(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t next = i;
+    if (!is_unicode_space(decode(s, next))) break;
+    i = next;
+  }
+  return s.substr(i);
+}
+
 std::vector<std::string_view> split_unicode_space(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0, start = 0;

@@ -20,6 +20,8 @@ bool is_alphanumeric_char(char32_t c);
 bool is_unicode_space(char32_t c);
 // Trims Unicode white space from both ends.
 std::string_view trim_unicode(std::string_view s);
+// The same at the start only.
+std::string_view trim_unicode_start(std::string_view s);
 // The pieces between runs of Unicode white space (no empty pieces).
 std::vector<std::string_view> split_unicode_space(std::string_view s);
 // The code points of a UTF-8 text (a malformed byte becomes U+FFFD).

@@ -11,16 +11,6 @@ using Tag = BlockKind::Tag;
 
 std::string_view trim(std::string_view s) { return core::trim_unicode(s); }
 
-std::string_view trim_start(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t next = i;
-    if (!core::is_unicode_space(core::decode_utf8(s, next))) break;
-    i = next;
-  }
-  return s.substr(i);
-}
-
 bool is_blank(std::string_view s) { return trim(s).empty(); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -148,7 +138,7 @@ std::optional<AttachmentLine> parse_attachment_line(std::string_view line) {
 }
 
 bool starts_block(std::string_view line) {
-  const std::string_view left = trim_start(line);
+  const std::string_view left = core::trim_unicode_start(line);
   if (left.empty() || left.starts_with('>') || left.starts_with("```") || parse_heading(left)) return true;
   return parse_list_item(line) || is_divider(line) || parse_attachment_line(line);
 }
@@ -213,10 +203,10 @@ std::vector<Block> parse_markdown(std::string_view markdown) {
       ++j;
       continue;
     }
-    const std::string_view left = trim_start(line);
+    const std::string_view left = core::trim_unicode_start(line);
     if (left.starts_with("```")) {
       std::size_t k = j + 1;
-      while (k < lines.size() && !trim_start(lines[k]).starts_with("```")) ++k;
+      while (k < lines.size() && !core::trim_unicode_start(lines[k]).starts_with("```")) ++k;
       out.push_back(Block{join_lines(lines, j + 1, k), BlockKind::code(std::string(trim(left.substr(3)))), 0});
       j = k + 1;
       continues = false;

@@ -31,16 +31,6 @@ using Blocks = std::vector<std::string>;
 
 std::string_view trim(std::string_view s) { return core::trim_unicode(s); }
 
-std::string_view trim_start(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t next = i;
-    if (!core::is_unicode_space(core::decode_utf8(s, next))) break;
-    i = next;
-  }
-  return s.substr(i);
-}
-
 std::string join(const Blocks& blocks, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -200,7 +190,7 @@ std::string convert_list(ConversionContext& cx, const HtmlNode& list, bool order
     ++index;
     std::string text = join(convert_block_children(cx, *child), "\n\n");
     if (const HtmlNode* box = find_checkbox(*child))
-      text = std::string("[") + (has_attribute(*box, "checked") ? "x" : " ") + "] " + std::string(trim_start(text));
+      text = std::string("[") + (has_attribute(*box, "checked") ? "x" : " ") + "] " + std::string(core::trim_unicode_start(text));
     if (!out.empty() || index > 1) out += '\n';
     const auto lines = lines_of(text);
     if (lines.empty()) {
@@ -454,7 +444,7 @@ std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(con
     if (at == std::string::npos) continue;
     const std::size_t colon = lowered.find(':', at);
     if (colon == std::string::npos) continue;
-    const bool dark = trim_start(std::string_view(lowered).substr(colon + 1)).starts_with("dark");
+    const bool dark = core::trim_unicode_start(std::string_view(lowered).substr(colon + 1)).starts_with("dark");
     if (dark == want_dark) {
       chosen = child.get();
       break;
@@ -575,7 +565,7 @@ std::optional<std::string> code_file_name(const std::optional<std::string>& info
 std::string fence_code_block(std::string_view info, std::string_view code) {
   std::size_t longest = 0;
   for (std::string_view line : core::split(code, '\n')) {
-    const std::string_view rest = trim_start(line);
+    const std::string_view rest = core::trim_unicode_start(line);
     longest = std::max(longest, std::min(rest.find_first_not_of('`'), rest.size()));
   }
   const std::string fence(longest < 3 ? 3 : longest + 1, '`');
