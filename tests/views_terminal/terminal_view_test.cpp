@@ -148,6 +148,8 @@ TEST_F(TerminalViewTest, AFloodIsDrawnAFewFramesASecondAndItsEndIsDrawn) {
   ASSERT_TRUE(wait_screen(opened, "$"));
   window.window().focus(v.focus_handle());
   window.type("seq 1 300000; echo flood-$((6*7))");
+  // The typed line's echo draws frames of its own: the count starts once it is all shown.
+  ASSERT_TRUE(wait_screen(opened, "echo flood-$((6*7))"));
   window.key("enter");
   const auto drawn_end = [&] {
     for (const auto& op : window.window().scene().ops())
