@@ -122,11 +122,11 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     TabItem agents;
   };
   const Case cases[] = {
-      {"no agents", {}, 1, {"Agents", "Agents", 0, CountColor::Fg}},
-      {"one blocked", {.blocked = 1}, 0, {"Agents", "Agents \u00b7 1 needs you" + agents_note, 1, CountColor::FgSubtle}},
+      {"no agents", {}, 1, {"Agents", "Agents", 0, CountColor::Fg, "bot"}},
+      {"one blocked", {.blocked = 1}, 0, {"Agents", "Agents \u00b7 1 needs you" + agents_note, 1, CountColor::FgSubtle, "bot"}},
       {"a mix", {.blocked = 2, .working = 3, .idle = 1}, 1,
-       {"Agents", "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, 5, CountColor::Fg}},
-      {"only idle", {.idle = 4}, 2, {"Agents", "Agents \u00b7 4 idle" + agents_note, 0, CountColor::FgSubtle}},
+       {"Agents", "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, 5, CountColor::Fg, "bot"}},
+      {"only idle", {.idle = 4}, 2, {"Agents", "Agents \u00b7 4 idle" + agents_note, 0, CountColor::FgSubtle, "bot"}},
   };
   for (const auto& c : cases) {
     std::vector<TabItem> items;
@@ -134,9 +134,9 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     ASSERT_EQ(items.size(), 4u) << c.name;
     EXPECT_EQ(items[1], c.agents) << c.name;
     // Spaces counts nothing; the requests and what runs count in the done colour whether chosen or not.
-    EXPECT_EQ(items[0], (TabItem{"Spaces", "Spaces", 0, c.current == 0 ? CountColor::Fg : CountColor::FgSubtle})) << c.name;
+    EXPECT_EQ(items[0], (TabItem{"Spaces", "Spaces", 0, c.current == 0 ? CountColor::Fg : CountColor::FgSubtle, "space"})) << c.name;
     EXPECT_EQ(items[2].count_color, CountColor::Done) << c.name;
-    EXPECT_EQ(items[3], (TabItem{"Run", "Processes and containers \u00b7 0 running", 0, CountColor::Done})) << c.name;
+    EXPECT_EQ(items[3], (TabItem{"Run", "Processes and containers \u00b7 0 running", 0, CountColor::Done, "container"})) << c.name;
   }
 
   // Before the requests have loaded their summary is "loading"; then the sidebar's own words.
@@ -148,7 +148,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   std::vector<TabItem> items;
   views::sidebar::tabs::make_tab_items({2, 3}, 2, counts, items);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0], (TabItem{"MRs", "Merge requests \u00b7 loading" + pulls_note, 3, CountColor::Done}));
+  EXPECT_EQ(items[0], (TabItem{"MRs", "Merge requests \u00b7 loading" + pulls_note, 3, CountColor::Done, "pull-request"}));
   EXPECT_EQ(items[1].tooltip, "Processes and containers \u00b7 7 running");
   EXPECT_EQ(items[1].count, 7u);
   counts.request_plural = "Updates to review";
@@ -160,7 +160,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   views::sidebar::tabs::make_tab_items({0, 2}, 0, counts, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].label, "Spaces");
-  EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done}));
+  EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done, "pull-request"}));
 }
 
 // A tab's count keeps to three characters: a host with hundreds of agents or requests leaves the
@@ -168,6 +168,29 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
 TEST(SidebarListTabs, CountsPastTwoDigitsAreDrawnAs99Plus) {
   const std::pair<std::uint64_t, const char*> cases[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {400, "99+"}, {100000, "99+"}};
   for (const auto& [count, text] : cases) EXPECT_EQ(views::sidebar::tabs::tab_count_text(count), text) << count;
+}
+
+// Short of room the bar draws icons for the widest labels of the tabs not chosen, one at a time
+// until it fits; the chosen tab always keeps its label.
+TEST(SidebarListTabs, AShortBarTradesTheWidestOtherLabelsForIconsUntilItFits) {
+  const std::vector<float> labels = {42, 40, 26, 24};  // Spaces, Agents, PRs, Run
+  struct Case {
+    const char* name;
+    std::size_t selected;
+    float natural, room;
+    std::vector<bool> icons;
+  };
+  const Case cases[] = {
+      {"not laid out yet", 0, 300, 0, {false, false, false, false}},
+      {"everything fits", 0, 230, 238, {false, false, false, false}},
+      {"exactly fits", 0, 238, 238, {false, false, false, false}},
+      {"one label is enough", 0, 250, 238, {false, true, false, false}},
+      {"two labels", 0, 270, 238, {false, true, true, false}},
+      {"the chosen one keeps its label", 1, 250, 238, {true, false, false, false}},
+      {"every other label and still short", 3, 500, 238, {true, true, true, false}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::sidebar::tabs::pick_icon_tabs(labels, 12, c.selected, c.natural, c.room), c.icons) << c.name;
 }
 
 constexpr const char* kSeed = R"({
@@ -288,6 +311,31 @@ TEST_F(SidebarListTabsView, EachTabSaysInItsTooltipWhatItCounts) {
       "to merge)";
   ASSERT_TRUE(h.run_until([&] { return sidebar().describe_pull_request_needs().has_value(); }));
   EXPECT_TRUE(tip_of("sidebar-tab-prs", "Pull requests \u00b7 Nothing needs you" + note));
+}
+
+// A bar with less room than its labels take ends inside the sidebar: the other tabs give their
+// labels for icons (their tooltips still name them) and the chosen one keeps its own.
+TEST_F(SidebarListTabsView, ANarrowSidebarsTabBarEndsWithinItsRoom) {
+  open(kSeed);
+  const auto within = [&] {
+    w().draw();
+    const auto bar = w().bounds("sidebar-tabs");
+    const auto run = w().bounds("sidebar-tab-run");
+    return bar && run && run->right() <= bar->right() + 0.5f;
+  };
+  EXPECT_TRUE(within());
+  EXPECT_TRUE(w().find_text("Agents"));
+  w().resize({190, 640});
+  ASSERT_TRUE(h.run_until(within));
+  EXPECT_TRUE(w().find_text("Spaces"));
+  EXPECT_FALSE(w().find_text("Agents"));
+  // Back at its width the labels come back.
+  w().resize({264, 640});
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Agents").has_value();
+  }));
+  EXPECT_TRUE(within());
 }
 
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {

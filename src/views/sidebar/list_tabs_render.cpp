@@ -7,6 +7,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/measure.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -102,21 +103,43 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
 
   const Look look(cx.app());
   const auto& c = look.c();
-  std::vector<blocks::SwitchSegment> items;
   std::size_t selected = 0;
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    // Labels without icons: all four fit the sidebar at its narrowest. Each tab draws its own
-    // count, in the colour of what it counts, and says in its tooltip what the count is.
-    auto& tab = tabs[i];
+  for (std::size_t i = 0; i < tabs.size(); ++i)
     if (visible[i] == s.list_tab_) selected = i;
+  // The bar's width with every label, from the style's lengths: padding on both sides of each
+  // segment, the gaps between them, the trough's padding and border.
+  const auto& style = sidebar::tab_strip_style();
+  ui::Font font;
+  font.weight = ui::FontWeight{500};
+  const float text_size = look.z * 12, icon_size = look.zoomed(12);
+  auto& measure = cx.app().text_system();
+  std::vector<float> label_widths;
+  float natural = 2 * (look.zoomed(style.trough_padding) + 1) + float(tabs.size() - (tabs.empty() ? 0 : 1)) * 2 * look.z;
+  for (const auto& tab : tabs) {
+    label_widths.push_back(measure.line_width(tab.label, font, text_size));
+    natural += label_widths.back() + 2 * look.zoomed(style.segment_padding_x.value);
+    if (tab.count > 0) natural += 2 * look.z + measure.line_width(sidebar::tabs::tab_count_text(tab.count), font, text_size);
+  }
+  const auto icons = sidebar::tabs::pick_icon_tabs(label_widths, icon_size, selected, natural, *s.tab_strip_width_);
+  std::vector<blocks::SwitchSegment> items;
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    // Labels without icons while all four fit; short of room, tabs other than the chosen one show
+    // their icon instead (the tooltip names them). Each tab draws its own count, in the colour of
+    // what it counts, and says in its tooltip what the count is.
+    auto& tab = tabs[i];
     std::string id = blocks::segment_element_id("sidebar-tab", tab.label);
-    auto content = ui::div().flex_row().items_center().child(ui::text(tab.label));
+    // Still short of room, a label cuts its own word and keeps its count whole.
+    auto content = ui::div().flex_row().items_center().min_w(ui::px(0));
+    if (icons[i])
+      content = std::move(content).child(
+          ui::div().flex_none().child(blocks::make_icon(tab.icon, icon_size, hsla(i == selected ? c.fg() : c.fg_subtle()))));
+    else content = std::move(content).child(blocks::make_truncated_text(tab.label));
     if (tab.count > 0) {
       const auto colour = tab.count_color == sidebar::tabs::CountColor::Done ? c.done()
                           : tab.count_color == sidebar::tabs::CountColor::Fg ? c.fg()
                                                                                : c.fg_subtle();
       content = std::move(content).child(
-          ui::div().ml(look.px(2)).text_color(hsla(colour)).child(ui::text(sidebar::tabs::tab_count_text(tab.count))));
+          ui::div().flex_none().ml(look.px(2)).text_color(hsla(colour)).child(ui::text(sidebar::tabs::tab_count_text(tab.count))));
     }
     items.push_back({ui::AnyElement(blocks::with_text_tooltip(std::move(content), id + "-tip", std::move(tab.tooltip))), 0,
                      std::move(id)});
@@ -127,14 +150,24 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
         if (index >= visible.size()) return;
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { set_current_tab(sb, visible[index], scx); });
       },
-      sidebar::chooser_style());
+      style);
+  // The probe keeps the bar's room for the next frame's choice of labels; a width that changed
+  // asks for that frame.
+  auto probe = ui::canvas([cell = s.tab_strip_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) mutable {
+                 if (blocks::record_width(cell, b))
+                   w.on_next_frame([view](ui::Window& win, ui::App&) { win.notify_view(view); });
+               })
+                   .absolute()
+                   .inset(ui::px(0));
   return ui::AnyElement(
       ui::div()
           .id("sidebar-tabs")
+          .relative()
           .flex_none()
           .flex_row()
           .whitespace_nowrap()
           .mr(ui::rems(0.75f))
+          .child(std::move(probe))
           .child(std::move(strip))
           .on_mouse_down(ui::MouseButton::Right,
                          cx.listener([wording](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,

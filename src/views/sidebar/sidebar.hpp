@@ -1103,6 +1103,8 @@ class Sidebar {
   bool run_show_own_ = false;
   // The Run tab's width at its last layout: its rows show their load only where it fits.
   std::shared_ptr<float> running_width_ = std::make_shared<float>(0.0f);
+  // The tab bar's width at its last layout: short of room, tabs show their icon for their label.
+  std::shared_ptr<float> tab_strip_width_ = std::make_shared<float>(0.0f);
   // The Run tab's entries far out of sight stand in as empty boxes, as the spaces list's do.
   std::shared_ptr<blocks::LazyList> running_lazy_ = std::make_shared<blocks::LazyList>();
   // The request row under the pointer (its url): it shows its buttons in place of its states.

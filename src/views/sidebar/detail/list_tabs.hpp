@@ -54,6 +54,7 @@ struct TabItem {
   std::string tooltip;
   std::uint64_t count = 0;  // the number beside the label; none is drawn for 0
   CountColor count_color = CountColor::FgSubtle;
+  std::string icon;  // drawn in place of the label when the bar is short of room
   bool operator==(const TabItem&) const = default;
 };
 
@@ -73,6 +74,13 @@ struct TabCounts {
 // A tab's count as drawn: up to two digits, then "99+" (the tooltip gives the whole count), so
 // that the four tabs stay within the sidebar whatever the host holds.
 std::string tab_count_text(std::uint64_t count);
+
+// Which tabs draw their icon in place of their label so that the bar fits `room` (its width at the
+// last layout; 0 before the first): none while the labels fit; else the widest labels of the tabs
+// not chosen first, one by one, until the bar fits or only the chosen tab keeps its label.
+// `label_widths` are the labels' widths, `natural` the bar's whole width with every label.
+std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon_width, std::size_t selected,
+                                 float natural, float room);
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown.

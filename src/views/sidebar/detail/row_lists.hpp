@@ -56,6 +56,8 @@ std::vector<blocks::SwitchSegment> make_sort_options(std::string_view prefix, co
 // `app`, 1 inside, segments 24 high and 2 apart, each as wide as its label, the chosen one on
 // `control` with a small shadow, a count 2 after its label in `fg-faint`.
 const blocks::SwitchStyle& chooser_style();
+// The sidebar's tab strip: the choosers' look, giving way to the sidebar's width at its narrowest.
+const blocks::SwitchStyle& tab_strip_style();
 
 // ---- A workspace's document tree ----
 struct VaultNode {
