@@ -872,28 +872,40 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     for (const auto& [byte, x] : carets)
       if (along(x) + ellipsis <= avail) cut = std::max(cut, last.start + byte);
   }
-  while (cut > last.start && (r.text[cut - 1] == ' ' || r.text[cut - 1] == '\t')) --cut;
-  TextLayoutRequest cutr = r;
-  cutr.text = r.text.substr(0, cut) + std::string(kEllipsis);
-  cutr.runs.clear();
-  std::size_t p = 0;
-  for (const auto& run : r.runs) {
-    if (p >= cut) break;
-    TextRun c = run;
-    c.len = std::min(run.len, cut - p);
-    cutr.runs.push_back(c);
-    p += run.len;
+  // The shortened text with the same line breaks but without wrapping its last line.
+  const auto shorten = [&](std::size_t at) {
+    while (at > last.start && (r.text[at - 1] == ' ' || r.text[at - 1] == '\t')) --at;
+    TextLayoutRequest cutr = r;
+    cutr.text = r.text.substr(0, at) + std::string(kEllipsis);
+    cutr.runs.clear();
+    std::size_t p = 0;
+    for (const auto& run : r.runs) {
+      if (p >= at) break;
+      TextRun c = run;
+      c.len = std::min(run.len, at - p);
+      cutr.runs.push_back(c);
+      p += run.len;
+    }
+    TextRun e = cutr.runs.empty() ? r.runs.back() : cutr.runs.back();
+    e.len = kEllipsis.size();
+    e.underline.reset();
+    cutr.runs.push_back(e);
+    return std::pair{build(cutr, false), at};
+  };
+  auto [result, kept] = shorten(cut);
+  // Letters cut inside a word may take other, wider forms (joined scripts), so the shortened
+  // text can still wrap onto one more line: it gives up a character at a time until it keeps to
+  // its lines, since the glyphs of a line it ran onto would be drawn below it.
+  const std::size_t limit = r.max_lines ? r.max_lines : result->lines.size();
+  while (result->lines.size() > limit && kept > last.start) {
+    std::size_t back = kept - 1;
+    while (back > last.start && (static_cast<unsigned char>(r.text[back]) & 0xC0) == 0x80) --back;
+    std::tie(result, kept) = shorten(back);
   }
-  TextRun e = cutr.runs.empty() ? r.runs.back() : cutr.runs.back();
-  e.len = kEllipsis.size();
-  e.underline.reset();
-  cutr.runs.push_back(e);
-  // Lay out the shortened text with the same line breaks but without wrapping its last line.
-  auto result = build(cutr, false);
   auto out = std::const_pointer_cast<TextLayout>(result);
-  if (out->lines.size() > (r.max_lines ? r.max_lines : out->lines.size())) {
-    // The cut text rewrapped onto one more line (rounding): keep the limit, accept the overflow.
-    out->lines.resize(r.max_lines);
+  if (out->lines.size() > limit) {
+    // Nothing of the last line is left and it still rewraps (rounding): keep the limit.
+    out->lines.resize(limit);
   }
   out->lines.back().ellipsis = true;
   out->clamped = true;
