@@ -381,6 +381,16 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   EXPECT_TRUE(w().find("shell-agent.p9"));
   EXPECT_TRUE(shows_in("shell-agent.p9", started));
   EXPECT_FALSE(shows_in("shell-agent.p9", "api"));
+  // A space's header stands for all its agents: it opens the space's canvas, at no tab.
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+  click("agents.group.open.s1");
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
+  const auto* on_canvas = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(on_canvas);
+  EXPECT_EQ(on_canvas->space, "s1");
+  EXPECT_TRUE(on_canvas->canvas);
+  EXPECT_FALSE(on_canvas->tab || on_canvas->pane || on_canvas->conversation);
+  EXPECT_EQ(view.read(h.app()).shown_location(), std::optional(views::PageLocation{views::page_location::Space{"s1"}}));
   click("agents-sort-by-state");
   EXPECT_TRUE(w().find("agents.state.Needs you"));
 

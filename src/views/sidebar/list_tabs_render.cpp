@@ -63,7 +63,13 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                        entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, icon_images()), look.zoomed(14))))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(space.name)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                     sb.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
+                     // A group stands for all its space's agents: it opens the space's canvas,
+                     // not one of its tabs.
+                     sb.shown_ = page_location::Space{space.id};
+                     sb.current_tab_.reset();
+                     sb.current_pane_.reset();
+                     scx.emit(SidebarEvent{sidebar_event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
+                     scx.notify();
                    }));
   auto header = blocks::build_list_row(cx.app(), fold)
                     .child(blocks::with_text_tooltip(std::move(place), open_id, space.path))
