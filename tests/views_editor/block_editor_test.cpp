@@ -436,7 +436,7 @@ TEST_F(EditorScreen, AttachmentsAndLoadedDocuments) {
   EXPECT_EQ(changes(), 1u);
   EXPECT_TRUE(window->find_text("Plan.pdf\u2026").has_value()) << "attachments not loaded yet";
   act([&](BlockEditor& e, ui::Window&, auto& cx) {
-    e.set_attachments(std::unordered_map<std::string, records::DocumentAttachment>{}, cx);
+    e.set_attachments({}, cx);
   });
   EXPECT_TRUE(window->find_text("Plan.pdf \u00b7 not found in this document").has_value());
   EXPECT_EQ(markdown(), "![Plan.pdf](attachment:att1)\n");
@@ -478,14 +478,14 @@ TEST_F(EditorScreen, AnAttachmentsCardFocusesTheBlockOfItsAttachment) {
 
 TEST_F(EditorScreen, AFoundAttachmentsButtonsHandItToTheOwnerWithoutFocusingTheBlock) {
   open("![Plan.pdf](attachment:att1)\n\n![Call.mp3](attachment:att2)");
-  std::unordered_map<std::string, records::DocumentAttachment> table;
+  std::vector<records::DocumentAttachment> table;
   for (const auto& [id, name, kind] : {std::tuple{"att1", "Plan.pdf", "file"}, std::tuple{"att2", "Call.mp3", "audio"}}) {
     records::DocumentAttachment a;
     a.id = id;
     a.name = name;
     a.kind = kind;
     a.size = 2048;
-    table[id] = a;
+    table.push_back(a);
   }
   act([&](BlockEditor& e, ui::Window&, auto& cx) { e.set_attachments(table, cx); });
   ASSERT_EQ(ed().blocks().size(), 2u);
@@ -1018,7 +1018,7 @@ TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
   auto mutex = std::make_shared<std::mutex>();
   const std::unordered_map<std::string, std::string> files = {
       {"/f/att1", png}, {"/f/att2", png.substr(0, 23)}, {"/f/att3", "plain notes"}};
-  std::unordered_map<std::string, records::DocumentAttachment> table;
+  std::vector<records::DocumentAttachment> table;
   for (const auto& [id, name, kind] : {std::tuple{"att1", "Shot.png", "image"}, std::tuple{"att2", "Cut.png", "image"},
                                        std::tuple{"att3", "Notes.txt", "file"}}) {
     records::DocumentAttachment a;
@@ -1027,7 +1027,7 @@ TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
     a.kind = kind;
     a.size = 2048;
     a.url = std::string("/f/") + id;
-    table[id] = a;
+    table.push_back(a);
   }
   act([&](BlockEditor& e, ui::Window&, auto& cx) {
     e.set_path_fetcher([fetched, mutex, files](const std::string& path) -> core::Result<std::string> {

@@ -274,9 +274,10 @@ void BlockEditor::set_placeholder(std::string placeholder, Cx& cx) {
   cx.notify();
 }
 
-void BlockEditor::set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
-                                  Cx& cx) {
-  attachments_ = std::move(attachments);
+void BlockEditor::set_attachments(const std::vector<records::DocumentAttachment>& attachments, Cx& cx) {
+  std::unordered_map<std::string, records::DocumentAttachment> by_id;
+  for (const auto& a : attachments) by_id.insert_or_assign(a.id, a);
+  attachments_ = std::move(by_id);
   cx.notify();
 }
 

@@ -264,8 +264,9 @@ class BlockEditor {
   // The inline camera of a diagram or image block that has been drawn.
   const state::diagram_camera::DiagramCamera* diagram_camera(ui::EntityId field, const ui::App& app) const;
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
-  void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
-                       ui::Context<BlockEditor>& cx);
+  // The attachments the document's blocks are shown by, keyed by id (the later of two with one id
+  // wins); replaces those known before (an empty list: a listing that failed, none known).
+  void set_attachments(const std::vector<records::DocumentAttachment>& attachments, ui::Context<BlockEditor>& cx);
 
   // The host's writing assistant; without it the prompt never opens and "Write with AI" is not offered.
   void set_writing_generator(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }

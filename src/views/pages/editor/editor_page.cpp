@@ -225,8 +225,6 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
 }
 
 void EditorPage::load_attachments(Cx& cx) {
-  // The attachments known before the list is asked for are replaced by its answer; only a file
-  // attached while it is on its way is added to it.
   const std::size_t known = attachments_.size();
   attachments_task_ = tasks::start_view_task(
       cx,
@@ -236,19 +234,20 @@ void EditorPage::load_attachments(Cx& cx) {
         return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
       },
       [known](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
-        // So an attachment deleted on the host, or a list that failed, leaves no card that looks
-        // as it did.
-        for (std::size_t i = known; i < page.attachments_.size(); ++i) {
-          const auto& mine = page.attachments_[i];
-          if (std::none_of(list.begin(), list.end(), [&](const auto& a) { return a.id == mine.id; })) list.push_back(mine);
-        }
-        std::unordered_map<std::string, records::DocumentAttachment> by_id;
-        for (const auto& a : list) by_id[a.id] = a;
-        page.attachments_ = std::move(list);
-        acx.app().update(page.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
-          e.set_attachments(std::move(by_id), ecx);
-        });
+        page.finish_attachment_listing(std::move(list), known, acx);
       });
+}
+
+void EditorPage::finish_attachment_listing(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx) {
+  // The attachments known before the list was asked for are replaced by its answer, so one
+  // deleted on the host, or a list that failed, leaves no card that looks as it did; only a file
+  // attached while the list was on its way is added to it.
+  for (std::size_t i = known; i < attachments_.size(); ++i) {
+    const auto& mine = attachments_[i];
+    if (std::none_of(listed.begin(), listed.end(), [&](const auto& a) { return a.id == mine.id; })) listed.push_back(mine);
+  }
+  attachments_ = std::move(listed);
+  cx.app().update(editor_, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_attachments(attachments_, ecx); });
 }
 
 std::pair<std::string, std::string> EditorPage::current_title_and_content(ui::App& app) const {

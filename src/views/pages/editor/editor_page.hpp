@@ -182,6 +182,12 @@ class EditorPage {
   // After the first load: the text a draft kept for the document replaces the host's, unsent.
   void restore_draft(ui::Window& window, Cx& cx);
   void load_attachments(Cx& cx);
+  // The listed attachments (none when the list failed) replace the page's and the editor's; those
+  // from `known` on were attached while the list was on its way and stay.
+  void finish_attachment_listing(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx);
+  // `name`: the file's name as the failure tells it.
+  void finish_attachment_upload(const std::string& name, core::Result<records::DocumentAttachment> made,
+                                ui::Window& window, Cx& cx);
   // `press`: the press of the click that asked for the menu (none from the keyboard).
   void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::optional<ui::Point> press, std::vector<menu::MenuEntry> entries, ui::Window& window,
                     Cx& cx);

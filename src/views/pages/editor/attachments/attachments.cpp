@@ -85,7 +85,7 @@ core::Result<records::DocumentAttachment> EditorPage::upload_in_background(const
                                                                            const std::string& document_id,
                                                                            const std::filesystem::path& path,
                                                                            const std::shared_ptr<Upload>& upload) {
-  auto made = api::client::upload_document_attachment(api, document_id, path, [upload](std::uint64_t sent, std::uint64_t total) {
+  auto made = api::client::upload_attachment(api, document_id, path, [upload](std::uint64_t sent, std::uint64_t total) {
     upload->sent = sent;
     upload->total = total;
   });
@@ -114,23 +114,26 @@ void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle
         return upload_in_background(api, id, path, upload);
       },
       [shown](EditorPage& page, core::Result<records::DocumentAttachment> made, ui::Window& window, Cx& pcx) {
-        page.upload_->running = false;
-        if (!made) {
-          page.status_ = std::pair{fmt::format("Could not attach {}: {}", shown, made.error().message()), true};
-          pcx.notify();
-          return;
-        }
-        page.status_.reset();
-        page.attachments_.push_back(*made);
-        std::unordered_map<std::string, records::DocumentAttachment> by_id;
-        for (const auto& a : page.attachments_) by_id[a.id] = a;
-        pcx.app().update_in(page.editor_, &window, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
-          e.set_attachments(std::move(by_id), ecx);
-          e.append_attachment_block(*made, window, ecx);
-        });
-        pcx.notify();
+        page.finish_attachment_upload(shown, std::move(made), window, pcx);
       },
       window_handle, cx);
+}
+
+void EditorPage::finish_attachment_upload(const std::string& name, core::Result<records::DocumentAttachment> made,
+                                          ui::Window& window, Cx& cx) {
+  upload_->running = false;
+  if (!made) {
+    status_ = std::pair{fmt::format("Could not attach {}: {}", name, made.error().message()), true};
+    cx.notify();
+    return;
+  }
+  status_.reset();
+  attachments_.push_back(*made);
+  cx.app().update_in(editor_, &window, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
+    e.set_attachments(attachments_, ecx);
+    e.append_attachment_block(*made, window, ecx);
+  });
+  cx.notify();
 }
 
 void EditorPage::open_attachment(const std::string& id, bool open, Cx& cx) {
