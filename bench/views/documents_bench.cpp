@@ -94,7 +94,7 @@ void measure_upload(benchmark::State& state, Send send) {
 
 void BM_AttachmentUploadStreamed(benchmark::State& state) {
   measure_upload(state, [](const api::client::Client& c, const fs::path& file) {
-    return api::client::upload_document_attachment(c, "d1", file, {});
+    return api::client::upload_attachment(c, "d1", file);
   });
 }
 BENCHMARK(BM_AttachmentUploadStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -54,13 +54,8 @@ std::string attachment_name(const std::filesystem::path& file) {
 }
 
 core::Result<DocumentAttachment> upload_attachment(const Client& c, const std::string& doc,
-                                                   const std::filesystem::path& file) {
-  return upload_document_attachment(c, doc, file, {});
-}
-
-core::Result<DocumentAttachment> upload_document_attachment(const Client& c, const std::string& doc,
-                                                            const std::filesystem::path& file,
-                                                            const remote::upload::Progress& progress) {
+                                                   const std::filesystem::path& file,
+                                                   const remote::upload::Progress& progress) {
   const std::string p = path("/api/documents/{}/attachments?name={}", doc, attachment_name(file));
   auto sent = remote::upload::send_file(*c, "POST", p, file, "application/octet-stream", progress);
   if (!sent) return std::unexpected(std::move(sent.error()));

@@ -45,13 +45,11 @@ core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Cl
 // "attachment" when the path has none.
 std::string attachment_name(const std::filesystem::path& file);
 // Sends the local file as it is read, never whole in memory (through the relay, whole, up to its
-// limit); nothing is sent when it cannot be read.
-core::Result<DocumentAttachment> upload_attachment(const Client& client, const std::string& document_id,
-                                                   const std::filesystem::path& file);
-// The same, telling `progress` (on the sending thread) how much has gone.
-core::Result<DocumentAttachment> upload_document_attachment(
+// limit), telling `progress` (on the sending thread) how much has gone; nothing is sent when it
+// cannot be read.
+core::Result<DocumentAttachment> upload_attachment(
     const Client& client, const std::string& document_id, const std::filesystem::path& file,
-    const std::function<void(std::uint64_t sent, std::uint64_t total)>& progress);
+    const std::function<void(std::uint64_t sent, std::uint64_t total)>& progress = {});
 // Stores bytes for a chat message; the host's path of the stored file.
 core::Result<std::string> put_attachment(const Client& client, const std::string& file_name, std::string bytes);
 
