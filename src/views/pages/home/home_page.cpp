@@ -29,6 +29,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/pages/home/composer_attachments.hpp"
+#include "views/pages/home/draft_attachments/pasted_files.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/hover_card.hpp"
 #include "views/last_action_block.hpp"
@@ -53,12 +54,6 @@ namespace {
 bool is_plain_file(const std::filesystem::path& p) {
   std::error_code ec;
   const auto st = std::filesystem::symlink_status(p, ec);
-  return !ec && std::filesystem::is_regular_file(st);
-}
-
-bool is_readable_file(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(p, ec);
   return !ec && std::filesystem::is_regular_file(st);
 }
 
@@ -279,10 +274,7 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {
-  // A file the user picked or dropped is read through a link that leads to it; a folder, or a link
-  // to one, is no attachment.
-  for (const auto& p : paths)
-    if (is_readable_file(p) && std::ranges::find(attachments_, p) == attachments_.end()) attachments_.push_back(p);
+  state::draft_attachments::add_paths(attachments_, paths);
   save_composer_state(cx);
   cx.notify();
 }

@@ -1,5 +1,6 @@
 #include "views/pages/home/draft_attachments/pasted_files.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +20,15 @@ bool names_existing_file(const std::string& path) {
   return !ec && std::filesystem::is_regular_file(status);
 }
 }  // namespace
+
+void add_paths(std::vector<std::filesystem::path>& attachments, const std::vector<std::filesystem::path>& paths) {
+  for (const auto& p : paths) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(p, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) continue;
+    if (std::ranges::find(attachments, p) == attachments.end()) attachments.push_back(p);
+  }
+}
 
 std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<std::string>& lines) {
   std::vector<PastedFile> out;

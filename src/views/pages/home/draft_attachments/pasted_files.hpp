@@ -1,13 +1,20 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A pasted text whose every line names an existing file becomes the draft's file attachments
-// instead of text: all lines or none.
+// The files a message draft carries: what is added to them, and a pasted text whose every line
+// names an existing file, which becomes the draft's file attachments instead of text (all lines
+// or none).
 namespace state::draft_attachments {
+
+// Appends, in order, each of `paths` that is a file (read through a link that leads to one; a
+// folder, a link to one or a path that cannot be read is skipped) and that `attachments` does not
+// hold yet.
+void add_paths(std::vector<std::filesystem::path>& attachments, const std::vector<std::filesystem::path>& paths);
 
 struct PastedFile {
   std::string path;
