@@ -8,6 +8,7 @@
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/free_terminal/free_terminal_rules.hpp"
+#include "views/model/text/path_text.hpp"
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 
@@ -63,9 +64,7 @@ void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar
 namespace views {
 
 std::string free_terminal_label(const records::FreeTerminal& terminal) {
-  std::string label = free_terminal::folder_name(terminal.folder);
-  if (terminal.tool) label += " · " + *terminal.tool;
-  return label;
+  return state::text::path_label_with_detail(terminal.folder, terminal.tool);
 }
 
 void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -1,5 +1,7 @@
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 
+#include "views/model/text/path_text.hpp"
+
 namespace views::free_terminal {
 
 namespace {
@@ -16,12 +18,7 @@ std::string_view space_action_label(std::string_view folder_path, const std::vec
   return "Make this folder a space";
 }
 
-std::string folder_name(std::string_view folder) {
-  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
-  if (folder.empty()) return "/";
-  const auto slash = folder.rfind('/');
-  return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
-}
+std::string folder_name(std::string_view folder) { return state::text::last_path_component(folder); }
 
 std::string pane_id_of(std::string_view terminal_id) { return "free:" + std::string(terminal_id); }
 
