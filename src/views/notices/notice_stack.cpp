@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <ctime>
 #include <string_view>
-#include <unordered_map>
 
 #include <spdlog/spdlog.h>
 
 #include "state/alert_prefs.hpp"
 #include "views/blocks/look.hpp"
 #include "views/notices/inbox_badge.hpp"
+#include "views/model/agents/attention.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
 #include "views/task_frame.hpp"
@@ -161,7 +161,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   // before whose news is still true and whose agent has no new card. A card's news is no longer
   // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
   // is gone: those cards leave.
-  std::vector<AgentNotice> next;
+  std::vector<notifications::IncomingEntry> incoming;
   if (!result.events.empty()) {
     notifications::RouteContext context;
     context.window_active = window.is_active();
@@ -171,26 +171,19 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
     context.on_screen = on_screen_agents(sidebar);
     auto routed = notifications::route_events(result.events, n.prefs, context);
     if (!routed.cards.empty()) ++pass_;
-    for (const auto& card : routed.cards) next.push_back(AgentNotice{card.agent_id, pass_, card.needs_you});
+    for (const auto& card : routed.cards)
+      incoming.push_back({card.agent_id, static_cast<std::uint8_t>(card.needs_you ? 1 : 0)});
     show_system_notifications(routed.notifications, cx.app());
   }
-  const std::size_t new_cards = next.size();
-  std::vector<std::string> drop;
-  const auto pairs = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
-  const std::unordered_map<std::string_view, records::AgentActivity> activity(pairs.begin(), pairs.end());
-  for (const auto& s : shown_) {
-    auto it = activity.find(s.agent_id);
-    const bool stale = it == activity.end() ||
-                       (s.needs_you ? it->second != records::AgentActivity::Blocked
-                                    : it->second == records::AgentActivity::Working);
-    if (stale) {
-      drop.push_back(s.agent_id);
-      continue;
-    }
-    const auto renewed = std::ranges::any_of(std::span(next).first(new_cards),
-                                             [&](const AgentNotice& c) { return c.agent_id == s.agent_id; });
-    if (!renewed) next.push_back(s);
-  }
+  std::vector<notifications::AttentionEntry> current;
+  current.reserve(shown_.size());
+  for (const auto& s : shown_) current.push_back({s.agent_id, s.seq, static_cast<std::uint8_t>(s.needs_you ? 1 : 0)});
+  const auto merged = notifications::merge_attention_entries(
+      incoming, pass_, current, notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents()));
+  const auto drop = notifications::collect_removed_keys(current, merged);
+  std::vector<AgentNotice> next;
+  next.reserve(merged.size());
+  for (const auto& e : merged) next.push_back(AgentNotice{e.key, e.stamp, e.kind == 1});
   auto fresh = select_added_notices(next, shown_);
   shown_ = std::move(next);
   if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);

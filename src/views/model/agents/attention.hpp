@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct IncomingEntry {
   std::uint8_t kind = 0;
 };
 
-// Each known agent's key and what it does now.
-using ActivityList = std::vector<std::pair<std::string, records::AgentActivity>>;
+// Each known agent's key and what it does now (the keys borrow from the agents' lists).
+using ActivityList = std::vector<std::pair<std::string_view, records::AgentActivity>>;
 
 // An entry already listed stays while no incoming entry names it, its agent is still known, and
 // the agent is still blocked (kind 1) or not working (any other kind).
