@@ -93,15 +93,10 @@ void push_plain_lines(Children& out, std::string_view text) {
   push_text_lines(out, lines);
 }
 
-bool is_blank_finished_reply(const records::ChatMessage& m) {
-  return m.role == records::ChatRole::Assistant && m.done && m.parts.empty() && !m.error &&
-         !(m.cost_usd && *m.cost_usd > 0) && !(m.usage && m.usage->output_tokens && *m.usage->output_tokens > 0);
-}
-
 bool keep_transcript_message(const records::ChatMessage& m) {
   if (m.role != records::ChatRole::Assistant) return true;
   if (!m.done && m.parts.empty()) return false;
-  return !is_blank_finished_reply(m);
+  return !m.is_empty_reply();
 }
 
 void render_step_bars(ui::App& app, Children& out, std::uint32_t first, std::uint32_t last, std::uint32_t current) {

@@ -44,7 +44,6 @@ void push_plain_lines(Children& out, std::string_view text);
 
 // Whether the transcript shows a message: not an assistant reply that has started with nothing to
 // show yet, nor a finished one with no parts, error, cost or output.
-bool is_blank_finished_reply(const records::ChatMessage& message);
 bool keep_transcript_message(const records::ChatMessage& message);
 
 // Onboarding's progress: one bar per step of [first, last], 34 × zoom for the current step (`fg`),
