@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -145,9 +146,15 @@ std::vector<std::string> take_pending_events(const Store& store, const std::stri
   return out;
 }
 
+// What a live chat's agent is doing, told to the conversation's listing: "working", "idle", or
+// "blocked" on the request part given.
+using ActivityChange = std::function<void(const std::string& conversation, std::string_view activity,
+                                          const json::Value* request)>;
+
 class ChatPlayer {
  public:
-  explicit ChatPlayer(Store store) : store_(std::move(store)), worker_([this] { run(); }) {}
+  ChatPlayer(Store store, ActivityChange activity)
+      : store_(std::move(store)), activity_(std::move(activity)), worker_([this] { run(); }) {}
   ~ChatPlayer() {
     {
       std::lock_guard lock(mutex_);
@@ -186,6 +193,7 @@ class ChatPlayer {
     t.number = ++turn_numbers_[conversation];
     t.steps = answer_script(t.number);
     t.due = Clock::now() + t.steps.front().wait;
+    activity_(conversation, "working", nullptr);
     cv_.notify_all();
   }
 
@@ -221,6 +229,7 @@ class ChatPlayer {
     set_running(conversation, false);
     broadcast_message(conversation, t);
     turns_.erase(it);
+    activity_(conversation, "idle", nullptr);
   }
 
   // Sends a user message stored by the messages route to the open streams.
@@ -349,6 +358,8 @@ class ChatPlayer {
           });
         }
         broadcast_message(conversation, t);
+        // Waiting on the user's answer, the agent is blocked; the answers route sets it working.
+        if (step.kind == Step::Kind::Ask) activity_(conversation, "blocked", &step.value);
         break;
       }
       case Step::Kind::SetPart: {
@@ -368,6 +379,7 @@ class ChatPlayer {
         });
         set_running(conversation, false);
         broadcast_message(conversation, t);
+        activity_(conversation, "idle", nullptr);
         return false;
       }
     }
@@ -405,6 +417,7 @@ class ChatPlayer {
   }
 
   Store store_;
+  ActivityChange activity_;
   std::mutex mutex_;
   std::condition_variable cv_;
   bool stopping_ = false;
@@ -426,8 +439,48 @@ std::uint64_t after_query(const Request& r) {
 
 }  // namespace
 
-void install_chat_routes(FakeHost& host, const Store& store) {
-  auto player = std::make_shared<ChatPlayer>(store);
+namespace {
+
+// The listing's conversation `id` takes `activity`; blocked, it names the pending `request` (a
+// permission or question part) as the host's listing does, and its panes follow.
+void set_listed_activity(FakeHost& host, const Store& store, const std::string& id, std::string_view activity,
+                         const json::Value* request) {
+  bool listed = false;
+  (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
+    json::Value* c = find_by(list, "id", id);
+    if (!c || !c->is_object()) return Response::empty();
+    auto& o = c->as_object();
+    o.insert("activity", std::string(activity));
+    std::erase_if(o.members(), [](const json::Member& m) { return m.key == "attention" || m.key == "pendingRequest"; });
+    if (request) {
+      const std::string kind = text_member(*request, "kind") == "question" ? "question" : "permission";
+      std::string summary = text_member(*request, "summary");
+      if (const json::Value* questions = request->find("questions"); questions && questions->is_array())
+        for (const auto& q : questions->as_array())
+          if (summary.empty()) summary = text_member(q, "question");
+      json::Object pending;
+      pending.insert("id", text_member(*request, "id"));
+      pending.insert("kind", kind);
+      pending.insert("summary", summary);
+      o.insert("attention", kind);
+      o.insert("seen", false);
+      o.insert("pendingRequest", std::move(pending));
+    }
+    listed = true;
+    return Response::empty();
+  });
+  if (!listed) return;
+  if (set_conversation_panes_activity(*store, id, activity)) host.publish_event(R"({"type":"changed","topic":"tabs"})");
+  host.publish_event(R"({"type":"changed","topic":"conversations"})");
+}
+
+}  // namespace
+
+ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
+  auto player = std::make_shared<ChatPlayer>(
+      store, [&host, store](const std::string& id, std::string_view activity, const json::Value* request) {
+        set_listed_activity(host, store, id, activity, request);
+      });
 
   store_route(host, store, "GET", "/api/conversations/{id}/chat/events", [store, player](const Request& r) {
     const std::string id = r.params.at("id");
@@ -555,6 +608,7 @@ void install_chat_routes(FakeHost& host, const Store& store) {
     player->interrupt(id);
     return res;
   });
+  return [player](const std::string& conversation, const json::Value& message) { player->announce(conversation, message); };
 }
 
 }  // namespace test_support

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "support/fake_host_store.hpp"
 
@@ -82,8 +83,11 @@ json::Array& array_in(json::Object& parent, const std::string& key) {
 
 // An assistant message holding the pending permission or question `request` at the end of the
 // conversation's chat, which then waits for its answer; a chat already waiting keeps its request.
-void add_pending_chat_request(RecordStore& store, const std::string& id, const std::string& request,
-                              const std::string& kind, const std::string& summary) {
+// The message added, if one was.
+std::optional<json::Value> add_pending_chat_request(RecordStore& store, const std::string& id,
+                                                    const std::string& request, const std::string& kind,
+                                                    const std::string& summary) {
+  std::optional<json::Value> added;
   (void)store.edit("conversation-state", json::Object{}, [&](json::Value& all) {
     json::Object& chat = object_in(object_in(all.as_object(), id), "chat");
     // A chat that already asks something shows that.
@@ -120,12 +124,14 @@ void add_pending_chat_request(RecordStore& store, const std::string& id, const s
                                                                std::chrono::system_clock::now().time_since_epoch())
                                                                .count()));
     message.insert("done", false);
+    added = json::Value(message);
     array_in(chat, "messages").push_back(std::move(message));
     chat.insert("seq", seq);
     chat.insert("running", false);
     array_in(chat, "pending").push_back(request);
     return Response::empty();
   });
+  return added;
 }
 
 }  // namespace
@@ -155,7 +161,7 @@ bool set_conversation_panes_activity(RecordStore& store, const std::string& id, 
   return any;
 }
 
-void install_notice_routes(FakeHost& host, const Store& store) {
+void install_notice_routes(FakeHost& host, const Store& store, ChatAnnounce announce) {
   store_route(host, store, "POST", "/api/tabs/{id}/input", [&host, store](const Request& r) {
     const json::Value body = parsed_body(r);
     if (!body.is_object()) return Response::error(400, "a JSON body is needed");
@@ -202,7 +208,7 @@ void install_notice_routes(FakeHost& host, const Store& store) {
     return Response::empty();
   });
 
-  store_route(host, store, "POST", "/api/test/agents/{id}/wait", [&host, store](const Request& r) {
+  store_route(host, store, "POST", "/api/test/agents/{id}/wait", [&host, store, announce](const Request& r) {
     const json::Value body = parsed_body(r);
     std::string kind = text_member(body, "kind");
     if (kind.empty()) kind = "permission";
@@ -230,8 +236,10 @@ void install_notice_routes(FakeHost& host, const Store& store) {
       o.insert("pendingRequest", std::move(request));
       return Response::empty();
     });
-    // A chat agent asks in its chat too: a message with the pending request, as its chat shows it.
-    if (answer.status < 300 && chat) add_pending_chat_request(*store, id, request_id, kind, summary);
+    // A chat agent asks in its chat too: a message with the pending request, which its open chat
+    // streams carry at once.
+    if (answer.status < 300 && chat)
+      if (auto message = add_pending_chat_request(*store, id, request_id, kind, summary)) announce(id, *message);
     if (answer.status < 300 && set_conversation_panes_activity(*store, id, "blocked")) changed(host, "tabs");
     if (answer.status < 300) changed(host, "conversations");
     return answer;

@@ -101,8 +101,7 @@ void install_record_routes(FakeHost& host) {
   install_space_routes(host, store);
   install_dashboard_routes(host, store);
   install_home_routes(host, store);
-  install_chat_routes(host, store);
-  install_notice_routes(host, store);
+  install_notice_routes(host, store, install_chat_routes(host, store));
   install_context_routes(host, store);
   install_root_routes(host, store);
   install_document_routes(host, store);

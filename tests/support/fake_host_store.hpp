@@ -62,8 +62,12 @@ void install_root_routes(FakeHost& host, const std::shared_ptr<RecordStore>& sto
 // Renaming, linking, moving and deleting documents (fake_host_documents.cpp).
 void install_document_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_workbench_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
-// Conversations marked "live" answer each message as a streaming agent (fake_host_chat.cpp).
-void install_chat_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// Sends a message just stored in a conversation's chat to that chat's open event streams, as the
+// host's chat does with every message it adds.
+using ChatAnnounce = std::function<void(const std::string& conversation, const json::Value& message)>;
+// Conversations marked "live" answer each message as a streaming agent (fake_host_chat.cpp); the
+// answer carries what other routes use to show a message they add to a chat.
+ChatAnnounce install_chat_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_sidebar_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_space_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // A group's or a space's icon as the host draws it afterwards (none: automatic again), in the
@@ -73,7 +77,7 @@ Response set_owner_appearance(const std::shared_ptr<RecordStore>& store, std::st
 records::IconAppearance custom_picture_appearance();
 void install_dashboard_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_home_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
-void install_notice_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_notice_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store, ChatAnnounce announce);
 // The panes of "tabs" that show conversation `id` take `activity` ("blocked", "working"), as the
 // host's tabs follow their agents; whether one did.
 bool set_conversation_panes_activity(RecordStore& store, const std::string& id, std::string_view activity);

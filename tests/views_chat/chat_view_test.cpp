@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 
+#include "api/client.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "theme/kit.hpp"
@@ -841,14 +842,32 @@ TEST_F(ChatAgentSwitch, TheStudioShowsNoPickers) {
 
 namespace {
 
+// The activity the test host's listing gives conversation `id`.
+std::string listed_activity(views_test::ViewHarness& h, const std::string& id) {
+  const auto list = json::parse(h.host.records_text("conversations").value_or("[]"));
+  if (!list || !list->is_array()) return {};
+  for (const auto& c : list->as_array())
+    if (const json::Value* cid = c.find("id"); cid && cid->is_string() && cid->as_string() == id) {
+      const json::Value* activity = c.find("activity");
+      return activity && activity->is_string() ? activity->as_string() : std::string();
+    }
+  return {};
+}
+
 // The test host's live conversation plays a whole answer: it streams in, waits on its permission
-// request and its question, and finishes; the next answer is interrupted.
+// request and its question, and finishes; the next answer is interrupted. The host's listing says
+// what the agent does all along: working, blocked while it waits for the user, idle once done.
 TEST(ChatLive, AStreamedAnswerWaitsOnItsRequestsAndStopsWhenInterrupted) {
   views_test::ViewHarness h;
   ui::kit::init(h.app());
-  ASSERT_TRUE(h.host.seed(R"({"conversation-state": {"live-1": {"live": true,
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [{"id": "live-1", "seat": "claude-work", "mode": "chat",
+      "title": "New chat", "activity": "idle", "steps": [], "writtenPaths": []}],
+    "conversation-state": {"live-1": {"live": true,
     "context": {"conversationId": "live-1", "tool": "claude", "seat": "claude-work"},
     "chat": {"seq": 0, "messages": [], "modes": [{"id": "default", "label": "Ask"}]}}}})"));
+  auto activity_is = [&](const char* expected) {
+    return h.run_until([&] { return listed_activity(h, "live-1") == expected; });
+  };
   auto [window, view] = h.open<ChatView>(
       [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "live-1", std::string("claude"), cx); },
       ui::Size{820, 700});
@@ -870,18 +889,22 @@ TEST(ChatLive, AStreamedAnswerWaitsOnItsRequestsAndStopsWhenInterrupted) {
   ASSERT_TRUE(wait([&] { return !chat().loading(); }));
   view.update(h.app(), [](ChatView& v, ChatView::Cx& cx) { v.send_message({"hello", {}}, cx); });
   ASSERT_TRUE(wait([&] { return window.find("allow-perm-1").has_value(); }));
+  EXPECT_TRUE(activity_is("blocked")) << listed_activity(h, "live-1");
   EXPECT_EQ(text_of_answer(),
             "I'll start by finding where the timeout is defined.|"
             "The limit is a constant in `src/session/timeout.ts`. Before changing it I want to run the tests.|");
   EXPECT_TRUE(window.find("chat-stop"));
   (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-live-permission.png");
   EXPECT_TRUE(window.click("allow-perm-1"));
+  EXPECT_TRUE(activity_is("working")) << listed_activity(h, "live-1");
   ASSERT_TRUE(wait([&] { return window.find("option-q-1-How long should slow networks wait?-60 seconds").has_value(); }));
+  EXPECT_TRUE(activity_is("blocked")) << listed_activity(h, "live-1");
   EXPECT_TRUE(window.find_text("Allowed"));
   EXPECT_TRUE(window.click("option-q-1-How long should slow networks wait?-60 seconds"));
   window.draw();
   EXPECT_TRUE(window.click("answer-q-1"));
   ASSERT_TRUE(wait([&] { return window.find_text("$0.08 \u00b7 1240 tokens out").has_value(); }));
+  EXPECT_TRUE(activity_is("idle")) << listed_activity(h, "live-1");
   EXPECT_TRUE(window.find("chat-send"));
   (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-live-done.png");
 
@@ -889,11 +912,51 @@ TEST(ChatLive, AStreamedAnswerWaitsOnItsRequestsAndStopsWhenInterrupted) {
   ASSERT_TRUE(wait([&] { return chat().messages().size() == 4; }));  // the next answer has begun
   EXPECT_TRUE(window.key("escape"));
   ASSERT_TRUE(wait([&] { return window.find_text("Interrupted by the user.").has_value(); }));
+  EXPECT_TRUE(activity_is("idle")) << listed_activity(h, "live-1");
   EXPECT_TRUE(window.find("chat-send"));
   // Every message once, in the host's order.
   std::vector<std::uint64_t> seqs;
   for (const auto* m : views::chat::messages_in_order(chat().messages())) seqs.push_back(m->seq);
   EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+}
+
+// An agent of the test host made to ask a free question while its chat is open: the open chat's
+// stream brings the question at once, with a field to write the answer in.
+TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
+  views_test::ViewHarness h;
+  ui::kit::init(h.app());
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [{"id": "c-ask", "seat": "claude-work", "mode": "chat",
+      "title": "Fix the timeout", "activity": "idle", "steps": [], "writtenPaths": [], "lastActivityAt": 4}],
+    "conversation-state": {"c-ask": {
+    "context": {"conversationId": "c-ask", "tool": "claude", "seat": "claude-work"},
+    "chat": {"seq": 1, "pending": [], "modes": [{"id": "default", "label": "Ask"}], "messages": [
+      {"id": "c-ask-m1", "conversationId": "c-ask", "seq": 1, "role": "user", "createdAt": 1, "done": true,
+       "parts": [{"kind": "text", "text": "Make the timeout longer."}]}]}}}})"));
+  auto [window, view] = h.open<ChatView>(
+      [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
+      ui::Size{820, 700});
+  auto wait = [&](const std::function<bool()>& done) {
+    return h.run_until([&] {
+      window.draw_if_dirty();
+      return done();
+    });
+  };
+  auto post = [&](const std::string& path, const char* body) {
+    auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
+    ASSERT_TRUE(r) << r.error().message();
+  };
+  ASSERT_TRUE(wait([&] { return window.find_text("Make the timeout longer.").has_value(); }));
+  // A message sent now arrives only over the open stream: once it shows, the stream listens.
+  post("/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
+  ASSERT_TRUE(wait([&] { return window.find_text("Also the docs.").has_value(); }));
+
+  post("/api/test/agents/c-ask/wait", R"({"kind": "question", "summary": "Which timeout?"})");
+  EXPECT_TRUE(wait([&] { return window.find_text("Which timeout?").has_value(); }));
+  const auto pending = json::parse(*h.host.records_text("conversation-state")).value();
+  const json::Value& request = (*pending.find("c-ask")->find("chat")->find("pending")).as_array().at(0);
+  EXPECT_TRUE(window.find("answer-text-" + request.as_string() + "-Which timeout?"));
+  EXPECT_TRUE(window.find("answer-" + request.as_string()));
+  EXPECT_EQ(h.requests_to("GET /api/conversations/c-ask/chat?"), 1u) << "the stream brought it, no reload";
 }
 
 // The mode menu lists every mode with its hint and checks only the one the chat is set to.
