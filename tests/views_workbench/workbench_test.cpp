@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 
@@ -647,6 +649,63 @@ TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
   open("s3");
   EXPECT_TRUE(window->find_text("no such space"));
   EXPECT_FALSE(window->find("workbench-empty"));
+}
+
+// A slow tab list shows the space coming; a failed one says why over a Retry that asks again and
+// shows the space coming until the host answers.
+TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    bool failing = true;
+  };
+  auto gate = std::make_shared<Gate>();
+  auto set_gate = [gate](bool open, bool failing) {
+    {
+      std::lock_guard lock(gate->m);
+      gate->open = open;
+      gate->failing = failing;
+    }
+    gate->cv.notify_all();
+  };
+  h.host.route("GET", "/api/spaces/{space}/tabs", [gate](const Request&) {
+    std::unique_lock lock(gate->m);
+    gate->cv.wait(lock, [&] { return gate->open; });
+    return gate->failing ? Response::error(500, "the disk is full") : Response::json("[]");
+  });
+  struct Release {
+    std::function<void()> f;
+    ~Release() { f(); }
+  } release{[&] { set_gate(true, false); }};
+
+  window.emplace(h.t.open_any({1000, 640}, [&](ui::Window& win, ui::App& app) {
+    view.emplace(app.new_view<Workbench>([&](views::workbench::WorkbenchContext& cx) {
+      Workbench::Start start{space("s2", "webapp"), {}, std::nullopt, std::nullopt, std::nullopt};
+      return Workbench(views::host_api(app), std::move(start), cx);
+    }));
+    root = ui::kit::make_root(win, app, ui::AnyView(*view));
+    return ui::AnyView(*root);
+  }));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Loading the tabs\u2026"));
+  EXPECT_FALSE(window->find("workbench-empty")) << "not a space without tabs";
+  save("tabs-loading");
+
+  set_gate(true, true);
+  ASSERT_TRUE(settle([&] { return window->find("tab-list-retry").has_value(); }));
+  EXPECT_TRUE(window->find_text("Could not load the tabs"));
+  EXPECT_TRUE(window->find_text("The host ran into an error (the disk is full)."));
+  EXPECT_FALSE(window->find("workbench-empty"));
+  save("tabs-failed");
+
+  set_gate(false, false);
+  ASSERT_TRUE(window->click("tab-list-retry"));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Loading the tabs\u2026"));
+  EXPECT_FALSE(window->find("tab-list-retry"));
+  set_gate(true, false);
+  EXPECT_TRUE(settle([&] { return window->find_text("Nothing open in webapp").has_value(); }));
 }
 
 TEST_F(WorkbenchScreen, PaneAndTabMenusOfferTheirChanges) {

@@ -16,6 +16,7 @@
 #include "api/client_close_tab.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
+#include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "core/switch_trace.hpp"
 #include "state/changes.hpp"
@@ -147,6 +148,12 @@ bool Workbench::target_pending() const {
   return focus_.reveal_conversation && known_conversation(*focus_.reveal_conversation);
 }
 
+void Workbench::retry_tab_list(WorkbenchContext& cx) {
+  tabs_retrying_ = true;
+  wake_tab_list();
+  cx.notify();
+}
+
 void Workbench::upsert_tab(records::TabSummary tab) {
   note_tab_change();
   order::workbench::store_tab(tabs_, std::move(tab));
@@ -185,8 +192,9 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
   }
   if (answer) switch_trace::log_tabs_listed(answer->size());
   tabs_answered_ = true;
+  tabs_retrying_ = false;
   if (!answer) {
-    if (tabs_.empty()) tab_list_error_ = answer.error().message();
+    if (tabs_.empty()) tab_list_error_ = api::load_failure_text(answer.error());
   } else {
     tab_list_error_.reset();
     // Every label of the app names tabs as the host does now.

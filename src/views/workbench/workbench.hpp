@@ -221,6 +221,8 @@ class Workbench {
   // operation's answer only when nothing sent or done after it has moved the focus since.
   bool take_focus();
   void wake_tab_list() { tab_wake_->send(); }
+  // The Retry of a tab list that failed: the space says it is coming until the host answers again.
+  void retry_tab_list(WorkbenchContext& cx);
   void wake_contexts() { context_wake_->send(); }
   // The conversations of the active tab's panes, in pane order; none while the canvas shows.
   std::vector<std::string> shown_conversations() const;
@@ -438,6 +440,7 @@ class Workbench {
   Focus focus_;
   std::optional<std::string> subject_pane_;
   std::optional<std::string> tab_list_error_;
+  bool tabs_retrying_ = false;
   bool tabs_answered_ = false;
 
   // Arrangement state, alive only while a gesture lasts.

@@ -1169,18 +1169,25 @@ struct Render {
           ui::AnyElement(ui::AnyView(*wb.canvas_)));
     }
     if (tab) return render_pane_grid(*tab);
-    if (wb.tab_list_error_)
-      return ui::div()
-          .id("tab-list-error")
-          .flex_1()
-          .min_w(ui::px(0))
-          .min_h(ui::px(0))
-          .flex()
-          .items_center()
-          .justify_center()
-          .text_color(hsla(look.c().fg_subtle()))
-          .child(ui::text(*wb.tab_list_error_));
-    if (!wb.tabs_answered_ || wb.target_pending()) return ui::div().id("workbench-loading").flex_1();
+    auto centred = [](std::string id) {
+      return ui::div().id(std::move(id)).flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().items_center().justify_center();
+    };
+    if (wb.tab_list_error_ && !wb.tabs_retrying_) {
+      std::vector<ui::AnyElement> retry;
+      retry.push_back(ui::AnyElement(
+          blocks::render_button(cx.app(), "tab-list-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+              .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&, WorkbenchContext& c2) {
+                w.retry_tab_list(c2);
+              }))));
+      return centred("tab-list-error")
+          .child(blocks::render_empty_state(cx.app(), "space", "Could not load the tabs", {*wb.tab_list_error_},
+                                            std::move(retry)));
+    }
+    // Until the host lists the tabs, the space is said to be coming, not shown as one without tabs.
+    if (!wb.tabs_answered_ || wb.tabs_retrying_)
+      return centred("workbench-loading")
+          .child(blocks::render_empty_state(cx.app(), "space", "Loading the tabs\u2026", {}, {}));
+    if (wb.target_pending()) return ui::div().id("workbench-loading").flex_1();
     return empty_state();
   }
 };
