@@ -41,27 +41,28 @@ std::size_t line_number_width(const std::vector<records::CheckLogLine>& lines) {
   return fmt::formatted_size("{}", widest);
 }
 
-std::vector<std::optional<std::uint32_t>> line_groups(const std::vector<records::CheckLogLine>& lines) {
-  struct Open {
-    std::uint32_t header;
-    std::size_t last;  // index of the last line it covers
-  };
-  std::vector<std::optional<std::uint32_t>> owner(lines.size());
-  std::vector<Open> open;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    // The header that covers a line is the latest one whose span reaches it.
-    while (!open.empty() && open.back().last < i) open.pop_back();
-    if (!open.empty()) owner[i] = open.back().header;
+bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_t header,
+                     const std::vector<std::size_t>& sorted_indices) {
+  if (header >= lines.size() || lines[header].kind != records::CheckLogLineKind::Group) return false;
+  auto next = std::ranges::upper_bound(sorted_indices, header);
+  // What is left to count of the header's group and of each group opened inside it, as
+  // `records::log_line_groups` counts them: a nested header's lines are its own.
+  std::vector<std::uint64_t> remaining{lines[header].group.value_or(0)};
+  for (std::size_t i = header + 1; i < lines.size() && !remaining.empty() && remaining.front() > 0; ++i) {
+    if (next == sorted_indices.end()) return false;
+    const bool own = remaining.size() == 1;
+    if (own && *next == i) return true;
+    while (next != sorted_indices.end() && *next <= i) ++next;
+    if (--remaining.back() == 0 && remaining.size() > 1) remaining.pop_back();
     const auto& line = lines[i];
-    if (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0)
-      open.push_back(Open{line.n, i + *line.group});
+    if (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0) remaining.push_back(*line.group);
   }
-  return owner;
+  return false;
 }
 
 std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
                                        const std::set<std::uint32_t>& opened) {
-  const auto owners = line_groups(lines);
+  const auto owners = records::log_line_groups(lines);
   std::vector<std::size_t> shown;
   shown.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -73,7 +74,7 @@ std::set<std::uint32_t> groups_holding_lines(const std::vector<records::CheckLog
                                              const std::vector<std::size_t>& indices) {
   std::set<std::uint32_t> groups;
   if (indices.empty()) return groups;
-  const auto owners = line_groups(lines);
+  const auto owners = records::log_line_groups(lines);
   for (std::size_t i : indices)
     if (i < owners.size() && owners[i]) groups.insert(*owners[i]);
   return groups;

@@ -29,12 +29,16 @@ std::string line_link(std::string_view job_url, std::uint32_t step, std::uint32_
 // Decimal digits of the largest line number of a step (at least 1).
 std::size_t line_number_width(const std::vector<records::CheckLogLine>& lines);
 
-// For each line of one step, the `n` of the group header it lies in: the latest header whose
-// count of following lines reaches it.
-std::vector<std::optional<std::uint32_t>> line_groups(const std::vector<records::CheckLogLine>& lines);
+// Whether any of `sorted_indices` (ascending) is one of the lines the group headed by line
+// `header` holds itself, not through a group nested in it: whether a search opens that group.
+// Walks only the group's own span.
+bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_t header,
+                     const std::vector<std::size_t>& sorted_indices);
 
 // The indices of the lines that show when the groups whose header `n` is in `opened` are open:
-// a line shows when it lies in no group or its own group is open.
+// a line shows when it lies in no group or its own group is open. Which group a line lies in is
+// the log record's rule (`records::log_line_groups`): a nested header's lines are not counted
+// against the header around it.
 std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
                                        const std::set<std::uint32_t>& opened);
 

@@ -929,10 +929,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
     open = ctx.group_open.contains({job.id, row.step_number, line.n});
     if (!open && !ctx.search_text.empty() && ctx.matches) {
       const auto lines = ctx.matches->by_step.find({job.id, row.step_number});
-      if (lines != ctx.matches->by_step.end()) {
-        auto it = std::ranges::upper_bound(lines->second, static_cast<std::size_t>(row.line));
-        open = it != lines->second.end() && *it <= static_cast<std::size_t>(row.line) + *line.group;
-      }
+      if (lines != ctx.matches->by_step.end()) open = pc::group_holds_any(step->lines, row.line, lines->second);
     }
   }
   ui::Hsla color = hsla(c.fg_muted());

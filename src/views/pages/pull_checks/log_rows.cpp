@@ -108,11 +108,13 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
     rows.push_back(notice(j, s, LogNoticeKind::NoLines));
     return;
   }
-  if (logged->dropped > 0) rows.push_back(notice(j, s, LogNoticeKind::Dropped, logged->dropped));
+  // A step whose log holds no lines says so by the step's state, even when the host left earlier
+  // lines out: the note about them stands above lines, and there are none to stand above.
   if (logged->lines.empty()) {
-    if (logged->dropped == 0) rows.push_back(notice(j, s, LogNoticeKind::NoLines));
+    rows.push_back(notice(j, s, LogNoticeKind::NoLines));
     return;
   }
+  if (logged->dropped > 0) rows.push_back(notice(j, s, LogNoticeKind::Dropped, logged->dropped));
   std::set<std::uint32_t> opened = views::order::workbench::collect_open_group_lines(pane.opened_groups, job.id, step.number);
   if (!matches.query.empty()) {
     if (auto hits = matches.by_step.find({job.id, step.number}); hits != matches.by_step.end())
