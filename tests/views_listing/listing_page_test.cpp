@@ -589,17 +589,34 @@ TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
   }
 }
 
+// Before the host has answered, and when its answer could not be read, nothing is said to run
+// and no count is made up; a failure says why with a Retry that asks the host again.
 TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
   open(ListingKind::processes, pull_data());
   EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme");
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
-    d.running = listing::RunningFailed{"connection refused"};
+    d.running = listing::RunningFailed{"the host's answer could not be read"};
     p.set_host_data(std::move(d), cx);
   });
   window->draw();
-  EXPECT_TRUE(window->find_text("Could not load what is running: connection refused"));
-  EXPECT_TRUE(window->find_text("Nothing running"));
+  EXPECT_TRUE(window->find_text("Could not load what is running: the host's answer could not be read."));
+  EXPECT_FALSE(window->find("listing-empty"));
+  EXPECT_FALSE(window->find_text("Nothing running"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+  ASSERT_TRUE(window->click("load-failed-retry"));
+  ASSERT_EQ(listing_events.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<listing::ListingPageEvent::ReloadRunning>(listing_events[0].event));
+
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    auto d = pull_data();
+    d.running = running_listing();
+    p.set_host_data(std::move(d), cx);
+  });
+  window->draw();
+  EXPECT_FALSE(window->find("load-failed"));
+  EXPECT_TRUE(window->find("list-process-api.0"));
 }
 
 // What runs is asked for every few seconds: an answer like the one shown costs no frame, any

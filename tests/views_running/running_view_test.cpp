@@ -259,4 +259,37 @@ TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {
   EXPECT_FALSE(shows("running-empty"));
 }
 
+// An answer that cannot be read is said in the user's words, the same in the Run tab and in what
+// the sidebar hands the Processes page; a reload asked for at once (the page's Retry) takes the
+// listing as soon as the host answers it, without waiting for the loop's next turn.
+TEST_F(RunningSection, AnUnreadableListingIsToldPlainlyAndAReloadTakesTheMendedOne) {
+  ASSERT_EQ(h.host.set_faults("GET /api/running=not-json"), "");
+  EXPECT_TRUE(h.host.seed(std::string(kSeed)));
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-running";
+  std::filesystem::create_directories(dir);
+  window = h.t.open_any({300, 900}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      Sidebar s(views::host_api(app), std::string("w1"), false, cx);
+      s.set_prefs_path(dir / "sidebar-unreadable.json");
+      return s;
+    });
+    root = ui::kit::make_root(w, app, ui::AnyView(view));
+    return ui::AnyView(*root);
+  });
+  ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().running_listing.error() != nullptr; }));
+  const auto snapshot = sidebar().running_snapshot();
+  ASSERT_TRUE(std::holds_alternative<std::string>(snapshot));
+  EXPECT_EQ(std::get<std::string>(snapshot), "the host's answer could not be read");
+  click("sidebar-tab-run");
+  EXPECT_EQ(text_of("running-error"), "Could not load what is running: the host's answer could not be read.");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  const auto asked = h.requests_to("GET /api/running");
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.reload_running(cx); });
+  // The loop waits 5 s between its turns: a listing well before then is the reload's.
+  ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().running_listing.loaded(); }, 3s));
+  EXPECT_GT(h.requests_to("GET /api/running"), asked);
+  EXPECT_TRUE(until_shown("running-groups"));
+}
+
 }  // namespace

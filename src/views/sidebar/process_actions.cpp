@@ -4,6 +4,8 @@
 #include "core/overloaded.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -54,6 +56,23 @@ void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, u
         s.refresh(scx);
       },
       window, cx, "Not saved");
+}
+
+void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
+  tasks::spawn_view_task(cx, [](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
+    Sidebar::FetchInput input;
+    if (!task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); })) co_return;
+    SidebarScopeKey key = input.scope.to_key();
+    auto job = task.background([input = std::move(input)]() mutable {
+      return sidebar::fetch_running(std::move(input.scope), input.connection);
+    });
+    auto answer = co_await job;
+    (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      // An answer for workspaces the sidebar has left is dropped: the loop asks for the new ones.
+      if (s.read_scope_key() != key) return;
+      if (sidebar::apply_running(s.host_lists(), sidebar::shown_of(s), std::move(answer))) scx.notify();
+    });
+  }).detach();
 }
 
 }  // namespace views

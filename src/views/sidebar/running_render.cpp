@@ -625,7 +625,7 @@ void index_spaces(const records::SpaceSummary& space,
 
 Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
   if (const auto* listing = lists_.running_listing.value()) return *listing;
-  if (const auto* failed = lists_.running_listing.error()) return failed->message();
+  if (const auto* failed = lists_.running_listing.error()) return api::load_failure_reason(*failed);
   return std::monostate{};
 }
 

@@ -507,6 +507,9 @@ class Sidebar {
   // The host call of the action; a failure shows as "Not saved: ...", then the running lists are
   // fetched again.
   void run_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Asks the host what runs now rather than at the running loop's next turn (a page's Retry); the
+  // answer is taken as the loop takes it, only while the sidebar lists the same workspaces.
+  void reload_running(ui::Context<Sidebar>& cx);
   // A tab dropped on a tab row of its space: moved in the lists at once, then on the host.
   void drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const std::string& target_tab,
                            const std::string& space_id, const std::string& dragged, std::uint8_t side,
@@ -711,8 +714,8 @@ class Sidebar {
   std::optional<std::string> describe_pull_request_needs() const;
   // The states of the requests a conversation names, as the loaded requests know them.
   std::vector<records::PullRequestBadge> linked_pull_request_states(const records::ConversationSummary& conversation) const;
-  // The running listing as it stands, for a page of its own: nothing before it loads, the
-  // failure's text, or a copy of the listing.
+  // The running listing as it stands, for a page of its own: nothing before it loads, why it
+  // failed in the user's words ("the host's answer could not be read"), or a copy of the listing.
   using RunningSnapshot = std::variant<std::monostate, std::string, records::RunningListing>;
   RunningSnapshot running_snapshot() const;
   // A free terminal made on the host and opened.

@@ -143,7 +143,7 @@ struct RunningNotLoaded {
   bool operator==(const RunningNotLoaded&) const = default;
 };
 struct RunningFailed {
-  std::string message;
+  std::string message;  // why, in the user's words: "the host's answer could not be read"
   bool operator==(const RunningFailed&) const = default;
 };
 using RunningLoad = std::variant<RunningNotLoaded, RunningFailed, records::RunningListing>;
@@ -175,7 +175,9 @@ struct ListingHostData {
 // What a listing page asks of its owner besides opening pages and spaces (its `PageEvent`s).
 struct ListingPageEvent {
   struct RefreshPulls {};
-  std::variant<ProcessAction, RefreshPulls> event;
+  // Retry under a failed load of what runs.
+  struct ReloadRunning {};
+  std::variant<ProcessAction, RefreshPulls, ReloadRunning> event;
 };
 
 // "Agents", "Conversations", the pull-request wording ("Pull requests", "Merge requests", "Pull &

@@ -26,6 +26,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -464,7 +465,10 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
                                 .id("listing-subtitle")
                                 .text_size(look.px(12))
                                 .text_color(hsla(c.fg_subtle()))
-                                .child(host_.scope_label + " \u00b7 " + std::to_string(running) + " running"))
+                                // A count only of what the host told: none before it did or when it could not.
+                                .child(std::holds_alternative<records::RunningListing>(host_.running)
+                                           ? host_.scope_label + " \u00b7 " + std::to_string(running) + " running"
+                                           : host_.scope_label))
                      .child(blocks::render_segmented_control(
                                 cx.app(), "processes-group", segments, process_grouping_, false,
                                 [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
@@ -474,9 +478,8 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
                                 })
                                 .id("processes-group"));
 
-  // Load errors, one line each.
+  // The listing's own errors, one line each.
   std::array<std::optional<std::string>, 5> error_slots;
-  if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) error_slots[0] = "Could not load what is running: " + failed->message;
   if (const auto* listing = std::get_if<records::RunningListing>(&host_.running)) {
     const auto line = [](std::string_view source, const std::optional<std::string>& error) {
       return error ? std::optional<std::string>(std::string(source) + *error) : std::nullopt;
@@ -530,6 +533,12 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
     body = ui::div().flex_1();
+  } else if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) {
+    // Nothing could be read: saying that nothing runs would be a guess.
+    body = ui::div().id("processes-failed").flex_1().child(blocks::render_load_failed(
+        cx.app(), "what is running", failed->message, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(ListingPageEvent{ListingPageEvent::ReloadRunning{}});
+        })));
   } else if (!filters_active() || process_rows_.empty()) {
     body = blocks::render_empty_state(cx.app(), "container", "Nothing running",
                                       {"Dev servers, builds and Docker containers of this workspace's spaces show here."}, {})
