@@ -339,14 +339,35 @@ TEST_F(ChatScreen, ModeMenuInterruptAndTheirFailures) {
   EXPECT_NE(notices().front().find("the agent is not running"), std::string::npos) << notices().front();
 }
 
-// An answer cut short is named as the host's answer that could not be read, with the parser's
-// words only after it, as every other page tells it.
-TEST_F(ChatScreen, AHistoryThatCannotBeReadIsToldInTheUsersWords) {
-  ASSERT_EQ(h.host.set_faults("GET /api/conversations/*/chat=truncated"), "");
-  open();
-  ASSERT_TRUE(chat().load_error());
-  EXPECT_TRUE(chat().load_error()->starts_with("The host's answer could not be read (")) << *chat().load_error();
-  EXPECT_TRUE(shows("chat-load-error"));
+// A history the host fails is told in the user's words, never the parser's, with a Retry that
+// loads it once the host mends; what a failure said is gone once the history is in.
+TEST_F(ChatScreen, AHistoryThatCannotLoadIsToldInTheUsersWordsAndRetried) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"truncated", "Could not load this conversation: the host's answer could not be read."},
+      {"not-json", "Could not load this conversation: the host's answer could not be read."},
+      {"wrong-types", "Could not load this conversation: the host's answer could not be read."},
+      {"status:503:the agent host is restarting",
+       "Could not load this conversation: the host ran into an error (the agent host is restarting)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/conversations/*/chat=") + c.fault), "");
+    open();
+    ASSERT_TRUE(chat().load_error());
+    EXPECT_EQ(*chat().load_error(), c.said);
+    EXPECT_TRUE(window->find_text(c.said));
+    EXPECT_FALSE(window->find_text("line 1 column"));
+    ASSERT_EQ(h.host.set_faults(""), "");
+    EXPECT_TRUE(click("chat-load-retry"));
+    ASSERT_TRUE(wait_for([&] { return !chat().loading() && !chat().messages().empty(); }));
+    EXPECT_FALSE(chat().load_error());
+    EXPECT_FALSE(shows("chat-load-error"));
+    EXPECT_FALSE(shows("chat-load-retry"));
+  }
 }
 
 TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {

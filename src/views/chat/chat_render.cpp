@@ -122,31 +122,42 @@ struct ChatRender {
         .child(ui::text("Thinking\u2026"));
   }
 
+  ui::AnyElement retry_pill(std::string id, ui::Handler<ui::ClickEvent> on_click) {
+    return ui::div()
+        .id(std::move(id))
+        .h(px(24))
+        .px(px(10))
+        .rounded_full()
+        .flex_row()
+        .items_center()
+        .border(1)
+        .border_color(c(colors->line()))
+        .bg(c(colors->control()))
+        .cursor_pointer()
+        .text_size(px(12))
+        .font_medium()
+        .text_color(c(colors->fg_subtle()))
+        .hover(ui::HoverStyle().bg(c(colors->control_active())).text_color(c(colors->fg())))
+        .on_click(std::move(on_click))
+        .child(ui::text("Retry"));
+  }
+
+  // The history's load failure with its Retry; a failure the live stream told stands alone.
+  ui::AnyElement load_error_row() {
+    auto line = ui::div().id("chat-load-error").text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.load_error_));
+    if (!v.load_failed_) return line;
+    return ui::div().flex_row().flex_wrap().items_center().gap(px(8)).child(std::move(line)).child(retry_pill(
+        "chat-load-retry", click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_load(vcx); })));
+  }
+
   ui::AnyElement failure_row(const std::vector<const records::ChatMessage*>& ordered) {
     auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(px(8));
     if (!error_already_shown(ordered, *v.reply_.error_text))
       failure = std::move(failure).child(
           ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error_text)));
-    if (v.reply_.last_sent) {
-      failure = std::move(failure).child(
-          ui::div()
-              .id("chat-retry")
-              .h(px(24))
-              .px(px(10))
-              .rounded_full()
-              .flex_row()
-              .items_center()
-              .border(1)
-              .border_color(c(colors->line()))
-              .bg(c(colors->control()))
-              .cursor_pointer()
-              .text_size(px(12))
-              .font_medium()
-              .text_color(c(colors->fg_subtle()))
-              .hover(ui::HoverStyle().bg(c(colors->control_active())).text_color(c(colors->fg())))
-              .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_last_sent(vcx); }))
-              .child(ui::text("Retry")));
-    }
+    if (v.reply_.last_sent)
+      failure = std::move(failure).child(retry_pill(
+          "chat-retry", click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_last_sent(vcx); })));
     return std::move(failure).child(
         blocks::make_icon_box(cx.app(), "chat-dismiss-failure", "close", 28 * z)
             .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.dismiss_failure(vcx); })));
@@ -377,8 +388,7 @@ struct ChatRender {
     if (v.reply_.error_text) {
       list = std::move(list).child(row(failure_row(ordered)));
     } else if (v.load_error_) {
-      list = std::move(list).child(
-          row(ui::div().id("chat-load-error").text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.load_error_))));
+      list = std::move(list).child(row(load_error_row()));
     }
 
     // The area sees presses before the rows do: a row that keeps its click to itself (a tool

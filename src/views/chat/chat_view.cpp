@@ -1,6 +1,7 @@
 #include "views/chat/chat_view.hpp"
 
 #include <chrono>
+#include <utility>
 
 #include "api/client_attachments.hpp"
 #include "api/client_chat.hpp"
@@ -115,8 +116,12 @@ void ChatView::finish_context_load(ChatView& view, core::Result<ContextLoad> loa
 void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx) {
   loading_ = false;
   if (!result) {
-    load_error_ = api::failure_sentence(result.error());
+    // What could not be loaded and why; a parser's words say nothing to the user.
+    load_error_ = api::load_failure_sentence("this conversation", result.error());
+    load_failed_ = true;
   } else {
+    // A history that loads after a failed one takes its failure away.
+    if (std::exchange(load_failed_, false)) load_error_.reset();
     for (const auto& m : result->messages) note_whole_message(live_replay_, m);
     merge_loaded_messages(messages_, std::move(result->messages));
     result->messages.clear();
@@ -139,8 +144,10 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
   apply_stream_event(reply_, reply_event::Live{event});
   if (const auto* e = std::get_if<records::ChatLiveEvent::Error>(&event)) {
     load_error_ = e->text;
+    load_failed_ = false;
   } else if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&event); m && !m->message.done) {
     load_error_.reset();
+    load_failed_ = false;
   }
   merge_streamed_item(messages_, live_replay_, event);
   cx.notify();
@@ -346,6 +353,15 @@ void ChatView::remove_attachment(std::size_t index, Cx& cx) {
 void ChatView::retry_last_sent(Cx& cx) {
   if (!reply_.last_sent) return;
   send_message(*reply_.last_sent, cx);
+}
+
+void ChatView::retry_load(Cx& cx) {
+  if (loading_ || !load_failed_) return;
+  load_error_.reset();
+  load_failed_ = false;
+  loading_ = true;
+  cx.notify();
+  load_chat(cx);
 }
 
 void ChatView::dismiss_failure(Cx& cx) {

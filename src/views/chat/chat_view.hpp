@@ -86,6 +86,8 @@ class ChatView {
   void remove_attachment(std::size_t index, Cx& cx);
   void retry_last_sent(Cx& cx);
   void dismiss_failure(Cx& cx);
+  // Retry under a history that could not load: asks for it again, the placeholder shown meanwhile.
+  void retry_load(Cx& cx);
   void jump_to_latest(Cx& cx);
   void open_mode_menu(ui::Window& window, Cx& cx);
   // One entry per permission mode: its label with its hint, checked when it is `current`; a pick
@@ -155,6 +157,7 @@ class ChatView {
   const MessageMap& messages() const { return messages_; }
   const std::optional<records::ChatHistory>& history() const { return history_; }
   const std::optional<std::string>& load_error() const { return load_error_; }
+  bool load_failed() const { return load_failed_; }
   const std::vector<PendingAttachment>& attachments() const { return attachments_; }
   const std::set<std::string>& expanded() const { return expanded_; }
   const QuestionChoices& answers() const { return answers_; }
@@ -188,6 +191,8 @@ class ChatView {
   std::optional<std::string> tool_;
   std::optional<records::ChatHistory> history_;
   std::optional<std::string> load_error_;
+  // `load_error_` tells of the history's own load (not of the live stream): Retry asks again.
+  bool load_failed_ = false;
   std::optional<records::AgentOptionsCatalog> agent_options_;
   ui::FocusHandle focus_handle_;
   ui::Task<> events_task_;
