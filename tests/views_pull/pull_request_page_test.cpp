@@ -470,6 +470,34 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   }
 }
 
+// A list of changed files the host fails is told in the user's words over a Retry that shows the
+// list coming and loads it once the host mends; the request's own page stays as it is.
+TEST(PullRequestPage, AFileListThatFailsIsToldAndRetried) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"truncated", "Could not load the changed files: the host's answer could not be read."},
+      {"wrong-types", "Could not load the changed files: the host's answer could not be read."},
+      {"status:503:the forge is down", "Could not load the changed files: the host ran into an error (the forge is down)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempAppData data("pr-page-files-faults");
+    views_test::ViewHarness h;
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/files=") + c.fault), "");
+    auto o = open_page(h);
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-files-retry").has_value(); }));
+    EXPECT_TRUE(o.window.find_text(c.said).has_value());
+    EXPECT_TRUE(o.window.find("pr-tab-bar").has_value());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(o.window.click("pr-files-retry"));
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
+    EXPECT_FALSE(o.window.find("pr-files-failure").has_value());
+  }
+}
+
 TEST(PullRequestPage, CommitsAndConversation) {
   TempAppData data("pr-page-commits");
   views_test::ViewHarness h;

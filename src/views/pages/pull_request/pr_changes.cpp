@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
 #include "views/common/view_options.hpp"
 #include "views/blocks/boxes.hpp"
@@ -1036,8 +1037,14 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const auto* list = current_files();
   if (!list) return render_changes_loading(cx);
   if (const auto* failure = std::get_if<std::string>(list))
-    return ui::AnyElement(ui::div().id("pr-files-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()
-                              .text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(*failure)));
+    return ui::AnyElement(
+        ui::div().id("pr-files-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex_col().items_center()
+            .gap(ui::rems(0.75f)).text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
+            .child(ui::text(*failure).whitespace_normal())
+            .child(ui::kit::button("pr-files-retry", "Retry").cursor(ui::Cursor::PointingHand)
+                       .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                         p.retry_files(pcx);
+                       }))));
   const auto& files = std::get<FileList>(*list);
   static const std::vector<records::PullRequestThread> kNone;
   const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;

@@ -140,6 +140,17 @@ void PullRequestPage::retry_load(Cx& cx) {
   cx.notify();
 }
 
+void PullRequestPage::retry_files(Cx& cx) {
+  const auto* request = loaded_request();
+  if (!request) return;
+  const auto it = file_lists_.find(FileListKey{request->head_sha, selected_commit_});
+  if (it == file_lists_.end() || !std::holds_alternative<std::string>(it->second)) return;
+  file_lists_.erase(it);
+  ++files_generation_;
+  ensure_files_loaded(cx);
+  cx.notify();
+}
+
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
     // Once a request is shown a failed reload changes nothing.
@@ -181,7 +192,7 @@ void PullRequestPage::apply_commits_result(core::Result<std::vector<records::Pul
 void PullRequestPage::apply_file_list_result(FileListKey key, core::Result<records::PullRequestFileList> answer, Cx& cx) {
   file_lists_loading_.erase(key);
   if (answer) file_lists_[key] = std::move(answer->files);
-  else file_lists_[key] = api::failure_sentence(answer.error());
+  else file_lists_[key] = api::load_failure_sentence("the changed files", answer.error());
   ++files_generation_;
   cx.notify();
 }

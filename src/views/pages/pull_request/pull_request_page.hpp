@@ -79,6 +79,8 @@ class PullRequestPage {
   void refresh_tick(ui::Context<PullRequestPage>& cx);
   // "Retry" under a failed first load: the page shows that the request is coming and asks again.
   void retry_load(ui::Context<PullRequestPage>& cx);
+  // "Retry" under a file list that failed: the failure goes, the list shows coming and is asked again.
+  void retry_files(ui::Context<PullRequestPage>& cx);
 
   void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
   void apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, ui::Context<PullRequestPage>& cx);
