@@ -289,6 +289,46 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
   }
 }
 
+// The update status in each way a host can fail it: only a host without the route is an older
+// server; an answer cut short or unreadable, or an error of the host's own, is said as it is
+// over "Try again", which shows the version once the host mends; while the answer comes the
+// row waits, blaming nothing.
+TEST_F(Settings, EachFailedLoadOfTheUpdateStatusIsToldAsItIs) {
+  constexpr const char* kOlder = "This host cannot say whether a newer version exists (an older server)";
+  struct Case {
+    const char* fault;
+    const char* said;
+    bool retried;
+  };
+  const Case cases[] = {
+      {"status:404", kOlder, false},
+      {"truncated", "The host's answer could not be read.", true},
+      {"wrong-types", "The host's answer could not be read.", true},
+      {"status:503:the disk is full", "The host ran into an error (the disk is full).", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/updates=") + c.fault), "");
+    open(AppSettingsSection::updates);
+    ASSERT_TRUE(settle([&] { return page().app_settings().updates_answered && window->find_text(c.said).has_value(); }));
+    if (c.retried) {
+      EXPECT_FALSE(window->find_text(kOlder));
+    }
+    EXPECT_EQ(window->find("updates-retry").has_value(), c.retried);
+    if (!c.retried) continue;
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window->click("updates-retry"));
+    ASSERT_TRUE(settle([&] { return window->find_text("vasdel 1.4.0").has_value(); }));
+    EXPECT_FALSE(window->find_text(c.said));
+    EXPECT_FALSE(window->find("updates-retry"));
+  }
+  ASSERT_EQ(h.host.set_faults("GET /api/updates=never"), "");
+  window.reset();
+  open(AppSettingsSection::updates);
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/updates") > 0 && window->find("version-label").has_value(); }));
+  EXPECT_FALSE(window->find_text(kOlder));
+}
+
 // A host slow to answer: the rows stand as placeholders until the answer is whole, and one that
 // never answers leaves them waiting, with nothing said to have failed.
 TEST_F(Settings, PreferencesOnTheirWayStandAsPlaceholders) {

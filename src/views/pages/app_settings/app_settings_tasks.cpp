@@ -41,6 +41,24 @@ Providers fetch_providers(const api::client::Client& api) {
   return Providers{std::move(providers), std::move(options)};
 }
 
+void apply_update_status(AppSettingsState& s, core::Result<records::UpdateStatus> answer) {
+  s.updates_answered = true;
+  if (answer) {
+    s.updates.status = std::move(*answer);
+    s.updates_error.reset();
+    return;
+  }
+  // Only a host without the route has no status to give; an answer cut short or unreadable, or an
+  // error of the host's own, says nothing about its age.
+  const core::HostApiError* host = answer.error().host_error();
+  if (host && host->http_status() == 404) {
+    s.updates.status.reset();
+    s.updates_error.reset();
+    return;
+  }
+  s.updates_error = api::load_failure_text(answer.error());
+}
+
 void apply_providers(AppSettingsState& s, Providers answer) {
   if (answer.providers) {
     s.providers = std::move(*answer.providers);

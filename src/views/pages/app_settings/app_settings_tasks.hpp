@@ -39,6 +39,10 @@ struct AppSettingsState {
   std::optional<records::Preferences> preferences;
   std::optional<std::string> preferences_error;
   UpdateState updates;
+  bool updates_answered = false;  // the first status answer (or failure) has come
+  // Why the status did not load, in the user's words; none for a host that has no status to give
+  // (it answers 404: an older server).
+  std::optional<std::string> updates_error;
   std::optional<records::MachineCapacity> machine_capacity;
   bool capacity_failed = false;
   std::optional<records::AgentMemoryStatus> agent_memory;
@@ -113,13 +117,24 @@ void load_capacity(ui::Context<V>& cx, api::client::Client api) {
                });
 }
 
+namespace detail {
+void apply_update_status(AppSettingsState& state, core::Result<records::UpdateStatus> answer);
+}  // namespace detail
+
 template <HoldsAppSettings V>
 void load_update_status(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return api::client::get_updates(api); },
-               [](AppSettingsState& s, core::Result<records::UpdateStatus> answer) {
-                 if (answer) s.updates.status = std::move(*answer);
-                 else s.updates.status.reset();
-               });
+  detail::load(cx, [api] { return api::client::get_updates(api); }, detail::apply_update_status);
+}
+
+// "Try again" under a status that failed to load: the row waits for it again.
+template <HoldsAppSettings V>
+void load_update_status_again(V& page, ui::Context<V>& cx, api::client::Client api) {
+  AppSettingsState& s = page.app_settings();
+  if (!s.updates_error) return;
+  s.updates_error.reset();
+  s.updates_answered = false;
+  cx.notify();
+  load_update_status(cx, std::move(api));
 }
 
 template <HoldsAppSettings V>

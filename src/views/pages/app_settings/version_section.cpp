@@ -69,6 +69,20 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
   auto weak = cx.weak_view();
   std::vector<ui::AnyElement> out;
   const records::UpdateStatus* status = settings_.updates.status ? &*settings_.updates.status : nullptr;
+  if (!status && settings_.updates_error) {
+    auto again = ui::kit::button("updates-retry", "Try again")
+                     .size(ui::kit::ButtonSize::Small)
+                     .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
+                       tasks::load_update_status_again(p, pcx, p.api_);
+                     }));
+    out.push_back(ui::AnyElement(ui::div().id("version-row").flex_col().child(settings::render_setting_row(
+        app, "Version", *settings_.updates_error, ui::AnyElement(std::move(again)), true))));
+    return out;
+  }
+  if (!status && !settings_.updates_answered) {
+    out.push_back(ui::AnyElement(settings::render_placeholder_row(app, "version", look.zoomed(120), look.zoomed(28), true, false)));
+    return out;
+  }
   if (!status) {
     out.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Version", "This host cannot say whether a newer version exists (an older server)", std::nullopt, true)));
