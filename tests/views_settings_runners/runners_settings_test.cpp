@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <string>
 #include <vector>
 
@@ -139,8 +141,10 @@ struct RunnersPage : ::testing::Test {
   }
 };
 
+// Until the host has said whether it manages runners, the manager's switch is drawn neither on
+// nor off: placeholders while the list comes, the failure with Try again when it cannot come.
 TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) {
-  bool refuse = true;
+  std::atomic<bool> refuse = true;
   h.host.route("GET", "/api/runners", [&](const Request&) {
     return refuse ? Response::error(500, "runner manager down") : Response::json(kOverview);
   });
@@ -148,16 +152,30 @@ TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) 
   open(nullptr);
   window->draw();
   EXPECT_TRUE(window->find_text("Runner manager"));
+  EXPECT_TRUE(window->find("runner-manager-state-control"));
+  EXPECT_FALSE(window->find("runner-manager"));
   EXPECT_TRUE(window->find("runner-0-label"));
   EXPECT_TRUE(window->find("runner-2-control"));
   EXPECT_FALSE(window->find_text("Add a host"));
-  ASSERT_TRUE(shows_text("This host could not list its runners."));
+  ASSERT_TRUE(shows_text("Not known: this host could not list its runners."));
+  EXPECT_FALSE(window->find("runner-manager")) << "no switch while the answer is unknown";
+  EXPECT_FALSE(window->find_text(views::blocks::manager_summary(nullptr)));
   EXPECT_FALSE(window->find_text("runner manager down"));
   // The next good read (here: when the topic changes) replaces the failure without a click.
   refuse = false;
   views::tasks::runners::bump_runners();
   ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
-  EXPECT_FALSE(window->find_text("This host could not list its runners."));
+  EXPECT_TRUE(window->find("runner-manager"));
+  EXPECT_FALSE(window->find_text("Not known: this host could not list its runners."));
+
+  // Try again asks at once.
+  refuse = true;
+  window.reset();
+  open(nullptr);
+  ASSERT_TRUE(drawn("runner-manager-retry"));
+  refuse = false;
+  ASSERT_TRUE(window->click("runner-manager-retry"));
+  ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
 }
 
 TEST_F(RunnersPage, HostsListTheirRunnersWithStateChipsJobsAndButtons) {

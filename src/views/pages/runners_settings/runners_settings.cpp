@@ -309,29 +309,40 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
 
   auto column = ui::div().flex_col();
 
-  auto manager_switch = ui::kit::switch_control("runner-manager")
-                            .checked(overview && overview->manager)
-                            .disabled(!overview || section_.manager_busy)
-                            .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
-                              (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
-                            });
+  // Until the host has said whether it manages runners, no switch stands for either answer.
   std::vector<ui::AnyElement> manager_rows;
-  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
-                                                                     ui::AnyElement(std::move(manager_switch)), true)));
+  if (overview) {
+    auto manager_switch = ui::kit::switch_control("runner-manager")
+                              .checked(overview->manager)
+                              .disabled(section_.manager_busy)
+                              .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
+                                (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
+                              });
+    manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
+                                                                       ui::AnyElement(std::move(manager_switch)), true)));
+  } else if (section_.load_failed) {
+    auto again = ui::kit::button("runner-manager-retry", "Try again")
+                     .size(ui::kit::ButtonSize::Small)
+                     .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) { rt::bump_runners(); });
+    manager_rows.push_back(ui::AnyElement(settings::render_setting_row(
+        app, "This host manages runners", std::string("Not known: this host could not list its runners."),
+        ui::AnyElement(std::move(again)), true)));
+  } else {
+    manager_rows.push_back(ui::AnyElement(
+        settings::render_placeholder_row(app, "runner-manager-state", look.zoomed(36), look.zoomed(20), true, false)));
+  }
   column = std::move(column).child(section(
       app, "Runner manager",
       "GitHub Actions self-hosted runners for private repositories, on this computer or any host you reach over SSH",
       true, std::move(manager_rows)));
 
   if (!overview) {
+    // A failure is said in the manager's row; no hosts are known then.
+    if (section_.load_failed) return ui::AnyElement(std::move(column));
     std::vector<ui::AnyElement> rows;
-    if (section_.load_failed) {
-      rows.push_back(render_note(app, "This host could not list its runners."));
-    } else {
-      for (int i = 0; i < 3; ++i)
-        rows.push_back(ui::AnyElement(settings::render_placeholder_row(app, "runner-" + std::to_string(i), look.zoomed(96),
-                                                                       look.zoomed(26), i == 2)));
-    }
+    for (int i = 0; i < 3; ++i)
+      rows.push_back(ui::AnyElement(settings::render_placeholder_row(app, "runner-" + std::to_string(i), look.zoomed(96),
+                                                                     look.zoomed(26), i == 2)));
     return ui::AnyElement(std::move(column).child(section(app, "Hosts", "", false, std::move(rows))));
   }
   if (!overview->manager) return ui::AnyElement(std::move(column));
