@@ -4,28 +4,28 @@
 // 400 force steps), the layered architecture diagram, and a pan and a zoom frame of the dependency
 // graph drawn and painted, beside the frame that strokes the links anew once a gesture ends. The
 // treemap and the force steps run beside a plain reference implementation of the same method in
-// the same run (`vs_reference`). Goals: treemap under 30 ms, the force layout under 1 s, the
-// layered diagram under 200 ms, pan and zoom frames under 16 ms.
+// the same run (`vs_reference`); the treemap's fills laid into one picture beside the same boxes
+// painted one by one by the platform's painter (`vs_painter`). Goals: treemap under 30 ms, the force layout
+// under 1 s, the layered diagram under 200 ms, pan and zoom frames under 16 ms.
 //
 // The graph page over a workspace graph of 5,000 nodes and 20,000 links, settled once: a pan frame
 // and a zoom frame, drawn and painted, beside a frame drawn at rest. Goal: under 16 ms each.
 #include <benchmark/benchmark.h>
-
 #include <fmt/format.h>
-
-#include <chrono>
-#include <cmath>
-#include <map>
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPen>
+#include <chrono>
+#include <cmath>
+#include <map>
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "ui/platform/qt_paint.hpp"
+#include "ui/raster.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_model.hpp"
@@ -258,6 +258,62 @@ void BM_CodebaseTreemap10kVsReference(benchmark::State& state) {
   state.counters["vs_reference"] = ours / plain;
 }
 BENCHMARK(BM_CodebaseTreemap10kVsReference)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The fills and frames of the treemap of the whole space (1600 × 900) laid into one picture a
+// pixel at a time (`paint_tile_fills`), beside the same boxes painted one by one by the platform's
+// painter into a picture of the same size in the same run (`painter_ms`).
+void BM_CodebaseTreemapFills10kVsPainter(benchmark::State& state) {
+  const auto& m = big_model();
+  std::vector<cl::TreemapTile> tiles;
+  cl::layout_treemap(m.root, 0, 0, 1600, 900, 0, std::nullopt, m.files, tiles);
+  const ui::Hsla grey{0.6f, 0.05f, 0.6f, 1}, amber{0.1f, 0.8f, 0.55f, 1};
+  std::vector<views::codebase_graph::TileFill> fills;
+  std::vector<ui::DrawOp> ops;
+  for (const auto& t : tiles) {
+    if (t.width < 1 || t.height < 1 || t.depth == 0) continue;
+    const ui::Bounds b{{static_cast<float>(t.x), static_cast<float>(t.y)},
+                       {static_cast<float>(t.width), static_cast<float>(t.height)}};
+    ui::draw::Quad q;
+    if (!t.file) {
+      fills.push_back({b, 0, 0, grey.scale_alpha(0.05f)});
+      fills.push_back({b, 0, 1, grey});
+      q.bounds = b;
+      q.background = grey.scale_alpha(0.05f);
+      q.border_widths = {1, 1, 1, 1};
+      q.border_color = grey;
+      ops.push_back(q);
+      continue;
+    }
+    const float w = b.size.width, h = b.size.height, r = std::min({w / 4, h / 4, 2.f});
+    const ui::Bounds inner{{b.left() + 0.5f, b.top() + 0.5f}, {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
+    const ui::Hsla colour = (*t.file % 3 ? grey : amber).scale_alpha(*t.file % 3 ? 0.12f : 0.6f);
+    fills.push_back({inner, r, 0, colour});
+    q.bounds = inner;
+    q.radii = {r, r, r, r};
+    q.background = colour;
+    ops.push_back(q);
+  }
+  const ui::Bounds area{{0, 0}, {1600, 900}};
+  double ours = 0, painter = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(views::codebase_graph::paint_tile_fills(fills, area, 1));
+    const double a = std::chrono::duration<double>(Clock::now() - t0).count();
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(ui::rasterize_ops(ops, area, 1));
+    painter += std::chrono::duration<double>(Clock::now() - t0).count();
+    ours += a;
+    state.SetIterationTime(a);
+  }
+  state.counters["boxes"] = static_cast<double>(fills.size());
+  double covered = 0;
+  for (const auto& f : fills)
+    covered += f.frame > 0 ? 0 : static_cast<double>(f.box.size.width) * f.box.size.height;
+  state.counters["box_pixels"] = covered;
+  state.counters["painter_ms"] = painter * 1e3 / static_cast<double>(state.iterations());
+  state.counters["vs_painter"] = ours / painter;
+}
+BENCHMARK(BM_CodebaseTreemapFills10kVsPainter)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CodebaseForceSteps10kVsReference(benchmark::State& state) {
   const auto& in = force_input();

@@ -9,8 +9,8 @@
 //
 // The graph page opened on a workspace graph of 100,000 nodes and 200,000 links from the host:
 // the time to the first frame that draws the nodes (the simulation still running), to the
-// settled layout drawn, the frames drawn meanwhile and the longest of them (the page draws and
-// the window paints every frame due while the layout settles on the background executor).
+// settled layout drawn, the frames drawn meanwhile, their median, 90th percentile and longest (the page draws
+// and the window paints every frame due while the layout settles on the background executor).
 //
 // One frame of the settled graph drawn and painted again (1600 × 900), at 100,000 nodes fitted,
 // zoomed in (only what is in sight is drawn) and zoomed out (the nodes dots, without labels),
@@ -215,6 +215,7 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
     page.update(t.app(), [](auto& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
     double first_ms = 0, longest_ms = 0, longest_step_ms = 0;
     int frames = 0;
+    std::vector<double> frame_ms;
     bool settled = false;
     // The window's loop by hand: every frame due is drawn and painted, and timed, and so is each
     // of the UI thread's steps (the graph's landing among them).
@@ -230,7 +231,8 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
       QPainter painter(&image);
       ui::platform::paint_scene(painter, window.window().scene(), 1.0f);
       ++frames;
-      longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
+      frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
+      longest_ms = std::max(longest_ms, frame_ms.back());
       const auto& p = page.read(t.app());
       if (first_ms == 0 && p.layout() && p.settling())
         first_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -241,6 +243,14 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
     state.counters["settled_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     state.counters["frames"] = frames;
     state.counters["longest_frame_ms"] = longest_ms;
+    std::ranges::sort(frame_ms);
+    const auto share = [&](double q) {
+      return frame_ms.empty()
+                 ? 0.0
+                 : frame_ms[static_cast<std::size_t>(q * static_cast<double>(frame_ms.size() - 1))];
+    };
+    state.counters["median_frame_ms"] = share(0.5);
+    state.counters["p90_frame_ms"] = share(0.9);
     state.counters["longest_step_ms"] = longest_step_ms;
   }
 }

@@ -461,6 +461,103 @@ TEST(LinksPicture, FollowsTheCameraWhileItStillCoversTheCanvas) {
 
 // While a pan or a wheel zoom lasts the links are one picture that moves with the camera, and
 // what it shows is what the strokes draw; once the gesture ends they are strokes again.
+// A canvas that lays the boxes over a dark ground, one by one as the painter's boxes or as the
+// treemap's picture of them, placed a fraction of a pixel off the window's grid.
+struct TileBoxes {
+  std::vector<cg::TileFill> fills;
+  bool as_picture = false;
+  ui::AnyElement render(ui::Window&, ui::Context<TileBoxes>&) {
+    return ui::div()
+        .size_full()
+        .pl(ui::px(10.3f))
+        .pt(ui::px(7.6f))
+        .child(ui::canvas([fills = fills, as_picture = as_picture](ui::Bounds b, ui::Window& w, ui::App&) {
+                 ui::draw::Quad ground;
+                 ground.bounds = b;
+                 ground.background = ui::Hsla{0.6f, 0.1f, 0.12f, 1};
+                 w.paint_quad(ground);
+                 std::vector<cg::TileFill> placed = fills;
+                 for (auto& f : placed) f.box.origin = f.box.origin + b.origin;
+                 if (as_picture) {
+                   const float k = w.scale_factor();
+                   const float x0 = std::floor(b.left() * k) / k, y0 = std::floor(b.top() * k) / k;
+                   const ui::Bounds area{
+                       {x0, y0}, {std::ceil(b.right() * k) / k - x0, std::ceil(b.bottom() * k) / k - y0}};
+                   w.paint_image(area, cg::paint_tile_fills(placed, area, k), ui::ObjectFit::Fill, {}, false);
+                   return;
+                 }
+                 for (const auto& f : placed) {
+                   ui::draw::Quad q;
+                   q.bounds = f.box;
+                   if (f.frame > 0) {
+                     q.border_widths = {f.frame, f.frame, f.frame, f.frame};
+                     q.border_color = f.colour;
+                   } else {
+                     q.radii = {f.radius, f.radius, f.radius, f.radius};
+                     q.background = f.colour;
+                   }
+                   w.paint_quad(q);
+                 }
+               }).size_full());
+  }
+};
+
+// The treemap draws its fills as one picture it works out itself: it must look as the painter's
+// boxes do, at fractional places and sizes, tiny and rounded, translucent over one another.
+TEST(TileFills, LookAsTheBoxesPaintedOneByOne) {
+  const ui::Hsla amber{0.1f, 0.8f, 0.55f, 1}, grey{0.6f, 0.05f, 0.6f, 1}, blue{0.58f, 0.7f, 0.5f, 1};
+  std::vector<cg::TileFill>
+      tiles;  // a row of files, from a sliver to a card, each rounded as the treemap rounds it
+  float x = 3.37f;
+  for (int i = 0; i < 24; ++i) {
+    const float w = 0.8f + 1.7f * static_cast<float>(i), h = 1.1f + 1.3f * static_cast<float>(i % 9);
+    tiles.push_back({{{x, 40.21f + 0.13f * static_cast<float>(i)}, {w, h}},
+                     std::min({w / 4, h / 4, 2.f}),
+                     0,
+                     (i % 3 == 0   ? amber
+                      : i % 3 == 1 ? grey
+                                   : blue)
+                         .scale_alpha(0.1f + 0.035f * static_cast<float>(i))});
+    x += w + 1.45f;
+  }
+  std::vector<cg::TileFill> folders = {
+      {{{2.5f, 2.5f}, {300.4f, 180.7f}}, 0, 0, grey.scale_alpha(0.05f)},
+      {{{2.5f, 2.5f}, {300.4f, 180.7f}}, 0, 1, grey},
+      {{{4.5f, 20.5f}, {120.3f, 90.2f}}, 0, 0, grey.scale_alpha(0.05f)},
+      {{{4.5f, 20.5f}, {120.3f, 90.2f}}, 0, 1, grey},
+      {{{5.9f, 22.1f}, {1.6f, 30}}, 0, 1, blue},  // too thin to have an inside
+      {{{10.2f, 40.6f}, {60.3f, 30.8f}}, 2, 0, amber.scale_alpha(0.7f)},
+      {{{72.7f, 40.6f}, {7.3f, 5.1f}}, 1.275f, 0, amber},
+  };
+  const struct {
+    const char* what;
+    std::vector<cg::TileFill> fills;
+  } cases[] = {{"small tiles", tiles}, {"nested folders", folders}};
+  for (const auto& c : cases)
+    for (const float scale : {1.f, 2.f}) {
+      views_test::ViewHarness h;
+      auto [w, v] = h.open<TileBoxes>([&](auto&) { return TileBoxes{c.fills, false}; }, {480, 240});
+      w.set_scale(scale);
+      w.draw();
+      const auto boxes = w.pixels();
+      v.update(h.app(), [](TileBoxes& t, auto& cx) {
+        t.as_picture = true;
+        cx.notify();
+      });
+      w.draw();
+      ASSERT_TRUE(std::ranges::any_of(w.window().scene().ops(), [](const auto& op) {
+        return std::holds_alternative<ui::draw::Image>(op);
+      }));
+      const auto picture = w.pixels();
+      ASSERT_EQ(boxes.rgba.size(), picture.rgba.size());
+      // The painter's curves cover a corner pixel a little less than the true share: a few
+      // levels there, nothing a pixel off.
+      EXPECT_EQ(views_test::pixels_apart(boxes, picture, 24), 0u) << c.what << " at scale " << scale;
+      EXPECT_LE(views_test::pixels_apart(boxes, picture, 2), boxes.rgba.size() / 4 / 200)
+          << c.what << " at scale " << scale;
+    }
+}
+
 TEST_F(CodebaseGraphViewTest, APanOrZoomMovesTheLinksAsOnePictureThatMatchesTheirStrokes) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open();

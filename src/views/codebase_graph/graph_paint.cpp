@@ -1,9 +1,9 @@
 #include "views/codebase_graph/graph_paint.hpp"
 
-#include "ui/raster.hpp"
-
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 
@@ -195,6 +195,178 @@ std::vector<char> neighbours_of(const std::vector<cl::UnitEdge>& edges, std::siz
 bool on_canvas(ui::Bounds b, ui::Point p, float reach_x, float reach_y) {
   return p.x + reach_x >= b.left() && p.x - reach_x <= b.right() && p.y + reach_y >= b.top() && p.y - reach_y <= b.bottom();
 }
+
+// The treemap's fills and folder frames, a device pixel at a time, into one picture of the
+// canvas. Ten thousand small rounded tiles cost the platform's painter a curve outline and an
+// antialiased fill each, most of a frame; here each pixel is worked out once from the share of
+// it a box covers (at a rounded corner, the curve's height across eight strips of the pixel) and
+// laid over what lies beneath as the painter blends, so the picture looks as the boxes painted
+// one by one.
+class TilePixels {
+ public:
+  TilePixels(ui::Bounds area, float scale)
+      : area_(area),
+        scale_(std::max(scale, 1e-3f)),
+        w_(std::max(0, static_cast<int>(std::lround(area.size.width * scale_)))),
+        h_(std::max(0, static_cast<int>(std::lround(area.size.height * scale_)))),
+        px_(ui::clear_pixels(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_))) {}
+
+  // A filled box (window px) with all four corners rounded by `radius`.
+  void box(ui::Bounds b, float radius, ui::Hsla colour) {
+    const Box d = device(b);
+    const std::uint32_t c = premultiplied(colour);
+    if (c == 0 || d.r <= d.l || d.b <= d.t) return;
+    cover(d, std::max(radius, 0.f) * scale_, c, nullptr);
+  }
+  // A border `width` px wide inside the box's edges; the whole box when nothing is left inside.
+  void frame(ui::Bounds b, float width, ui::Hsla colour) {
+    const Box d = device(b);
+    const std::uint32_t c = premultiplied(colour);
+    if (c == 0 || d.r <= d.l || d.b <= d.t) return;
+    const float bw = width * scale_;
+    const Box hole{d.l + bw, d.t + bw, d.r - bw, d.b - bw};
+    cover(d, 0, c, hole.r > hole.l && hole.b > hole.t ? &hole : nullptr);
+  }
+
+  std::shared_ptr<const ui::RenderImage> image() && { return ui::image_from_pixels(std::move(px_), w_, h_); }
+
+ private:
+  struct Box {
+    float l, t, r, b;
+  };
+  Box device(ui::Bounds b) const {
+    return {(b.left() - area_.origin.x) * scale_, (b.top() - area_.origin.y) * scale_,
+            (b.right() - area_.origin.x) * scale_, (b.bottom() - area_.origin.y) * scale_};
+  }
+  static float overlap(float lo, float hi, int cell) {
+    return std::clamp(std::min(hi, static_cast<float>(cell + 1)) - std::max(lo, static_cast<float>(cell)),
+                      0.f, 1.f);
+  }
+  // What share of the pixel at (x, y) the square-cornered box covers.
+  static float coverage(const Box& d, int x, int y) { return overlap(d.l, d.r, x) * overlap(d.t, d.b, y); }
+  // The box less `hole` (none: the whole box), blended over the pixels it reaches.
+  void cover(const Box& d, float radius, std::uint32_t colour, const Box* hole) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(d.l))),
+              x1 = std::min(w_, static_cast<int>(std::ceil(d.r)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(d.t))),
+              y1 = std::min(h_, static_cast<int>(std::ceil(d.b)));
+    if (x1 <= x0 || y1 <= y0) return;
+    const auto put = [&](std::uint32_t& px, float c) {
+      if (c <= 0) return;
+      const auto k = static_cast<std::uint32_t>(std::min(c, 1.f) * 255 + 0.5f);
+      if (k > 0) blend(px, k >= 255 ? colour : byte_mul(colour, k));
+    };
+    if (hole) {
+      // A frame: only the pixels its border reaches, those wholly inside the hole passed over.
+      const int hx0 = static_cast<int>(std::ceil(hole->l)), hx1 = static_cast<int>(std::floor(hole->r));
+      const int hy0 = static_cast<int>(std::ceil(hole->t)), hy1 = static_cast<int>(std::floor(hole->b));
+      for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
+        const bool hole_row = y >= hy0 && y < hy1 && hx1 > hx0;
+        for (int x = x0; x < x1; ++x) {
+          if (hole_row && x == hx0) {
+            x = hx1 - 1;
+            continue;
+          }
+          put(row[x], coverage(d, x, y) - coverage(*hole, x, y));
+        }
+      }
+      return;
+    }
+    // Columns clear of the rounded corners and the side edges: there a row's share is the same
+    // in every pixel, laid on as one run. The columns at the sides are worked out once for all
+    // rows: how far each strip of them starts and ends, and how far the corner's curve cuts in.
+    const int mx0 = std::clamp(static_cast<int>(std::ceil(d.l + radius)), x0, x1);
+    const int mx1 = std::clamp(static_cast<int>(std::floor(d.r - radius)), mx0, x1);
+    side_.clear();
+    const auto add_column = [&](int x) {
+      Column col{x, overlap(d.l, d.r, x), {}};
+      const auto fx = static_cast<float>(x);
+      for (int k = 0; k < kStrips; ++k) {
+        Strip& st = col.strips[static_cast<std::size_t>(k)];
+        st.width = std::max(0.f, std::min(d.r, fx + static_cast<float>(k + 1) / kStrips) -
+                                     std::max(d.l, fx + static_cast<float>(k) / kStrips));
+        const float mid = fx + (static_cast<float>(k) + 0.5f) / kStrips;
+        const float off = mid < d.l + radius   ? d.l + radius - mid
+                          : mid > d.r - radius ? mid - (d.r - radius)
+                                               : 0;
+        st.inset = off > 0 ? radius - std::sqrt(std::max(radius * radius - off * off, 0.f)) : 0;
+      }
+      side_.push_back(col);
+    };
+    for (int x = x0; x < mx0; ++x) add_column(x);
+    for (int x = mx1; x < x1; ++x) add_column(x);
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
+      const auto fy = static_cast<float>(y);
+      const float down = overlap(d.t, d.b, y);
+      const bool corner_row = radius > 0 && (fy < d.t + radius || fy + 1 > d.b - radius);
+      for (const Column& col : side_) {
+        float c = col.across * down;
+        if (corner_row &&
+            (static_cast<float>(col.x) < d.l + radius || static_cast<float>(col.x) + 1 > d.r - radius)) {
+          c = 0;
+          for (const Strip& st : col.strips)
+            c += st.width *
+                 std::clamp(std::min(d.b - st.inset, fy + 1) - std::max(d.t + st.inset, fy), 0.f, 1.f);
+        }
+        put(row[col.x], c);
+      }
+      const auto k = static_cast<std::uint32_t>(down * 255 + 0.5f);
+      if (k > 0 && mx1 > mx0) run(row + mx0, row + mx1, k >= 255 ? colour : byte_mul(colour, k));
+    }
+  }
+  // `s` laid over every pixel of [from, to), two pixels at a time.
+  static void run(std::uint32_t* from, std::uint32_t* to, std::uint32_t s) {
+    const std::uint64_t keep = 255 - (s >> 24), s2 = static_cast<std::uint64_t>(s) << 32 | s;
+    constexpr std::uint64_t kMask = 0x00ff00ff00ff00ffull, kHalf = 0x0080008000800080ull;
+    for (; from + 1 < to; from += 2) {
+      std::uint64_t x;
+      std::memcpy(&x, from, sizeof x);
+      std::uint64_t t = (x & kMask) * keep;
+      t = ((t + ((t >> 8) & kMask) + kHalf) >> 8) & kMask;
+      std::uint64_t u = ((x >> 8) & kMask) * keep;
+      u = (u + ((u >> 8) & kMask) + kHalf) & ~kMask;
+      x = s2 + (u | t);
+      std::memcpy(from, &x, sizeof x);
+    }
+    if (from < to) *from = s + byte_mul(*from, static_cast<std::uint32_t>(keep));
+  }
+  static constexpr int kStrips = 8;
+  struct Strip {
+    float width = 0, inset = 0;
+  };
+  struct Column {
+    int x = 0;
+    float across = 0;
+    std::array<Strip, kStrips> strips;
+  };
+  std::vector<Column> side_;
+
+  // Each byte of x times a / 255, as the painter rounds it.
+  static std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+  }
+  static void blend(std::uint32_t& d, std::uint32_t s) { d = s + byte_mul(d, 255 - (s >> 24)); }
+  static std::uint32_t premultiplied(ui::Hsla colour) {
+    const ui::Rgba r = ui::to_rgba(colour);
+    const auto byte = [](float v) {
+      return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    };
+    const std::uint32_t a = byte(r.a);
+    if (a == 0) return 0;
+    return (byte_mul(byte(r.r) << 16 | byte(r.g) << 8 | byte(r.b), a) & 0xffffffu) | a << 24;
+  }
+
+  ui::Bounds area_;
+  float scale_;
+  int w_, h_;
+  std::vector<std::uint32_t> px_;
+};
 
 void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bounds b, ui::Hsla tint) {
   auto bytes = app.load_asset(path);
@@ -465,6 +637,18 @@ float links_picture_reach(ui::Size canvas, float scale) {
   return static_cast<float>(std::clamp((side - 1) / 2, 0.0, 0.5));
 }
 
+std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill> fills, ui::Bounds area,
+                                                        float scale) {
+  TilePixels pixels(area, scale);
+  for (const auto& f : fills) {
+    if (f.frame > 0)
+      pixels.frame(f.box, f.frame, f.colour);
+    else
+      pixels.box(f.box, f.radius, f.colour);
+  }
+  return std::move(pixels).image();
+}
+
 std::string fit_label(std::string_view text, double width) {
   const auto budget = width < 0 ? std::size_t{0} : static_cast<std::size_t>(std::floor(width / 6.1));
   if (char_count(text) <= budget) return std::string(text);
@@ -595,6 +779,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
     cache.size = bounds.size;
     cache.model = in.model.get();
     cache.valid = true;
+    cache.picture = {};
   }
   if (resized) window.refresh();
   const auto colours = theme::get_or_build_current(app);
@@ -615,15 +800,100 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
                                                  ? count_writers_per_file(*in.agents, 0, m.files.size())
                                                  : std::vector<std::uint64_t>{};
   const ui::Point o = bounds.origin;
+  // A file tile's colour, and how much it shows: a file unrelated to the selected one is faded.
+  struct Look {
+    ui::Hsla colour;
+    double strength = 0.12;
+    float q = 1;
+  };
+  const auto look_of = [&](std::size_t f) {
+    const auto& file = m.files[f];
+    Look l{theme_colour(c, 12)};
+    switch (in.paint) {
+      case CodebaseGraphPaint::Changes:
+        if (file.written)
+          l.colour = theme_colour(c, 14), l.strength = 0.7;
+        else if (file.changed)
+          l.colour = theme_colour(c, 18), l.strength = 0.6;
+        break;
+      case CodebaseGraphPaint::Agents: {
+        l.strength = 0.1;
+        if (f >= writers.size() || writers[f] == 0) break;
+        const auto& agents = in.agents->at(f);
+        if (!in.hovered_agent) {
+          l.colour = theme_colour(c, agent_colour_entry(agents.front()));
+          l.strength = 0.75;
+        } else if (in_list(agents, *in.hovered_agent)) {
+          l.colour = theme_colour(c, agent_colour_entry(*in.hovered_agent));
+          l.strength = 0.75;
+        }
+        break;
+      }
+      case CodebaseGraphPaint::Language:
+        l.colour =
+            (c.is_dark ? m.type_colours[f].second : m.type_colours[f].first).value_or(theme_colour(c, 12));
+        l.strength = 0.45;
+        break;
+      case CodebaseGraphPaint::Imported:
+        l.colour = theme_colour(c, 26);
+        l.strength =
+            0.06 + 0.8 * std::sqrt(static_cast<double>(m.importer_counts[f]) / static_cast<double>(most));
+        break;
+    }
+    const bool related = !focus || f == *focus || in_list(m.imports[*focus], f) || in_list(m.importers[*focus], f);
+    l.q = related ? 1.f : 0.35f;
+    return l;
+  };
+  const auto shown = [](const cl::TreemapTile& tile) {
+    return tile.width >= 1 && tile.height >= 1 && tile.depth != 0;
+  };
+  const auto box_of = [&](const cl::TreemapTile& tile) {
+    return ui::Bounds{{o.x + static_cast<float>(tile.x), o.y + static_cast<float>(tile.y)},
+                      {static_cast<float>(tile.width), static_cast<float>(tile.height)}};
+  };
+  // The fills and frames go into one picture, kept while what they show stays; the outlines,
+  // icons and labels are painted over it as they come, none of them under another tile's fill.
+  const float scale = window.scale_factor();
+  TilePicture& picture = cache.picture;
+  if (!(picture.image && picture.paint == in.paint && picture.agents == in.agents &&
+        picture.hovered_agent == in.hovered_agent && picture.selected_file == in.selected_file &&
+        picture.colours == colours && picture.canvas == bounds && picture.scale == scale)) {
+    const float k = std::max(scale, 1e-3f);
+    const float x0 = std::floor(bounds.left() * k) / k, y0 = std::floor(bounds.top() * k) / k;
+    const float x1 = std::ceil(bounds.right() * k) / k, y1 = std::ceil(bounds.bottom() * k) / k;
+    const ui::Bounds area{{x0, y0}, {x1 - x0, y1 - y0}};
+    std::vector<TileFill> fills;
+    fills.reserve(cache.tiles.size() * 2);
+    for (const auto& tile : cache.tiles) {
+      if (!shown(tile)) continue;
+      const ui::Bounds b = box_of(tile);
+      if (!tile.file) {
+        fills.push_back({b, 0, 0, theme_colour(c, 12, 0.05f)});
+        fills.push_back({b, 0, 1, theme_colour(c, 3)});
+        continue;
+      }
+      const Look l = look_of(*tile.file);
+      const float w = b.size.width, h = b.size.height;
+      const ui::Bounds inner{{b.left() + 0.5f, b.top() + 0.5f}, {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
+      fills.push_back({inner, std::min({w / 4, h / 4, 2.f}), 0,
+                       l.colour.scale_alpha(static_cast<float>(std::clamp(l.strength * l.q, 0.0, 1.0)))});
+    }
+    picture = TilePicture{paint_tile_fills(fills, area, scale),
+                          area,
+                          in.paint,
+                          in.agents,
+                          in.hovered_agent,
+                          in.selected_file,
+                          colours,
+                          bounds,
+                          scale};
+  }
+  if (picture.image) window.paint_image(picture.area, picture.image, ui::ObjectFit::Fill, {}, false);
   for (const auto& tile : cache.tiles) {
-    if (tile.width < 1 || tile.height < 1 || tile.depth == 0) continue;
-    const float x = o.x + static_cast<float>(tile.x), y = o.y + static_cast<float>(tile.y);
-    const float w = static_cast<float>(tile.width), h = static_cast<float>(tile.height);
+    if (!shown(tile)) continue;
+    const ui::Bounds b = box_of(tile);
+    const float x = b.left(), y = b.top(), w = b.size.width, h = b.size.height;
     if (!tile.file) {
-      ui::draw::Quad frame = rounded({{x, y}, {w, h}}, 0, theme_colour(c, 12, 0.05f));
-      frame.border_widths = {1, 1, 1, 1};
-      frame.border_color = theme_colour(c, 3);
-      window.paint_quad(frame);
       if (!tile.titled) continue;
       const bool top = tile.depth == 1;
       const ui::Hsla head = theme_colour(c, top ? 9 : 11);
@@ -632,46 +902,17 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         paint_svg_icon(window, app, "icons/folder.svg", {{x + 5, y + 3}, {12, 12}}, theme_colour(c, 11));
         offset = 21;
       }
-      graph_paint::draw_label(window, app, fit_label(tile.label, w - offset - 6), x + offset, y + 2, 11, top ? 600 : 500, head);
+      graph_paint::draw_label(window, app, fit_label(tile.label, w - offset - 6), x + offset, y + 2, 11,
+                              top ? 600 : 500, head);
       continue;
     }
     const std::size_t f = *tile.file;
     const auto& file = m.files[f];
-    ui::Hsla colour = theme_colour(c, 12);
-    double strength = 0.12;
-    switch (in.paint) {
-      case CodebaseGraphPaint::Changes:
-        if (file.written) colour = theme_colour(c, 14), strength = 0.7;
-        else if (file.changed) colour = theme_colour(c, 18), strength = 0.6;
-        break;
-      case CodebaseGraphPaint::Agents: {
-        strength = 0.1;
-        if (f >= writers.size() || writers[f] == 0) break;
-        const auto& agents = in.agents->at(f);
-        if (!in.hovered_agent) {
-          colour = theme_colour(c, agent_colour_entry(agents.front()));
-          strength = 0.75;
-        } else if (in_list(agents, *in.hovered_agent)) {
-          colour = theme_colour(c, agent_colour_entry(*in.hovered_agent));
-          strength = 0.75;
-        }
-        break;
-      }
-      case CodebaseGraphPaint::Language:
-        colour = (c.is_dark ? m.type_colours[f].second : m.type_colours[f].first).value_or(theme_colour(c, 12));
-        strength = 0.45;
-        break;
-      case CodebaseGraphPaint::Imported:
-        colour = theme_colour(c, 26);
-        strength = 0.06 + 0.8 * std::sqrt(static_cast<double>(m.importer_counts[f]) / static_cast<double>(most));
-        break;
-    }
-    const bool related = !focus || f == *focus || in_list(m.imports[*focus], f) || in_list(m.importers[*focus], f);
+    const bool related =
+        !focus || f == *focus || in_list(m.imports[*focus], f) || in_list(m.importers[*focus], f);
     const float q = related ? 1.f : 0.35f;
-    const float radius = std::min({w / 4, h / 4, 2.f});
-    const ui::Bounds inner{{x + 0.5f, y + 0.5f}, {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
-    window.paint_quad(rounded(inner, radius, colour.scale_alpha(static_cast<float>(std::clamp(strength * q, 0.0, 1.0)))));
     if (focus && related) {
+      const ui::Bounds inner{{x + 0.5f, y + 0.5f}, {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
       ui::draw::Quad outline = rounded(inner, 2, ui::Hsla{});
       outline.background = ui::Fill();
       outline.border_widths = {2, 2, 2, 2};

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,12 +29,39 @@ struct GraphTransform {
 using TransformCell = std::shared_ptr<std::optional<GraphTransform>>;
 using BoundsCell = std::shared_ptr<std::optional<ui::Bounds>>;
 
+// One box of the treemap's picture: filled, its corners rounded by `radius`, or, when `frame` is
+// over 0, only a border that wide inside its edges (all of it when nothing is left inside).
+struct TileFill {
+  ui::Bounds box;
+  float radius = 0;
+  float frame = 0;
+  ui::Hsla colour;
+};
+// The boxes laid over one another in order into a clear picture of `area` (window px) at `scale`
+// device pixels a px, looking as the same boxes painted one by one; none when it holds no pixel.
+std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill> fills, ui::Bounds area,
+                                                        float scale);
+
+// The fills and frames of the treemap's tiles as one picture of the canvas, and what it was
+// drawn from; another of any of them draws it again.
+struct TilePicture {
+  std::shared_ptr<const ui::RenderImage> image;
+  ui::Bounds area;  // what it covers, in window px, on whole device pixels
+  records::CodebaseGraphPaint paint = records::CodebaseGraphPaint::Changes;
+  std::shared_ptr<const state::codebase_layout::FileAgents> agents;
+  std::optional<std::size_t> hovered_agent;
+  std::optional<std::string> selected_file;
+  std::shared_ptr<const theme::ThemeColors> colours;
+  ui::Bounds canvas;
+  float scale = 0;
+};
 struct TileCache {
   std::string focus;
   ui::Size size;
   const state::codebase_layout::CodebaseModel* model = nullptr;
   std::vector<state::codebase_layout::TreemapTile> tiles;
   bool valid = false;
+  TilePicture picture;
 };
 using TileCell = std::shared_ptr<TileCache>;
 
