@@ -40,19 +40,17 @@ std::string failure_reason(const core::AppError& error) {
   return std::string(kNoAnswer);
 }
 
-std::string load_failure_reason(const core::AppError& error) { return failure_reason(error); }
-
-namespace {
-
-// The reason a load failed, with the host's own words after it for a status of 500 or more.
-std::string load_reason_with_detail(const core::AppError& error) {
-  std::string reason = load_failure_reason(error);
+std::string load_failure_reason(const core::AppError& error) {
+  // A host that failed on its own side says more in its own words than "an error" alone.
+  std::string reason = failure_reason(error);
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized()) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status >= 500 && !status.message.empty()) reason = with_detail(reason, status.message);
   }
   return reason;
 }
+
+namespace {
 
 std::string as_sentence(std::string text) {
   if (!text.empty() && text.front() >= 'a' && text.front() <= 'z') text.front() = static_cast<char>(text.front() - 'a' + 'A');
@@ -63,13 +61,13 @@ std::string as_sentence(std::string text) {
 }  // namespace
 
 std::string load_failure_sentence(std::string_view subject, const core::AppError& error) {
-  return fmt::format("Could not load {}: {}.", subject, load_reason_with_detail(error));
+  return fmt::format("Could not load {}: {}.", subject, load_failure_reason(error));
 }
 
 std::string load_failure_text(const core::AppError& error) {
   // The host's own words stand as they came.
   if (explained_refusal(error)) return failure_reason(error);
-  return as_sentence(load_reason_with_detail(error));
+  return as_sentence(load_failure_reason(error));
 }
 
 std::string failure_with_detail(const core::AppError& error) {

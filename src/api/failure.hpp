@@ -24,7 +24,9 @@ std::string failure_reason(const core::AppError& error);
 // refusal without words, "the server did not answer (Connection refused)".
 std::string failure_with_detail(const core::AppError& error);
 
-// What a page that could not load its data says after "Could not load <what>: ": the reason.
+// What a page that could not load its data says after "Could not load <what>: ": the reason,
+// with the host's own words after it for a status of 500 or more ("the host ran into an error
+// (the repository is locked)"), never a parser's, which say nothing to the user.
 std::string load_failure_reason(const core::AppError& error);
 
 // "Could not load <subject>: <reason>." for a page whose load failed: the host's own words after

@@ -21,7 +21,7 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
       {"a refusal with the host's message", core::AppError(core::HostApiError::status(409, "the title is taken")),
        "the title is taken", "the title is taken", nullptr},
       {"a host error", core::AppError(core::HostApiError::status(500, "disk full")), "the host ran into an error",
-       "the host ran into an error (disk full)", nullptr},
+       "the host ran into an error (disk full)", "the host ran into an error (disk full)"},
       {"a host error without words", core::AppError(core::HostApiError::status(502, "")), "the host ran into an error",
        "the host ran into an error (status 502)", nullptr},
       {"a refusal without words", core::AppError(core::HostApiError::status(404, "")), "the host refused the request",

@@ -152,7 +152,7 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
       {"of the wrong types", test_support::Response::json(R"({"items": 5, "batches": "none"})"),
        "Could not load the issues on their way to main: the host's answer could not be read."},
       {"a failure of the host's", test_support::Response::error(500, "database locked"),
-       "Could not load the issues on their way to main: the host ran into an error."},
+       "Could not load the issues on their way to main: the host ran into an error (database locked)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

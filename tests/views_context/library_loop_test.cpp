@@ -192,7 +192,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   // A host that fails shows nothing of the last agent and says why; the next change tries again,
   // and so does Retry.
   ASSERT_TRUE(h.run_until([&] { return panel().library_error().has_value(); }));
-  EXPECT_EQ(*panel().library_error(), "the host ran into an error");
+  EXPECT_EQ(*panel().library_error(), "the host ran into an error (busy)");
   EXPECT_FALSE(panel().library_loaded());
   EXPECT_TRUE(panel().library_items().empty());
   window->draw();

@@ -945,7 +945,7 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
       {"malformed", test_support::Response::json("{\"id\": 5"), "load-failed-retry",
        "Could not load this document: the host's answer could not be read.", LoadState::Failed},
       {"server error", test_support::Response::error(500, "database locked"), "load-failed-retry",
-       "Could not load this document: the host ran into an error.", LoadState::Failed},
+       "Could not load this document: the host ran into an error (database locked).", LoadState::Failed},
       {"missing", test_support::Response::error(404, "document not found"), "editor-missing",
        "This document no longer exists.", LoadState::Missing},
       // A host's own words for it: the status says it is gone.

@@ -584,7 +584,7 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
        "Could not load the graph: the host's answer could not be read."},
       {"wrong types", Response::json(R"({"nodes": 5, "edges": "none"})"),
        "Could not load the graph: the host's answer could not be read."},
-      {"refused", Response::error(503, "starting"), "Could not load the graph: the host ran into an error."},
+      {"an error of the host's", Response::error(503, "starting"), "Could not load the graph: the host ran into an error (starting)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -570,7 +570,7 @@ TEST_F(IssuePageTest, AFailedLoadSaysSoAndRetryAsksAgain) {
                [](const test_support::Request&) { return test_support::Response::error(503, "starting up"); });
   open("i2");
   EXPECT_EQ(p().load_state(), IssueLoadState::Failed);
-  const auto line = w().find_text("Could not load this issue: the host ran into an error.");
+  const auto line = w().find_text("Could not load this issue: the host ran into an error (starting up).");
   const auto retry = w().bounds("load-failed-retry");
   ASSERT_TRUE(line && retry);
   EXPECT_FLOAT_EQ(retry->origin.x, line->bounds.origin.x);

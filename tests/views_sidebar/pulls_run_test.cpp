@@ -252,7 +252,7 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
   click("sidebar-tab-prs");
   // In the user's words, never the parser's, with a Retry that asks again.
   EXPECT_TRUE(text_of("pulls-error").starts_with("Could not load pull requests: "));
-  EXPECT_NE(text_of("pulls-error").find("the host ran into an error."), std::string::npos) << text_of("pulls-error");
+  EXPECT_NE(text_of("pulls-error").find("the host ran into an error (forge down)."), std::string::npos) << text_of("pulls-error");
   const auto asked = h.requests_to("GET /api/pull-requests");
   click("pulls-retry");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > asked; }));
