@@ -55,6 +55,19 @@ using Listener = views_test::SidebarListener;
 class DocumentsTree : public ::testing::Test {
  protected:
   void open(std::optional<std::string> workspace, bool all_workspaces) {
+    open_window(workspace, all_workspaces);
+    const std::size_t loaded = all_workspaces ? 2 : 1;
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      std::size_t with_documents = 0;
+      for (const auto& [id, list] : sidebar().documents()) with_documents += !list.empty();
+      return sidebar().has_listing() == !all_workspaces && with_documents >= loaded &&
+             (!all_workspaces || sidebar().workspace_listings().size() == 3);
+    }));
+    settle();
+  }
+  // The sidebar in its window, its lists on their way.
+  void open_window(std::optional<std::string> workspace, bool all_workspaces) {
     ASSERT_TRUE(h.host.seed(kSeed));
     const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-documents-tree" /
                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -71,15 +84,6 @@ class DocumentsTree : public ::testing::Test {
       return ui::AnyView(*root);
     });
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
-    const std::size_t loaded = all_workspaces ? 2 : 1;
-    ASSERT_TRUE(h.run_until([&] {
-      w().draw();
-      std::size_t with_documents = 0;
-      for (const auto& [id, list] : sidebar().documents()) with_documents += !list.empty();
-      return sidebar().has_listing() == !all_workspaces && with_documents >= loaded &&
-             (!all_workspaces || sidebar().workspace_listings().size() == 3);
-    }));
-    settle();
   }
   void open_documents_view() {
     view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_documents_view(cx); });
@@ -190,6 +194,43 @@ TEST_F(DocumentsTree, EveryWorkspaceWithDocumentsHasItsFoldableGroup) {
   click("docs.workspace.w1");
   EXPECT_FALSE(sidebar().is_key_collapsed("docs.workspace.w1"));
   EXPECT_TRUE(shows("doc-d1"));
+}
+
+// Documents the host could not give are not "none yet": the section says what could not be
+// loaded and why in the user's words, whatever the fault, each Retry asks again, and the tree
+// comes once the host mends.
+TEST_F(DocumentsTree, DocumentsThatCouldNotLoadSayWhyAndRetryBringsThem) {
+  struct Case {
+    const char* fault;
+    const char* said;  // the start of the section's sentence
+  };
+  const Case cases[] = {
+      {"wrong-types", "Could not load documents: the host's answer could not be read."},
+      {"truncated", "Could not load documents: the host's answer could not be read."},
+      {"not-json", "Could not load documents: the host's answer could not be read."},
+      {"status:503:the disk is full", "Could not load documents: the host ran into an error (the disk is full)."},
+      {"huge", "Could not load documents: the host's answer is larger than"},
+  };
+  ASSERT_EQ(h.host.set_faults(std::string("GET /api/documents=") + cases[0].fault), "");
+  open_window("w1", false);
+  open_documents_view();
+  ASSERT_TRUE(h.run_until_shown(w(), "documents-error-retry"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/documents=") + c.fault), "");
+    const auto asked = h.requests_to("GET /api/documents");
+    click("documents-error-retry");
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents") > asked; }));
+    ASSERT_TRUE(h.run_until([&] { return views_test::text_within(w(), "documents-error").starts_with(c.said); }))
+        << views_test::text_within(w(), "documents-error");
+    EXPECT_FALSE(shows("documents-empty")) << "nothing says there are none";
+    EXPECT_TRUE(shows("documents-error-retry"));
+  }
+  save_both("failed");
+  ASSERT_EQ(h.host.set_faults(""), "");
+  click("documents-error-retry");
+  ASSERT_TRUE(h.run_until_shown(w(), "doc-d1"));
+  EXPECT_FALSE(shows("documents-error"));
 }
 
 TEST_F(DocumentsTree, TheDropMarkFollowsThePointerAndGoesWithTheDrag) {

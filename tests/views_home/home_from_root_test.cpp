@@ -82,7 +82,7 @@ TEST_F(HomeWithFailingRequests, TheRequestsSectionSaysTheyCouldNotLoadAndRetryBr
   ASSERT_TRUE(shows("home-conversation-conv-2"));
   ASSERT_TRUE(shows("load-failed-retry"));
   EXPECT_TRUE(window->find("home-section-Open pull requests"));
-  EXPECT_TRUE(window->find_text("Could not load pull requests: the host ran into an error."));
+  EXPECT_TRUE(window->find_text("Could not load pull requests: the host ran into an error (the forge is unreachable)."));
   EXPECT_FALSE(window->find("home-pr-https://github.com/acme/api/pull/104"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-requests-failed.png");
 
@@ -101,6 +101,30 @@ TEST_F(HomeWithFailingRequests, TheRequestsSectionSaysTheyCouldNotLoadAndRetryBr
   window->draw();
   EXPECT_TRUE(window->find("home-pr-https://github.com/acme/api/pull/104"));
   EXPECT_FALSE(window->find("load-failed-retry"));
+}
+
+// Documents that never loaded: the section stays, says why in the user's words, and its Retry
+// brings the rows once the host mends; the requests beside it are not taken for failed.
+struct HomeWithFailingDocuments : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/documents=wrong-types"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithFailingDocuments, TheDocumentsSectionSaysTheyCouldNotLoadAndRetryBringsThem) {
+  ASSERT_TRUE(shows("home-documents-failed-retry"));
+  EXPECT_TRUE(window->find("home-section-Recent documents"));
+  EXPECT_TRUE(window->find_text("Could not load documents: the host's answer could not be read."));
+  EXPECT_FALSE(window->find("home-doc-w-acme-doc-1"));
+  ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
+  EXPECT_FALSE(window->find("load-failed-retry"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-documents-failed.png");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("home-documents-failed-retry"));
+  ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
+  EXPECT_FALSE(window->find("home-documents-failed-retry"));
 }
 
 // With every workspace shown ("General"), the page summarises all their spaces: the same rows,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "state/changes.hpp"
@@ -1723,6 +1724,42 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
       check_date(c.kind);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Requests the host never gave are not "none open": the listing, fed by the sidebar, says what
+// could not be loaded and why with the host's own words, counts nothing, and its Retry brings
+// the rows once the host mends.
+TEST(PullsListingFromRoot, RequestsThatNeverLoadedSayWhyAndRetryBringsThem) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root");
+  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  ASSERT_TRUE(sample);
+  ASSERT_TRUE(h.host.seed(*sample));
+  ASSERT_EQ(h.host.set_faults("GET /api/pull-requests=status:500:the forge is unreachable"), "");
+  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto& window = opened.window;
+  // The home page the window starts on has said so first.
+  ASSERT_TRUE(h.run_until_shown(window, "load-failed-retry"));
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::pulls}, window.window(), cx);
+  });
+  ASSERT_EQ(opened.view.read(h.app()).page().kind, views::PageKind::Listing);
+  ASSERT_TRUE(h.run_until_shown(window, "listing-pulls-failed"));
+  EXPECT_TRUE(window.find_text("Could not load pull requests: the host ran into an error (the forge is unreachable)."));
+  EXPECT_FALSE(window.find("listing-empty")) << "nothing says there are none";
+  EXPECT_EQ(views_test::text_within(window, "listing-subtitle").find("\u00b7 0"), std::string::npos)
+      << views_test::text_within(window, "listing-subtitle");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window.click("load-failed-retry"));
+  ASSERT_TRUE(h.run_until_shown(window, "list-pr-https://github.com/acme/api/pull/104"));
+  EXPECT_FALSE(window.find("load-failed"));
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

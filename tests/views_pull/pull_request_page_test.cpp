@@ -528,6 +528,41 @@ TEST(PullRequestPage, CommitsAndConversation) {
   h.save_both_themes(o.window, build_png("conversation"));
 }
 
+// Threads the host could not give are not "no threads": the conversation says what could not be
+// loaded and why in the user's words beside the description and the reviews, and its Retry
+// brings the threads once the host mends.
+TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:500:the forge is down", "Could not load the threads: the host ran into an error (the forge is down)."},
+      {"truncated", "Could not load the threads: the host's answer could not be read."},
+      {"wrong-types", "Could not load the threads: the host's answer could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    TempAppData data("pr-page-threads-failed");
+    views_test::ViewHarness h;
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/threads=") + c.fault), "");
+    auto o = open_page(h, {900, 700});
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
+    ASSERT_TRUE(o.window.click("pr-tab-conversation"));
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));
+    EXPECT_TRUE(o.window.find_text(c.said).has_value());
+    EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
+    EXPECT_TRUE(o.window.find_text("approved").has_value());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(o.window.click("pr-threads-failed-retry"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find_text("Threads not on the current diff").has_value();
+    }));
+    EXPECT_FALSE(o.window.find("pr-threads-failed").has_value());
+  }
+}
+
 // A description that holds only white space, of any script, is no description.
 TEST(PullRequestPage, ADescriptionOfOnlyWhiteSpaceSaysThereIsNone) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/http.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host_api.hpp"
 #include "theme/theme.hpp"
@@ -14,6 +15,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
 #include "core/strings.hpp"
+#include "core/text.hpp"
 #include "json/json.hpp"
 #include "state/icon_catalog.hpp"
 #include "views/pages/hosts/host_icon.hpp"
@@ -76,6 +78,9 @@ struct Hosts : ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
+  // Fails with `failure` while it is set, then gives the profile.
+  std::shared_ptr<std::optional<core::AppError>> failure = std::make_shared<std::optional<core::AppError>>();
+
   void open() {
     views::tasks::hosts::HostRoutes routes;
     routes.hosts_file = registry.hosts_file;
@@ -83,12 +88,13 @@ struct Hosts : ::testing::Test {
     window.emplace(h.t.open_any({900, 1000}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
         return HostsSettings([r = registry] { return remote::registry::load_all_hosts(r); }, routes,
-                             [] {
+                             [failure = failure]() -> core::Result<views::host_profile::LocalHostProfile> {
+                               if (*failure) return std::unexpected(**failure);
                                views::host_profile::LocalHostProfile p;
                                p.id = "fake-host";
                                p.name = "Dana's desk";
                                p.default_name = "dana-desk";
-                               return std::optional(p);
+                               return core::Result<views::host_profile::LocalHostProfile>(p);
                              },
                              cx);
       });
@@ -128,6 +134,26 @@ TEST_F(Hosts, CardsShowEachHostsRowsAndTheLocalHostOnlyItsName) {
   ASSERT_TRUE(page().name_input("h1"));
   EXPECT_EQ(page().name_input("h1")->read(h.app()).text(), "Build box");
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts");
+}
+
+// A list of hosts the server could not give is said, never shown as this computer alone: what
+// could not be loaded and why, with a Retry that reads it again; the name's help says nothing of
+// what an empty field stands for while that is not known.
+TEST_F(Hosts, AHostListThatCouldNotBeReadIsSaidAndRetryReadsItAgain) {
+  *failure = remote::http::too_large_error(std::size_t(32) << 20);
+  open();
+  ASSERT_TRUE(settle([&] { return page().profile_failure().has_value(); }));
+  EXPECT_TRUE(window->find_text("Could not load the list of hosts: the host's answer is larger than 32 MiB."));
+  EXPECT_TRUE(window->find("hosts-failed-retry"));
+  EXPECT_TRUE(window->find_text("Shown in the sidebar, the host menu and this computer's pairing offers"));
+  for (const auto& e : window->all()) EXPECT_FALSE(core::trim(e.text).ends_with("Empty:")) << e.text;
+  EXPECT_TRUE(window->find("host-card-h1")) << "the hosts of this computer's file still show";
+
+  failure->reset();
+  ASSERT_TRUE(window->click("hosts-failed-retry"));
+  ASSERT_TRUE(settle([&] { return page().profile().has_value() && !window->find("hosts-failed"); }));
+  EXPECT_FALSE(page().profile_failure());
+  EXPECT_TRUE(window->find_text("Shown in the sidebar, the host menu and this computer's pairing offers. Empty: dana-desk"));
 }
 
 TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {

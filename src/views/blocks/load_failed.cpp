@@ -8,7 +8,7 @@
 namespace views::blocks {
 
 ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
-                                  ui::Handler<ui::ClickEvent> on_retry) {
+                                  ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
   const Look look(app);
   std::string line = "Could not load ";
   line += subject;
@@ -16,13 +16,13 @@ ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::s
   line += reason;
   line += '.';
   return ui::AnyElement(ui::div()
-                            .id("load-failed")
+                            .id(std::string(id))
                             .p(ui::rems(2))
                             .flex_col()
                             .items_start()
                             .gap(ui::rems(0.75f))
                             .child(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(line)).whitespace_normal()))
-                            .child(ui::kit::button("load-failed-retry", "Retry")
+                            .child(ui::kit::button(std::string(id) + "-retry", "Retry")
                                        .cursor(ui::Cursor::PointingHand)
                                        .on_click(std::move(on_retry))));
 }

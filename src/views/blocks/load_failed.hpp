@@ -8,11 +8,12 @@
 // What a page shows in place of its content when its load failed.
 namespace views::blocks {
 
-// "Could not load <subject>: <reason>." over a "Retry" button ("load-failed-retry"), in a column
-// at the top left of the page, the reason being the failure's (`api::failure_reason`: "the
-// server did not answer", "the host's answer could not be read", ...); a click calls `on_retry`,
-// which marks the page for another load and asks for a redraw.
+// "Could not load <subject>: <reason>." over a "Retry" button (`id` + "-retry"), in a column at
+// the top left of the page, the reason being the failure's (`api::load_failure_reason`: "the
+// server did not answer", "the host's answer could not be read", "the host ran into an error
+// (disk full)", ...); a click calls `on_retry`, which marks the page for another load and asks
+// for a redraw. A page that can fail in two places names each its own `id`.
 ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
-                                  ui::Handler<ui::ClickEvent> on_retry);
+                                  ui::Handler<ui::ClickEvent> on_retry, std::string_view id = "load-failed");
 
 }  // namespace views::blocks

@@ -93,7 +93,7 @@ void refresh_profile(ui::App& app) {
   if (!remote::registry::has_host_registry()) return;
   tasks::start_app_task(
       app, [] { return fetch_local_profile(remote::registry::host_registry()); },
-      [](std::optional<LocalHostProfile> profile, ui::App& a) {
+      [](core::Result<LocalHostProfile> profile, ui::App& a) {
         if (!profile) return;
         set_local_profile(a, std::move(*profile));
         a.refresh_windows();
@@ -109,14 +109,14 @@ std::string profile_image_format(std::string_view content_type) {
   return "png";
 }
 
-std::optional<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry) {
+core::Result<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry) {
   // The sync keeps the hosts file in step with the hub and gives the hub's entry for this server.
   // The hub takes pictures as icon files only: the UI's decoder makes any host picture a PNG.
   auto entry = remote::registry::sync_hub(
       registry, [](std::string_view bytes, std::string_view format) { return common::picture_to_png(bytes, format); });
   if (!entry) {
     std::fputs(fmt::format("vasdel: the local server's hub did not answer: {}\n", entry.error().message()).c_str(), stderr);
-    return std::nullopt;
+    return std::unexpected(std::move(entry.error()));
   }
   LocalHostProfile profile;
   profile.id = entry->id;

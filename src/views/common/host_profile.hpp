@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.hpp"
 #include "records/hosts.hpp"
 #include "records/icons.hpp"
 #include "remote/registry.hpp"
@@ -27,9 +28,9 @@ struct LocalHostProfile {
 std::string profile_image_format(std::string_view content_type);
 
 // Blocks (background only): syncs the hosts file with the local server's hub and gives the
-// server's own entry in the hub's list, with its icon when it names one (an icon that cannot be fetched leaves the profile without a picture). None when the
-// hub does not answer; standard error says why.
-std::optional<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry);
+// server's own entry in the hub's list, with its icon when it names one (an icon that cannot be fetched leaves the profile without a picture). The failure when the
+// hub does not answer or its answer cannot be taken; standard error says why too.
+core::Result<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry);
 
 // The UI thread's copy of the local host's profile: empty until a refresh reaches the hub, then
 // replaced whole by each refresh that does (never cleared).

@@ -3,6 +3,8 @@
 // drag and drop and its right-click menu.
 #include <map>
 
+#include "api/failure.hpp"
+#include "state/changes.hpp"
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
@@ -55,6 +57,13 @@ docs::RowDrop as_row_drop(DropPosition p) {
 }  // namespace
 
 std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+  // Documents that never came are no "none yet": say why, with a way to ask again.
+  if (const auto& failed = s.lists_.documents_failure)
+    return sidebar::render_failed_rows("documents-error", api::load_failure_sentence("documents", *failed),
+                                       [](Sidebar&, ui::Context<Sidebar>&) {
+                                         state::changes::bump(state::changes::ChangeTopic::documents);
+                                       },
+                                       cx);
   if (!s.all_workspaces_) {
     if (!s.workspace_) return {};
     return workspace_documents(s, *s.workspace_, cx);

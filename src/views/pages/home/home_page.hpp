@@ -59,10 +59,12 @@ struct HomeLists {
   core::SharedVector<records::ConversationSummary> conversations;
   std::vector<records::ShellAgent> shell_agents;
   std::vector<records::PullRequestGroup> pull_request_groups;
-  // Why the requests' last load failed while none ever loaded (`api::failure_reason`): the page
+  // Why the requests' last load failed while none ever loaded (`api::load_failure_reason`): the page
   // says so, not "none open".
   std::optional<std::string> pull_request_failure;
   std::vector<records::DocumentEntry> documents;
+  // Why the documents could not be loaded while none ever were (`api::load_failure_reason`).
+  std::optional<std::string> documents_failure;
   std::vector<SpacePickerGroup> space_groups;
   bool operator==(const HomeLists&) const = default;
 };

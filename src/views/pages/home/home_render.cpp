@@ -13,6 +13,7 @@
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/labels/conversation_labels.hpp"
+#include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/chrome.hpp"
@@ -90,8 +91,9 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const bool ready = lists_loaded_ || settled_;
   // Requests that never loaded are no "nothing open": the section says they could not be loaded.
   const bool pulls_failed = lists_.pull_request_failure && open_requests.empty();
+  const bool documents_failed = lists_.documents_failure && documents.empty();
   const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && counts.working == 0 &&
-                     counts.waiting == 0 && documents.empty() && ready;
+                     counts.waiting == 0 && documents.empty() && !documents_failed && ready;
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
 
@@ -231,6 +233,16 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(
         render_section(cx.app(), "Recent documents", std::nullopt, listing_link("Recent documents", ListingKind::documents, cx),
                        std::move(rows)));
+  } else if (documents_failed) {
+    // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(blocks::render_load_failed(
+        cx.app(), "documents", *lists_.documents_failure,
+        cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx&) {
+          state::changes::bump(state::changes::ChangeTopic::documents);
+        }),
+        "home-documents-failed"));
+    column = std::move(column).child(render_section(cx.app(), "Recent documents", std::nullopt, std::nullopt, std::move(rows)));
   }
 
   ui::AnyElement body;

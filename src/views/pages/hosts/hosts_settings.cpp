@@ -3,12 +3,14 @@
 
 #include <fmt/format.h>
 
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "remote/registry.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/services.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
 #include "views/icon_picker/icon_picker.hpp"
@@ -73,8 +75,7 @@ std::string path_line(const records::HostPathReport& path) {
 
 std::string failure_line(const records::HostConnectionFailure& failure) { return failure.summary + " " + failure.action; }
 
-HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes routes,
-                             std::function<std::optional<host_profile::LocalHostProfile>()> load_profile,
+HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes routes, LoadProfile load_profile,
                              ui::Context<HostsSettings>& cx)
     : list_hosts_(std::move(list_hosts)), routes_(std::move(routes)), load_profile_(std::move(load_profile)) {
   refresh_profile(cx);
@@ -83,8 +84,14 @@ HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes rout
 void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
   if (!load_profile_) return;
   tasks::start_view_task(cx, [load = load_profile_] { return load(); },
-                         [](HostsSettings& page, std::optional<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
-                           if (!profile) return;
+                         [](HostsSettings& page, core::Result<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
+                           if (!profile) {
+                             // The hosts its server knows are missing from the list: say so.
+                             page.profile_failure_ = api::load_failure_reason(profile.error());
+                             pcx.notify();
+                             return;
+                           }
+                           page.profile_failure_.reset();
                            // Every host name and icon on screen follows the profile.
                            host_profile::set_local_profile(pcx.app(), *profile);
                            pcx.app().refresh_windows();
@@ -97,7 +104,7 @@ void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
                                s.placeholder(profile->default_name.value_or(""));
                              });
                            }
-                           page.profile_ = std::move(profile);
+                           page.profile_ = std::move(*profile);
                            pcx.notify();
                          })
       .detach();
@@ -203,16 +210,16 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
 
   std::string fallback;
   std::string name_description;
+  // What an empty field stands for, said only when it is known: "Empty:" alone tells nothing.
   if (local) {
     fallback = profile_ ? profile_->default_name.value_or("") : std::string();
-    name_description = "Shown in the sidebar, the host menu and this computer's pairing offers. Empty: " + fallback;
-  } else if (host.via) {
-    fallback = host.name;
-    name_description = "Shown in the sidebar and the host menu, here and in the web panel. Empty: " + fallback +
-                       ", the name it gives itself";
+    name_description = "Shown in the sidebar, the host menu and this computer's pairing offers";
+    if (!fallback.empty()) name_description += ". Empty: " + fallback;
   } else {
     fallback = host.name;
-    name_description = "Shown in the sidebar and the host menu, on this computer. Empty: " + fallback + ", the name it gives itself";
+    name_description = host.via ? "Shown in the sidebar and the host menu, here and in the web panel"
+                                : "Shown in the sidebar and the host menu, on this computer";
+    if (!fallback.empty()) name_description += ". Empty: " + fallback + ", the name it gives itself";
   }
 
   // The name input is made once per host, with the name shown then.
@@ -367,8 +374,16 @@ std::vector<ui::AnyElement> HostsSettings::render_host_cards(const std::vector<r
 }
 
 ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettings>& cx) {
-  auto column = ui::div().id("hosts-settings").flex_col().children(render_host_cards(list_hosts_(), window, cx));
   ui::App& app = cx.app();
+  auto column = ui::div().id("hosts-settings").flex_col();
+  if (profile_failure_)
+    column = std::move(column).child(blocks::render_load_failed(
+        app, "the list of hosts", *profile_failure_,
+        cx.listener([](HostsSettings& p, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
+          p.refresh_profile(hcx);
+        }),
+        "hosts-failed"));
+  column = std::move(column).children(render_host_cards(list_hosts_(), window, cx));
   auto add = ui::kit::button("add-host", "Add a host\u2026")
                  .on_click(cx.listener([](HostsSettings&, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
                    hcx.emit(AddHostRequested{});

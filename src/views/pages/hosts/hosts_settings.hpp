@@ -40,14 +40,19 @@ class HostsSettings {
   static constexpr std::string_view kTypeName = "HostsSettings";
   using ListHosts = std::function<std::vector<records::Host>()>;
 
+  using LoadProfile = std::function<core::Result<host_profile::LocalHostProfile>()>;
   // `list_hosts` is read at every render; `routes` say where changes go; `load_profile` (background
-  // only) reads this computer's own host profile, none when its server does not answer.
-  HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes routes,
-                std::function<std::optional<host_profile::LocalHostProfile>()> load_profile, ui::Context<HostsSettings>& cx);
+  // only) reads this computer's own host profile, syncing the list of the hosts its server knows,
+  // or says why it could not.
+  HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes routes, LoadProfile load_profile,
+                ui::Context<HostsSettings>& cx);
 
   tasks::hosts::HostsSettingsState& hosts_settings() { return state_; }
   const tasks::hosts::HostsSettingsState& state() const { return state_; }
   const std::optional<host_profile::LocalHostProfile>& profile() const { return profile_; }
+  // Why the last read of the profile and the host list failed (`api::load_failure_reason`); an
+  // answer clears it.
+  const std::optional<std::string>& profile_failure() const { return profile_failure_; }
   // The host's name input, made on its card's first render.
   std::optional<ui::View<ui::kit::InputState>> name_input(const std::string& key) const;
 
@@ -81,10 +86,11 @@ class HostsSettings {
 
   ListHosts list_hosts_;
   tasks::hosts::HostRoutes routes_;
-  std::function<std::optional<host_profile::LocalHostProfile>()> load_profile_;
+  LoadProfile load_profile_;
   tasks::hosts::HostsSettingsState state_;
   std::map<std::string, NameInput> name_inputs_;
   std::optional<host_profile::LocalHostProfile> profile_;
+  std::optional<std::string> profile_failure_;
 };
 
 

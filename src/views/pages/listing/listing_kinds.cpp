@@ -212,6 +212,7 @@ bool ListingPage::holds(const ListingHostData& data) const {
   rest->conversations = data.conversations;
   rest->shell_agents = data.shell_agents;
   rest->agents_loaded = data.agents_loaded;
+  rest->pull_failure = data.pull_failure;
   rest->documents = data.documents;
   rest->workspace_names = data.workspace_names;
   rest->space_workspaces = data.space_workspaces;

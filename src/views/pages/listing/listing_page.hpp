@@ -158,6 +158,9 @@ struct ListingHostData {
   // it neither says that no agent runs nor fits its camera to part of the cards.
   bool agents_loaded = false;
   std::vector<records::PullRequestGroup> pull_groups;
+  // Why the requests could not be loaded while none ever were (`api::load_failure_reason`): the
+  // page says so with Retry, not that there are none.
+  std::optional<std::string> pull_failure;
   std::vector<records::DocumentEntry> documents;
   // Present while the lists of every workspace are shown.
   std::optional<std::unordered_map<std::string, std::string>> workspace_names;

@@ -22,6 +22,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -140,8 +141,10 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   const bool active = filters_active();
   const std::size_t shown = visible_pull_rows_.size(), total = pull_rows_->size();
 
+  // Requests that never loaded are no "none open": the page says why, and counts nothing.
+  const bool failed = host_.pull_failure && total == 0;
   // The header: the subtitle, then the refresh strip.
-  std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
+  std::string subtitle = failed ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (active && shown != total) subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown) + " of " + std::to_string(total);
   auto strip = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
   std::vector<std::string> failures;
@@ -233,6 +236,12 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
       bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
     body = std::move(bars);
+  } else if (failed) {
+    // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
+    body = ui::div().id("listing-pulls-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+        cx.app(), plural_lower, *host_.pull_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
+        })));
   } else {
     body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
                                       {"Open " + plural_lower + " of this workspace's repositories show here."}, {})

@@ -11,6 +11,7 @@
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
@@ -174,7 +175,7 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
   ui::AnyElement body = ui::AnyElement(ui::div());
   switch (view_) {
     case PageView::Conversation:
-      body = loaded_request() ? render_conversation(*loaded_request(), cx.app()) : render_loading_placeholder(cx.app(), "pr-loading");
+      body = loaded_request() ? render_conversation(*loaded_request(), cx) : render_loading_placeholder(cx.app(), "pr-loading");
       break;
     case PageView::Changes:
       narrow_ = window.viewport_size().width < kNarrowWindow * look.z;
@@ -503,7 +504,8 @@ ui::AnyElement render_thread_comment(const records::ThreadComment& comment, std:
 
 // ---- conversation ----
 
-ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestView& request, ui::App& app) {
+ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestView& request, Cx& cx) {
+  ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
   const auto now = now_ms();
@@ -544,6 +546,12 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
       section = std::move(section).child(render_thread_card(t, false, true, app));
     }
     if (any) column = std::move(column).child(ui::AnyElement(std::move(section)));
+  } else if (const auto* failed = std::get_if<std::string>(&threads_)) {
+    // The reviews may point at threads the page could not bring: say so, never nothing.
+    column = std::move(column).child(blocks::render_load_failed(
+        app, "the threads", *failed,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
+        "pr-threads-failed"));
   }
   return ui::AnyElement(ui::div().id("pr-conversation").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-conversation-scroll", conversation_scroll_, ui::AnyElement(std::move(column)))));

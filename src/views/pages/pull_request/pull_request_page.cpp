@@ -173,7 +173,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
 
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
   if (answer) threads_ = std::move(*answer);
-  else if (!loaded_threads()) threads_ = api::failure_sentence(answer.error());
+  else if (!loaded_threads()) threads_ = api::load_failure_reason(answer.error());
   ++threads_generation_;
   fetch_missing_avatars(cx);
   cx.notify();

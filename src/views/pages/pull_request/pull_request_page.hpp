@@ -233,7 +233,7 @@ class PullRequestPage {
   ui::AnyElement render_header_bar(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_header_panel(ui::App& app);
   ui::AnyElement render_tab_bar(ui::Context<PullRequestPage>& cx);
-  ui::AnyElement render_conversation(const records::PullRequestView& request, ui::App& app);
+  ui::AnyElement render_conversation(const records::PullRequestView& request, ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_commits(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
                                    ui::Context<PullRequestPage>& cx);

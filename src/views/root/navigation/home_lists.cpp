@@ -90,6 +90,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
                                                  s.shell_agents(), pulls, host.document_groups, s.has_listing());
   // A first failure of the requests changes what the page shows, though no list arrived.
   stamp.parts.emplace_back(host.pull_request_groups.error(), 0);
+  stamp.parts.emplace_back(host.documents_failure ? &*host.documents_failure : nullptr, 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
@@ -158,6 +159,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   lists.shell_agents = s.shell_agents();
   if (pulls) lists.pull_request_groups = *pulls;
   if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
+  if (host.documents_failure) lists.documents_failure = api::load_failure_reason(*host.documents_failure);
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();

@@ -1,3 +1,4 @@
+#include "api/failure.hpp"
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
@@ -90,6 +91,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const auto* pulls = lists.pull_request_groups.value();
   stamp.emplace_back(pulls, 0);
   if (pulls) add(*pulls);
+  stamp.emplace_back(lists.pull_request_groups.error(), 0);
   add(lists.document_groups);
   for (const auto& [workspace, documents] : lists.document_groups) add(documents);
   const auto* running = lists.running_listing.value();
@@ -130,6 +132,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_listing();
   data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
   if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
+  if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
   data.documents = state::collect_from_groups(lists.document_groups);
   if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
   auto running_now = sidebar.running_snapshot();

@@ -218,8 +218,17 @@ core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceSc
 
 bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer) {
   const bool first = !std::exchange(lists.documents_loaded, true);
-  if (!answer || lists.document_changes_in_flight > 0) return first;
-  return replace_if_changed(lists.document_groups, std::move(*answer)) || first;
+  if (!answer) {
+    if (lists.documents_listed) return first;
+    // The same failure again shows nothing new.
+    const bool same = lists.documents_failure && lists.documents_failure->chain() == answer.error().chain();
+    lists.documents_failure = std::move(answer.error());
+    return first || !same;
+  }
+  lists.documents_listed = true;
+  const bool cleared = std::exchange(lists.documents_failure, std::nullopt).has_value();
+  if (lists.document_changes_in_flight > 0) return first || cleared;
+  return replace_if_changed(lists.document_groups, std::move(*answer)) || first || cleared;
 }
 
 DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api) {

@@ -79,6 +79,10 @@ struct HostLists {
   std::optional<std::string> pull_request_error;
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
+  // Why the documents could not be loaded while no list of them ever came: the section says so,
+  // not that there are none. A list clears it; a failure after a list keeps the list shown.
+  std::optional<core::AppError> documents_failure;
+  bool documents_listed = false;
   // Document changes sent and not yet answered: fetched documents wait until they are.
   std::uint32_t document_changes_in_flight = 0;
   // The last document change started here: fetches that began before it are not applied, even

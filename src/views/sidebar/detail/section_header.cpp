@@ -4,6 +4,7 @@
 
 #include "theme/theme.hpp"
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -62,6 +63,27 @@ ui::AnyElement render_empty_row(const Look& look, std::string text, std::optiona
                  .child(ui::text(std::move(text)));
   if (id) row = std::move(row).id(std::move(*id));
   return row;
+}
+
+std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
+                                               std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
+                                               ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  std::vector<ui::AnyElement> out;
+  std::string button_id = id + "-retry";
+  out.push_back(ui::AnyElement(ui::div()
+                                   .id(std::move(id))
+                                   .px(ui::rems(0.5f))
+                                   .py(ui::rems(0.25f))
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(look.c().danger()))
+                                   .whitespace_normal()
+                                   .child(ui::text(std::move(text)))));
+  out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
+      blocks::render_button(cx.app(), std::move(button_id), std::nullopt, "Retry", blocks::ButtonStyle::Control)
+          .on_click(cx.listener([retry = std::move(retry)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                           ui::Context<Sidebar>& scx) { retry(sb, scx); })))));
+  return out;
 }
 
 ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx) {

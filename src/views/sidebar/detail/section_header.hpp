@@ -44,6 +44,12 @@ ui::Div nav_row_base(const blocks::Look& look, std::string id);
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given.
 ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
+// What a list shows in place of its rows when it could not be loaded: the sentence saying what
+// and why ("Could not load documents: the host's answer could not be read."), in the danger
+// colour and wrapping, over a "Retry" button (`id` + "-retry") whose click calls `retry`.
+std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
+                                               std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
+                                               ui::Context<Sidebar>& cx);
 // Rows with a dot and a bar of each width given (a share of the row), while a list loads.
 ui::AnyElement render_skeleton_rows(const blocks::Look& look, std::string id, std::initializer_list<float> widths);
 
