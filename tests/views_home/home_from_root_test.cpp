@@ -127,6 +127,37 @@ TEST_F(HomeWithFailingDocuments, TheDocumentsSectionSaysTheyCouldNotLoadAndRetry
   EXPECT_FALSE(window->find("home-documents-failed-retry"));
 }
 
+// Spaces still on their way are no removed spaces: the requests' rows name no space until the
+// spaces come, and then their own.
+TEST(HomeBeforeTheSpaces, RequestRowsNameNoSpaceUntilTheSpacesCome) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-home-no-spaces");
+  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  ASSERT_TRUE(sample);
+  ASSERT_TRUE(h.host.seed(*sample));
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=never"), "");
+  VasdelApp::StartValues start;
+  start.workspace = "w-acme";
+  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 1200}, start, false);
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until_shown(window, "home-pr-https://github.com/acme/api/pull/104"));
+  EXPECT_FALSE(window.find_text("Removed space"));
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-before-spaces.png");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.host.drop_unanswered();
+  opened.view.update(h.app(), [&](VasdelApp& app, auto&) {
+    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return opened.view.read(h.app()).sidebar().read(h.app()).has_listing() && window.find_text("api").has_value();
+  }));
+  EXPECT_FALSE(window.find_text("Removed space"));
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
+}
+
 // With every workspace shown ("General"), the page summarises all their spaces: the same rows,
 // and its target picker offers each workspace's spaces.
 TEST_F(HomeFromRoot, AllWorkspacesShowTheSpacesOfEveryWorkspace) {

@@ -867,6 +867,43 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
 // The conversations are asked beside the workspace's own calls: a host that lists them late or
 // never holds back neither the workspace nor its spaces, and a call that hangs is not sent again
 // beside itself; a late list is shown when it comes.
+// Spaces on their way show coming, never a blank section nor a workspace of the host's that is
+// only the stand-in; a list that then fails (a host that let the call go) says so with a Retry,
+// which lists the spaces once the host mends.
+TEST(SidebarStart, SpacesOnTheirWayShowComingAndAFailedListOffersRetry) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=never"), "");
+  auto [w, v] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+      {280, 720});
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > 0; }));
+  ASSERT_TRUE(h.run_until_shown(w, "spaces-loading"));
+  EXPECT_FALSE(views_test::shows(w, "spaces-retry"));
+  // The stand-in's label is drawn faint, not as a workspace's name.
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto switcher = w.find("workspace-switcher");
+  ASSERT_TRUE(switcher && switcher->style->text);
+  EXPECT_TRUE(w.find_text("vasdel"));
+  EXPECT_EQ(switcher->style->text->color, theme::to_ui(colors->fg_faint()));
+
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=status:503"), "");
+  h.host.drop_unanswered();
+  ASSERT_TRUE(h.run_until_shown(w, "spaces-retry"));
+  EXPECT_EQ(views_test::text_within(w, "spaces-error"), "Server unreachable.");
+  EXPECT_FALSE(views_test::shows(w, "spaces-loading"));
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  const auto asked = h.requests_to("GET /api/spaces");
+  ASSERT_TRUE(w.click("spaces-retry"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > asked; }));
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); }));
+  EXPECT_FALSE(views_test::shows(w, "spaces-retry"));
+  EXPECT_FALSE(views_test::shows(w, "spaces-loading"));
+  ASSERT_TRUE(w.find_text("Main"));
+  EXPECT_EQ(w.find("workspace-switcher")->style->text->color, theme::to_ui(colors->fg()));
+}
+
 TEST(SidebarStart, ASlowOrHungConversationListHoldsBackNeitherTheWorkspaceNorItsSpaces) {
   struct Case {
     const char* name;

@@ -176,9 +176,12 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
     icon = entity_icon::render_icon(cx.app(), sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, record->id),
                                     look.zoomed(16));
   } else {
-    // A workspace the list does not hold (yet): its initial, as a workspace without an appearance.
-    icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11));
+    // A workspace the list does not hold (yet): its initial, as a workspace without an appearance,
+    // faint like the label, so that the stand-in never passes for a workspace of the host's.
+    icon = ui::div().flex_none().opacity(0.5f).child(
+        entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11)));
   }
+  const bool stand_in = !s.all_workspaces_ && !record;
 
   auto ws_bounds = std::make_shared<ui::Bounds>();
   auto switcher = ui::div()
@@ -192,7 +195,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .px(look.px(4))
                       .gap(look.px(4))
                       .font_weight(500)
-                      .text_color(hsla(c.fg()))
+                      .text_color(hsla(stand_in ? c.fg_faint() : c.fg()))
                       .cursor_pointer()
                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
                       .child(bounds_probe(ws_bounds))

@@ -32,8 +32,8 @@ namespace {
 
 constexpr std::string_view kNoSpaces = "No spaces yet. A space is a folder where agents and terminals work.";
 
-// What the lists of every workspace show before the first answer: four rows of an icon and a
-// bar, the first at the top level and the others one level in.
+// What the spaces show before the first answer: four rows of an icon and a bar, the first at the
+// top level and the others one level in.
 ui::AnyElement loading_rows(const Look& look) {
   constexpr float kWidths[] = {0.46f, 0.62f, 0.50f, 0.70f};
   auto column = ui::div().id("spaces-loading").flex_col();
@@ -99,6 +99,13 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
   return sidebar::with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
 }
 
+// The row of a first load that failed, with a way to ask again.
+void push_failed_rows(const Look& look, const std::string& error, std::vector<ui::AnyElement>& rows,
+                      ui::Context<Sidebar>& cx) {
+  rows.push_back(sidebar::render_empty_row(look, std::string(sidebar::spaces_error_row(error)), "spaces-error"));
+  rows.push_back(sidebar::render_retry_row("spaces-retry", [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); }, cx));
+}
+
 }  // namespace
 
 std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListing& listing, const std::string& fold,
@@ -146,7 +153,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
       for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
     } else if (s.workspace_listings_.empty()) {
-      if (s.error_) rows.push_back(sidebar::render_empty_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
+      if (s.error_) push_failed_rows(look, *s.error_, rows, cx);
       else rows.push_back(loading_rows(look));
     } else {
       bool first = true;
@@ -178,7 +185,9 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.listing_) {
-      if (s.error_) rows.push_back(sidebar::render_empty_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
+      // Spaces on their way are shown coming, not as a blank section.
+      if (s.error_) push_failed_rows(look, *s.error_, rows, cx);
+      else if (section_open) rows.push_back(loading_rows(look));
     } else if (sidebar::listing_is_empty(*s.listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {

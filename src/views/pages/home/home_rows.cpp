@@ -89,6 +89,9 @@ ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
     }
   }
   const auto* space = find_space(lists_.spaces, space_id);
+  // Until the spaces have come (or while they cannot be loaded) no space is known to be gone:
+  // the row names none rather than call it removed.
+  if (!space && !lists_loaded_) return ui::div();
   std::string name = space ? space->name : "Removed space";
   if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
   return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::make_truncated_text(std::move(name)));

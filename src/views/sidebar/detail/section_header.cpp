@@ -79,11 +79,16 @@ std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
                                    .text_color(hsla(look.c().danger()))
                                    .whitespace_normal()
                                    .child(ui::text(std::move(text)))));
-  out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
-      blocks::render_button(cx.app(), std::move(button_id), std::nullopt, "Retry", blocks::ButtonStyle::Control)
-          .on_click(cx.listener([retry = std::move(retry)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                           ui::Context<Sidebar>& scx) { retry(sb, scx); })))));
+  out.push_back(render_retry_row(std::move(button_id), std::move(retry), cx));
   return out;
+}
+
+ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
+                                ui::Context<Sidebar>& cx) {
+  return ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
+      blocks::render_button(cx.app(), std::move(id), std::nullopt, "Retry", blocks::ButtonStyle::Control)
+          .on_click(cx.listener([retry = std::move(retry)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                           ui::Context<Sidebar>& scx) { retry(sb, scx); }))));
 }
 
 ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx) {

@@ -44,6 +44,9 @@ ui::Div nav_row_base(const blocks::Look& look, std::string id);
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given.
 ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
+// A "Retry" button on a row of its own, at the rows' indent, whose click calls `retry`.
+ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
+                                ui::Context<Sidebar>& cx);
 // What a list shows in place of its rows when it could not be loaded: the sentence saying what
 // and why ("Could not load documents: the host's answer could not be read."), in the danger
 // colour and wrapping, over a "Retry" button (`id` + "-retry") whose click calls `retry`.
