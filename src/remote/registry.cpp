@@ -14,6 +14,7 @@
 #include "core/url.hpp"
 #include "json/json.hpp"
 #include "records/host_token.hpp"
+#include "records/unreadable.hpp"
 #include "remote/connection.hpp"
 #include "remote/encoding.hpp"
 #include "remote/icon.hpp"
@@ -77,7 +78,8 @@ core::Result<std::vector<HubHost>> list_hub_hosts(connection::HostConnection& c)
                                        std::chrono::steady_clock::now() - started));
   if (!is_success(r->status)) return std::unexpected(call_error("GET", kPath, *r));
   auto list = json::read_bytes<std::vector<HubHost>>(r->body);
-  if (!list) return core::fail(list.error().text());
+  // An answer that came but cannot be read is told apart from a server that did not answer.
+  if (!list) return std::unexpected(records::unreadable_answer(list.error()));
   return std::move(*list);
 }
 
@@ -347,7 +349,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
   auto list = list_hub_hosts(local);
   if (!list) return std::unexpected(list.error());
   auto own = std::find_if(list->begin(), list->end(), [](const HubHost& h) { return h.local; });
-  if (own == list->end()) return core::fail("the hub did not list this server");
+  if (own == list->end()) return std::unexpected(records::unreadable_answer(std::string("the hub did not list this server")));
   HubSyncResult result;
   result.own_entry = *own;
   result.server_id = own->id;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "api/failure.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
 #include "views/common/host_profile.hpp"
@@ -64,15 +65,20 @@ TEST(HostProfile, TheLocalEntryOfTheHubWithItsIcon) {
   }
 }
 
+// The failure comes back to be told in the user's words: a hub that answered is never said not
+// to have.
 TEST(HostProfile, AHubThatDoesNotAnswerGivesNothingAndSaysWhyOnStandardError) {
   struct Case {
     const char* name;
     Response hosts;
+    const char* reason;  // as a page that could not load says it
   };
   const Case cases[] = {
-      {"error status", Response::error(503, "starting")},
-      {"malformed body", Response::json(R"([{"id": )")},
-      {"this server not listed", Response::json(R"([{"id": "h-attic", "name": "Attic"}])")},
+      {"error status", Response::error(503, "starting"), "the host ran into an error (starting)"},
+      {"malformed body", Response::json(R"([{"id": )"), "the host's answer could not be read"},
+      {"wrong types", Response::json(R"([{"id": 7, "name": ["Attic"]}])"), "the host's answer could not be read"},
+      {"this server not listed", Response::json(R"([{"id": "h-attic", "name": "Attic"}])"),
+       "the host's answer could not be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +87,8 @@ TEST(HostProfile, AHubThatDoesNotAnswerGivesNothingAndSaysWhyOnStandardError) {
     testing::internal::CaptureStderr();
     const auto profile = hp::fetch_local_profile(hub.registry);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(profile);
+    ASSERT_FALSE(profile);
+    EXPECT_EQ(api::load_failure_reason(profile.error()), c.reason);
     EXPECT_NE(err.find("vasdel: the local server's hub did not answer: "), std::string::npos) << err;
     EXPECT_TRUE(err.ends_with("\n"));
   }
