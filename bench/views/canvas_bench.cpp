@@ -51,7 +51,7 @@ std::vector<sc::CanvasCard> cards_1500() {
       tab.name = fmt::format("Tab {}", t + 1);
       tab.space_id = group.space_id;
       tab.tab_id = fmt::format("s{}-t{}", s, t);
-      tab.status = static_cast<std::uint8_t>(t % 5);
+      tab.status = static_cast<sc::CardStatus>(t % 5);
       ++n;
       if (t % 4 == 0) {
         for (int p = 0; p < 2; ++p) {

@@ -32,7 +32,7 @@ FocusedSubject heavy_subject() {
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "login-fix";
-  s.space_kind = views::context::kWorktree;
+  s.space_kind = records::SpaceKind::Worktree;
   s.conversation_id = "c1";
   s.pane_state = records::AgentActivity::Working;
   s.branch = "fix/login-timeout";

@@ -49,7 +49,7 @@ Agents make_agents(std::size_t scale) {
     e.name = "agent-" + std::to_string(i);
     if (depth > 0) e.parent = latest[depth - 1];
     e.time = static_cast<std::int64_t>(rng() % 100000);
-    e.rank = static_cast<std::uint8_t>(rng() % 4);
+    e.rank = static_cast<state::agent_status::StatusRank>(rng() % 4);
     latest[depth] = e.name;
     for (std::size_t d = depth + 1; d < 6; ++d) latest[d].clear();
     records::ConversationSummary c;

@@ -273,13 +273,13 @@ TEST(AgentStatus, APaneIsDoneUnseenThroughItsConversation) {
   }
 }
 
-// The status orders name the live activities by the same numbers both ways.
+// The status orders name the live activities by the same ranks both ways.
 TEST(AgentStatus, LiveRanksRoundTrip) {
   for (auto a : {AgentActivity::Blocked, AgentActivity::Working, AgentActivity::Idle})
     EXPECT_EQ(as::rank_activity(as::live_rank(a)), a);
-  EXPECT_EQ(as::live_rank(AgentActivity::Blocked), 0);
-  EXPECT_EQ(as::live_rank(AgentActivity::Idle), 2);
-  EXPECT_EQ(as::rank_activity(3), AgentActivity::Idle);
+  EXPECT_EQ(as::live_rank(AgentActivity::Blocked), as::StatusRank::Blocked);
+  EXPECT_EQ(as::live_rank(AgentActivity::Idle), as::StatusRank::Idle);
+  EXPECT_EQ(as::rank_activity(as::StatusRank::NotRunning), AgentActivity::Idle);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
   EXPECT_TRUE(members[0].note_is_last_action);
   EXPECT_EQ(members[0].waiting, WaitingKind::Queued);
   EXPECT_EQ(members[0].steps, std::pair(true, 1u));
-  EXPECT_EQ(members[0].attention, 2);
+  EXPECT_EQ(members[0].attention, state::agent_status::StatusRank::Idle);
 
   EXPECT_EQ(members[1].label, "Port importer");
   EXPECT_EQ(members[1].detail, "Tab 3 \u00b7 codex");
@@ -156,7 +156,7 @@ TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
   EXPECT_EQ(members[1].note, "Ported");
   EXPECT_FALSE(members[1].note_is_last_action);
   EXPECT_FALSE(members[1].waiting);  // only an idle conversation waits
-  EXPECT_EQ(members[1].attention, 1);
+  EXPECT_EQ(members[1].attention, state::agent_status::StatusRank::Working);
   EXPECT_EQ(members[1].tab_number_pane, std::pair(3u, 1u));
 
   EXPECT_EQ(members[2].id, "conversation:other-wait");
@@ -166,7 +166,7 @@ TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
   EXPECT_EQ(members[3].label, "Refactor");
   EXPECT_EQ(members[3].detail, "Tab 9 \u00b7 started by hand");
   EXPECT_EQ(members[3].creator->conversation_id, "c1");
-  EXPECT_EQ(members[3].attention, 0);
+  EXPECT_EQ(members[3].attention, state::agent_status::StatusRank::Blocked);
   EXPECT_FALSE(members[3].time);
 
   EXPECT_TRUE(collect_group_members({}, {}, group, records::TabNaming::Agent).empty());
@@ -276,7 +276,7 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
   for (const auto& m : group.children) ids.push_back(m.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"conversation:one", "conversation:two", "pane:p7", "conversation:late"}));
   EXPECT_EQ(group.note, "4 agents \u00b7 2 tabs");
-  EXPECT_EQ(group.status, kRankWorking);
+  EXPECT_EQ(group.status, CardStatus::Working);
 
   const auto& two = group.children[1];
   EXPECT_EQ(two.kind, kAgentCard);
@@ -285,7 +285,7 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
   EXPECT_FALSE(two.pane_id);
   EXPECT_EQ(two.line, "Tab 2 \u00b7 claude");
   EXPECT_EQ(two.progress, (std::pair<std::uint64_t, std::uint64_t>{2, 3}));
-  EXPECT_EQ(two.status, kRankWorking);
+  EXPECT_EQ(two.status, CardStatus::Working);
   const auto& hand = group.children[2];
   EXPECT_EQ(hand.pane_id, "p7");
   EXPECT_FALSE(hand.conversation_id);
@@ -295,7 +295,7 @@ TEST(CanvasLists, GroupCardsListTheSpacesMembersInOrder) {
 
   EXPECT_EQ(cards[1].id, "space:login") << "a child space after its parent";
   EXPECT_EQ(cards[1].note, "1 agent \u00b7 1 tab");
-  EXPECT_EQ(cards[1].status, kRankBlocked);
+  EXPECT_EQ(cards[1].status, CardStatus::Blocked);
 }
 
 }  // namespace

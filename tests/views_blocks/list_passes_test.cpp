@@ -288,8 +288,11 @@ TEST(StateChoices, CodesGiveTheirWordAndLabelInOrderAndUnknownCodesNothing) {
   std::vector<views::tasks::listing::FilterOption> agents, pulls;
   const std::vector<std::uint8_t> agent_codes = {3, 0, 9};
   views::pages::listing::agent_state_choices(agent_codes, agents);
-  EXPECT_EQ(pairs(agents), (Options{{std::string(views::pages::listing::lane_word(3)), std::string(views::pages::listing::lane_label(3))},
-                                    {std::string(views::pages::listing::lane_word(0)), std::string(views::pages::listing::lane_label(0))}}));
+  using state::agent_status::StatusRank;
+  using views::pages::listing::lane_label;
+  using views::pages::listing::lane_word;
+  EXPECT_EQ(pairs(agents), (Options{{std::string(lane_word(StatusRank::NotRunning)), std::string(lane_label(StatusRank::NotRunning))},
+                                    {std::string(lane_word(StatusRank::Blocked)), std::string(lane_label(StatusRank::Blocked))}}));
   const std::vector<std::uint8_t> pull_codes = {2, 6, 7};
   views::pages::listing::pull_state_choices(pull_codes, pulls);
   EXPECT_EQ(pairs(pulls), (Options{{"ready", "Ready to merge"}, {"closed", "Closed"}}));

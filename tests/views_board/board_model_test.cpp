@@ -28,7 +28,7 @@ records::IssueEntry issue(std::string id, IssueStatus status, IssuePriority prio
 
 records::IssueLink conversation_link(std::string id) { return records::IssueLink::Conversation{std::move(id)}; }
 
-BoardAgent agent(std::string id, std::uint8_t klass, bool pr = false, std::string space = "s1",
+BoardAgent agent(std::string id, StatusRank klass, bool pr = false, std::string space = "s1",
                  std::optional<std::string> seat = std::nullopt, bool conversation = true) {
   BoardAgent a;
   a.id = id;
@@ -52,12 +52,12 @@ TEST(BoardModel, PlacementOfAgentsAndIssues) {
     Placement placement;
   };
   const AgentCase agents[] = {
-      {{false, kRankBlocked}, {kMainList, ColumnKind::NeedsYou}},
-      {{true, kRankWorking}, {kMainList, ColumnKind::Working}},
-      {{false, kRankIdle}, {kIdleList, ColumnKind::Working}},
-      {{true, kRankIdle}, {kMainList, ColumnKind::InReview}},
-      {{true, kRankNotRunning}, {kMainList, ColumnKind::InReview}},
-      {{false, kRankNotRunning}, {}},
+      {{false, StatusRank::Blocked}, {kMainList, ColumnKind::NeedsYou}},
+      {{true, StatusRank::Working}, {kMainList, ColumnKind::Working}},
+      {{false, StatusRank::Idle}, {kIdleList, ColumnKind::Working}},
+      {{true, StatusRank::Idle}, {kMainList, ColumnKind::InReview}},
+      {{true, StatusRank::NotRunning}, {kMainList, ColumnKind::InReview}},
+      {{false, StatusRank::NotRunning}, {}},
   };
   for (const auto& c : agents) {
     EXPECT_EQ(place_agent(c.state), c.placement) << int(c.state.status_class) << " pr " << c.state.has_pull_request;
@@ -72,28 +72,28 @@ TEST(BoardModel, PlacementOfAgentsAndIssues) {
   const IssueCase issues[] = {
       {"backlog", IssueStatus::Backlog, {}, {kMainList, ColumnKind::Backlog}},
       {"todo", IssueStatus::Todo, {}, {kMainList, ColumnKind::Todo}},
-      {"in progress, only agent ended", IssueStatus::InProgress, {{false, kRankNotRunning}}, {kMainList, ColumnKind::Working}},
+      {"in progress, only agent ended", IssueStatus::InProgress, {{false, StatusRank::NotRunning}}, {kMainList, ColumnKind::Working}},
       {"in review", IssueStatus::InReview, {}, {kMainList, ColumnKind::InReview}},
-      {"idle beats nothing, working beats idle", IssueStatus::Todo, {{false, kRankIdle}, {false, kRankWorking}},
+      {"idle beats nothing, working beats idle", IssueStatus::Todo, {{false, StatusRank::Idle}, {false, StatusRank::Working}},
        {kMainList, ColumnKind::Working}},
-      {"idle alone rests in Idle", IssueStatus::Todo, {{false, kRankIdle}}, {kIdleList, ColumnKind::Working}},
-      {"needs you wins", IssueStatus::Backlog, {{true, kRankIdle}, {false, kRankBlocked}}, {kMainList, ColumnKind::NeedsYou}},
-      {"ended with a pull request", IssueStatus::Todo, {{true, kRankNotRunning}}, {kMainList, ColumnKind::InReview}},
-      {"done whatever its agents", IssueStatus::Done, {{false, kRankWorking}}, {kMainList, ColumnKind::Done}},
-      {"canceled is off", IssueStatus::Canceled, {{false, kRankWorking}}, {}},
+      {"idle alone rests in Idle", IssueStatus::Todo, {{false, StatusRank::Idle}}, {kIdleList, ColumnKind::Working}},
+      {"needs you wins", IssueStatus::Backlog, {{true, StatusRank::Idle}, {false, StatusRank::Blocked}}, {kMainList, ColumnKind::NeedsYou}},
+      {"ended with a pull request", IssueStatus::Todo, {{true, StatusRank::NotRunning}}, {kMainList, ColumnKind::InReview}},
+      {"done whatever its agents", IssueStatus::Done, {{false, StatusRank::Working}}, {kMainList, ColumnKind::Done}},
+      {"canceled is off", IssueStatus::Canceled, {{false, StatusRank::Working}}, {}},
   };
   for (const auto& c : issues) EXPECT_EQ(place_issue(c.status, c.agents), c.placement) << c.name;
 }
 
 TEST(BoardModel, BuildingTheBoardLinksAgentsToIssues) {
   const std::vector<BoardAgent> agents = {
-      agent("c-idle", kRankIdle),      // 0: on issue 1, with a working one
-      agent("c-work", kRankWorking),   // 1
-      agent("c-free", kRankBlocked),  // 2: no issue
-      agent("c-cancel", kRankWorking), // 3: on a canceled issue: free again
-      agent("c-over", kRankNotRunning),     // 4: ended without a pull request: off the board alone
-      agent("c-pr", kRankNotRunning, true), // 5: ended with a pull request
-      agent("pane-1", kRankIdle, false, "s2", std::nullopt, false),  // 6: terminal agent, idle
+      agent("c-idle", StatusRank::Idle),      // 0: on issue 1, with a working one
+      agent("c-work", StatusRank::Working),   // 1
+      agent("c-free", StatusRank::Blocked),  // 2: no issue
+      agent("c-cancel", StatusRank::Working), // 3: on a canceled issue: free again
+      agent("c-over", StatusRank::NotRunning),     // 4: ended without a pull request: off the board alone
+      agent("c-pr", StatusRank::NotRunning, true), // 5: ended with a pull request
+      agent("pane-1", StatusRank::Idle, false, "s2", std::nullopt, false),  // 6: terminal agent, idle
   };
   auto archived = issue("archived", IssueStatus::Todo);
   archived.archived_at = 5;
@@ -143,18 +143,18 @@ TEST(BoardModel, StatusClassesFromRecords) {
   records::ConversationSummary c;
   c.terminal_open = true;
   c.activity = records::AgentActivity::Blocked;
-  EXPECT_EQ(conversation_status_class(c), kRankBlocked);
+  EXPECT_EQ(state::agent_status::running_rank(c), StatusRank::Blocked);
   c.activity = records::AgentActivity::Idle;
-  EXPECT_EQ(conversation_status_class(c), kRankIdle);
+  EXPECT_EQ(state::agent_status::running_rank(c), StatusRank::Idle);
   c.archived = true;
-  EXPECT_EQ(conversation_status_class(c), kRankNotRunning);
+  EXPECT_EQ(state::agent_status::running_rank(c), StatusRank::NotRunning);
   c.archived = false;
   c.terminal_open = false;
   c.activity = records::AgentActivity::Working;
-  EXPECT_EQ(conversation_status_class(c), kRankNotRunning);
+  EXPECT_EQ(state::agent_status::running_rank(c), StatusRank::NotRunning);
   records::ShellAgent a;
   a.activity = records::AgentActivity::Working;
-  EXPECT_EQ(shell_agent_status_class(a), kRankWorking);
+  EXPECT_EQ(state::agent_status::live_rank(a.activity), StatusRank::Working);
 }
 
 TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
@@ -201,10 +201,10 @@ TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
   const std::vector<records::SpaceSummary> spaces = {s1, s2};
   const auto rows = build_card_entries(spaces, conversations, std::vector<records::ShellAgent>{shell});
   ASSERT_EQ(rows.agents.size(), 4u);
-  EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, kRankIdle}));
-  EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, kRankNotRunning}));
-  EXPECT_EQ(rows.agents[2], (BoardAgent{"c4", "s1-wt", "c4", "", false, kRankWorking}));
-  EXPECT_EQ(rows.agents[3], (BoardAgent{"p1", "s1", std::nullopt, std::nullopt, true, kRankBlocked}));
+  EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, StatusRank::Idle}));
+  EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, StatusRank::NotRunning}));
+  EXPECT_EQ(rows.agents[2], (BoardAgent{"c4", "s1-wt", "c4", "", false, StatusRank::Working}));
+  EXPECT_EQ(rows.agents[3], (BoardAgent{"p1", "s1", std::nullopt, std::nullopt, true, StatusRank::Blocked}));
   EXPECT_EQ(rows.entries[0].time, 7);
   // Both opened from the first tab's agent: the conversation in it and the pane of its child tab.
   EXPECT_EQ(rows.entries[1].parent, "c1");
@@ -216,8 +216,8 @@ TEST(BoardModel, ArrowKeysMoveAlongColumnsAndSkipEmptyOnes) {
   std::vector<records::IssueEntry> issues;
   // Backlog: 4 issues; Working: 2 agents; nothing else.
   for (int i = 0; i < 4; ++i) issues.push_back(issue("b" + std::to_string(i), IssueStatus::Backlog, IssuePriority::None, i));
-  agents.push_back(agent("w0", kRankWorking));
-  agents.push_back(agent("w1", kRankWorking));
+  agents.push_back(agent("w0", StatusRank::Working));
+  agents.push_back(agent("w1", StatusRank::Working));
   const auto columns = build_board(issues, agents);
   struct Case {
     std::optional<std::string> from;
@@ -243,21 +243,21 @@ TEST(BoardModel, ArrowKeysMoveAlongColumnsAndSkipEmptyOnes) {
 }
 
 TEST(BoardModel, CardChangesAfterTheFirstRebuild) {
-  std::vector<BoardAgent> agents = {agent("a", kRankWorking), agent("b", kRankWorking)};
+  std::vector<BoardAgent> agents = {agent("a", StatusRank::Working), agent("b", StatusRank::Working)};
   const std::vector<records::IssueEntry> issues = {issue("1", IssueStatus::Todo)};
   auto columns = build_board(issues, agents);
   EXPECT_TRUE(card_changes(std::nullopt, columns, {}, agents).empty()) << "no animation on the first view";
   const auto snapshot = map_cards_to_columns(columns);
   // "a" now needs the user (a new column); "b" changed status without moving.
-  agents[0].status_class = kRankBlocked;
+  agents[0].status_class = StatusRank::Blocked;
   columns = build_board(issues, agents);
-  const std::vector<row_motion::StatusChange> agent_changes = {{"b", row_motion::kChangeStopped}, {"a", row_motion::kChangeBlocked}};
+  const std::vector<row_motion::StatusChange> agent_changes = {{"b", row_motion::ChangeKind::Stopped}, {"a", row_motion::ChangeKind::Blocked}};
   const auto changes = card_changes(snapshot, columns, agent_changes, agents);
-  EXPECT_EQ(changes, (std::vector<row_motion::StatusChange>{{"a", row_motion::kChangeBlocked}, {"b", row_motion::kChangeStopped}}));
+  EXPECT_EQ(changes, (std::vector<row_motion::StatusChange>{{"a", row_motion::ChangeKind::Blocked}, {"b", row_motion::ChangeKind::Stopped}}));
 }
 
 TEST(BoardModel, LanesAndTheirTitles) {
-  const std::vector<BoardAgent> agents = {agent("a", kRankWorking, false, "A"), agent("b", kRankWorking, false, "B")};
+  const std::vector<BoardAgent> agents = {agent("a", StatusRank::Working, false, "A"), agent("b", StatusRank::Working, false, "B")};
   const std::vector<records::IssueEntry> issues = {
       issue("1", IssueStatus::Backlog),
       issue("2", IssueStatus::Backlog, IssuePriority::None, 1, {records::IssueLink::Url{"u", {}}, records::IssueLink::Branch{"C", "main"}}),
@@ -315,18 +315,18 @@ TEST(BoardModel, SeatSuggestionCountsLiveAgents) {
     return s;
   };
   const std::vector<records::SeatAccount> seats = {seat("claude", "A"), seat("codex", "X"), seat("claude", "B")};
-  std::vector<BoardAgent> agents = {agent("1", kRankWorking, false, "s", "A"), agent("2", kRankIdle, false, "s", "A"),
-                                    agent("3", kRankNotRunning, false, "s", "B"), agent("4", kRankNotRunning, false, "s", "B"),
-                                    agent("5", kRankNotRunning, false, "s", "B")};
+  std::vector<BoardAgent> agents = {agent("1", StatusRank::Working, false, "s", "A"), agent("2", StatusRank::Idle, false, "s", "A"),
+                                    agent("3", StatusRank::NotRunning, false, "s", "B"), agent("4", StatusRank::NotRunning, false, "s", "B"),
+                                    agent("5", StatusRank::NotRunning, false, "s", "B")};
   EXPECT_EQ(suggest_seat(seats, "claude", agents), "B");
-  agents.push_back(agent("6", kRankBlocked, false, "s", "B"));
-  agents.push_back(agent("7", kRankBlocked, false, "s", "B"));
+  agents.push_back(agent("6", StatusRank::Blocked, false, "s", "B"));
+  agents.push_back(agent("7", StatusRank::Blocked, false, "s", "B"));
   EXPECT_EQ(suggest_seat(seats, "claude", agents), "A") << "on equal counts the earlier seat";
   EXPECT_EQ(suggest_seat(seats, "gemini", agents), std::nullopt);
 }
 
 TEST(BoardModel, DropOutcomes) {
-  const std::vector<BoardAgent> agents = {agent("live", kRankWorking), agent("over", kRankNotRunning)};
+  const std::vector<BoardAgent> agents = {agent("live", StatusRank::Working), agent("over", StatusRank::NotRunning)};
   const std::vector<records::IssueEntry> issues = {
       issue("todo", IssueStatus::Todo),
       issue("busy", IssueStatus::Todo, IssuePriority::None, 0, {conversation_link("live")}),

@@ -119,7 +119,7 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
   auto record = [&](std::string id) {
     f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) {
       const row_motion::RowMoveInput moves[] = {{id, 24}};
-      const row_motion::StatusChange changes[] = {{id, row_motion::kChangeWorking}};
+      const row_motion::StatusChange changes[] = {{id, row_motion::ChangeKind::Working}};
       row_motion::record_row_changes(b.motion, changes, moves, core::now());
       b.motion_clock = board::run_motion_timer(cx);
     });

@@ -87,10 +87,10 @@ TEST(CanvasCards, SpaceTreeFromTabsPanesAndParentTabs) {
   EXPECT_EQ(c.line, "Tab 3 \u00b7 2 panes");
   ASSERT_EQ(c.children.size(), 3u);
   EXPECT_EQ(c.children[0].id, "pane:pc1");
-  EXPECT_EQ(c.children[0].status, sc::kTerminalClosed) << "its conversation's terminal is closed";
-  EXPECT_EQ(c.children[1].status, sc::kFilePane) << "a file pane whatever its activity";
+  EXPECT_EQ(c.children[0].status, sc::CardStatus::TerminalClosed) << "its conversation's terminal is closed";
+  EXPECT_EQ(c.children[1].status, sc::CardStatus::FilePane) << "a file pane whatever its activity";
   EXPECT_EQ(c.children[1].note, "/src/a.ts");
-  EXPECT_EQ(c.status, sc::kTerminalClosed);
+  EXPECT_EQ(c.status, sc::CardStatus::TerminalClosed);
   const auto& b = c.children[2];
   EXPECT_EQ(b.id, "tab:B");
   EXPECT_EQ(b.line, "Tab 2 \u00b7 started by hand");
@@ -103,15 +103,15 @@ TEST(CanvasCards, SpaceTreeFromTabsPanesAndParentTabs) {
   EXPECT_EQ(a.note, "Edited a.ts");
   EXPECT_TRUE(a.note_is_last_action);
   EXPECT_EQ(group.children[1].line, "Tab 4 \u00b7 0 panes");
-  EXPECT_EQ(group.children[1].status, sc::kNoActivity);
+  EXPECT_EQ(group.children[1].status, sc::CardStatus::NoActivity);
   // Agents: A, B, the two panes of C, D, E, F, G; tabs: every kind-1 card.
   EXPECT_EQ(group.note, "8 agents \u00b7 7 tabs");
-  EXPECT_EQ(group.status, sc::kRankWorking);
+  EXPECT_EQ(group.status, sc::CardStatus::Working);
 
   const auto empty = sc::build_space_cards(space("s2", "web"), {}, {});
   EXPECT_TRUE(empty.children.empty());
   EXPECT_EQ(empty.note, "0 agents \u00b7 0 tabs");
-  EXPECT_EQ(empty.status, sc::kNoActivity);
+  EXPECT_EQ(empty.status, sc::CardStatus::NoActivity);
   const auto one = sc::build_space_cards(space("s3", "x"), {tab("T", 1, {pane("p", 1)})}, {});
   EXPECT_EQ(one.note, "1 agent \u00b7 1 tab");
 }
@@ -386,12 +386,12 @@ TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
   for (int i = 0; i < 30; ++i) {
     sc::CanvasCard c;
     c.id = "tab:" + std::to_string(i);
-    c.status = sc::kRankWorking;
+    c.status = sc::CardStatus::Working;
     group.children.push_back(c);
   }
   sc::CanvasCard lone;
   lone.id = "tab:lone";
-  lone.status = sc::kRankWorking;
+  lone.status = sc::CardStatus::Working;
   const auto columns = sc::layout_status_columns({group, lone});
   ASSERT_EQ(columns.lanes.size(), 3u) << "the group card is in no lane";
   EXPECT_EQ(columns.lanes[1].count, 30u);

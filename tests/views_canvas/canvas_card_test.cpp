@@ -20,7 +20,7 @@ namespace sc = state::canvas;
 using views::canvas::AgentCanvas;
 using views::canvas::CardTerminalTarget;
 
-sc::CanvasCard card(std::string id, std::uint8_t kind, std::uint8_t status, std::optional<std::string> pane,
+sc::CanvasCard card(std::string id, std::uint8_t kind, sc::CardStatus status, std::optional<std::string> pane,
                     std::optional<std::string> conversation) {
   sc::CanvasCard c;
   c.id = std::move(id);
@@ -45,10 +45,10 @@ records::ConversationSummary conversation(std::string id, bool open, records::Co
 TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
   const std::vector<records::ConversationSummary> conversations = {
       conversation("open", true), conversation("closed", false), conversation("chat", true, records::ConversationMode::Chat)};
-  auto tab_of_panes = card("tab:t", sc::kAgentCard, sc::kRankWorking, "p0", "open");
-  tab_of_panes.children.push_back(card("pane:p1", sc::kPaneCard, sc::kRankWorking, "p1", std::nullopt));
-  auto tab_over_tab = card("tab:u", sc::kAgentCard, sc::kRankWorking, std::nullopt, "open");
-  tab_over_tab.children.push_back(card("tab:v", sc::kAgentCard, sc::kRankIdle, "p2", std::nullopt));
+  auto tab_of_panes = card("tab:t", sc::kAgentCard, sc::CardStatus::Working, "p0", "open");
+  tab_of_panes.children.push_back(card("pane:p1", sc::kPaneCard, sc::CardStatus::Working, "p1", std::nullopt));
+  auto tab_over_tab = card("tab:u", sc::kAgentCard, sc::CardStatus::Working, std::nullopt, "open");
+  tab_over_tab.children.push_back(card("tab:v", sc::kAgentCard, sc::CardStatus::Idle, "p2", std::nullopt));
   using K = CardTerminalTarget::Kind;
   const struct {
     const char* what;
@@ -56,17 +56,17 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
     std::optional<CardTerminalTarget> target;
     bool terminal_card;
   } cases[] = {
-      {"an open agent", card("tab:a", sc::kAgentCard, sc::kRankWorking, "p1", "open"), CardTerminalTarget{K::Agent, "open"}, true},
-      {"a pane's shell", card("pane:b", sc::kPaneCard, sc::kNoActivity, "p9", std::nullopt), CardTerminalTarget{K::Shell, "p9"}, true},
-      {"a closed terminal shows nothing, not the shell", card("tab:c", sc::kAgentCard, sc::kTerminalClosed, "p1", "closed"),
+      {"an open agent", card("tab:a", sc::kAgentCard, sc::CardStatus::Working, "p1", "open"), CardTerminalTarget{K::Agent, "open"}, true},
+      {"a pane's shell", card("pane:b", sc::kPaneCard, sc::CardStatus::NoActivity, "p9", std::nullopt), CardTerminalTarget{K::Shell, "p9"}, true},
+      {"a closed terminal shows nothing, not the shell", card("tab:c", sc::kAgentCard, sc::CardStatus::TerminalClosed, "p1", "closed"),
        std::nullopt, true},
-      {"a chat has no terminal", card("tab:d", sc::kAgentCard, sc::kRankIdle, "p1", "chat"), std::nullopt, true},
-      {"an unknown conversation", card("tab:e", sc::kAgentCard, sc::kRankIdle, "p1", "gone"), std::nullopt, true},
-      {"a group card", card("space:s1", sc::kGroupCard, sc::kRankWorking, "p1", std::nullopt), std::nullopt, false},
-      {"a file pane", card("pane:f", sc::kPaneCard, sc::kFilePane, "p3", std::nullopt), std::nullopt, false},
+      {"a chat has no terminal", card("tab:d", sc::kAgentCard, sc::CardStatus::Idle, "p1", "chat"), std::nullopt, true},
+      {"an unknown conversation", card("tab:e", sc::kAgentCard, sc::CardStatus::Idle, "p1", "gone"), std::nullopt, true},
+      {"a group card", card("space:s1", sc::kGroupCard, sc::CardStatus::Working, "p1", std::nullopt), std::nullopt, false},
+      {"a file pane", card("pane:f", sc::kPaneCard, sc::CardStatus::FilePane, "p3", std::nullopt), std::nullopt, false},
       {"a tab shown as its panes", tab_of_panes, std::nullopt, false},
       {"a tab with a child tab is still one agent", tab_over_tab, CardTerminalTarget{K::Agent, "open"}, true},
-      {"neither pane nor conversation", card("tab:g", sc::kAgentCard, sc::kNoActivity, std::nullopt, std::nullopt), std::nullopt,
+      {"neither pane nor conversation", card("tab:g", sc::kAgentCard, sc::CardStatus::NoActivity, std::nullopt, std::nullopt), std::nullopt,
        false},
   };
   for (const auto& c : cases) {
@@ -131,8 +131,8 @@ TEST(CanvasInput, DraggedPlacesAndTheirConnectors) {
   // A card not placed before joins with its dragged place.
   EXPECT_EQ(sc::positions_after_drag({}, "c", {1, 1}, {0.5f, 0.4f}, {}, {"c"}).at("c"), (sc::CanvasPoint{2, 1}));
 
-  sc::CanvasCard group = card("space:s1", sc::kGroupCard, sc::kRankIdle, std::nullopt, std::nullopt);
-  group.children = {card("tab:a", sc::kAgentCard, sc::kRankIdle, "p1", std::nullopt), card("tab:b", sc::kAgentCard, sc::kRankIdle, "p2", std::nullopt)};
+  sc::CanvasCard group = card("space:s1", sc::kGroupCard, sc::CardStatus::Idle, std::nullopt, std::nullopt);
+  group.children = {card("tab:a", sc::kAgentCard, sc::CardStatus::Idle, "p1", std::nullopt), card("tab:b", sc::kAgentCard, sc::CardStatus::Idle, "p2", std::nullopt)};
   const auto grid = sc::layout_grid({group}, {}, 1.7f);
   ASSERT_EQ(grid.edges.size(), 2u);
   EXPECT_EQ(sc::apply_free_positions(grid, {}, {}).connectors, grid.connectors) << "nothing placed: unchanged";
@@ -183,19 +183,19 @@ struct CanvasCardScreen : ::testing::Test {
   // A space with an agent whose terminal is open, a plain shell pane, and an agent whose terminal
   // has closed.
   void give() {
-    auto agent = card("tab:t1", sc::kAgentCard, sc::kRankWorking, "p1", "c1");
+    auto agent = card("tab:t1", sc::kAgentCard, sc::CardStatus::Working, "p1", "c1");
     agent.name = "Fix the login timeout";
     agent.tab_id = "t1";
     agent.tool = "claude";
     agent.number_text = "1";
     agent.progress = std::pair<std::uint64_t, std::uint64_t>{2, 5};
-    auto shell = card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p2", std::nullopt);
+    auto shell = card("tab:t2", sc::kAgentCard, sc::CardStatus::NoActivity, "p2", std::nullopt);
     shell.name = "Terminal";
     shell.number_text = "2";
-    auto closed = card("tab:t3", sc::kAgentCard, sc::kTerminalClosed, "p3", "c3");
+    auto closed = card("tab:t3", sc::kAgentCard, sc::CardStatus::TerminalClosed, "p3", "c3");
     closed.name = "Old refactor";
     closed.number_text = "3";
-    auto group = card("space:s1", sc::kGroupCard, sc::kRankWorking, std::nullopt, std::nullopt);
+    auto group = card("space:s1", sc::kGroupCard, sc::CardStatus::Working, std::nullopt, std::nullopt);
     group.name = "api";
     group.children = {agent, shell, closed};
     auto c1 = conversation("c1", true);
@@ -304,22 +304,22 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
 // while a terminal card keeps its full form down to 0.3.
 TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBelowTwoThirds) {
   open(false);
-  auto shell = card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p2", std::nullopt);
+  auto shell = card("tab:t2", sc::kAgentCard, sc::CardStatus::NoActivity, "p2", std::nullopt);
   shell.name = "Terminal";
   shell.line = "Tab 2 \u00b7 zsh";
-  auto closed = card("tab:t3", sc::kAgentCard, sc::kTerminalClosed, "p3", "c3");
+  auto closed = card("tab:t3", sc::kAgentCard, sc::CardStatus::TerminalClosed, "p3", "c3");
   closed.name = "Old refactor";
   closed.line = "Tab 3 \u00b7 ";
-  auto noted = card("tab:t4", sc::kAgentCard, sc::kRankIdle, "p4", "c4");
+  auto noted = card("tab:t4", sc::kAgentCard, sc::CardStatus::Idle, "p4", "c4");
   noted.name = "Docs";
   noted.note = "Wrote the guide";
   noted.line = "build";
   noted.activity_time = state::relative_time::now_millis() - 5 * 60'000;
-  auto acting = card("tab:t5", sc::kAgentCard, sc::kRankWorking, "p5", "c5");
+  auto acting = card("tab:t5", sc::kAgentCard, sc::CardStatus::Working, "p5", "c5");
   acting.name = "Issues";
   acting.note = "Bash: vasdel issue list";
   acting.note_is_last_action = true;
-  auto group = card("space:s1", sc::kGroupCard, sc::kRankIdle, std::nullopt, std::nullopt);
+  auto group = card("space:s1", sc::kGroupCard, sc::CardStatus::Idle, std::nullopt, std::nullopt);
   group.name = "api";
   group.note = "3 agents";
   group.children = {shell, closed, noted, acting};
@@ -521,30 +521,30 @@ TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
     sc::CanvasCard card;
     std::vector<std::string> menu;
   } cases[] = {
-      {"a group card only opens its space", card("space:s1", sc::kGroupCard, sc::kRankWorking, std::nullopt, std::nullopt),
+      {"a group card only opens its space", card("space:s1", sc::kGroupCard, sc::CardStatus::Working, std::nullopt, std::nullopt),
        {"Open space"}},
-      {"an open conversation in a known tab", with_tab(card("tab:t1", sc::kAgentCard, sc::kRankWorking, "p1", "c1"), "t1"),
+      {"an open conversation in a known tab", with_tab(card("tab:t1", sc::kAgentCard, sc::CardStatus::Working, "p1", "c1"), "t1"),
        section({"#Conversation", "Open tab", "Restart agent", "-", "Archive"})},
-      {"an ended conversation resumes", with_tab(card("tab:x", sc::kAgentCard, sc::kRankIdle, "p1", "ended"), "t1"),
+      {"an ended conversation resumes", with_tab(card("tab:x", sc::kAgentCard, sc::CardStatus::Idle, "p1", "ended"), "t1"),
        section({"#Conversation", "Open tab", "Resume agent", "-", "Archive"})},
-      {"a closed terminal has nothing to restart", with_tab(card("tab:y", sc::kAgentCard, sc::kTerminalClosed, "p1", "closed"), "t1"),
+      {"a closed terminal has nothing to restart", with_tab(card("tab:y", sc::kAgentCard, sc::CardStatus::TerminalClosed, "p1", "closed"), "t1"),
        section({"#Conversation", "Open tab", "-", "Archive"})},
-      {"an unknown conversation is a terminal", with_tab(card("tab:z", sc::kAgentCard, sc::kRankIdle, "p1", "gone"), "t1"),
+      {"an unknown conversation is a terminal", with_tab(card("tab:z", sc::kAgentCard, sc::CardStatus::Idle, "p1", "gone"), "t1"),
        section({"#Terminal", "Open tab"})},
-      {"a plain shell pane", with_tab(card("pane:p2", sc::kPaneCard, sc::kNoActivity, "p2", std::nullopt), "t1"),
+      {"a plain shell pane", with_tab(card("pane:p2", sc::kPaneCard, sc::CardStatus::NoActivity, "p2", std::nullopt), "t1"),
        section({"#Terminal", "Open tab"})},
-      {"a pane not in its tab takes the tab's first", with_tab(card("pane:q", sc::kPaneCard, sc::kNoActivity, "p404", std::nullopt), "t1"),
+      {"a pane not in its tab takes the tab's first", with_tab(card("pane:q", sc::kPaneCard, sc::CardStatus::NoActivity, "p404", std::nullopt), "t1"),
        section({"#Terminal", "Open tab"})},
       {"a preview tab is kept open instead of split",
-       with_tab(card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p5", std::nullopt), "t2"),
+       with_tab(card("tab:t2", sc::kAgentCard, sc::CardStatus::NoActivity, "p5", std::nullopt), "t2"),
        {"#2 · Preview", "Keep open", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Terminal", "Open tab"}},
       {"an agent in a shell restarts without archive",
-       with_tab(card("tab:t3", sc::kAgentCard, sc::kRankIdle, "p7", std::nullopt), "t3"),
+       with_tab(card("tab:t3", sc::kAgentCard, sc::CardStatus::Idle, "p7", std::nullopt), "t3"),
        {"#3 · Shell agent", "Split tab right", "Split tab down", "-", "Rename tab…", "Copy tab ID", "-", "!Close tab", "-", "#Agent",
         "Open tab", "Restart agent"}},
-      {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::kRankWorking, "p1", "c1"),
+      {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::CardStatus::Working, "p1", "c1"),
        {"Open tab", "Restart agent", "-", "Archive"}},
-      {"a tab without panes counts as unknown", with_tab(card("tab:e", sc::kAgentCard, sc::kRankIdle, std::nullopt, std::nullopt), "empty"),
+      {"a tab without panes counts as unknown", with_tab(card("tab:e", sc::kAgentCard, sc::CardStatus::Idle, std::nullopt, std::nullopt), "empty"),
        {"Open tab"}},
   };
   for (const auto& c : cases)
@@ -627,7 +627,7 @@ TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
   give();
   // A card whose conversation is not listed speaks from its own activity; a plain terminal has
   // no tool and so no hover.
-  auto stranger = card("tab:t4", sc::kAgentCard, sc::kRankBlocked, "p4", "unlisted");
+  auto stranger = card("tab:t4", sc::kAgentCard, sc::CardStatus::Blocked, "p4", "unlisted");
   stranger.name = "Waiting on review";
   stranger.tool = "codex";
   auto group = canvas().cards().front();

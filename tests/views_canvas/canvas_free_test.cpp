@@ -191,7 +191,7 @@ TEST(CanvasResize, SiblingsDrawnLargeAreSizedTogether) {
     return c;
   };
   auto file = live("tab:f", sc::kAgentCard);
-  file.status = sc::kFilePane;
+  file.status = sc::CardStatus::FilePane;
   auto bare = card("tab:bare", sc::kAgentCard);  // neither a pane nor a conversation
   const std::vector<sc::CanvasCard> roots = {
       card("space:s1", sc::kGroupCard,
@@ -732,17 +732,17 @@ TEST(CanvasProvenance, ALinkCarriesTheCardsOfTheSpaceTheSameAgentMade) {
 // The top bar's counts: every card under the top-level cards (a tab of panes as its panes) but
 // those with no activity and file panes; a closed terminal still counts.
 TEST(CanvasCards, TheAgentCountsLeaveOutIdlePanesAndFiles) {
-  auto with = [](std::string id, std::uint8_t kind, std::uint8_t status) {
+  auto with = [](std::string id, std::uint8_t kind, sc::CardStatus status) {
     auto c = card(std::move(id), kind);
     c.status = status;
     return c;
   };
   const std::vector<sc::CanvasCard> cards = {
       card("space:a", sc::kGroupCard,
-           {with("tab:1", sc::kAgentCard, sc::kRankWorking),
-            card("tab:2", sc::kAgentCard, {with("pane:2a", sc::kPaneCard, sc::kRankBlocked), with("pane:2b", sc::kPaneCard, sc::kNoActivity)}),
-            with("tab:3", sc::kAgentCard, sc::kTerminalClosed)}),
-      card("space:b", sc::kGroupCard, {with("tab:f", sc::kAgentCard, sc::kFilePane)}),
+           {with("tab:1", sc::kAgentCard, sc::CardStatus::Working),
+            card("tab:2", sc::kAgentCard, {with("pane:2a", sc::kPaneCard, sc::CardStatus::Blocked), with("pane:2b", sc::kPaneCard, sc::CardStatus::NoActivity)}),
+            with("tab:3", sc::kAgentCard, sc::CardStatus::TerminalClosed)}),
+      card("space:b", sc::kGroupCard, {with("tab:f", sc::kAgentCard, sc::CardStatus::FilePane)}),
   };
   const auto all = sc::summarize_agents(cards);
   EXPECT_EQ(all.active, 3u);

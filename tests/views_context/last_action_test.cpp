@@ -208,7 +208,7 @@ FocusedSubject subject_with(std::string command) {
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "login-fix";
-  s.space_kind = views::context::kWorktree;
+  s.space_kind = records::SpaceKind::Worktree;
   s.conversation_id = "c1";
   s.pane_state = records::AgentActivity::Working;
   s.last_action = "Bash: " + command;

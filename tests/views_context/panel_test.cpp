@@ -46,7 +46,7 @@ FocusedSubject agent_subject() {
   s.space_id = "s1";
   s.icon_key = "s1";
   s.space_label = "login-fix";
-  s.space_kind = kWorktree;
+  s.space_kind = records::SpaceKind::Worktree;
   s.conversation_id = "c1";
   s.pane_state = records::AgentActivity::Working;
   s.branch = "fix/login-timeout";
@@ -234,13 +234,13 @@ TEST_F(Panel, TheProviderRowsReadTheSeatKey) {
 TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
   open(true);
   FocusedSubject s = agent_subject();
-  s.space_kind = kPlainSpace;
+  s.space_kind = records::SpaceKind::Folder;
   set(s);
   EXPECT_EQ(icon_in("details-row-space"), "icons/space.svg");
-  s.space_kind = kWorktree;
+  s.space_kind = records::SpaceKind::Worktree;
   set(s);
   EXPECT_EQ(icon_in("details-row-space"), "icons/branch.svg");
-  s.space_kind = kPlainSpace;
+  s.space_kind = records::SpaceKind::Folder;
   set(s);
   records::IconAppearance rocket;
   rocket.source = records::IconSource::Custom;
@@ -253,7 +253,7 @@ TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
   const auto emoji = w().find_text("\U0001F680");
   ASSERT_TRUE(row && emoji);
   EXPECT_TRUE(row->contains(emoji->bounds.center()));
-  s.space_kind = kNoSpace;
+  s.space_kind = records::SpaceKind::Brain;
   set(s);
   EXPECT_FALSE(w().find_text("\U0001F680"));
   EXPECT_EQ(icon_in("details-row-space"), "icons/brain.svg");

@@ -39,7 +39,7 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   c.pull_requests = {{"https://gitlab.com/a/b/-/merge_requests/4", 4}};
 
   const auto s = build_focused_subject(space, tab, agent_pane("c1"), {c});
-  EXPECT_EQ(s.space_kind, kWorktree);
+  EXPECT_EQ(s.space_kind, records::SpaceKind::Worktree);
   EXPECT_EQ(s.branch, "fix/login");
   EXPECT_EQ(s.pane_state, records::AgentActivity::Working);  // the pane has no activity of its own: the conversation's
   EXPECT_EQ(s.seat, "codex:work");
@@ -115,16 +115,16 @@ TEST(ContextSubject, StatusAndRequestWording) {
   struct Case {
     std::optional<records::AgentActivity> pane;
     bool ended;
-    std::optional<std::uint8_t> queue;
+    std::optional<records::WaitingKind> queue;
     const char* want;
   };
   const Case cases[] = {
       {std::nullopt, false, std::nullopt, "Idle"},
       {records::AgentActivity::Working, false, std::nullopt, "Working"},
-      {records::AgentActivity::Blocked, false, kNotQueued, "Blocked"},
-      {records::AgentActivity::Working, false, kBackground, "Running in background"},
-      {records::AgentActivity::Idle, false, kQueued, "Queued"},
-      {records::AgentActivity::Idle, true, kQueued, "Ended"},
+      {records::AgentActivity::Blocked, false, records::WaitingKind::Other, "Blocked"},
+      {records::AgentActivity::Working, false, records::WaitingKind::Background, "Running in background"},
+      {records::AgentActivity::Idle, false, records::WaitingKind::Queued, "Queued"},
+      {records::AgentActivity::Idle, true, records::WaitingKind::Queued, "Ended"},
   };
   for (const auto& c : cases) {
     s.pane_state = c.pane;
@@ -274,7 +274,7 @@ TEST(ContextSubject, AWaitShowsOnlyWhileThePaneIsIdle) {
   EXPECT_EQ(build_focused_subject(space, tab, working, {c}).queue_state, std::nullopt);
   auto idle = agent_pane("c1");
   idle.activity = records::AgentActivity::Idle;
-  EXPECT_EQ(build_focused_subject(space, tab, idle, {c}).queue_state, kQueued);
+  EXPECT_EQ(build_focused_subject(space, tab, idle, {c}).queue_state, records::WaitingKind::Queued);
   EXPECT_EQ(status_text(build_focused_subject(space, tab, idle, {c})), "Queued");
 }
 

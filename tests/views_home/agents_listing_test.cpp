@@ -5,6 +5,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
+#include "support/status_ranks.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/model/space_tree/space_tree.hpp"
@@ -21,6 +22,11 @@ namespace fs = std::filesystem;
 namespace listing = views::pages::listing;
 namespace agent_status = state::agent_status;
 using listing::ListingPage;
+using test_support::ranks::B;
+using test_support::ranks::I;
+using test_support::ranks::N;
+using test_support::ranks::W;
+
 
 records::SpaceSummary space(std::string id, std::string name, std::optional<std::string> branch = std::nullopt) {
   records::SpaceSummary s;
@@ -113,14 +119,14 @@ TEST(AgentSections, GroupsConsecutiveKeysAndKeepsNestedRowsWithTheirParent) {
   struct Case {
     const char* name;
     std::vector<Item> items;
-    std::vector<std::pair<std::uint8_t, std::size_t>> sections;  // (key, rows)
+    std::vector<std::pair<agent_status::StatusRank, std::size_t>> sections;  // (key, rows)
   };
   const Case cases[] = {
       {"empty", {}, {}},
-      {"nested third row joins", {{0, 0, 0}, {1, 0, 0}, {2, 1, 1}}, {{0, 3}}},
-      {"nested first row is dropped", {{0, 1, 2}, {1, 0, 1}}, {{1, 1}}},
-      {"keys split", {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 3}}, {{0, 1}, {1, 2}, {3, 1}}},
-      {"same key again later opens a new section", {{0, 0, 1}, {1, 0, 2}, {2, 0, 1}}, {{1, 1}, {2, 1}, {1, 1}}},
+      {"nested third row joins", {{0, 0, B}, {1, 0, B}, {2, 1, W}}, {{B, 3}}},
+      {"nested first row is dropped", {{0, 1, I}, {1, 0, W}}, {{W, 1}}},
+      {"keys split", {{0, 0, B}, {1, 0, W}, {2, 0, W}, {3, 0, N}}, {{B, 1}, {W, 2}, {N, 1}}},
+      {"same key again later opens a new section", {{0, 0, W}, {1, 0, I}, {2, 0, W}}, {{W, 1}, {I, 1}, {W, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1077,7 +1077,7 @@ TEST_F(ListingPageTest, HistoryListsEachConversationOnceAndMakersComeFromEverySp
 
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.set_show_history(true, cx);
-    p.save_agent_section_state(3, true, cx);
+    p.save_agent_section_state(state::agent_status::StatusRank::NotRunning, true, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).agent_rows().size() == 5; }));
   // "c1" once, as the live, working one; nothing of "ops"; the archived ones newest first, ahead of
@@ -1118,7 +1118,7 @@ TEST(ConversationRows, AnArchivedAgentOfTheAgentsTableOpensItsNote) {
   view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.set_host_data(data, cx);
     p.set_show_history(true, cx);
-    p.save_agent_section_state(3, true, cx);
+    p.save_agent_section_state(state::agent_status::StatusRank::NotRunning, true, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
@@ -1323,8 +1323,8 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
     p.set_host_data(data, cx);
   });
   w.draw();
-  EXPECT_TRUE(v.read(h.app()).is_agent_section_collapsed(3));
-  EXPECT_FALSE(v.read(h.app()).is_agent_section_collapsed(1));
+  EXPECT_TRUE(v.read(h.app()).is_agent_section_collapsed(state::agent_status::StatusRank::NotRunning));
+  EXPECT_FALSE(v.read(h.app()).is_agent_section_collapsed(state::agent_status::StatusRank::Working));
   EXPECT_TRUE(w.find("list-conv-c1"));
   EXPECT_FALSE(w.find("list-conv-e1"));
   EXPECT_FALSE(w.find("list-conv-s1"));

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "support/status_ranks.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/process_rows.hpp"
 #include "views/pages/listing/pull_rows.hpp"
@@ -19,6 +20,11 @@ records::PullRequestGroup group(std::string space, std::vector<records::PullRequ
 }
 
 namespace listing = views::pages::listing;
+using test_support::ranks::B;
+using test_support::ranks::I;
+using test_support::ranks::N;
+using test_support::ranks::W;
+
 using listing::PullRow;
 
 records::PullRequestSummary pr(std::uint32_t number, std::string title, std::int64_t updated,
@@ -652,13 +658,13 @@ TEST(ListingTreeEntries, OpenerIsTheLabelOfTheAgentARowStandsUnder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parent);
-    const std::vector<ao::AgentOrderEntry> items = {{"top", {}, 0, 1}, {"row", std::string(c.parent), 0, 2}};
-    const std::vector<ao::OrderedAgent> order = {{std::nullopt, 0, 0, 1}, {std::nullopt, 1, c.depth, 2}};
+    const std::vector<ao::AgentOrderEntry> items = {{"top", {}, 0, W}, {"row", std::string(c.parent), 0, I}};
+    const std::vector<ao::OrderedAgent> order = {{std::nullopt, 0, 0, W}, {std::nullopt, 1, c.depth, I}};
     std::vector<listing::AgentTreeEntry> out;
     listing::collect_tree_entries(order, items, conversations, shells, out);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0], (listing::AgentTreeEntry{"top", std::nullopt, 0, 1}));
-    EXPECT_EQ(out[1], (listing::AgentTreeEntry{"row", c.opener, c.depth, 2}));
+    EXPECT_EQ(out[0], (listing::AgentTreeEntry{"top", std::nullopt, 0, W}));
+    EXPECT_EQ(out[1], (listing::AgentTreeEntry{"row", c.opener, c.depth, I}));
   }
   std::vector<listing::AgentTreeEntry> none;
   listing::collect_tree_entries({}, {}, conversations, shells, none);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/status_ranks.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 
 namespace agent_order_test {
@@ -16,6 +17,12 @@ using namespace views::order::agent_order;
 using views::pages::listing::Number;
 using views::pages::listing::Text;
 using views::pages::listing::CellValue;
+using test_support::ranks::B;
+using test_support::ranks::I;
+using test_support::ranks::N;
+using test_support::ranks::W;
+using test_support::ranks::rank_value;
+
 
 std::vector<std::string> names_in(const std::vector<std::size_t>& order, const std::vector<AgentOrderEntry>& entries) {
   std::vector<std::string> out;
@@ -38,45 +45,45 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
   };
   const std::vector<Case> cases = {
       {"new blocked agents queue oldest first",
-       {{"a", {}, 5, 0}, {"b", {}, 1, 0}, {"c", {}, 3, 0}},
+       {{"a", {}, 5, B}, {"b", {}, 1, B}, {"c", {}, 3, B}},
        {},
        {"b", "c", "a"}},
       {"new working agents stand newest first",
-       {{"a", {}, 5, 1}, {"b", {}, 1, 1}, {"c", {}, 3, 1}},
+       {{"a", {}, 5, W}, {"b", {}, 1, W}, {"c", {}, 3, W}},
        {},
        {"a", "c", "b"}},
       {"equal times keep entry order; terminal agents (time 0) first when blocked",
-       {{"t", {}, 0, 0}, {"x", {}, 4, 0}, {"y", {}, 4, 0}, {"u", {}, 0, 0}},
+       {{"t", {}, 0, B}, {"x", {}, 4, B}, {"y", {}, 4, B}, {"u", {}, 0, B}},
        {},
        {"t", "u", "x", "y"}},
       {"terminal agents (time 0) last when idle",
-       {{"t", {}, 0, 2}, {"x", {}, 4, 2}, {"y", {}, 4, 2}},
+       {{"t", {}, 0, I}, {"x", {}, 4, I}, {"y", {}, 4, I}},
        {},
        {"x", "y", "t"}},
       {"known siblings keep their saved order whatever their times",
-       {{"a", {}, 9, 1}, {"b", {}, 1, 1}, {"c", {}, 5, 1}},
-       {{"c", 1}, {"z", 0}, {"b", 1}, {"a", 1}},
+       {{"a", {}, 9, W}, {"b", {}, 1, W}, {"c", {}, 5, W}},
+       {{"c", W}, {"z", B}, {"b", W}, {"a", W}},
        {"c", "b", "a"}},
       {"a newly blocked agent joins behind the known blocked ones, whatever its saved position",
-       {{"a", {}, 1, 0}, {"b", {}, 2, 0}, {"c", {}, 3, 0}},
-       {{"c", 1}, {"b", 0}, {"a", 0}},
+       {{"a", {}, 1, B}, {"b", {}, 2, B}, {"c", {}, 3, B}},
+       {{"c", W}, {"b", B}, {"a", B}},
        {"b", "a", "c"}},
       {"a new working agent goes in front of the known ones, even when older",
-       {{"a", {}, 9, 1}, {"b", {}, 8, 1}, {"n", {}, 1, 1}},
-       {{"a", 1}, {"b", 1}},
+       {{"a", {}, 9, W}, {"b", {}, 8, W}, {"n", {}, 1, W}},
+       {{"a", W}, {"b", W}},
        {"n", "a", "b"}},
       {"ranks before anything else",
-       {{"idle-known", {}, 9, 2}, {"new-working", {}, 1, 1}, {"ended", {}, 5, 3}, {"blocked", {}, 0, 0}},
-       {{"idle-known", 2}},
+       {{"idle-known", {}, 9, I}, {"new-working", {}, 1, W}, {"ended", {}, 5, N}, {"blocked", {}, 0, B}},
+       {{"idle-known", I}},
        {"blocked", "new-working", "idle-known", "ended"}},
       {"a rank above 3 is no status and is left out",
-       {{"odd", {}, 9, 4}, {"a", {}, 1, 1}, {"last", {}, 9, 255}},
+       {{"odd", {}, 9, rank_value(4)}, {"a", {}, 1, W}, {"last", {}, 9, rank_value(255)}},
        {},
        {"a"}},
-      {"so is a lone sibling of such a rank", {{"odd", {}, 9, 4}}, {}, {}},
+      {"so is a lone sibling of such a rank", {{"odd", {}, 9, rank_value(4)}}, {}, {}},
       {"of two slots with one name the later counts",
-       {{"a", {}, 0, 1}, {"b", {}, 0, 1}},
-       {{"a", 1}, {"b", 1}, {"a", 1}},
+       {{"a", {}, 0, W}, {"b", {}, 0, W}},
+       {{"a", W}, {"b", W}, {"a", W}},
        {"b", "a"}},
       {"nothing", {}, {}, {}},
   };
@@ -92,16 +99,16 @@ TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
 // The three picks one status group is made of, each kept in the order of the positions given.
 TEST(AgentOrder, GroupPicksKeepTheOrderTheyAreGiven) {
   const std::vector<AgentOrderEntry> entries = {
-      {"w1", {}, 0, 1}, {"b1", {}, 0, 0}, {"w2", {}, 0, 1}, {"w3", {}, 0, 1}, {"w4", {}, 0, 1}};
-  const std::vector<AgentStatusPair> slots = {{"w3", 1}, {"w2", 2}, {"w1", 1}, {"gone", 1}};
+      {"w1", {}, 0, W}, {"b1", {}, 0, B}, {"w2", {}, 0, W}, {"w3", {}, 0, W}, {"w4", {}, 0, W}};
+  const std::vector<AgentStatusPair> slots = {{"w3", W}, {"w2", I}, {"w1", W}, {"gone", W}};
   const auto saved = saved_positions(slots);
   using P = std::vector<std::size_t>;
   const P all = {4, 3, 2, 1, 0};
-  EXPECT_EQ(positions_in_group(all, entries, 1), (P{4, 3, 2, 0}));
-  EXPECT_EQ(positions_in_group(all, entries, 3), P{});
+  EXPECT_EQ(positions_in_group(all, entries, W), (P{4, 3, 2, 0}));
+  EXPECT_EQ(positions_in_group(all, entries, N), P{});
   // w2 was saved under another rank and w4 not at all.
-  EXPECT_EQ(positions_placed_in_group(positions_in_group(all, entries, 1), entries, saved, 1), (P{3, 0}));
-  EXPECT_EQ(positions_placed_in_group(all, entries, {}, 1), P{});
+  EXPECT_EQ(positions_placed_in_group(positions_in_group(all, entries, W), entries, saved, W), (P{3, 0}));
+  EXPECT_EQ(positions_placed_in_group(all, entries, {}, W), P{});
   EXPECT_EQ(positions_not_in(P{4, 1, 7}, P{7, 4}), (P{1}));
   EXPECT_EQ(positions_not_in(P{4, 1, 7}, P{}), (P{4, 1, 7}));
   EXPECT_EQ(positions_not_in(P{}, P{1}), P{});
@@ -117,31 +124,31 @@ TEST(AgentOrder, ForestNestsAgentsUnderTheirParents) {
   const std::vector<Case> cases = {
       {"children follow their parent, grandchildren theirs",
        false,
-       {{"root", {}, 3, 1}, {"kid", "root", 2, 1}, {"other", {}, 9, 1}, {"grandkid", "kid", 1, 1}},
+       {{"root", {}, 3, W}, {"kid", "root", 2, W}, {"other", {}, 9, W}, {"grandkid", "kid", 1, W}},
        {"other", "root", "  kid", "    grandkid"}},
       {"a parent of another rank makes a root while such parents are not allowed",
        false,
-       {{"p", {}, 3, 1}, {"k", "p", 2, 0}},
+       {{"p", {}, 3, W}, {"k", "p", 2, B}},
        {"k", "p"}},
       {"and a child when they are",
        true,
-       {{"p", {}, 3, 1}, {"k", "p", 2, 0}},
+       {{"p", {}, 3, W}, {"k", "p", 2, B}},
        {"p", "  k"}},
       {"every member of a cycle is a root; an agent hanging off the cycle nests",
        false,
-       {{"a", "b", 1, 1}, {"b", "a", 2, 1}, {"c", "a", 3, 1}},
+       {{"a", "b", 1, W}, {"b", "a", 2, W}, {"c", "a", 3, W}},
        {"b", "a", "  c"}},
       {"a parent that names itself or nobody listed is no parent",
        false,
-       {{"self", "self", 1, 1}, {"orphan", "gone", 2, 1}},
+       {{"self", "self", 1, W}, {"orphan", "gone", 2, W}},
        {"orphan", "self"}},
       {"an agent of a rank above 3 is left out with everything under it",
        true,
-       {{"odd", {}, 1, 4}, {"kid", "odd", 2, 1}, {"grandkid", "kid", 3, 1}, {"a", {}, 4, 1}},
+       {{"odd", {}, 1, rank_value(4)}, {"kid", "odd", 2, W}, {"grandkid", "kid", 3, W}, {"a", {}, 4, W}},
        {"a"}},
       {"the walk stops at a parent of another rank, so the chain below it still nests",
        false,
-       {{"top", {}, 1, 0}, {"mid", "top", 2, 1}, {"low", "mid", 3, 1}},
+       {{"top", {}, 1, B}, {"mid", "top", 2, W}, {"low", "mid", 3, W}},
        {"top", "mid", "  low"}},
   };
   for (const auto& c : cases) {
@@ -193,15 +200,15 @@ std::vector<OrderedAgent> reference_parent_order(const std::vector<AgentOrderEnt
   const auto positions = saved_positions(saved);
   const auto siblings_in_order = [&](const std::vector<std::size_t>& siblings) {
     std::vector<std::size_t> out;
-    for (std::uint8_t g = 0; g <= kRankNotRunning; ++g) {
+    for (const StatusRank g : {B, W, I, N}) {
       const auto members = positions_in_group(siblings, entries, g);
       auto known = positions_placed_in_group(members, entries, positions, g);
       auto fresh = positions_not_in(members, known);
       sort_known_by_position(known, entries, positions);
-      if (g == kRankBlocked) sort_new_oldest_first(fresh, entries);
+      if (g == B) sort_new_oldest_first(fresh, entries);
       else sort_new_newest_first(fresh, entries);
-      auto& first = g == kRankBlocked ? known : fresh;
-      auto& second = g == kRankBlocked ? fresh : known;
+      auto& first = g == B ? known : fresh;
+      auto& second = g == B ? fresh : known;
       out.insert(out.end(), first.begin(), first.end());
       out.insert(out.end(), second.begin(), second.end());
     }
@@ -234,11 +241,11 @@ TEST(AgentOrder, ForestAgreesWithTheWalkByWalkBuild) {
       e.name = "a" + std::to_string(pick(3) == 0 ? pick(names) : i);
       if (pick(4)) e.parent = "a" + std::to_string(pick(names));
       e.time = static_cast<std::int64_t>(pick(6)) - (pick(8) == 0 ? 3 : 0);
-      e.rank = static_cast<std::uint8_t>(pick(9) == 0 ? 4 + pick(3) : pick(4));
+      e.rank = rank_value(static_cast<int>(pick(9) == 0 ? 4 + pick(3) : pick(4)));
     }
     std::vector<AgentStatusPair> saved;
     for (std::size_t k = pick(n + 2); k > 0; --k)
-      saved.push_back({"a" + std::to_string(pick(names)), static_cast<std::uint8_t>(pick(4))});
+      saved.push_back({"a" + std::to_string(pick(names)), rank_value(static_cast<int>(pick(4)))});
     const bool cross = pick(2);
     ASSERT_EQ(build_parent_order(entries, saved, cross), reference_parent_order(entries, saved, cross)) << "run " << run;
   }
@@ -257,27 +264,27 @@ TEST(AgentOrder, LongForestsAgreeWithTheWalkByWalkBuild) {
       e.name = "agent-" + std::to_string(pick(names));
       if (pick(5)) e.parent = "agent-" + std::to_string(pick(names + names / 4));
       e.time = static_cast<std::int64_t>(pick(50));
-      e.rank = static_cast<std::uint8_t>(pick(4));
+      e.rank = rank_value(static_cast<int>(pick(4)));
     }
     std::vector<AgentStatusPair> saved;
     for (std::size_t k = pick(n); k > 0; --k)
-      saved.push_back({"agent-" + std::to_string(pick(names + names / 4)), static_cast<std::uint8_t>(pick(4))});
+      saved.push_back({"agent-" + std::to_string(pick(names + names / 4)), rank_value(static_cast<int>(pick(4)))});
     const bool cross = pick(2);
     ASSERT_EQ(build_parent_order(entries, saved, cross), reference_parent_order(entries, saved, cross)) << "run " << run;
   }
 }
 
 TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
-  const std::vector<AgentOrderEntry> entries = {{"p", {}, 3, 1}, {"k", "p", 2, 0}, {"s", "p", 1, 1}};
+  const std::vector<AgentOrderEntry> entries = {{"p", {}, 3, W}, {"k", "p", 2, B}, {"s", "p", 1, W}};
   auto rows = build_parent_order(entries, {}, false);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (OrderedAgent{std::optional<std::size_t>{0}, 1, 0, 0}));  // k, blocked, its parent p of another rank
-  EXPECT_EQ(rows[1], (OrderedAgent{std::nullopt, 0, 0, 1}));
-  EXPECT_EQ(rows[2], (OrderedAgent{std::nullopt, 2, 1, 1}));  // s under p: no cross parent below the roots
+  EXPECT_EQ(rows[0], (OrderedAgent{std::optional<std::size_t>{0}, 1, 0, B}));  // k, blocked, its parent p of another rank
+  EXPECT_EQ(rows[1], (OrderedAgent{std::nullopt, 0, 0, W}));
+  EXPECT_EQ(rows[2], (OrderedAgent{std::nullopt, 2, 1, W}));  // s under p: no cross parent below the roots
 
   // A second build with newer times keeps everyone in place, since nobody changed status.
   auto later = entries;
-  later.push_back({"q", {}, 1, 1});
+  later.push_back({"q", {}, 1, W});
   later[2].time = 100;
   std::vector<AgentStatusPair> slots;
   state::agent_order::collect_remembered_order(rows, entries, slots);
@@ -289,14 +296,14 @@ TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
 // the snapshot takes each agent's status now, the remembered order the status it was ordered
 // under. An empty ordering keeps nothing.
 TEST(AgentOrder, SnapshotAndRememberedOrderFollowTheRows) {
-  const std::vector<AgentOrderEntry> items = {{"a", {}, 0, 1}, {"b", {}, 0, 0}};
-  const std::vector<OrderedAgent> rows = {{std::nullopt, 1, 0, 0}, {std::nullopt, 0, 0, 2}};
-  std::vector<AgentStatusPair> snapshot = {{"kept", 3}};
-  std::vector<AgentStatusPair> remembered = {{"kept", 3}};
+  const std::vector<AgentOrderEntry> items = {{"a", {}, 0, W}, {"b", {}, 0, B}};
+  const std::vector<OrderedAgent> rows = {{std::nullopt, 1, 0, B}, {std::nullopt, 0, 0, I}};
+  std::vector<AgentStatusPair> snapshot = {{"kept", N}};
+  std::vector<AgentStatusPair> remembered = {{"kept", N}};
   state::agent_order::collect_status_snapshot(rows, items, snapshot);
   state::agent_order::collect_remembered_order(rows, items, remembered);
-  EXPECT_EQ(snapshot, (std::vector<AgentStatusPair>{{"kept", 3}, {"b", 0}, {"a", 1}}));
-  EXPECT_EQ(remembered, (std::vector<AgentStatusPair>{{"kept", 3}, {"b", 0}, {"a", 2}}));
+  EXPECT_EQ(snapshot, (std::vector<AgentStatusPair>{{"kept", N}, {"b", B}, {"a", W}}));
+  EXPECT_EQ(remembered, (std::vector<AgentStatusPair>{{"kept", N}, {"b", B}, {"a", I}}));
 
   std::vector<AgentStatusPair> empty;
   state::agent_order::collect_status_snapshot({}, items, empty);
@@ -307,7 +314,7 @@ TEST(AgentOrder, SnapshotAndRememberedOrderFollowTheRows) {
 TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
   // Two roots of rank 1 with children, a blocked root; sorted by a number column.
   const std::vector<AgentOrderEntry> entries = {
-      {"r1", {}, 5, 1}, {"r1a", "r1", 4, 1}, {"r1b", "r1", 3, 1}, {"r2", {}, 2, 1}, {"blk", {}, 1, 0}, {"bare", {}, 9, 1},
+      {"r1", {}, 5, W}, {"r1a", "r1", 4, W}, {"r1b", "r1", 3, W}, {"r2", {}, 2, W}, {"blk", {}, 1, B}, {"bare", {}, 9, W},
   };
   const auto rows = build_parent_order(entries, {}, false);
   ASSERT_EQ(names_in(rows, entries), (std::vector<std::string>{"blk", "bare", "r1", "  r1a", "  r1b", "r2"}));
@@ -328,11 +335,11 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
 
   // Depths that jump: a row goes under the last row of the path cut to its depth, so of depths
   // 0, 2, 2 the third hangs under the second, and of 0, 3 the second under the root.
-  const std::vector<AgentOrderEntry> jumps = {{"a", {}, 0, 1}, {"b", {}, 0, 1}, {"c", {}, 0, 1}, {"d", {}, 0, 1}};
+  const std::vector<AgentOrderEntry> jumps = {{"a", {}, 0, W}, {"b", {}, 0, W}, {"c", {}, 0, W}, {"d", {}, 0, W}};
   std::unordered_map<std::string, std::vector<CellValue>> keys = {
       {"a", {Number{9}}}, {"b", {Number{2}}}, {"c", {Number{1}}}, {"d", {Number{0}}}};
   ColumnSort by_key{&keys, 0, true};
-  const auto row = [](std::size_t index, std::size_t depth) { return OrderedAgent{std::nullopt, index, depth, 1}; };
+  const auto row = [](std::size_t index, std::size_t depth) { return OrderedAgent{std::nullopt, index, depth, W}; };
   const std::vector<OrderedAgent> twice_two = {row(0, 0), row(1, 2), row(2, 2)};
   EXPECT_EQ(names_in(sort_forest_by_column(twice_two, jumps, by_key), jumps),
             (std::vector<std::string>{"a", "    b", "    c"}));

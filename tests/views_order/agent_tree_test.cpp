@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/status_ranks.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
@@ -18,11 +19,16 @@ namespace {
 using namespace views::order::agent_tree;
 using views::order::agent_order::OrderedAgent;
 using Node = AgentTreeNode;
+using test_support::ranks::B;
+using test_support::ranks::I;
+using test_support::ranks::N;
+using test_support::ranks::W;
+
 
 std::vector<OrderedAgent> flat(std::initializer_list<std::size_t> depths) {
   std::vector<OrderedAgent> rows;
   std::size_t i = 0;
-  for (std::size_t d : depths) rows.push_back({std::nullopt, i++, d, 1});
+  for (std::size_t d : depths) rows.push_back({std::nullopt, i++, d, W});
   return rows;
 }
 
@@ -79,7 +85,7 @@ TEST(AgentTree, NestFlatOrderAgreesWithRecursiveNesting) {
   std::mt19937 rng(31);
   for (int run = 0; run < 2000; ++run) {
     std::vector<OrderedAgent> rows(rng() % 40);
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = {std::nullopt, i, rng() % 6, 1};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = {std::nullopt, i, rng() % 6, W};
     std::size_t cursor = rows.empty() ? 0 : rng() % (rows.size() + 1);
     const std::size_t min_depth = rng() % 3;
     std::size_t end = cursor;
@@ -123,7 +129,7 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   // child runs in T.
   Agents agents{"S", "W", "S", "V", "W", "S", "nowhere", "S", "S", "T"};
   std::vector<OrderedAgent> rows;
-  for (std::size_t i = 0; i < 10; ++i) rows.push_back({std::nullopt, i, 0, 1});
+  for (std::size_t i = 0; i < 10; ++i) rows.push_back({std::nullopt, i, 0, W});
   rows[7].depth = 1;  // under "nowhere"
   rows[9].depth = 1;  // T agent under the S agent 8
 
@@ -218,7 +224,7 @@ TEST(AgentTree, GroupBySpaceAgreesWithAFamilyByFamilyScan) {
       agents.emplace_back(&r);
     }
     std::vector<OrderedAgent> rows(agents.empty() ? 0 : pick(16));
-    for (auto& row : rows) row = {std::nullopt, pick(agents.size()), pick(3) ? 0 : pick(3), 1};
+    for (auto& row : rows) row = {std::nullopt, pick(agents.size()), pick(3) ? 0 : pick(3), W};
     ASSERT_EQ(group_by_space(rows, families, agents), reference_group_by_space(rows, families, agents)) << "run " << run;
   }
 }
@@ -226,34 +232,34 @@ TEST(AgentTree, GroupBySpaceAgreesWithAFamilyByFamilyScan) {
 TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
   // Roots of ranks 1, 0, 1; the first root's child is blocked but travels with it.
   const std::vector<OrderedAgent> rows = {
-      {std::nullopt, 0, 0, 1}, {std::nullopt, 1, 1, 0}, {std::nullopt, 2, 0, 0}, {std::nullopt, 3, 0, 1},
+      {std::nullopt, 0, 0, W}, {std::nullopt, 1, 1, B}, {std::nullopt, 2, 0, B}, {std::nullopt, 3, 0, W},
   };
   const auto groups = group_roots_by_state(rows);
   const std::vector<StateGroup> expected = {
-      {0, {Node::agent(2)}},
-      {1, {Node::agent(0, {}, {Node::agent(1)}), Node::agent(3)}},
+      {B, {Node::agent(2)}},
+      {W, {Node::agent(0, {}, {Node::agent(1)}), Node::agent(3)}},
   };
   EXPECT_EQ(groups, expected);
-  const std::vector<OrderedAgent> idle_only = {{std::nullopt, 0, 0, 2}};
+  const std::vector<OrderedAgent> idle_only = {{std::nullopt, 0, 0, I}};
   ASSERT_EQ(group_roots_by_state(idle_only).size(), 1u);
-  EXPECT_EQ(group_roots_by_state(idle_only)[0].state, 2u);
+  EXPECT_EQ(group_roots_by_state(idle_only)[0].state, I);
 
   // The selection itself, over entries of both kinds: a Space entry is never kept, an index the
   // map lacks is idle, a rank past idle (5's) is in none of the three.
   const std::vector<Node> entries = {Node::agent(0), Node::space("W", "feat", {Node::agent(1)}), Node::agent(2),
                                      Node::agent(3, {}, {Node::agent(4)}), Node::agent(5)};
-  const std::unordered_map<std::size_t, std::uint8_t> group_of = {{0, 1}, {1, 0}, {2, 0}, {5, 3}};
+  const std::unordered_map<std::size_t, StatusRank> group_of = {{0, W}, {1, B}, {2, B}, {5, N}};
   struct Case {
-    std::uint8_t wanted;
+    StatusRank wanted;
     std::vector<Node> kept;
   };
   const Case cases[] = {
-      {0, {Node::agent(2)}},
-      {1, {Node::agent(0)}},
-      {2, {Node::agent(3, {}, {Node::agent(4)})}},
+      {B, {Node::agent(2)}},
+      {W, {Node::agent(0)}},
+      {I, {Node::agent(3, {}, {Node::agent(4)})}},
   };
   for (const auto& c : cases) EXPECT_EQ(select_agents_in_state(entries, group_of, c.wanted), c.kept) << int(c.wanted);
-  EXPECT_TRUE(select_agents_in_state({}, group_of, 2).empty());
+  EXPECT_TRUE(select_agents_in_state({}, group_of, I).empty());
 
   const std::vector<Node> counted = {Node::space("W", "feat", {Node::agent(0, {}, {Node::agent(1)}), Node::agent(2)})};
   EXPECT_EQ(count_agent_nodes(counted), 3u);

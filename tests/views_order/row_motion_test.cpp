@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/status_ranks.hpp"
 #include "views/pages/listing/listing_rows.hpp"
 #include "views/model/row_motion/row_motion.hpp"
 
@@ -16,6 +17,11 @@ using views::order::agent_order::AgentOrderEntry;
 using views::order::agent_order::AgentStatusPair;
 using state::agent_status::collect_changes_since;
 using namespace std::chrono_literals;
+using test_support::ranks::B;
+using test_support::ranks::I;
+using test_support::ranks::N;
+using test_support::ranks::W;
+
 
 TEST(StatusChanges, KindFollowsTheNewRankAndFirstBuildsReportNothing) {
   struct Case {
@@ -25,18 +31,18 @@ TEST(StatusChanges, KindFollowsTheNewRankAndFirstBuildsReportNothing) {
     std::vector<StatusChange> expected;
   };
   const std::vector<Case> cases = {
-      {"idle to blocked", {{"a", 2}}, {{"a", 0}}, {{"a", kChangeBlocked}}},
-      {"blocked to working", {{"a", 0}}, {{"a", 1}}, {{"a", kChangeWorking}}},
-      {"working to idle", {{"a", 1}}, {{"a", 2}}, {{"a", kChangeStopped}}},
-      {"working to not running", {{"a", 1}}, {{"a", 3}}, {{"a", kChangeStopped}}},
-      {"unchanged", {{"a", 1}}, {{"a", 1}}, {}},
-      {"new and not running", {{"x", 1}}, {{"a", 3}}, {}},
-      {"new and blocked", {{"x", 1}}, {{"a", 0}}, {{"a", kChangeBlocked}}},
-      {"new and idle", {{"x", 1}}, {{"a", 2}}, {{"a", kChangeWorking}}},
-      {"first build", {}, {{"a", 0}, {"b", 1}}, {}},
-      {"the later of two snapshot slots counts", {{"a", 0}, {"a", 1}}, {{"a", 1}}, {}},
-      {"input order", {{"x", 1}}, {{"b", 0}, {"x", 2}, {"a", 1}},
-       {{"b", kChangeBlocked}, {"x", kChangeStopped}, {"a", kChangeWorking}}},
+      {"idle to blocked", {{"a", I}}, {{"a", B}}, {{"a", ChangeKind::Blocked}}},
+      {"blocked to working", {{"a", B}}, {{"a", W}}, {{"a", ChangeKind::Working}}},
+      {"working to idle", {{"a", W}}, {{"a", I}}, {{"a", ChangeKind::Stopped}}},
+      {"working to not running", {{"a", W}}, {{"a", N}}, {{"a", ChangeKind::Stopped}}},
+      {"unchanged", {{"a", W}}, {{"a", W}}, {}},
+      {"new and not running", {{"x", W}}, {{"a", N}}, {}},
+      {"new and blocked", {{"x", W}}, {{"a", B}}, {{"a", ChangeKind::Blocked}}},
+      {"new and idle", {{"x", W}}, {{"a", I}}, {{"a", ChangeKind::Working}}},
+      {"first build", {}, {{"a", B}, {"b", W}}, {}},
+      {"the later of two snapshot slots counts", {{"a", B}, {"a", W}}, {{"a", W}}, {}},
+      {"input order", {{"x", W}}, {{"b", B}, {"x", I}, {"a", W}},
+       {{"b", ChangeKind::Blocked}, {"x", ChangeKind::Stopped}, {"a", ChangeKind::Working}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,12 +57,12 @@ TEST(RowMotion, RecordsLiveTheirTimeUnderTheirGeneration) {
   EXPECT_EQ(m.generation, 0u);  // nothing changed, nothing moved
   EXPECT_FALSE(next_expiry(m));
 
-  const std::vector<StatusChange> changes = {{"a", kChangeWorking}, {"a", kChangeBlocked}};
+  const std::vector<StatusChange> changes = {{"a", ChangeKind::Working}, {"a", ChangeKind::Blocked}};
   const std::vector<RowMoveInput> moves = {{"b", -41}};
   record_row_changes(m, changes, moves, t0);
   EXPECT_EQ(m.generation, 1u);
   ASSERT_EQ(m.flashes.size(), 1u);
-  EXPECT_EQ(m.flashes.at("a").kind, kChangeBlocked);  // the later change of one id
+  EXPECT_EQ(m.flashes.at("a").kind, ChangeKind::Blocked);  // the later change of one id
   EXPECT_EQ(m.flashes.at("a").generation, 1u);
   EXPECT_EQ(next_expiry(m), t0 + 240ms);
 
@@ -86,7 +92,7 @@ TEST(RowMotion, MovedRowsEaseHomeUnlessMotionIsReduced) {
   EXPECT_FLOAT_EQ(displacement_at(move, start + kMoveTime, false), 0);
   EXPECT_FLOAT_EQ(displacement_at(move, start, true), 0);
 
-  const StatusFlash flash{kChangeBlocked, t0 + kFlashTime, 1};
+  const StatusFlash flash{ChangeKind::Blocked, t0 + kFlashTime, 1};
   EXPECT_FLOAT_EQ(flash_strength_at(flash, t0, false), 1);
   EXPECT_NEAR(flash_strength_at(flash, t0 + 300ms, false), 0.5, 1e-3);
   EXPECT_FLOAT_EQ(flash_strength_at(flash, t0 + 300ms, true), 1);
@@ -94,16 +100,16 @@ TEST(RowMotion, MovedRowsEaseHomeUnlessMotionIsReduced) {
 }
 
 TEST(ListingRows, TopsAndMovesFromTheSectionsAlone) {
-  const std::vector<AgentOrderEntry> entries = {{"a", {}, 0, 0}, {"b", {}, 0, 0}, {"c", {}, 0, 1}};
-  const std::vector<AgentSection> sections = {{0, {0, 1}}, {1, {2}}};
+  const std::vector<AgentOrderEntry> entries = {{"a", {}, 0, B}, {"b", {}, 0, B}, {"c", {}, 0, W}};
+  const std::vector<AgentSection> sections = {{B, {0, 1}}, {W, {2}}};
   const auto tops = collect_row_tops(sections, entries, {});
   EXPECT_EQ(tops, (std::unordered_map<std::string, float>{{"a", 36}, {"b", 77}, {"c", 154}}));
   const auto folded = collect_row_tops(sections, entries, {"agents.needs-you"});
   EXPECT_EQ(folded, (std::unordered_map<std::string, float>{{"c", 72}}));
   EXPECT_TRUE(collect_row_tops({}, entries, {}).empty());
   // A row id met again later takes the later place.
-  const std::vector<AgentOrderEntry> twice = {{"a", {}, 0, 0}, {"b", {}, 0, 1}, {"a", {}, 0, 1}};
-  EXPECT_EQ(collect_row_tops(std::vector<AgentSection>{{0, {0}}, {1, {1, 2}}}, twice, {}),
+  const std::vector<AgentOrderEntry> twice = {{"a", {}, 0, B}, {"b", {}, 0, W}, {"a", {}, 0, W}};
+  EXPECT_EQ(collect_row_tops(std::vector<AgentSection>{{B, {0}}, {W, {1, 2}}}, twice, {}),
             (std::unordered_map<std::string, float>{{"a", 154}, {"b", 113}}));
 
   const std::unordered_map<std::string, float> before = {{"a", 36}, {"b", 77}, {"c", 100}, {"gone", 5}};

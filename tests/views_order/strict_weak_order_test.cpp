@@ -118,7 +118,7 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
     std::unordered_map<std::string, std::vector<CellValue>> cells;
     for (std::size_t i = 0; i < kItems; ++i) {
       const std::string name = "agent" + std::to_string(i);
-      entries.push_back({name, std::nullopt, r.time(), static_cast<std::uint8_t>(r.below(4))});
+      entries.push_back({name, std::nullopt, r.time(), static_cast<state::agent_status::StatusRank>(r.below(4))});
       saved.push_back({name, entries.back().rank});
       // Numbers include NaN, which must sort after every number rather than tie with them all.
       std::vector<CellValue> row;

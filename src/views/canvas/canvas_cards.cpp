@@ -55,7 +55,7 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
                                  [&](const auto& c) { return c.id == *card.conversation_id; });
     if (it != conversations.end()) conversation = &*it;
   }
-  if (!conversation && card.status > sc::kRankIdle) return glyph;
+  if (!conversation && !sc::is_live(card.status)) return glyph;
   // Worded when the hover opens, so that a wait's elapsed time is current.
   ui::kit::TooltipBuilder build;
   if (conversation) {
@@ -65,7 +65,7 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
     };
   } else {
     state::agent_status::AgentStatusSnapshot snapshot;
-    snapshot.activity = state::agent_status::rank_activity(card.status);
+    snapshot.activity = sc::card_activity(card.status);
     build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
       auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
       return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
@@ -87,23 +87,23 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
   };
   // Blocked, working, or idle: the waiting kind's mark, else done (all steps, not yet seen) or idle.
   auto status_icon = [&](float s) -> ui::AnyElement {
-    if (card.status == sc::kRankIdle) {
+    if (card.status == sc::CardStatus::Idle) {
       if (card.waiting) return blocks::render_agent_status_icon(app, *card.waiting, s);
       const bool done = card.progress && card.progress->first == card.progress->second && !card.seen;
       return blocks::make_finished_or_status_icon(app, records::AgentActivity::Idle, done, s);
     }
-    return blocks::make_agent_status_icon(app, state::agent_status::rank_activity(card.status), s);
+    return blocks::make_agent_status_icon(app, sc::card_activity(card.status), s);
   };
-  const bool live = card.status <= sc::kRankIdle;
+  const bool live = sc::is_live(card.status);
   if (card.tool) {
-    if (card.status == sc::kFilePane) return file_icon();
+    if (card.status == sc::CardStatus::FilePane) return file_icon();
     auto logo = blocks::make_agent_tool_logo(app, *card.tool, size);
     if (!live) return logo;
     return blocks::make_icon_with_badge(app, std::move(logo), status_icon(9 * size / 14), hsla(c.panel()), std::nullopt,
                                         size / 14);
   }
   if (live) return status_icon(size);
-  if (card.status == sc::kFilePane) return file_icon();
+  if (card.status == sc::CardStatus::FilePane) return file_icon();
   return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_faint())));
 }
 
@@ -220,7 +220,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
                  .border_color(hsla(selected ? c.accent() : c.panel_line()))
                  .cursor(cursor);
   if (!selected) box = std::move(box).hover(ui::HoverStyle().border_color(hsla(c.fg_faint())));
-  if (card.status == sc::kTerminalClosed) box = std::move(box).opacity(0.7f);
+  if (card.status == sc::CardStatus::TerminalClosed) box = std::move(box).opacity(0.7f);
 
   auto glyph = [&](float size) -> ui::AnyElement {
     return wrap_card_glyph(conversations_, card, make_card_icon(cx.app(), card, size));
@@ -299,9 +299,9 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
         std::vector<const sc::CanvasCard*> members;
         sc::flatten_cards(whole->children, members);
         for (const auto* m : members) {
-          if (m->status == sc::kRankBlocked) ++counts.blocked;
-          else if (m->status == sc::kRankWorking) ++counts.working;
-          else if (m->status == sc::kRankIdle) ++counts.idle;
+          if (m->status == sc::CardStatus::Blocked) ++counts.blocked;
+          else if (m->status == sc::CardStatus::Working) ++counts.working;
+          else if (m->status == sc::CardStatus::Idle) ++counts.idle;
         }
       }
       if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));
@@ -315,8 +315,8 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
       std::string summary;
       if (!group) {
         if (card.note) summary = *card.note;
-        else if (card.status == sc::kNoActivity) summary = "A plain terminal.";
-        else if (card.status == sc::kTerminalClosed) summary = "Not running.";
+        else if (card.status == sc::CardStatus::NoActivity) summary = "A plain terminal.";
+        else if (card.status == sc::CardStatus::TerminalClosed) summary = "Not running.";
       }
       // A last action that calls the program's own tool is drawn as the action line, its calls marked.
       const bool own_call = !group && card.note_is_last_action && card.note &&
@@ -375,7 +375,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
       if (placed.child_count > 0) bottom = std::move(bottom).child(fold_button());
       box = std::move(box).child(std::move(bottom));
     }
-    if (terminal && card.status != sc::kTerminalClosed) {
+    if (terminal && card.status != sc::CardStatus::TerminalClosed) {
       box = std::move(box).child(
           ui::div()
               .id("canvas-resize-" + card.id)

@@ -653,22 +653,19 @@ struct PanelRender {
   ui::AnyElement facts_grid(const FocusedSubject& s) {
     auto grid = blocks::render_gap_column(cx.app(), {}).id("details-facts");
     // Status
-    const bool queued = s.queue_state && *s.queue_state != kNotQueued && !s.ended;
-    ui::AnyElement icon = queued ? blocks::render_agent_status_icon(cx.app(),
-                                                                    *s.queue_state == kQueued ? records::WaitingKind::Queued
-                                                                                              : records::WaitingKind::Background,
-                                                                    12 * z())
+    const bool queued = s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended;
+    ui::AnyElement icon = queued ? blocks::render_agent_status_icon(cx.app(), *s.queue_state, 12 * z())
                                  : blocks::make_agent_status_icon(
                                        cx.app(), s.pane_state.value_or(records::AgentActivity::Idle), 12 * z());
     auto chip = blocks::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");
     grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
     // Space
-    const auto space_kind = s.space_kind == kNoSpace    ? entity_icon::IconKind::Brain
-                            : s.space_kind == kWorktree ? entity_icon::IconKind::Worktree
-                                                        : entity_icon::IconKind::Space;
+    const auto space_kind = s.space_kind == records::SpaceKind::Brain      ? entity_icon::IconKind::Brain
+                            : s.space_kind == records::SpaceKind::Worktree ? entity_icon::IconKind::Worktree
+                                                                           : entity_icon::IconKind::Space;
     // The sidebar's icon of a space it lists: every other row of that space shows it. A space it
     // does not list shows its kind: a worktree the branch, a space its picture or the space icon.
-    const auto listed = s.space_kind == kNoSpace ? std::nullopt : entity_icon::lookup_icon_entry(cx.app(), s.icon_key);
+    const auto listed = s.space_kind == records::SpaceKind::Brain ? std::nullopt : entity_icon::lookup_icon_entry(cx.app(), s.icon_key);
     ui::AnyElement space_icon = entity_icon::render_icon(
         cx.app(),
         listed ? *listed

@@ -381,8 +381,9 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     // A status group folds under its key; its count takes in the agents nested below each row.
     const auto names = sidebar::group_agents_by_status({});
     for (const auto& group : order::agent_tree::group_roots_by_state(ordered)) {
-      if (group.state >= names.size()) continue;
-      const auto& name = names[group.state];
+      const std::size_t index = state::agent_status::rank_index(group.state);
+      if (index >= names.size()) continue;
+      const auto& name = names[index];
       const std::string fold = "agents.state." + std::string(name.name);
       out.push_back(sidebar::render_collapsible_section(
           s, fold, blocks::make_agent_status_icon(cx.app(), name.activity, look.zoomed(14)), std::string(name.name),

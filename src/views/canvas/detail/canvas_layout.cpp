@@ -30,14 +30,14 @@ Title pane_title(const records::PaneSummary& pane, records::TabNaming naming) {
 
 using agent_status::live_rank;
 
-std::uint8_t lowest_status(const std::vector<CanvasCard>& cards) {
-  std::uint8_t rank = kNoActivity;
+CardStatus lowest_status(const std::vector<CanvasCard>& cards) {
+  CardStatus rank = CardStatus::NoActivity;
   bool any = false;
   for (const auto& c : cards) {
     rank = any ? std::min(rank, c.status) : c.status;
     any = true;
   }
-  return any ? rank : kNoActivity;
+  return any ? rank : CardStatus::NoActivity;
 }
 
 std::string counted(std::size_t n, std::string_view noun) {
@@ -65,10 +65,10 @@ CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary
   if (pane.conversation_id && !conversations.empty()) {
     if (auto found = conversations.find(*pane.conversation_id); found != conversations.end()) conv = found->second;
   }
-  if (conv) card.status = conv->terminal_open ? live_rank(conv->activity) : kTerminalClosed;
-  else if (pane.file) card.status = kFilePane;
-  else if (pane.activity) card.status = live_rank(*pane.activity);
-  else card.status = kNoActivity;
+  if (conv) card.status = conv->terminal_open ? card_status(live_rank(conv->activity)) : CardStatus::TerminalClosed;
+  else if (pane.file) card.status = CardStatus::FilePane;
+  else if (pane.activity) card.status = card_status(live_rank(*pane.activity));
+  else card.status = CardStatus::NoActivity;
 
   std::string base;
   if (kind == kAgentCard) {
@@ -208,7 +208,7 @@ CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<Canva
   std::vector<const CanvasCard*> agents;
   flatten_cards(card.children, agents);
   card.note = counted(agents.size(), "agent") + " \u00b7 " + counted(count_tab_cards(card.children), "tab");
-  std::uint8_t rank = kNoActivity;
+  CardStatus rank = CardStatus::NoActivity;
   for (std::size_t i = 0; i < agents.size(); ++i) rank = i == 0 ? agents[i]->status : std::min(rank, agents[i]->status);
   card.status = rank;
   return card;
@@ -640,10 +640,10 @@ AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
   for (const auto& top : cards) flatten_cards(top.children, agents);
   for (const auto* a : agents) {
     // A pane that reports no activity, or shows a file, runs no agent.
-    if (a->status == kNoActivity || a->status == kFilePane) continue;
+    if (a->status == CardStatus::NoActivity || a->status == CardStatus::FilePane) continue;
     ++s.active;
-    if (a->status == kRankWorking) ++s.working;
-    if (a->status == kRankBlocked) s.needs_you.push_back(a);
+    if (a->status == CardStatus::Working) ++s.working;
+    if (a->status == CardStatus::Blocked) s.needs_you.push_back(a);
   }
   return s;
 }
@@ -654,12 +654,12 @@ bool holds_pane_cards(const CanvasCard& card) {
 }
 
 bool can_be_opened(const CanvasCard& card) {
-  return card.kind != kGroupCard && card.status != kFilePane && !holds_pane_cards(card) &&
+  return card.kind != kGroupCard && card.status != CardStatus::FilePane && !holds_pane_cards(card) &&
          (card.pane_id || card.conversation_id);
 }
 
 OpenTarget open_target(const CanvasCard& card, const std::vector<records::ConversationSummary>& conversations) {
-  if (card.kind == kGroupCard || card.status == kFilePane || holds_pane_cards(card)) return {};
+  if (card.kind == kGroupCard || card.status == CardStatus::FilePane || holds_pane_cards(card)) return {};
   if (card.conversation_id) {
     const auto it = std::find_if(conversations.begin(), conversations.end(),
                                  [&](const records::ConversationSummary& c) { return c.id == *card.conversation_id; });
@@ -881,13 +881,13 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
   struct Lane {
     const char* key;
     const char* label;
-    std::uint8_t low, high;
+    CardStatus low, high;
     bool always;
   };
-  constexpr Lane kLanes[] = {{"blocked", "Needs you", kRankBlocked, kRankBlocked, true},
-                             {"working", "Working", kRankWorking, kRankWorking, true},
-                             {"idle", "Idle", kRankIdle, kRankIdle, true},
-                             {"other", "Other", kTerminalClosed, 255, false}};
+  constexpr Lane kLanes[] = {{"blocked", "Needs you", CardStatus::Blocked, CardStatus::Blocked, true},
+                             {"working", "Working", CardStatus::Working, CardStatus::Working, true},
+                             {"idle", "Idle", CardStatus::Idle, CardStatus::Idle, true},
+                             {"other", "Other", CardStatus::TerminalClosed, CardStatus::FilePane, false}};
   float x = 0;
   bool first_lane = true;
   for (const auto& lane : kLanes) {

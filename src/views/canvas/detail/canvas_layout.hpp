@@ -29,13 +29,30 @@ inline constexpr std::uint8_t kGroupCard = 0;
 inline constexpr std::uint8_t kAgentCard = 1;
 inline constexpr std::uint8_t kPaneCard = 2;
 
-// Status ranks, lower is more urgent: the status ranks of the agent status vocabulary (a
+// A card's status, lower is more urgent: the status ranks of the agent status vocabulary (a
 // conversation whose terminal is not open does not run), then the cards without a running agent.
-using agent_status::kRankBlocked;
-using agent_status::kRankIdle;
-using agent_status::kRankWorking;
-inline constexpr std::uint8_t kTerminalClosed = agent_status::kRankNotRunning;
-inline constexpr std::uint8_t kNoActivity = kTerminalClosed + 1, kFilePane = kTerminalClosed + 2;
+enum class CardStatus : std::uint8_t { Blocked, Working, Idle, TerminalClosed, NoActivity, FilePane };
+
+// The card status of an agent's rank, and the live activity a card shows (idle for a card whose
+// agent does not run).
+constexpr CardStatus card_status(agent_status::StatusRank rank) {
+  switch (rank) {
+    case agent_status::StatusRank::Blocked: return CardStatus::Blocked;
+    case agent_status::StatusRank::Working: return CardStatus::Working;
+    case agent_status::StatusRank::Idle: return CardStatus::Idle;
+    case agent_status::StatusRank::NotRunning: break;
+  }
+  return CardStatus::TerminalClosed;
+}
+constexpr records::AgentActivity card_activity(CardStatus status) {
+  switch (status) {
+    case CardStatus::Blocked: return records::AgentActivity::Blocked;
+    case CardStatus::Working: return records::AgentActivity::Working;
+    default: return records::AgentActivity::Idle;
+  }
+}
+// Blocked, working or idle: a card whose agent runs.
+constexpr bool is_live(CardStatus status) { return status <= CardStatus::Idle; }
 
 struct CanvasCard {
   bool note_is_last_action = false;
@@ -46,7 +63,7 @@ struct CanvasCard {
   std::optional<std::string> line;
   std::optional<std::string> note;
   std::optional<std::string> tool;
-  std::uint8_t status = kNoActivity;
+  CardStatus status = CardStatus::NoActivity;
   std::string space_id;
   std::optional<std::string> tab_id;
   std::optional<std::string> pane_id;

@@ -126,10 +126,6 @@ std::optional<records::Creator> GroupMembers::creator_of(const std::string& tab_
   return it == group_.tab_creators.end() ? std::nullopt : std::optional(it->second);
 }
 
-namespace {
-std::uint8_t attention_of(records::AgentActivity a) { return static_cast<std::uint8_t>(2 - static_cast<int>(a)); }
-}  // namespace
-
 CanvasMember GroupMembers::member_of(const records::ConversationSummary& c) const {
   CanvasMember m;
   m.kind = CanvasMember::Kind::Conversation;
@@ -160,7 +156,7 @@ CanvasMember GroupMembers::member_of(const records::ConversationSummary& c) cons
   m.seen = c.seen;
   if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
     m.waiting = c.waiting->kind;
-  m.attention = attention_of(c.activity);
+  m.attention = agent_status::live_rank(c.activity);
   return m;
 }
 
@@ -179,7 +175,7 @@ CanvasMember GroupMembers::member_of(const records::ShellAgent& a) const {
   m.tab_id = a.tab_id;
   m.creator = creator_of(a.tab_id);
   m.tab_number_pane = std::pair(a.tab_number, a.pane);
-  m.attention = attention_of(a.activity);
+  m.attention = agent_status::live_rank(a.activity);
   return m;
 }
 
@@ -233,7 +229,7 @@ CanvasCard make_member_card(const CanvasMember& m) {
   card.note_is_last_action = m.note_is_last_action;
   if (!m.tool.empty()) card.tool = m.tool;
   // Members are running agents: a conversation's terminal is open, so its rank is its activity's.
-  card.status = m.attention;
+  card.status = card_status(m.attention);
   card.space_id = m.space_id;
   card.tab_id = m.tab_id;
   if (m.kind == CanvasMember::Kind::Conversation) card.conversation_id = m.record_id;

@@ -127,7 +127,7 @@ struct CanvasMember {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> tab_number_pane;
   bool seen = false;
   std::optional<records::WaitingKind> waiting;
-  std::uint8_t attention = 2;  // 0 blocked, 1 working, 2 idle
+  agent_status::StatusRank attention = agent_status::StatusRank::Idle;  // its live activity's rank
   bool operator==(const CanvasMember&) const = default;
 };
 // Walks the members of the space `group` describes (its id and who opened each of its tabs): the

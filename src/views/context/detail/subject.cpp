@@ -15,14 +15,9 @@ namespace views::context {
 
 namespace {
 
-std::optional<std::uint8_t> queue_of(const std::optional<records::AgentWaiting>& waiting) {
+std::optional<records::WaitingKind> queue_of(const std::optional<records::AgentWaiting>& waiting) {
   if (!waiting) return std::nullopt;
-  switch (waiting->kind) {
-    case records::WaitingKind::Queued: return kQueued;
-    case records::WaitingKind::Background: return kBackground;
-    case records::WaitingKind::Other: return kNotQueued;
-  }
-  return kNotQueued;
+  return waiting->kind;
 }
 
 
@@ -74,9 +69,7 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
   s.space_id = space.id;
   s.icon_key = space.id;
   s.space_label = space.name;
-  s.space_kind = space.kind == records::SpaceKind::Worktree ? kWorktree
-                 : space.kind == records::SpaceKind::Folder ? kPlainSpace
-                                                            : kNoSpace;
+  s.space_kind = space.kind;
   if (space.git) s.branch = space.git->branch;
   s.written_root = space.path;
   s.place_name = space.name;
@@ -159,8 +152,8 @@ std::size_t done_count(const std::vector<AgentStep>& steps) {
 }
 
 std::string status_text(const FocusedSubject& s) {
-  if (s.queue_state && *s.queue_state != kNotQueued && !s.ended)
-    return *s.queue_state == kQueued ? "Queued" : "Running in background";
+  if (s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended)
+    return *s.queue_state == records::WaitingKind::Queued ? "Queued" : "Running in background";
   if (s.ended) return "Ended";
   switch (s.pane_state.value_or(records::AgentActivity::Idle)) {
     case records::AgentActivity::Working: return "Working";

@@ -34,20 +34,16 @@ struct AgentStep {
   bool operator==(const AgentStep&) const = default;
 };
 
-// Queue kinds: 0 queued, 1 running in background, 2 neither.
-inline constexpr std::uint8_t kQueued = 0, kBackground = 1, kNotQueued = 2;
-// Space kinds: 0 no space, 1 a space, 2 a worktree.
-inline constexpr std::uint8_t kNoSpace = 0, kPlainSpace = 1, kWorktree = 2;
-
 struct FocusedSubject {
   std::string space_id;
   std::string icon_key;
   std::optional<std::string> conversation_id;
   std::optional<records::AgentActivity> pane_state;  // none when the host reports none: read as idle
   bool ended = false;
-  std::optional<std::uint8_t> queue_state;
+  // What the agent waits for: queued, running in the background, or neither (`Other`).
+  std::optional<records::WaitingKind> queue_state;
   std::string space_label;
-  std::uint8_t space_kind = kNoSpace;
+  records::SpaceKind space_kind = records::SpaceKind::Brain;  // a brain space has no folder: no space
   std::shared_ptr<const ui::RenderImage> space_picture;     // its uploaded picture, once the sidebar fetched it
   std::optional<std::string> branch;
   std::vector<records::PullRequestBadge> pull_requests;

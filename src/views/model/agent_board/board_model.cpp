@@ -43,34 +43,25 @@ std::vector<AgentState> states_of(std::span<const std::size_t> indices, std::spa
 
 // The change kind of a card new to a column: needs you flashes as blocked, review and done as
 // stopped, the rest as started.
-std::uint8_t change_kind_of_column(ColumnKind column) {
+row_motion::ChangeKind change_kind_of_column(ColumnKind column) {
   switch (column) {
-    case ColumnKind::NeedsYou: return row_motion::kChangeBlocked;
+    case ColumnKind::NeedsYou: return row_motion::ChangeKind::Blocked;
     case ColumnKind::InReview:
-    case ColumnKind::Done: return row_motion::kChangeStopped;
+    case ColumnKind::Done: return row_motion::ChangeKind::Stopped;
     default: break;
   }
-  return row_motion::kChangeWorking;
+  return row_motion::ChangeKind::Working;
 }
 
 }  // namespace
 
-std::uint8_t conversation_status_class(const records::ConversationSummary& conversation) {
-  if (!conversation.terminal_open || conversation.archived) return kRankNotRunning;
-  return state::agent_status::live_rank(conversation.activity);
-}
-
-std::uint8_t shell_agent_status_class(const records::ShellAgent& agent) {
-  return state::agent_status::live_rank(agent.activity);
-}
-
 Placement place_agent(AgentState agent) {
   switch (agent.status_class) {
-    case kRankBlocked: return {kMainList, ColumnKind::NeedsYou};
-    case kRankWorking: return {kMainList, ColumnKind::Working};
-    case kRankIdle:
+    case StatusRank::Blocked: return {kMainList, ColumnKind::NeedsYou};
+    case StatusRank::Working: return {kMainList, ColumnKind::Working};
+    case StatusRank::Idle:
       return agent.has_pull_request ? Placement{kMainList, ColumnKind::InReview} : Placement{kIdleList, ColumnKind::Working};
-    default: break;
+    case StatusRank::NotRunning: break;
   }
   return agent.has_pull_request ? Placement{kMainList, ColumnKind::InReview} : Placement{};
 }
@@ -84,8 +75,8 @@ Placement place_issue(records::IssueStatus status, std::span<const AgentState> a
     if (!is_live(a)) continue;
     std::pair<int, Placement> here;
     switch (a.status_class) {
-      case kRankBlocked: here = {0, {kMainList, ColumnKind::NeedsYou}}; break;
-      case kRankWorking: here = {1, {kMainList, ColumnKind::Working}}; break;
+      case StatusRank::Blocked: here = {0, {kMainList, ColumnKind::NeedsYou}}; break;
+      case StatusRank::Working: here = {1, {kMainList, ColumnKind::Working}}; break;
       default:
         // Idle or ended with a pull request waits for review; idle without one rests in "Idle".
         here = a.has_pull_request ? std::pair<int, Placement>{2, {kMainList, ColumnKind::InReview}}
@@ -131,7 +122,7 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
   rows.agents.reserve(kept_conversations.size() + kept_shells.size());
   for (const auto* c : kept_conversations) {
     const auto tab = c->tab ? std::optional(c->tab->id) : std::nullopt;
-    const auto klass = conversation_status_class(*c);
+    const auto klass = state::agent_status::running_rank(*c);
     rows.entries.push_back(
         {c->id, state::agent_tree::find_parent_agent(c->id, tab, tabs, row_of_tab, listed), c->last_activity_at, klass});
     const auto* space = space_of.at(c->space_id);
@@ -139,7 +130,7 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
                            !c->pull_requests.empty() || space_has_pull_request(space), klass});
   }
   for (const auto* a : kept_shells) {
-    const auto klass = shell_agent_status_class(*a);
+    const auto klass = state::agent_status::live_rank(a->activity);
     rows.entries.push_back(
         {a->pane_id, state::agent_tree::find_parent_agent(a->pane_id, a->tab_id, tabs, row_of_tab, listed), 0, klass});
     rows.agents.push_back({a->pane_id, a->space_id, std::nullopt, std::nullopt,
@@ -241,7 +232,7 @@ std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSna
     for (const auto& c : columns[k].cards) visit(c);
     for (const auto& c : columns[k].idle_cards) visit(c);
   }
-  std::unordered_map<std::string_view, std::uint8_t> change_of;
+  std::unordered_map<std::string_view, row_motion::ChangeKind> change_of;
   for (const auto& change : agent_changes) change_of.emplace(change.id, change.kind);
   for (std::size_t k = 0; k < shown; ++k) {
     for (const auto& card : columns[k].cards) {
@@ -285,7 +276,7 @@ std::optional<std::string> suggest_seat(std::span<const records::SeatAccount> se
   std::size_t best_count = 0;
   for (const auto* seat : collect_tool_seats(seats, default_tool)) {
     const auto count = static_cast<std::size_t>(std::ranges::count_if(
-        agents, [&](const BoardAgent& a) { return a.status_class != kRankNotRunning && a.seat == seat->seat; }));
+        agents, [&](const BoardAgent& a) { return a.status_class != StatusRank::NotRunning && a.seat == seat->seat; }));
     if (!best || count < best_count) {
       best = seat->seat;
       best_count = count;

@@ -26,12 +26,9 @@
 // for a new agent. Pure; the board page keeps the results.
 namespace views::order::agent_board {
 
-// An agent's status class is its status rank (`agent_status::kRankBlocked` to `kRankNotRunning`):
-// needs the user, works, idles, ended.
-using state::agent_status::kRankBlocked;
-using state::agent_status::kRankIdle;
-using state::agent_status::kRankNotRunning;
-using state::agent_status::kRankWorking;
+// An agent's status class is its status rank (`agent_status::StatusRank`): needs the user, works,
+// idles, ended.
+using state::agent_status::StatusRank;
 
 // Where a card goes: the column's main list, its "Idle" group, or nowhere.
 inline constexpr std::uint8_t kMainList = 0;
@@ -44,23 +41,18 @@ struct BoardAgent {
   std::optional<std::string> conversation_id;
   std::optional<std::string> seat;
   bool has_pull_request = false;
-  std::uint8_t status_class = kRankNotRunning;
+  StatusRank status_class = StatusRank::NotRunning;
   bool operator==(const BoardAgent&) const = default;
 };
 
 // What placement looks at of an agent.
 struct AgentState {
   bool has_pull_request = false;
-  std::uint8_t status_class = kRankNotRunning;
+  StatusRank status_class = StatusRank::NotRunning;
 };
 // Every state but ended without a pull request.
-constexpr bool is_live(AgentState s) { return s.has_pull_request || s.status_class != kRankNotRunning; }
+constexpr bool is_live(AgentState s) { return s.has_pull_request || s.status_class != StatusRank::NotRunning; }
 inline bool is_live(const BoardAgent& a) { return is_live(AgentState{a.has_pull_request, a.status_class}); }
-
-// A conversation with its terminal open: ended when archived, else by its activity; one whose
-// terminal is closed has ended. A terminal agent by its activity.
-std::uint8_t conversation_status_class(const records::ConversationSummary& conversation);
-std::uint8_t shell_agent_status_class(const records::ShellAgent& agent);
 
 struct Placement {
   std::uint8_t list = kOffBoard;

@@ -58,7 +58,7 @@ void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const Ag
 }
 
 std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
-                                            std::span<const AgentOrderEntry> entries, std::uint8_t group) {
+                                            std::span<const AgentOrderEntry> entries, StatusRank group) {
   std::vector<std::size_t> out;
   for (std::size_t p : positions)
     if (entries[p].rank == group) out.push_back(p);
@@ -67,7 +67,7 @@ std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positio
 
 std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
                                                    std::span<const AgentOrderEntry> entries,
-                                                   const SavedPositions& saved, std::uint8_t group) {
+                                                   const SavedPositions& saved, StatusRank group) {
   std::vector<std::size_t> out;
   if (saved.empty()) return out;
   for (std::size_t p : positions)
@@ -98,14 +98,14 @@ struct SiblingKey {
   std::uint64_t minor = 0;
   std::uint8_t major = 0;
 };
-constexpr std::uint8_t kLeftOut = 0xff;  // a rank above 3 is no status
+constexpr std::uint8_t kLeftOut = 0xff;  // a value beyond the ranks is no status
 
-SiblingKey sibling_key(std::uint8_t rank, std::int64_t entry_time, const SavedPosition* saved) {
-  if (rank > kRankNotRunning) return {0, kLeftOut};
+SiblingKey sibling_key(StatusRank rank, std::int64_t entry_time, const SavedPosition* saved) {
+  if (rank > StatusRank::NotRunning) return {0, kLeftOut};
   const bool known = saved && saved->rank == rank;
-  const bool blocked = rank == kRankBlocked;
+  const bool blocked = rank == StatusRank::Blocked;
   const bool second = blocked ? !known : known;
-  const auto major = static_cast<std::uint8_t>(rank * 2 + (second ? 1 : 0));
+  const auto major = static_cast<std::uint8_t>(state::agent_status::rank_index(rank) * 2 + (second ? 1 : 0));
   if (known) return {saved->position, major};
   const std::uint64_t time = static_cast<std::uint64_t>(entry_time) ^ (std::uint64_t{1} << 63);
   return {blocked ? time : ~time, major};
@@ -235,7 +235,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   // saved order is read through the same table, so no map of the saved order is made.
   struct Link {
     Index parent = kNone;  // while the entries are read, the first entry of the parent's name
-    std::uint8_t rank = 0;
+    StatusRank rank = StatusRank::Blocked;
     bool edge = false;
   };
   NameTable first_of_name(entries);
@@ -283,7 +283,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   // Per first entry of a name: its saved slot (of equal names the later slot) and the rank saved
   // with it; per slot, the first entry of the name it holds.
   std::vector<Index> saved_slot(n, kNone), first_of_slot(saved.size(), kNone);
-  std::vector<std::uint8_t> saved_rank(n, 0);
+  std::vector<StatusRank> saved_rank(n, StatusRank::Blocked);
   std::array<std::uint64_t, kAhead> slot_hash{};
   const auto hash_slot_ahead = [&](std::size_t k) {
     if (k >= saved.size()) return;
@@ -338,7 +338,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     Index entry;
     Index under;  // the parent's index + 1, or 0 for a root
     Index cross;  // on a root: its listed parent of another rank, or kNone
-    std::uint8_t rank;
+    StatusRank rank;
   };
   const auto placed_of = [&](Index e) {
     const Link& link = links[e];
@@ -347,7 +347,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     return Placed{e, link.parent + 1, kNone, link.rank};
   };
   // Sections: 2 * rank, plus one for the second (new for the blocked, known for the others).
-  constexpr std::size_t kSections = 2 * (kRankNotRunning + 1);
+  constexpr std::size_t kSections = 2 * state::agent_status::kRankCount;
   struct NewKey {
     std::uint64_t minor;
     Index entry;

@@ -21,18 +21,15 @@
 // it at a fixed end: behind the others when blocked (a queue), in front of them otherwise.
 namespace views::order::agent_order {
 
-// Siblings group by the status rank of the agent status vocabulary (`agent_status::kRankBlocked` to
-// `kRankNotRunning`); a rank above those is no status, and its agent is left out.
-using state::agent_status::kRankBlocked;
-using state::agent_status::kRankIdle;
-using state::agent_status::kRankNotRunning;
-using state::agent_status::kRankWorking;
+// Siblings group by the status rank of the agent status vocabulary (`agent_status::StatusRank`,
+// blocked to not running); a value beyond those is no status, and its agent is left out.
+using state::agent_status::StatusRank;
 
 struct AgentOrderEntry {
   std::string name;  // the agent's id; parents and saved orders name agents by it
   std::optional<std::string> parent;
   std::int64_t time = 0;  // last activity; 0 for a terminal agent
-  std::uint8_t rank = 0;
+  StatusRank rank = StatusRank::Blocked;
   bool operator==(const AgentOrderEntry&) const = default;
 };
 
@@ -40,7 +37,7 @@ struct AgentOrderEntry {
 // in row order, each with the rank it was ordered under) or of a status snapshot.
 struct AgentStatusPair {
   std::string id;
-  std::uint8_t status = 0;
+  StatusRank status = StatusRank::Blocked;
   bool operator==(const AgentStatusPair&) const = default;
 };
 
@@ -49,13 +46,13 @@ struct OrderedAgent {
   std::optional<std::size_t> cross_parent;
   std::size_t index = 0;  // into the entries
   std::size_t depth = 0;
-  std::uint8_t rank = 0;
+  StatusRank rank = StatusRank::Blocked;
   bool operator==(const OrderedAgent&) const = default;
 };
 
 struct SavedPosition {
   std::size_t position = 0;
-  std::uint8_t rank = 0;
+  StatusRank rank = StatusRank::Blocked;
 };
 // Name to its place in the saved order (of equal names the later slot); borrows the slots' names.
 using SavedPositions = std::unordered_map<std::string_view, SavedPosition>;
@@ -90,13 +87,13 @@ void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const Ag
 // rank `group`; of those, the ones whose name has a saved place under that same rank; and the
 // positions that a second list does not hold.
 std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
-                                            std::span<const AgentOrderEntry> entries, std::uint8_t group);
+                                            std::span<const AgentOrderEntry> entries, StatusRank group);
 std::vector<std::size_t> positions_placed_in_group(std::span<const std::size_t> positions,
                                                    std::span<const AgentOrderEntry> entries,
-                                                   const SavedPositions& saved, std::uint8_t group);
+                                                   const SavedPositions& saved, StatusRank group);
 std::vector<std::size_t> positions_not_in(std::span<const std::size_t> positions, std::span<const std::size_t> taken);
 
-// The sibling order: `siblings` (entry indices in entry order) grouped by rank 0..3; in each group
+// The sibling order: `siblings` (entry indices in entry order) grouped by rank, blocked to not running; in each group
 // the known members (saved under this rank) by saved position, the new ones by time (oldest first
 // for blocked, newest first otherwise), new ones after the known for blocked, before otherwise.
 std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,30 +55,39 @@ bool is_busy(std::optional<records::AgentActivity> activity);
 std::string_view busy_phrase(std::optional<records::AgentActivity> activity);
 
 // The status rank that the agent orders, the agents board and the canvas sort by, lower is more
-// urgent: the live activities (blocked 0, working 1, idle 2), then an agent that does not run (3),
-// which each view decides for itself. The views that rank more things (the canvas's cards) add
-// their own ranks after these.
-inline constexpr std::uint8_t kRankBlocked = 0;
-inline constexpr std::uint8_t kRankWorking = 1;
-inline constexpr std::uint8_t kRankIdle = 2;
-inline constexpr std::uint8_t kRankNotRunning = 3;
+// urgent: the live activities (blocked, working, idle), then an agent that does not run, which each
+// view decides for itself. The views that rank more things (the canvas's cards) add their own ranks
+// after these. The views hand an agent's status to each other in this form; its other forms
+// (the host's activity, a lane's icon) are derived here.
+enum class StatusRank : std::uint8_t { Blocked, Working, Idle, NotRunning };
 
-// The rank of a live activity, and back (0 blocked, 1 working, any other idle).
-constexpr std::uint8_t live_rank(records::AgentActivity activity) {
+// The rank of a live activity, and back (blocked, working, any other idle).
+constexpr StatusRank live_rank(records::AgentActivity activity) {
   switch (activity) {
-    case records::AgentActivity::Blocked: return kRankBlocked;
-    case records::AgentActivity::Working: return kRankWorking;
+    case records::AgentActivity::Blocked: return StatusRank::Blocked;
+    case records::AgentActivity::Working: return StatusRank::Working;
     case records::AgentActivity::Idle: break;
   }
-  return kRankIdle;
+  return StatusRank::Idle;
 }
-constexpr records::AgentActivity rank_activity(std::uint8_t rank) {
+constexpr records::AgentActivity rank_activity(StatusRank rank) {
   switch (rank) {
-    case kRankBlocked: return records::AgentActivity::Blocked;
-    case kRankWorking: return records::AgentActivity::Working;
-    default: return records::AgentActivity::Idle;
+    case StatusRank::Blocked: return records::AgentActivity::Blocked;
+    case StatusRank::Working: return records::AgentActivity::Working;
+    case StatusRank::Idle:
+    case StatusRank::NotRunning: break;
   }
+  return records::AgentActivity::Idle;
 }
+// A conversation's rank where a closed terminal counts: one whose terminal is not open, or that is
+// archived, does not run, whatever its last activity says; else its activity's.
+constexpr StatusRank running_rank(const records::ConversationSummary& conversation) {
+  if (!conversation.terminal_open || conversation.archived) return StatusRank::NotRunning;
+  return live_rank(conversation.activity);
+}
+// A rank's place among the ranks, for the lists and tables that a rank indexes.
+constexpr std::size_t rank_index(StatusRank rank) { return static_cast<std::size_t>(rank); }
+inline constexpr std::size_t kRankCount = rank_index(StatusRank::NotRunning) + 1;
 
 struct AgentStatusSnapshot {
   // Set once the agent has ended, with its exit code when the host knows it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/conversations.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "records/tabs.hpp"
 
 // What the agent lists (the listing's table, the board, the sidebar) share about their rows: which
@@ -39,12 +40,12 @@ namespace state::agent_status {
 struct SectionItem {
   std::size_t row = 0;    // the row's place in the caller's list
   std::size_t depth = 0;  // 0 for a top-level row
-  std::uint8_t key = 0;   // the row's status rank
+  StatusRank key = StatusRank::Blocked;  // the row's status rank
   bool operator==(const SectionItem&) const = default;
 };
 
 struct Section {
-  std::uint8_t key = 0;
+  StatusRank key = StatusRank::Blocked;
   std::vector<SectionItem> items;
   bool operator==(const Section&) const = default;
 };

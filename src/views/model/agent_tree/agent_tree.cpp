@@ -212,13 +212,13 @@ std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes) {
 }
 
 std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
-                                                  const std::unordered_map<std::size_t, std::uint8_t>& group_of,
-                                                  std::uint8_t wanted) {
+                                                  const std::unordered_map<std::size_t, StatusRank>& group_of,
+                                                  StatusRank wanted) {
   std::vector<AgentTreeNode> out;
   for (const auto& node : entries) {
     if (node.kind != AgentTreeNode::Kind::Agent) continue;
     const auto it = group_of.find(node.entry);
-    if ((it == group_of.end() ? std::uint8_t{2} : it->second) == wanted) out.push_back(node);
+    if ((it == group_of.end() ? StatusRank::Idle : it->second) == wanted) out.push_back(node);
   }
   return out;
 }
@@ -226,11 +226,11 @@ std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode>
 std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
   std::size_t cursor = 0;
   const std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
-  std::unordered_map<std::size_t, std::uint8_t> rank_of;
+  std::unordered_map<std::size_t, StatusRank> rank_of;
   for (const auto& row : rows)
     if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
   std::vector<StateGroup> groups;
-  for (std::uint8_t state = 0; state <= 2; ++state)
+  for (const StatusRank state : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle})
     if (auto nodes = select_agents_in_state(roots, rank_of, state); !nodes.empty())
       groups.push_back({state, std::move(nodes)});
   return groups;

@@ -21,6 +21,7 @@
 namespace views::order::agent_tree {
 
 using agent_order::OrderedAgent;
+using agent_order::StatusRank;
 
 // One agent of the section: a conversation or a terminal agent. Conversations come first.
 using AgentRef = std::variant<const records::ConversationSummary*, const records::ShellAgent*>;
@@ -87,21 +88,20 @@ std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> no
 std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes);
 
 struct StateGroup {
-  std::uint8_t state = 0;  // the status rank: 0 blocked, 1 working, 2 idle
+  StatusRank state = StatusRank::Blocked;  // blocked, working or idle
   std::vector<AgentTreeNode> nodes;
   bool operator==(const StateGroup&) const = default;
 };
 
-// Copies of the Agent entries whose group in `group_of` (entry index to status group: 0 needs
-// you, 1 working, 2 idle) is `wanted`, in their order; an index the map lacks counts as idle, and
-// Space entries are skipped.
+// Copies of the Agent entries whose group in `group_of` (entry index to status rank) is `wanted`,
+// in their order; an index the map lacks counts as idle, and Space entries are skipped.
 std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode> entries,
-                                                  const std::unordered_map<std::size_t, std::uint8_t>& group_of,
-                                                  std::uint8_t wanted);
+                                                  const std::unordered_map<std::size_t, StatusRank>& group_of,
+                                                  StatusRank wanted);
 
 // The "By state" view: the top-level agents with their subtrees, grouped by their own rank in the
 // order blocked, working, idle; empty groups are left out. The section lists running agents only,
-// so a root of rank 3 (not running) is in no group.
+// so a root that does not run is in no group.
 std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows);
 
 }  // namespace views::order::agent_tree

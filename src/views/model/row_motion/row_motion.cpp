@@ -7,10 +7,6 @@ namespace views::order::row_motion {
 
 namespace {
 
-using agent_order::kRankBlocked;
-using agent_order::kRankNotRunning;
-using agent_order::kRankWorking;
-
 // 0 at the start of a record of length `length` ending at `until`, 1 at its end.
 double progress(core::Instant until, std::chrono::milliseconds length, core::Instant now) {
   if (now >= until) return 1.0;
@@ -63,26 +59,23 @@ float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduce
 namespace state::agent_status {
 
 using views::order::agent_order::AgentStatusPair;
-using views::order::agent_order::kRankBlocked;
-using views::order::agent_order::kRankNotRunning;
-using views::order::agent_order::kRankWorking;
 using namespace views::order::row_motion;
 
 std::vector<StatusChange> collect_changes_since(std::span<const AgentStatusPair> current,
                                                 std::span<const AgentStatusPair> snapshot) {
   std::vector<StatusChange> out;
   if (snapshot.empty()) return out;
-  std::unordered_map<std::string_view, std::uint8_t> seen;
+  std::unordered_map<std::string_view, StatusRank> seen;
   seen.reserve(snapshot.size());
   for (const auto& pair : snapshot) seen[pair.id] = pair.status;
   for (const auto& [name, rank] : current) {
     auto it = seen.find(name);
     if (it != seen.end()) {
       if (it->second == rank) continue;
-      const std::uint8_t kind = rank == kRankBlocked ? kChangeBlocked : rank == kRankWorking ? kChangeWorking : kChangeStopped;
-      out.push_back({name, kind});
-    } else if (rank < kRankNotRunning) {
-      out.push_back({name, rank == kRankBlocked ? kChangeBlocked : kChangeWorking});
+      out.push_back({name, change_kind(rank)});
+    } else if (rank < StatusRank::NotRunning) {
+      // A new agent that runs: blocked, or started (working or idle).
+      out.push_back({name, rank == StatusRank::Blocked ? ChangeKind::Blocked : ChangeKind::Working});
     }
   }
   return out;

@@ -19,13 +19,24 @@ inline constexpr std::chrono::milliseconds kFlashTime{600};
 inline constexpr std::chrono::milliseconds kMoveTime{240};
 
 // Status change kinds: started working (or new and working or idle), blocked, stopped.
-inline constexpr std::uint8_t kChangeWorking = 0;
-inline constexpr std::uint8_t kChangeBlocked = 1;
-inline constexpr std::uint8_t kChangeStopped = 2;
+enum class ChangeKind : std::uint8_t { Working, Blocked, Stopped };
+
+// The change of an agent that now has `rank`: blocked, working, or stopped for any other.
+constexpr ChangeKind change_kind(state::agent_status::StatusRank rank) {
+  switch (rank) {
+    case state::agent_status::StatusRank::Blocked: return ChangeKind::Blocked;
+    case state::agent_status::StatusRank::Working: return ChangeKind::Working;
+    default: break;
+  }
+  return ChangeKind::Stopped;
+}
+
+// The colour a row's flash takes for a change (the kinds' order is the flash colours' first three).
+constexpr std::uint8_t flash_color_kind(ChangeKind kind) { return static_cast<std::uint8_t>(kind); }
 
 struct StatusChange {
   std::string id;
-  std::uint8_t kind = 0;
+  ChangeKind kind = ChangeKind::Working;
   bool operator==(const StatusChange&) const = default;
 };
 
@@ -36,7 +47,7 @@ struct RowMoveInput {
 };
 
 struct StatusFlash {
-  std::uint8_t kind = 0;
+  ChangeKind kind = ChangeKind::Working;
   core::Instant until{};
   std::uint64_t generation = 0;
 };

@@ -104,9 +104,9 @@ void AgentsKanban::rebuild_rows(Cx& cx) {
   if (!cx.app().reduced_motion()) {
     const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].cards;
     for (const auto& change : changes) {
-      if (change.kind != row_motion::kChangeBlocked) continue;
+      if (change.kind != row_motion::ChangeKind::Blocked) continue;
       if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
-        flashes.push_back({"column:needs-you", row_motion::kChangeBlocked});
+        flashes.push_back({"column:needs-you", row_motion::ChangeKind::Blocked});
         break;
       }
     }

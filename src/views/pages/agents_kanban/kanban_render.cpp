@@ -238,7 +238,7 @@ struct KanbanRender {
     }
     if (auto it = k.row_motion_.flashes.find(card.key); it != k.row_motion_.flashes.end()) {
       box = std::move(box).child(blocks::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
-                                                              {it->second.generation, it->second.kind},
+                                                              {it->second.generation, order::row_motion::flash_color_kind(it->second.kind)},
                                                               cx.app().reduced_motion()));
     }
     box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
@@ -385,7 +385,7 @@ struct KanbanRender {
   ui::AnyElement header() {
     std::size_t live = 0;
     for (const auto& a : k.agents_)
-      if (a.status_class != ab::kRankNotRunning) ++live;
+      if (a.status_class != ab::StatusRank::NotRunning) ++live;
     const auto count = ab::running_count(live, k.settings_.board_agent_limit);
     ui::AnyElement count_element = sized_text(look, count.text, 12, c().fg_subtle());
     if (count.tooltip) {
@@ -419,7 +419,7 @@ struct KanbanRender {
   ui::AnyElement column_headers() {
     std::optional<blocks::Flash> flash;
     if (auto it = k.row_motion_.flashes.find("column:needs-you"); it != k.row_motion_.flashes.end())
-      flash = blocks::Flash{it->second.generation, it->second.kind};
+      flash = blocks::Flash{it->second.generation, order::row_motion::flash_color_kind(it->second.kind)};
     auto row = ui::div().flex_row().pt(ui::rems(0.75f)).pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.25f)).gap(ui::rems(0.5f));
     for (std::size_t i = 0; i < ab::kColumnCount; ++i) {
       // Each header stands over its column, which may grow wider than the header itself.

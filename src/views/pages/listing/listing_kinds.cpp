@@ -510,7 +510,7 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
     match.has_pull_request =
         (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(fa.space_id);
     match.texts = std::move(fa.texts);
-    passed.push_back(filter.matches(words, rows[i].status, match));
+    passed.push_back(filter.matches(words, lane_code(rows[i].status), match));
   }
   return passed;
 }

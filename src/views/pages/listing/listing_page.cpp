@@ -46,6 +46,9 @@ constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "I
 
 using state::agent_status::live_rank;
 using state::agent_status::rank_activity;
+using state::agent_status::rank_index;
+using state::agent_status::running_rank;
+using state::agent_status::StatusRank;
 
 const records::SpaceSummary* find_in(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
   for (const auto& s : spaces) {
@@ -96,11 +99,15 @@ std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const Lis
   return std::nullopt;
 }
 
-std::string_view lane_word(std::uint8_t lane) { return kLaneWords[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
-std::string_view lane_label(std::uint8_t lane) { return kLaneLabels[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
+std::string_view lane_word(state::agent_status::StatusRank lane) {
+  return kLaneWords[std::min(state::agent_status::rank_index(lane), kLaneCount - 1)];
+}
+std::string_view lane_label(state::agent_status::StatusRank lane) {
+  return kLaneLabels[std::min(state::agent_status::rank_index(lane), kLaneCount - 1)];
+}
 void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out) {
   for (const std::uint8_t code : codes)
-    if (code < kLaneCount) out.push_back({std::string(lane_word(code)), std::string(lane_label(code))});
+    if (const auto lane = lane_of_code(code)) out.push_back({std::string(lane_word(*lane)), std::string(lane_label(*lane))});
 }
 
 std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed) {
@@ -130,15 +137,6 @@ std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>&
   }
   return out;
 }
-
-// A conversation whose terminal is closed, or that was archived, no longer runs, whatever its
-// last activity says.
-std::uint8_t conversation_rank(const records::ConversationSummary& c) {
-  if (!c.terminal_open || c.archived) return agent_order::kRankNotRunning;
-  return live_rank(c.activity);
-}
-
-std::uint8_t shell_agent_rank(const records::ShellAgent& a) { return live_rank(a.activity); }
 
 std::string conversation_label(const records::ConversationSummary& c) {
   std::string label = c.title;
@@ -186,8 +184,8 @@ ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : view_prefs_
   if (!view_prefs_file_.empty()) {
     const auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
     // Idle agents show unless the user folded them; ended ones only once asked for.
-    collapsed_[agent_order::kRankIdle] = false;
-    collapsed_[agent_order::kRankNotRunning] = !prefs.ended_open;
+    collapsed_[rank_index(StatusRank::Idle)] = false;
+    collapsed_[rank_index(StatusRank::NotRunning)] = !prefs.ended_open;
     show_history_ = prefs.history;
     if (show_history_) load_history(cx);
   }
@@ -255,23 +253,23 @@ void ListingPage::set_show_history(bool show, Cx& cx) {
   cx.notify();
 }
 
-bool ListingPage::is_agent_section_collapsed(std::uint8_t lane) const {
-  if (lane >= kLaneCount) return false;
+bool ListingPage::is_agent_section_collapsed(StatusRank lane) const {
+  if (rank_index(lane) >= kLaneCount) return false;
   // The agents page keeps its folds in "sections.json" ("agents." and the lane's word; the ended
   // section starts folded); the space overview in its own file.
   if (own_page_) return !sections_.is_open(order::listing::section_key(lane));
-  return collapsed_[lane];
+  return collapsed_[rank_index(lane)];
 }
 
-void ListingPage::save_agent_section_state(std::uint8_t lane, bool open, Cx& cx) {
-  if (lane >= kLaneCount) return;
+void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
+  if (rank_index(lane) >= kLaneCount) return;
   if (own_page_) {
     sidebar::save_section_open_state(sections_, order::listing::section_key(lane), open);
     cx.notify();
     return;
   }
-  collapsed_[lane] = !open;
-  if (!view_prefs_file_.empty() && lane == agent_order::kRankNotRunning) {
+  collapsed_[rank_index(lane)] = !open;
+  if (!view_prefs_file_.empty() && lane == StatusRank::NotRunning) {
     // A read-modify-write of the one flag: the page's view and history in the same file stay.
     auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
     prefs.ended_open = open;
@@ -321,15 +319,15 @@ std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries
     const auto& c = conversation_rows_[i];
     const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
     entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
-                       c.last_activity_at, conversation_rank(c)});
-    sources.push_back({c.id, false, i, 0, std::nullopt, conversation_rank(c)});
+                       c.last_activity_at, running_rank(c)});
+    sources.push_back({c.id, false, i, 0, std::nullopt, running_rank(c)});
   }
   for (std::size_t i = 0; i < data_.shell_agents.size(); ++i) {
     const auto& a = data_.shell_agents[i];
     if (!space_ids_.contains(a.space_id)) continue;
     entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
-                       shell_agent_rank(a)});
-    sources.push_back({a.pane_id, true, i, 0, std::nullopt, shell_agent_rank(a)});
+                       live_rank(a.activity)});
+    sources.push_back({a.pane_id, true, i, 0, std::nullopt, live_rank(a.activity)});
   }
   return entries;
 }
@@ -416,7 +414,7 @@ std::unordered_map<std::string, float> ListingPage::collect_row_positions(const 
     for (const auto& item : section.items) s.rows.push_back(item.row);
   }
   std::unordered_set<std::string> collapsed;
-  for (std::uint8_t lane = 0; lane < kLaneCount; ++lane)
+  for (const StatusRank lane : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning})
     if (is_agent_section_collapsed(lane)) collapsed.insert(order::listing::section_key(lane));
   return order::listing::collect_row_tops(sections, entries, collapsed);
 }
@@ -445,7 +443,7 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   const auto* space = find_space(shell ? a->space_id : c->space_id);
   // Status: blocked first, then working, then a conversation done and not seen, then the other
   // idle ones; archived conversations last.
-  values.push_back(Number{shell ? (a->activity == records::AgentActivity::Idle ? 3.0 : static_cast<double>(row.status))
+  values.push_back(Number{shell ? (a->activity == records::AgentActivity::Idle ? 3.0 : static_cast<double>(rank_index(row.status)))
                                     : conversation_status_value(*c)});
   values.push_back(Empty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
@@ -583,7 +581,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
       origin = maker_of_place(tab->created_by, shell->pane_id, data_.conversations, archived, data_.shell_agents);
   if (!origin) origin = row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
-                                     hsla(row.status == agent_order::kRankNotRunning ? c.fg_subtle() : c.fg()), row.depth,
+                                     hsla(row.status == StatusRank::NotRunning ? c.fg_subtle() : c.fg()), row.depth,
                                      origin, key, cx));
   if (host_.workspace_names) cells.push_back(render_workspace_cell(space_id, cx));
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
@@ -633,7 +631,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
     element = std::move(element).relative().child(blocks::render_flash_overlay(
-        cx.app(), "list-flash-" + key, blocks::Flash{flash->second.generation, flash->second.kind}, cx.app().reduced_motion()));
+        cx.app(), "list-flash-" + key, blocks::Flash{flash->second.generation, order::row_motion::flash_color_kind(flash->second.kind)}, cx.app().reduced_motion()));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;
@@ -666,7 +664,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto live_of = [&](const std::vector<AgentRow>& rows) {
     std::size_t n = 0;
-    for (const auto& r : rows) n += show_history_ || r.status != agent_order::kRankNotRunning;
+    for (const auto& r : rows) n += show_history_ || r.status != StatusRank::NotRunning;
     return n;
   };
   const std::size_t shown = live_of(visible_agent_rows_), total = live_of(agent_rows_);
@@ -774,11 +772,11 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   const auto row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
   auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
   for (const auto& section : sections) {
-    const std::uint8_t lane = section.key;
+    const StatusRank lane = section.key;
     // The section of the state the filter asks for shows open whatever its fold.
-    const auto filter_lane = read_agent_state_filter(filters_.agents);
+    const auto filter_lane = lane_of_code(read_agent_state_filter(filters_.agents));
     const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
-    ui::AnyElement icon = lane == agent_order::kRankNotRunning
+    ui::AnyElement icon = lane == StatusRank::NotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
                               : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
     table = std::move(table).child(blocks::render_group_header(

@@ -67,14 +67,25 @@ std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const Lis
                                                                        const std::string& space_id);
 
 // The lane words and labels of the four sections, by status rank.
-inline constexpr std::uint8_t kLaneCount = 4;
-std::string_view lane_word(std::uint8_t lane);
-std::string_view lane_label(std::uint8_t lane);
+inline constexpr std::size_t kLaneCount = state::agent_status::kRankCount;
+std::string_view lane_word(state::agent_status::StatusRank lane);
+std::string_view lane_label(state::agent_status::StatusRank lane);
 // The filter bar's agent state choices: one (word, label) per state code, in the order given,
 // appended to `out`.
 void agent_state_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out);
 // "needs-you" 0, "working" 1, "idle" 2, "ended" 3; none for any other word.
 using state::listing::read_agent_state_filter;
+// The lane of a state filter's code: the codes count the lanes in rank order; none past them.
+constexpr std::optional<state::agent_status::StatusRank> lane_of_code(std::uint8_t code) {
+  if (code >= kLaneCount) return std::nullopt;
+  return static_cast<state::agent_status::StatusRank>(code);
+}
+constexpr std::optional<state::agent_status::StatusRank> lane_of_code(std::optional<std::uint8_t> code) {
+  return code ? lane_of_code(*code) : std::nullopt;
+}
+constexpr std::uint8_t lane_code(state::agent_status::StatusRank lane) {
+  return static_cast<std::uint8_t>(state::agent_status::rank_index(lane));
+}
 
 // Where a row that passed the agent filters stands in the filtered agents tree.
 struct TreePlacement {
@@ -88,9 +99,6 @@ struct TreePlacement {
 // after it) and whether each passed; only the shorter list's length counts.
 std::vector<TreePlacement> place_filtered_tree(const std::vector<std::uint32_t>& depths, const std::vector<bool>& passed);
 
-// A conversation's status rank: not running (archived, ended or lost) 3, else by its activity.
-std::uint8_t conversation_rank(const records::ConversationSummary& c);
-std::uint8_t shell_agent_rank(const records::ShellAgent& a);
 // The label a conversation row shows: its tab's name, or "Tab 3" ("Tab 3 › 2" for its second pane)
 // while the tab is labelled by number, else its title; "New conversation" when that is empty.
 std::string conversation_label(const records::ConversationSummary& c);
@@ -101,7 +109,7 @@ struct AgentTreeEntry {
   std::string id;
   std::optional<std::string> opener;
   std::uint64_t depth = 0;
-  std::uint8_t status = 0;
+  state::agent_status::StatusRank status = state::agent_status::StatusRank::Blocked;
   bool operator==(const AgentTreeEntry&) const = default;
 };
 // One entry per ordered row, in row order, appended to `out`. The opener of a row the order put
@@ -120,7 +128,7 @@ struct AgentRow {
   std::size_t source = 0;  // index into the page's conversation rows or shell agents
   std::size_t depth = 0;
   std::optional<std::string> parent_label;
-  std::uint8_t status = 0;
+  state::agent_status::StatusRank status = state::agent_status::StatusRank::Blocked;
   bool operator==(const AgentRow&) const = default;
 };
 
@@ -341,8 +349,8 @@ class ListingPage {
   // The "History" toggle of the agents page: the opposite of `shown` (what the clicked draw showed),
   // kept in the page's preferences file.
   void toggle_history(bool shown, ui::Context<ListingPage>& cx);
-  bool is_agent_section_collapsed(std::uint8_t lane) const;
-  void save_agent_section_state(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
+  bool is_agent_section_collapsed(state::agent_status::StatusRank lane) const;
+  void save_agent_section_state(state::agent_status::StatusRank lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
   void on_column_header_click(std::size_t column, ui::Context<ListingPage>& cx);
 

@@ -8,9 +8,9 @@
 
 namespace views::order::listing {
 
-std::string section_key(std::uint8_t rank) {
+std::string section_key(state::agent_status::StatusRank rank) {
   const auto& words = state::listing::kAgentStateWords;
-  return "agents." + std::string(words[std::min<std::size_t>(rank, words.size() - 1)]);
+  return "agents." + std::string(words[std::min(state::agent_status::rank_index(rank), words.size() - 1)]);
 }
 
 std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,

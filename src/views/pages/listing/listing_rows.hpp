@@ -24,10 +24,10 @@ inline constexpr float kSectionHeaderHeight = 36;
 inline constexpr float kAgentRowHeight = 41;
 
 // The section key of a status rank: "agents." and "needs-you", "working", "idle" or "ended".
-std::string section_key(std::uint8_t rank);
+std::string section_key(state::agent_status::StatusRank rank);
 
 struct AgentSection {
-  std::uint8_t rank = 0;
+  state::agent_status::StatusRank rank = state::agent_status::StatusRank::Blocked;
   std::vector<std::size_t> rows;  // entry indices, in display order
 };
 

@@ -34,7 +34,7 @@ std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRe
                                          AgentStatusGroup{"Idle", records::AgentActivity::Idle, {}}};
   for (const auto& agent : agents) {
     const auto activity = std::visit([](const auto* record) { return record->activity; }, agent);
-    groups[state::agent_status::live_rank(activity)].agents.push_back(agent);
+    groups[state::agent_status::rank_index(state::agent_status::live_rank(activity))].agents.push_back(agent);
   }
   return groups;
 }
