@@ -173,6 +173,30 @@ TEST(PipelinePageView, ALoadThatFailsSaysSoInsteadOfEmptyLanes) {
   }
 }
 
+// A host slow to give the lanes: until they come the page claims no lane is empty, past its
+// patience it says the host did not answer, and the answer that comes in the end fills it.
+TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaidSo) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  ASSERT_EQ(h.host.set_faults("GET /api/pipeline*=delay:12000"), "");
+  auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w-acme", cx); },
+                                            {1000, 700});
+  w.draw();
+  ASSERT_TRUE(w.find("pipeline-column-In work").has_value());
+  for (const char* empty : {"No issue in progress.", "Nothing merged recently.", "No batch on its way to main."})
+    EXPECT_FALSE(w.find_text(empty).has_value()) << empty;
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("load-failed-retry").has_value();
+  }));
+  EXPECT_TRUE(w.find_text("Could not load the issues on their way to main: the server did not answer.").has_value());
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-pick-w-acme-issue-4").has_value();
+  }));
+  EXPECT_FALSE(w.find("load-failed-retry").has_value());
+}
+
 TEST(PipelinePageView, WithoutAWorkspaceItAsksForOneAndCallsNoHost) {
   views_test::ViewHarness h;
   auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), std::nullopt, cx); },

@@ -1003,6 +1003,27 @@ TEST(EditorPageHost, AnAnswerOnItsWayShowsTheDocumentComing) {
   EXPECT_FALSE(window.find("editor-loading").has_value());
 }
 
+// A document that could not load is still named as the list the user opened it from names it,
+// not "Untitled" as if it were a new empty one.
+TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=truncated"), "");
+  PlaceContext context;
+  records::DocumentEntry listed;
+  listed.id = "d1";
+  listed.workspace_id = "w1";
+  listed.title = "Roadmap";
+  context.documents.push_back(listed);
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", context, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("load-failed-retry").has_value();
+  }));
+  EXPECT_TRUE(window.find("crumb-1-Roadmap").has_value());
+  EXPECT_FALSE(window.find("crumb-1-Untitled").has_value());
+}
+
 // A host that keeps the document past the page's patience: the page says it did not answer and
 // offers its retry, and the answer that comes in the end still fills it.
 TEST(EditorPageHost, ADocumentTheHostKeepsFailsThePageUntilItsAnswerComes) {

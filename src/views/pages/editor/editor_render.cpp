@@ -109,7 +109,13 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   crumbs.push_back({"Documents", emit_open(weak, PageLocation(page_location::List{ListingKind::documents}))});
   for (const auto& a : document_ancestors(context_.documents, document_id_))
     crumbs.push_back({a.title.empty() ? "Untitled" : a.title, emit_open(weak, PageLocation(page_location::Folder{a.id}))});
-  const std::string own = detail_ && !detail_->document.title.empty() ? detail_->document.title : "Untitled";
+  // Until its own answer comes (or when it could not load) the page names the document as the
+  // list the user opened it from does, not as a new empty one.
+  std::string own = detail_ ? detail_->document.title : std::string();
+  if (!detail_)
+    for (const auto& d : context_.documents)
+      if (d.id == document_id_) own = d.title;
+  if (own.empty()) own = "Untitled";
   crumbs.push_back({own, emit_open(weak, PageLocation(page_location::Document{document_id_}))});
 
   ui::AnyElement status = ui::AnyElement(ui::div());

@@ -16,6 +16,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/blocks/tone_chip.hpp"
 #include "views/change_counters.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
@@ -111,8 +112,24 @@ PipelinePage::PipelinePage(api::client::Client api, std::optional<std::string> w
   load_task_ = start_loading(cx);
 }
 
+// How long the page waits for its first listing before it says the host did not answer.
+constexpr std::chrono::seconds kLoadPatience{10};
+
+void PipelinePage::start_patience(Cx& cx) {
+  load_patience_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<PipelinePage> task) -> ui::Task<> {
+    auto wait = task.timer(kLoadPatience);
+    co_await wait;
+    (void)task.update([](PipelinePage& p, Cx& pcx) {
+      if (p.listing_ || p.load_failure_) return;
+      p.load_failure_ = api::load_failure_reason(core::AppError("no answer"));
+      pcx.notify();
+    });
+  });
+}
+
 ui::Task<> PipelinePage::start_loading(Cx& cx) {
   if (!workspace_id_) return {};
+  if (!listing_) start_patience(cx);
   return tasks::spawn_view_task(cx, [api = api_, workspace = *workspace_id_](tasks::ViewTask<PipelinePage> task) -> ui::Task<> {
     auto version_job = task.background([api]() -> std::optional<std::string> {
       auto status = api::client::get_updates(api);
@@ -291,6 +308,9 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view t
   const auto& c = look.c();
   std::vector<ui::AnyElement> cards;
   std::size_t count = 0;
+  // Until the first listing comes the lanes say nothing of what they hold: no count, no "nothing
+  // here", only that their cards are on their way.
+  if (!listing_) blocks::push_skeleton_lines(cx.app(), cards, 0, 3);
   if (listing_) {
     if (stage == PipelineStage::Batch)
       for (const auto& batch : listing_->batches)
@@ -300,7 +320,7 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view t
       ++count;
     }
   }
-  if (count == 0)
+  if (count == 0 && listing_)
     cards.push_back(ui::AnyElement(ui::div().py(look.px(8)).px(look.px(4)).text_size(look.px(12)).text_color(hsla(c.fg_muted()))
                                        .child(ui::text(describe_empty_lane(stage, wording)).whitespace_normal())));
   auto list = ui::div()
@@ -334,7 +354,7 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view t
                                     .border_color(hsla(c.line()))
                                     .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(std::string(title)))))
                                     .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
-                                                              .child(ui::text(std::to_string(count)))))))
+                                                              .child(ui::text(listing_ ? std::to_string(count) : std::string()))))))
           .child(ui::AnyElement(std::move(list))));
 }
 

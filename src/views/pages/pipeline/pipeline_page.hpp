@@ -67,6 +67,7 @@ class PipelinePage {
 
  private:
   ui::Task<> start_loading(ui::Context<PipelinePage>& cx);
+  void start_patience(ui::Context<PipelinePage>& cx);
   ui::AnyElement render_lane(records::PipelineStage stage, std::string_view title, const RequestWording& wording,
                              ui::Context<PipelinePage>& cx);
   ui::AnyElement render_item_card(const records::PipelineItem& item, bool ready_lane, ui::Context<PipelinePage>& cx);
@@ -78,6 +79,9 @@ class PipelinePage {
   // The lanes' sideways scroll, shown by a bar under them when they do not fit the window.
   ui::ScrollHandle columns_scroll_;
   std::optional<std::string> load_failure_;  // why the lanes never came
+  // Fails a first load the host has not answered within its patience, with the page's Retry,
+  // while the answer may still come and fill the lanes.
+  ui::Task<> load_patience_;
   std::optional<std::string> host_version_;
   ui::Task<> load_task_;
   api::client::Client api_;
