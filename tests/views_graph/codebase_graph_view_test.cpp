@@ -183,22 +183,31 @@ TEST_F(CodebaseGraphViewTest, ANarrowWindowWrapsTheToolbarWholeAndKeepsTheTreema
   ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
   window->click(*tile_point("src/http", true));
   ASSERT_TRUE(settle([&] { return graph().focus() == "src/http"; }));
-  window->mouse_move({2, 470});
-  window->draw();
-  save("narrow-treemap");
-  const auto search = window->bounds("codebase-search");
-  const auto canvas = window->bounds("codebase-canvas");
-  ASSERT_TRUE(search && canvas);
-  std::vector<ui::Bounds> pieces;
-  for (const char* id : {"codebase-mode-0", "codebase-mode-2", "codebase-crumb-2", "codebase-paint-0", "codebase-paint-3"}) {
-    const auto b = window->bounds(id);
-    ASSERT_TRUE(b) << id;
-    EXPECT_NEAR(b->size.height, 24, 0.01) << id << " keeps its label on one line";
-    EXPECT_FALSE(b->intersects(*search)) << id;
-    EXPECT_LE(b->bottom(), canvas->top()) << id << " lies above the treemap";
-    pieces.push_back(*b);
+  // As wide as a page beside the sidebar in the smallest window, and a little wider.
+  for (const float width : {460.f, 600.f}) {
+    SCOPED_TRACE(width);
+    window->resize({width, 480});
+    window->mouse_move({2, 470});
+    window->draw();
+    window->draw();
+    save(width < 500 ? "narrowest-treemap" : "narrow-treemap");
+    const auto search = window->bounds("codebase-search");
+    const auto canvas = window->bounds("codebase-canvas");
+    ASSERT_TRUE(search && canvas);
+    EXPECT_LE(search->right(), width) << "the search field stays in the window";
+    EXPECT_LE(search->bottom(), canvas->top()) << "the search field lies above the treemap";
+    std::vector<ui::Bounds> pieces;
+    for (const char* id : {"codebase-mode-0", "codebase-mode-2", "codebase-crumb-2", "codebase-paint-0", "codebase-paint-3"}) {
+      const auto b = window->bounds(id);
+      ASSERT_TRUE(b) << id;
+      EXPECT_NEAR(b->size.height, 24, 0.01) << id << " keeps its label on one line";
+      EXPECT_FALSE(b->intersects(*search)) << id;
+      EXPECT_LE(b->right(), width) << id << " stays in the window";
+      EXPECT_LE(b->bottom(), canvas->top()) << id << " lies above the treemap";
+      pieces.push_back(*b);
+    }
+    EXPECT_GT(pieces[3].top(), pieces[0].bottom()) << "the paint switch went on to a row of its own";
   }
-  EXPECT_GT(pieces[3].top(), pieces[0].bottom()) << "the paint switch went on to a row of its own";
 
   window->resize({1000, 640});
   window->draw();

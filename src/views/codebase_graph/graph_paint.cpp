@@ -742,6 +742,8 @@ void draw_label(ui::Window& window, ui::App& app, std::string text, float x, flo
 }  // namespace graph_paint
 
 void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+  // A new size can move the search under the switches: the view is drawn again to place it.
+  if (*in.bounds && (*in.bounds)->size != bounds.size) window.refresh();
   *in.bounds = bounds;
   double vx = 0, vy = 0, vw = 1, vh = 1;
   bool deps = in.mode == CodebaseGraphMode::Dependencies;

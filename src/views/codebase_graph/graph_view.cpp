@@ -662,7 +662,7 @@ ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
                  .absolute()
                  .top(ui::rems(0.75f))
                  .left(ui::rems(0.75f))
-                 .right(ui::px(304))
+                 .right(search_below() ? ui::rems(0.75f) : ui::px(304))
                  .min_h(ui::px(32))
                  .flex_row()
                  // In a narrow window what does not fit goes on to a row below, whole.
@@ -752,12 +752,12 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
     search_input_ = input;
   }
   (void)window;
-  auto box = ui::div()
-                 .id("codebase-search")
-                 .absolute()
-                 .top(ui::rems(0.75f))
-                 .right(ui::rems(0.75f))
-                 .w(ui::px(280))
+  auto box = ui::div().id("codebase-search").absolute().right(ui::rems(0.75f));
+  if (search_below())
+    box = std::move(box).top(ui::px(12 + *toolbar_height_ + 8)).left(ui::rems(0.75f));
+  else
+    box = std::move(box).top(ui::rems(0.75f)).w(ui::px(280));
+  box = std::move(box)
                  .flex_col()
                  .gap(ui::px(6))
                  // Before the field's own bindings: up, down and enter move through the matches.

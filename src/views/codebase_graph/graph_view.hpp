@@ -173,7 +173,11 @@ class CodebaseGraphView {
   // The toolbar's height as last laid out: one row of 32 in a window wide enough, more when its
   // switches wrap in a narrow one; the treemap starts below it.
   std::shared_ptr<float> toolbar_height_ = std::make_shared<float>(32);
-  float treemap_top() const { return std::max(56.f, *toolbar_height_ + 24); }
+  // Below this width the search field cannot stand beside the switches: it takes a row of its
+  // own under them, and the treemap starts below both.
+  static constexpr float kSearchBesideWidth = 880;
+  bool search_below() const { return *canvas_bounds_ && (*canvas_bounds_)->size.width < kSearchBesideWidth; }
+  float treemap_top() const { return std::max(56.f, *toolbar_height_ + 24) + (search_below() ? 40.f : 0.f); }
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;
   std::optional<std::size_t> hovered_agent_;
