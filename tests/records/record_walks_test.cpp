@@ -196,4 +196,42 @@ TEST(RecordWalks, PullRequestStatesByAddress) {
   EXPECT_TRUE(state::pull_request::conversation_pr_rows({first}, none).empty());
 }
 
+// A request named from a worktree's row is asked for under the space whose group lists it.
+TEST(RecordWalks, APullRequestIsFoundUnderTheSpaceWhoseGroupListsIt) {
+  auto group = [](std::string space, std::vector<std::pair<std::uint32_t, std::optional<std::string>>> requests) {
+    PullRequestGroup g;
+    g.space_id = std::move(space);
+    for (auto& [number, checkout] : requests) {
+      PullRequestSummary r;
+      r.number = number;
+      if (checkout) r.checkout = PullRequestCheckout{*checkout, "wt"};
+      g.pull_requests.push_back(std::move(r));
+    }
+    return g;
+  };
+  const std::vector<PullRequestGroup> groups = {group("web", {{100, std::nullopt}}),
+                                                group("api", {{100, std::nullopt}, {104, std::nullopt}}),
+                                                group("infra", {{7, std::string("infra-k8s")}}),
+                                                group("wt-own", {{55, std::nullopt}})};
+  struct Case {
+    const char* what;
+    const char* space;
+    const char* holder;
+    std::uint32_t number;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"a worktree's request is its repository's", "api-login", "api", 100, "api"},
+      {"the same number of another repository does not count", "api-login", "api", 104, "api"},
+      {"a space whose own group lists it keeps it", "web", "web", 100, "web"},
+      {"a worktree with a group of its own keeps it", "wt-own", "wt-parent", 55, "wt-own"},
+      {"the request checked out in the space decides", "infra-k8s", "elsewhere", 7, "infra"},
+      {"a number no group lists stays where it was named", "api-login", "api", 9, "api-login"},
+      {"a holder that lists nothing of it does not take it", "web-dark", "web", 104, "web-dark"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(state::pull_request::pull_request_space(groups, c.space, c.holder, c.number), c.found) << c.what;
+  EXPECT_EQ(state::pull_request::pull_request_space({}, "api-login", "api", 100), "api-login") << "nothing loaded";
+}
+
 }  // namespace

@@ -431,7 +431,9 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   };
   const Case cases[] = {
       {"status:503:the forge is down", "Could not load this pull request: the host ran into an error (the forge is down)."},
-      {"status:404:no such pull request", "Could not load this pull request: no such pull request."},
+      // The host's words for a request it has not are its store's, not the user's.
+      {"status:404:no such pull-request-views", "Could not load this pull request: the host has no pull request #42 here."},
+      {"status:403:the forge token has expired", "Could not load this pull request: the forge token has expired."},
       {"truncated", "Could not load this pull request: the host's answer could not be read."},
       {"cut", "Could not load this pull request: the host's answer could not be read."},
       {"wrong-types", "Could not load this pull request: the host's answer could not be read."},

@@ -143,6 +143,21 @@ std::vector<records::PullRequestBadge> collect_pr_states(const std::vector<recor
   return rows;
 }
 
+std::string pull_request_space(const std::vector<records::PullRequestGroup>& groups, std::string_view space_id,
+                               std::string_view holder_id, std::uint32_t number) {
+  const auto lists = [number](const records::PullRequestGroup& group) {
+    return std::ranges::any_of(group.pull_requests, [number](const auto& pr) { return pr.number == number; });
+  };
+  for (const auto& group : groups)
+    if (group.space_id == space_id && lists(group)) return group.space_id;
+  for (const auto& group : groups)
+    for (const auto& pr : group.pull_requests)
+      if (pr.number == number && pr.checkout && pr.checkout->space_id == space_id) return group.space_id;
+  for (const auto& group : groups)
+    if (group.space_id == holder_id && lists(group)) return group.space_id;
+  return std::string(space_id);
+}
+
 std::vector<records::PullRequestBadge> conversation_pr_rows(const std::vector<records::PullRequestGroup>& groups,
                                                             const records::ConversationSummary& conversation) {
   return collect_pr_states(conversation.pull_requests, groups);

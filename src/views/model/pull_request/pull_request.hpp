@@ -84,6 +84,14 @@ std::uint64_t estimate_diff_rows(const records::PullRequestFileEntry& file, reco
 // request while nothing is loaded, reads "OPEN".
 std::vector<records::PullRequestBadge> collect_pr_states(const std::vector<records::OpenedPullRequest>& references,
                                                          const std::vector<records::PullRequestGroup>& groups);
+// The space whose requests hold pull request `number` named from a row of `space_id` (held by
+// `holder_id`: the repository's space of a worktree, the space itself otherwise), as the page of a
+// request is asked for: `space_id` when its own group lists the number, else the space of the
+// group whose request of that number is checked out in `space_id`, else `holder_id` when its group
+// lists it; `space_id` when no group does (as while the requests load).
+std::string pull_request_space(const std::vector<records::PullRequestGroup>& groups, std::string_view space_id,
+                               std::string_view holder_id, std::uint32_t number);
+
 // The badges of the pull requests a conversation opened; none when it opened none.
 std::vector<records::PullRequestBadge> conversation_pr_rows(const std::vector<records::PullRequestGroup>& groups,
                                                             const records::ConversationSummary& conversation);

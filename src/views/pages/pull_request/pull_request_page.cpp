@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "api/client_pulls.hpp"
 #include "api/failure.hpp"
 #include "state/page_prefs.hpp"
@@ -153,8 +155,14 @@ void PullRequestPage::retry_files(Cx& cx) {
 
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
-    // Once a request is shown a failed reload changes nothing.
-    if (!loaded_request()) pull_request_ = api::load_failure_sentence("this pull request", answer.error());
+    // Once a request is shown a failed reload changes nothing. A host that has no such request
+    // says so in words of its own making (its store's names), which tell the user nothing.
+    if (!loaded_request()) {
+      const core::HostApiError* host = answer.error().host_error();
+      pull_request_ = host && host->http_status() == 404
+                          ? fmt::format("Could not load this pull request: the host has no pull request #{} here.", number_)
+                          : api::load_failure_sentence("this pull request", answer.error());
+    }
     cx.notify();
     return;
   }

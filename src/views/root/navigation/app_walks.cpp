@@ -1,5 +1,7 @@
 #include "views/root/navigation/app_walks.hpp"
 
+#include <algorithm>
+
 #include "views/model/pull_request/pull_request.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -33,6 +35,18 @@ std::optional<records::SpaceSummary> find_shown_space(const Sidebar& sidebar, st
     return false;
   });
   return found;
+}
+
+std::string shown_pull_request_space(const Sidebar& sidebar, const std::string& space_id, std::uint32_t number) {
+  const auto* groups = sidebar.host_lists().pull_request_groups.value();
+  if (!groups) return space_id;
+  std::string holder = space_id;
+  sidebar.visit_spaces([&](const records::SpaceSummary& space) {
+    const bool holds = std::ranges::any_of(space.children, [&](const auto& child) { return child.id == space_id; });
+    if (holds) holder = space.id;
+    return !holds;
+  });
+  return state::pull_request::pull_request_space(*groups, space_id, holder, number);
 }
 
 void collect_conversation_pull_requests(const std::vector<records::ConversationSummary>& conversations,

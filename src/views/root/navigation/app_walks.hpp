@@ -29,6 +29,11 @@ std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const s
 // sidebar fetched only for the app tab strip does not count: it lives in another workspace.
 std::optional<records::SpaceSummary> find_shown_space(const Sidebar& sidebar, std::string_view id);
 
+// The space whose page of pull request `number` to open when a row of `space_id` names it: the
+// repository's space whose requests list it, for a worktree's row (`pull_request_space` over the
+// sidebar's loaded requests and the space that holds `space_id`).
+std::string shown_pull_request_space(const Sidebar& sidebar, const std::string& space_id, std::uint32_t number);
+
 // The badges of each conversation's pull requests under its id, for every conversation that
 // opened any (looked up among the loaded requests); an entry already under that id is replaced,
 // and a conversation that opened none leaves its earlier entry alone.

@@ -204,6 +204,8 @@ void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, u
 
 void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const Sidebar& s = sidebar_.read(cx.app());
+  // A worktree's rows name their own space; its requests are the repository's.
+  if (auto* pr = std::get_if<page_location::PullRequest>(&location)) pr->space = app::shown_pull_request_space(s, pr->space, pr->number);
   const auto lookup = lookup_for(location);
   if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
   if (lookup->kind == "space" && app::find_shown_space(s, lookup->id)) return build_page_view(std::move(location), window, cx);
