@@ -606,6 +606,7 @@ TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
   EXPECT_FALSE(window->find("listing-empty"));
   EXPECT_FALSE(window->find_text("Nothing running"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+  save("processes-failed");
   ASSERT_TRUE(window->click("load-failed-retry"));
   ASSERT_EQ(listing_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<listing::ListingPageEvent::ReloadRunning>(listing_events[0].event));
