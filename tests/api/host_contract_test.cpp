@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <fmt/format.h>
 
+#include "api/client_issues.hpp"
 #include "api/client_pulls.hpp"
+#include "api/client_tabs.hpp"
 #include "records/conversations.hpp"
 #include "api_test_support.hpp"
 #include "support/fake_host_contract.hpp"
@@ -190,6 +193,35 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
   EXPECT_EQ((*conversations)[0].title, "New agent");
   EXPECT_EQ((*conversations)[1].title, "New chat");
   EXPECT_EQ((*conversations)[1].space_id, "w-acme-api");
+
+  // An agent started on an issue runs in its new tab as the start asked (here a chat of the codex
+  // account), not as a bare shell: the tab's pane shows it and it is listed with the others.
+  auto started = api::client::start_issue(client, "w-acme-issue-2", "w-acme-web", "fix/safari",
+                                          json::parse(R"({"seat":"codex-work","mode":"chat"})").value());
+  ASSERT_TRUE(started) << started.error().message();
+  auto web_tabs = api::client::list_space_tabs(client, "w-acme-web");
+  ASSERT_TRUE(web_tabs) << web_tabs.error().message();
+  const auto agent_tab = std::find_if(web_tabs->begin(), web_tabs->end(), [&](const auto& t) { return t.id == started->tab_id; });
+  ASSERT_NE(agent_tab, web_tabs->end());
+  ASSERT_EQ(agent_tab->panes.size(), 1u);
+  const auto& agent_pane = agent_tab->panes.front();
+  EXPECT_EQ(agent_pane.conversation_id, started->conversation_id);
+  EXPECT_EQ(agent_pane.tool, "codex");
+  EXPECT_EQ(agent_pane.mode, records::ConversationMode::Chat);
+  EXPECT_EQ(agent_pane.title, started->issue.title);
+  listed = remote::connection::perform_request(*client, "GET", "/api/conversations", std::nullopt, std::nullopt);
+  ASSERT_TRUE(listed) << listed.error().message();
+  conversations = json::read<std::vector<records::ConversationSummary>>(listed->body);
+  ASSERT_TRUE(conversations) << conversations.error().message;
+  ASSERT_FALSE(conversations->empty());
+  const auto& agent = conversations->front();
+  EXPECT_EQ(agent.id, started->conversation_id);
+  EXPECT_EQ(agent.seat, "codex-work");
+  EXPECT_EQ(agent.mode, records::ConversationMode::Chat);
+  EXPECT_EQ(agent.space_id, "w-acme-web");
+  EXPECT_EQ(agent.title, started->issue.title);
+  ASSERT_TRUE(agent.tab);
+  EXPECT_EQ(agent.tab->id, started->tab_id);
 
   // The user's refresh of the pull requests answers groups the client reads, fetched now.
   const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(

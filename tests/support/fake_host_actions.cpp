@@ -8,8 +8,9 @@
 //   GET    /api/locate/issue/{id}        the workspace holding the issue ("issues")
 //   POST   /api/issues                   a new issue at the end of its workspace's list
 //   POST   /api/issues/{id}/move         {"beforeId", "status"?}: placed before that issue
-//   POST   /api/issues/{id}/start        {"spaceId", "branch"}: an agent tab for it, the issue in progress
-//                                        and linked to the agent's conversation
+//   POST   /api/issues/{id}/start        {"spaceId", "branch", "agent"?}: a tab with an agent for it (a
+//                                        conversation of the options' seat and mode), the issue in
+//                                        progress and linked to that conversation
 //   GET    /api/panes/{id}/file, file/source, PUT file
 //                                        "pane-files": pane id -> {"preview", "source"}; a new
 //                                        file pane takes "file-previews" (path -> the same) of its path, or for
@@ -121,6 +122,14 @@ json::Value add_tab(const Store& store, const std::string& space_id, json::Objec
     return Response::empty();
   });
   return made;
+}
+
+// The tool of an account as "seats" lists it; "claude" for one it does not list.
+std::string tool_of_seat(const Store& store, const std::string& seat) {
+  if (auto seats = store->get("seats"))
+    if (const json::Value* found = find_by(*seats, "seat", seat))
+      if (std::string tool = text_member(*found, "tool"); !tool.empty()) return tool;
+  return "claude";
 }
 
 json::Object shell_pane(const std::string& label) {
@@ -397,9 +406,31 @@ void install_action_routes(FakeHost& host, const Store& store) {
       return Response::empty();
     });
     if (issue.is_null()) return not_found("issue");
-    json::Object pane = shell_pane(text_member(issue, "title"));
+    // The agent runs in the new tab's pane, as the agent options ask: in a terminal, or as a chat.
+    const json::Value* options = body.find("agent");
+    const bool chat = options && options->is_object() && text_member(*options, "mode") == "chat";
+    const std::string seat = agent_seat(body);
+    const std::string title = text_member(issue, "title");
+    json::Object pane = shell_pane(title);
     pane.insert("conversationId", conversation);
+    pane.insert("mode", chat ? "chat" : "terminal");
+    pane.insert("activity", "idle");
+    pane.insert("tool", tool_of_seat(store, seat));
+    pane.insert("title", title);
     const json::Value tab = add_tab(store, space, std::move(pane));
+    StartedAgent agent;
+    agent.conversation_id = conversation;
+    agent.agent_session_id = "agent-" + conversation;
+    agent.space_id = space;
+    agent.tab_id = text_member(tab, "id");
+    if (const json::Value* n = tab.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
+      agent.tab_number = n->as_unsigned();
+    agent.tab_label = text_member(tab, "label");
+    agent.label_source = text_member(tab, "labelSource");
+    agent.title = title;
+    agent.chat = chat;
+    agent.seat = seat;
+    record_started_agent(store, agent);
     json::Object started;
     started.insert("issue", issue);
     started.insert("spaceId", space);

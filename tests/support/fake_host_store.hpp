@@ -62,6 +62,25 @@ void install_root_routes(FakeHost& host, const std::shared_ptr<RecordStore>& sto
 // Renaming, linking, moving and deleting documents (fake_host_documents.cpp).
 void install_document_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_workbench_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// The agent a host starts in a new pane, and where that pane stands.
+struct StartedAgent {
+  std::string conversation_id;
+  std::string agent_session_id;
+  std::string space_id;
+  std::string tab_id;
+  std::uint64_t tab_number = 0;
+  std::string tab_label;
+  std::string label_source;  // "name", "agent" or "number"
+  std::size_t pane_index = 0;
+  std::string title;
+  bool chat = false;
+  std::string seat;
+};
+// The account that agent options ({"agent": {"seat"}} or {"seat"}) name; the default one without.
+std::string agent_seat(const json::Value& spec);
+// The started agent's conversation, listed first among the conversations and live, so that a
+// message sent to it is answered (fake_host_workbench.cpp).
+void record_started_agent(const std::shared_ptr<RecordStore>& store, const StartedAgent& started);
 // Sends a message just stored in a conversation's chat to that chat's open event streams, as the
 // host's chat does with every message it adds.
 using ChatAnnounce = std::function<void(const std::string& conversation, const json::Value& message)>;

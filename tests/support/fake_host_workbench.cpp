@@ -188,63 +188,26 @@ PaneSummary new_pane(const TabSummary& tab, const json::Value& spec) {
   return pane;
 }
 
-// The conversation an agent's new pane started: listed with the others (newest first) and live,
-// so that a message sent to it is answered.
+// The conversation an agent's new pane started.
 void start_conversation(const Store& store, const TabSummary& tab, const PaneSummary& pane, const json::Value& spec) {
   if (!pane.conversation_id) return;
-  const std::string& id = *pane.conversation_id;
-  const json::Value* agent = agent_options(spec);
-  std::string seat = agent ? text_of(*agent, "seat") : std::string();
-  if (seat.empty()) seat = text_of(spec, "seat");
-  if (seat.empty()) seat = "claude-work";
-  const bool chat = pane.mode == records::ConversationMode::Chat;
-  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
   std::size_t index = 0;
   while (index < tab.panes.size() && tab.panes[index].id != pane.id) ++index;
-  json::Object summary;
-  summary.insert("id", id);
-  summary.insert("seat", seat);
-  summary.insert("agentSessionId", "agent-" + pane.id);
-  summary.insert("mode", chat ? "chat" : "terminal");
-  summary.insert("spaceId", tab.space_id);
-  summary.insert("title", pane.title.value_or("New agent"));
-  summary.insert("activity", "idle");
-  summary.insert("steps", json::Array{});
-  summary.insert("writtenPaths", json::Array{});
-  summary.insert("terminalOpen", true);
-  json::Object where;
-  where.insert("id", tab.id);
-  where.insert("number", static_cast<std::int64_t>(tab.number));
-  where.insert("label", tab.label);
-  where.insert("labelSource", tab.label_source == records::LabelSource::Name    ? "name"
-                              : tab.label_source == records::LabelSource::Agent ? "agent"
-                                                                                : "number");
-  where.insert("pane", static_cast<std::int64_t>(index));
-  summary.insert("tab", std::move(where));
-  summary.insert("lastActivityAt", static_cast<std::int64_t>(now_ms));
-  summary.insert("seen", true);
-  (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
-    if (!list.is_array()) list = json::Array{};
-    auto& items = list.as_array();
-    items.insert(items.begin(), json::Value(std::move(summary)));
-    return Response::empty();
-  });
-  (void)store->edit("conversation-state", json::Object{}, [&](json::Value& all) {
-    if (!all.is_object()) all = json::Object{};
-    json::Object state;
-    state.insert("live", true);
-    json::Object context;
-    context.insert("conversationId", id);
-    context.insert("seat", seat);
-    state.insert("context", std::move(context));
-    json::Object history;
-    history.insert("messages", json::Array{});
-    state.insert("chat", std::move(history));
-    all.as_object().insert(id, std::move(state));
-    return Response::empty();
-  });
+  StartedAgent started;
+  started.conversation_id = *pane.conversation_id;
+  started.agent_session_id = "agent-" + pane.id;
+  started.space_id = tab.space_id;
+  started.tab_id = tab.id;
+  started.tab_number = tab.number;
+  started.tab_label = tab.label;
+  started.label_source = tab.label_source == records::LabelSource::Name    ? "name"
+                         : tab.label_source == records::LabelSource::Agent ? "agent"
+                                                                           : "number";
+  started.pane_index = index;
+  started.title = pane.title.value_or("New agent");
+  started.chat = pane.mode == records::ConversationMode::Chat;
+  started.seat = agent_seat(spec);
+  record_started_agent(store, started);
 }
 
 std::string next_tab_id(AllTabs& all, const std::string& space) {
@@ -281,6 +244,60 @@ std::optional<PaneSummary> take_pane(AllTabs& all, const std::string& tab_id, co
 }
 
 }  // namespace
+
+std::string agent_seat(const json::Value& spec) {
+  const json::Value* agent = spec.is_object() ? spec.as_object().find("agent") : nullptr;
+  std::string seat = agent && agent->is_object() ? text_of(*agent, "seat") : std::string();
+  if (seat.empty()) seat = text_of(spec, "seat");
+  return seat.empty() ? std::string("claude-work") : seat;
+}
+
+void record_started_agent(const Store& store, const StartedAgent& started) {
+  const std::string& id = started.conversation_id;
+  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  json::Object summary;
+  summary.insert("id", id);
+  summary.insert("seat", started.seat);
+  summary.insert("agentSessionId", started.agent_session_id);
+  summary.insert("mode", started.chat ? "chat" : "terminal");
+  summary.insert("spaceId", started.space_id);
+  summary.insert("title", started.title);
+  summary.insert("activity", "idle");
+  summary.insert("steps", json::Array{});
+  summary.insert("writtenPaths", json::Array{});
+  summary.insert("terminalOpen", true);
+  json::Object where;
+  where.insert("id", started.tab_id);
+  where.insert("number", static_cast<std::int64_t>(started.tab_number));
+  where.insert("label", started.tab_label);
+  where.insert("labelSource", started.label_source);
+  where.insert("pane", static_cast<std::int64_t>(started.pane_index));
+  summary.insert("tab", std::move(where));
+  summary.insert("lastActivityAt", static_cast<std::int64_t>(now_ms));
+  summary.insert("seen", true);
+  (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
+    if (!list.is_array()) list = json::Array{};
+    auto& items = list.as_array();
+    items.insert(items.begin(), json::Value(std::move(summary)));
+    return Response::empty();
+  });
+  (void)store->edit("conversation-state", json::Object{}, [&](json::Value& all) {
+    if (!all.is_object()) all = json::Object{};
+    json::Object state;
+    state.insert("live", true);
+    json::Object context;
+    context.insert("conversationId", id);
+    context.insert("seat", started.seat);
+    state.insert("context", std::move(context));
+    json::Object history;
+    history.insert("messages", json::Array{});
+    state.insert("chat", std::move(history));
+    all.as_object().insert(id, std::move(state));
+    return Response::empty();
+  });
+}
 
 namespace {
 bool listing_holds(const json::Value& spaces, const std::string& id) {
