@@ -256,6 +256,63 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphPageSettles100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A kind hidden on the graph page of 100,000 nodes once its first layout is in (the simulation
+// still running), then shown again: the longest of the frames drawn and painted and of the UI
+// thread's steps from the click until the new shown part is drawn (`longest_frame_ms`,
+// `longest_step_ms`), and that time (`shown_ms`), each way. The floor beside it is the frame of
+// the same graph drawn at rest (BM_GraphPageFrame/100000/0 in the same run). Goal: no frame over
+// 16 ms.
+void BM_GraphPageKindToggle100000(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string body = graph_answer(graph_of(100'000));
+  test_support::FakeHost host;
+  host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
+  ui::harness::TestApp t;
+  views::blocks::install_assets(t.app());
+  records::Host h;
+  h.id = host.options().id;
+  h.name = host.options().name;
+  h.urls = {host.url()};
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  auto [window, page] = t.open<views::pages::graph::GraphPage>(
+      {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
+  QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
+  page.update(t.app(), [](auto& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+  const auto deadline = Clock::now() + std::chrono::minutes(5);
+  const auto in = [&] { return page.read(t.app()).layout() && !page.read(t.app()).placing(); };
+  while (!in() && Clock::now() < deadline) {
+    t.app().platform().run_pending(std::chrono::milliseconds(1));
+    window.draw_if_dirty();
+  }
+  if (!in()) {
+    state.SkipWithError("the graph did not come");
+    return;
+  }
+  double longest = 0, longest_step = 0, shown = 0;
+  for (auto _ : state) {
+    const std::size_t before = page.read(t.app()).visible()->nodes.size();
+    const auto start = Clock::now();
+    page.update(t.app(), [](auto& p, auto& cx) { p.toggle_hidden_kind(records::GraphNodeKind::Document, cx); });
+    bool drawn = false;
+    while (!drawn && Clock::now() < deadline) {
+      const auto steps = views::tasks::measure().ui_time;
+      t.app().platform().run_pending(std::chrono::milliseconds(1));
+      longest_step = std::max(longest_step, std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps).count());
+      const auto frame_start = Clock::now();
+      if (!window.draw_if_dirty()) continue;
+      QPainter painter(&image);
+      ui::platform::paint_scene(painter, window.window().scene(), 1.0f);
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
+      drawn = in() && page.read(t.app()).visible()->nodes.size() != before;
+    }
+    shown = std::max(shown, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_step_ms"] = longest_step;
+  state.counters["shown_ms"] = shown;
+}
+BENCHMARK(BM_GraphPageKindToggle100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_GraphPageFrame(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto n = static_cast<std::uint32_t>(state.range(0));

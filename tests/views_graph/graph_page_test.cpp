@@ -608,14 +608,15 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
     ASSERT_TRUE(w.click("load-failed-retry"));
     ASSERT_TRUE(local.run_until([&] {
       w.draw();
-      return v.read(local.app()).graph().has_value();
+      return v.read(local.app()).graph() != nullptr;
     }));
     EXPECT_FALSE(w.find("load-failed").has_value());
   }
 }
 
 // A graph of over twenty thousand nodes has its shown part and first places made on another
-// thread: the page says it is coming meanwhile, and a kind hidden before they are in is left out.
+// thread: the page says it is coming meanwhile, and a kind hidden before they are in is left out;
+// a kind shown again later is placed there too.
 TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
   views_test::ViewHarness h;
   h.host.route("GET", "/api/graph", [](const Request&) { return Response::hang(); });
@@ -645,6 +646,15 @@ TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
   EXPECT_EQ(page.layout()->nodes.size(), count - folders);
   for (const auto& node : page.visible()->nodes) EXPECT_NE(node.kind, GraphNodeKind::Folder) << node.id;
   EXPECT_FALSE(w.find("graph-loading").has_value());
+
+  // Shown again, the folders are placed on another thread too, the graph shown staying meanwhile.
+  v.update(h.app(), [](gp::GraphPage& p, auto& cx) { p.toggle_hidden_kind(GraphNodeKind::Folder, cx); });
+  w.draw();
+  EXPECT_TRUE(v.read(h.app()).placing());
+  EXPECT_EQ(v.read(h.app()).visible()->nodes.size(), count - folders);
+  EXPECT_FALSE(w.find("graph-loading").has_value());
+  ASSERT_TRUE(h.run_until_drawn(w, [&] { return !v.read(h.app()).placing() && v.read(h.app()).visible()->nodes.size() == count; }));
+  EXPECT_EQ(v.read(h.app()).layout()->nodes.size(), count);
 }
 
 // The sample host's other faults on the graph: a web page or an answer over the limit says why
@@ -689,7 +699,7 @@ TEST_F(GraphPageTest, EachOtherFaultOfTheHostIsToldOrWaitedFor) {
       }
       ASSERT_TRUE(local.run_until([&] {
         w.draw();
-        return v.read(local.app()).graph().has_value();
+        return v.read(local.app()).graph() != nullptr;
       }));
       continue;
     }
@@ -702,7 +712,7 @@ TEST_F(GraphPageTest, EachOtherFaultOfTheHostIsToldOrWaitedFor) {
     ASSERT_TRUE(w.click("load-failed-retry"));
     ASSERT_TRUE(local.run_until([&] {
       w.draw();
-      return v.read(local.app()).graph().has_value();
+      return v.read(local.app()).graph() != nullptr;
     }));
     EXPECT_FALSE(w.find("load-failed").has_value());
   }

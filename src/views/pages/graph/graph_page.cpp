@@ -647,50 +647,61 @@ void GraphPage::apply_loaded_graph(WorkspaceGraph graph, Cx& cx) {
     cx.notify();
   }
   if (graph_ && *graph_ == graph) return;
-  if (graph.nodes.size() > kNodesPlacedAtOnce) {
-    // Choosing the shown part of a hundred thousand nodes and their first places takes longer than
-    // a frame: another thread does it, from the graph and the places the nodes hold now, while what
-    // is shown stays (or the page says the graph is coming). A newer graph starts another run.
-    const std::uint64_t placing = ++placing_serial_;
-    placing_ = placing;
-    std::optional<gl::GraphLayout> previous;
-    if (layout_) {
-      previous.emplace();
-      previous->ids = layout_->ids;
-      previous->nodes = layout_->nodes;
-      previous->alpha = layout_->alpha;
-    }
-    place_ = tasks::start_view_task(
-        cx,
-        [graph = std::move(graph), hidden = hidden_, previous = std::move(previous)]() mutable {
-          auto made = std::make_shared<Placed>();
-          made->visible = visible_graph(graph, hidden);
-          std::vector<std::string> ids;
-          ids.reserve(made->visible.nodes.size());
-          for (const auto& node : made->visible.nodes) ids.push_back(node.id);
-          made->next = gl::GraphLayout::make(std::move(ids), made->visible.edges, previous ? &*previous : nullptr);
-          made->graph = std::move(graph);
-          made->hidden = hidden;
-          return made;
-        },
-        [placing](GraphPage& p, std::shared_ptr<Placed> made, Cx& pcx) {
-          if (p.placing_ != placing) return;
-          p.placing_.reset();
-          p.graph_ = std::move(made->graph);
-          p.count_kinds();
-          // A kind shown or hidden meanwhile chooses the shown part again.
-          if (p.hidden_ != made->hidden) p.rebuild_layout(pcx);
-          else p.place_layout(std::move(made->visible), std::move(made->next), pcx);
-          pcx.notify();
-        });
+  auto shared = std::make_shared<const WorkspaceGraph>(std::move(graph));
+  if (shared->nodes.size() > kNodesPlacedAtOnce) {
+    place_in_background(std::move(shared), cx);
     return;
   }
   placing_.reset();
   place_ = {};
-  graph_ = std::move(graph);
+  graph_ = std::move(shared);
   count_kinds();
   rebuild_layout(cx);
   cx.notify();
+}
+
+void GraphPage::place_in_background(std::shared_ptr<const WorkspaceGraph> graph, Cx& cx) {
+  // Choosing the shown part of a hundred thousand nodes, their first places and what the paint
+  // step draws them from takes longer than a frame: another thread does it, from the graph and
+  // the places the nodes hold now, while what is shown stays (or the page says the graph is
+  // coming). A newer graph or filter starts another run.
+  const std::uint64_t placing = ++placing_serial_;
+  placing_ = placing;
+  std::optional<gl::GraphLayout> previous;
+  if (layout_) {
+    previous.emplace();
+    previous->ids = layout_->ids;
+    previous->nodes = layout_->nodes;
+    previous->alpha = layout_->alpha;
+  }
+  // A filter changed while the last run was out starts this one from inside that run's last step:
+  // its task is kept until then rather than ended under it.
+  place_before_ = std::move(place_);
+  place_ = tasks::start_view_task(
+      cx,
+      [graph = std::move(graph), hidden = hidden_, previous = std::move(previous)]() mutable {
+        auto made = std::make_shared<Placed>();
+        made->visible = visible_graph(*graph, hidden);
+        std::vector<std::string> ids;
+        ids.reserve(made->visible.nodes.size());
+        for (const auto& node : made->visible.nodes) ids.push_back(node.id);
+        made->next = gl::GraphLayout::make(std::move(ids), made->visible.edges, previous ? &*previous : nullptr);
+        made->shape = std::make_shared<const GraphShape>(made->visible);
+        made->graph = std::move(graph);
+        made->hidden = hidden;
+        return made;
+      },
+      [placing](GraphPage& p, std::shared_ptr<Placed> made, Cx& pcx) {
+        if (p.placing_ != placing) return;
+        p.placing_.reset();
+        const bool same_graph = p.graph_ == made->graph;
+        p.graph_ = std::move(made->graph);
+        if (!same_graph) p.count_kinds();
+        // A kind shown or hidden meanwhile chooses the shown part again.
+        if (p.hidden_ != made->hidden) p.rebuild_layout(pcx);
+        else p.place_layout(std::move(made->visible), std::move(made->next), pcx, std::move(made->shape));
+        pcx.notify();
+      });
 }
 
 void GraphPage::count_kinds() {
@@ -725,6 +736,10 @@ struct DropOnExit {
 
 void GraphPage::rebuild_layout(Cx& cx) {
   if (!graph_) return;
+  if (graph_->nodes.size() > kNodesPlacedAtOnce) {
+    place_in_background(graph_, cx);
+    return;
+  }
   auto visible = visible_graph(*graph_, hidden_);
   std::vector<std::string> ids;
   ids.reserve(visible.nodes.size());
@@ -733,11 +748,11 @@ void GraphPage::rebuild_layout(Cx& cx) {
   place_layout(std::move(visible), std::move(next), cx);
 }
 
-void GraphPage::place_layout(WorkspaceGraph visible, gl::GraphLayout next, Cx& cx) {
+void GraphPage::place_layout(WorkspaceGraph visible, gl::GraphLayout next, Cx& cx, std::shared_ptr<const GraphShape> shape) {
   const bool first = !layout_;
   const std::uint64_t generation = ++generation_;
   visible_ = std::move(visible);
-  shape_.reset();
+  shape_ = std::move(shape);
   drawing_.reset();
   if (next.at_rest()) {
     // Nothing new to place: the remaining nodes stay where they are, at once.

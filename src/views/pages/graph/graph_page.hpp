@@ -165,7 +165,8 @@ class GraphPage {
   void open_hovered_node(ui::Context<GraphPage>& cx);
   void rebuild_layout(ui::Context<GraphPage>& cx);
 
-  const std::optional<records::WorkspaceGraph>& graph() const { return graph_; }
+  // The graph last loaded; none before the first answer.
+  const records::WorkspaceGraph* graph() const { return graph_.get(); }
   // Why the graph could not be loaded, in the user's words, while none is shown.
   const std::optional<std::string>& load_failure() const { return load_failure_; }
   // A failed or slow first load: the page asks again at once.
@@ -178,15 +179,17 @@ class GraphPage {
   bool moving() const { return zooming_ || (canvas_.dragging && canvas_.moved); }
   const HiddenKinds& hidden() const { return hidden_; }
   bool settling() const { return settling_; }
-  // Graphs of over this many nodes have their shown part and first places made on another thread
-  // (`placing`), what is shown staying until they are in.
+  // Graphs of over this many nodes have their shown part, first places and drawing made on another
+  // thread (`placing`), when they arrive and when a kind is shown or hidden, what is shown staying
+  // until they are in.
   static constexpr std::size_t kNodesPlacedAtOnce = 20'000;
   bool placing() const { return placing_.has_value(); }
   // A graph, its shown part and its first places, made on another thread.
   struct Placed {
-    records::WorkspaceGraph graph;
+    std::shared_ptr<const records::WorkspaceGraph> graph;
     records::WorkspaceGraph visible;
     state::graph_layout::GraphLayout next;
+    std::shared_ptr<const GraphShape> shape;
     HiddenKinds hidden{};
   };
 
@@ -194,7 +197,9 @@ class GraphPage {
   void start_refresh(ui::Context<GraphPage>& cx);
   void count_kinds();
   // Shows the shown part and its first places, and settles them on the background executor.
-  void place_layout(records::WorkspaceGraph visible, state::graph_layout::GraphLayout next, ui::Context<GraphPage>& cx);
+  void place_layout(records::WorkspaceGraph visible, state::graph_layout::GraphLayout next, ui::Context<GraphPage>& cx,
+                    std::shared_ptr<const GraphShape> shape = nullptr);
+  void place_in_background(std::shared_ptr<const records::WorkspaceGraph> graph, ui::Context<GraphPage>& cx);
   void handle_mouse_move(const ui::MouseMoveEvent& e, ui::Context<GraphPage>& cx);
   void hover_at(ui::Point p, ui::Context<GraphPage>& cx);
   void zoom_at_cursor(const ui::ScrollWheelEvent& e, ui::Context<GraphPage>& cx);
@@ -204,11 +209,11 @@ class GraphPage {
   std::filesystem::path prefs_path_;
   std::optional<std::string> workspace_;
   std::optional<std::vector<std::string>> workspaces_;
-  std::optional<records::WorkspaceGraph> graph_;
+  std::shared_ptr<const records::WorkspaceGraph> graph_;
   std::optional<std::string> load_failure_;
   std::optional<records::WorkspaceGraph> visible_;
   std::optional<state::graph_layout::GraphLayout> layout_;
-  std::shared_ptr<const GraphShape> shape_;      // of visible_, made at the next render
+  std::shared_ptr<const GraphShape> shape_;      // of visible_, made at the next render unless placing made it
   std::shared_ptr<const GraphDrawing> drawing_;  // of shape_ and layout_, made at the next render
   std::optional<std::string> hovered_;
   GraphCanvasState canvas_;
@@ -226,7 +231,7 @@ class GraphPage {
   std::shared_ptr<GraphRestFrame> rest_ = std::make_shared<GraphRestFrame>();
   // How many nodes of each of `kKinds` the loaded graph holds, for the legend.
   std::array<std::size_t, kKinds.size()> kind_counts_{};
-  ui::Task<> refresh_, settle_, zoom_rest_, place_;
+  ui::Task<> refresh_, settle_, zoom_rest_, place_, place_before_;
   std::optional<std::uint64_t> placing_;
   std::uint64_t placing_serial_ = 0;
 };
