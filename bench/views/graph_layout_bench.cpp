@@ -15,7 +15,9 @@
 // One frame of the settled graph drawn and painted again (1600 × 900), at 100,000 nodes fitted,
 // zoomed in (only what is in sight is drawn) and zoomed out (the nodes dots, without labels),
 // beside the same frame at 5,000 nodes: the first frame after the camera came to rest (its
-// labels shaped) and the mean and longest of the frames after it. Goal: no frame over 16 ms.
+// labels shaped; past 20,000 nodes the graph is drawn on another thread, and that frame shows the
+// last drawing until the new one is in) and the mean and longest of the frames after it. Goal: no
+// frame over 16 ms.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>

@@ -616,7 +616,7 @@ TEST_F(GraphPageTest, TheFirstLoadShowsItIsComingThenWhyItFailedAndRetries) {
 
 // A graph of over twenty thousand nodes has its shown part and first places made on another
 // thread: the page says it is coming meanwhile, and a kind hidden before they are in is left out;
-// a kind shown again later is placed there too.
+// a kind shown again later is placed there too, and the graph is drawn there.
 TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
   views_test::ViewHarness h;
   h.host.route("GET", "/api/graph", [](const Request&) { return Response::hang(); });
@@ -655,6 +655,15 @@ TEST(GraphPageLarge, ALargeGraphIsPlacedOnAnotherThreadForTheKindsAsTheyAre) {
   EXPECT_FALSE(w.find("graph-loading").has_value());
   ASSERT_TRUE(h.run_until_drawn(w, [&] { return !v.read(h.app()).placing() && v.read(h.app()).visible()->nodes.size() == count; }));
   EXPECT_EQ(v.read(h.app()).layout()->nodes.size(), count);
+  // So many nodes are drawn on another thread: the frames show the last drawing and ask for more
+  // until the one of all the nodes is in, the nodes far out as dots in one picture.
+  const auto all_drawn = [&] {
+    const auto& rest = v.read(h.app()).rest_frame();
+    return rest.drawing && rest.drawing->shape->visible.nodes.size() == count &&
+           std::ranges::any_of(rest.ops,
+                               [](const auto& op) { return std::holds_alternative<ui::draw::Image>(op); });
+  };
+  ASSERT_TRUE(h.run_until_drawn(w, all_drawn));
 }
 
 // The sample host's other faults on the graph: a web page or an answer over the limit says why

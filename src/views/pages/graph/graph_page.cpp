@@ -190,6 +190,8 @@ constexpr float kShortLink = 48;
 // The most nodes drawn as boxes, and labels, in one frame.
 constexpr std::size_t kMostBoxes = 2000;
 constexpr std::size_t kMostLabels = 300;
+// From this many nodes the graph at rest is drawn on another thread.
+constexpr std::size_t kDrawnAside = 20'000;
 
 // The far-out graph's links and small nodes drawn a device pixel at a time into a picture of the
 // area: a hundred thousand dots and two hundred thousand short lines take milliseconds here,
@@ -300,11 +302,12 @@ class Dots {
   bool drawn_ = false;
 };
 
-// The links, nodes and labels under the transform `view`, as far as they reach into `bounds`, at
-// `scale` device pixels a px. Only what is in sight is drawn; far out, where nodes are smaller
-// than a pixel or two, they are dots without labels and crowded links are pixels.
-void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, float scale, const Sink& sink,
-                ui::App& app) {
+// The links and nodes under the transform `view`, as far as they reach into `bounds`, at `scale`
+// device pixels a px, and where their labels go (`spots`, drawn by `draw_labels`). Only what is
+// in sight is drawn; far out, where nodes are smaller than a pixel or two, they are dots without
+// labels and crowded links are pixels. It reads only the drawing, so another thread may run it.
+void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, float scale,
+                const Sink& sink, std::vector<LabelSpot>& spots) {
   const auto& c = *in.colours;
   const GraphDrawing& drawing = *in.drawing;
   const GraphShape& shape = *drawing.shape;
@@ -392,10 +395,8 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
   // The pixel links share the dots' picture, under them; the hovered node's links are stroked
   // over it.
   for (std::size_t k = 0; k < kLooks; ++k)
-    if (!paths[k].empty()) sink.stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
-  auto& labels = shape.labels;
-  if (labels.colours != in.colours) labels = {in.colours, {}};
-  labels.by_ink.resize(n);
+    if (!paths[k].empty())
+      sink.stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
   // Dots go into one picture under the nodes drawn as boxes: the small ones, and every one when
   // so many are in sight that boxes would hold the frame.
   const auto radius_at = [&](std::size_t i) { return shape.radius[i] * zoom; };
@@ -478,10 +479,50 @@ void draw_graph(const GraphPaint& in, const GraphTransform& view, ui::Bounds bou
     const float w = shape.radius[i] * zoom;
     const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
     const bool highlighted = !hovering || hovered == i || (hovered && near[i]);
-    const std::size_t ink = !highlighted ? 0 : prominent ? 1 : 2;
-    auto& layout = labels.by_ink[i][ink];
-    if (!layout) layout = codebase_graph::label_layout(app, node.label, 11, 500, slot(c, ink == 0 ? 3 : ink == 1 ? 9 : 10));
-    sink.text({p.x - layout->width / 2, p.y + w + 3}, layout);
+    const std::uint8_t ink = !highlighted ? 0 : prominent ? 1 : 2;
+    spots.push_back({i, ink, {p.x, p.y + w + 3}});
+  }
+}
+
+// The labels at their spots, each line centred on its spot, shaped once for the drawing's shape.
+void draw_labels(const GraphDrawing& drawing, const std::shared_ptr<const theme::ThemeColors>& colours,
+                 const std::vector<LabelSpot>& spots, const Sink& sink, ui::App& app) {
+  const GraphShape& shape = *drawing.shape;
+  auto& labels = shape.labels;
+  if (labels.colours != colours) labels = {colours, {}};
+  labels.by_ink.resize(shape.visible.nodes.size());
+  for (const auto& spot : spots) {
+    if (spot.node >= labels.by_ink.size()) continue;
+    auto& layout = labels.by_ink[spot.node][spot.ink];
+    if (!layout)
+      layout = codebase_graph::label_layout(app, shape.visible.nodes[spot.node].label, 11, 500,
+                                            slot(*colours, spot.ink == 0   ? 3
+                                                           : spot.ink == 1 ? 9
+                                                                           : 10));
+    sink.text({spot.at.x - layout->width / 2, spot.at.y}, layout);
+  }
+}
+
+// Draws the graph and its labels into `sink`.
+void draw_all(const GraphPaint& in, const GraphTransform& view, ui::Bounds bounds, float scale,
+              const Sink& sink, ui::App& app) {
+  std::vector<LabelSpot> spots;
+  draw_graph(in, view, bounds, scale, sink, spots);
+  draw_labels(*in.drawing, in.colours, spots, sink, app);
+}
+
+void paint_ops_to(ui::Window& window, const std::vector<ui::DrawOp>& ops) {
+  for (const auto& op : ops) {
+    if (const auto* q = std::get_if<ui::draw::Quad>(&op))
+      window.paint_quad(*q);
+    else if (const auto* t = std::get_if<ui::draw::Text>(&op))
+      window.paint_text(t->origin, t->layout);
+    else if (const auto* i = std::get_if<ui::draw::Image>(&op))
+      window.paint_image(i->bounds, i->image, i->fit, i->radii, i->grayscale);
+    else if (const auto* l = std::get_if<ui::draw::PathLine>(&op))
+      window.paint_stroke(l->path, l->stroke, l->color);
+    else if (const auto* f = std::get_if<ui::draw::PathFill>(&op))
+      window.paint_path(f->path, f->fill);
   }
 }
 
@@ -526,26 +567,81 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   *in.canvas.applied = view;
 
   if (!in.moving || !in.picture) {
-    // At rest the picture's pixels are let go; the next gesture draws its own.
-    if (in.picture) *in.picture = {};
+    const float scale = window.scale_factor();
     if (!in.rest) {
-      draw_graph(in, view, bounds, window.scale_factor(), Sink{&window, nullptr}, app);
+      if (in.picture) *in.picture = {};
+      draw_all(in, view, bounds, scale, Sink{&window, nullptr}, app);
       return;
     }
     GraphRestFrame& rest = *in.rest;
-    const float scale = window.scale_factor();
-    if (!(rest.drawing == in.drawing && rest.hovered == in.hovered && rest.colours == in.colours && rest.camera == view &&
-          rest.canvas == bounds && rest.scale == scale)) {
+    const auto drawn_for_now = [&] {
+      return rest.drawing == in.drawing && rest.hovered == in.hovered && rest.colours == in.colours &&
+             rest.camera == view && rest.canvas == bounds && rest.scale == scale;
+    };
+    if (!drawn_for_now() && in.aside && n >= kDrawnAside) {
+      // Drawing this many nodes takes longer than a frame: another thread draws it, one drawing
+      // at a time, while the frames show the last one made (or the gesture's picture, where the
+      // camera moved since), asking for frames until it is in.
+      GraphAside& aside = *in.aside;
+      std::optional<GraphRestFrame> made;
+      std::vector<LabelSpot> spots;
+      {
+        const std::lock_guard lock(aside.mutex);
+        if (aside.made) {
+          made = std::exchange(aside.made, std::nullopt);
+          spots = std::move(aside.spots);
+        }
+      }
+      if (made) {
+        rest = std::move(*made);
+        draw_labels(*rest.drawing, rest.colours, spots, Sink{nullptr, &rest.ops}, app);
+      }
+      if (!drawn_for_now()) {
+        bool start = false;
+        {
+          const std::lock_guard lock(aside.mutex);
+          start = !aside.running;
+          aside.running = true;
+        }
+        if (start) {
+          GraphPaint job;
+          job.drawing = in.drawing;
+          job.hovered = in.hovered;
+          job.colours = in.colours;
+          app.background_executor().submit([job = std::move(job), keep = in.aside, view, bounds, scale] {
+            GraphRestFrame frame{{}, job.drawing, job.hovered, job.colours, view, bounds, scale};
+            std::vector<LabelSpot> at;
+            draw_graph(job, view, bounds, scale, Sink{nullptr, &frame.ops}, at);
+            const std::lock_guard lock(keep->mutex);
+            keep->made = std::move(frame);
+            keep->spots = std::move(at);
+            keep->running = false;
+          });
+        }
+        window.refresh();
+        if (in.picture) {
+          const GraphPicture& picture = *in.picture;
+          const auto at = picture.image && picture.canvas == bounds && picture.scale == scale
+                              ? place_graph_picture(picture, view, bounds)
+                              : std::nullopt;
+          if (at) {
+            window.scene_push_clip(bounds, {});
+            window.paint_image(*at, picture.image, ui::ObjectFit::Fill, {}, false);
+            window.scene_pop_clip();
+            return;
+          }
+        }
+        if (rest.canvas == bounds && rest.scale == scale) paint_ops_to(window, rest.ops);
+        return;
+      }
+    } else if (!drawn_for_now()) {
       rest = GraphRestFrame{{}, in.drawing, in.hovered, in.colours, view, bounds, scale};
-      draw_graph(in, view, bounds, scale, Sink{nullptr, &rest.ops}, app);
+      draw_all(in, view, bounds, scale, Sink{nullptr, &rest.ops}, app);
     }
-    for (const auto& op : rest.ops) {
-      if (const auto* q = std::get_if<ui::draw::Quad>(&op)) window.paint_quad(*q);
-      else if (const auto* t = std::get_if<ui::draw::Text>(&op)) window.paint_text(t->origin, t->layout);
-      else if (const auto* i = std::get_if<ui::draw::Image>(&op)) window.paint_image(i->bounds, i->image, i->fit, i->radii, i->grayscale);
-      else if (const auto* l = std::get_if<ui::draw::PathLine>(&op)) window.paint_stroke(l->path, l->stroke, l->color);
-      else if (const auto* f = std::get_if<ui::draw::PathFill>(&op)) window.paint_path(f->path, f->fill);
-    }
+    // At rest the gesture's picture is let go once the graph is drawn for the camera; the next
+    // gesture draws its own.
+    if (in.picture) *in.picture = {};
+    paint_ops_to(window, rest.ops);
     return;
   }
   // A gesture draws its own picture: the one kept at rest is let go.
@@ -569,7 +665,7 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     ground.bounds = area;
     ground.background = slot(*in.colours, 0);
     ops.push_back(ground);
-    draw_graph(in, view, area, scale, Sink{nullptr, &ops}, app);
+    draw_all(in, view, area, scale, Sink{nullptr, &ops}, app);
     picture = GraphPicture{ui::rasterize_ops(ops, area, scale), area, view, in.drawing, in.hovered, in.colours, bounds, scale};
     at = area;
   }
@@ -1008,7 +1104,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   if (visible_ && layout_) {
     if (!shape_) shape_ = std::make_shared<const GraphShape>(*visible_);
     if (!drawing_) drawing_ = std::make_shared<const GraphDrawing>(shape_, layout_->nodes);
-    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_, rest_};
+    GraphPaint in{drawing_, hovered_, canvas_, look.colors, moving(), picture_, rest_, aside_};
     body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
                                      .absolute()
                                      .size_full());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -136,6 +137,23 @@ struct GraphRestFrame {
   float scale = 0;
 };
 
+// A label the paint step shapes and draws: its node, its ink (0 dimmed, 1 a group's or space's,
+// 2 the others') and the point its line is centred under.
+struct LabelSpot {
+  std::uint32_t node = 0;
+  std::uint8_t ink = 0;
+  ui::Point at;
+};
+
+// The graph at rest drawn on another thread (a large one): whether a drawing is being made, and
+// the last one made and not taken yet, its labels to be shaped on the UI thread.
+struct GraphAside {
+  std::mutex mutex;
+  bool running = false;
+  std::optional<GraphRestFrame> made;
+  std::vector<LabelSpot> spots;
+};
+
 struct GraphPaint {
   std::shared_ptr<const GraphDrawing> drawing;
   std::optional<std::string> hovered;
@@ -145,6 +163,7 @@ struct GraphPaint {
   bool moving = false;
   std::shared_ptr<GraphPicture> picture;
   std::shared_ptr<GraphRestFrame> rest;
+  std::shared_ptr<GraphAside> aside;
 };
 void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
@@ -179,6 +198,8 @@ class GraphPage {
   bool moving() const { return zooming_ || (canvas_.dragging && canvas_.moved); }
   const HiddenKinds& hidden() const { return hidden_; }
   bool settling() const { return settling_; }
+  // What the canvas shows at rest: the ops last drawn and what they were drawn from.
+  const GraphRestFrame& rest_frame() const { return *rest_; }
   // Graphs of over this many nodes have their shown part, first places and drawing made on another
   // thread (`placing`), when they arrive and when a kind is shown or hidden, what is shown staying
   // until they are in.
@@ -229,6 +250,7 @@ class GraphPage {
   bool zooming_ = false;
   std::shared_ptr<GraphPicture> picture_ = std::make_shared<GraphPicture>();
   std::shared_ptr<GraphRestFrame> rest_ = std::make_shared<GraphRestFrame>();
+  std::shared_ptr<GraphAside> aside_ = std::make_shared<GraphAside>();
   // How many nodes of each of `kKinds` the loaded graph holds, for the legend.
   std::array<std::size_t, kKinds.size()> kind_counts_{};
   ui::Task<> refresh_, settle_, zoom_rest_, place_, place_before_;
