@@ -158,6 +158,43 @@ TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   save("treemap-light");
 }
 
+// A treemap of thousands of tiles is laid into its picture on another thread: the frames ask for
+// more until it is in, and a new paint keeps the picture of the same tiles shown until its own.
+TEST_F(CodebaseGraphViewTest, ALargeTreemapIsLaidIntoItsPictureOnAnotherThread) {
+  std::string files;
+  for (int i = 0; i < 2400; ++i)
+    files += (i ? "," : "") + std::string(R"({"path": "src/area)") + std::to_string(i / 100) + "/module" +
+             std::to_string(i) + R"(.ts", "lines": )" + std::to_string(40 + i % 300) +
+             (i % 7 == 0 ? R"(, "changed": true})" : "}");
+  ASSERT_TRUE(h.host.seed(R"({"codebase-graph": {"s1": {"folder": "/work/big", "files": [)" + files +
+                          R"(], "links": []}}})"));
+  open();
+  const auto in = [&] {
+    const auto& t = graph().tiles();
+    return t.valid && t.picture.image && t.picture.tiles == t.serial && t.picture.paint == graph().paint();
+  };
+  ASSERT_TRUE(settle(in));
+  ASSERT_GE(graph().tiles().tiles.size(), 2000u);
+  const auto image_shown = [&](const std::shared_ptr<const ui::RenderImage>& image) {
+    return std::ranges::any_of(window->window().scene().ops(), [&](const auto& op) {
+      const auto* i = std::get_if<ui::draw::Image>(&op);
+      return i && i->image == image;
+    });
+  };
+  window->draw();
+  EXPECT_TRUE(image_shown(graph().tiles().picture.image));
+
+  const auto before = graph().tiles().picture.image;
+  act([](cg::CodebaseGraphView& v, auto& cx) { v.set_paint(records::CodebaseGraphPaint::Language, cx); });
+  // The frame that asked for the new picture showed the old one; the new one is taken by a later frame.
+  EXPECT_FALSE(in());
+  EXPECT_TRUE(image_shown(before)) << "the same tiles keep their picture until the new one is in";
+  ASSERT_TRUE(settle(in));
+  EXPECT_NE(graph().tiles().picture.image, before);
+  window->draw();
+  EXPECT_TRUE(image_shown(graph().tiles().picture.image));
+}
+
 TEST_F(CodebaseGraphViewTest, PageInputsWithoutALabelKeepTheOneShown) {
   open();
   auto inputs = [](std::optional<std::string> label, std::string entry) {

@@ -20,6 +20,8 @@ using records::CodebaseGraphPaint;
 namespace {
 
 constexpr std::size_t kAgentEntries[] = {13, 57, 59, 60, 61, 56, 26, 22};
+// From this many tiles the treemap's picture is laid on another thread.
+constexpr std::size_t kTilesAside = 2000;
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -781,7 +783,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
     cache.size = bounds.size;
     cache.model = in.model.get();
     cache.valid = true;
-    cache.picture = {};
+    ++cache.serial;
   }
   if (resized) window.refresh();
   const auto colours = theme::get_or_build_current(app);
@@ -857,38 +859,76 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   // icons and labels are painted over it as they come, none of them under another tile's fill.
   const float scale = window.scale_factor();
   TilePicture& picture = cache.picture;
-  if (!(picture.image && picture.paint == in.paint && picture.agents == in.agents &&
-        picture.hovered_agent == in.hovered_agent && picture.selected_file == in.selected_file &&
-        picture.colours == colours && picture.canvas == bounds && picture.scale == scale)) {
-    const float k = std::max(scale, 1e-3f);
-    const float x0 = std::floor(bounds.left() * k) / k, y0 = std::floor(bounds.top() * k) / k;
-    const float x1 = std::ceil(bounds.right() * k) / k, y1 = std::ceil(bounds.bottom() * k) / k;
-    const ui::Bounds area{{x0, y0}, {x1 - x0, y1 - y0}};
-    std::vector<TileFill> fills;
-    fills.reserve(cache.tiles.size() * 2);
-    for (const auto& tile : cache.tiles) {
-      if (!shown(tile)) continue;
-      const ui::Bounds b = box_of(tile);
-      if (!tile.file) {
-        fills.push_back({b, 0, 0, theme_colour(c, 12, 0.05f)});
-        fills.push_back({b, 0, 1, theme_colour(c, 3)});
-        continue;
+  const auto drawn_for_now = [&](const TilePicture& p) {
+    return p.image && p.tiles == cache.serial && p.paint == in.paint && p.agents == in.agents &&
+           p.hovered_agent == in.hovered_agent && p.selected_file == in.selected_file &&
+           p.colours == colours && p.canvas == bounds && p.scale == scale;
+  };
+  if (!drawn_for_now(picture)) {
+    // A picture taken from the other thread, newer than the one shown, even when it is not yet
+    // the one for now.
+    if (std::optional<TilePicture> made; cache.aside) {
+      {
+        const std::lock_guard lock(cache.aside->mutex);
+        made = std::exchange(cache.aside->made, std::nullopt);
       }
-      const Look l = look_of(*tile.file);
-      const float w = b.size.width, h = b.size.height;
-      const ui::Bounds inner{{b.left() + 0.5f, b.top() + 0.5f}, {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
-      fills.push_back({inner, std::min({w / 4, h / 4, 2.f}), 0,
-                       l.colour.scale_alpha(static_cast<float>(std::clamp(l.strength * l.q, 0.0, 1.0)))});
+      if (made) picture = std::move(*made);
     }
-    picture = TilePicture{paint_tile_fills(fills, area, scale),
-                          area,
-                          in.paint,
-                          in.agents,
-                          in.hovered_agent,
-                          in.selected_file,
-                          colours,
-                          bounds,
-                          scale};
+  }
+  if (!drawn_for_now(picture)) {
+    // So many tiles take longer than a frame to lay into their picture: another thread does it,
+    // one picture at a time, the frames asking for more until it is in. Meanwhile the picture of
+    // the same tiles stays; new tiles show once theirs is in.
+    const bool aside = cache.tiles.size() >= kTilesAside && cache.aside;
+    bool start = !aside;
+    if (aside) {
+      const std::lock_guard lock(cache.aside->mutex);
+      start = !cache.aside->running;
+      cache.aside->running = true;
+    }
+    if (start) {
+      const float k = std::max(scale, 1e-3f);
+      const float x0 = std::floor(bounds.left() * k) / k, y0 = std::floor(bounds.top() * k) / k;
+      const float x1 = std::ceil(bounds.right() * k) / k, y1 = std::ceil(bounds.bottom() * k) / k;
+      const ui::Bounds area{{x0, y0}, {x1 - x0, y1 - y0}};
+      std::vector<TileFill> fills;
+      fills.reserve(cache.tiles.size() * 2);
+      for (const auto& tile : cache.tiles) {
+        if (!shown(tile)) continue;
+        const ui::Bounds b = box_of(tile);
+        if (!tile.file) {
+          fills.push_back({b, 0, 0, theme_colour(c, 12, 0.05f)});
+          fills.push_back({b, 0, 1, theme_colour(c, 3)});
+          continue;
+        }
+        const Look l = look_of(*tile.file);
+        const float w = b.size.width, h = b.size.height;
+        const ui::Bounds inner{{b.left() + 0.5f, b.top() + 0.5f},
+                               {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
+        fills.push_back({inner, std::min({w / 4, h / 4, 2.f}), 0,
+                         l.colour.scale_alpha(static_cast<float>(std::clamp(l.strength * l.q, 0.0, 1.0)))});
+      }
+      TilePicture next{nullptr,          area,    in.paint, in.agents, in.hovered_agent,
+                       in.selected_file, colours, bounds,   scale,     cache.serial};
+      if (!aside) {
+        next.image = paint_tile_fills(fills, area, scale);
+        picture = std::move(next);
+      } else {
+        app.background_executor().submit(
+            [keep = cache.aside, fills = std::move(fills), next = std::move(next)]() mutable {
+              next.image = paint_tile_fills(fills, next.area, next.scale);
+              const std::lock_guard lock(keep->mutex);
+              keep->made = std::move(next);
+              keep->running = false;
+            });
+      }
+    }
+    if (aside) {
+      window.refresh();
+      if (!(picture.image && picture.tiles == cache.serial && picture.canvas == bounds &&
+            picture.scale == scale))
+        return;
+    }
   }
   if (picture.image) window.paint_image(picture.area, picture.image, ui::ObjectFit::Fill, {}, false);
   for (const auto& tile : cache.tiles) {

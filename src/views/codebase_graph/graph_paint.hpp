@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,14 @@ struct TilePicture {
   std::shared_ptr<const theme::ThemeColors> colours;
   ui::Bounds canvas;
   float scale = 0;
+  std::uint64_t tiles = 0;  // the `TileCache::serial` of the tiles it shows
+};
+// The picture of a large treemap laid on another thread: whether one is being laid, and the last
+// one laid and not taken yet.
+struct TileAside {
+  std::mutex mutex;
+  bool running = false;
+  std::optional<TilePicture> made;
 };
 struct TileCache {
   std::string focus;
@@ -61,7 +70,9 @@ struct TileCache {
   const state::codebase_layout::CodebaseModel* model = nullptr;
   std::vector<state::codebase_layout::TreemapTile> tiles;
   bool valid = false;
+  std::uint64_t serial = 0;  // counts the tile sets laid out
   TilePicture picture;
+  std::shared_ptr<TileAside> aside = std::make_shared<TileAside>();
 };
 using TileCell = std::shared_ptr<TileCache>;
 
