@@ -48,7 +48,8 @@ void install_inbox_state(api::client::Client connection, core::Sender<std::monos
 
 bool replace_inbox_data(FetchResult result) {
   auto& s = inbox_state();
-  const bool changed = s.entries != result.entries || s.targets != result.targets;
+  // A target change that no label shows (an id, the layout) is no change.
+  const bool changed = s.entries != result.entries || targets_differ(s.targets, result.targets);
   s.entries = std::move(result.entries);
   s.targets = std::move(result.targets);
   return changed;
