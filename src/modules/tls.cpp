@@ -20,7 +20,7 @@ namespace ssl = asio::ssl;
 namespace {
 
 // One TLS client set-up per process, shared read-only by every connection.
-ssl::context& tls_context() {
+ssl::context& tls_client_config() {
   static ssl::context ctx = [] {
     ssl::context c(ssl::context::tls_client);
     c.set_default_verify_paths();
@@ -78,7 +78,7 @@ using TlsSocket = beast::ssl_stream<beast::tcp_stream>;
 template <>
 struct Layer<TlsSocket> {
   static websocket::stream<TlsSocket> make(asio::io_context& ioc) {
-    return websocket::stream<TlsSocket>(ioc, tls_context());
+    return websocket::stream<TlsSocket>(ioc, tls_client_config());
   }
   static asio::awaitable<core::Result<void>> secure(websocket::stream<TlsSocket>& ws, const Target& target) {
     const bool ip = is_ip_literal(target.host);

@@ -199,22 +199,28 @@ ui::View<BranchPicker> BranchPicker::open_dialog(api::client::Client client, std
     return BranchPicker(window, cx, std::move(client), std::move(space_id), mode, std::move(confirm_label),
                         std::move(action), std::move(on_done));
   });
-  auto shared_title = std::make_shared<const std::string>(std::move(title));
-  ui::kit::open_dialog(window, [picker, shared_title](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const Look look(a);
-    d.width = 560 * look.z;
-    d.title = ui::AnyElement(ui::div()
-                                 .id("branch-picker-title")
-                                 .text_size(look.px(13))
-                                 .font_weight(500)
-                                 .text_color(hsla(look.c().fg()))
-                                 .child(ui::text(*shared_title)));
-    d.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(picker))));
-    d.footer = ui::AnyElement(ui::div());
-  });
-  picker.read(app).refocus_input(window, app);
+  auto content = std::make_shared<DialogContent>(
+      DialogContent{std::make_shared<const std::string>(std::move(title)), picker, false});
+  ui::kit::open_dialog(window, [content](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_dialog(*content, d, w, a); });
   window.refresh();
   return picker;
+}
+
+void BranchPicker::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app) {
+  if (!content.focused) {
+    content.focused = true;
+    const auto& picker = content.picker.read(app);
+    if (!picker.search_input_.read(app).focus_handle().is_focused(window)) picker.refocus_input(window, app);
+  }
+  const Look look(app);
+  dialog.width = 560 * look.z;
+  dialog.content.push_back(ui::AnyElement(ui::div()
+                                              .id("branch-picker-title")
+                                              .text_size(look.px(13))
+                                              .text_color(hsla(look.c().fg()))
+                                              .child(ui::text(*content.heading))));
+  dialog.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(content.picker))));
+  dialog.footer = ui::AnyElement(ui::div());
 }
 
 void BranchPicker::refocus_input(ui::Window& window, ui::App& app) const { search_input_.read(app).focus_handle().focus(window); }

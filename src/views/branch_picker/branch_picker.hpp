@@ -12,6 +12,7 @@
 #include "api/client.hpp"
 #include "core/error.hpp"
 #include "records/branches.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 
@@ -78,6 +79,16 @@ class BranchPicker {
   static ui::View<BranchPicker> open_dialog(api::client::Client client, std::string space_id, BranchPickerMode mode, std::string title,
                           std::string confirm_label, BranchAction action, DoneCallback on_done, ui::Window& window,
                           ui::App& app);
+
+  // What the dialog around a picker keeps: the heading above it, the picker, and whether the
+  // first frame has been drawn (the focus goes to the search field once, on that frame).
+  struct DialogContent {
+    std::shared_ptr<const std::string> heading;
+    ui::View<BranchPicker> picker;
+    bool focused = false;
+  };
+  // Fills the dialog on every frame: 560 × zoom wide, the heading then the picker.
+  static void render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 
   ui::AnyElement render(ui::Window& window, ui::Context<BranchPicker>& cx);
 
