@@ -205,6 +205,9 @@ TEST(Pile, OnlyMeasuredCardsThatStayAreLaidOut) {
   notices[2].exit_started = core::now();
   EXPECT_EQ(NoticeStack::measured_indices(notices, heights), (std::vector<std::size_t>{0, 1, 3}));
   EXPECT_TRUE(NoticeStack::measured_indices(notices, {}).empty());
+  // Each laid-out card stacks its measured height and its border above and below, in place order.
+  const std::vector<std::size_t> places{0, 1, 3};
+  EXPECT_EQ(NoticeStack::stacked_heights(notices, places, heights), (std::vector<float>{92, 62, 82}));
 }
 
 }  // namespace

@@ -107,6 +107,15 @@ std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeE
   return out;
 }
 
+std::vector<float> NoticeStack::stacked_heights(const std::vector<NoticeEntry>& notices,
+                                                std::span<const std::size_t> indices,
+                                                const std::map<std::string, float>& heights) {
+  std::vector<float> out;
+  out.reserve(indices.size());
+  for (const std::size_t i : indices) out.push_back(heights.at(notices[i].agent_id) + 2);
+  return out;
+}
+
 std::vector<AgentNotice> NoticeStack::select_added_notices(std::span<const AgentNotice> next,
                                                            std::span<const AgentNotice> previous) {
   std::vector<AgentNotice> out;
@@ -364,13 +373,11 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
   const std::size_t limit = Notifications::ensure_global(cx.app()).prefs.cards_on_screen;
   held_ = is_held(window, cx.app());
 
+  const auto shown = measured_indices(entries_, *heights_);
   std::vector<NoticeEntry*> visible;
-  std::vector<float> heights;
-  for (const std::size_t i : measured_indices(entries_, *heights_)) {
-    visible.push_back(&entries_[i]);
-    // A card takes its measured height and its 1 px border above and below.
-    heights.push_back(heights_->at(entries_[i].agent_id) + 2);
-  }
+  visible.reserve(shown.size());
+  for (const std::size_t i : shown) visible.push_back(&entries_[i]);
+  const auto heights = stacked_heights(entries_, shown, *heights_);
   const auto placements = stack_card_layout(heights, held_, limit, heights.empty() ? 0 : heights.front());
   for (std::size_t i = 0; i < visible.size(); ++i) {
     NoticeEntry& e = *visible[i];

@@ -88,6 +88,10 @@ class NoticeStack {
   // `heights` (measured at least once), in the list's order.
   static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
                                                    const std::map<std::string, float>& heights);
+  // The heights the pile stacks for those places: each card's measured height and its 1 px border
+  // above and below. Every place given has a measured height.
+  static std::vector<float> stacked_heights(const std::vector<NoticeEntry>& notices, std::span<const std::size_t> indices,
+                                            const std::map<std::string, float>& heights);
 
   // How a card's agent is opened: the root view's way to a space; until one is set, through the
   // sidebar's rows.
