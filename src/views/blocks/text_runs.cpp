@@ -5,30 +5,7 @@
 
 namespace views::file_view {
 
-ui::Hsla hsla_of_rgb(std::uint32_t rgb) {
-  const float r = static_cast<float>((rgb >> 16) & 0xFF) / 255.0f;
-  const float g = static_cast<float>((rgb >> 8) & 0xFF) / 255.0f;
-  const float b = static_cast<float>(rgb & 0xFF) / 255.0f;
-  const float max = std::max({r, g, b});
-  const float min = std::min({r, g, b});
-  const float l = (max + min) / 2;
-  const float d = max - min;
-  float s = 0;
-  if (l != 0 && l != 1) s = l < 0.5f ? d / (2 * l) : d / (2 - 2 * l);
-  float h = 0;
-  if (d != 0) {
-    if (r == max) {
-      h = std::fmod((g - b) / d, 6.0f);
-      if (h < 0) h += 6;
-      h /= 6;
-    } else if (g == max) {
-      h = ((b - r) / d + 2) / 6;
-    } else {
-      h = ((r - g) / d + 4) / 6;
-    }
-  }
-  return {h, s, l, 1.0f};
-}
+ui::Hsla hsla_of_rgb(std::uint32_t rgb) { return ui::rgb(rgb); }
 
 void make_highlight_runs(const std::vector<HighlightSpan>& spans, std::vector<HighlightStyle>& out) {
   out.reserve(out.size() + spans.size());

@@ -17,6 +17,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
+#include "views/blocks/text_runs.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
 #include "views/model/pull_request/pull_request.hpp"
@@ -164,9 +165,11 @@ ui::AnyElement change_bar(const Look& look, records::DiffLineKind kind) {
 }
 
 std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::ColorRun>& spans, std::size_t length) {
+  std::vector<file_view::HighlightStyle> styles;
+  file_view::make_highlight_runs(spans, styles);
   std::vector<ui::TextRun> runs;
   std::size_t at = 0;
-  for (const auto& s : spans) {
+  for (const auto& s : styles) {
     if (s.start > at) {
       ui::TextRun gap;
       gap.len = s.start - at;
@@ -176,7 +179,7 @@ std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::Colo
     ui::TextRun run;
     run.len = s.end - s.start;
     run.font.family = kMono;
-    run.color = theme::to_ui(theme::rgb_to_hsla(s.rgb));
+    run.color = s.color;
     runs.push_back(run);
     at = s.end;
   }
