@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "state/embedded.hpp"
-#include "state/key_binding_text.hpp"
+#include "state/keymap/key_binding_text.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
 

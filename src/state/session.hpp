@@ -13,7 +13,7 @@
 #include "records/saved_page.hpp"
 #include "records/session.hpp"
 #include "state/app_tabs.hpp"
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 
 // The per-host session file: the current workspace, the page last shown in each workspace, the
 // sidebar's folds, the issues page's saved views, the muted agents, the closed host tabs and

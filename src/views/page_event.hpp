@@ -11,7 +11,7 @@
 #include "records/documents.hpp"
 #include "records/issues.hpp"
 #include "records/running.hpp"
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 #include "views/page_location.hpp"
 
 namespace ui {

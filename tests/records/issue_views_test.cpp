@@ -1,4 +1,4 @@
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "core/file_calls.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "state/details_prefs.hpp"
 #include "state/home_prefs.hpp"
 #include "state/layout.hpp"

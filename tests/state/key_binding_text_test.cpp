@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "state/commands.hpp"
-#include "state/key_binding_text.hpp"
+#include "state/keymap/key_binding_text.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/keymap.hpp"
+#include "state/keymap/keymap.hpp"
 
 namespace keymap_text_test {
 

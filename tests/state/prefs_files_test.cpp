@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/file_calls.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "state/details_prefs.hpp"
 #include "state/home_prefs.hpp"
 #include "state/layout.hpp"

@@ -2,7 +2,7 @@
 // overrides after checking, swapping or taking keys over.
 #include <gtest/gtest.h>
 
-#include "state/key_conflicts.hpp"
+#include "state/keymap/key_conflicts.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/fuzzy.hpp"
-#include "state/issue_view_model.hpp"
+#include "state/issue_view/issue_view_model.hpp"
 #include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_page.hpp"
 

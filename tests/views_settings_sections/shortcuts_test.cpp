@@ -7,8 +7,8 @@
 
 #include "core/fs.hpp"
 #include "state/commands.hpp"
-#include "state/key_binding_text.hpp"
-#include "state/key_events.hpp"
+#include "state/keymap/key_binding_text.hpp"
+#include "state/keymap/key_events.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/fs.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/services.hpp"

@@ -18,7 +18,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/platform/headless.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "views/notices/sounds.hpp"
 #include "views/model/capacity/capacity_text.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"

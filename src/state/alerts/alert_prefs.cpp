@@ -1,4 +1,4 @@
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 
 #include <algorithm>
 #include <array>

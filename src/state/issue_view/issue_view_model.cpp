@@ -1,4 +1,4 @@
-#include "state/issue_view_model.hpp"
+#include "state/issue_view/issue_view_model.hpp"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 
 namespace state::issue_view {
 

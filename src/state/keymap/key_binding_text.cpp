@@ -1,4 +1,4 @@
-#include "state/key_binding_text.hpp"
+#include "state/keymap/key_binding_text.hpp"
 
 #include "state/commands.hpp"
 

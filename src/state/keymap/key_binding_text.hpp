@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/keymap.hpp"
+#include "state/keymap/keymap.hpp"
 
 // Writing parsed key binding texts back: in the registry's "+" notation (the normal form the keys
 // file keeps) and in the UI framework's "-" notation (what the key map binds).

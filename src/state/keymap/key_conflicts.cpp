@@ -1,9 +1,9 @@
-#include "state/key_conflicts.hpp"
+#include "state/keymap/key_conflicts.hpp"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "state/key_binding_text.hpp"
+#include "state/keymap/key_binding_text.hpp"
 
 namespace state::keymap {
 

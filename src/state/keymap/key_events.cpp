@@ -1,10 +1,10 @@
-#include "state/key_events.hpp"
+#include "state/keymap/key_events.hpp"
 
 #include <array>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "state/keymap.hpp"
+#include "state/keymap/keymap.hpp"
 
 namespace state::keymap {
 

@@ -1,4 +1,4 @@
-#include "state/keymap.hpp"
+#include "state/keymap/keymap.hpp"
 
 #include <array>
 

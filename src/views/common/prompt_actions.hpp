@@ -11,7 +11,7 @@
 #include "api/client.hpp"
 #include "core/error.hpp"
 #include "records/issues.hpp"
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 #include "ui/ui.hpp"
 #include "views/task_frame.hpp"
 

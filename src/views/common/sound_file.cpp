@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "views/model/sounds/sound_files.hpp"
 
 namespace views::common {

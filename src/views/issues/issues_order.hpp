@@ -16,8 +16,8 @@
 #include "records/issues.hpp"
 #include "records/pulls.hpp"
 #include "records/saved_page.hpp"
-#include "state/issue_view.hpp"
-#include "state/issue_view_model.hpp"
+#include "state/issue_view/issue_view.hpp"
+#include "state/issue_view/issue_view_model.hpp"
 #include "views/menu/entries.hpp"
 
 // The issue views' orders: issues by the view's ordering, the groups of a grouping with the empty

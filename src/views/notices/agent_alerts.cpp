@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 
 namespace views::sounds {
 

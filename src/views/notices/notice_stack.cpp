@@ -6,7 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "views/blocks/look.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/model/agents/attention.hpp"

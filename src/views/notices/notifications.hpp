@@ -9,7 +9,7 @@
 #include <string>
 
 #include "api/client.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "ui/ui.hpp"
 
 // The app-wide state of agent notifications between two renders: the preferences

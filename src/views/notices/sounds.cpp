@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "ui/sound.hpp"
 
 namespace views::sounds {

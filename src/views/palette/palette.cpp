@@ -3,7 +3,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "state/keymap.hpp"
+#include "state/keymap/keymap.hpp"
 #include "state/page_prefs.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/icons.hpp"

@@ -21,7 +21,7 @@
 #include "records/pipeline.hpp"
 #include "records/pulls.hpp"
 #include "records/running.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 
 namespace views::notifications {
 

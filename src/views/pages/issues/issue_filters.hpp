@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/issues.hpp"
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 
 // The issues page's rules over issues: which issues pass a view's rules and the search, which
 // sub-issues are shown under their parent, and the grouped rows the list and the board draw.

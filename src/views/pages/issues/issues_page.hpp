@@ -14,8 +14,8 @@
 
 #include "api/client.hpp"
 #include "records/issues.hpp"
-#include "state/issue_view.hpp"
-#include "state/issue_view_model.hpp"
+#include "state/issue_view/issue_view.hpp"
+#include "state/issue_view/issue_view_model.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/list.hpp"
 #include "ui/ui.hpp"

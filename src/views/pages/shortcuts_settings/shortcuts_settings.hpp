@@ -8,7 +8,7 @@
 
 #include "core/keystroke.hpp"
 #include "state/commands.hpp"
-#include "state/key_conflicts.hpp"
+#include "state/keymap/key_conflicts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "core/clock.hpp"
 #include "records/sound_prefs.hpp"
-#include "state/alert_prefs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/drafts.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "state/key_binding_text.hpp"
+#include "state/keymap/key_binding_text.hpp"
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/editor/rich_text_keys.hpp"

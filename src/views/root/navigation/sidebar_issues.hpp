@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/issue_view.hpp"
+#include "state/issue_view/issue_view.hpp"
 #include "ui/ui.hpp"
 
 namespace views {

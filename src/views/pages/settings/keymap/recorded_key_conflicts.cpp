@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/keymap.hpp"
+#include "state/keymap/keymap.hpp"
 
 namespace state::keymap {
 
