@@ -79,7 +79,7 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
                       for (const auto& p : r.paths) out += p.kind + ":" + p.status + " ";
                       return out;
                     }),
-       "POST", "/api/hosts/x%201/test", std::nullopt, "lan:ok relay:skipped "},
+       "POST", "/api/hosts/x%201/test", std::nullopt, "lan:failed relay:not-set-up "},
       {"pair through a link",
        view([](auto& c) { return pair_host(c, api::client::body({{"link", "vasdel://pair?v=1&code=X"}})); },
             [](const HubHost& h) { return h.id; }),

@@ -161,7 +161,9 @@ void install_host_routes(FakeHost& host, const Store& store) {
     out.content_type = out.body.starts_with(std::string_view("\0\0\1\0", 4)) ? "image/x-icon" : "image/png";
     return out;
   });
-  store_route(host, store, "POST", "/api/hosts/{id}/test", [store](const Request& r) {
+  // As a hub that tries each way: only this host's own address answers it (it routes to no other
+  // computer), and a host without a relay has no relay to try.
+  store_route(host, store, "POST", "/api/hosts/{id}/test", [store, &host](const Request& r) {
     auto hosts = store->get("hosts").value_or(json::Array{});
     json::Value* h = find_by(hosts, "id", r.params.at("id"));
     if (!h) return not_found("host");
@@ -171,14 +173,18 @@ void install_host_routes(FakeHost& host, const Store& store) {
         json::Object path;
         path.insert("kind", "lan");
         path.insert("target", url);
-        path.insert("status", "ok");
-        path.insert("ms", 3);
+        if (url.is_string() && url.as_string() == host.url()) {
+          path.insert("status", "ok");
+          path.insert("ms", 3);
+        } else {
+          path.insert("status", "failed");
+        }
         paths.push_back(std::move(path));
       }
     }
     json::Object relay;
     relay.insert("kind", "relay");
-    relay.insert("status", h->find("relayUrl") && h->find("relayUrl")->is_string() ? "ok" : "skipped");
+    relay.insert("status", h->find("relayUrl") && h->find("relayUrl")->is_string() ? "ok" : "not-set-up");
     paths.push_back(std::move(relay));
     json::Object report;
     report.insert("paths", std::move(paths));

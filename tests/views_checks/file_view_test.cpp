@@ -318,6 +318,17 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   auto o = open_file(h, "{}");
   ASSERT_TRUE(o.shows("file-cannot-show"));
   EXPECT_TRUE(o.window.find_text("This file cannot be shown: the pane shows no file").has_value());
+
+  // A host that ran into an error says so in the user's words with its own after them, and Retry
+  // shows the file once the host gives it.
+  views_test::ViewHarness failing;
+  ASSERT_EQ(failing.host.set_faults("GET /api/panes/*/file=status:500"), "");
+  auto f = open_file(failing, pane_files(1000, "x"));
+  ASSERT_TRUE(f.shows("file-cannot-show"));
+  EXPECT_TRUE(f.window.find_text("This file cannot be shown: the host ran into an error (the host failed (500))").has_value());
+  ASSERT_EQ(failing.host.set_faults(""), "");
+  ASSERT_TRUE(f.window.click("file-cannot-show-retry"));
+  ASSERT_TRUE(f.shows("file-line-0"));
 }
 
 }  // namespace

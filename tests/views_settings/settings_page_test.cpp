@@ -746,6 +746,24 @@ TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
   }
 }
 
+// Another section opens at its top, not where the last one was left.
+TEST_F(Settings, AnotherSectionOpensAtItsTop) {
+  open(AppSettingsSection::optimization, {900, 500});
+  ASSERT_TRUE(loaded());
+  const auto scroll = window->bounds("app-settings-scroll");
+  ASSERT_TRUE(scroll);
+  window->scroll_pixels(scroll->center(), {0, -4000});
+  ASSERT_TRUE(settle([&] { return page_scroll_offset() < 0.0f; }));
+  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(AppSettingsSection::general, cx); });
+  window->draw();
+  EXPECT_EQ(page_scroll_offset(), 0.0f);
+  EXPECT_TRUE(settle([&] {
+    const auto first = window->find_text("Interface mode");
+    const auto box = window->bounds("app-settings-scroll");
+    return first && box && !first->culled && first->bounds.top() >= box->top() && first->bounds.bottom() <= box->bottom();
+  }));
+}
+
 // A setting picked in the settings search below the fold is scrolled into the page's middle.
 TEST_F(Settings, ASearchedSettingIsScrolledToAndLit) {
   views::pages::settings::set_jump_target(h.app(), std::string("agent-caveman"));

@@ -1,5 +1,7 @@
 #include "views/file_view/file_tasks.hpp"
 
+#include "api/failure.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -139,7 +141,8 @@ bool apply_save_result(FileViewState& state, const core::Result<records::FileSav
 bool apply_prepared(FileViewState& state, core::Result<Prepared> result, ui::App& app) {
   state.preparing = false;
   if (!result) {
-    if (!state.prepared) state.prepare_error = result.error().message();
+    // In the user's words, the host's own after them when it ran into an error.
+    if (!state.prepared) state.prepare_error = api::load_failure_reason(result.error());
   } else {
     state.prepare_error.reset();
     if (!state.prepared || !same_prepared_file(state.prepared->preview, result->preview)) {

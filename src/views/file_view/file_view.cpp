@@ -1,5 +1,7 @@
 #include "views/file_view/file_view.hpp"
 
+#include "ui/kit/button.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -448,9 +450,12 @@ ui::AnyElement FileView::render_writer_strip(ui::App& app) const {
           .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text("Read-only until it is done")))));
 }
 
-ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::string text) const {
+ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::string text,
+                                        std::optional<ui::Handler<ui::ClickEvent>> on_retry) const {
   const Look look(app);
   const auto& c = look.c();
+  auto retry = on_retry ? ui::AnyElement(ui::kit::button(id + "-retry", "Retry").cursor(ui::Cursor::PointingHand).on_click(std::move(*on_retry)))
+                        : ui::AnyElement(ui::div());
   return ui::AnyElement(ui::div()
                             .id(std::move(id))
                             .size_full()
@@ -461,7 +466,8 @@ ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::strin
                             .text_size(look.px(13))
                             .text_color(hsla(c.fg_faint()))
                             .child(ui::AnyElement(blocks::make_icon("document", look.zoomed(28), hsla(c.fg_faint()))))
-                            .child(ui::text(std::move(text)).whitespace_normal()));
+                            .child(ui::text(std::move(text)).whitespace_normal())
+                            .child(std::move(retry)));
 }
 
 ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
@@ -471,7 +477,12 @@ ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
     if (!FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) return ui::AnyElement(ui::div().size_full());
     return render_editing(cx);
   }
-  if (state_.prepare_error) return render_message(cx.app(), "file-cannot-show", "This file cannot be shown: " + *state_.prepare_error);
+  if (state_.prepare_error)
+    return render_message(cx.app(), "file-cannot-show", "This file cannot be shown: " + *state_.prepare_error,
+                          cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                            v.state_.prepare_error.reset();
+                            v.start_background_load(vcx);
+                          }));
   return render_preview(cx);
 }
 

@@ -115,7 +115,8 @@ class FileView {
   ui::AnyElement render_preview(ui::Context<FileView>& cx);
   ui::AnyElement render_editing(ui::Context<FileView>& cx);
   ui::AnyElement render_code_lines(ui::Context<FileView>& cx);
-  ui::AnyElement render_message(ui::App& app, std::string id, std::string text) const;
+  ui::AnyElement render_message(ui::App& app, std::string id, std::string text,
+                                std::optional<ui::Handler<ui::ClickEvent>> on_retry = std::nullopt) const;
 
   tasks::file_view::FileViewState state_;
   records::PaneFileRef file_;

@@ -175,6 +175,8 @@ void AppSettingsPage::open_section(AppSettingsSection section, ui::Context<AppSe
     else ++it;
   }
   if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) tasks::load_providers(cx, api_);
+  // Another section opens at its top, not where the one before was left.
+  if (section != section_) scroll_.set_offset({0, 0});
   section_ = section;
   cx.notify();
 }
