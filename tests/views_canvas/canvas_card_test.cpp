@@ -77,11 +77,13 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
   EXPECT_EQ((CardTerminalTarget{K::Agent, "c 1"}.key()), "canvas:agent:c 1");
   EXPECT_EQ((CardTerminalTarget{K::Shell, "p1"}.key()), "canvas:shell:p1");
 
-  // Expert sizes: a stored size, else the large default; other cards keep their simple size.
-  const std::map<std::string, std::pair<float, float>> sizes = {{"tab:a", {600, 400}}};
-  EXPECT_EQ(views::canvas::expert_card_size(cases[0].card, sizes), (std::pair{600.f, 400.f}));
-  EXPECT_EQ(views::canvas::expert_card_size(cases[1].card, sizes), (std::pair{880.f, 540.f}));
-  EXPECT_EQ(views::canvas::expert_card_size(cases[6].card, sizes), (std::pair{264.f, 108.f}));
+  // Expert sizes: a stored size, else the large default while something runs in it; a card with
+  // nothing running and other cards keep their simple size.
+  const std::map<std::string, std::pair<float, float>> sizes = {{"tab:a", {600, 400}}, {"tab:d", {500, 300}}};
+  const std::pair<std::size_t, std::pair<float, float>> expected[] = {
+      {0, {600, 400}}, {1, {880, 540}}, {2, {264, 108}}, {3, {500, 300}}, {4, {264, 108}}, {6, {264, 108}}};
+  for (const auto& [index, size] : expected)
+    EXPECT_EQ(views::canvas::expert_card_size(cases[index].card, sizes, conversations), size) << cases[index].what;
 }
 
 TEST(CanvasCardTerminal, FontFollowsTheZoomInHalfPixels) {

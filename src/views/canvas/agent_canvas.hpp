@@ -88,10 +88,12 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
 bool is_terminal_card(const state::canvas::CanvasCard& card, bool expert);
 // The card terminal's font: 12 px at zoom 1, to the nearest half pixel, at least 2.
 float card_terminal_font_px(float zoom);
-// The size of a card in expert mode: the stored size of a terminal card, else 880 x 540; other
-// cards keep their simple size.
+// The size of a card in expert mode: the stored size of a terminal card, else 880 x 540 while
+// its terminal runs; a terminal card with nothing running (its note fits the small card) and
+// other cards keep their simple size.
 std::pair<float, float> expert_card_size(const state::canvas::CanvasCard& card,
-                                         const std::map<std::string, std::pair<float, float>>& sizes);
+                                         const std::map<std::string, std::pair<float, float>>& sizes,
+                                         const std::vector<records::ConversationSummary>& conversations);
 
 // The camera after one wheel step: lines pan 50 px each, pixels pan one for one; with the zoom
 // modifier the vertical delta zooms (0.2 doublings per line, 0.002 per pixel) within 0.1 to 3,

@@ -113,9 +113,11 @@ float card_terminal_font_px(float zoom) {
   return std::max(std::round(2 * 12 * zoom) / 2, 2.f);
 }
 
-std::pair<float, float> expert_card_size(const sc::CanvasCard& card, const std::map<std::string, std::pair<float, float>>& sizes) {
+std::pair<float, float> expert_card_size(const sc::CanvasCard& card, const std::map<std::string, std::pair<float, float>>& sizes,
+                                         const std::vector<records::ConversationSummary>& conversations) {
   if (!is_terminal_card(card, true)) return sc::measure_card(card);
   if (auto it = sizes.find(card.id); it != sizes.end()) return it->second;
+  if (!card_terminal_target(card, conversations)) return sc::measure_card(card);
   return {880, 540};
 }
 

@@ -75,7 +75,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   if (expert_) {
     auto size = [&](auto& self, std::vector<sc::CanvasCard>& list) -> void {
       for (auto& c : list) {
-        if (is_terminal_card(c, true)) c.size = expert_card_size(c, sizes_);
+        if (is_terminal_card(c, true)) c.size = expert_card_size(c, sizes_, conversations_);
         self(self, c.children);
       }
     };
