@@ -230,7 +230,7 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
     float width;
     bool group_cut, space_cut;
   };
-  for (const Case c : {Case{2400, false, false}, Case{620, true, false}}) {
+  for (const Case c : {Case{2400, false, false}, Case{440, true, false}}) {
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {c.width, 900});
     view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
@@ -242,6 +242,53 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
     const auto group_text = painted(window, group);
     if (group_text.shown) EXPECT_EQ(group_text.cut, c.group_cut) << c.width;
     else EXPECT_TRUE(c.group_cut) << c.width;
+  }
+}
+
+// A waiting agent's detail line, short of room: its long last action gives its room first, and
+// where it lives (group and space) stays whole; a request's place and title give way in step.
+TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
+  const std::string group = "Platform and infrastructure services";
+  auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("ask", "api", "blocked", true, 50,
+                   R"(, "lastAction": "Bash vasdel send w-acme-api-login-fix-t1 \"Rate limits land after your fix; rebase on main when you push\"")") +
+      R"(], "pulls": [{"spaceId": "api", "pullRequests": [)" + pull(104, "draft", 40) + R"(], "forge": "github"}]})");
+  lists.space_groups = {{group, {{"api", "api"}}}, {"Other", {{"web", "web"}}}};
+  // The painted texts that lie within a row, and whether each was cut.
+  auto painted_in = [](const ui::harness::TestWindow& w, const std::string& row) {
+    std::map<std::string, bool> out;
+    const auto box = w.bounds(row);
+    if (!box) return out;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && box->contains(t->origin + ui::Point{1, 1})) {
+        bool cut = false;
+        for (const auto& line : t->layout->lines) cut = cut || line.ellipsis;
+        out[t->layout->text] = cut;
+      }
+    return out;
+  };
+  for (const float width : {2400.f, 760.f, 620.f}) {
+    SCOPED_TRACE(width);
+    auto [window, view] = h.open<home::HomePage>(
+        [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {width, 900});
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    window.draw();
+    const auto waiting = painted_in(window, "home-conversation-ask");
+    ASSERT_TRUE(waiting.contains(group));
+    EXPECT_FALSE(waiting.at(group)) << "the group's name is whole";
+    ASSERT_TRUE(waiting.contains("api"));
+    EXPECT_FALSE(waiting.at("api"));
+    const auto request = painted_in(window, "home-pr-https://github.com/acme/api/pull/104");
+    ASSERT_TRUE(request.contains("Change 104"));
+    if (width > 700) {
+      // At the narrowest window's width both still fit.
+      EXPECT_FALSE(request.at("Change 104"));
+      ASSERT_TRUE(request.contains(group));
+      EXPECT_FALSE(request.at(group));
+    }
   }
 }
 

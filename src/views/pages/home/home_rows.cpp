@@ -107,9 +107,11 @@ ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, s
                  .h(look.px(40))
                  .gap(ui::rems(0.5f))
                  .child(std::move(leading))
+                 // As wide as its words when the row is short of room, so that the title and a
+                 // place after it give way in step rather than the place alone.
                  .child(ui::div()
                             .flex_col()
-                            .flex_1()
+                            .flex_auto()
                             .min_w(ui::px(0))
                             .child(ui::div()
                                        .text_size(look.px(13))
@@ -183,13 +185,19 @@ std::string recent_conversation_detail(const records::ConversationSummary& c, st
 }
 
 namespace {
+// A row's place before what follows it on the detail line: the last action (often a long
+// command) gives its room first, and the place gives way only once that is cut to nothing.
+ui::Div kept_place(ui::AnyElement place) {
+  return ui::div().flex_row().items_center().min_w(ui::px(0)).flex_shrink(0.001f).child(std::move(place));
+}
+
 // The place label of a row, and the context meter after it when the agent reports one.
 ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& percent, const Look& look, ui::App& app) {
   // At most part of the row: a long space name leaves the title its room.
   auto group = ui::div()
                    .flex_row()
                    .items_center()
-                   .max_w(ui::relative(0.4f))
+                   .max_w(ui::relative(0.6f))
                    .min_w(ui::px(0))
                    .gap(ui::rems(0.25f))
                    .text_size(look.px(12))
@@ -297,7 +305,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
 ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
   const Look look(cx.app());
   ui::AnyElement icon = conversation_status_glyph(cx.app(), "home-glyph-" + c.id, c, look.zoomed(14));
-  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(space_label(c.space_id, cx));
+  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(kept_place(space_label(c.space_id, cx)));
   const auto faint = hsla(look.c().fg_faint());
   if (c.last_action && !c.last_action->empty()) {
     detail = std::move(detail)
@@ -328,7 +336,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .flex_row()
                     .items_center()
                     .gap(ui::rems(0.25f))
-                    .child(space_label(a.space_id, cx))
+                    .child(kept_place(space_label(a.space_id, cx)))
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
   return render_list_item(cx.app(), "home-shell-" + a.pane_id,
                    status_glyph("home-glyph-" + a.pane_id,
