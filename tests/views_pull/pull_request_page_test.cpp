@@ -341,6 +341,16 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
   const auto panel = o.window.bounds("pr-files-panel");
   ASSERT_TRUE(panel);
   EXPECT_FLOAT_EQ(panel->size.width, 200);
+  // The key hints under the narrow file list keep each one's words on one line, inside the panel.
+  const auto hints = o.window.bounds("pr-key-hints");
+  ASSERT_TRUE(hints);
+  EXPECT_LE(hints->right(), panel->right() + 0.5f);
+  for (const char* words : {"files \u00b7", "threads", "viewed"}) {
+    const auto text = o.window.find_text(words);
+    ASSERT_TRUE(text) << words;
+    EXPECT_LT(text->bounds.size.height, 11 * 2.0f) << words << " runs onto a second line";
+    EXPECT_LE(text->bounds.right(), hints->right()) << words;
+  }
   h.save_both_themes(o.window, build_png("narrow"));
 
   o.window.resize({1200, 800});

@@ -100,10 +100,19 @@ ui::AnyElement key_badge(ui::App& app, std::string_view key) {
 ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
   const Look look(app);
   const auto& c = look.c();
+  // Each hint keeps its keys and words on one line; a panel too narrow for all of them puts the
+  // next hint on a line of its own rather than breaking a word off its keys.
+  const auto hint = [&](std::vector<std::string_view> keys, std::string words, std::optional<std::string> lead = {}) {
+    auto row = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).whitespace_nowrap();
+    if (lead) row = std::move(row).child(ui::text(std::move(*lead)));
+    for (const auto key : keys) row = std::move(row).child(key_badge(app, key));
+    return std::move(row).child(ui::text(std::move(words)));
+  };
   auto bar = ui::div()
                  .id("pr-key-hints")
                  .flex_none()
                  .flex_row()
+                 .flex_wrap()
                  .items_center()
                  .gap(ui::rems(0.25f))
                  .border_t(1)
@@ -112,14 +121,9 @@ ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
                  .py(ui::rems(0.5f))
                  .text_size(look.px(11))
                  .text_color(hsla(c.fg_faint()))
-                 .child(key_badge(app, "j"))
-                 .child(key_badge(app, "k"))
-                 .child(ui::text("files ·"))
-                 .child(key_badge(app, "n"))
-                 .child(key_badge(app, "p"))
-                 .child(ui::text("threads"));
-  if (!hide_viewed)
-    bar = std::move(bar).child(ui::text("·")).child(key_badge(app, "v")).child(ui::text("viewed"));
+                 .child(hint({"j", "k"}, "files \u00b7"))
+                 .child(hint({"n", "p"}, "threads"));
+  if (!hide_viewed) bar = std::move(bar).child(hint({"v"}, "viewed", "\u00b7"));
   return ui::AnyElement(std::move(bar));
 }
 
