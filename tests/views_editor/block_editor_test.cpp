@@ -569,6 +569,35 @@ TEST_F(EditorScreen, DrawsEveryKindOfBlock) {
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-kinds-narrow.png");
 }
 
+// A change of the interface zoom reaches the text of every block, the heading's and the list
+// item's as the marks beside them, and back.
+TEST_F(EditorScreen, TheBlocksTextFollowsTheZoom) {
+  open("# Roadmap\n\n1. Offline mode for the mobile app\n\n- [ ] Ship it\n");
+  const auto sizes = [&] {
+    std::vector<float> out;
+    for (const auto& b : ed().blocks()) out.push_back(h.app().read(b.field).style().font_size);
+    return out;
+  };
+  const auto at_100 = sizes();
+  ASSERT_EQ(at_100.size(), 3u);
+  theme::set_ui_zoom_percent(h.app(), 150);
+  window->window().refresh();
+  const auto scaled = [&] {
+    window->draw();
+    const auto now = sizes();
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (std::abs(now[i] - at_100[i] * 1.5f) > 0.01f) return false;
+    return true;
+  };
+  EXPECT_TRUE(h.run_until(scaled));
+  theme::set_ui_zoom_percent(h.app(), 100);
+  window->window().refresh();
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return sizes() == at_100;
+  }));
+}
+
 }  // namespace
 
 namespace {

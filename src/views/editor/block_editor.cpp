@@ -217,7 +217,15 @@ float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index) {
 
 // ---- state ----
 
-BlockEditor::BlockEditor(Cx& cx) : tail_height_(480 * theme::ui_zoom_factor(cx.app())) {}
+BlockEditor::BlockEditor(Cx& cx)
+    : tail_height_(480 * theme::ui_zoom_factor(cx.app())), styled_zoom_(theme::ui_zoom_factor(cx.app())) {}
+
+void BlockEditor::restyle_fields(Cx& cx) {
+  for (const auto& b : blocks_) {
+    const RichTextStyle style = style_for_block_kind(b.kind, styled_zoom_);
+    cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_text_style(style, fcx); });
+  }
+}
 
 EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichText text, ui::Window& window, Cx& cx) {
   const RichTextStyle style = style_for_block_kind(kind, theme::ui_zoom_factor(cx.app()));
@@ -1519,6 +1527,12 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   diagram_upkeep(app, cx);
   preview_upkeep(cx);
   const blocks::Look look(app);
+  if (look.z != styled_zoom_) {
+    // The fields keep the text style they were made with: at a new zoom they take its sizes
+    // before the next frame, as the rows around them do in this one.
+    styled_zoom_ = look.z;
+    cx.defer([](BlockEditor& editor, Cx& ecx) { editor.restyle_fields(ecx); });
+  }
   const auto ordinals = list_ordinals(blocks_);
   Measure& m = *measure_;
   // Where each block starts, measured where it was drawn and estimated elsewhere.

@@ -341,6 +341,8 @@ class BlockEditor {
   void sync_placeholders(ui::Context<BlockEditor>& cx);
   void content_changed(ui::Context<BlockEditor>& cx);
   void set_block_kind(std::size_t index, state::blocks::BlockKind kind, ui::Context<BlockEditor>& cx);
+  // Every field's text style at the zoom `styled_zoom_`.
+  void restyle_fields(ui::Context<BlockEditor>& cx);
   std::size_t place_block(std::size_t index, state::blocks::BlockKind kind, state::rich::RichText text,
                           ui::Window& window, ui::Context<BlockEditor>& cx);
   void split_block(std::size_t index, std::size_t offset, ui::Window& window, ui::Context<BlockEditor>& cx);
@@ -385,6 +387,8 @@ class BlockEditor {
   std::shared_ptr<std::unordered_map<ui::EntityId, ui::Bounds>> heading_bounds_ =
       std::make_shared<std::unordered_map<ui::EntityId, ui::Bounds>>();
   float tail_height_ = 480;
+  // The UI zoom the fields' text styles were made at: a change of zoom restyles them all.
+  float styled_zoom_ = 1;
   MentionSource mention_source_;
   DiagramRenderer diagram_renderer_;
   FileFetcher file_fetcher_;
