@@ -174,6 +174,36 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
   EXPECT_FALSE(o.window.find_text(kSaid).has_value());
 }
 
+// A host out of reach (what answers on the way knows no route to it) is no host with nothing
+// waiting: the home says what it could not tell and why in plain words, never the relay's own.
+TEST_F(RootView, TheHomeOfAHostOutOfReachSaysSo) {
+  for (const char* path : {"/api/workspaces", "/api/pull-requests"})
+    h.host.route("GET", path, [path](const test_support::Request&) {
+      return test_support::Response::error(404, std::string("no route for GET ") + path);
+    });
+  auto o = open();
+  constexpr const char* kWaiting = "Could not tell what is waiting for you: the host could not be reached.";
+  const auto shows = [&](std::string_view text) {
+    for (const auto& e : o.window.all())
+      if (e.text.find(text) != std::string::npos) return true;
+    return false;
+  };
+  const bool said = h.run_until([&] {
+    o.window.draw();
+    return shows(kWaiting);
+  });
+  std::string seen;
+  for (const auto& e : o.window.all())
+    if (!e.text.empty()) seen += e.text + " | ";
+  ASSERT_TRUE(said) << seen;
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Could not load pull requests: the host could not be reached.").has_value();
+  }));
+  for (const auto& e : o.window.all()) EXPECT_EQ(e.text.find("no route"), std::string::npos) << e.text;
+  EXPECT_FALSE(shows("Nothing is waiting for you."));
+}
+
 // Finishing the onboarding drops it and has the views that list tabs fetch them again, once.
 TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
   auto o = open();

@@ -61,6 +61,13 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", false),
             "Monday \u00b7 Nothing is waiting for you.");
   EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", true), "Monday");
+  // Agents that could not be listed are not "nothing waiting"; with some counted, they count.
+  const std::string unreachable = "the host could not be reached";
+  EXPECT_EQ(home::summary_line({0, 0, 0, unreachable}, "Monday", "pull request", "pull requests", false),
+            "Monday \u00b7 Could not tell what is waiting for you: the host could not be reached.");
+  EXPECT_EQ(home::summary_line({0, 0, 2, unreachable}, "", "pull request", "pull requests", false),
+            "2 open pull requests \u00b7 Could not tell what is waiting for you: the host could not be reached.");
+  EXPECT_EQ(home::summary_line({1, 0, 0, unreachable}, "", "pull request", "pull requests", false), "1 waiting for you");
 
   const std::vector<std::string> two = {"/up/a.png", "/up/b.txt"};
   EXPECT_EQ(home::final_prompt("fix it", {}), "fix it");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,9 +29,13 @@ struct SummaryCounts {
   std::size_t waiting = 0;
   std::size_t working = 0;
   std::size_t open = 0;
+  // Why the agents could not be listed ("the host could not be reached"): with none counted, what
+  // waits is not known, which is not "nothing".
+  std::optional<std::string> agents_unknown = std::nullopt;
 };
 // The line under the greeting: the date label, then what waits, works and is open (or that
-// nothing waits); in the empty state the date alone.
+// nothing waits, or that what waits could not be told and why); in the empty state the date
+// alone.
 std::string summary_line(const SummaryCounts& counts, std::string_view date_label, std::string_view request_singular,
                          std::string_view request_plural, bool empty_state);
 

@@ -62,6 +62,9 @@ struct HomeLists {
   // Why the requests' last load failed while none ever loaded (`api::load_failure_reason`): the page
   // says so, not "none open".
   std::optional<std::string> pull_request_failure;
+  // Why the agents could not be listed (the host out of reach, its list of them failed), in plain
+  // words: the page does not say that nothing waits.
+  std::optional<std::string> agents_failure;
   std::vector<records::DocumentEntry> documents;
   // Why the documents could not be loaded while none ever were (`api::load_failure_reason`).
   std::optional<std::string> documents_failure;

@@ -85,15 +85,15 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   if (documents.size() > kRowLimit) documents.resize(kRowLimit);
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
-                             open_requests.size()};
+                             open_requests.size(), lists_.agents_failure};
   const RequestWording wording = request_wording_of_forges(other_links, gitlab_links);
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
   // Requests that never loaded are no "nothing open": the section says they could not be loaded.
   const bool pulls_failed = lists_.pull_request_failure && open_requests.empty();
   const bool documents_failed = lists_.documents_failure && documents.empty();
-  const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && counts.working == 0 &&
-                     counts.waiting == 0 && documents.empty() && !documents_failed && ready;
+  const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && !lists_.agents_failure &&
+                     counts.working == 0 && counts.waiting == 0 && documents.empty() && !documents_failed && ready;
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "api/failure.hpp"
+#include "views/sidebar/spaces_error.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/context/window_panels.hpp"
@@ -88,9 +89,12 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
   auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
                                                  s.shell_agents(), pulls, host.document_groups, s.has_listing());
-  // A first failure of the requests changes what the page shows, though no list arrived.
+  // A first failure of the requests changes what the page shows, though no list arrived; so does
+  // a failure to list the documents, the spaces or the conversations, and its end.
   stamp.parts.emplace_back(host.pull_request_groups.error(), 0);
   stamp.parts.emplace_back(host.documents_failure ? &*host.documents_failure : nullptr, 0);
+  stamp.parts.emplace_back(nullptr, s.spaces_error() ? 1 + s.spaces_error()->size() : 0);
+  stamp.parts.emplace_back(nullptr, s.conversations_error() ? 1 + s.conversations_error()->size() : 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
@@ -160,6 +164,19 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   if (pulls) lists.pull_request_groups = *pulls;
   if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
   if (host.documents_failure) lists.documents_failure = api::load_failure_reason(*host.documents_failure);
+  // A host whose spaces could not be fetched is out of reach, as the sidebar says: the page says
+  // so of the agents it could not ask for, of the requests and of the documents, rather than what
+  // a relay on the way answered.
+  const bool unreachable = s.spaces_error() && sidebar::spaces_error_row(*s.spaces_error()) == "Server unreachable.";
+  if (unreachable) {
+    lists.agents_failure = "the host could not be reached";
+    if (lists.pull_request_failure) lists.pull_request_failure = "the host could not be reached";
+    if (lists.documents_failure) lists.documents_failure = "the host could not be reached";
+  } else if (s.spaces_error()) {
+    lists.agents_failure = "the host's answer could not be read";
+  } else if (const auto& failure = s.conversations_error()) {
+    lists.agents_failure = *failure;
+  }
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();
