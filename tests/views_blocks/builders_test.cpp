@@ -385,6 +385,40 @@ TEST(Chrome, PageHeaderKeepsItsActionsBesideAHugeCrumb) {
   EXPECT_FLOAT_EQ(actions_right(huge), actions_right("acme"));
 }
 
+// Short of room the crumbs before the last give way first, their chevron with them: the page's
+// own name keeps its whole width as long as the header has it, and then is cut itself.
+TEST(Chrome, PageHeaderCutsTheCrumbsBeforeTheLastFirst) {
+  struct Shown {
+    float last_width = 0, last_left = 0, trail_left = 0;
+  };
+  auto shown = [](float width) {
+    Fixture f;
+    auto [w, v] = f.open(
+        [&](ui::App& app) {
+          return ui::div().w(ui::px(width)).flex_col().child(
+              views::common::render_page_header(app, {{"Home", {}}, {"Pull requests", {}}, {"Agents", {}}}, {},
+                                                ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
+                  .id("header"));
+        },
+        {1000, 200});
+    Shown out;
+    const auto last = w.bounds("crumb-2-Agents");
+    const auto first = w.bounds("crumb-0-Home");
+    EXPECT_TRUE(last && first) << width;
+    if (!last || !first) return out;
+    out.last_width = last->size.width;
+    out.last_left = last->left();
+    out.trail_left = first->left();
+    return out;
+  };
+  const Shown wide = shown(900), narrow = shown(330), narrowest = shown(150);
+  EXPECT_GT(wide.last_left, wide.trail_left + 100) << "all crumbs in a row";
+  EXPECT_NEAR(narrow.last_width, wide.last_width, 0.5f) << "the last crumb keeps its width";
+  EXPECT_LT(narrow.last_left, wide.last_left) << "the crumbs before it gave way";
+  EXPECT_LT(narrowest.last_width, wide.last_width) << "with no room left it is cut itself";
+  EXPECT_NEAR(narrowest.last_left, wide.trail_left, 0.5f) << "no chevron or gap is left before it";
+}
+
 TEST(Chrome, IconButtonStates) {
   Fixture f;
   auto [w, v] = f.open([](ui::App& app) {

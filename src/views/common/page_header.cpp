@@ -8,37 +8,62 @@
 
 namespace views::common {
 
-ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
-  const blocks::Look look(app);
+namespace {
+
+ui::AnyElement crumb_chevron(const blocks::Look& look) {
+  return ui::AnyElement(blocks::make_icon("chevron", look.zoomed(14), blocks::hsla(look.c().fg_faint())));
+}
+
+// A crumb's label, clickable, without the chevron before it.
+ui::AnyElement crumb_label(const blocks::Look& look, Crumb crumb, std::size_t index, bool is_last) {
   const auto& c = look.c();
-  const bool is_last = index == last;
-  auto row = ui::div().flex_row().items_center().gap(look.px(6));
-  if (is_last) row = std::move(row).min_w(ui::px(0));
-  else row = std::move(row).flex_none();
-  if (index > 0) row = std::move(row).child(blocks::make_icon("chevron", look.zoomed(14), blocks::hsla(c.fg_faint())));
   std::string shown = blocks::shown_name(std::move(crumb.label));
   auto label = ui::div()
                    .id("crumb-" + std::to_string(index) + "-" + shown)
+                   .min_w(ui::px(0))
                    .text_color(blocks::hsla(is_last ? c.fg() : c.fg_subtle()))
                    .child(ui::text(shown));
-  if (is_last) label = std::move(label).min_w(ui::px(0)).truncate();
+  if (is_last) label = std::move(label).truncate();
   // The crumbs before the last keep their width up to a bound: a name of any length from the host
   // is cut there instead of pushing the last crumb out of the header.
   else label = std::move(label).max_w(look.px(320)).truncate().hover(ui::HoverStyle().text_color(blocks::hsla(c.fg())));
   if (crumb.action) label = std::move(label).cursor_pointer();
-  return std::move(row).child(page_link::make_crumb_link(ui::AnyElement(std::move(label)), std::move(crumb.location),
-                                                         std::move(shown), std::move(crumb.action)));
+  return page_link::make_crumb_link(ui::AnyElement(std::move(label)), std::move(crumb.location), std::move(shown),
+                                    std::move(crumb.action));
+}
+
+}  // namespace
+
+ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
+  const blocks::Look look(app);
+  const bool is_last = index == last;
+  // Short of room a crumb cuts its name with "…" rather than being clipped mid-letter.
+  auto row = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0));
+  if (!is_last) row = std::move(row).flex_shrink();
+  if (index > 0) row = std::move(row).child(crumb_chevron(look));
+  return std::move(row).child(crumb_label(look, std::move(crumb), index, is_last));
 }
 
 ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions) {
   const blocks::Look look(app);
   const auto& c = look.c();
   const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
-  // The trail clips what does not fit (crumbs before the last keep their width), so a long name
-  // never pushes the header's actions out of the window.
-  auto trail = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().gap(look.px(6)).font_weight(500);
-  trail.child_elements().reserve(crumbs.size());
-  for (std::size_t i = 0; i < crumbs.size(); ++i) trail = std::move(trail).child(render_header_crumb(app, std::move(crumbs[i]), i, last));
+  // The trail clips what does not fit, so a long name never pushes the header's actions out of
+  // the window. The crumbs before the last stand in a row of their own that gives way first, so
+  // that the page's own name stays while there is room for any of it.
+  auto trail = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().font_weight(500);
+  // The chevron before the last crumb and the gap after it go with them, so that neither is left
+  // before a name alone.
+  if (crumbs.size() > 1) {
+    auto before = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().gap(look.px(6));
+    before.child_elements().reserve(last + 1);
+    for (std::size_t i = 0; i < last; ++i) before = std::move(before).child(render_header_crumb(app, std::move(crumbs[i]), i, last));
+    trail = std::move(trail).child(
+        std::move(before).child(ui::div().flex_none().flex_row().items_center().mr(look.px(6)).child(crumb_chevron(look))));
+  }
+  if (!crumbs.empty())
+    trail = std::move(trail).child(ui::div().flex_row().items_center().min_w(ui::px(0)).flex_shrink(0.001f).child(
+        crumb_label(look, std::move(crumbs[last]), last, true)));
   auto left = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(ui::rems(0.75f)).child(std::move(trail));
   if (middle) {
     left = std::move(left).child(
