@@ -1731,36 +1731,56 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
 
 namespace {
 
-// Requests the host never gave are not "none open": the listing, fed by the sidebar, says what
+// Lists the host never gave are not "none there": the listing, fed by the sidebar, says what
 // could not be loaded and why with the host's own words, counts nothing, and its Retry brings
 // the rows once the host mends.
-TEST(PullsListingFromRoot, RequestsThatNeverLoadedSayWhyAndRetryBringsThem) {
-  views_test::ViewHarness h;
-  const fs::path dir = views_test::test_folder("vasdel-listing-root");
-  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
-  ASSERT_TRUE(sample);
-  ASSERT_TRUE(h.host.seed(*sample));
-  ASSERT_EQ(h.host.set_faults("GET /api/pull-requests=status:500:the forge is unreachable"), "");
-  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
-  auto& window = opened.window;
-  // The home page the window starts on has said so first.
-  ASSERT_TRUE(h.run_until_shown(window, "load-failed-retry"));
-  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
-    app.open_page_location(views::page_location::List{ListingKind::pulls}, window.window(), cx);
-  });
-  ASSERT_EQ(opened.view.read(h.app()).page().kind, views::PageKind::Listing);
-  ASSERT_TRUE(h.run_until_shown(window, "listing-pulls-failed"));
-  EXPECT_TRUE(window.find_text("Could not load pull requests: the host ran into an error (the forge is unreachable)."));
-  EXPECT_FALSE(window.find("listing-empty")) << "nothing says there are none";
-  EXPECT_EQ(views_test::text_within(window, "listing-subtitle").find("\u00b7 0"), std::string::npos)
-      << views_test::text_within(window, "listing-subtitle");
+TEST(ListingFromRoot, AListThatNeverLoadedSaysWhyAndRetryBringsIt) {
+  struct Case {
+    const char* fault;
+    ListingKind kind;
+    const char* said;
+    const char* row;  // a row the mended host's list shows
+  };
+  const Case cases[] = {
+      {"GET /api/pull-requests=status:500:the forge is unreachable", ListingKind::pulls,
+       "Could not load pull requests: the host ran into an error (the forge is unreachable).",
+       "list-pr-https://github.com/acme/api/pull/104"},
+      {"GET /api/documents=wrong-types", ListingKind::documents,
+       "Could not load documents: the host's answer could not be read.", "list-doc-w-acme-doc-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness h;
+    const fs::path dir = views_test::test_folder("vasdel-listing-root");
+    auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+    ASSERT_TRUE(sample);
+    ASSERT_TRUE(h.host.seed(*sample));
+    ASSERT_EQ(h.host.set_faults(c.fault), "");
+    auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+    auto& window = opened.window;
+    // The sidebar has taken its first lists once the home page the window starts on shows them.
+    ASSERT_TRUE(h.run_until_shown(window, "home-column"));
+    ASSERT_TRUE(h.run_until([&] {
+      const auto& lists = opened.view.read(h.app()).sidebar().read(h.app()).host_lists();
+      return lists.pull_request_groups.error() || lists.documents_failure;
+    }));
+    opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+      app.open_page_location(views::page_location::List{c.kind}, window.window(), cx);
+    });
+    ASSERT_EQ(opened.view.read(h.app()).page().kind, views::PageKind::Listing);
+    ASSERT_TRUE(h.run_until_shown(window, "load-failed-retry"));
+    EXPECT_TRUE(window.find_text(c.said));
+    EXPECT_FALSE(window.find("listing-empty")) << "nothing says there are none";
+    EXPECT_EQ(views_test::text_within(window, "listing-subtitle").find("\u00b7 0"), std::string::npos)
+        << views_test::text_within(window, "listing-subtitle");
 
-  ASSERT_EQ(h.host.set_faults(""), "");
-  ASSERT_TRUE(window.click("load-failed-retry"));
-  ASSERT_TRUE(h.run_until_shown(window, "list-pr-https://github.com/acme/api/pull/104"));
-  EXPECT_FALSE(window.find("load-failed"));
-  std::error_code ec;  // the app may still be writing its state there
-  fs::remove_all(dir, ec);
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window.click("load-failed-retry"));
+    ASSERT_TRUE(h.run_until_shown(window, c.row));
+    EXPECT_FALSE(window.find("load-failed"));
+    std::error_code ec;  // the app may still be writing its state there
+    fs::remove_all(dir, ec);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -319,13 +320,21 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     rows.push_back(std::move(r));
   }
   sort_by_cells(rows, sort_);
+  // Documents that never loaded are no "none yet": the page says why, and counts nothing.
+  const bool failed = host_.documents_failure && host_.documents.empty();
   auto actions = ui::div()
                      .id("listing-subtitle")
                      .text_size(look.px(12))
                      .text_color(hsla(c.fg_subtle()))
-                     .child(host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
+                     .child(failed ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
   ui::AnyElement body = ui::div();
-  if (rows.empty() && !words.empty()) {
+  if (failed) {
+    // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
+    body = ui::div().id("listing-documents-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+        cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
+          state::changes::bump(state::changes::ChangeTopic::documents);
+        })));
+  } else if (rows.empty() && !words.empty()) {
     body = no_matches(cx.app());
   } else if (rows.empty() && folder_id_) {
     body = blocks::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})

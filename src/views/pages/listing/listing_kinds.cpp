@@ -214,6 +214,7 @@ bool ListingPage::holds(const ListingHostData& data) const {
   rest->agents_loaded = data.agents_loaded;
   rest->pull_failure = data.pull_failure;
   rest->documents = data.documents;
+  rest->documents_failure = data.documents_failure;
   rest->workspace_names = data.workspace_names;
   rest->space_workspaces = data.space_workspaces;
   rest->workspace_icons = data.workspace_icons;

@@ -170,6 +170,8 @@ struct ListingHostData {
   // page says so with Retry, not that there are none.
   std::optional<std::string> pull_failure;
   std::vector<records::DocumentEntry> documents;
+  // Why the documents could not be loaded while none ever were, as `pull_failure`.
+  std::optional<std::string> documents_failure;
   // Present while the lists of every workspace are shown.
   std::optional<std::unordered_map<std::string, std::string>> workspace_names;
   std::unordered_map<std::string, std::string> space_workspaces;  // top space id -> workspace id

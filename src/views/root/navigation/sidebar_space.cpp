@@ -93,6 +93,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   if (pulls) add(*pulls);
   stamp.emplace_back(lists.pull_request_groups.error(), 0);
   add(lists.document_groups);
+  stamp.emplace_back(lists.documents_failure ? &*lists.documents_failure : nullptr, 0);
   for (const auto& [workspace, documents] : lists.document_groups) add(documents);
   const auto* running = lists.running_listing.value();
   stamp.emplace_back(running, lists.running_listing.error() ? 1 : 0);
@@ -134,6 +135,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
   if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
   data.documents = state::collect_from_groups(lists.document_groups);
+  if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
   if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
