@@ -196,9 +196,9 @@ TEST_F(DocumentsTree, EveryWorkspaceWithDocumentsHasItsFoldableGroup) {
   EXPECT_TRUE(shows("doc-d1"));
 }
 
-// Documents the host could not give are not "none yet": the section says what could not be
-// loaded and why in the user's words, whatever the fault, each Retry asks again, and the tree
-// comes once the host mends.
+// Documents the host could not give are not "none yet": the section shows them coming while
+// the answer is on its way, then says what could not be loaded and why in the user's words,
+// whatever the fault; each Retry asks again, and the tree comes once the host mends.
 TEST_F(DocumentsTree, DocumentsThatCouldNotLoadSayWhyAndRetryBringsThem) {
   struct Case {
     const char* fault;
@@ -211,9 +211,15 @@ TEST_F(DocumentsTree, DocumentsThatCouldNotLoadSayWhyAndRetryBringsThem) {
       {"status:503:the disk is full", "Could not load documents: the host ran into an error (the disk is full)."},
       {"huge", "Could not load documents: the host's answer is larger than"},
   };
-  ASSERT_EQ(h.host.set_faults(std::string("GET /api/documents=") + cases[0].fault), "");
+  // An answer still on its way shows the documents coming.
+  ASSERT_EQ(h.host.set_faults("GET /api/documents=never"), "");
   open_window("w1", false);
   open_documents_view();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents") > 0; }));
+  ASSERT_TRUE(h.run_until_shown(w(), "documents-loading"));
+  EXPECT_FALSE(shows("documents-empty"));
+  ASSERT_EQ(h.host.set_faults(std::string("GET /api/documents=") + cases[0].fault), "");
+  h.host.drop_unanswered();
   ASSERT_TRUE(h.run_until_shown(w(), "documents-error-retry"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);

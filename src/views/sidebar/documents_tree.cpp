@@ -64,6 +64,12 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
                                          state::changes::bump(state::changes::ChangeTopic::documents);
                                        },
                                        cx);
+  // Before the first answer the documents are coming, not missing.
+  if (!s.lists_.documents_loaded) {
+    std::vector<ui::AnyElement> out;
+    out.push_back(sidebar::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
+    return out;
+  }
   if (!s.all_workspaces_) {
     if (!s.workspace_) return {};
     return workspace_documents(s, *s.workspace_, cx);
