@@ -433,7 +433,8 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoAndRetried) {
 // Each way the sample host's faults misbehave on the request's own answer: one that fails says
 // why in the user's words (the host's own after an error of its own, never that a host which
 // answered did not) over a Retry that asks again once the host mends; a slow one shows the page
-// coming until it is whole, and one that never comes leaves it coming, with nothing said to fail.
+// coming until it is whole, and one that never comes shows it coming at first (past the page's
+// patience it says the host did not answer, below).
 TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
   struct Case {
     const char* fault;
@@ -480,6 +481,20 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
     ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
     EXPECT_FALSE(o.window.find("pr-failure").has_value());
   }
+}
+
+// A request the host keeps past the page's patience is said not to have come, with the Retry that
+// loads it once the host mends; it is no page coming for ever.
+TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeAndRetried) {
+  TempAppData data("pr-page-never");
+  views_test::ViewHarness h;
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42=never"), "");
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
+  EXPECT_TRUE(o.window.find_text("Could not load this pull request: the server did not answer.").has_value());
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(o.window.click("pr-retry"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
 }
 
 // A list of changed files the host fails is told in the user's words over a Retry that shows the
