@@ -416,8 +416,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   const auto& c = look.c();
   const auto* groups = s.lists_.pull_request_groups.value();
   const RequestWording wording = sidebar::choose_request_wording(groups);
-  const std::string plural(wording.title_plural);
-  const std::string lower(wording.noun_plural);
+  const std::string plural(wording.capital_many);
+  const std::string lower(wording.lower_many);
   const std::int64_t now = now_ms();
   std::vector<ui::AnyElement> out;
 

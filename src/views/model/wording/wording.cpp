@@ -9,30 +9,30 @@ namespace views {
 
 namespace {
 
-constexpr RequestWording kPull{"Pull request", "Pull requests", "pull request", "pull requests",
+constexpr RequestWording PULL_REQUEST_WORDING{"Pull request", "Pull requests", "pull request", "pull requests",
                                "PR",           "PRs",           "#",            "Has a pull request"};
-constexpr RequestWording kMerge{"Merge request", "Merge requests", "merge request", "merge requests",
+constexpr RequestWording MERGE_REQUEST_WORDING{"Merge request", "Merge requests", "merge request", "merge requests",
                                 "MR",            "MRs",            "!",             "Has a merge request"};
-constexpr RequestWording kBoth{"Pull or merge request", "Pull & merge requests", "pull or merge request",
+constexpr RequestWording MIXED_REQUEST_WORDING{"Pull or merge request", "Pull & merge requests", "pull or merge request",
                                "pull & merge requests", "PR/MR",                 "PRs/MRs",
                                "#",                     "Has a pull or merge request"};
-constexpr RequestWording kStudio{"Update to review", "Updates to review", "update to review", "updates to review",
+constexpr RequestWording UPDATE_WORDING{"Update to review", "Updates to review", "update to review", "updates to review",
                                  "Update",           "Updates",           "",                 "Has an update to review"};
 
 bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
 
 RequestWording pick(bool github, bool gitlab, bool studio_mode) {
-  const RequestWording& column = gitlab && !github ? kMerge : (gitlab && github ? kBoth : kPull);
+  const RequestWording& column = gitlab && !github ? MERGE_REQUEST_WORDING : (gitlab && github ? MIXED_REQUEST_WORDING : PULL_REQUEST_WORDING);
   if (!studio_mode) return column;
-  RequestWording out = kStudio;
-  out.number_prefix = column.number_prefix;
+  RequestWording out = UPDATE_WORDING;
+  out.number_sign = column.number_sign;
   return out;
 }
 
 }  // namespace
 
 std::string RequestWording::numbered_title(std::uint64_t number) const {
-  return std::string(title) + " " + std::string(number_prefix) + std::to_string(number);
+  return std::string(capital_one) + " " + std::string(number_sign) + std::to_string(number);
 }
 
 RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab, studio()); }

@@ -120,7 +120,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                  .id("home-subline")
                                  .text_size(look.px(13))
                                  .text_color(hsla(c.fg_subtle()))
-                                 .child(summary_line(counts, greeting_.label, wording.noun, wording.noun_plural, empty)));
+                                 .child(summary_line(counts, greeting_.label, wording.lower_one, wording.lower_many, empty)));
   if (empty) greeting = std::move(greeting).items_center();
   column = std::move(column).child(std::move(greeting)).child(render_composer(window, cx));
 
@@ -212,17 +212,17 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
         rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
-          render_section(cx.app(), "Open " + std::string(wording.noun_plural), open_requests.size(),
-                         listing_link("Open " + std::string(wording.noun_plural), ListingKind::pulls, cx), std::move(rows))));
+          render_section(cx.app(), "Open " + std::string(wording.lower_many), open_requests.size(),
+                         listing_link("Open " + std::string(wording.lower_many), ListingKind::pulls, cx), std::move(rows))));
     } else if (pulls_failed) {
       std::vector<ui::AnyElement> rows;
       // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
       rows.push_back(blocks::render_load_failed(
-          cx.app(), wording.noun_plural, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          cx.app(), wording.lower_many, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             pcx.emit(PageEvent{page_event::PullRequestsChanged{}});
           })));
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
-          render_section(cx.app(), "Open " + std::string(wording.noun_plural), std::nullopt, std::nullopt, std::move(rows))));
+          render_section(cx.app(), "Open " + std::string(wording.lower_many), std::nullopt, std::nullopt, std::move(rows))));
     }
     column = std::move(column).child(std::move(pair));
   }

@@ -63,7 +63,7 @@ std::string filter_operator_text(const IssueFilterRule& rule) {
 
 std::string_view request_has_phrase(const IssuesPage& page) {
   static const std::vector<records::IssueEntry> kNone;
-  return sidebar::choose_issue_request_wording(page.issues() ? *page.issues() : kNone).has_one;
+  return sidebar::choose_issue_request_wording(page.issues() ? *page.issues() : kNone).has_label;
 }
 
 std::string IssuesPage::describe_filter_value(IssueFilterField field, const std::string& value) const {
@@ -383,7 +383,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
                            .with_check(d == s.direction)
                            .on_select(on_page(weak, [d](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_direction(d, pcx); })));
   static const std::vector<records::IssueEntry> kNone;
-  const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).title;
+  const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).capital_one;
   std::vector<MenuEntry> properties = order::issues::build_property_menu(
       s.properties, studio, all_workspaces, noun,
       [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },
