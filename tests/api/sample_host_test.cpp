@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "api/client_code.hpp"
 #include "api/client_files.hpp"
 #include "api/client_host.hpp"
+#include "api/client_issues.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
@@ -237,6 +239,32 @@ TEST_F(SampleHost, AnIssuesLinkedRequestsComeByRepository) {
   EXPECT_EQ(shown("w-acme-issue-2"), "acme/api: w-acme-api#128 (the forge no longer has this request); ");
   EXPECT_EQ(shown("w-acme-issue-12"), "");
   EXPECT_EQ(shown("no-such-issue"), "error: no such issue");
+}
+
+// An issue made on the sample host, on its own or under another, is numbered in its
+// workspace's series, as the workspace's other issues are.
+TEST_F(SampleHost, ANewIssueTakesItsWorkspacesPrefix) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  struct Case {
+    const char* workspace;
+    std::optional<std::string> parent;
+    const char* prefix;
+  };
+  for (const Case& c : {Case{"w-acme", std::string("w-acme-issue-4"), "ACM-"}, Case{"w-home", std::nullopt, "SIDE-"}}) {
+    SCOPED_TRACE(c.workspace);
+    rec::NewIssue fresh;
+    fresh.workspace_id = c.workspace;
+    fresh.title = "Made by the test";
+    fresh.parent_id = c.parent;
+    const auto made = must(create_issue(client, fresh), "create");
+    EXPECT_EQ(made.identifier, fmt::format("{}{}", c.prefix, made.number));
+    const auto issues = must(read<std::vector<rec::IssueEntry>>(client, std::string("/api/issues?workspace=") + c.workspace), "issues");
+    for (const auto& i : issues) {
+      if (i.id != made.id) {
+        EXPECT_NE(i.identifier, made.identifier) << "the number is taken";
+      }
+    }
+  }
 }
 
 // Every file a space's codebase listing names opens in a file pane that reads it, in both

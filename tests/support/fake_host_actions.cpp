@@ -333,13 +333,20 @@ void install_action_routes(FakeHost& host, const Store& store) {
       json::Value* found = all.as_object().find(workspace);
       json::Value& list = found && found->is_array() ? *found : all.as_object().insert(workspace, json::Array{});
       std::uint64_t number = 1;
-      for (const auto& i : list.as_array())
+      // A new issue carries its workspace's prefix ("ACM-6" beside "ACM-5"); a workspace with
+      // no issue yet has none to follow.
+      std::string prefix = "ISS";
+      for (const auto& i : list.as_array()) {
         if (const json::Value* n = i.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
           number = std::max(number, n->as_unsigned() + 1);
+        const std::string identifier = text_member(i, "identifier");
+        if (const auto dash = identifier.rfind('-'); dash != std::string::npos && dash > 0)
+          prefix = identifier.substr(0, dash);
+      }
       const std::int64_t now = now_ms();
       json::Object issue;
       issue.insert("id", next_id("issue"));
-      issue.insert("identifier", fmt::format("ISS-{}", number));
+      issue.insert("identifier", fmt::format("{}-{}", prefix, number));
       issue.insert("workspaceId", workspace);
       issue.insert("number", number);
       issue.insert("title", text_member(body, "title"));

@@ -601,6 +601,31 @@ TEST(TipDiv, TwoViewsWithOneKeyKeepTheirOwnTooltips) {
   EXPECT_FALSE(w.find_text("Left tab"));
 }
 
+// Rows with tooltips in a scrolled list (the sidebar's tab rows): the wheel over the row whose
+// tooltip is up closes it, so that it does not stay over the rows that scroll in, and the list
+// still scrolls.
+TEST(TipDiv, TheWheelClosesItAndTheListStillScrolls) {
+  Fixture f;
+  auto [w, v] = f.open([&](ui::App&) {
+    auto list = ui::div().id("rows").w(ui::px(200)).h(ui::px(120)).flex_col().overflow_y_scroll();
+    for (int i = 0; i < 12; ++i) {
+      const std::string n = std::to_string(i);
+      list = std::move(list).child(ui::AnyElement(
+          with_text_tooltip(ui::div().id("row" + n).flex_none().w(ui::px(200)).h(ui::px(30)), "row" + n, "Row " + n)));
+    }
+    return ui::AnyElement(std::move(list));
+  });
+  const auto row = w.bounds("row1");
+  ASSERT_TRUE(row);
+  w.mouse_move(row->center());
+  ASSERT_TRUE(f.run_until([&] { return w.find_text("Row 1").has_value(); }));
+  w.window().dispatch_input(ui::ScrollWheelEvent{row->center(), {ui::ScrollDelta::Unit::Pixels, {0, -60}}, {}, ui::TouchPhase::Moved});
+  w.draw();
+  EXPECT_FALSE(w.find_text("Row 1")) << "left over the rows that scrolled in";
+  ASSERT_TRUE(w.bounds("row1"));
+  EXPECT_LT(w.bounds("row1")->top(), row->top()) << "the list still scrolls";
+}
+
 // The table that rows elsewhere read conversations from follows each list the sidebar takes in:
 // new ones arrive, changed ones change, those no longer listed leave, an id listed twice keeps
 // its last entry.

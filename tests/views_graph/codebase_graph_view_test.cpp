@@ -548,6 +548,31 @@ struct TileBoxes {
   }
 };
 
+// A file tile's line count under its name: grey where the fill leaves it legible (the plain
+// tiles keep their look), the name's colour on an agent's strong fill, where grey sinks in.
+TEST(TreemapCount, TakesTheNamesColourWhereTheFillHidesTheGrey) {
+  struct Case {
+    const char* what;
+    bool dark;
+    std::size_t fill_entry;
+    float strength;
+    bool grey;
+  };
+  const Case cases[] = {
+      {"plain tile, light", false, 12, 0.1f, true},
+      {"plain tile, dark", true, 12, 0.1f, true},
+      {"first agent's fill, light", false, cg::agent_colour_entry(0), 0.75f, false},
+      {"second agent's fill, light", false, cg::agent_colour_entry(1), 0.75f, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const theme::ThemeColors c = theme::colors_for_setting(theme::ThemeSetting{}, k.dark);
+    const ui::Hsla grey = cg::theme_colour(c, 12), ink = cg::theme_colour(c, 9);
+    const ui::Hsla got = cg::legible_over(cg::theme_colour(c, k.fill_entry, k.strength), cg::theme_colour(c, 0), grey, ink);
+    EXPECT_EQ(got, k.grey ? grey : ink);
+  }
+}
+
 // The treemap draws its fills as one picture it works out itself: it must look as the painter's
 // boxes do, at fractional places and sizes, tiny and rounded, translucent over one another.
 TEST(TileFills, LookAsTheBoxesPaintedOneByOne) {

@@ -153,6 +153,15 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
                  if (element_rule) set_suppressed(w, app, h);
                  if (shown) redraw(w, owner);
                });
+  // The wheel scrolls the row away from under its tooltip, which would stay where the row was,
+  // over the rows that come in: it closes as on a press, and the wheel goes on to the list.
+  d = std::move(d).on_scroll_wheel([st, owner](const ui::ScrollWheelEvent&, ui::Window& w, ui::App&) {
+    st->suppressed = true;
+    if (st->view) {
+      st->view.reset();
+      redraw(w, owner);
+    }
+  });
   for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
     d = std::move(d).on_mouse_down(button, [st, element_rule, owner](const ui::MouseDownEvent&, ui::Window& w, ui::App& app) {
       st->suppressed = true;
