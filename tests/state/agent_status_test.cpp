@@ -70,7 +70,8 @@ TEST(AgentStatus, NameLabelsComeFromTheSeatElseTheTool) {
       {{}, {}, "Agent"},
       {"kimi:home", {}, "Kimi \u00b7 kimi:home"},
       {"kimi:home", "codex", "Kimi \u00b7 kimi:home"},
-      {{}, "codex:work", "Codex"},  // a tool alone names no account
+      {{}, "codex:work", "Codex \u00b7 codex:work"},
+      {"claude", "codex:work", "Claude Code"},
       {"foo", {}, "foo"},
       {"", "codex", ""},
   };

@@ -293,36 +293,48 @@ TEST(PopupMenu, PressOutsideClosesAndIsNotTakenAsANewOpen) {
   left_click(far_end);
   EXPECT_TRUE(f.host().menu.is_open()) << "a press elsewhere, then the button at once";
 
-  // A right-click's menu closed by a press outside; a right-click next to that press opens at once.
+  // A right-click's menu closed by a press outside: a right-click next to that press is the same
+  // gesture and opens nothing; one a little farther off opens at once.
   f.right_click({40, 40});
   left_click({700, 300});
   EXPECT_FALSE(f.host().menu.is_open());
   f.right_click({705, 305});
+  EXPECT_FALSE(f.host().menu.is_open());
+  f.right_click({40, 40});
+  left_click({700, 300});
+  EXPECT_FALSE(f.host().menu.is_open());
+  f.right_click({730, 305});
   EXPECT_TRUE(f.host().menu.is_open());
-  EXPECT_EQ(f.host().menu.point(), (ui::Point{705, 305}));
+  EXPECT_EQ(f.host().menu.point(), (ui::Point{730, 305}));
 }
 
-// The guard's own edges: the very press, within half a second, once.
-TEST(PopupMenu, TheReopenGuardTakesOnlyTheSamePressWithinHalfASecond) {
+// The guard's own edges: less than 24 px x zoom on both axes, within half a second, once.
+TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyPressWithinHalfASecond) {
   views_test::ViewHarness h;
   const ui::Point press{300, 200};
   const core::Instant t0 = core::now();
   struct Case {
     std::string name;
+    int zoom_percent;
     std::optional<ui::Point> click;
     std::chrono::milliseconds later;
     bool swallowed;
   } cases[] = {
-      {"the same press 100 ms on", press, 100ms, true},
-      {"the same press 499 ms on", press, 499ms, true},
-      {"half a second on", press, 500ms, false},
-      {"600 ms on", press, 600ms, false},
-      {"a press one pixel away", ui::Point{301, 200}, 100ms, false},
-      {"a press 30 away on one axis", ui::Point{300, 230}, 100ms, false},
-      {"a click from the keyboard", std::nullopt, 100ms, false},
-      {"a clock that went back", press, -50ms, true},
+      {"the same press 100 ms on", 100, press, 100ms, true},
+      {"the same press 499 ms on", 100, press, 499ms, true},
+      {"half a second on", 100, press, 500ms, false},
+      {"600 ms on", 100, press, 600ms, false},
+      {"a press one pixel away", 100, ui::Point{301, 200}, 100ms, true},
+      {"23 px off on both axes", 100, ui::Point{277, 223}, 100ms, true},
+      {"24 px off on one axis", 100, ui::Point{300, 224}, 100ms, false},
+      {"30 px off on one axis", 100, ui::Point{300, 230}, 100ms, false},
+      {"30 px off at 150 %", 150, ui::Point{330, 200}, 100ms, true},
+      {"36 px off at 150 %", 150, ui::Point{300, 164}, 100ms, false},
+      {"a click from the keyboard", 100, std::nullopt, 100ms, false},
+      {"a clock that went back", 100, press, -50ms, true},
   };
   for (const auto& c : cases) {
+    theme::set_ui_zoom_percent(h.app(), c.zoom_percent);
     views::menu::record_menu_dismissal(h.app(), press, t0);
     EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
     // Swallowed: used up. Not swallowed: still there for the press itself.

@@ -28,6 +28,7 @@ constexpr auto kAimPeriod = 60ms;
 constexpr auto kDoneDelay = 700ms;
 constexpr double kFreshSampleMs = 150;
 constexpr double kDismissalWindowMs = 500;
+constexpr float kDismissalReach = 24;  // px at 100 %, on each axis
 
 struct MenuGlobals {
   std::optional<MenuDismissal> last_dismissal;
@@ -239,8 +240,10 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
 bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now) {
   auto& last = globals(app).last_dismissal;
   if (!last || !press) return false;
-  // The click carries a copy of the very press the menu saw: the same point, not a nearby one.
-  if (core::elapsed_ms(last->at, now) >= kDismissalWindowMs || last->point != *press) return false;
+  // A second click on the opener lands near, not always exactly on, the press that closed it.
+  const float reach = kDismissalReach * zoom(app);
+  const bool close_by = std::fabs(press->x - last->point.x) < reach && std::fabs(press->y - last->point.y) < reach;
+  if (core::elapsed_ms(last->at, now) >= kDismissalWindowMs || !close_by) return false;
   last.reset();
   return true;
 }

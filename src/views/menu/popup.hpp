@@ -36,9 +36,10 @@ struct MenuDismissal {
 std::optional<MenuDismissal> last_menu_dismissal(ui::App& app);
 void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = core::now());
 // True (and forgets the dismissal) when `press`, the press of the click that would open a menu,
-// is the press that closed one less than 500 ms ago: pressing the button of an open menu closes
-// it and its click must not open it again, however wide the button; any other press, and a click
-// from the keyboard (no press), opens. Every opener asks first and opens nothing on true.
+// lies less than 24 px x zoom on both axes from the press that closed one less than 500 ms ago:
+// pressing the button of an open menu closes it and its click must not open it again, however
+// wide the button; a press farther off, and a click from the keyboard (no press), opens. Every
+// opener asks first and opens nothing on true.
 bool consume_recent_dismissal(ui::App& app, std::optional<ui::Point> press, core::Instant now = core::now());
 // The press of a click for the guard above: none for a click from the keyboard.
 std::optional<ui::Point> click_press(const ui::ClickEvent& e);

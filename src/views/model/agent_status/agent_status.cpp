@@ -46,10 +46,12 @@ std::string duration_text(std::int64_t seconds) {
 }  // namespace
 
 std::string describe_name(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool) {
-  // Only a seat key names an account worth showing; a tool alone is just its name.
-  if (!seat) return tool ? parse_agent_seat(*tool).display_name : std::string("Agent");
-  const AgentSeat parsed = parse_agent_seat(*seat);
-  if (seat->find(':') != std::string_view::npos) return fmt::format("{} \u00b7 {}", parsed.display_name, *seat);
+  // The seat names the agent best; without one the tool id does, and either one that carries an
+  // account ("tool:account") shows it beside the tool's name.
+  const std::optional<std::string_view> text = seat ? seat : tool;
+  if (!text) return "Agent";
+  const AgentSeat parsed = parse_agent_seat(*text);
+  if (text->find(':') != std::string_view::npos) return fmt::format("{} \u00b7 {}", parsed.display_name, *text);
   return parsed.display_name;
 }
 
