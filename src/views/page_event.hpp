@@ -85,6 +85,8 @@ struct ResumeAgent {
   std::string agent;
 };
 struct PullRequestsChanged {};
+// Ask the host again for the conversations whose list failed.
+struct ConversationsChanged {};
 struct AddFile {
   std::string space;
   std::string path;
@@ -102,7 +104,8 @@ struct PageEvent {
                             page_event::OpenSpace, page_event::ShowOnboarding, page_event::AddHost,
                             page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,
                             page_event::StartAgent, page_event::OpenConversation, page_event::ResumeAgent,
-                            page_event::PullRequestsChanged, page_event::AddFile, page_event::StopRunning>;
+                            page_event::PullRequestsChanged, page_event::ConversationsChanged, page_event::AddFile,
+                            page_event::StopRunning>;
   Kind event;
 };
 

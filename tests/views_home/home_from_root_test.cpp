@@ -127,6 +127,50 @@ TEST_F(HomeWithFailingDocuments, TheDocumentsSectionSaysTheyCouldNotLoadAndRetry
   EXPECT_FALSE(window->find("home-documents-failed-retry"));
 }
 
+// Agents whose conversations the host has not listed yet are no "none": the page says they are
+// coming, and once the list fails, says why with a Retry that brings the rows when the host mends.
+struct HomeWithSilentConversations : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/conversations=never,GET /api/shell-agents*=status:500"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithSilentConversations, TheAgentsAreSaidToBeComingUntilTheListComes) {
+  ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
+  ASSERT_TRUE(shows("home-agents-waiting"));
+  EXPECT_TRUE(window->find("home-section-Agents"));
+  EXPECT_TRUE(window->find_text("Loading the agents\u2026"));
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.host.drop_unanswered();
+  view.update(h.app(), [&](VasdelApp& app, auto&) {
+    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.retry_conversations(scx); });
+  });
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  EXPECT_FALSE(window->find("home-agents-waiting"));
+}
+
+struct HomeWithFailingConversations : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:503:the disk is full"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsThem) {
+  ASSERT_TRUE(shows("home-agents-failed-retry"));
+  EXPECT_TRUE(window->find("home-section-Agents"));
+  EXPECT_TRUE(window->find_text("Could not load agents: the host ran into an error (the disk is full)."));
+  EXPECT_FALSE(window->find("home-agents-waiting"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-agents-failed.png");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("home-agents-failed-retry"));
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  EXPECT_FALSE(window->find("home-agents-failed-retry"));
+}
+
 // Spaces still on their way are no removed spaces: the requests' rows name no space until the
 // spaces come, and then their own.
 TEST(HomeBeforeTheSpaces, RequestRowsNameNoSpaceUntilTheSpacesCome) {

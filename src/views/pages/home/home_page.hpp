@@ -65,6 +65,8 @@ struct HomeLists {
   // Why the agents could not be listed (the host out of reach, its list of them failed), in plain
   // words: the page does not say that nothing waits.
   std::optional<std::string> agents_failure;
+  // The host has not yet listed the conversations: the agents are still coming, not none.
+  bool agents_pending = false;
   std::vector<records::DocumentEntry> documents;
   // Why the documents could not be loaded while none ever were (`api::load_failure_reason`).
   std::optional<std::string> documents_failure;

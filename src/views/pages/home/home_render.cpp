@@ -93,6 +93,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const bool pulls_failed = lists_.pull_request_failure && open_requests.empty();
   const bool documents_failed = lists_.documents_failure && documents.empty();
   const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && !lists_.agents_failure &&
+                     !lists_.agents_pending &&
                      counts.working == 0 && counts.waiting == 0 && documents.empty() && !documents_failed && ready;
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
@@ -192,6 +193,29 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
                                                     studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
+  }
+  // No agent section to show yet: say the agents are coming, or that they could not be listed,
+  // rather than leaving the user to read nothing as none.
+  const bool agents_shown = counts.waiting > 0 || counts.working > 0 || !recent.empty();
+  if (!agents_shown && lists_.agents_failure) {
+    std::vector<ui::AnyElement> rows;
+    // Retry asks the sidebar for the conversations again; the page shows whatever it then holds.
+    rows.push_back(blocks::render_load_failed(
+        cx.app(), "agents", *lists_.agents_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::ConversationsChanged{}});
+        }),
+        "home-agents-failed"));
+    column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
+  } else if (!agents_shown && lists_.agents_pending && ready) {
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(ui::div()
+                       .id("home-agents-waiting")
+                       .px(look.px(13))
+                       .py(look.px(10))
+                       .text_size(look.px(13))
+                       .text_color(hsla(c.fg_faint()))
+                       .child("Loading the agents\u2026"));
+    column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty() || pulls_failed) {
     // Two equal columns side by side; a column narrower than a readable list's width wraps under

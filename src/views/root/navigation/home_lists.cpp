@@ -95,6 +95,8 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   stamp.parts.emplace_back(host.documents_failure ? &*host.documents_failure : nullptr, 0);
   stamp.parts.emplace_back(nullptr, s.spaces_error() ? 1 + s.spaces_error()->size() : 0);
   stamp.parts.emplace_back(nullptr, s.conversations_error() ? 1 + s.conversations_error()->size() : 0);
+  // The conversations' first answer ends the page's "coming" line, even when it lists none.
+  stamp.parts.emplace_back(nullptr, s.conversations_listed() ? 1 : 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
@@ -177,6 +179,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   } else if (const auto& failure = s.conversations_error()) {
     lists.agents_failure = *failure;
   }
+  lists.agents_pending = !lists.agents_failure && !s.conversations_listed();
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();

@@ -63,6 +63,9 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::PullRequestsChanged&) {
             with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
           },
+          [&](const pe::ConversationsChanged&) {
+            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.retry_conversations(scx); });
+          },
           [&](const pe::StopRunning& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_stop_running_item(e.item, window, scx); });
           },
