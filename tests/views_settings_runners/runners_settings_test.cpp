@@ -336,7 +336,28 @@ TEST_F(RunnersPage, TheAddRunnerFormChecksItsFieldsAndSendsThemAsTyped) {
   ASSERT_TRUE(inputs);
   EXPECT_EQ(h.app().read(inputs->memory_input).text(), "85");
   EXPECT_TRUE(disabled("runner-submit-rh-ci"));  // no repository yet
-  type_into(inputs->repo_input, "runner-repo-rh-ci", "acme/infra");
+  EXPECT_FALSE(window->find("runner-repo-problem-rh-ci")) << "an empty repository is not yet wrong";
+  // A field that cannot be sent says in words what it takes, and stops saying so once mended.
+  const struct {
+    ui::View<ui::kit::InputState> input;
+    std::string field, wrong, right, problem;
+  } fields[] = {
+      {inputs->repo_input, "repo", "not a repo", "acme/infra",
+       "Write the repository as owner/name: letters, digits, \".\", \"-\" or \"_\" either side of one \"/\"."},
+      {inputs->cpu_input, "cpu", "abc", "200", "Write a whole number from 1 to 6400, or leave it empty."},
+      {inputs->memory_input, "memory", "0", "85", "Write a whole number from 1 to 100, or leave it empty."},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    type_into(f.input, "runner-" + f.field + "-rh-ci", f.wrong);
+    window->draw();
+    EXPECT_TRUE(window->find("runner-" + f.field + "-problem-rh-ci"));
+    EXPECT_TRUE(window->find_text(f.problem));
+    EXPECT_TRUE(disabled("runner-submit-rh-ci"));
+    type_into(f.input, "runner-" + f.field + "-rh-ci", f.right);
+    window->draw();
+    EXPECT_FALSE(window->find("runner-" + f.field + "-problem-rh-ci"));
+  }
   type_into(inputs->cpu_input, "runner-cpu-rh-ci", "6401");
   EXPECT_TRUE(disabled("runner-submit-rh-ci"));
   type_into(inputs->cpu_input, "runner-cpu-rh-ci", "+200");
