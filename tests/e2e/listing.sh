@@ -35,10 +35,10 @@ stop_client() {
   client_pid=""
 }
 # The page beside the sidebar (the window sits at 78,48 on the screen), the dialog's middle and the
-# first row of the processes table (under the runners).
+# first row of the processes table (under the runners and their header).
 page_area=1150x760+350+100
 dialog_area=640x600+480+200
-first_process_area=1100x34+352+327
+first_process_area=1100x34+352+363
 e2e_screen listing "$page_area"
 
 start_client
