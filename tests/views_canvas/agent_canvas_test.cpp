@@ -449,22 +449,36 @@ TEST(CanvasLayout, TreeRowsBelowTheFirstAreReachedRoundTheLeft) {
 }
 
 // A narrow canvas keeps its top bar on one line: the title is cut, the controls stay whole.
+// As narrow as the page beside the sidebar in the smallest window, the "needs you" button stays
+// whole beside the controls.
 TEST_F(AgentCanvasTest, ANarrowCanvasCutsItsTitleToOneLine) {
-  open({560, 480});
-  give(sample_cards());
-  save("narrow");
-  const auto bar = window->bounds("canvas-top");
-  const auto title = window->bounds("canvas-title");
-  ASSERT_TRUE(bar && title);
-  EXPECT_LE(title->size.height, 20.f) << "one line, not a word a line";
-  EXPECT_GE(title->top(), bar->top());
-  EXPECT_LE(title->bottom(), bar->bottom());
-  for (const char* id : {"canvas-counts", "canvas-needs-you", "canvas-layout-grid", "canvas-layout-free", "canvas-expert"}) {
-    const auto b = window->bounds(id);
-    ASSERT_TRUE(b) << id;
-    EXPECT_LE(b->size.height, 28.f) << id << " on one line";
-    EXPECT_LE(b->bottom(), bar->bottom()) << id;
-    EXPECT_LE(b->right(), 560.5f) << id;
+  for (const float width : {700.f, 560.f, 470.f}) {
+    SCOPED_TRACE(width);
+    open({width, 480});
+    give(sample_cards());
+    save(width > 600 ? "narrow-wide" : width > 500 ? "narrow" : "narrowest");
+    window->draw();
+    const auto bar = window->bounds("canvas-top");
+    ASSERT_TRUE(bar);
+    if (const auto title = window->bounds("canvas-title")) {
+      EXPECT_LE(title->size.height, 20.f) << "one line, not a word a line";
+      EXPECT_GE(title->top(), bar->top());
+      EXPECT_LE(title->bottom(), bar->bottom());
+    } else {
+      EXPECT_LT(width, 620.f) << "the title makes way only where the button has no room beside it";
+    }
+    for (const char* id : {"canvas-counts", "canvas-needs-you", "canvas-layout-grid", "canvas-layout-free", "canvas-expert"}) {
+      const auto b = window->bounds(id);
+      ASSERT_TRUE(b) << id;
+      EXPECT_LE(b->size.height, 28.f) << id << " on one line";
+      EXPECT_LE(b->bottom(), bar->bottom()) << id;
+      EXPECT_LE(b->right(), width + 0.5f) << id;
+    }
+    const auto needs_you = window->bounds("canvas-needs-you");
+    const auto layouts = window->bounds("canvas-layouts");
+    ASSERT_TRUE(needs_you && layouts);
+    EXPECT_LE(needs_you->right(), layouts->left()) << "the button is not under the controls";
+    EXPECT_GE(needs_you->size.width, 60.f) << "the button is whole";
   }
 }
 

@@ -434,7 +434,10 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto summary = sc::summarize_agents(cards_);
-  // The counts stay whole on their line; the title beside them gives way instead.
+  // The counts stay whole on their line; the title beside them gives way instead. Where even that
+  // leaves the "needs you" button (which leads to the agents waiting) no room beside the controls,
+  // the title and the counts' words make way for it.
+  const bool room_for_words = !*viewport_ || (*viewport_)->size.width >= 620 || summary.needs_you.empty();
   auto counts = ui::div()
                     .id("canvas-counts")
                     .flex_row()
@@ -444,12 +447,15 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                     .gap(ui::rems(0.75f))
                     .text_size(look.px(12))
                     .text_color(hsla(c.fg_subtle()))
-                    .child(std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents"));
-  if (summary.working > 0)
+                    .child(room_for_words ? ui::AnyElement(ui::div().child(
+                                                std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents")))
+                                          : ui::AnyElement(ui::div()));
+  if (summary.working > 0 && room_for_words)
     counts = std::move(counts).child(ui::div().text_color(hsla(c.fg())).child(std::to_string(summary.working) + " working"));
   if (!summary.needs_you.empty())
     counts = std::move(counts).child(ui::div()
                                          .id("canvas-needs-you")
+                                         .flex_none()
                                          .relative()
                                          .flex_row()
                                          .items_center()
@@ -494,8 +500,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .overflow_hidden()  // what still does not fit is cut, not drawn under the selectors
                  .gap(ui::rems(0.75f))
                  // In a narrow window the title gives way first, cut to one line.
-                 .child(ui::div().id("canvas-title").min_w(ui::px(0)).font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(
-                     ui::text(title_).truncate()))
+                 .child(room_for_words ? ui::AnyElement(ui::div().id("canvas-title").min_w(ui::px(0)).flex_shrink(100).font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(
+                     ui::text(title_).truncate())) : ui::AnyElement(ui::div()))
                  .child(std::move(counts)))
       // The arrangements first, then the view.
       .child(ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(blocks::make_framed_bar(cx.app())
