@@ -466,7 +466,8 @@ ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::strin
                             .text_size(look.px(13))
                             .text_color(hsla(c.fg_faint()))
                             .child(ui::AnyElement(blocks::make_icon("document", look.zoomed(28), hsla(c.fg_faint()))))
-                            .child(ui::text(std::move(text)).whitespace_normal())
+                            // A long reason wraps inside a margin of its own, not from the pane's edge.
+                            .child(ui::div().max_w(look.px(560)).px(look.px(24)).child(ui::text(std::move(text)).whitespace_normal()))
                             .child(std::move(retry)));
 }
 
