@@ -42,7 +42,13 @@ bool ConnectionHealth::is_stuck(core::Instant now) const {
 
 bool ConnectionHealth::may_send_get(core::Instant now, double jitter) {
   if (!is_stuck(now)) return true;
-  if (probe && in_flight.contains(*probe)) return false;
+  // One probe at a time; but a host that answers (it is not failing) whose probe itself hangs has
+  // put it on a route that never answers: the next read at the probe's time probes instead, so
+  // one stuck route does not hold every read back for good.
+  if (probe) {
+    const auto out = in_flight.find(*probe);
+    if (out != in_flight.end() && (failing || now - out->second < kStuckAfter)) return false;
+  }
   if (next_probe && now < *next_probe) return false;
   next_probe = now + backoff_delay(failures, jitter);
   probe = counter;

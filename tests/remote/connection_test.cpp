@@ -88,6 +88,22 @@ TEST(Health, StuckTestAndProbeWindows) {
   EXPECT_FALSE(hung.is_stuck(t0 + 6s));
   EXPECT_TRUE(hung.may_send_get(t0 + 6s, 0.5));
 
+  // The probe itself went to the route that never answers: once it too has hung as long as a
+  // stuck request, the next read at the probe's time is the probe, and its answer frees the rest.
+  ConnectionHealth stuck_probe;
+  stuck_probe.in_flight[stuck_probe.counter++] = t0;
+  ASSERT_TRUE(stuck_probe.may_send_get(t0 + 5s, 0.5));
+  stuck_probe.in_flight[stuck_probe.counter++] = t0 + 5s;  // the probe: the same route, hanging
+  EXPECT_FALSE(stuck_probe.may_send_get(t0 + 8s, 0.5)) << "the probe has not hung long yet";
+  const auto first_probe = stuck_probe.probe;
+  EXPECT_TRUE(stuck_probe.may_send_get(t0 + 10s, 0.5)) << "a hung probe holds reads back no longer";
+  EXPECT_NE(stuck_probe.probe, first_probe);
+  stuck_probe.in_flight[stuck_probe.counter++] = t0 + 10s;
+  EXPECT_FALSE(stuck_probe.may_send_get(t0 + 10s, 0.5)) << "still one new probe at a time";
+  stuck_probe.in_flight.erase(*stuck_probe.probe);
+  stuck_probe.last_success = t0 + 10s;
+  EXPECT_TRUE(stuck_probe.may_send_get(t0 + 11s, 0.5));
+
   ConnectionHealth many;
   many.failing = true;
   many.failures = 40;
