@@ -216,6 +216,21 @@ ui::Task<> spawn_view_task(ui::Context<V>& cx, Body body) {
   return spawn_view_task(cx, window_of(cx), std::move(body));
 }
 
+// How long a page waits for its first answer before it says the host did not answer.
+inline constexpr std::chrono::seconds kLoadPatience{10};
+
+// Runs `give_up(V&, Context<V>&)` on the view once its load has waited `kLoadPatience`, unless
+// the view is gone by then. The page keeps the handle while it waits; `give_up` checks whether
+// the answer came meanwhile, and an answer that comes later still fills the page.
+template <typename V, typename F>
+ui::Task<> start_load_patience(ui::Context<V>& cx, F give_up) {
+  return spawn_view_task(cx, [give_up = std::move(give_up)](ViewTask<V> task) mutable -> ui::Task<> {
+    auto wait = task.timer(kLoadPatience);
+    co_await wait;
+    (void)task.update(give_up);
+  });
+}
+
 // ---- one-shot tasks ----
 
 // One background job, then one step on the view: `work()` on the background executor, then

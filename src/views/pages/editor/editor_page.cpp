@@ -33,9 +33,6 @@ using Cx = EditorPage::Cx;
 
 namespace {
 
-// How long a document's page waits for the host before it says the host did not answer.
-constexpr std::chrono::seconds kLoadPatience{10};
-
 // A "Link to" entry of the details' "Add link" menu: toggles the page's link, while the page is there.
 menu::MenuEntry make_toggle_menu_entry_twin(const ui::WeakView<EditorPage>& page, std::span<const records::DocumentLink> links,
                                             records::DocumentLinkKind kind, const std::string& target_id,
@@ -169,15 +166,11 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
 void EditorPage::load(bool focus, Cx& cx) {
   // Asked again after a failure with nothing shown: the page shows it is loading once more.
   if (!detail_ && load_state_ == LoadState::Failed) load_state_ = LoadState::Loading;
-  load_patience_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
-    auto wait = task.timer(kLoadPatience);
-    co_await wait;
-    (void)task.update([](EditorPage& page, Cx& pcx) {
-      if (page.load_state_ != LoadState::Loading) return;
-      page.load_state_ = LoadState::Failed;
-      page.load_failure_ = api::failure_reason(core::AppError("no answer"));
-      pcx.notify();
-    });
+  load_patience_ = tasks::start_load_patience(cx, [](EditorPage& page, Cx& pcx) {
+    if (page.load_state_ != LoadState::Loading) return;
+    page.load_state_ = LoadState::Failed;
+    page.load_failure_ = api::failure_reason(core::AppError("no answer"));
+    pcx.notify();
   });
   load_task_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_] { return api::client::get_document(api, id); },

@@ -112,18 +112,11 @@ PipelinePage::PipelinePage(api::client::Client api, std::optional<std::string> w
   load_task_ = start_loading(cx);
 }
 
-// How long the page waits for its first listing before it says the host did not answer.
-constexpr std::chrono::seconds kLoadPatience{10};
-
 void PipelinePage::start_patience(Cx& cx) {
-  load_patience_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<PipelinePage> task) -> ui::Task<> {
-    auto wait = task.timer(kLoadPatience);
-    co_await wait;
-    (void)task.update([](PipelinePage& p, Cx& pcx) {
-      if (p.listing_ || p.load_failure_) return;
-      p.load_failure_ = api::load_failure_reason(core::AppError("no answer"));
-      pcx.notify();
-    });
+  load_patience_ = tasks::start_load_patience(cx, [](PipelinePage& p, Cx& pcx) {
+    if (p.listing_ || p.load_failure_) return;
+    p.load_failure_ = api::load_failure_reason(core::AppError("no answer"));
+    pcx.notify();
   });
 }
 

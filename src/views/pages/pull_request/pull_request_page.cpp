@@ -71,19 +71,12 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
 
 // ---- loads ----
 
-// How long the page waits for its first answer before it says the host did not answer.
-constexpr std::chrono::seconds kLoadPatience{10};
-
 void PullRequestPage::load_view(Cx& cx) {
   if (std::holds_alternative<Loading>(pull_request_) && !(load_patience_.valid() && !load_patience_.is_ready()))
-    load_patience_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<PullRequestPage> task) -> ui::Task<> {
-      auto wait = task.timer(kLoadPatience);
-      co_await wait;
-      (void)task.update([](PullRequestPage& page, Cx& pcx) {
-        if (!std::holds_alternative<Loading>(page.pull_request_)) return;
-        page.pull_request_ = api::load_failure_sentence("this pull request", core::AppError("no answer"));
-        pcx.notify();
-      });
+    load_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
+      if (!std::holds_alternative<Loading>(page.pull_request_)) return;
+      page.pull_request_ = api::load_failure_sentence("this pull request", core::AppError("no answer"));
+      pcx.notify();
     });
   run_host_call(
       client_,
