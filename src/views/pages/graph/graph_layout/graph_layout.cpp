@@ -1,6 +1,7 @@
 #include "views/pages/graph/graph_layout/graph_layout.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -126,42 +127,58 @@ void move_nodes(GraphLayout& g) {
 
 bool is_pinned(const GraphLayout& g, std::size_t j) { return j < g.pinned.size() && g.pinned[j]; }
 
-// Four floats at a time: the push's division is most of a tick's work.
-using Floats = float __attribute__((vector_size(16)));
-
-Floats load(const float* at) {
-  Floats v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
+// Eight floats at a time: the push's division is the costliest of a tick's sums. Where the
+// processor has the wide vector unit the sum runs on it, elsewhere (or built for another system)
+// on two halves of four.
+constexpr std::size_t kLanes = 8;
+using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define VASDEL_PUSH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VASDEL_PUSH_CLONES
+#endif
 
 // The push on the node at (x, y) from the bodies of a list: `count` nodes at (bx, by) each, the
-// list a whole number of fours long.
-std::pair<float, float> push_from(const float* bx, const float* by, const float* count, std::size_t size, float x,
-                                  float y, float push) {
-  const Floats one = {1, 1, 1, 1};
-  const Floats xs = {x, x, x, x}, ys = {y, y, y, y}, strength = {push, push, push, push};
-  Floats fx = {0, 0, 0, 0}, fy = {0, 0, 0, 0};
-  for (std::size_t k = 0; k < size; k += 4) {
-    const Floats dx = load(bx + k) - xs, dy = load(by + k) - ys;
+// list a whole number of kLanes long.
+VASDEL_PUSH_CLONES std::pair<float, float> push_from(const float* bx, const float* by, const float* count,
+                                                     std::size_t size, float x, float y, float push) {
+  Floats one, xs, ys, strength, fx, fy;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    one[k] = 1;
+    xs[k] = x;
+    ys[k] = y;
+    strength[k] = push;
+    fx[k] = fy[k] = 0;
+  }
+  for (std::size_t k = 0; k < size; k += kLanes) {
+    Floats px, py, c;
+    std::memcpy(&px, bx + k, sizeof px);
+    std::memcpy(&py, by + k, sizeof py);
+    std::memcpy(&c, count + k, sizeof c);
+    const Floats dx = px - xs, dy = py - ys;
     const Floats d2 = dx * dx + dy * dy;
-    const Floats f = strength * load(count + k) / (d2 < one ? one : d2);
+    const Floats f = strength * c / (d2 < one ? one : d2);
     fx += dx * f;
     fy += dy * f;
   }
-  return {fx[0] + fx[1] + fx[2] + fx[3], fy[0] + fy[1] + fy[2] + fy[3]};
+  float sx = 0, sy = 0;
+  for (std::size_t k = 0; k < kLanes; ++k) {
+    sx += fx[k];
+    sy += fy[k];
+  }
+  return {sx, sy};
 }
 
 // The bodies that push the nodes of a leaf, as three rows of floats (padded to a whole number of
-// fours when they are summed).
+// kLanes when they are summed).
 struct Bodies {
   std::vector<float> x, y, count;
   std::size_t size = 0;
   void clear() { size = 0; }
-  // Room for `more` bodies past the end.
+  // Room for `more` bodies past the end, and the padding after them.
   void reserve_more(std::size_t more) {
-    if (size + more + 4 > x.size()) {
-      const std::size_t room = std::max(2 * x.size(), size + more + 4);
+    if (size + more + kLanes > x.size()) {
+      const std::size_t room = std::max(2 * x.size(), size + more + kLanes);
       x.resize(room);
       y.resize(room);
       count.resize(room);
@@ -181,10 +198,10 @@ struct Bodies {
     std::fill_n(count.data() + size, n, 1.0f);
     size += n;
   }
-  // The rest of the last four push with no strength.
+  // The rest of the last kLanes push with no strength.
   void pad() {
-    reserve_more(4);
-    while (size % 4 != 0) {
+    reserve_more(kLanes);
+    while (size % kLanes != 0) {
       x[size] = y[size] = count[size] = 0;
       ++size;
     }
@@ -197,11 +214,16 @@ struct Bodies {
 // distance from its box) to push all its nodes as one body each; the rest it hands down to its
 // children, so the cells the leaves of one branch share are looked at once. Each node of a leaf
 // then sums the bodies found for the leaf and its branch, and the nodes near it one by one. The
-// leaves are shared out among a few threads once there are many. Kept between ticks for its
-// buffers.
+// leaves are shared out among a few threads once there are many, in runs that each thread takes
+// as it comes free. Kept between ticks for its buffers.
 class Quadtree {
  public:
-  void push(GraphLayout& g, float push);
+  // The push on every node not pinned, added to its velocity. `alongside` runs on this thread
+  // while the tree is built and walked, if it is on other threads: it may change the nodes'
+  // velocities but not their places, which are all the walk reads, and the pushes are added to
+  // the velocities after it has run, as if it had run first.
+  template <typename Alongside>
+  void push(GraphLayout& g, float push, Alongside&& alongside);
 
  private:
   static constexpr std::uint32_t kLeaf = 16;
@@ -211,7 +233,9 @@ class Quadtree {
   static constexpr int kDepth = 16;  // 16 bits a coordinate
   // Below this many nodes one thread does it all: starting others would cost more than it saves.
   static constexpr std::size_t kShared = 8192;
-  static constexpr unsigned kMostThreads = 4;
+  // Threads that walk the tree, besides the one pulling the links: the walk is most of a tick, and
+  // a hundred thousand nodes settle in about two thirds of the time on eight as on four.
+  static constexpr unsigned kMostThreads = 8;
   struct Cell {
     float cx = 0, cy = 0, count = 0, size = 0;
     float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -228,13 +252,21 @@ class Quadtree {
     std::uint32_t lo = 0, hi = 0;
     float push = 0;
   };
+  // Runs of leaves a thread takes at a time, for each thread: the leaves near the centre of a
+  // graph hold more bodies near them than those at its edge, so equal shares would leave threads
+  // waiting.
+  static constexpr unsigned kRunsEach = 8;
   void sort_keys(std::size_t n);
   void build(std::uint32_t cell, int depth, const GraphLayout& g);
-  void walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, GraphLayout& g) const;
-  void walk_all(Walk& w, GraphLayout& g) const;
+  void walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, const GraphLayout& g);
+  void walk_all(Walk& w, const GraphLayout& g);
+  void pair_by_pair(GraphLayout& g, float push);
+  void build_all(const GraphLayout& g);
+  void walk_runs(Walk& w, const GraphLayout& g, std::atomic<std::size_t>& next, std::size_t runs);
 
   std::vector<std::uint32_t> keys_, order_, keys_swap_, order_swap_;
   std::vector<float> x_, y_;  // in key order
+  std::vector<float> force_x_, force_y_;  // by node
   std::vector<Cell> cells_;
   std::vector<std::uint32_t> leaves_;
   std::vector<Walk> walks_;  // one for each thread
@@ -336,7 +368,7 @@ void Quadtree::build(std::uint32_t cell, int depth, const GraphLayout& g) {
   c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
 }
 
-void Quadtree::walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, GraphLayout& g) const {
+void Quadtree::walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, const GraphLayout& g) {
   const Cell& t = cells_[at];
   // A branch of pinned nodes only: none of them moves, so their push is not needed.
   if (t.free == 0) return;
@@ -374,10 +406,9 @@ void Quadtree::walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w,
     for (std::uint32_t i = t.lo; i < t.hi; ++i) {
       if (is_pinned(g, order_[i])) continue;
       const auto [fx, fy] = push_from(w.bodies.x.data(), w.bodies.y.data(), w.bodies.count.data(), w.bodies.size, x_[i], y_[i], w.push);
-      // Each node is in one leaf and each leaf in one thread's run: the threads write apart.
-      NodeState& s = g.nodes[order_[i]];
-      s.vx += fx;
-      s.vy += fy;
+      // Each node is in one leaf and each leaf in one run: the threads write apart.
+      force_x_[order_[i]] = fx;
+      force_y_[order_[i]] = fy;
     }
   } else {
     const std::size_t end = w.handed.size();
@@ -390,30 +421,29 @@ void Quadtree::walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w,
   w.bodies.size = mark;
 }
 
-void Quadtree::walk_all(Walk& w, GraphLayout& g) const {
+void Quadtree::walk_all(Walk& w, const GraphLayout& g) {
   w.bodies.clear();
   w.handed.assign(1, 0);
   walk(0, 0, 1, w, g);
 }
 
-void Quadtree::push(GraphLayout& g, float push) {
+void Quadtree::pair_by_pair(GraphLayout& g, float push) {
+  // Few enough for every pair: the push as it is, kLanes pairs at a time.
   const std::size_t n = g.nodes.size();
-  if (n == 0) return;
-  walks_.resize(std::max<std::size_t>(walks_.size(), 1));
-  if (n <= kAllPairs) {
-    // Few enough for every pair: the push as it is, four pairs at a time.
-    Bodies& all = walks_[0].bodies;
-    all.clear();
-    for (const auto& s : g.nodes) all.add(s.x, s.y, 1);
-    all.pad();
-    for (std::size_t j = 0; j < n; ++j) {
-      if (is_pinned(g, j)) continue;
-      const auto [fx, fy] = push_from(all.x.data(), all.y.data(), all.count.data(), all.size, g.nodes[j].x, g.nodes[j].y, push);
-      g.nodes[j].vx += fx;
-      g.nodes[j].vy += fy;
-    }
-    return;
+  Bodies& all = walks_[0].bodies;
+  all.clear();
+  for (const auto& s : g.nodes) all.add(s.x, s.y, 1);
+  all.pad();
+  for (std::size_t j = 0; j < n; ++j) {
+    if (is_pinned(g, j)) continue;
+    const auto [fx, fy] = push_from(all.x.data(), all.y.data(), all.count.data(), all.size, g.nodes[j].x, g.nodes[j].y, push);
+    g.nodes[j].vx += fx;
+    g.nodes[j].vy += fy;
   }
+}
+
+void Quadtree::build_all(const GraphLayout& g) {
+  const std::size_t n = g.nodes.size();
   float min_x = g.nodes[0].x, max_x = min_x, min_y = g.nodes[0].y, max_y = min_y;
   for (const auto& s : g.nodes) {
     min_x = std::min(min_x, s.x);
@@ -445,36 +475,80 @@ void Quadtree::push(GraphLayout& g, float push) {
   for (std::size_t at = 0; at < cells_.size(); ++at)
     if (cells_[at].children == 0) leaves_.push_back(static_cast<std::uint32_t>(at));
   std::ranges::sort(leaves_, {}, [&](std::uint32_t at) { return cells_[at].lo; });
+}
 
-  const unsigned threads =
-      n < kShared ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-  walks_.resize(std::max<std::size_t>(walks_.size(), threads));
-  // The leaves in Z order, cut into as many runs as threads: each run is one patch of the plane.
-  const std::size_t per = (leaves_.size() + threads - 1) / threads;
-  for (unsigned t = 0; t < threads; ++t) {
-    const std::size_t from = std::min(leaves_.size(), t * per), to = std::min(leaves_.size(), from + per);
-    walks_[t].lo = from < to ? cells_[leaves_[from]].lo : 0;
-    walks_[t].hi = from < to ? cells_[leaves_[to - 1]].hi : 0;
-    walks_[t].push = push;
+void Quadtree::walk_runs(Walk& w, const GraphLayout& g, std::atomic<std::size_t>& next, std::size_t runs) {
+  // The leaves in Z order, cut into runs: each run is one patch of the plane.
+  const std::size_t per = (leaves_.size() + runs - 1) / runs;
+  for (;;) {
+    const std::size_t run = next.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t from = std::min(leaves_.size(), run * per), to = std::min(leaves_.size(), from + per);
+    if (from >= to) return;
+    w.lo = cells_[leaves_[from]].lo;
+    w.hi = cells_[leaves_[to - 1]].hi;
+    walk_all(w, g);
   }
+}
+
+template <typename Alongside>
+void Quadtree::push(GraphLayout& g, float push, Alongside&& alongside) {
+  const std::size_t n = g.nodes.size();
+  walks_.resize(std::max<std::size_t>(walks_.size(), 1));
+  if (n <= kAllPairs) {
+    alongside();
+    if (n > 0) pair_by_pair(g, push);
+    return;
+  }
+  const bool shared = n >= kShared;
+  std::thread beside;
+  if (shared) {
+    try {
+      beside = std::thread(alongside);
+    } catch (const std::system_error&) {
+      // A thread the system refuses: it runs here first.
+      alongside();
+    }
+  } else {
+    alongside();
+  }
+  // Joined however this ends: a thread left running would end the program.
+  const auto join_beside = [&beside] {
+    if (beside.joinable()) beside.join();
+  };
+  struct Joined {
+    const decltype(join_beside)& join;
+    ~Joined() { join(); }
+  } joined{join_beside};
+  build_all(g);
+  force_x_.resize(n);
+  force_y_.resize(n);
+  const unsigned threads = shared ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1u;
+  walks_.resize(std::max<std::size_t>(walks_.size(), threads));
+  for (unsigned t = 0; t < threads; ++t) walks_[t].push = push;
+  const std::size_t runs = threads == 1 ? 1 : std::size_t{threads} * kRunsEach;
+  std::atomic<std::size_t> next{0};
   std::vector<std::thread> others;
   for (unsigned t = 1; t < threads; ++t) {
-    if (walks_[t].lo == walks_[t].hi) continue;
     try {
-      others.emplace_back([this, &g, t] { walk_all(walks_[t], g); });
+      others.emplace_back([this, &g, &next, runs, t] { walk_runs(walks_[t], g, next, runs); });
     } catch (const std::system_error&) {
-      // A thread the system refuses: its run is done here.
-      walk_all(walks_[t], g);
+      // A thread the system refuses: the runs are taken by the others.
+      break;
     }
   }
-  walk_all(walks_[0], g);
+  walk_runs(walks_[0], g, next, runs);
   for (auto& t : others) t.join();
+  join_beside();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (is_pinned(g, i)) continue;
+    g.nodes[i].vx += force_x_[i];
+    g.nodes[i].vy += force_y_[i];
+  }
 }
 
 void tick_with(GraphLayout& g, Quadtree& tree) {
   g.alpha += (0 - g.alpha) * 0.0228f;
-  pull_links(g);
-  tree.push(g, g.alpha * kPush);
+  tree.push(g, g.alpha * kPush, [&g] { pull_links(g); });
   move_nodes(g);
 }
 
