@@ -98,11 +98,11 @@ TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
     const char* tooltip;
   };
   const Case cases[] = {
-      {StopProcess{41}, RunningGroupKind::Servers, true, "Stop Server"},
-      {StopProcess{42}, RunningGroupKind::Other, true, "Stop Process"},
-      {StopBuild{43, true}, RunningGroupKind::Builds, true, "Stop Build"},
-      {StopContainer{"c9"}, RunningGroupKind::Containers, true, "Stop Container"},
-      {StopProcess{44}, RunningGroupKind::Servers, false, "Stop Server"},
+      {StopProcess{41}, RunningGroupKind::Servers, true, "Stop server"},
+      {StopProcess{42}, RunningGroupKind::Other, true, "Stop process"},
+      {StopBuild{43, true}, RunningGroupKind::Builds, true, "Stop build"},
+      {StopContainer{"c9"}, RunningGroupKind::Containers, true, "Stop container"},
+      {StopProcess{44}, RunningGroupKind::Servers, false, "Stop server"},
   };
   for (const Case& c : cases) {
     RunningRow row;

@@ -3,6 +3,9 @@
 #include <utility>
 #include <variant>
 
+#include "core/text.hpp"
+#include "views/pages/listing/process_rows.hpp"
+
 namespace views::tasks::listing {
 
 namespace {
@@ -72,10 +75,7 @@ std::optional<RunningEntryAction> make_stop_action(const state::running_rows::Ru
 std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id; }
 
 std::string stop_tooltip(const state::running_rows::RunningRow& row) {
-  using K = state::running_rows::RunningGroupKind;
-  if (std::holds_alternative<state::running_rows::StopContainer>(row.stop)) return "Stop Container";
-  if (std::holds_alternative<state::running_rows::StopBuild>(row.stop)) return "Stop Build";
-  return row.group == K::Servers ? "Stop Server" : "Stop Process";
+  return "Stop " + core::to_lower_ascii(views::pages::listing::process_kind_name(row));
 }
 
 bool apply_runners_overview(std::optional<records::RunnersOverview>& shown, core::Result<records::RunnersOverview> answer) {

@@ -40,7 +40,7 @@ struct RunningEntryAction {
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row);
 // "process-stop-" and the row's id.
 std::string stop_button_id(const state::running_rows::RunningRow& row);
-// "Stop Server", "Stop Build", "Stop Container" or "Stop Process".
+// "Stop server", "Stop build", "Stop container" or "Stop process": the kind's name in lower case.
 std::string stop_tooltip(const state::running_rows::RunningRow& row);
 
 // The refresh loop's answer: a failure clears the overview shown, an equal one changes nothing.

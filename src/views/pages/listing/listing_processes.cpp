@@ -384,8 +384,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                                                      restart ? "Restart container" : "Start container", *act));
   }
   if (auto stop = stop_action(row)) {
-    std::string tip = "Stop " + core::to_lower_ascii(process_kind_name(row));
-    buttons = std::move(buttons).child(action_button("process-stop-" + key, "stop", std::move(tip), *stop));
+    buttons = std::move(buttons).child(action_button("process-stop-" + key, "stop", tasks::listing::stop_tooltip(row), *stop));
   }
   cells.push_back(std::move(buttons));
 
