@@ -34,7 +34,7 @@ ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entrie
 
 // ---- rules ----
 
-std::optional<std::string> PickerRules::branch_checkout_text(const std::string& name) const {
+std::optional<std::string> PickerRules::checkout_note(const std::string& name) const {
   if (!listing) return std::nullopt;
   const records::LocalBranch* branch = listing->find_local(name);
   if (!branch) return std::nullopt;
@@ -50,7 +50,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
       row.kind = BranchRow::Kind::Local;
       row.name = b.name;
       row.label = b.name;
-      const auto note = branch_checkout_text(b.name);
+      const auto note = checkout_note(b.name);
       row.note = note ? note : b.upstream;
       row.taken = note.has_value();
       rows.push_back(std::move(row));
@@ -64,7 +64,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
         // The branch exists here too: choosing it uses the local branch.
         row.kind = BranchRow::Kind::Local;
         row.note = records::remote_branch_mark(*listing, name, mode == BranchPickerMode::Switch);
-        row.taken = branch_checkout_text(name).has_value();
+        row.taken = checkout_note(name).has_value();
       } else {
         row.kind = BranchRow::Kind::Remote;
         row.remote = r->name;
@@ -326,7 +326,7 @@ void BranchPicker::set_query(std::string query, Cx& cx) {
   cx.notify();
 }
 
-bool BranchPicker::handle_key(const std::string& key, ui::Window& window, Cx& cx) {
+bool BranchPicker::handle_key_down(const std::string& key, ui::Window& window, Cx& cx) {
   const std::size_t n = step_row_count();
   if (key == "up") {
     if (n > 0) selected_ = (selected_ + n - 1) % n;
@@ -551,7 +551,7 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
                   // Taken before the key bindings: the input would move its caret and the dialog
                   // would close on Escape while a base is being chosen.
                   .capture_key_down(cx.listener([](BranchPicker& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
-                    if (p.handle_key(e.keystroke.key, w, pcx)) w.stop_propagation();
+                    if (p.handle_key_down(e.keystroke.key, w, pcx)) w.stop_propagation();
                   }))
                   .child(ui::AnyElement(std::move(header)))
                   .child(ui::AnyElement(ui::div().h(look.px(36)).flex_row().items_center().child(

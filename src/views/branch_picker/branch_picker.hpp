@@ -61,7 +61,7 @@ struct PickerRules {
   std::string query;
 
   // "current" (a switch's own branch), "open in <folder>" for a branch checked out elsewhere.
-  std::optional<std::string> branch_checkout_text(const std::string& name) const;
+  std::optional<std::string> checkout_note(const std::string& name) const;
   std::vector<BranchRow> current_rows() const;
   std::string default_base() const;
   std::vector<std::string> base_candidates() const;
@@ -116,7 +116,7 @@ class BranchPicker {
 
   // ---- operations ----
   std::vector<BranchRow> current_rows() const { return rules().current_rows(); }
-  std::optional<std::string> branch_checkout_text(const std::string& name) const { return rules().branch_checkout_text(name); }
+  std::optional<std::string> checkout_note(const std::string& name) const { return rules().checkout_note(name); }
   std::vector<std::string> base_candidates() const { return rules().base_candidates(); }
   std::string default_base() const { return rules().default_base(); }
   std::size_t first_selectable_row() const { return rules().first_selectable_row(); }
@@ -126,7 +126,7 @@ class BranchPicker {
   void fetch_remote(ui::Context<BranchPicker>& cx);
   void set_query(std::string query, ui::Context<BranchPicker>& cx);
   // Up, down and escape; true when the key was taken.
-  bool handle_key(const std::string& key, ui::Window& window, ui::Context<BranchPicker>& cx);
+  bool handle_key_down(const std::string& key, ui::Window& window, ui::Context<BranchPicker>& cx);
 
   // ---- read by the view and the tests ----
   const std::string& space_id() const { return space_id_; }

@@ -264,7 +264,7 @@ void ChecksPane::select_tree_run(std::uint64_t run, Cx& cx) {
 void ChecksPane::select_tree_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
   checks::note_moved(*this, checks::reveal_job(state_, run, job));
   // The row to scroll to must be there now.
-  rebuild_rows(cx, true);
+  rebuild_log_rows(cx, true);
   if (auto row = row_of_job_header(job)) scroll_rows_to(*row);
   cx.notify();
 }
@@ -300,7 +300,7 @@ const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job)
   return entry.text.get();
 }
 
-void ChecksPane::next_log_match(Cx& cx) {
+void ChecksPane::next_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
   const RunMatches& found = matches();
@@ -310,7 +310,7 @@ void ChecksPane::next_log_match(Cx& cx) {
   const auto [job, step, line] = found.all[next];
   state_.job_expanded[job] = true;
   state_.step_expanded[{job, step}] = true;
-  rebuild_rows(cx, true);
+  rebuild_log_rows(cx, true);
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
   cx.notify();
 }
@@ -392,7 +392,7 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   return key;
 }
 
-bool ChecksPane::rebuild_rows(Cx& cx, bool at_once) {
+bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
   RowsKey key = rows_key();
   if (built_rows_key_ == key) return false;
   const records::CheckWorkflowRun* run = state_.selected();
@@ -592,7 +592,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
         cx.app(), "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
   if (state_.selected()) {
     fetch_open_job_logs(cx);
-    bool again = rebuild_rows(cx);
+    bool again = rebuild_log_rows(cx);
     again = apply_reveal() || again;
     if (again) window.request_animation_frame();
   }
@@ -806,7 +806,7 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
         }));
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-          p.next_log_match(pcx);
+          p.next_match(pcx);
         }));
     search_input_ = input;
   }

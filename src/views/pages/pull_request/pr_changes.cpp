@@ -346,7 +346,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
             .on_click([page, p = file.path, viewed](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               // The header's own click must not fold or unfold the file as well.
               w.stop_propagation();
-              (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.set_file_viewed(p, !viewed, pcx); });
+              (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_viewed_from_header(p, viewed, pcx); });
             })
             .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
             .when(!cx.narrow, [](ui::Div d) { return std::move(d).child(ui::text("Viewed")); })));
@@ -487,7 +487,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
                                        label(tree_row.name, file.status == records::FileChangeStatus::Deleted), tree_row.depth,
                                        blocks::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                   (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.select_file(p, pcx); });
+                   (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
                  });
   if (current) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
   else if (file.viewed) row = std::move(row).text_color(hsla(c.fg_faint()));
@@ -1041,7 +1041,7 @@ const PullRequestPage::ShownFiles* PullRequestPage::shown_files(const FileList& 
 ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto* list = current_files();
+  const auto* list = current_file_list();
   if (!list) return render_changes_loading(cx);
   if (const auto* failure = std::get_if<std::string>(list))
     return ui::AnyElement(

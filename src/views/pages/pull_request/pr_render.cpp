@@ -352,7 +352,7 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
   const auto* request = loaded_request();
   auto count = [](std::size_t n) { return n ? std::optional<std::uint64_t>(n) : std::nullopt; };
   std::optional<std::uint64_t> files_count;
-  if (const auto* list = current_files())
+  if (const auto* list = current_file_list())
     if (const auto* files = std::get_if<FileList>(list)) files_count = count(files->size());
   std::vector<blocks::SegmentItem> items(3);
   items[0].label = "Conversation";

@@ -53,7 +53,7 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
   // A missing or unreadable file gives split.
   layout_ = state::page_prefs::load_diff_layout(resolve_prefs_path());
 
-  load_view(cx);
+  load_pull_request(cx);
   load_threads(cx);
   all_files_requested_ = true;
   run_host_call(
@@ -71,7 +71,7 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
 
 // ---- loads ----
 
-void PullRequestPage::load_view(Cx& cx) {
+void PullRequestPage::load_pull_request(Cx& cx) {
   if (std::holds_alternative<Loading>(pull_request_) && !(load_patience_.valid() && !load_patience_.is_ready()))
     load_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
       if (!std::holds_alternative<Loading>(page.pull_request_)) return;
@@ -113,7 +113,7 @@ void PullRequestPage::load_commits(Cx& cx) {
       cx);
 }
 
-void PullRequestPage::ensure_files_loaded(Cx& cx) {
+void PullRequestPage::load_file_list(Cx& cx) {
   const auto* request = loaded_request();
   if (!request) return;
   FileListKey key{request->head_sha, selected_commit_};
@@ -136,7 +136,7 @@ void PullRequestPage::fetch_file_list(FileListKey key, Cx& cx) {
 }
 
 void PullRequestPage::refresh_tick(Cx& cx) {
-  load_view(cx);
+  load_pull_request(cx);
   load_threads(cx);
 }
 
@@ -155,7 +155,7 @@ void PullRequestPage::retry_files(Cx& cx) {
   if (it == file_lists_.end() || !std::holds_alternative<std::string>(it->second)) return;
   file_lists_.erase(it);
   ++files_generation_;
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   cx.notify();
 }
 
@@ -173,7 +173,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     return;
   }
   if (const auto* held = loaded_request(); !held || !(*held == *answer)) pull_request_ = std::move(*answer);
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   const auto& head = loaded_request()->head_sha;
   if (commits_head_sha_ != head) {
     const bool first_after_construction = !commits_head_sha_ && commits_requested_;
@@ -181,7 +181,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     commits_head_sha_ = head;
     if (!first_after_construction) load_commits(cx);
   }
-  fetch_missing_avatars(cx);
+  fetch_avatars(cx);
   cx.notify();
 }
 
@@ -189,14 +189,14 @@ void PullRequestPage::apply_threads_result(core::Result<std::vector<records::Pul
   if (answer) threads_ = std::move(*answer);
   else if (!loaded_threads()) threads_ = api::load_failure_reason(answer.error());
   ++threads_generation_;
-  fetch_missing_avatars(cx);
+  fetch_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& cx) {
   if (answer) {
     commits_ = std::move(*answer);
-    fetch_missing_avatars(cx);
+    fetch_avatars(cx);
   } else if (!loaded_commits()) {
     commits_ = api::failure_sentence(answer.error());
   }
@@ -218,7 +218,7 @@ void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFi
   // that follows reports its own.
   if (answer && file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files)).second)
     ++files_generation_;
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   cx.notify();
 }
 
@@ -227,11 +227,11 @@ void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& 
   file_diffs_[std::move(key)] = std::move(answer);
   ++diffs_generation_;
   // The whitespace setting may have changed while the diff was on its way.
-  restyle_cached_diffs();
+  refresh_file_renderings();
   cx.notify();
 }
 
-void PullRequestPage::fetch_missing_avatars(Cx& cx) {
+void PullRequestPage::fetch_avatars(Cx& cx) {
   std::vector<const std::string*> addresses;
   auto of_user = [&](const std::optional<records::ForgeUser>& user) {
     if (user && user->avatar_url) addresses.push_back(&*user->avatar_url);
@@ -283,7 +283,7 @@ void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
       cx);
 }
 
-void PullRequestPage::restyle_cached_diffs() {
+void PullRequestPage::refresh_file_renderings() {
   for (auto& [key, entry] : file_diffs_) {
     auto* rendering = std::get_if<Rendering>(&entry);
     if (!rendering || !*rendering || (*rendering)->hide_whitespace_changes == code_view_.hide_whitespace_changes)
@@ -298,7 +298,7 @@ void PullRequestPage::sync_code_view(Cx& cx) {
   const auto now = state::code_view::ensure_global();
   if (now == code_view_) return;
   code_view_ = now;
-  restyle_cached_diffs();
+  refresh_file_renderings();
   list_state_.remeasure();
   cx.notify();
 }
@@ -307,7 +307,7 @@ bool PullRequestPage::dark_theme(ui::App& app) const { return theme::get_or_buil
 
 // ---- what is shown ----
 
-const FileListResult* PullRequestPage::current_files() const {
+const FileListResult* PullRequestPage::current_file_list() const {
   const auto* request = loaded_request();
   if (!request) return nullptr;
   const auto it = file_lists_.find(FileListKey{request->head_sha, selected_commit_});
@@ -361,7 +361,7 @@ bool PullRequestPage::check_file_collapsed(const records::PullRequestFileEntry& 
   return sp::saturating_changes(file) > 1500;
 }
 
-void PullRequestPage::select_file(std::string path, Cx& cx) {
+void PullRequestPage::reveal_file(std::string path, Cx& cx) {
   for (std::size_t i = 0; i < row_keys_.size(); ++i) {
     if (row_keys_[i].path != path) continue;
     list_state_.scroll_to({static_cast<std::size_t>(row_starts_[i]), 0});
@@ -375,7 +375,7 @@ void PullRequestPage::select_file(std::string path, Cx& cx) {
 
 void PullRequestPage::step_file(int step, Cx& cx) {
   if (view_ != PageView::Changes) return;
-  const auto* list = current_files();
+  const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   const auto order = visible_file_order(*files);
@@ -387,7 +387,7 @@ void PullRequestPage::step_file(int step, Cx& cx) {
       position = static_cast<std::size_t>(std::clamp<long long>(p, 0, static_cast<long long>(order.size()) - 1));
     }
   }
-  select_file((*files)[order[position]].path, cx);
+  reveal_file((*files)[order[position]].path, cx);
 }
 
 std::vector<const records::PullRequestThread*> PullRequestPage::list_threads_for_navigation(
@@ -423,7 +423,7 @@ std::vector<const records::PullRequestThread*> PullRequestPage::collect_unplaced
 
 void PullRequestPage::step_thread(int step, Cx& cx) {
   if (view_ != PageView::Changes) return;
-  const auto* list = current_files();
+  const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   const auto* threads = selected_commit_ ? nullptr : loaded_threads();
@@ -444,7 +444,7 @@ void PullRequestPage::step_thread(int step, Cx& cx) {
   current_thread_ = chosen.id;
   pending_thread_scroll_ = chosen.id;
   collapsed_[chosen.path] = false;
-  select_file(chosen.path, cx);
+  reveal_file(chosen.path, cx);
 }
 
 void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
@@ -458,7 +458,7 @@ void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
   file_filter_ = FileFilter::All;
   *horizontal_scroll_ = 0;
   reset_scroll_ = true;
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   cx.notify();
 }
 
@@ -467,7 +467,7 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
   if (!request) return;
   // Viewed marks belong to the whole request's list, whatever commit is shown.
   FileListKey key{request->head_sha, std::nullopt};
-  mark_file_viewed_locally(key, path, viewed);
+  apply_viewed(key, path, viewed);
   viewed_error_.reset();
   cx.notify();
   run_host_call(
@@ -476,16 +476,26 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
         return api::client::set_file_viewed(client, space, number, path, viewed);
       },
       [key, path, viewed](PullRequestPage& page, core::Result<void> answer, Cx& pcx) {
-        if (answer) return;
-        // Only this change is undone: the mark goes back to what it was before it.
-        page.mark_file_viewed_locally(key, path, !viewed);
-        page.viewed_error_ = api::failure_sentence(answer.error());
-        pcx.notify();
+        if (!answer) page.apply_viewed_failure(key, path, viewed, answer.error(), pcx);
       },
       cx);
 }
 
-void PullRequestPage::mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed) {
+void PullRequestPage::apply_viewed_failure(const FileListKey& key, const std::string& path, bool sent,
+                                           const core::AppError& error, Cx& cx) {
+  // Only this change is undone: the mark goes back to what it was before it.
+  apply_viewed(key, path, !sent);
+  viewed_error_ = api::failure_sentence(error);
+  cx.notify();
+}
+
+void PullRequestPage::toggle_file_viewed_from_header(std::string path, bool drawn, Cx& cx) {
+  // The opposite of what the header showed, not of the mark held now: two clicks before the next
+  // draw ask for the same mark twice.
+  set_file_viewed(std::move(path), !drawn, cx);
+}
+
+void PullRequestPage::apply_viewed(const FileListKey& key, const std::string& path, bool viewed) {
   if (auto it = file_lists_.find(key); it != file_lists_.end())
     if (auto* files = std::get_if<FileList>(&it->second))
       for (auto& f : *files)
@@ -498,7 +508,7 @@ void PullRequestPage::mark_file_viewed_locally(const FileListKey& key, const std
 }
 
 void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
-  const auto* list = current_files();
+  const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   for (auto& path : state::collect_paths(*files)) collapsed_[std::move(path)] = collapsed;
@@ -563,7 +573,7 @@ void PullRequestPage::set_filter(FileFilter filter, Cx& cx) {
 }
 
 void PullRequestPage::toggle_file_collapsed(const std::string& path, Cx& cx) {
-  const auto* list = current_files();
+  const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   for (const auto& f : *files) {
@@ -581,7 +591,7 @@ void PullRequestPage::toggle_folder(const std::string& path, Cx& cx) {
 
 void PullRequestPage::toggle_viewed_current(Cx& cx) {
   if (selected_commit_ || view_ != PageView::Changes) return;
-  const auto* list = current_files();
+  const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
   const auto index = current_file_index(*files);

@@ -71,11 +71,11 @@ class PullRequestPage {
   ui::AnyElement render(ui::Window& window, ui::Context<PullRequestPage>& cx);
 
   // ---- loads ----
-  void load_view(ui::Context<PullRequestPage>& cx);
+  void load_pull_request(ui::Context<PullRequestPage>& cx);
   void load_threads(ui::Context<PullRequestPage>& cx);
   void load_commits(ui::Context<PullRequestPage>& cx);
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
-  void ensure_files_loaded(ui::Context<PullRequestPage>& cx);
+  void load_file_list(ui::Context<PullRequestPage>& cx);
   void refresh_tick(ui::Context<PullRequestPage>& cx);
   // "Retry" under a failed first load: the page shows that the request is coming and asks again.
   void retry_load(ui::Context<PullRequestPage>& cx);
@@ -92,24 +92,30 @@ class PullRequestPage {
   void apply_diff_result(state::pull_request::DiffKey key, DiffResult answer, ui::Context<PullRequestPage>& cx);
   // Starts one fetch per picture address not asked for yet (the request's and timeline's
   // authors, the threads' commenters, the commits' authors).
-  void fetch_missing_avatars(ui::Context<PullRequestPage>& cx);
+  void fetch_avatars(ui::Context<PullRequestPage>& cx);
   void apply_avatar_result(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
                            ui::Context<PullRequestPage>& cx);
 
   // ---- what is shown ----
-  const FileListResult* current_files() const;
+  const FileListResult* current_file_list() const;
   // The tree of the shown files (filter, hidden viewed files), and their indices in its order.
   state::pull_request::FolderNode visible_file_tree(const FileList& files) const;
   std::vector<std::size_t> visible_file_order(const FileList& files) const;
   std::optional<std::size_t> current_file_index(const FileList& files) const;
   bool check_file_collapsed(const records::PullRequestFileEntry& file) const;
-  void select_file(std::string path, ui::Context<PullRequestPage>& cx);
+  void reveal_file(std::string path, ui::Context<PullRequestPage>& cx);
   void step_file(int step, ui::Context<PullRequestPage>& cx);
   void step_thread(int step, ui::Context<PullRequestPage>& cx);
   void select_commit(std::optional<std::string> sha, ui::Context<PullRequestPage>& cx);
   // Optimistic: the mark changes now, then the host is told; a refusal puts it back.
   void set_file_viewed(std::string path, bool viewed, ui::Context<PullRequestPage>& cx);
-  void mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed);
+  // The mark of `path` in the list of `key`, and the file's fold with it.
+  void apply_viewed(const FileListKey& key, const std::string& path, bool viewed);
+  // A refused mark: the list gets back what it had before the sent one, and the page says why.
+  void apply_viewed_failure(const FileListKey& key, const std::string& path, bool sent, const core::AppError& error,
+                            ui::Context<PullRequestPage>& cx);
+  // The "Viewed" toggle of a file's header, drawn showing `drawn`.
+  void toggle_file_viewed_from_header(std::string path, bool drawn, ui::Context<PullRequestPage>& cx);
   void set_all_collapsed(bool collapsed, ui::Context<PullRequestPage>& cx);
   // Shows the checks view, making its pane the first time, and the given run or job in it.
   void show_checks(ui::Context<PullRequestPage>& cx, std::optional<records::ChecksSelection> selection = std::nullopt);
@@ -265,7 +271,7 @@ class PullRequestPage {
   void load_file_diff(state::pull_request::DiffKey key, ui::Context<PullRequestPage>& cx);
   // Keeps the copy of the code view settings in step; rebuilds renderings and heights on a change.
   void sync_code_view(ui::Context<PullRequestPage>& cx);
-  void restyle_cached_diffs();
+  void refresh_file_renderings();
   state::pull_request::FileRowKey make_row_key(const FileList& files, std::size_t index, const std::string& head,
                                                bool dark, const std::vector<records::PullRequestThread>& threads) const;
   // Rebuilds the rows when a key changed; gives whether it did, with the previous keys and starts.
