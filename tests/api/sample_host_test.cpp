@@ -267,6 +267,48 @@ TEST_F(SampleHost, ANewIssueTakesItsWorkspacesPrefix) {
   }
 }
 
+// What one page shows of the sample is what another says of the same record: an issue in an
+// agent's library bears the issue's own title; no request reads as listed twice under two
+// workspaces; and a runner's labels are the user's own, besides the self-hosted, Linux and arch
+// labels every runner is shown with.
+TEST_F(SampleHost, OneRecordReadsTheSameOnEveryPage) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  std::map<std::string, std::string> issue_titles;
+  for (const char* workspace : {"w-acme", "w-home"})
+    for (const auto& issue : must(list_issues(client, workspace), workspace)) issue_titles[issue.identifier] = issue.title;
+  std::size_t library_issues = 0;
+  for (const auto& c : must(list_conversations_at(client, "/api/conversations"), "conversations"))
+    for (const char* scope : {"agent", "worktree", "space", "workspace"})
+      for (const auto& item : must(get_conversation_library(client, c.id, scope), c.id + " library").items) {
+        if (item.kind != "issue") continue;
+        ++library_issues;
+        const auto issue = issue_titles.find(item.detail.value_or(""));
+        ASSERT_NE(issue, issue_titles.end()) << c.id << " names " << item.detail.value_or("no issue");
+        EXPECT_EQ(item.title, issue->second) << c.id << " " << scope;
+      }
+  EXPECT_GT(library_issues, 0u);
+
+  std::map<std::string, std::string> request_spaces;  // "#number title" -> the space listing it
+  for (const char* workspace : {"w-acme", "w-home"})
+    for (const auto& group : must(list_pull_request_groups(client, std::string(workspace)), workspace))
+      for (const auto& pr : group.pull_requests) {
+        const auto [at, added] = request_spaces.emplace(fmt::format("#{} {}", pr.number, pr.title), group.space_id);
+        EXPECT_TRUE(added) << at->first << " under " << at->second << " and " << group.space_id;
+      }
+
+  const auto runners = must(get_runners(client), "runners");
+  std::size_t listed = 0;
+  for (const auto& h : runners.hosts)
+    for (const auto& r : h.runners) {
+      ++listed;
+      for (const auto& label : r.labels)
+        for (const std::string_view given : {std::string_view("self-hosted"), std::string_view("Linux"), r.arch_label()})
+          EXPECT_FALSE(std::ranges::equal(label, given, [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+              << r.name << " lists " << label << ", which it is shown with anyway";
+    }
+  EXPECT_GT(listed, 0u);
+}
+
 // Every file a space's codebase listing names opens in a file pane that reads it, in both
 // schemes and as its source: the codebase tree's and graph's "Open file" never meet a missing
 // file. A file kept for one checkout reads the same in another checkout of its repository.
