@@ -190,6 +190,19 @@ TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
   EXPECT_TRUE(long_title);
   EXPECT_TRUE(foreign_title);
   EXPECT_TRUE(empty_steps);
+  // Terminals opened outside every space are in folders of their own, not five in one.
+  std::set<std::string> folders;
+  for (const auto& term : list(at(*scaled, "terminals"))) folders.insert(text(term, "folder"));
+  EXPECT_GT(folders.size(), list(at(*original, "terminals")).size());
+  std::set<std::string> commands, original_commands;
+  for (const auto& c : list(at(*scaled, "conversations"))) commands.insert(text(c, "lastCommand"));
+  for (const auto& c : list(at(*original, "conversations"))) original_commands.insert(text(c, "lastCommand"));
+  EXPECT_GT(commands.size(), original_commands.size() + 2) << "what the agents ran last varies";
+  // Five times the agents run on a machine that lets five times as many run at once.
+  for (const auto& [collection, member] : std::vector<std::pair<const char*, const char*>>{
+           {"preferences", "agentLimit"}, {"machine-capacity", "suggestedLimit"}, {"machine-capacity", "maxLimit"}})
+    EXPECT_EQ(at(at(*scaled, collection), member).as_unsigned(), 5 * at(at(*original, collection), member).as_unsigned())
+        << collection << " " << member;
 
   // The same seed gives the same host; another seed other names.
   EXPECT_EQ(test_support::scale_seed(sample, 5), scaled_text);

@@ -81,6 +81,13 @@ constexpr std::array kBranches{"fix-flaky-login", "feat-csv-import", "perf-searc
                                "docs-api", "feat-dark-mode", "fix-upload-retry", "refactor-session",
                                "spike-graphql", "release-2.4", "hotfix-billing-rounding",
                                "experiment-very-long-branch-name-for-the-new-onboarding-checklist"};
+// What a copy's agent ran last (the first: what the original ran), some of it long.
+constexpr std::array kCommands{"", "npm test", "cargo build --release", "git rebase origin/main", "pytest -k login -x",
+                               "make lint", "rg -n \"TODO\" src", "docker compose up -d db", "git status",
+                               "npx playwright test tests/e2e/checkout.spec.ts --project=chromium --retries=2 --reporter=line"};
+// Where a copy's terminal that belongs to no space was opened (the first: where the original was).
+constexpr std::array kFolders{"", "/scratch", "/Downloads", "/src/experiments", "/notes", "/Téléchargements",
+                              "/ドキュメント", "/src/throwaway-prototypes/customer-onboarding-checklist-redesign-2027"};
 constexpr std::array kGroups{"Platform", "Clients", "Growth", "Internal tools", "Data", "Experiments",
                              "Équipe mobile", "Archive", "Customer-facing services and integrations"};
 
@@ -296,7 +303,16 @@ class Copy {
       if (auto it = names_.find(std::string(s)); it != names_.end()) return it->second;
     if (key == "title" || (among(kTitled, key) && s.find(' ') != std::string_view::npos))
       return title_for(pick(seed_, copy_, s));
-    return text(s);
+    if (key == "lastCommand") {
+      const std::string_view command = kCommands[(pick(seed_, copy_, s) >> 40) % kCommands.size()];
+      return std::string(command.empty() ? s : command);
+    }
+    std::string out = text(s);
+    // A folder under no space (a terminal opened in the home folder) is a place of its own in
+    // each copy, as a user's terminals are: a hundred rows named after one folder are no host's.
+    if (key == "folder" && out == s && s.starts_with('/'))
+      out += kFolders[(pick(seed_, copy_, s) >> 40) % kFolders.size()];
+    return out;
   }
 
   std::size_t copy_;
@@ -430,6 +446,18 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
       const Value* listing = id && id->is_string() ? listings->as_object().find(id->as_string()) : nullptr;
       if (listing) w.as_object().insert("spaceCount", Value(static_cast<std::uint64_t>(count_spaces(*listing))));
     }
+  // A host with every agent N times over is a machine N times the sample's, that lets as many
+  // run at once: a board then reads "800 of 600 agents running", not 800 of the sample's 6.
+  if (only.empty() || only.contains("conversations")) {
+    const auto times = [&](Value* v) {
+      if (v && v->kind() == Value::Kind::Unsigned) *v = Value(v->as_unsigned() * scale);
+    };
+    if (Value* prefs = top.find("preferences"); prefs && prefs->is_object())
+      for (const char* k : {"agentLimit", "defaultAgentLimit"}) times(prefs->as_object().find(k));
+    if (Value* machine = top.find("machine-capacity"); machine && machine->is_object())
+      for (const char* k : {"cores", "totalMemory", "availableMemory", "suggestedLimit", "warningAbove", "dangerAbove", "maxLimit"})
+        times(machine->as_object().find(k));
+  }
   return json::write_compact(root);
 }
 
