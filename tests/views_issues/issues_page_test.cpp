@@ -837,6 +837,38 @@ TEST_F(IssuesPageTest, ViewsThatDoNotFitScrollIntoSight) {
   save("views-narrow-scrolled");
 }
 
+// A row too narrow for its views has a button beside it that lists every view with the count its
+// pill shows; the view chosen there, or from a pill cut at the row's edge, is brought whole into
+// sight. A row that has room for every view has no such button.
+TEST_F(IssuesPageTest, EveryViewIsAClickAwayInANarrowWindow) {
+  open("active", {440, 600});
+  hand_over();
+  ASSERT_TRUE(h.run_until([&] { draw(); return w().find("issues-views-list").has_value(); }));
+  click("issues-views-list");
+  ASSERT_TRUE(shows("menu-row-With agents"));
+  for (const char* name : {"Active", "Backlog", "All", "Not reviewed"}) EXPECT_TRUE(w().find(std::string("menu-row-") + name)) << name;
+  save("views-list");
+  click("menu-row-With agents");
+  ASSERT_FALSE(events_of<views::page_event::Open>().empty());
+  EXPECT_EQ(events_of<views::page_event::Open>().back().location, views::PageLocation(views::page_location::Issues{"agents"}));
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("agents", cx); });
+  draw();
+  draw();
+  const auto row = *w().bounds("issues-views-row");
+  const auto shown = *w().bounds("issues-view-with-agents");
+  EXPECT_LE(shown.right(), row.right() + 0.5f) << "the view chosen is whole in sight";
+  EXPECT_GE(shown.origin.x, row.origin.x - 0.5f);
+  // A pill cut at the row's left edge, once chosen, is whole in sight too.
+  ASSERT_LT(w().bounds("issues-view-active")->origin.x, row.origin.x);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("active", cx); });
+  draw();
+  draw();
+  EXPECT_GE(w().bounds("issues-view-active")->origin.x, row.origin.x - 0.5f);
+
+  w().resize(ui::Size{1400, 600});
+  ASSERT_TRUE(h.run_until([&] { draw(); return !w().find("issues-views-list"); })) << "no list where every pill shows";
+}
+
 TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
   open("active", {700, 600});
   hand_over(std::vector<IssueEntry>{});

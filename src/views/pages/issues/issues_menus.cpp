@@ -424,6 +424,24 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   return out;
 }
 
+void IssuesPage::open_views_list(const ui::ClickEvent& event, ui::Window& window, Cx& cx) {
+  const float z = theme::ui_zoom_factor(cx.app());
+  const auto weak = cx.weak_view();
+  const auto all = iv::list_views(views_);
+  const auto counts = view_counts(all, now_ms());
+  const std::string shown = current_view().id;
+  std::vector<MenuEntry> entries;
+  entries.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    // The counts the pills show, and none where a pill shows none.
+    MenuEntry entry = MenuEntry::item(all[i].name).with_check(all[i].id == shown);
+    if (i < counts.size() && counts[i] > 0) entry = std::move(entry).with_detail(std::to_string(counts[i]));
+    entries.push_back(std::move(entry).on_select(
+        on_page(weak, [id = all[i].id](IssuesPage& p, ui::Window&, Cx& pcx) { p.open_issue_view(id, pcx); })));
+  }
+  open_menu_at(menu_point(event, *views_list_anchor_, z), menu::click_press(event), kFilterMenuWidth, std::move(entries), window, cx);
+}
+
 void IssuesPage::open_view_options_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds& b = *display_anchor_;

@@ -28,13 +28,13 @@ namespace views::pages::issues {
 namespace iv = state::issue_view;
 using Cx = IssuesPage::Cx;
 
-namespace {
-
 std::int64_t now_ms() {
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
   return ms < 0 ? 0 : ms;
 }
+
+namespace {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

@@ -88,6 +88,9 @@ struct ItemWording {
 };
 ItemWording item_wording();
 
+// The wall clock in milliseconds since 1970, never below 0: the "now" of date filters and counts.
+std::int64_t now_ms();
+
 class IssuesPage {
  public:
   static constexpr std::string_view kTypeName = "IssuesPage";
@@ -146,6 +149,8 @@ class IssuesPage {
   void open_menu_at(ui::Point at, std::optional<ui::Point> press, float width, std::vector<menu::MenuEntry> entries,
                     ui::Window& window, Cx& cx);
   void open_view_menu(const std::string& view_id, ui::Point at, std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  // Every view, with its count, the one shown checked: for a row of pills too narrow for them.
+  void open_views_list(const ui::ClickEvent& event, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> view_action_entries(const IssueView& view, Cx& cx);
   bool is_group_open(const std::string& group_key) const;
   // The key a group's open state is kept under in the view chosen now: "issues.<view>.<group>".
@@ -318,6 +323,13 @@ class IssuesPage {
   ui::ScrollHandle list_scroll_;
   ui::ScrollHandle board_scroll_;
   ui::ScrollHandle views_scroll_;  // the row of view pills, when it is wider than its place
+  // The view the row of pills last brought into sight: a view opened from a pill cut at the
+  // row's edge, or from the list of views, shows whole; the wheel moves the row freely after.
+  std::string views_shown_for_;
+  // Whether the row was wider than its place when last drawn: then a button beside it lists
+  // every view, so that one the row cannot show is still a click away.
+  bool views_overflow_ = false;
+  std::shared_ptr<ui::Bounds> views_list_anchor_ = std::make_shared<ui::Bounds>();
   std::unordered_set<std::string> expanded_issue_ids_;
   ui::View<ui::kit::InputState> search_input_;
   std::unordered_set<std::string> search_hits_;

@@ -28,15 +28,6 @@ std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, s
   return out;
 }
 
-namespace {
-
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
-}
-
-
-}  // namespace
-
 std::string fill(std::string_view tmpl, std::string_view word) {
   std::string out(tmpl);
   if (auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, word);
@@ -237,6 +228,12 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
     focus_handle_.focus(window);
   }
   const IssueView view = current_view();
+  if (views_shown_for_ != view.id) {
+    views_shown_for_ = view.id;
+    const auto all = iv::list_views(views_);
+    const auto at = std::ranges::find_if(all, [&](const IssueView& v) { return v.id == view.id; });
+    if (at != all.end()) views_scroll_.scroll_to_item(static_cast<std::size_t>(at - all.begin()));
+  }
   IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
   const std::int64_t now = now_ms();
   const bool modified = iv::differs_from_base(views_, view.id);

@@ -75,7 +75,7 @@ ui::AnyElement IssuesRender::views_control(std::int64_t now) const {
 ui::AnyElement IssuesRender::view_fades() const {
   const auto bg = hsla(look.c().app());  // the control's own ground
   return ui::AnyElement(
-      ui::canvas([scroll = page.views_scroll_, bg](ui::Bounds, ui::Window& w, ui::App& app) {
+      ui::canvas([scroll = page.views_scroll_, bg, weak = weak](ui::Bounds, ui::Window& w, ui::App& app) {
         const ui::Bounds b = scroll.bounds();
         const float x = -scroll.offset().x, hidden = scroll.max_offset().x;
         const float g = std::min(24 * theme::ui_zoom_factor(app), b.size.width / 2);
@@ -85,12 +85,28 @@ ui::AnyElement IssuesRender::view_fades() const {
           q.background = std::move(fill);
           w.paint_quad(q);
         };
+        // The list button shows while the row is cut: a row that came to fit, or stopped
+        // fitting, since the page was drawn draws it again.
+        const auto page = weak.upgrade();
+        if (page && (hidden > 0.5f) != page->read(app).views_overflow_)
+          (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) {
+            p.views_overflow_ = hidden > 0.5f;
+            pcx.notify();
+          });
         if (hidden <= 0.5f || g <= 0) return;
         if (x > 0.5f) edge(b.origin.x + 1, ui::linear_gradient(90, bg, bg.alpha(0)));
         if (x < hidden - 0.5f) edge(b.origin.x + b.size.width - 1 - g, ui::linear_gradient(90, bg.alpha(0), bg));
       })
           .absolute()
           .inset(ui::px(0)));
+}
+
+ui::AnyElement IssuesRender::views_list_button() const {
+  auto button = blocks::build_icon_button(look, {"issues-views-list", "chevron-down", hsla(look.c().fg_subtle()), 24, 12, 6.f})
+                    .relative()
+                    .child(probe(page.views_list_anchor_))
+                    .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) { p.open_views_list(e, w, pcx); }));
+  return blocks::with_text_tooltip(std::move(button), "issues-views-list", "All views");
 }
 
 ui::AnyElement IssuesRender::search() const {
@@ -159,6 +175,7 @@ ui::AnyElement IssuesRender::toolbar(std::int64_t now) const {
                  .items_center()
                  .child(views_control(now))
                  .child(view_fades()))
+      .when(page.views_overflow_, [&](ui::Div d) { return std::move(d).child(views_list_button()); })
       .child(search())
       .child(std::move(filter))
       .child(std::move(display));
