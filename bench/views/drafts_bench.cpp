@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "state/drafts.hpp"
+#include "state/drafts_file.hpp"
 #include "ui/testing.hpp"
 #include "views/drafts.hpp"
 

@@ -16,6 +16,7 @@
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
+#include "views/sidebar/pull_tree/pull_tree.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/model/strings/text_lists.hpp"

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include "api/icon.hpp"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 #include "json/describe.hpp"
 #include "json/writer.hpp"
 #include "records/unreadable.hpp"
+#include "remote/icon.hpp"
 
 namespace api::client {
 
@@ -143,8 +143,8 @@ core::Result<records::Created> post_for_created(const Client& client, std::strin
 core::Result<Picture> fetch_image(const Client& client, std::string_view path) {
   auto answer = perform(client, "GET", path, std::nullopt, std::nullopt);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  if (is_icon_type(answer->content_type)) {
-    auto png = icon_to_png(answer->body);
+  if (remote::icon::is_icon_type(answer->content_type)) {
+    auto png = remote::icon::icon_to_png(answer->body);
     if (!png) return std::unexpected(std::move(png.error()));
     return Picture{"image/png", std::move(*png)};
   }

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/strings.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "ui/style.hpp"
 
 namespace theme {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/error.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "theme/colors.hpp"
 
 namespace ui {

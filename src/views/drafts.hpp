@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/saved_page.hpp"
-#include "state/drafts.hpp"
+#include "state/drafts_file.hpp"
 #include "ui/app.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "api/client.hpp"
-#include "api/icon.hpp"
+#include "remote/icon.hpp"
 #include "core/fs.hpp"
 #include "api_test_support.hpp"
 
@@ -111,7 +111,7 @@ TEST_F(CoreTest, PicturesAndBytes) {
   EXPECT_FALSE(fetch_image(client, "/api/badicon"));
   test_support::answer(*host, log, "GET", "/api/page", Response::text("<html>not json"));
   EXPECT_EQ(get_bytes(client, "/api/page").value(), "<html>not json");
-  EXPECT_FALSE(icon_to_png(std::string("\x00\x00\x01\x00\x05\x00", 6)));
+  EXPECT_FALSE(remote::icon::icon_to_png(std::string("\x00\x00\x01\x00\x05\x00", 6)));
 }
 
 TEST_F(CoreTest, DownloadLeavesNoPartFileOnFailure) {

@@ -7,7 +7,7 @@
 #include "state/icon_catalog.hpp"
 #include "views/root/navigation/saved_page_check.hpp"
 #include "state/settings_nav.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "state_test_support.hpp"
 
 namespace {

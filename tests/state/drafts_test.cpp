@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "state/drafts.hpp"
+#include "state/drafts_file.hpp"
 
 namespace drafts_test {
 

@@ -16,7 +16,7 @@
 #include "state/listing_filters.hpp"
 #include "state/page_prefs.hpp"
 #include "state/session.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "state_test_support.hpp"
 
 namespace {

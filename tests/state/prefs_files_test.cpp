@@ -11,7 +11,7 @@
 #include "state/layout.hpp"
 #include "state/listing_filters.hpp"
 #include "state/page_prefs.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "state_test_support.hpp"
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "views/model/capacity/capacity_text.hpp"
+#include "views/model/duration_text/duration_text.hpp"
+#include "views/model/text/find_text.hpp"
 #include "views/pages/pull_checks/checks/checks_rows.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"

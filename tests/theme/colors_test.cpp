@@ -4,7 +4,7 @@
 
 #include "theme/color_texts.hpp"
 #include "theme/colors.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "views/blocks/runner_texts.hpp"
 #include "views/drafts.hpp"
 #include "views/editor/block_editor.hpp"
+#include "views/editor/slash_menu/slash_items.hpp"
 #include "views/editor/host_hooks.hpp"
 #include "views/host_session.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"

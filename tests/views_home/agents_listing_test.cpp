@@ -6,6 +6,7 @@
 #include "core/fs.hpp"
 #include "json/json.hpp"
 #include "support/status_ranks.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/model/space_tree/space_tree.hpp"

@@ -15,6 +15,7 @@
 #include "views/model/agent_board/board_order.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
+#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
 #include "views/sidebar/document_tree/document_tree.hpp"
 #include "views/model/dashboards/dashboards.hpp"

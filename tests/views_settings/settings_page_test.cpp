@@ -15,7 +15,7 @@
 #include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "state/tab_naming.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "support/fake_host_api.hpp"
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"

@@ -20,7 +20,7 @@
 #include "ui/platform/headless.hpp"
 #include "state/alerts/alert_prefs.hpp"
 #include "views/notices/sounds.hpp"
-#include "views/model/capacity/capacity_text.hpp"
+#include "views/model/duration_text/duration_text.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/update_notice.hpp"

@@ -3,6 +3,7 @@
 // label menu, view properties, board columns, waiting kinds, one field of each record, lists
 // made from optional values, a conversation's step lines and a workspace's document tree.
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/paths.hpp"
-#include "views/model/agents/attention.hpp"
+#include "views/model/attention/attention.hpp"
 #include "views/pages/home/draft_attachments/pasted_files.hpp"
 #include "views/diagram/frame_height.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/pref_docs.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
 

@@ -110,23 +110,6 @@ inline constexpr std::string_view kPlaceholder = "Write, type / for commands, # 
 
 // The steps that turn the matcher's ranked positions (best first, each inside the list it was
 // ranked from) into the slash menu's items.
-namespace state::slash_menu {
-using views::block_editor::SlashMenuItem;
-// One language item per position, in ranked order.
-std::vector<SlashMenuItem> make_language_items(const std::vector<std::uint64_t>& ranked,
-                                               const std::vector<views::block_editor::LabeledText>& languages);
-// One item per position, each a copy of that block choice, in ranked order.
-std::vector<SlashMenuItem> clone_block_choices(const std::vector<std::uint64_t>& ranked,
-                                               const std::vector<SlashEntry>& choices);
-// The positions whose candidate's key text (its workspace) equals `preferred` byte for byte, and
-// the others (all of them without a preferred text), each in ranked order.
-std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>> split_preferred_first(
-    const std::vector<std::uint64_t>& ranked, const std::vector<records::Mentionable>& candidates,
-    const std::optional<std::string>& preferred);
-// Mention items, copies of the candidates, for the first `limit` positions in order.
-std::vector<SlashMenuItem> take_mention_items(std::vector<std::uint64_t> positions,
-                                              const std::vector<records::Mentionable>& candidates, std::size_t limit);
-}  // namespace state::slash_menu
 
 namespace views::rich_text {
 // The text style of a field of a block of this kind at the UI zoom `zoom`.

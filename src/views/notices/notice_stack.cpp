@@ -9,7 +9,7 @@
 #include "state/alerts/alert_prefs.hpp"
 #include "views/blocks/look.hpp"
 #include "views/notices/inbox_badge.hpp"
-#include "views/model/agents/attention.hpp"
+#include "views/model/attention/attention.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
 #include "views/task_frame.hpp"

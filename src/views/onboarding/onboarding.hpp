@@ -14,7 +14,7 @@
 #include "records/preferences.hpp"
 #include "records/setup.hpp"
 #include "records/workspaces.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/imports_panel/imports_panel.hpp"

@@ -40,7 +40,6 @@
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/forge/forge.hpp"
-#include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/pull_request/pull_request.hpp"
 #include "views/sidebar/pull_tree/pull_links.hpp"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/model/agents/attention.hpp"
+#include "views/model/attention/attention.hpp"
 #include "views/model/terminal_pool/pane_keys.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "theme/kit.hpp"

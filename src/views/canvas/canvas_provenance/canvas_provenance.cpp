@@ -539,4 +539,62 @@ float fold_nearest_distance(std::span<const Polyline> lines, Point q, float best
   return best;
 }
 
+namespace {
+
+void list_pre_order(const CanvasCard& card, std::size_t top, std::vector<std::pair<const CanvasCard*, std::size_t>>& out) {
+  out.emplace_back(&card, top);
+  for (const auto& child : card.children) list_pre_order(child, top, out);
+}
+
+}  // namespace
+
+std::vector<std::pair<const CanvasCard*, std::size_t>> list_nodes_with_top_index(std::span<const CanvasCard> tops) {
+  std::vector<std::pair<const CanvasCard*, std::size_t>> out;
+  for (std::size_t i = 0; i < tops.size(); ++i) list_pre_order(tops[i], i, out);
+  return out;
+}
+
+bool card_sorts_deeper(const DepthOfCard& a, const DepthOfCard& b) {
+  if (a.second.has_value() != b.second.has_value()) return a.second.has_value();
+  return a.second && *a.second > *b.second;
+}
+
+void sort_cards_deepest_first(std::vector<DepthOfCard>& cards) { std::ranges::stable_sort(cards, card_sorts_deeper); }
+
+std::vector<CanvasCard> collect_unmoved_cards(std::vector<std::optional<CanvasCard>>& slots) {
+  std::vector<CanvasCard> out;
+  for (auto& s : slots)
+    if (s) out.push_back(std::move(*s));
+  return out;
+}
+
+void permute_cards(std::vector<CanvasCard>& cards, std::span<const std::size_t> order) {
+  // Each cycle of the permutation is followed once: its first card waits aside while every place
+  // of the cycle takes the card it names.
+  std::vector<std::uint8_t> done(cards.size(), 0);
+  for (std::size_t start = 0; start < cards.size(); ++start) {
+    if (done[start] || order[start] == start) continue;
+    CanvasCard first = std::move(cards[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      cards[at] = std::move(cards[order[at]]);
+      done[at] = 1;
+      at = order[at];
+    }
+    cards[at] = std::move(first);
+    done[at] = 1;
+  }
+}
+
+std::vector<CanvasCard> take_cards_in_order(std::vector<std::optional<CanvasCard>>& slots,
+                                            std::span<const std::size_t> indices) {
+  std::vector<CanvasCard> out;
+  for (std::size_t i : indices) {
+    if (i >= slots.size() || !slots[i]) continue;
+    out.push_back(std::move(*slots[i]));
+    slots[i].reset();
+  }
+  return out;
+}
+
 }  // namespace state::canvas_provenance

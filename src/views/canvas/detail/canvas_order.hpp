@@ -67,25 +67,3 @@ std::vector<const PlacedCard*> collect_card_placements(std::span<const PlacedCar
 RowIndex map_card_ids_to_bands(std::span<const LayoutRow> rows);
 
 }  // namespace state::canvas
-
-namespace state::canvas_provenance {
-
-using state::canvas::CanvasCard;
-
-// Every card of each top-level card's tree in pre-order, with its top-level card's index.
-std::vector<std::pair<const CanvasCard*, std::size_t>> list_nodes_with_top_index(std::span<const CanvasCard> tops);
-
-using DepthOfCard = std::pair<std::size_t, std::optional<std::uint64_t>>;  // (index, depth; none on a loop)
-// Depth descending, a card with a depth before one without, equal depths in index order.
-bool card_sorts_deeper(const DepthOfCard& a, const DepthOfCard& b);
-void sort_cards_deepest_first(std::vector<DepthOfCard>& cards);
-// The cards still in their slots, in slot order.
-std::vector<CanvasCard> collect_unmoved_cards(std::vector<std::optional<CanvasCard>>& slots);
-// Rearranges `cards` so that place k holds the card that was at `order[k]`; `order` names every
-// place once.
-void permute_cards(std::vector<CanvasCard>& cards, std::span<const std::size_t> order);
-// The cards of the slots named, in the order named; an emptied slot gives nothing.
-std::vector<CanvasCard> take_cards_in_order(std::vector<std::optional<CanvasCard>>& slots,
-                                            std::span<const std::size_t> indices);
-
-}  // namespace state::canvas_provenance

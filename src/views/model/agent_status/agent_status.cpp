@@ -164,4 +164,18 @@ AgentStatusLabel describe_status(const records::ConversationSummary& c, std::int
   return describe_row(std::string_view(c.seat), std::nullopt, conversation_snapshot(c), now_ms);
 }
 
+std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& items) {
+  std::vector<Section> sections;
+  for (const auto& item : items) {
+    if (!sections.empty() && (item.depth != 0 || item.key == sections.back().key)) {
+      sections.back().items.push_back(item);
+    } else if (sections.empty() && item.depth != 0) {
+      continue;
+    } else {
+      sections.push_back(Section{item.key, {item}});
+    }
+  }
+  return sections;
+}
+
 }  // namespace state::agent_status

@@ -140,4 +140,21 @@ AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& co
 // The status label of a conversation, named after its seat (empty when the host gives an empty one).
 AgentStatusLabel describe_status(const records::ConversationSummary& conversation, std::int64_t now_ms);
 
+struct SectionItem {
+  std::size_t row = 0;    // the row's place in the caller's list
+  std::size_t depth = 0;  // 0 for a top-level row
+  StatusRank key = StatusRank::Blocked;  // the row's status rank
+  bool operator==(const SectionItem&) const = default;
+};
+
+struct Section {
+  StatusRank key = StatusRank::Blocked;
+  std::vector<SectionItem> items;
+  bool operator==(const Section&) const = default;
+};
+
+// Consecutive rows of one key make a section; a nested row stays in the section of the row above
+// it whatever its own key, and a nested row before any section is left out.
+std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& items);
+
 }  // namespace state::agent_status

@@ -33,21 +33,3 @@ std::unordered_map<std::string, std::string> map_tabs_to_conversations(
 }
 
 }  // namespace state::agent_tree
-
-namespace state::agent_status {
-
-std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& items) {
-  std::vector<Section> sections;
-  for (const auto& item : items) {
-    if (!sections.empty() && (item.depth != 0 || item.key == sections.back().key)) {
-      sections.back().items.push_back(item);
-    } else if (sections.empty() && item.depth != 0) {
-      continue;
-    } else {
-      sections.push_back(Section{item.key, {item}});
-    }
-  }
-  return sections;
-}
-
-}  // namespace state::agent_status

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "records/conversations.hpp"
-#include "views/model/agent_status/agent_status.hpp"
 #include "records/tabs.hpp"
 
 // What the agent lists (the listing's table, the board, the sidebar) share about their rows: which
-// agent started which, and how an ordered row list falls into status sections.
+// agent started which.
 namespace state::agent_tree {
 
 // The row of the agent that started the row `own_id` lives in the tab `tab_id`: the tab's creator
@@ -34,24 +33,3 @@ std::unordered_map<std::string, std::string> map_tabs_to_conversations(
     std::span<const std::pair<std::string, std::string>> extra);
 
 }  // namespace state::agent_tree
-
-namespace state::agent_status {
-
-struct SectionItem {
-  std::size_t row = 0;    // the row's place in the caller's list
-  std::size_t depth = 0;  // 0 for a top-level row
-  StatusRank key = StatusRank::Blocked;  // the row's status rank
-  bool operator==(const SectionItem&) const = default;
-};
-
-struct Section {
-  StatusRank key = StatusRank::Blocked;
-  std::vector<SectionItem> items;
-  bool operator==(const Section&) const = default;
-};
-
-// Consecutive rows of one key make a section; a nested row stays in the section of the row above
-// it whatever its own key, and a nested row before any section is left out.
-std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& items);
-
-}  // namespace state::agent_status

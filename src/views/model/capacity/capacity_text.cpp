@@ -54,14 +54,3 @@ std::array<CapacityTile, 3> capacity_tiles(const CapacityFacts& c) {
 }
 
 }  // namespace state::capacity
-
-namespace state::duration_text {
-
-std::string format_elapsed(std::int64_t ms) {
-  if (ms < 0) ms = 0;
-  if (ms < 60000) return fmt::format("{}s", ms / 1000);
-  if (ms < 3600000) return fmt::format("{}m {:02}s", ms / 60000, (ms / 1000) % 60);
-  return fmt::format("{}h {:02}m", ms / 3600000, (ms / 60000) % 60);
-}
-
-}  // namespace state::duration_text

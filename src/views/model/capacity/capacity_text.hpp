@@ -7,7 +7,7 @@
 
 #include "records/setup.hpp"
 
-// Texts about a host's capacity for agents, and short elapsed times.
+// Texts about a host's capacity for agents.
 namespace state::capacity {
 
 using CapacityFacts = records::MachineCapacity;
@@ -38,8 +38,3 @@ struct CapacityTile {
 std::array<CapacityTile, 3> capacity_tiles(const CapacityFacts& c);
 
 }  // namespace state::capacity
-
-namespace state::duration_text {
-// "42s", "3m 07s", "2h 05m"; a negative duration counts as 0.
-std::string format_elapsed(std::int64_t ms);
-}  // namespace state::duration_text

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// The short texts of past times, spans and costs that rows across the views show. Pure functions
+// The short texts of past times and costs that rows across the views show. Pure functions
 // of Unix times in milliseconds (and of the local time zone for `format_month_day`); any thread.
 namespace state::relative_time {
 
@@ -33,10 +33,3 @@ enum class CostKind : std::uint8_t { Paid = 0, Subscription = 1, Local = 2 };
 std::string format_cost(CostKind kind, double usd);
 
 }  // namespace state::relative_time
-
-namespace state::duration_text {
-
-// How long from `start` to `end`: "42s", "5m", "2h", "2h 5m", "3d", "3d 4h"; a negative span is 0s.
-std::string format_span(std::int64_t start_ms, std::int64_t end_ms);
-
-}  // namespace state::duration_text

@@ -13,7 +13,7 @@
 #include "records/enums_common.hpp"
 #include "records/writing.hpp"
 #include "state/settings_nav.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 
 // What the settings views and the pickers beside them list, and in which order: the navigation,
 // the settings search and its ranking, the theme gallery, the home page's grouped pickers, the

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -117,6 +118,71 @@ std::string remove_white_space(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (auto piece : core::split_unicode_space(text)) out += piece;
+  return out;
+}
+
+std::vector<std::string> make_list_from_optional(std::optional<std::string> text) {
+  std::vector<std::string> out;
+  if (text) out.push_back(std::move(*text));
+  return out;
+}
+
+std::vector<std::string> make_list_from_optional_copy(const std::optional<std::string>& text) {
+  return text ? std::vector<std::string>{*text} : std::vector<std::string>{};
+}
+
+std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second) {
+  std::vector<std::string> out;
+  if (first) out.push_back(std::move(*first));
+  if (second) out.push_back(std::move(*second));
+  return out;
+}
+
+std::vector<std::string> collect_three_present(std::array<std::optional<std::string>, 3> slots) {
+  std::vector<std::string> out;
+  for (auto& slot : slots)
+    if (slot) out.push_back(std::move(*slot));
+  return out;
+}
+
+std::vector<std::string> collect_head_and_pair_lines(const std::optional<std::string>& head,
+                                                     const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<std::string> out;
+  out.reserve(pairs.size() + 1);
+  if (head) out.push_back(*head);
+  for (const auto& [name, value] : pairs) out.push_back(name + ": " + value);
+  return out;
+}
+
+std::vector<std::string> fixed_then_copies(std::vector<std::string> fixed_rest, const std::vector<std::string>& texts) {
+  fixed_rest.insert(fixed_rest.end(), texts.begin(), texts.end());
+  return fixed_rest;
+}
+
+std::vector<std::string> copies_then_owned(const std::vector<std::string>& copied, std::vector<std::string> owned) {
+  std::vector<std::string> out;
+  out.reserve(copied.size() + owned.size());
+  out.insert(out.end(), copied.begin(), copied.end());
+  std::move(owned.begin(), owned.end(), std::back_inserter(out));
+  return out;
+}
+
+std::vector<std::string> owned_then_optional(std::vector<std::string> owned, std::optional<std::string> text) {
+  if (text) owned.push_back(std::move(*text));
+  return owned;
+}
+
+std::vector<std::string> copy_referenced_texts(const std::vector<const std::string*>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (const auto* t : texts) out.push_back(*t);
+  return out;
+}
+
+std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (auto t : texts) out.emplace_back(t);
   return out;
 }
 

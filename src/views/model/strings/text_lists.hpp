@@ -94,4 +94,19 @@ void insert_unless_excluded(const std::unordered_set<std::string>& excluded, std
 // The text without any Unicode white space.
 std::string remove_white_space(std::string_view text);
 
+// Lists of the present ones of a few optional texts, and lists joined from owned and copied ones.
+std::vector<std::string> make_list_from_optional(std::optional<std::string> text);
+std::vector<std::string> make_list_from_optional_copy(const std::optional<std::string>& text);
+std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second);
+std::vector<std::string> collect_three_present(std::array<std::optional<std::string>, 3> slots);
+// The head when present, then "<name>: <value>" per pair.
+std::vector<std::string> collect_head_and_pair_lines(const std::optional<std::string>& head,
+                                                     const std::vector<std::pair<std::string, std::string>>& pairs);
+// The group's texts still to take, then copies of the list's.
+std::vector<std::string> fixed_then_copies(std::vector<std::string> fixed_rest, const std::vector<std::string>& texts);
+std::vector<std::string> copies_then_owned(const std::vector<std::string>& copied, std::vector<std::string> owned);
+std::vector<std::string> owned_then_optional(std::vector<std::string> owned, std::optional<std::string> text);
+std::vector<std::string> copy_referenced_texts(const std::vector<const std::string*>& texts);
+std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts);
+
 }  // namespace state::strings

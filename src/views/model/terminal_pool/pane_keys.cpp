@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "core/text.hpp"
-#include "views/model/strings/text_lists.hpp"
-
 namespace state::terminal_pool {
 
 std::string_view PaneKey::prefix() const {
@@ -64,30 +61,3 @@ std::vector<std::string> collect_canvas_pane_keys(const std::vector<records::Pan
 }
 
 }  // namespace state::terminal_pool
-
-namespace state::pull_tree {
-
-std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs) {
-  return strings::format_nonzero_counts(pairs);
-}
-
-std::string summarize_counts(const PullSummaryCounts& counts) {
-  const auto phrases =
-      collect_count_phrases({{counts.to_review, "to review"}, {counts.failing, "failing"}, {counts.ready, "ready"}});
-  return core::join(phrases, " \xC2\xB7 ");
-}
-
-}  // namespace state::pull_tree
-
-namespace state::discovery {
-
-std::vector<std::string> collect_problem_notes(const std::vector<records::DiscoveryRoot>& roots) {
-  std::vector<std::string> out;
-  for (const auto& root : roots) {
-    if (root.status == "ok" && !root.truncated) continue;
-    out.push_back(root.detail ? *root.detail : root.path + ": the list may be incomplete.");
-  }
-  return out;
-}
-
-}  // namespace state::discovery

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 #include "ui/kit/controls.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "state/drafts.hpp"
+#include "state/drafts_file.hpp"
 #include "api/client.hpp"
 #include "records/documents.hpp"
 #include "records/issues.hpp"

@@ -12,6 +12,7 @@
 #include "views/host_session.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
+#include "views/model/duration_text/duration_text.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/running_links/log_links.hpp"

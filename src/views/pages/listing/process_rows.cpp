@@ -9,6 +9,7 @@
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/listing/listing_page.hpp"

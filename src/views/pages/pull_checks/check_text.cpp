@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
-#include "views/pages/pull_checks/checks/checks_rows.hpp"
+#include "views/model/text/find_text.hpp"
 
 namespace state::pull_checks {
 

@@ -25,7 +25,7 @@
 #include "views/pages/settings/row_cards.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/word_lists/word_lists.hpp"
-#include "views/model/terminal_pool/pane_keys.hpp"
+#include "views/model/discovery/problem_notes.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::settings {

@@ -16,7 +16,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/menu/copy_entry.hpp"
-#include "views/model/terminal_pool/pane_keys.hpp"
+#include "views/model/discovery/problem_notes.hpp"
 
 namespace views {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "views/model/capacity/capacity_text.hpp"
+#include "views/model/duration_text/duration_text.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/labels/conversation_labels.hpp"

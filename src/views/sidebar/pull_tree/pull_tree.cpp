@@ -4,6 +4,9 @@
 #include <map>
 #include <optional>
 
+#include "core/text.hpp"
+#include "views/model/strings/text_lists.hpp"
+
 namespace state::pull_tree {
 
 namespace {
@@ -124,6 +127,16 @@ std::string describe_pull_refresh(std::string_view plural, const std::optional<s
   const bool dated = age->empty() || age->front() < '0' || age->front() > '9';
   out += *age == "now" || dated ? " \u00b7 refreshed " + *age : " \u00b7 refreshed " + *age + " ago";
   return out;
+}
+
+std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs) {
+  return strings::format_nonzero_counts(pairs);
+}
+
+std::string summarize_counts(const PullSummaryCounts& counts) {
+  const auto phrases =
+      collect_count_phrases({{counts.to_review, "to review"}, {counts.failing, "failing"}, {counts.ready, "ready"}});
+  return core::join(phrases, " \xC2\xB7 ");
 }
 
 }  // namespace state::pull_tree

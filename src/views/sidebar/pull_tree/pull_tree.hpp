@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/pulls.hpp"
@@ -67,5 +68,16 @@ std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullLi
 // The refresh button's tooltip: "Refresh {plural}", with " · refreshed now" or
 // " · refreshed {age} ago" once the age of the oldest list is known, whatever form the age has.
 std::string describe_pull_refresh(std::string_view plural, const std::optional<std::string>& age);
+
+// "<n> <word>" for each pair whose count is not 0.
+std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs);
+struct PullSummaryCounts {
+  std::uint64_t to_review = 0;
+  std::uint64_t failing = 0;
+  std::uint64_t ready = 0;
+};
+// The sidebar's pull-request summary: "2 to review · 1 failing"; empty when nothing needs the
+// user (the section words that itself).
+std::string summarize_counts(const PullSummaryCounts& counts);
 
 }  // namespace state::pull_tree

@@ -11,7 +11,7 @@
 
 #include "records/checks.hpp"
 
-// The rows of a pull request's checks pane, and the places of a search text in a log line.
+// The rows of a pull request's checks pane.
 namespace state::checks {
 
 struct CheckRow {
@@ -27,8 +27,3 @@ std::vector<CheckRow> flatten_rows(const records::ChecksView& checks,
                                    const std::unordered_set<std::uint64_t>& collapsed);
 
 }  // namespace state::checks
-namespace state::text {
-// The byte ranges of the needle's occurrences, ignoring ASCII case, without overlap.
-std::vector<std::pair<std::size_t, std::size_t>> find_all_ignoring_case(std::string_view text,
-                                                                        std::string_view needle);
-}  // namespace state::text

@@ -1,4 +1,4 @@
-#include "views/model/agents/attention.hpp"
+#include "views/model/attention/attention.hpp"
 
 #include <algorithm>
 

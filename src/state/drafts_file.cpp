@@ -1,4 +1,4 @@
-#include "state/drafts.hpp"
+#include "state/drafts_file.hpp"
 
 #include <algorithm>
 #include <system_error>

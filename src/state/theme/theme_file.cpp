@@ -1,4 +1,4 @@
-#include "state/theme_file.hpp"
+#include "state/theme/theme_file.hpp"
 
 #include "core/error.hpp"
 #include "state/catalog.hpp"

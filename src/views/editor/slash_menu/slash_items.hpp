@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/dashboards.hpp"
+#include "views/editor/block_editor.hpp"
+#include "views/editor/slash_menu/slash_menu.hpp"
+
+// The slash menu's items made from the ranked positions of its choices, languages and mentions.
+namespace state::slash_menu {
+
+using views::block_editor::SlashMenuItem;
+// One language item per position, in ranked order.
+std::vector<SlashMenuItem> make_language_items(const std::vector<std::uint64_t>& ranked,
+                                               const std::vector<views::block_editor::LabeledText>& languages);
+// One item per position, each a copy of that block choice, in ranked order.
+std::vector<SlashMenuItem> clone_block_choices(const std::vector<std::uint64_t>& ranked,
+                                               const std::vector<SlashEntry>& choices);
+// The positions whose candidate's key text (its workspace) equals `preferred` byte for byte, and
+// the others (all of them without a preferred text), each in ranked order.
+std::pair<std::vector<std::uint64_t>, std::vector<std::uint64_t>> split_preferred_first(
+    const std::vector<std::uint64_t>& ranked, const std::vector<records::Mentionable>& candidates,
+    const std::optional<std::string>& preferred);
+// Mention items, copies of the candidates, for the first `limit` positions in order.
+std::vector<SlashMenuItem> take_mention_items(std::vector<std::uint64_t> positions,
+                                              const std::vector<records::Mentionable>& candidates, std::size_t limit);
+
+}  // namespace state::slash_menu
