@@ -73,11 +73,3 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
 }
 
 }  // namespace api::host_events
-
-namespace state::canvas {
-
-api::host_events::LinkEnd read_node_link(const json::Value* object) {
-  return {api::host_events::text_member(object, "conversationId"), api::host_events::text_member(object, "paneId")};
-}
-
-}  // namespace state::canvas

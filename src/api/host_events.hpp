@@ -16,6 +16,7 @@
 #include "api/client.hpp"
 #include "core/channel.hpp"
 #include "remote/connection.hpp"
+#include "state/canvas/node_link.hpp"
 
 namespace json {
 class Value;
@@ -43,11 +44,7 @@ struct ConversationSeen {
 };
 
 // One end of a message between agents: its "conversationId" and "paneId" when they are texts.
-struct LinkEnd {
-  std::optional<std::string> conversation_id;
-  std::optional<std::string> pane_id;
-  bool operator==(const LinkEnd&) const = default;
-};
+using LinkEnd = state::canvas::LinkEnd;
 // {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
 // unreadable end has neither id.
 struct MessageLink {
@@ -91,12 +88,3 @@ void start_event_thread(const client::Client& client, HostEventHandler on_event,
 }
 
 }  // namespace api::host_events
-
-namespace state::canvas {
-
-// One end of a message between agents, the "from" or "to" of a "message" event, as the canvas
-// links two cards by it: "conversationId" and "paneId" when they are texts; any other value, and
-// a missing end, reads as no id.
-api::host_events::LinkEnd read_node_link(const json::Value* object);
-
-}  // namespace state::canvas

@@ -14,6 +14,7 @@
 #include "state/home_prefs.hpp"
 #include "state/layout.hpp"
 #include "state/listing_filters.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/session.hpp"
 #include "state/theme/theme_file.hpp"

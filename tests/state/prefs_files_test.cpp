@@ -10,6 +10,7 @@
 #include "state/home_prefs.hpp"
 #include "state/layout.hpp"
 #include "state/listing_filters.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/theme/theme_file.hpp"
 #include "state_test_support.hpp"

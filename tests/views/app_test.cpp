@@ -16,6 +16,7 @@
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "state/layout.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/session.hpp"
 #include "theme/theme.hpp"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/fs.hpp"
-#include "state/page_prefs.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/canvas/detail/canvas_layout.hpp"

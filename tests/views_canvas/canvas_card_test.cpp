@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/fs.hpp"
-#include "state/page_prefs.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"

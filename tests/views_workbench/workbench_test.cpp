@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "json/json.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/tab_naming.hpp"
 #include "theme/theme.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/page_prefs.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/tab_naming.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/canvas_choices.hpp"

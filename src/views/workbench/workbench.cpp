@@ -1,6 +1,7 @@
 #include "views/workbench/workbench.hpp"
 
 #include "api/client_agents.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "views/common/tab_close.hpp"
 #include "views/dialogs.hpp"

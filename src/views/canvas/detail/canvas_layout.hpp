@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "api/host_events.hpp"
+#include "state/canvas/node_link.hpp"
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
@@ -266,8 +266,6 @@ OpenTarget open_target(const CanvasCard& card, const std::vector<records::Conver
 // them when it can; `id` alone for a top-level card or an unknown id.
 std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards, const std::string& id);
 
-// One end of a message between agents as the host's "message" event names it.
-using api::host_events::LinkEnd;
 // The two placed cards a message connects: each end's first card by its conversation id or its
 // pane id (either matches when both are named; nothing without either); none when an end has no
 // card or both ends land on the same card.

@@ -46,6 +46,7 @@
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/blocks/group_header.hpp"
 #include "views/pages/listing/listing_sort.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/process_kinds.hpp"

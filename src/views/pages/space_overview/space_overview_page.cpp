@@ -5,6 +5,7 @@
 #include <array>
 
 #include "records/record_walks.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"

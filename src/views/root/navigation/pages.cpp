@@ -18,6 +18,7 @@
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/sidebar/draft_undo.hpp"
 #include "views/workbench/workbench.hpp"
+#include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "views/terminal/pane_pool.hpp"
 
