@@ -121,7 +121,7 @@ TEST(DiagramFrame, InlineHeight) {
 
 }  // namespace
 
-#include "views/pages/settings/keymap/recorded_key_conflicts.hpp"
+#include "state/keymap/key_conflicts.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,5 +51,16 @@ AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const Key
 // The key sequences that do not collide with `sequence` (see `keys_conflict`), in order: what a
 // command keeps when another takes that sequence from it.
 std::vector<std::string> select_keystrokes_apart(std::span<const std::string> sequences, std::string_view sequence);
+
+// A shortcut being recorded: the commands it would collide with.
+// A command conflicts with the edited one when it is another command, their contexts overlap
+// (equal, or either is "global"), and one of its keys in force collides with the recorded key.
+bool is_conflicting_command(const CommandSpec& command, const CommandSpec& edited,
+                            const std::map<std::string, std::vector<std::string>>& keys, std::string_view recorded);
+// The ids of the conflicting commands, in list order; empty when the key is free.
+std::vector<std::string> collect_conflicting_commands(const std::vector<CommandSpec>& commands,
+                                                      const CommandSpec& edited,
+                                                      const std::map<std::string, std::vector<std::string>>& keys,
+                                                      std::string_view recorded);
 
 }  // namespace state::keymap
