@@ -268,7 +268,7 @@ TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
 TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
   auto o = open();
   ASSERT_TRUE(o.window.click("sidebar-toggle"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return root(o).sidebar_collapsed(); }));
   EXPECT_TRUE(root(o).sidebar_collapsed());
   EXPECT_FALSE(o.window.find("sidebar-column"));
   EXPECT_FLOAT_EQ(o.window.bounds("page-card")->origin.x, 8);
@@ -299,16 +299,14 @@ TEST_F(RootView, DraggingTheSidebarsEdgeSizesOrHidesItAndADoubleClickResetsIt) {
   EXPECT_TRUE(stored().sidebar_collapsed);
   EXPECT_EQ(stored().sidebar_width, 560.0f) << "a hidden column keeps its width";
   ASSERT_TRUE(o.window.click("sidebar-toggle"));
-  settle();
-  o.window.draw();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find("sidebar-column").has_value(); }));
   EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 560);
   drag_to(200);
   EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 264);
   EXPECT_FALSE(stored().sidebar_width) << "the default width is stored as none";
   drag_to(450);
   o.window.double_click(o.window.bounds("sidebar-resize")->center());
-  settle();
-  o.window.draw();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return !stored().sidebar_width; }));
   EXPECT_FLOAT_EQ(o.window.bounds("sidebar-column")->size.width, 264);
   EXPECT_FALSE(stored().sidebar_width);
   EXPECT_FALSE(stored().sidebar_collapsed);
@@ -489,7 +487,7 @@ TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
     SCOPED_TRACE(open ? "panel shown" : "panel hidden");
     if (open) {
       ASSERT_TRUE(o.window.click("context-toggle"));
-      settle();
+      ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return root(o).context_open(); }));
       ASSERT_TRUE(root(o).context_open());
       ASSERT_TRUE(o.window.find("context-column"));
     }
@@ -594,7 +592,7 @@ TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {
   ASSERT_TRUE(prompt_shows());
   EXPECT_TRUE(o.window.find_text("Add host"));
   ASSERT_TRUE(o.window.click("prompt-cancel"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return !o.window.find("prompt-input"); }));
   EXPECT_FALSE(o.window.find("prompt-input"));
   // One passed on later by a second copy of the program.
   (void)tx.send("vasdel://pair?code=KLMNP-QRSTV");

@@ -337,7 +337,7 @@ TEST_F(IssueForms, TypingOverARestoredTitleReplacesItAndCancelGivesItUp) {
   ASSERT_TRUE(w().click("new-issue-title"));
   w().type("Walker issue title");
   ui::kit::close_dialog(w().window());
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; }));
   ASSERT_TRUE(views::drafts::Drafts::find(h.app(), "new-issue"));
 
   (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
@@ -348,7 +348,7 @@ TEST_F(IssueForms, TypingOverARestoredTitleReplacesItAndCancelGivesItUp) {
   ASSERT_TRUE(kept && kept->field("title"));
   EXPECT_EQ(*kept->field("title"), "Walker created issue");
   ASSERT_TRUE(w().click("new-issue-cancel"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; }));
   EXPECT_EQ(open_dialogs(), 0u);
   EXPECT_FALSE(views::drafts::Drafts::find(h.app(), "new-issue"));
   EXPECT_FALSE(views::drafts::Drafts::any_unconfirmed(h.app()));
@@ -394,7 +394,7 @@ TEST_F(IssueForms, TheChosenWorkspaceStatusAndPriorityAreSent) {
     ASSERT_TRUE(w().click(button)) << button;
     ASSERT_TRUE(shows(entry)) << entry;
     ASSERT_TRUE(w().click(entry)) << entry;
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find(entry); })) << entry;
   }
   ASSERT_TRUE(w().click("new-issue-title"));
   w().type("Ship it");
@@ -727,7 +727,7 @@ TEST_F(IssueForms, CancellingTheStartFormDropsTheTypedBranch) {
   ASSERT_TRUE(views::drafts::Drafts::find(h.app(), start_draft_key("i7")));
   ASSERT_TRUE(w().click("start-cancel"));
   EXPECT_FALSE(views::drafts::Drafts::find(h.app(), start_draft_key("i7")));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return open_dialogs() == 0; }));
   (void)open_start_form(views::host_api(h.app()), request, win());
   ASSERT_TRUE(shows("start-branch"));
   ASSERT_TRUE(w().click("start-agent"));

@@ -131,10 +131,15 @@ struct Fixture {
     const auto& p = palette();
     return p.entries()[p.rows()[i].index].key.title;
   }
-  void settle() {
-    h.t.run_for(20ms);
-    window.draw();
+  // Whether the palette has taken the last input: it is gone, or its query is its field's text.
+  bool caught_up() {
+    const auto& shown = host.read(h.app()).palette;
+    if (!shown) return true;
+    const Palette& p = shown->read(h.app());
+    return p.query() == p.input().read(h.app()).text();
   }
+  // Runs what the last input posted until the palette has taken it, then draws the window.
+  void settle() { EXPECT_TRUE(h.run_until_drawn(window, [&] { return caught_up(); })); }
   void type(std::string_view text) {
     window.type(text);
     settle();

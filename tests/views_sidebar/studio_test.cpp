@@ -96,27 +96,29 @@ class StudioSidebar : public ::testing::Test {
       window->draw();
       return sidebar().has_listing() && sidebar().dashboards().has_value() && !sidebar().conversations().empty();
     }));
-    settle();
+    EXPECT_TRUE(h.run_until_still(w()));
   }
 
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  void settle() {
-    h.t.run_for(100ms);
-    w().draw();
+  // Whether a menu is open: its rows are on screen.
+  bool menu_open() {
+    for (const auto& e : w().all())
+      if (e.id.starts_with("menu-row-")) return true;
+    return false;
   }
   bool shows(const std::string& id) { return views_test::shows(w(), id); }
   void right_click(const std::string& id) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center(), ui::MouseButton::Right);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); })) << id;
   }
   void click_text(const std::string& text) {
     auto found = w().find_text(text);
     ASSERT_TRUE(found) << text;
     w().click(found->bounds.center());
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !menu_open(); })) << text;
   }
   std::string file(const std::string& name) {
     std::ifstream in(dir / name);
@@ -163,7 +165,7 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   theme::ThemeSetting light;
   light.mode.kind = records::ThemeMode::Kind::Light;
   theme::install_setting(h.app(), light, false);
-  settle();
+  ASSERT_TRUE(h.run_until_still(w()));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-light.png");
 
   // A row opens what it stands for: the dashboard's page (selected), the conversation's space at its tab.

@@ -116,9 +116,11 @@ class SidebarTabRows : public ::testing::Test {
     }));
   }
   ui::harness::TestWindow& w() { return *window; }
-  void settle() {
-    h.t.run_for(100ms);
-    w().draw();
+  // Whether a menu is open: its rows are on screen.
+  bool menu_open() {
+    for (const auto& e : w().all())
+      if (e.id.starts_with("menu-row-")) return true;
+    return false;
   }
   float top_of(const std::string& id) {
     auto b = w().bounds(id);
@@ -129,13 +131,13 @@ class SidebarTabRows : public ::testing::Test {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center(), ui::MouseButton::Right);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); })) << id;
   }
   void pick(const std::string& label) {
     auto entry = w().find_text(label);
     ASSERT_TRUE(entry) << label;
     w().click(entry->bounds.center());
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !menu_open(); })) << label;
   }
   void save(const std::string& name) {
     for (auto kind : {records::ThemeMode::Kind::Dark, records::ThemeMode::Kind::Light}) {
@@ -387,7 +389,7 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
 // A conversation's row keeps half its width for its label; its meter, count and request badges
 // share at most 45 % of it, and those that do not fit go whole, the last first.
 TEST_F(SidebarTabRows, AConversationsChipsGiveWayToItsLabel) {
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("conversation-chips.c1") && w().find_text("review"); }));
   const auto row = w().bounds("conversation.c1"), chips = w().bounds("conversation-chips.c1");
   const auto label = w().find_text("review");
   ASSERT_TRUE(row && chips && label);
@@ -450,7 +452,7 @@ TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedOnlyWithItsPane) {
   for (const auto& [pane, row, other] : std::vector<std::tuple<std::string, const char*, const char*>>{
            {"p2", "pane.p2", "conversation.c1"}, {"p3", "conversation.c1", "pane.p2"}}) {
     sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.set_active_tab(std::string("t2"), pane, cx); });
-    settle();
+    EXPECT_TRUE(h.run_until([&] { return selected(row); })) << pane;
     EXPECT_TRUE(selected(row)) << pane;
     EXPECT_FALSE(selected(other)) << pane;
   }
@@ -489,7 +491,7 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   pick("Close pane");
   ASSERT_TRUE(w().find_text("Close pane coder?"));
   ASSERT_TRUE(w().click("confirm-cancel"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find_text("Close pane coder?"); }));
   EXPECT_EQ(deletes->size(), 1u);
 
   // A tab with one pane has no "Close pane"; its "Close tab" closes it at once.
@@ -566,7 +568,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
             (std::vector<std::string>{R"(POST /api/discovery/open?workspace=w1 {"path":"/src/tools"})"}));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/discovery?workspace=w1&fresh=1") >= 1; }));
   ASSERT_TRUE(h.run_until([&] {
-    settle();
+    w().draw();
     return !events.read(h.app()).opens().empty();
   }));
   EXPECT_EQ(events.read(h.app()).opens().back().space.rfind("discovered-", 0), 0u);
@@ -583,7 +585,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   right_click("discovered.%2Fsrc%2Fold");
   pick("Show again");
   ASSERT_TRUE(h.run_until([&] {
-    settle();
+    w().draw();
     return !w().find("discovered-hidden-toggle").has_value();
   }));
   EXPECT_EQ(h.requests_to("POST /api/discovery/hide"), 1u);
@@ -594,7 +596,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   right_click("discovered.%2Fsrc%2Fold");
   pick("Hide");
   ASSERT_TRUE(h.run_until([&] {
-    settle();
+    w().draw();
     return w().find_text("Could not hide the repository: busy").has_value();
   }));
   EXPECT_TRUE(w().find("discovered.%2Fsrc%2Fold"));
