@@ -345,3 +345,21 @@ TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
 }
 
 }  // namespace
+
+// A found repository opened as a space joins the listing beside the others: the sample keeps the
+// default order (none written), which a written order naming only the new space would replace,
+// leaving the sidebar with that one space. The new space lists its tabs, none yet.
+TEST_F(SampleHost, AnOpenedRepositoryJoinsTheSpacesAndListsNoTabs) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto before = must(list_spaces(client, "w-acme"), "spaces before");
+  ASSERT_TRUE(before.order.empty());
+  const auto made = must(open_discovered_repository(client, "w-acme", "/home/dana/src/design-tokens"), "open");
+  const auto after = must(list_spaces(client, "w-acme"), "spaces after");
+  EXPECT_TRUE(after.order.empty()) << "the default order takes every space";
+  ASSERT_EQ(after.ungrouped.size(), before.ungrouped.size() + 1);
+  EXPECT_EQ(after.ungrouped.back().id, made.id);
+  EXPECT_EQ(after.groups, before.groups);
+  const auto tabs = list_space_tabs(client, made.id);
+  ASSERT_TRUE(tabs) << tabs.error().message();
+  EXPECT_TRUE(tabs->empty());
+}

@@ -89,7 +89,7 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
       return Response::empty();
     });
     if (marked.status != 200 && marked.status != 204) return marked;
-    return store->edit("spaces", json::Value(json::Object{}), [&](json::Value& all) {
+    auto created = store->edit("spaces", json::Value(json::Object{}), [&](json::Value& all) {
       json::Value* listing = all.is_object() ? all.as_object().find(*workspace) : nullptr;
       if (!listing) return not_found("workspace");
       const auto slash = path.rfind('/');
@@ -108,10 +108,19 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
       space.insert("agents", json::Value(std::move(agents)));
       if (json::Value* ungrouped = member_of(*listing, "ungrouped"); ungrouped && ungrouped->is_array())
         ungrouped->as_array().push_back(json::Value(std::move(space)));
-      if (json::Value* order = member_of(*listing, "order"); order && order->is_array())
+      // An empty order is the default one, which takes the new space by itself; a kept order
+      // names every entry, so the new space joins it at the end.
+      if (json::Value* order = member_of(*listing, "order"); order && order->is_array() && !order->as_array().empty())
         order->as_array().push_back(json::Value(id));
       return Response::json(R"({"id": ")" + id + "\"}");
     });
+    if (created.status != 200) return created;
+    // A new space has no tabs yet: it lists none rather than being unknown to the tabs route.
+    (void)store->edit("tabs", json::Value(json::Object{}), [&](json::Value& all) {
+      if (all.is_object() && !all.as_object().find(id)) all.as_object().insert(id, json::Value(json::Array{}));
+      return Response::empty();
+    });
+    return created;
   });
   store_route(host, store, "POST", "/api/discovery/hide", [store](const Request& r) {
     const auto workspace = r.query_value("workspace");
