@@ -55,8 +55,8 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
   EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(403, "no access"))),
             "Could not load the checks: no access.");
   // The same, as a sentence under a "Not loaded" title.
-  EXPECT_EQ(api::load_failure_text(core::AppError(core::HostApiError::status(500, "the host failed (500)"))),
-            "The host ran into an error (the host failed (500)).");
+  EXPECT_EQ(api::load_failure_text(core::AppError(core::HostApiError::status(500, "Internal server error"))),
+            "The host ran into an error (Internal server error).");
   EXPECT_EQ(api::load_failure_text(records::unreadable_answer(json::Error{"expected value", 1, 1})),
             "The host's answer could not be read.");
   EXPECT_EQ(api::load_failure_text(core::AppError("This computer is not answering")), "The server did not answer.");

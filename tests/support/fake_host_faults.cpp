@@ -26,6 +26,23 @@ std::optional<std::uint32_t> number(std::string_view s) {
   return n;
 }
 
+// What a host's own error answer says for a status when the rule gives no words: the status's
+// usual phrase, as a server in front of a failing handler answers, so that a page's sentence
+// around it reads as it would with a real host.
+std::string_view status_words(std::uint32_t code) {
+  static const std::pair<std::uint32_t, std::string_view> kWords[] = {
+      {400, "Bad request"},         {401, "Unauthorized"},          {403, "Forbidden"},
+      {404, "Not found"},           {405, "Method not allowed"},    {408, "Request timeout"},
+      {409, "Conflict"},            {413, "Payload too large"},     {422, "Unprocessable entity"},
+      {429, "Too many requests"},   {500, "Internal server error"}, {501, "Not implemented"},
+      {502, "Bad gateway"},         {503, "Service unavailable"},   {504, "Gateway timeout"}};
+  for (const auto& [c, words] : kWords)
+    if (c == code) return words;
+  if (code >= 500) return "Internal server error";
+  if (code >= 400) return "Bad request";
+  return "";
+}
+
 // The reading of one rule, or what is wrong with it.
 std::optional<Fault> parse_rule(std::string_view rule, std::string& error) {
   const auto equals = rule.find('=');
@@ -89,8 +106,7 @@ std::optional<Fault> parse_rule(std::string_view rule, std::string& error) {
       return std::nullopt;
     }
     f.number = *code;
-    f.text = second == std::string_view::npos ? fmt::format("the host failed ({})", *code)
-                                              : std::string(argument.substr(second + 1));
+    f.text = second == std::string_view::npos ? std::string(status_words(*code)) : std::string(argument.substr(second + 1));
   } else if (!argument.empty()) {
     error = fmt::format("the fault \"{}\" takes nothing after it", name);
     return std::nullopt;

@@ -24,7 +24,8 @@
 //   wrong-types        every text member a number, every number or truth value a text
 //   not-json           a web page (status 200, text/html), as a proxy in front of a host sends
 //   huge               a JSON answer over the client's answer limit
-//   status:CODE[:TEXT] that status with {"error": TEXT} (TEXT may hold ":", but not ",")
+//   status:CODE[:TEXT] that status with {"error": TEXT} (TEXT may hold ":", but not ","; left
+//                      out, the status's usual phrase: "Internal server error" for 500)
 // e.g. "GET /api/issues=truncated,GET /api/spaces/*/pull-requests/*=slow:3000,POST *=status:503".
 // Answers that stay open (streams) take only delay, never and status. Directly only: through the
 // relay a slow answer comes whole.

@@ -276,7 +276,7 @@ TEST(ChecksPaneView, EachFaultOfTheHostIsToldOrWaitedFor) {
     const char* said;  // the start of what the pane says; nothing when the checks come or stay coming
   };
   const Case cases[] = {
-      {"status:500", "Could not load the checks: the host ran into an error (the host failed (500))."},
+      {"status:500", "Could not load the checks: the host ran into an error (Internal server error)."},
       {"status:403:no access to the runs", "Could not load the checks: no access to the runs."},
       {"cut", "Could not load the checks: the host's answer could not be read."},
       {"wrong-types", "Could not load the checks: the host's answer could not be read."},

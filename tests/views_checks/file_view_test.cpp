@@ -325,7 +325,7 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   ASSERT_EQ(failing.host.set_faults("GET /api/panes/*/file=status:500"), "");
   auto f = open_file(failing, pane_files(1000, "x"));
   ASSERT_TRUE(f.shows("file-cannot-show"));
-  EXPECT_TRUE(f.window.find_text("This file cannot be shown: the host ran into an error (the host failed (500))").has_value());
+  EXPECT_TRUE(f.window.find_text("This file cannot be shown: the host ran into an error (Internal server error)").has_value());
   failing.save_both_themes(f.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-failed");
   ASSERT_EQ(failing.host.set_faults(""), "");
   ASSERT_TRUE(f.window.click("file-cannot-show-retry"));

@@ -265,7 +265,7 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
     const char* said;
   };
   const Case cases[] = {
-      {"status:500", "The host ran into an error (the host failed (500))."},
+      {"status:500", "The host ran into an error (Internal server error)."},
       {"status:503:the disk is full", "The host ran into an error (the disk is full)."},
       {"truncated", "The host's answer could not be read."},
       {"cut", "The host's answer could not be read."},

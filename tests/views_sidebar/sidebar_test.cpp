@@ -966,7 +966,7 @@ TEST(SidebarStart, AFailedConversationListIsSaidAndAskedAgain) {
   auto [w, v] = h.open<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations_error().has_value(); }));
-  EXPECT_EQ(*v.read(h.app()).conversations_error(), "the host ran into an error (the host failed (500))");
+  EXPECT_EQ(*v.read(h.app()).conversations_error(), "the host ran into an error (Internal server error)");
   EXPECT_TRUE(v.read(h.app()).conversations().empty());
 
   ASSERT_EQ(h.host.set_faults(""), "");
