@@ -12,6 +12,7 @@ constexpr std::string_view kUnreadable = "the host's answer could not be read";
 constexpr std::string_view kNoAnswer = "the server did not answer";
 constexpr std::string_view kHostError = "the host ran into an error";
 constexpr std::string_view kRefused = "the host refused the request";
+constexpr std::string_view kNotInTime = "the host did not answer in time";
 
 // The host's own explanation of a refusal, when it gave one below 500.
 const core::HostApiError::Status* explained_refusal(const core::AppError& error) {
@@ -37,8 +38,12 @@ std::string failure_reason(const core::AppError& error) {
     return std::string(std::get<core::HostApiError::Status>(host->kind).status >= 500 ? kHostError : kRefused);
   if (records::is_oversized_answer(error)) return error.message();
   if (records::is_unreadable_answer(error)) return std::string(kUnreadable);
+  // It took the request and kept it: the host is there, saying it is away would mislead.
+  if (records::is_unanswered_in_time(error)) return std::string(kNotInTime);
   return std::string(kNoAnswer);
 }
+
+bool is_unreached(const core::AppError& error) { return failure_reason(error) == kNoAnswer; }
 
 std::string load_failure_reason(const core::AppError& error) {
   // A host that failed on its own side says more in its own words than "an error" alone.
@@ -81,8 +86,8 @@ std::string failure_with_detail(const core::AppError& error) {
   if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error))
     return with_detail(kUnreadable, error.message());
   const std::string reason = failure_reason(error);
-  if (reason != kNoAnswer) return reason;
-  return with_detail(kNoAnswer, error.message());
+  if (reason != kNoAnswer && reason != kNotInTime) return reason;
+  return with_detail(reason, error.message());
 }
 
 std::string failure_sentence(const core::AppError& error) {

@@ -14,9 +14,14 @@ namespace api {
 // carries one, the device text for a device the host does not accept, "the host ran into an
 // error" for any other status of 500 or more and "the host refused the request" below it, "the
 // host's answer is larger than ..." for an oversized answer, "the host's answer could not be
-// read" for one that could not be read (cut short, not JSON, of the wrong shape), else "the
-// server did not answer".
+// read" for one that could not be read (cut short, not JSON, of the wrong shape), "the host did
+// not answer in time" for a request it took and kept past its time, else "the server did not
+// answer".
 std::string failure_reason(const core::AppError& error);
+
+// Whether the failure is a host that was not reached at all: no answer of any kind, not even one
+// that came too late or could not be read.
+bool is_unreached(const core::AppError& error);
 
 // The reason with the failure's own words after it where they say more: "the host's answer could
 // not be read (EOF while parsing a string at line 1 column 590)", "the host ran into an error

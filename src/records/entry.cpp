@@ -12,6 +12,7 @@ namespace {
 // The cause every unreadable answer carries; it shows only in the logs' chains.
 constexpr std::string_view kUnreadable = "the host's answer could not be read";
 constexpr std::string_view kOversized = "the host's answer is too large";
+constexpr std::string_view kUnansweredInTime = "the host did not answer in time";
 
 // Whether the innermost cause of `error` (not `error` itself) is the marker `marker`.
 bool has_marker(const core::AppError& error, std::string_view marker) {
@@ -36,6 +37,12 @@ core::AppError oversized_answer(std::string text) {
 }
 
 bool is_oversized_answer(const core::AppError& error) { return has_marker(error, kOversized); }
+
+core::AppError unanswered_in_time(std::string detail) {
+  return core::AppError::wrap(core::AppError(std::string(kUnansweredInTime)), std::move(detail));
+}
+
+bool is_unanswered_in_time(const core::AppError& error) { return has_marker(error, kUnansweredInTime); }
 
 json::Value copy_value(const json::Value& value) {
   switch (value.kind()) {

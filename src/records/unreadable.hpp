@@ -16,6 +16,12 @@ core::AppError unreadable_answer(std::string detail);
 // Whether `error` is (or wraps) such a failure; an oversized answer is one too.
 bool is_unreadable_answer(const core::AppError& error);
 
+// A request the host took but did not answer within its time (the connection stayed open, or
+// the relay kept it): `detail` says how long. Marked so that a view can tell it from a host that
+// could not be reached at all.
+core::AppError unanswered_in_time(std::string detail);
+bool is_unanswered_in_time(const core::AppError& error);
+
 // An answer refused for its size: `text` says so in full ("the host's answer is larger than ...").
 core::AppError oversized_answer(std::string text);
 bool is_oversized_answer(const core::AppError& error);

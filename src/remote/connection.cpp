@@ -75,11 +75,11 @@ double jitter_now() {
 
 // ---- The connection ----------------------------------------------------------------------------
 
-HostConnection::HostConnection(std::optional<std::filesystem::path> hosts_file, Host host)
-    : hosts_file_(std::move(hosts_file)), agent_(http::Options{}), host_(std::move(host)) {}
+HostConnection::HostConnection(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options)
+    : hosts_file_(std::move(hosts_file)), agent_(options), host_(std::move(host)) {}
 
-Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host) {
-  return std::make_shared<HostConnection>(std::move(hosts_file), std::move(host));
+Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options) {
+  return std::make_shared<HostConnection>(std::move(hosts_file), std::move(host), options);
 }
 
 Host current_host(HostConnection& c) {
@@ -249,17 +249,25 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
   if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   std::uint64_t number = 0;
   bool refused = false;
+  bool failing = false;
   {
     // The gate and the registration under one lock: a probe let through is the request numbered
     // next.
     std::lock_guard lock(c.health_mutex_);
     refused = method == "GET" && !c.health_.may_send_get(core::now(), jitter_now());
+    failing = c.health_.failing;
     if (!refused) {
       number = c.health_.counter++;
       c.health_.in_flight[number] = core::now();
     }
   }
-  if (refused) return core::fail(fmt::format("{} is not answering", current_host(c).name));
+  if (refused) {
+    std::string text = fmt::format("{} is not answering", current_host(c).name);
+    // Held back behind a request the host took and keeps: it is there, only not answering in
+    // time. One whose last request failed outright may be gone.
+    if (!failing) return core::fail(records::unanswered_in_time(std::move(text)));
+    return core::fail(std::move(text));
+  }
   auto outcome = send_with_retry(c, method, path, body, content_type, limit, sink);
   {
     std::lock_guard lock(c.health_mutex_);

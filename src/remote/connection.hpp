@@ -77,7 +77,9 @@ core::MonoClock::duration backoff_delay(std::uint32_t failures, double jitter);
 
 class HostConnection {
  public:
-  HostConnection(std::optional<std::filesystem::path> hosts_file, Host host);
+  // `options` bound every direct request: how long to connect, and how long the host has to
+  // answer the whole of it.
+  HostConnection(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options = {});
 
   const std::optional<std::filesystem::path>& hosts_file() const { return hosts_file_; }
   http::Agent& agent() { return agent_; }
@@ -108,7 +110,7 @@ class HostConnection {
 
 using Connection = std::shared_ptr<HostConnection>;
 
-Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host);
+Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host, http::Options options = {});
 
 Host current_host(HostConnection& connection);
 bool is_local_host(HostConnection& connection);

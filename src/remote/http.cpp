@@ -197,6 +197,7 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   // The host answered, but the answer broke off or is not HTTP: not a host that is away.
   if (rc == CURLE_PARTIAL_FILE || rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_BAD_CONTENT_ENCODING)
     return core::fail(records::unreadable_answer(failure_text(rc, errbuf)));
+  if (rc == CURLE_OPERATION_TIMEDOUT) return core::fail(records::unanswered_in_time(failure_text(rc, errbuf)));
   if (rc != CURLE_OK) return core::fail(failure_text(rc, errbuf));
   long status = 0;
   lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -7,6 +7,7 @@
 
 #include "core/base64.hpp"
 #include "core/url.hpp"
+#include "records/unreadable.hpp"
 #include "remote/encoding.hpp"
 #include "remote/http.hpp"
 #include "remote/ws.hpp"
@@ -300,7 +301,9 @@ core::Result<RelayAnswer> request(const RelaySession& session, std::string_view 
                                   std::chrono::milliseconds timeout, std::size_t limit) {
   auto response = send_request(session, method, path, headers, body);
   if (!response) return std::unexpected(response.error());
-  const auto timed_out = [&] { return core::fail(fmt::format("{} {} timed out through the relay", method, path)); };
+  const auto timed_out = [&] {
+    return core::fail(records::unanswered_in_time(fmt::format("{} {} timed out through the relay", method, path)));
+  };
   auto first = response->next(timeout);
   if (!first) return timed_out();
   if (auto* end = std::get_if<ResponseEvent::End>(&first->event))

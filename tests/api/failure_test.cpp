@@ -60,6 +60,14 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
   EXPECT_EQ(api::load_failure_text(records::unreadable_answer(json::Error{"expected value", 1, 1})),
             "The host's answer could not be read.");
   EXPECT_EQ(api::load_failure_text(core::AppError("This computer is not answering")), "The server did not answer.");
+  // A request the host took and kept past its time: it is there, it did not answer in time.
+  const core::AppError late = records::unanswered_in_time("no answer within 45000 ms");
+  EXPECT_EQ(api::failure_reason(late), "the host did not answer in time");
+  EXPECT_EQ(api::failure_with_detail(late), "the host did not answer in time (no answer within 45000 ms)");
+  EXPECT_EQ(api::load_failure_sentence("agents", late), "Could not load agents: the host did not answer in time.");
+  EXPECT_FALSE(api::is_unreached(late));
+  EXPECT_TRUE(api::is_unreached(core::AppError("Connection refused")));
+  EXPECT_FALSE(api::is_unreached(core::AppError(core::HostApiError::status(503, "busy"))));
   EXPECT_EQ(api::load_failure_text(core::AppError(core::HostApiError::status(403, "not allowed here"))), "not allowed here");
   const core::AppError revoked(core::HostApiError::unauthorized());
   EXPECT_EQ(api::failure_reason(revoked), revoked.message());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "records/unreadable.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
 #include "support/wait.hpp"
@@ -310,6 +311,21 @@ TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
   auto refused = perform_request(*c, "GET", "/api/a", std::nullopt, std::nullopt);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "Remote is not answering");
+}
+
+// A read the host takes and never answers ends when the request's time is up (made short here;
+// the test waits for the request to end, not for a time), as an answer that did not come in time,
+// which a view tells from a host it could not reach.
+TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
+  FakeHost host;
+  host.route("GET", "/api/never", [](const test_support::Request&) { return Response::hang(); });
+  auto c = build_api_client(std::nullopt, remote_host("fake-host", {host.url()}), remote::http::Options{5s, 200ms});
+  const auto started = std::chrono::steady_clock::now();
+  auto never = perform_request(*c, "GET", "/api/never", std::nullopt, std::nullopt);
+  ASSERT_FALSE(never);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "the request's own time ended it, not the default";
+  EXPECT_TRUE(records::is_unanswered_in_time(never.error())) << never.error().chain();
+  host.stop_holding();
 }
 
 TEST(HostKey, DecodesUrlSafeKeysOf32Bytes) {

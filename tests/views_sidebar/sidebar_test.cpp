@@ -8,6 +8,7 @@
 #include "views_sidebar/sidebar_listener.hpp"
 #include "api/client_close_tab.hpp"
 #include "json/json.hpp"
+#include "remote/connection.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "theme/theme.hpp"
@@ -976,6 +977,25 @@ TEST(SidebarStart, AFailedConversationListIsSaidAndAskedAgain) {
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations().size() == 1; }));
   EXPECT_GT(h.requests_to("GET /api/conversations"), asked);
   EXPECT_FALSE(v.read(h.app()).conversations_error());
+}
+
+// A conversation list the host took and never answered fails once the request's time is up, in
+// words that say so, not that the host is away: it answered the spaces. The request's time is
+// made short, and the test waits for the failure itself.
+TEST(SidebarStart, AConversationListNeverAnsweredFailsWhenTheRequestsTimeIsUp) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations=never"), "");
+  records::Host host;
+  host.id = h.host.options().id;
+  host.name = h.host.options().name;
+  host.urls = {h.host.url()};
+  const auto api = remote::connection::build_api_client(
+      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); });
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations_error().has_value(); }));
+  EXPECT_EQ(*v.read(h.app()).conversations_error(), "the host did not answer in time");
+  EXPECT_TRUE(v.read(h.app()).has_listing());
 }
 
 // A workspace list that cannot be read while the spaces come is said above them: the switcher
