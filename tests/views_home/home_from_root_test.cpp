@@ -5,6 +5,8 @@
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "remote/connection.hpp"
+#include "views/host_session.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
@@ -169,6 +171,82 @@ TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsT
   ASSERT_TRUE(window->click("home-agents-failed-retry"));
   ASSERT_TRUE(shows("home-conversation-conv-2"));
   EXPECT_FALSE(window->find("home-agents-failed-retry"));
+}
+
+// A terminal agents' list that fails, however it fails, is said beside the agents the page
+// still shows (the conversations came), with a Retry that brings the list once the host mends.
+TEST(HomeTerminalAgents, EachFaultOfTheirListIsSaidBesideTheAgentsShown) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:500", "Could not load the terminal agents: the host ran into an error (Internal server error)."},
+      {"status:404", "Could not load the terminal agents: Not found."},
+      {"truncated", "Could not load the terminal agents: the host's answer could not be read."},
+      {"wrong-types", "Could not load the terminal agents: the host's answer could not be read."},
+      {"not-json", "Could not load the terminal agents: the host's answer could not be read."},
+      {"huge", "Could not load the terminal agents: the host's answer is larger than 32 MiB."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    struct Home : HomeFromRoot {
+      void TestBody() override {}
+    } home;
+    ASSERT_EQ(home.h.host.set_faults(std::string("GET /api/shell-agents=") + c.fault), "");
+    home.SetUp();
+    ASSERT_TRUE(home.shows("home-shell-agents-failed-retry"));
+    EXPECT_TRUE(home.window->find_text(c.said));
+    // The conversations' agents stay.
+    EXPECT_TRUE(home.window->find("home-conversation-conv-2"));
+    EXPECT_FALSE(home.window->find("home-agents-failed"));
+    ASSERT_EQ(home.h.host.set_faults(""), "");
+    ASSERT_TRUE(home.window->click("home-shell-agents-failed-retry"));
+    ASSERT_TRUE(home.shows("home-shell-w-acme-api-t1-p1"));
+    EXPECT_FALSE(home.window->find("home-shell-agents-failed"));
+    home.TearDown();
+  }
+}
+
+// Documents on their way are no "none": the page says they are coming until the list comes.
+struct HomeWithSlowDocuments : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/documents*=delay:6000"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithSlowDocuments, TheDocumentsAreSaidToBeComingUntilTheyCome) {
+  ASSERT_TRUE(shows("home-documents-waiting"));
+  EXPECT_TRUE(window->find_text("Loading the documents\u2026"));
+  EXPECT_TRUE(window->find("home-section-Recent documents"));
+  ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
+  EXPECT_FALSE(window->find("home-documents-waiting"));
+}
+
+// A conversations' list the host took and kept past the request's time fails in words that say
+// so, not that the host could not be reached: it answers the rest. The request's time is made
+// short, and the test waits for the failure, not for a time.
+struct HomeWithConversationsNeverAnswered : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/conversations=never"), "");
+    records::Host host;
+    host.id = h.host.options().id;
+    host.name = h.host.options().name;
+    host.urls = {h.host.url()};
+    views::set_host_session(
+        h.app(), views::HostSession{host, remote::connection::build_api_client(
+                                              std::nullopt, host, remote::http::Options{std::chrono::seconds(5),
+                                                                                         std::chrono::milliseconds(300)})});
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithConversationsNeverAnswered, TheAgentsSayTheHostDidNotAnswerInTime) {
+  ASSERT_TRUE(shows("home-agents-failed-retry"));
+  EXPECT_TRUE(window->find_text("Could not load agents: the host did not answer in time."));
+  EXPECT_TRUE(window->find_all_text("could not be reached").empty());
+  EXPECT_TRUE(root().sidebar().read(h.app()).has_listing()) << "the host answered the rest";
 }
 
 // Spaces still on their way are no removed spaces: the requests' rows name no space until the

@@ -74,6 +74,7 @@ listing::ListingHostData pull_data() {
   web.pull_requests[0].url = "https://github.com/acme/web/pull/112";
   web.refreshed_at = state::relative_time::now_millis() - 60'000;
   d.pull_groups = {api, web};
+  d.documents_loaded = true;
   return d;
 }
 
@@ -1795,6 +1796,75 @@ TEST(ListingFromRoot, AListThatNeverLoadedSaysWhyAndRetryBringsIt) {
     std::error_code ec;  // the app may still be writing its state there
     fs::remove_all(dir, ec);
   }
+}
+
+// A terminal agents' list that failed is said over the agents page in each of its views, above
+// the agents it still shows, and its Retry brings them once the host mends.
+TEST(ListingFromRoot, AFailedTerminalAgentsListIsSaidOverEveryViewOfTheAgents) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root-shells");
+  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  ASSERT_TRUE(sample);
+  ASSERT_TRUE(h.host.seed(*sample));
+  ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=status:500"), "");
+  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until_shown(window, "home-column"));
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
+    return s.shell_agents_failure().has_value() && s.has_listing();
+  }));
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
+  });
+  const char* said = "Could not load the terminal agents: the host ran into an error (Internal server error).";
+  const auto show_view = [&](std::size_t view) {
+    auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+    ASSERT_TRUE(page);
+    page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(view, pcx); });
+  };
+  for (std::size_t view : {0u, 1u, 2u}) {
+    SCOPED_TRACE(view);
+    show_view(view);
+    ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-failed-retry"));
+    EXPECT_TRUE(window.find_text(said));
+  }
+  show_view(0);
+  // The conversations' agents stay.
+  ASSERT_TRUE(h.run_until_shown(window, "list-conv-conv-brain-1"));
+  EXPECT_FALSE(window.find("list-shell-w-acme-api-t1-p1"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window.click("listing-shell-agents-failed-retry"));
+  ASSERT_TRUE(h.run_until_shown(window, "list-shell-w-acme-api-t1-p1"));
+  EXPECT_FALSE(window.find("listing-shell-agents-failed"));
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
+}
+
+// Documents the host has not answered for yet are coming, not none: the listing shows them
+// loading, counts nothing, and fills once they come.
+TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root-docs");
+  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  ASSERT_TRUE(sample);
+  ASSERT_TRUE(h.host.seed(*sample));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents=delay:6000"), "");
+  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until_shown(window, "home-column"));
+  // The workspace the window shows is settled once its documents are asked for.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents?workspace=w-acme") > 0; }));
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::documents}, window.window(), cx);
+  });
+  ASSERT_TRUE(h.run_until_shown(window, "listing-documents-loading"));
+  EXPECT_FALSE(window.find("listing-empty")) << "nothing says there are none";
+  EXPECT_EQ(views_test::text_within(window, "listing-subtitle").find("\u00b7 0"), std::string::npos);
+  ASSERT_TRUE(h.run_until_shown(window, "list-doc-w-acme-doc-1"));
+  EXPECT_FALSE(window.find("listing-documents-loading"));
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

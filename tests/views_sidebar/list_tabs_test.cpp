@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "views_sidebar/sidebar_listener.hpp"
+#include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "ui/kit/root.hpp"
@@ -336,6 +337,44 @@ TEST_F(SidebarListTabsView, ANarrowSidebarsTabBarEndsWithinItsRoom) {
     return w().find_text("Agents").has_value();
   }));
   EXPECT_TRUE(within());
+}
+
+// A terminal agents' list that fails is said on the Agents tab, over the agents it has (those of
+// the conversations, and the terminal agents of an earlier list), with a Retry; however it fails.
+TEST_F(SidebarListTabsView, AFailedTerminalAgentsListIsSaidOverTheAgentsShown) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:503", "Could not load the terminal agents: the host ran into an error (Service unavailable)."},
+      {"truncated", "Could not load the terminal agents: the host's answer could not be read."},
+      {"wrong-types", "Could not load the terminal agents: the host's answer could not be read."},
+      {"not-json", "Could not load the terminal agents: the host's answer could not be read."},
+  };
+  open(kSeed);
+  click("sidebar-tab-agents");
+  ASSERT_TRUE(w().find("shell-agent.p9"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/shell-agents=") + c.fault), "");
+    state::changes::bump(state::changes::ChangeTopic::shell_agents);
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find("shell-agents-retry").has_value();
+    }));
+    EXPECT_EQ(views_test::text_within(w(), "shell-agents-error"), c.said);
+    // What the sidebar had stays.
+    EXPECT_TRUE(w().find("shell-agent.p9"));
+    EXPECT_TRUE(w().find("conversation.c1"));
+    ASSERT_EQ(h.host.set_faults(""), "");
+    click("shell-agents-retry");
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return !w().find("shell-agents-error").has_value();
+    }));
+    EXPECT_TRUE(w().find("shell-agent.p9"));
+  }
 }
 
 TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {

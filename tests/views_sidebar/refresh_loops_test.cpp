@@ -120,6 +120,9 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
       {"shell agents", [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
        [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
        [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); }},
+      {"shell agents failures", [](HostLists& l) { return apply_shell_agents(l, {}, core::fail("down")); },
+       [](HostLists& l) { return apply_shell_agents(l, {}, core::fail("down")); },
+       [](HostLists& l) { return apply_shell_agents(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
       {"documents", [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
        [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
        [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
@@ -234,9 +237,20 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
       {"dashboards: not fetched outside studio mode stores nothing", nothing,
        [&](HostLists& l) { apply_dashboards(l, single, std::optional<std::vector<records::Dashboard>>{}); },
        [](const HostLists& l) { return !l.dashboards; }},
-      {"shell agents: the first failure still counts as loaded", nothing,
-       [](HostLists& l) { apply_shell_agents(l, {}, std::nullopt); },
-       [](const HostLists& l) { return l.shell_agents_loaded && l.shell_agents.empty(); }},
+      {"shell agents: the first failure still counts as loaded, and is said", nothing,
+       [](HostLists& l) { apply_shell_agents(l, {}, core::fail(core::HostApiError::status(500, "disk full"))); },
+       [](const HostLists& l) {
+         return l.shell_agents_loaded && l.shell_agents.empty() &&
+                l.shell_agents_failure == std::optional<std::string>("the host ran into an error (disk full)");
+       }},
+      {"shell agents: a failure after a list keeps the agents shown",
+       [](HostLists& l) { apply_shell_agents(l, {}, std::vector<records::ShellAgent>(2)); },
+       [](HostLists& l) { apply_shell_agents(l, {}, core::fail("connection refused")); },
+       [](const HostLists& l) { return l.shell_agents.size() == 2 && l.shell_agents_failure.has_value(); }},
+      {"shell agents: an answer clears the failure",
+       [](HostLists& l) { apply_shell_agents(l, {}, core::fail("connection refused")); },
+       [](HostLists& l) { apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); },
+       [](const HostLists& l) { return l.shell_agents.size() == 1 && !l.shell_agents_failure; }},
       {"other workspaces: answered first, then held groups still shown; gone workspaces dropped",
        [](HostLists& l) {
          l.other_workspace_spaces = {{"w2", one_space("old2")}, {"w9", one_space("gone")}, {"w1", one_space("cur")}};

@@ -311,6 +311,17 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   } else if (s.conversations_slow()) {
     out.push_back(note("agents-waiting", "Still waiting for the host to list the conversations…", hsla(look.c().fg_faint())));
   }
+  // The terminal agents come in a list of their own: one that failed is said too, over the
+  // agents the sidebar still has.
+  if (const auto& failure = s.shell_agents_failure()) {
+    out.push_back(note("shell-agents-error", "Could not load the terminal agents: " + *failure + ".", hsla(look.c().danger())));
+    out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
+        blocks::render_button(cx.app(), "shell-agents-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+            .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              Sidebar::retry_shell_agents();
+              scx.notify();
+            })))));
+  }
   if (agents.empty()) {
     // Until the host has listed the conversations, no agents is not known yet.
     if (!s.conversations_listed()) {
@@ -318,7 +329,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       return out;
     }
     // A list that failed says so above: none running is not known.
-    if (s.conversations_error()) return out;
+    if (s.conversations_error() || s.shell_agents_failure()) return out;
     out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));
     return out;
   }

@@ -281,6 +281,9 @@ class Sidebar {
   }
   // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
   const std::optional<std::string>& spaces_error() const { return error_; }
+  // The failure behind `spaces_error`, for a page that says what happened in its own words: the
+  // sidebar's row says "Server unreachable" for anything the host did not send back readable.
+  const std::optional<core::AppError>& spaces_failure() const { return spaces_failure_; }
   // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
   struct BlockedKeys {
@@ -317,6 +320,11 @@ class Sidebar {
   const std::optional<std::vector<records::Dashboard>>& dashboards() const { return lists_.dashboards; }
   const std::vector<records::ShellAgent>& shell_agents() const { return lists_.shell_agents; }
   bool shell_agents_loaded() const { return lists_.shell_agents_loaded; }
+  // Why the terminal agents could not be listed ("the host ran into an error (...)"); none once
+  // an answer came. The agents shown before it stay.
+  const std::optional<std::string>& shell_agents_failure() const { return lists_.shell_agents_failure; }
+  // Asks the host for the terminal agents again now.
+  static void retry_shell_agents();
 
   // A page changed one document or issue: the sidebar's copies follow at once (page_requests.cpp).
   void update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx);
@@ -1091,6 +1099,7 @@ class Sidebar {
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
   std::vector<order::agent_order::AgentStatusPair> agent_order_;
   std::optional<std::string> error_;
+  std::optional<core::AppError> spaces_failure_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;
   // The pull requests tab: grouped by space rather than by action; the user's reload running.

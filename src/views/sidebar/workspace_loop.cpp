@@ -433,6 +433,8 @@ void Sidebar::retry_conversations(ui::Context<Sidebar>& cx) {
   ask_conversations(cx);
 }
 
+void Sidebar::retry_shell_agents() { state::changes::bump(state::changes::ChangeTopic::shell_agents); }
+
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto [tx, rx] = core::channel<std::monostate>();
   refresh_signal_ = std::move(tx);
@@ -508,13 +510,16 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         // Until the workspace list is asked again, a list that could not be read stays named.
         const bool same_workspaces = !result.workspaces_asked && !result.resolved && error_ &&
                                      error_->starts_with(sidebar::kWorkspacesUnreadable);
-        if (!same_workspaces)
+        if (!same_workspaces) {
           error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable && !result.resolved);
+          spaces_failure_ = result.spaces.error();
+        }
       } else {
         // The host is back: the changes it reported while unreachable were missed, so every
         // list that watches a topic fetches again now rather than at its period.
         if (error_) state::changes::bump_all();
         error_.reset();
+        spaces_failure_.reset();
         old_listing = std::exchange(listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
         for (auto& path : sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_))
           cx.emit(SidebarEvent{sidebar_event::DraftSpaceClosed{std::move(path)}});
@@ -524,8 +529,10 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
     if (error_) state::changes::bump_all();
     error_.reset();
+    spaces_failure_.reset();
   } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
     error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable);
+    spaces_failure_ = result.spaces.error();
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
   std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {

@@ -67,9 +67,14 @@ struct HomeLists {
   std::optional<std::string> agents_failure;
   // The host has not yet listed the conversations: the agents are still coming, not none.
   bool agents_pending = false;
+  // Why the terminal agents could not be listed while the rest of the agents were: the page says
+  // so beside the agents it shows.
+  std::optional<std::string> shell_agents_failure;
   std::vector<records::DocumentEntry> documents;
   // Why the documents could not be loaded while none ever were (`api::load_failure_reason`).
   std::optional<std::string> documents_failure;
+  // The host has not yet answered for the documents: they are coming, not none.
+  bool documents_pending = false;
   std::vector<SpacePickerGroup> space_groups;
   bool operator==(const HomeLists&) const = default;
 };

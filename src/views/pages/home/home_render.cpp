@@ -52,6 +52,21 @@ using Cx = ui::Context<HomePage>;
 // The least width of each of the two lists that stand side by side.
 constexpr float kPairColumnLeast = 300;
 
+namespace {
+
+// A section's one faint row while its list is on its way: coming, not none.
+ui::AnyElement render_loading_row(std::string id, std::string text, const Look& look) {
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .px(look.px(13))
+                            .py(look.px(10))
+                            .text_size(look.px(13))
+                            .text_color(hsla(look.c().fg_faint()))
+                            .child(std::move(text)));
+}
+
+}  // namespace
+
 ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -93,7 +108,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const bool pulls_failed = lists_.pull_request_failure && open_requests.empty();
   const bool documents_failed = lists_.documents_failure && documents.empty();
   const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && !lists_.agents_failure &&
-                     !lists_.agents_pending &&
+                     !lists_.agents_pending && !lists_.shell_agents_failure && !lists_.documents_pending &&
                      counts.working == 0 && counts.waiting == 0 && documents.empty() && !documents_failed && ready;
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
@@ -197,7 +212,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   // No agent section to show yet: say the agents are coming, or that they could not be listed,
   // rather than leaving the user to read nothing as none.
   const bool agents_shown = counts.waiting > 0 || counts.working > 0 || !recent.empty();
-  if (!agents_shown && lists_.agents_failure) {
+  // A list that failed is said whatever agents the page still shows: those are not all there are.
+  if (lists_.agents_failure) {
     std::vector<ui::AnyElement> rows;
     // Retry asks the sidebar for the conversations again; the page shows whatever it then holds.
     rows.push_back(blocks::render_load_failed(
@@ -208,14 +224,20 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   } else if (!agents_shown && lists_.agents_pending && ready) {
     std::vector<ui::AnyElement> rows;
-    rows.push_back(ui::div()
-                       .id("home-agents-waiting")
-                       .px(look.px(13))
-                       .py(look.px(10))
-                       .text_size(look.px(13))
-                       .text_color(hsla(c.fg_faint()))
-                       .child("Loading the agents\u2026"));
+    rows.push_back(render_loading_row("home-agents-waiting", "Loading the agents\u2026", look));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
+  }
+  if (lists_.shell_agents_failure && !lists_.agents_failure) {
+    // The terminal agents come in a list of their own: the agents above stay, and the page says
+    // which it could not refresh. Retry wakes the sidebar's loop of them.
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(blocks::render_load_failed(
+        cx.app(), "the terminal agents", *lists_.shell_agents_failure,
+        cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx&) {
+          state::changes::bump(state::changes::ChangeTopic::shell_agents);
+        }),
+        "home-shell-agents-failed"));
+    column = std::move(column).child(render_section(cx.app(), "Terminal agents", std::nullopt, std::nullopt, std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty() || pulls_failed) {
     // Two equal columns side by side; a column narrower than a readable list's width wraps under
@@ -266,6 +288,10 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
           state::changes::bump(state::changes::ChangeTopic::documents);
         }),
         "home-documents-failed"));
+    column = std::move(column).child(render_section(cx.app(), "Recent documents", std::nullopt, std::nullopt, std::move(rows)));
+  } else if (lists_.documents_pending && ready) {
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(render_loading_row("home-documents-waiting", "Loading the documents\u2026", look));
     column = std::move(column).child(render_section(cx.app(), "Recent documents", std::nullopt, std::nullopt, std::move(rows)));
   }
 

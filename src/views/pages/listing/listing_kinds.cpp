@@ -215,6 +215,8 @@ bool ListingPage::holds(const ListingHostData& data) const {
   rest->pull_failure = data.pull_failure;
   rest->documents = data.documents;
   rest->documents_failure = data.documents_failure;
+  rest->documents_loaded = data.documents_loaded;
+  rest->shell_agents_failure = data.shell_agents_failure;
   rest->workspace_names = data.workspace_names;
   rest->space_workspaces = data.space_workspaces;
   rest->workspace_icons = data.workspace_icons;

@@ -7,11 +7,13 @@
 #include "core/error.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/agent_status/agent_status.hpp"
+#include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
@@ -64,6 +66,25 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
     for (const auto& tab : s.tabs) out.emplace(tab.id, &tab);
     collect_tabs(s.children, out);
   }
+}
+
+// The agents in any of their views, under the failure of the terminal agents' list when it
+// failed: the agents shown stay, and the page says what it could not refresh. Retry wakes the
+// sidebar's loop of them.
+ui::AnyElement under_shell_agents_failure(ui::App& app, const std::optional<std::string>& failure, ui::AnyElement body) {
+  if (!failure) return body;
+  return ui::AnyElement(
+      ui::div()
+          .flex_1()
+          .min_h(ui::px(0))
+          .flex_col()
+          .child(blocks::render_load_failed(
+              app, "the terminal agents", *failure,
+              [](const ui::ClickEvent&, ui::Window&, ui::App&) {
+                state::changes::bump(state::changes::ChangeTopic::shell_agents);
+              },
+              "listing-shell-agents-failed"))
+          .child(ui::AnyElement(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)))));
 }
 
 }  // namespace
@@ -660,7 +681,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     case ListingKind::documents: return render_documents(cx);
     case ListingKind::agents: break;
   }
-  if (!own_page_) return render_agents_table(cx);
+  if (!own_page_) return under_shell_agents_failure(cx.app(), host_.shell_agents_failure, render_agents_table(cx));
   const Look look(cx.app());
   const auto live_of = [&](const std::vector<AgentRow>& rows) {
     std::size_t n = 0;
@@ -703,15 +724,25 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
                                          })
             .id("agents-view"));
   }
+  const auto& failure = host_.shell_agents_failure;
   if (view == 1 && board_)
-    return render_page_frame(std::move(actions), std::nullopt,
-                             ui::div().id("listing-board").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*board_)), cx);
+    return render_page_frame(
+        std::move(actions), std::nullopt,
+        under_shell_agents_failure(
+            cx.app(), failure,
+            ui::AnyElement(ui::div().id("listing-board").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*board_)))),
+        cx);
   if (view == 2 && canvas_)
-    return render_page_frame(std::move(actions), std::nullopt,
-                             ui::div().id("listing-canvas").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*canvas_)), cx);
+    return render_page_frame(
+        std::move(actions), std::nullopt,
+        under_shell_agents_failure(
+            cx.app(), failure,
+            ui::AnyElement(ui::div().id("listing-canvas").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*canvas_)))),
+        cx);
   std::optional<ui::AnyElement> bar;
   if (search_input_) bar = render_filter_bar(cx);
-  return render_page_frame(std::move(actions), std::move(bar), render_agents_table(cx), cx);
+  return render_page_frame(std::move(actions), std::move(bar),
+                           under_shell_agents_failure(cx.app(), failure, render_agents_table(cx)), cx);
 }
 
 ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
@@ -726,6 +757,8 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
                                      .id("listing-empty")
                                      .flex_1());
   }
+  // No rows while the terminal agents' list failed is not "none running": the failure above says it.
+  if (shown.empty() && host_.shell_agents_failure) return root;
   if (shown.empty()) {
     const bool history = show_history_;
     std::string_view line = history ? "Agents that ran in a space, archived ones too, show here."

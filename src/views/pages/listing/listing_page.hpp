@@ -172,6 +172,10 @@ struct ListingHostData {
   std::vector<records::DocumentEntry> documents;
   // Why the documents could not be loaded while none ever were, as `pull_failure`.
   std::optional<std::string> documents_failure;
+  // The host has answered for the documents once (a failure too): before it, none is not known.
+  bool documents_loaded = false;
+  // Why the terminal agents could not be listed, in the user's words; the agents shown stay.
+  std::optional<std::string> shell_agents_failure;
   // Present while the lists of every workspace are shown.
   std::optional<std::unordered_map<std::string, std::string>> workspace_names;
   std::unordered_map<std::string, std::string> space_workspaces;  // top space id -> workspace id

@@ -95,6 +95,9 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   stamp.parts.emplace_back(host.documents_failure ? &*host.documents_failure : nullptr, 0);
   stamp.parts.emplace_back(nullptr, s.spaces_error() ? 1 + s.spaces_error()->size() : 0);
   stamp.parts.emplace_back(nullptr, s.conversations_error() ? 1 + s.conversations_error()->size() : 0);
+  stamp.parts.emplace_back(nullptr, s.shell_agents_failure() ? 1 + s.shell_agents_failure()->size() : 0);
+  // The documents' first answer ends their "coming" line, even when it lists none.
+  stamp.parts.emplace_back(nullptr, host.documents_loaded ? 1 : 0);
   // The conversations' first answer ends the page's "coming" line, even when it lists none.
   stamp.parts.emplace_back(nullptr, s.conversations_listed() ? 1 : 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
@@ -166,20 +169,27 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   if (pulls) lists.pull_request_groups = *pulls;
   if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
   if (host.documents_failure) lists.documents_failure = api::load_failure_reason(*host.documents_failure);
-  // A host whose spaces could not be fetched is out of reach, as the sidebar says: the page says
-  // so of the agents it could not ask for, of the requests and of the documents, rather than what
-  // a relay on the way answered.
-  const bool unreachable = s.spaces_error() && sidebar::spaces_error_row(*s.spaces_error()) == "Server unreachable.";
+  // A host that was not reached at all is out of reach, as the sidebar says: the page says so of
+  // the agents, the requests and the documents, rather than what a relay on the way answered.
+  // Else the agents' own list that failed says what happened to it, or the spaces' failure (the
+  // agents are listed under them) in words of what happened: an error, an answer that could not
+  // be read, one that did not come in time.
+  const auto* spaces_failure = s.spaces_error() && s.spaces_failure() ? &*s.spaces_failure() : nullptr;
+  const bool unreachable = spaces_failure && api::is_unreached(*spaces_failure);
   if (unreachable) {
     lists.agents_failure = "the host could not be reached";
     if (lists.pull_request_failure) lists.pull_request_failure = "the host could not be reached";
     if (lists.documents_failure) lists.documents_failure = "the host could not be reached";
-  } else if (s.spaces_error()) {
-    lists.agents_failure = "the host's answer could not be read";
   } else if (const auto& failure = s.conversations_error()) {
     lists.agents_failure = *failure;
+  } else if (spaces_failure) {
+    lists.agents_failure = api::load_failure_reason(*spaces_failure);
+  } else if (s.spaces_error()) {
+    lists.agents_failure = "the host's answer could not be read";
   }
   lists.agents_pending = !lists.agents_failure && !s.conversations_listed();
+  if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure();
+  lists.documents_pending = !host.documents_loaded && !lists.documents_failure;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();

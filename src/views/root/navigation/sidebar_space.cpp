@@ -88,6 +88,8 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   add(sidebar.shell_agents());
   // An empty answer leaves the list as it was, but the page learns that the agents are all in.
   stamp.emplace_back(nullptr, sidebar.shell_agents_loaded() ? 1 : 0);
+  stamp.emplace_back(nullptr, sidebar.shell_agents_failure() ? 1 + sidebar.shell_agents_failure()->size() : 0);
+  stamp.emplace_back(nullptr, lists.documents_loaded ? 1 : 0);
   const auto* pulls = lists.pull_request_groups.value();
   stamp.emplace_back(pulls, 0);
   if (pulls) add(*pulls);
@@ -136,6 +138,8 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
   data.documents = state::collect_from_groups(lists.document_groups);
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
+  data.documents_loaded = lists.documents_loaded;
+  data.shell_agents_failure = sidebar.shell_agents_failure();
   if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);

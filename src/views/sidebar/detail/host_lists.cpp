@@ -321,13 +321,21 @@ bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAns
   return replace_if_changed(lists.dashboards, std::optional{std::move(kept)});
 }
 
-std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
-  return ok_or_none(api::client::list_shell_agents(api));
+core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
+  return api::client::list_shell_agents(api);
 }
 
-bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer) {
+bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer) {
+  // A failure counts as the first answer too: the views stop waiting, and say it failed.
   const bool first = !std::exchange(lists.shell_agents_loaded, true);
-  return (answer && replace_if_changed(lists.shell_agents, std::move(*answer))) || first;
+  if (!answer) {
+    std::string reason = api::load_failure_reason(answer.error());
+    const bool changed = lists.shell_agents_failure != reason;
+    lists.shell_agents_failure = std::move(reason);
+    return changed || first;
+  }
+  const bool cleared = std::exchange(lists.shell_agents_failure, std::nullopt).has_value();
+  return replace_if_changed(lists.shell_agents, std::move(*answer)) || cleared || first;
 }
 
 float heavy_pulse_turn(const HostLists& lists) {

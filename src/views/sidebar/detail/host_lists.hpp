@@ -102,6 +102,10 @@ struct HostLists {
   std::optional<std::vector<records::Dashboard>> dashboards;
   std::vector<records::ShellAgent> shell_agents;
   bool shell_agents_loaded = false;
+  // Why the last fetch of the terminal agents failed, in the user's words: the agents already
+  // shown stay, and the views that show agents say the list could not be refreshed. An answer
+  // clears it.
+  std::optional<std::string> shell_agents_failure;
   // The heavy-queue arc's frame; the render turns frame mod 12 twelfths of a turn.
   std::uint8_t heavy_pulse_frame = 0;
 
@@ -208,8 +212,8 @@ using DashboardsAnswer = core::Result<std::optional<std::vector<records::Dashboa
 DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api);
 bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer);
 
-std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api);
-bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer);
+core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api);
+bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer);
 
 // The heavy-queue arc: one frame further when the queue has entries and motion is allowed.
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion);
