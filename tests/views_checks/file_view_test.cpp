@@ -330,6 +330,18 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   ASSERT_EQ(failing.host.set_faults(""), "");
   ASSERT_TRUE(f.window.click("file-cannot-show-retry"));
   ASSERT_TRUE(f.shows("file-line-0"));
+
+  // A text to edit whose answer broke says so in the user's words, not its parser's.
+  for (const char* fault : {"truncated", "wrong-types"}) {
+    SCOPED_TRACE(fault);
+    views_test::ViewHarness broken;
+    ASSERT_EQ(broken.host.set_faults(std::string("GET /api/panes/*/file/source=") + fault), "");
+    auto e = open_file(broken, pane_files(1000, "x", "markdown"));
+    ASSERT_TRUE(e.shows("file-edit"));
+    ASSERT_TRUE(e.window.click("file-edit"));
+    ASSERT_TRUE(e.shows("file-cannot-edit"));
+    EXPECT_TRUE(e.window.find_text("This file cannot be edited: the host's answer could not be read").has_value());
+  }
 }
 
 }  // namespace

@@ -175,11 +175,13 @@ TEST(DocumentLoad, AFirstLoadThatFailsSaysWhy) {
   struct Case {
     const char* name;
     Response answer;
+    const char* said;  // in the user's words, never a parser's
   };
   const Case cases[] = {
-      {"error status", Response::error(403, "outside the vault")},
-      {"malformed body", Response::json(R"({"path": "notes/plan.md", "content": )")},
-      {"wrong shape", Response::json(R"({"path": 7})")},
+      {"error status", Response::error(403, "outside the vault"), "outside the vault"},
+      {"host error", Response::error(500, "disk full"), "the host ran into an error (disk full)"},
+      {"malformed body", Response::json(R"({"path": "notes/plan.md", "content": )"), "the host's answer could not be read"},
+      {"wrong shape", Response::json(R"({"path": 7})"), "the host's answer could not be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +189,7 @@ TEST(DocumentLoad, AFirstLoadThatFailsSaysWhy) {
     f.vault->set(c.answer);
     f.start("notes/plan.md");
     ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Failed>(f.state()); }));
-    EXPECT_FALSE(std::get<doc::Failed>(f.state()).message.empty());
+    EXPECT_EQ(std::get<doc::Failed>(f.state()).message, c.said);
   }
 }
 

@@ -122,7 +122,7 @@ TEST(DocumentPageRules, CrumbsAndDownloads) {
 
 class DocumentPageScreen : public ::testing::Test {
  protected:
-  void open(const std::string& path) {
+  void open(const std::string& path, bool wait_for_tree = true) {
     h.host.seed(R"json({
       "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0}, {"id": "w2", "name": "Home", "spaceCount": 0}],
       "vault": {"w1": [
@@ -140,11 +140,13 @@ class DocumentPageScreen : public ::testing::Test {
     subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [ev = events](const void* e, ui::App&) {
       ev->push_back(*static_cast<const views::PageEvent*>(e));
     });
+    if (!wait_for_tree) return;
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return !h.app().read(page).roots().empty();
     }));
   }
+  bool shows(const std::string& id) { return h.run_until_shown(*window, id); }
   std::optional<std::string> opened() {
     for (auto it = events->rbegin(); it != events->rend(); ++it)
       if (const auto* o = std::get_if<views::page_event::Open>(&it->event))
@@ -217,6 +219,59 @@ TEST_F(DocumentPageScreen, FilesShowByKindAndTheRestOffersADownload) {
     })) << c.path;
   }
   EXPECT_FALSE(window->find("download").has_value()) << "a host elsewhere has no download address here";
+}
+
+// A file the host fails to give, however it fails, says so in the user's words over a Retry that
+// shows it once the host mends; one on its way says it is coming.
+TEST_F(DocumentPageScreen, AFileThatCouldNotLoadSaysWhyAndRetryShowsIt) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:500", "Could not load this file: the host ran into an error (Internal server error)."},
+      {"truncated", "Could not load this file: the host's answer could not be read."},
+      {"wrong-types", "Could not load this file: the host's answer could not be read."},
+      {"not-json", "Could not load this file: the host's answer could not be read."},
+      {"huge", "Could not load this file: the host's answer is larger than 32 MiB."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/vault/document=") + c.fault), "");
+    open("@w1/docs/b.yml");
+    ASSERT_TRUE(shows("document-failed-retry"));
+    EXPECT_TRUE(window->find_text(c.said).has_value());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window->click("document-failed-retry"));
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find_text("key: value\n").has_value();
+    }));
+  }
+  ASSERT_EQ(h.host.set_faults("GET /api/vault/document=never"), "");
+  open("@w1/docs/b.yml");
+  ASSERT_TRUE(shows("document-loading"));
+  EXPECT_TRUE(window->find_text("Loading the file\u2026").has_value());
+  h.host.stop_holding();
+}
+
+// A folder is known from the tree: while it comes the page says so, not that the folder is empty;
+// a tree that could not be listed says why, and Retry lists it.
+TEST_F(DocumentPageScreen, AFolderWaitsForTheTreeAndATreeThatFailedSaysWhy) {
+  ASSERT_EQ(h.host.set_faults("GET /api/workspaces=never"), "");
+  open("@w1", false);
+  ASSERT_TRUE(shows("document-loading"));
+  EXPECT_TRUE(window->find_text("Loading the documents\u2026").has_value());
+  EXPECT_FALSE(window->find_text("This folder is empty.").has_value());
+  h.host.stop_holding();
+
+  ASSERT_EQ(h.host.set_faults("GET /api/workspaces=truncated"), "");
+  open("@w1", false);
+  ASSERT_TRUE(shows("document-tree-failed-retry"));
+  EXPECT_TRUE(window->find_text("Could not load the documents: the host's answer could not be read.").has_value());
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("document-tree-failed-retry"));
+  ASSERT_TRUE(shows("listing-@w1/docs"));
 }
 
 }  // namespace

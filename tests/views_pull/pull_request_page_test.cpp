@@ -590,6 +590,29 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
   }
 }
 
+// Threads on their way are coming, not none: the conversation says so; kept past the page's
+// patience it says the host did not answer, with Retry, and the answer that comes in the end
+// still fills it.
+TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingThenKeptTooLong) {
+  TempAppData data("pr-page-threads-slow");
+  views_test::ViewHarness h;
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/threads=delay:12000"), "");
+  auto o = open_page(h, {900, 700});
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
+  ASSERT_TRUE(o.window.click("pr-tab-conversation"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-loading"));
+  EXPECT_TRUE(o.window.find_text("Loading the threads\u2026").has_value());
+  EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));
+  EXPECT_TRUE(o.window.find_text("Could not load the threads: the server did not answer.").has_value());
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Threads not on the current diff").has_value();
+  }));
+  EXPECT_FALSE(o.window.find("pr-threads-failed").has_value());
+  EXPECT_FALSE(o.window.find("pr-threads-loading").has_value());
+}
+
 // A description that holds only white space, of any script, is no description.
 TEST(PullRequestPage, ADescriptionOfOnlyWhiteSpaceSaysThereIsNone) {
   struct Case {

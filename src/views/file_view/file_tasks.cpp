@@ -75,7 +75,8 @@ void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::Code
 void apply_source(FileViewState& state, core::Result<records::FileSource> result, ui::Window& window, ui::App& app) {
   state.source_loading = false;
   if (!result) {
-    state.source_error = result.error().message();
+    // In the user's words: a cut or mistyped answer says nothing in its parser's.
+    state.source_error = api::load_failure_reason(result.error());
     return;
   }
   if (!result->text || !result->editable) {

@@ -1,5 +1,7 @@
 #include "views/pages/document/document_load.hpp"
 
+#include "api/failure.hpp"
+
 #include <array>
 #include <functional>
 
@@ -50,7 +52,7 @@ std::string image_format(std::string_view path) {
 DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image) {
   if (image) {
     auto raw = api::client::get_vault_raw(api, target.path, target.workspace_id);
-    if (!raw) return Failed{raw.error().message()};
+    if (!raw) return Failed{api::load_failure_reason(raw.error())};
     ui::ImageData data;
     auto bytes = std::make_shared<const std::string>(std::move(raw->bytes));
     data.id = std::hash<std::string>()(*bytes);
@@ -59,7 +61,7 @@ DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarge
     return Image{std::move(data)};
   }
   auto doc = api::client::get_vault_document(api, target.path, target.workspace_id);
-  if (!doc) return Failed{doc.error().message()};
+  if (!doc) return Failed{api::load_failure_reason(doc.error())};
   if (!*doc) return Missing{};  // the host answered 404
   return Text{std::move(**doc)};
 }

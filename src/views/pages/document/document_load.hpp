@@ -63,7 +63,8 @@ FileKind file_kind(std::string_view path);
 std::string image_format(std::string_view path);
 
 // Blocks (background only): a text file as `Text` (a 404 is `Missing`), a picture as `Image`
-// (any failure, a 404 too, is `Failed`); other failures are `Failed` with the error's text.
+// (any failure, a 404 too, is `Failed`); other failures are `Failed` with the reason in the
+// user's words (`api::load_failure_reason`), never a parser's.
 DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image);
 
 // What the page shows after a load: the result, except that a failure keeps a text or picture

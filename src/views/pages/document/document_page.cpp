@@ -6,11 +6,13 @@
 #include <cstdlib>
 
 #include "api/client_spaces.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "remote/connection.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/forge_text/forge_text.hpp"
@@ -30,14 +32,14 @@ namespace {
 constexpr const char* kDefaultWebUrl = "http://127.0.0.1:5173";
 
 // Each workspace's vault as one root, with the workspaces' names; a workspace whose listing fails
-// gets no root. None when the workspaces cannot be listed.
+// gets no root. The failure when the workspaces cannot be listed.
 struct Tree {
   std::vector<VaultTreeNode> roots;
   std::map<std::string, std::string> names;
 };
-std::optional<Tree> fetch_tree(const api::client::Client& api) {
+core::Result<Tree> fetch_tree(const api::client::Client& api) {
   auto workspaces = api::client::list_workspaces(api);
-  if (!workspaces) return std::nullopt;
+  if (!workspaces) return std::unexpected(workspaces.error());
   Tree tree;
   for (const auto& w : *workspaces) {
     tree.names[w.id] = w.name;
@@ -106,9 +108,24 @@ DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx&) : api
 }
 
 void DocumentPage::set_tree(std::vector<VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx) {
+  const bool first = !std::exchange(tree_loaded_, true);
+  tree_failure_.reset();
+  if (first) cx.notify();
   if (roots == roots_ && names == names_) return;
   roots_ = std::move(roots);
   names_ = std::move(names);
+  cx.notify();
+}
+
+void DocumentPage::set_tree_failure(std::string reason, Cx& cx) {
+  if (tree_loaded_ || tree_failure_ == reason) return;
+  tree_failure_ = std::move(reason);
+  cx.notify();
+}
+
+void DocumentPage::retry_file(Cx& cx) {
+  content_ = tasks::document::Loading{};
+  load_task_ = tasks::document::load_and_refresh(cx, api_, tasks::document::split_doc_location(path_, workspace_id_));
   cx.notify();
 }
 
@@ -161,23 +178,36 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
   } else {
     folder = VaultTreeNode::find_children(roots_, path_);
   }
+  const doc::FileKind kind = doc::file_kind(path_);
+  // A folder is known from the tree alone: before it came, the folder is coming, not empty.
+  if (kind == doc::FileKind::None && !tree_loaded_) {
+    if (tree_failure_)
+      return blocks::render_load_failed(
+          cx.app(), "the documents", *tree_failure_,
+          [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::vault); },
+          "document-tree-failed");
+    return ui::AnyElement(ui::div().id("document-loading").text_color(hsla(c.fg_faint())).child(ui::text("Loading the documents\u2026")));
+  }
   if (folder) {
     if (folder->empty()) return note("This folder is empty.");
     auto list = ui::div().id("document-listing").flex_col().gap(look.px(1));
     for (const auto& node : *folder) list = std::move(list).child(render_listing_row(node, cx));
     return ui::AnyElement(std::move(list));
   }
-  const doc::FileKind kind = doc::file_kind(path_);
   if (kind != doc::FileKind::None) {
     return std::visit(
         [&](const auto& state) -> ui::AnyElement {
           using S = std::decay_t<decltype(state)>;
           if constexpr (std::is_same_v<S, doc::Loading>) {
-            return ui::AnyElement(ui::div());
+            return ui::AnyElement(
+                ui::div().id("document-loading").text_color(hsla(c.fg_faint())).child(ui::text("Loading the file\u2026")));
           } else if constexpr (std::is_same_v<S, doc::Missing>) {
             return note("This file no longer exists.");
           } else if constexpr (std::is_same_v<S, doc::Failed>) {
-            return note("Could not load this file (" + state.message + ").");
+            return blocks::render_load_failed(
+                cx.app(), "this file", state.message,
+                cx.listener([](DocumentPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_file(pcx); }),
+                "document-failed");
           } else if constexpr (std::is_same_v<S, doc::Image>) {
             return ui::AnyElement(ui::img(ui::ImageSource::from_data(state.data))
                                       .max_w(ui::relative(1))
@@ -229,7 +259,10 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
       for (;;) {
         auto job = task.background([api] { return fetch_tree(api); });
         auto tree = co_await job;
-        if (tree && !task.update([&](DocumentPage& p, Cx& pcx) { p.set_tree(std::move(tree->roots), std::move(tree->names), pcx); }))
+        if (!task.update([&](DocumentPage& p, Cx& pcx) {
+              if (tree) p.set_tree(std::move(tree->roots), std::move(tree->names), pcx);
+              else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
+            }))
           co_return;
         auto wait = change_counters::wait_for_change({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
         co_await wait;

@@ -44,6 +44,10 @@ class DocumentPage {
 
   // The tree of each workspace and their names, fetched by the page's refresh task.
   void set_tree(std::vector<state::vault::VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx);
+  // The tree could not be listed (`api::load_failure_reason`): said while none was ever shown.
+  void set_tree_failure(std::string reason, Cx& cx);
+  // Puts a failed file back to loading and asks for it again.
+  void retry_file(Cx& cx);
   void follow_link(std::string target, Cx& cx);
   // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
   // picture already shown.
@@ -64,6 +68,10 @@ class DocumentPage {
   std::optional<std::string> workspace_id_;
   std::vector<state::vault::VaultTreeNode> roots_;
   std::map<std::string, std::string> names_;
+  // The tree has come once; before it a folder is coming, not empty. Why it could not be listed
+  // while it never came.
+  bool tree_loaded_ = false;
+  std::optional<std::string> tree_failure_;
   tasks::document::DocumentLoadState content_ = tasks::document::Loading{};
   core::Sender<std::string> links_;
   ui::Task<> load_task_, link_task_, tree_task_;

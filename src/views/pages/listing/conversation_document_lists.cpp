@@ -22,6 +22,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
@@ -326,7 +327,8 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                      .id("listing-subtitle")
                      .text_size(look.px(12))
                      .text_color(hsla(c.fg_subtle()))
-                     .child(failed ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
+                     .child(failed || !host_.documents_loaded ? host_.scope_label
+                                                              : host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
   ui::AnyElement body = ui::div();
   if (failed) {
     // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
@@ -334,6 +336,13 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
         cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
           state::changes::bump(state::changes::ChangeTopic::documents);
         })));
+  } else if (rows.empty() && !host_.documents_loaded) {
+    // Before the host's first answer the documents are coming, not missing.
+    auto bars = ui::div().id("listing-documents-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(
+        look.px(24)).py(look.px(20));
+    for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
+      bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+    body = std::move(bars);
   } else if (rows.empty() && !words.empty()) {
     body = no_matches(cx.app());
   } else if (rows.empty() && folder_id_) {

@@ -552,6 +552,11 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
         app, "the threads", *failed,
         cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
         "pr-threads-failed"));
+  } else {
+    // On their way: coming, not none.
+    column = std::move(column).child(ui::AnyElement(
+        ui::div().id("pr-threads-loading").text_size(look.px(13)).text_color(hsla(c.fg_faint())).child(
+            ui::text("Loading the threads\u2026"))));
   }
   return ui::AnyElement(ui::div().id("pr-conversation").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-conversation-scroll", conversation_scroll_, ui::AnyElement(std::move(column)))));

@@ -90,6 +90,14 @@ void PullRequestPage::load_pull_request(Cx& cx) {
 }
 
 void PullRequestPage::load_threads(Cx& cx) {
+  // Threads kept by the host as long as the page itself is said to be kept, with Retry; an answer
+  // that comes later still fills them.
+  if (std::holds_alternative<Loading>(threads_) && !(threads_patience_.valid() && !threads_patience_.is_ready()))
+    threads_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
+      if (!std::holds_alternative<Loading>(page.threads_)) return;
+      page.threads_ = api::load_failure_reason(core::AppError("no answer"));
+      pcx.notify();
+    });
   run_host_call(
       client_,
       [space = space_id_, number = number_](const api::client::Client& client) {
