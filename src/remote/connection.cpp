@@ -278,6 +278,9 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
       c.health_.failing = false;
       c.health_.failures = 0;
       c.health_.next_probe.reset();
+    } else if (records::is_unanswered_in_time(outcome.error())) {
+      // The host took the request and kept it: while it hung the in-flight rule saw it; once its
+      // time is up it says nothing of the host's other routes, which may answer at once.
     } else {
       c.health_.failing = true;
       if (c.health_.failures != UINT32_MAX) ++c.health_.failures;

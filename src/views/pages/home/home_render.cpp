@@ -16,6 +16,7 @@
 #include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/request_mark.hpp"
@@ -231,12 +232,25 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     // The terminal agents come in a list of their own: the agents above stay, and the page says
     // which it could not refresh. Retry wakes the sidebar's loop of them.
     std::vector<ui::AnyElement> rows;
-    rows.push_back(blocks::render_load_failed(
-        cx.app(), "the terminal agents", *lists_.shell_agents_failure,
-        cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx&) {
-          state::changes::bump(state::changes::ChangeTopic::shell_agents);
-        }),
-        "home-shell-agents-failed"));
+    rows.push_back(ui::AnyElement(
+        ui::div()
+            .id("home-shell-agents-failed")
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .gap(look.px(12))
+            .px(look.px(13))
+            .py(look.px(10))
+            .text_size(look.px(13))
+            .text_color(hsla(c.fg_subtle()))
+            .child(ui::div().min_w(ui::px(0)).child(
+                ui::text("Could not load the terminal agents: " + *lists_.shell_agents_failure + ".").whitespace_normal()))
+            .child(blocks::render_button(cx.app(), "home-shell-agents-failed-retry", std::nullopt, "Retry",
+                                         blocks::ButtonStyle::Control)
+                       .flex_none()
+                       .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
+                         state::changes::bump(state::changes::ChangeTopic::shell_agents);
+                       }))));
     column = std::move(column).child(render_section(cx.app(), "Terminal agents", std::nullopt, std::nullopt, std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty() || pulls_failed) {
