@@ -1038,6 +1038,21 @@ const PullRequestPage::ShownFiles* PullRequestPage::shown_files(const FileList& 
 
 // ---- the view ----
 
+std::optional<PullRequestPage::StickyHeader> PullRequestPage::sticky_header_offset(float zoom) const {
+  const auto top = list_state_.logical_scroll_top();
+  const auto t = sp::file_at_row(row_starts_, top.item_ix);
+  // The top file's own header in full view needs no copy over it.
+  if (!t || (top.item_ix == row_starts_[*t] && top.offset_in_item <= 0)) return std::nullopt;
+  StickyHeader sticky{*t, 0};
+  if (*t + 1 < row_starts_.size()) {
+    const auto top_bounds = list_state_.bounds_for_item(top.item_ix);
+    const auto next_bounds = list_state_.bounds_for_item(static_cast<std::size_t>(row_starts_[*t + 1]));
+    if (top_bounds && next_bounds)
+      sticky.offset = std::min(0.0f, (next_bounds->origin.y - top_bounds->origin.y - top.offset_in_item) / zoom - kFileHeaderHeight);
+  }
+  return sticky;
+}
+
 ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -1269,20 +1284,10 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                             .flex_1()
                             .flex_basis(ui::px(0))));
     // The sticky copy of the top file's header, pushed up by the next file's header.
-    const auto top = list_state_.logical_scroll_top();
-    if (const auto t = sp::file_at_row(row_starts_, top.item_ix);
-        t && (top.item_ix != row_starts_[*t] || top.offset_in_item > 0)) {
-      float offset = 0;
-      if (*t + 1 < row_starts_.size()) {
-        const auto top_bounds = list_state_.bounds_for_item(top.item_ix);
-        const auto next_bounds = list_state_.bounds_for_item(static_cast<std::size_t>(row_starts_[*t + 1]));
-        if (top_bounds && next_bounds)
-          offset = std::min(0.0f, (next_bounds->origin.y - top_bounds->origin.y - top.offset_in_item) / look.z - kFileHeaderHeight);
-      }
+    if (const auto sticky = sticky_header_offset(look.z))
       body = std::move(body).child(ui::AnyElement(ui::div().id("pr-sticky").absolute().left(ui::px(0)).right(ui::px(0))
-                                                      .top(look.px(offset)).child(render_file_header(
-                                                          cx.app(), *rows_cx, row_keys_[*t].file, weak, "pr-sticky"))));
-    }
+                                                      .top(look.px(sticky->offset)).child(render_file_header(
+                                                          cx.app(), *rows_cx, row_keys_[sticky->file].file, weak, "pr-sticky"))));
     // Dragging the bar moves the list as the wheel does, so the page draws again for the rows now
     // in view (their diffs, the current file, the sticky header).
     auto source = ui::kit::ScrollSource::list(list_state_);

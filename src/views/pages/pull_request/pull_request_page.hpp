@@ -286,6 +286,13 @@ class PullRequestPage {
   void keep_scroll_position(const std::vector<state::pull_request::FileRowKey>& old_keys,
                             const std::vector<std::uint64_t>& old_starts, ui::ListOffset old_top);
   bool scroll_to_pending_thread();
+  // Whether the top file's header is copied over the top of the list, and how far the next
+  // file's header pushes it up (unzoomed pixels, 0 or less).
+  struct StickyHeader {
+    std::size_t file = 0;
+    float offset = 0;
+  };
+  std::optional<StickyHeader> sticky_header_offset(float zoom) const;
   void load_visible_diffs(const std::vector<records::PullRequestThread>& threads, bool dark,
                           ui::Context<PullRequestPage>& cx);
   void track_current_file();
