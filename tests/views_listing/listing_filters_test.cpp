@@ -83,6 +83,14 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   text << std::ifstream(path).rdbuf();
   EXPECT_NE(text.str().find("\"kind\": null"), std::string::npos) << text.str();
 
+  // A kind word the page does not know is saved as no kind; a known one as its word.
+  for (const auto& [held, saved] : {std::pair<const char*, std::optional<std::string>>{"Servers", std::nullopt},
+                                    {"containers", "containers"}}) {
+    page.processes.kind = held;
+    lf::store_filters(path, ListingKind::processes, page);
+    EXPECT_EQ(state::listing::load_list_filters(path).processes.kind, saved) << held;
+  }
+
   // No file: nothing written.
   std::filesystem::remove_all(dir);
   lf::store_filters(std::nullopt, ListingKind::agents, page);

@@ -61,7 +61,14 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
   switch (kind) {
     case ListingKind::agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
     case ListingKind::pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
-    case ListingKind::processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
+    case ListingKind::processes: {
+      // The saved form: a kind the file would not read back is not written.
+      const auto& f = filters.processes;
+      (void)state::listing::save_list_filters(
+          *path, state::listing::make_saved_filter(f.query, state::listing::process_kind_from_word(f.kind), f.top_id,
+                                                   f.only_running));
+      break;
+    }
     case ListingKind::conversations: (void)state::listing::save_query_filter(*path, false, filters.conversations); break;
     case ListingKind::documents: (void)state::listing::save_query_filter(*path, true, filters.documents); break;
   }
