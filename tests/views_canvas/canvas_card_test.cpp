@@ -301,6 +301,35 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
   EXPECT_FALSE(state::canvas::CanvasPrefs::load(prefs).expert);
 }
 
+// In expert mode a card's words follow its rank: a chat agent at work has no terminal to show, and
+// says what it does, not "Not running"; only the closed one says that.
+TEST_F(CanvasCardScreen, ExpertCardWithoutATerminalSaysWhatItsStatusSays) {
+  open(true);
+  auto chat = card("tab:t4", sc::kAgentCard, sc::CardStatus::Working, "p4", "c4");
+  chat.name = "Plan the release";
+  chat.note = "Reading the changelog";
+  auto closed = card("tab:t3", sc::kAgentCard, sc::CardStatus::TerminalClosed, "p3", "c3");
+  closed.name = "Old refactor";
+  auto group = card("space:s1", sc::kGroupCard, sc::CardStatus::Working, std::nullopt, std::nullopt);
+  group.name = "api";
+  group.children = {chat, closed};
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
+    c.set_cards({group}, cx);
+    c.set_conversations({conversation("c4", true, records::ConversationMode::Chat), conversation("c3", false)}, cx);
+  });
+  set_camera(1, {40, 60});
+  const auto inside = [&](const std::string& id, const std::string& text) {
+    const auto box = window->bounds(id);
+    if (!box) return false;
+    for (const auto& found : window->find_all_text(text))
+      if (box->contains(found.bounds.center())) return true;
+    return false;
+  };
+  EXPECT_TRUE(inside("canvas-card-tab:t4", "Reading the changelog"));
+  EXPECT_FALSE(inside("canvas-card-tab:t4", "Not running. Open its tab to start it again."));
+  EXPECT_TRUE(inside("canvas-card-tab:t3", "Not running. Open its tab to start it again."));
+}
+
 // A card without a terminal shows what it is about over its detail row (when it was active, its
 // tab's label without the "Tab n ·" the badge says already); below zoom 0.65 it turns compact,
 // while a terminal card keeps its full form down to 0.3.

@@ -195,7 +195,10 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   const auto& card = placed.card;
   const float z = zoom_;
   auto px = [z](float v) { return ui::px(v * z); };
-  const bool terminal = is_terminal_card(card, expert_);
+  // An agent that runs with no terminal to attach (a chat) is drawn as its status says, with its
+  // summary: "Not running" is only for a card whose rank is not running.
+  const bool terminal =
+      is_terminal_card(card, expert_) && (!sc::is_live(card.status) || card_terminal_target(card, conversations_));
   const bool group = card.kind == sc::kGroupCard;
   const bool selected = selected_card_ == card.id || highlighted_cards_.contains(card.id);
   const float screen_w = placed.width * z, screen_h = placed.height * z;
