@@ -9,6 +9,7 @@
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/common/labels.hpp"
 #include "views/host_session.hpp"
@@ -304,9 +305,12 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
         },
         history_));
 
+  // The space's name leads, so that the page says whose agents these are; both crumbs go to the space.
   const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
-  root = std::move(root).child(common::render_page_header(
-      cx.app(), {link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx)}, ui::div(), std::move(actions)));
+  std::vector<common::Crumb> crumbs;
+  if (!space_->name.empty()) crumbs.push_back(link_crumb(blocks::shown_name(space_->name), &SpaceOverviewPage::open_space, space_id_, cx));
+  crumbs.push_back(link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx));
+  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:
       return std::move(root).child(body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt));
