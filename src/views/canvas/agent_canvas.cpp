@@ -303,7 +303,13 @@ void AgentCanvas::fit_to_view(Cx& cx) {
 
 bool AgentCanvas::apply_fit() {
   const bool links = !grid_links().empty();
-  const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links);
+  ui::Size largest;
+  for (const auto& placed : layout_.cards) {
+    largest.width = std::max(largest.width, placed.width);
+    largest.height = std::max(largest.height, placed.height);
+  }
+  const auto camera =
+      fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links, largest);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;
