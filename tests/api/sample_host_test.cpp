@@ -309,6 +309,33 @@ TEST_F(SampleHost, OneRecordReadsTheSameOnEveryPage) {
   EXPECT_GT(listed, 0u);
 }
 
+// An imported worktree is listed under its repository's space, as the host lists every linked
+// worktree, whether the repository comes in the same import (asked after it) or is already a
+// space; a project of its own stays at the top.
+TEST_F(SampleHost, AnImportedWorktreeGoesUnderItsRepository) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto result = must(import_projects(client, {"/home/dana/src/analytics/.worktrees/etl", "/home/dana/src/analytics", "/home/dana/src/recipes"},
+                                           std::string("w-acme"), false, false),
+                           "import");
+  ASSERT_EQ(result.projects.size(), 3u);
+  EXPECT_EQ(result.projects[0].path, "/home/dana/src/analytics/.worktrees/etl") << "the outcomes keep the order asked";
+  const auto listing = must(list_spaces(client, "w-acme"), "spaces");
+  std::map<std::string, const rec::SpaceSummary*> top;
+  for (const auto& s : listing.ungrouped) top[s.path] = &s;
+  EXPECT_FALSE(top.contains("/home/dana/src/analytics/.worktrees/etl"));
+  EXPECT_TRUE(top.contains("/home/dana/src/recipes"));
+  ASSERT_TRUE(top.contains("/home/dana/src/analytics"));
+  const auto& repository = *top.at("/home/dana/src/analytics");
+  ASSERT_EQ(repository.children.size(), 1u);
+  const auto& worktree = repository.children.front();
+  EXPECT_EQ(worktree.path, "/home/dana/src/analytics/.worktrees/etl");
+  ASSERT_TRUE(worktree.git.has_value());
+  EXPECT_TRUE(worktree.git->linked_worktree);
+  EXPECT_EQ(worktree.git->repo_name, "analytics");
+  ASSERT_TRUE(repository.git.has_value());
+  EXPECT_TRUE(repository.git->is_root);
+}
+
 // Every file a space's codebase listing names opens in a file pane that reads it, in both
 // schemes and as its source: the codebase tree's and graph's "Open file" never meet a missing
 // file. A file kept for one checkout reads the same in another checkout of its repository.

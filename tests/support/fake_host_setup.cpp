@@ -29,7 +29,21 @@ std::uint64_t unsigned_member(const json::Value& v, std::string_view key) {
   return m && m->kind() == json::Value::Kind::Unsigned ? m->as_unsigned() : 0;
 }
 
-// A space for an imported project, at the end of its workspace's ungrouped spaces.
+// The space whose folder is `path`, among `spaces` and their children at any depth.
+json::Value* find_space_at(json::Value& spaces, std::string_view path) {
+  if (!spaces.is_array()) return nullptr;
+  for (auto& space : spaces.as_array()) {
+    if (!space.is_object()) continue;
+    if (text_member(space, "path") == path) return &space;
+    if (json::Value* children = space.as_object().find("children"))
+      if (json::Value* found = find_space_at(*children, path)) return found;
+  }
+  return nullptr;
+}
+
+// A space for an imported project. A worktree goes under the space of its repository, as the
+// host lists every linked worktree; one whose repository is no space yet, and any other project,
+// at the end of its workspace's ungrouped spaces.
 std::string add_space(const Store& store, const std::string& workspace, const json::Value& project) {
   static std::atomic<unsigned> next{1};
   const std::string id = fmt::format("space-imported-{}", next++);
@@ -41,9 +55,19 @@ std::string add_space(const Store& store, const std::string& workspace, const js
     if (!listing) return Response::empty();
     json::Value* ungrouped = listing->is_object() ? listing->as_object().find("ungrouped") : nullptr;
     if (!ungrouped || !ungrouped->is_array()) return Response::empty();
+    const bool worktree = text_member(project, "kind") == "worktree";
+    json::Value* repository = nullptr;
+    if (worktree && !text_member(project, "repoPath").empty()) {
+      const std::string repo_path = text_member(project, "repoPath");
+      if (json::Value* groups = listing->as_object().find("groups"); groups && groups->is_array())
+        for (auto& group : groups->as_array())
+          if (json::Value* spaces = group.is_object() ? group.as_object().find("spaces") : nullptr; spaces && !repository)
+            repository = find_space_at(*spaces, repo_path);
+      if (!repository) repository = find_space_at(*ungrouped, repo_path);
+    }
     json::Object space;
     space.insert("id", id);
-    space.insert("kind", text_member(project, "kind") == "worktree" ? "worktree" : "folder");
+    space.insert("kind", worktree ? "worktree" : "folder");
     space.insert("name", text_member(project, "name"));
     space.insert("path", text_member(project, "path"));
     space.insert("tabCount", std::uint64_t(0));
@@ -54,7 +78,20 @@ std::string add_space(const Store& store, const std::string& workspace, const js
     agents.insert("idle", std::uint64_t(0));
     agents.insert("blocked", std::uint64_t(0));
     space.insert("agents", std::move(agents));
-    ungrouped->as_array().push_back(std::move(space));
+    if (text_member(project, "kind") == "repo" || repository) {
+      json::Object git;
+      if (!text_member(project, "branch").empty()) git.insert("branch", text_member(project, "branch"));
+      git.insert("repoName", text_member(repository ? *repository : project, "name"));
+      git.insert("isRoot", !repository);
+      git.insert("linkedWorktree", repository != nullptr);
+      space.insert("git", std::move(git));
+    }
+    json::Value* children = repository ? repository->as_object().find("children") : nullptr;
+    if (repository && (!children || !children->is_array())) {
+      repository->as_object().insert("children", json::Array{});
+      children = repository->as_object().find("children");
+    }
+    (children ? children : ungrouped)->as_array().push_back(std::move(space));
     return Response::empty();
   });
   return id;
@@ -90,7 +127,15 @@ void install_setup_routes(FakeHost& host, const Store& store) {
     json::Object result;
     json::Array outcomes;
     std::uint64_t imported = 0, failed = 0, tabs = 0, agents = 0;
-    for (auto& [path, project] : found) {
+    // Repositories become spaces before their worktrees, which go under them; the outcomes keep
+    // the order asked.
+    std::vector<json::Value> outcomes_at(found.size());
+    std::vector<std::size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t i = 0; i < found.size(); ++i)
+        if ((found[i].second.is_object() && text_member(found[i].second, "kind") == "worktree") == (pass == 1)) order.push_back(i);
+    for (const std::size_t index : order) {
+      auto& [path, project] = found[index];
       json::Object o;
       o.insert("path", path);
       o.insert("name", project.is_object() ? text_member(project, "name") : path);
@@ -116,8 +161,9 @@ void install_setup_routes(FakeHost& host, const Store& store) {
         o.insert("notes", std::move(notes));
         ++imported;
       }
-      outcomes.push_back(std::move(o));
+      outcomes_at[index] = json::Value(std::move(o));
     }
+    for (auto& o : outcomes_at) outcomes.push_back(std::move(o));
     result.insert("at", now_millis());
     result.insert("projects", std::move(outcomes));
     result.insert("imported", imported);
