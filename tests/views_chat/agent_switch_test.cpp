@@ -55,7 +55,7 @@ TEST(AgentSwitch, TheContextGivesThePickItWasLaunchedWith) {
   context.model = records::ModelInfo{std::string("claude-large"), std::string("Large")};
   context.effort = "low";
   context.options = records::LaunchChoice{std::string("claude-small"), std::string("high")};
-  auto p = views::chat::agent_pick_from_context(context);
+  auto p = views::chat::agent_pick_from_context(context, catalog());
   EXPECT_EQ(p.tool, "claude");
   EXPECT_FALSE(p.seat);
   EXPECT_EQ(p.model, "claude-small");
@@ -68,7 +68,7 @@ TEST(AgentSwitch, TheContextGivesThePickItWasLaunchedWith) {
 
   context.seat = "claude-work";
   context.options.reset();
-  p = views::chat::agent_pick_from_context(context);
+  p = views::chat::agent_pick_from_context(context, catalog());
   EXPECT_EQ(p.seat, "claude-work");
   EXPECT_FALSE(p.model);
   EXPECT_FALSE(p.effort);
@@ -76,11 +76,32 @@ TEST(AgentSwitch, TheContextGivesThePickItWasLaunchedWith) {
 
   // An empty model stays empty and is still sent.
   context.options = records::LaunchChoice{std::string(), std::nullopt};
-  p = views::chat::agent_pick_from_context(context);
+  p = views::chat::agent_pick_from_context(context, catalog());
   EXPECT_EQ(p.model, "");
   EXPECT_FALSE(p.effort);
   EXPECT_EQ(json::write_compact(views::chat::agent_pick_launch_options(p)),
             R"({"seat":"claude-work","model":"","mode":"chat"})");
+}
+
+// A report without its tool names the tool through its seat's account; with neither, no tool is
+// made up.
+TEST(AgentSwitch, AContextWithoutItsToolTakesTheToolOfItsSeat) {
+  const struct {
+    const char* what;
+    std::string tool, seat;
+    std::string picked;
+  } cases[] = {
+      {"the tool as given", "codex", "claude-work", "codex"},
+      {"no tool: the seat's account names it", "", "claude-work", "claude"},
+      {"no tool and a seat no account has", "", "nobody", ""},
+      {"no tool and no seat", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    records::AgentContext context;
+    context.tool = c.tool;
+    context.seat = c.seat;
+    EXPECT_EQ(views::chat::agent_pick_from_context(context, catalog()).tool, c.picked) << c.what;
+  }
 }
 
 TEST(AgentSwitch, KindsByWhatChangesAndWhetherTheChatIsFree) {

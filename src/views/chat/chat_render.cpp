@@ -302,7 +302,7 @@ struct ChatRender {
       common::PickerBar bar;
       bar.id_prefix = "chat";
       bar.catalog = *v.agent_options_;
-      bar.pick = agent_pick_from_context(*v.context_);
+      bar.pick = agent_pick_from_context(*v.context_, *v.agent_options_);
       bar.model_bounds = v.model_button_bounds_;
       bar.agent_bounds = v.agent_button_bounds_;
       bar.menu_open = v.open_menu_.is_open();

@@ -425,7 +425,7 @@ common::PickCallback switch_callback(Cx& cx) {
 
 void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
   if (!context_ || !agent_options_) return;
-  const auto pick = agent_pick_from_context(*context_);
+  const auto pick = agent_pick_from_context(*context_, *agent_options_);
   auto entries = common::build_agent_launch_menu(*agent_options_, pick, true, switch_callback(cx));
   const float z = theme::ui_zoom_factor(cx.app());
   menu::open_popup_menu(open_menu_, picker_menu_point(*agent_button_bounds_, z), ui::Corner::BottomLeft,
@@ -435,7 +435,7 @@ void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
 
 void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
   if (!context_ || !agent_options_) return;
-  const auto pick = agent_pick_from_context(*context_);
+  const auto pick = agent_pick_from_context(*context_, *agent_options_);
   auto entries = common::build_agent_model_menu(agent_options_->providers, pick, switch_callback(cx));
   if (entries.empty()) return;
   const float z = theme::ui_zoom_factor(cx.app());
@@ -446,7 +446,7 @@ void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
 
 void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   if (!context_ || !agent_options_) return;
-  const auto current = agent_pick_from_context(*context_);
+  const auto current = agent_pick_from_context(*context_, *agent_options_);
   const bool free = !loading_ && messages_.empty() && !reply_.awaiting;
   const SwitchKind kind = agent_switch_kind(current, pick, free);
   if (kind == SwitchKind::None) return;

@@ -7,9 +7,15 @@
 
 namespace views::chat {
 
-state::AgentPick agent_pick_from_context(const records::AgentContext& context) {
+state::AgentPick agent_pick_from_context(const records::AgentContext& context, const records::AgentOptionsCatalog& catalog) {
   state::AgentPick pick;
   pick.tool = context.tool;
+  if (pick.tool.empty())
+    for (const auto& account : catalog.seats)
+      if (!context.seat.empty() && account.seat == context.seat) {
+        pick.tool = account.tool;
+        break;
+      }
   if (context.seat != context.tool) pick.seat = context.seat;
   // What the conversation was launched with, not what the tool reports running: the menus mark
   // the choice the user can change, and a new pick is compared with that.

@@ -15,8 +15,10 @@
 namespace views::chat {
 
 // The pick the conversation runs on: its tool, its seat when that is not just the tool's name,
-// the model and effort it was launched with, in chat mode, not following the default.
-state::AgentPick agent_pick_from_context(const records::AgentContext& context);
+// the model and effort it was launched with, in chat mode, not following the default. A host may
+// leave the tool out of its report: the tool is then the one whose account the seat is, among
+// the host's accounts, so that the pickers still say which agent runs.
+state::AgentPick agent_pick_from_context(const records::AgentContext& context, const records::AgentOptionsCatalog& catalog);
 
 enum class SwitchKind : std::uint8_t {
   None = 0,     // nothing the agent runs on changes
