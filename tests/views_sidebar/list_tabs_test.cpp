@@ -550,6 +550,11 @@ TEST_F(SidebarListTabsView, AgentsNestUnderTheAgentThatStartedThemAndAWorktreesA
   EXPECT_GT(child->left(), parent->left() + 10);
   EXPECT_TRUE(text_in("agents.state.Working", "3"));
   EXPECT_TRUE(text_in("agents.state.Needs you", "1"));
+  // Each is named as its tab places it, as the other lists of conversations name it: a numbered
+  // tab's agent by its tab, one without a tab by its title.
+  EXPECT_TRUE(text_in("conversation.c1", "Tab 1"));
+  EXPECT_FALSE(w().find_text("Plan the release"));
+  EXPECT_TRUE(text_in("conversation.c3", "Fix the login"));
   save_both("agents-tree-state");
 
   // By space: the worktree with two agents folds them under its branch, the one with a single

@@ -27,6 +27,7 @@
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
+#include "views/model/labels/conversation_labels.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/agents/agent_maps.hpp"
@@ -362,11 +363,13 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
     return s.render_agent_tree_row(shell, std::move(label), cx);
   };
+  // A conversation is named as its tab places it, as every other list of conversations names it:
+  // a new chat in a numbered tab reads "Tab 2" here too, not its placeholder title.
   const sidebar::AgentLabel label_of = [&](std::size_t entry) {
     return std::visit(
         [](const auto* r) {
           if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->make_display_name();
-          else return r->title;
+          else return state::labels::display_label(*r);
         },
         agents[entry]);
   };
