@@ -3,6 +3,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
 
 #include <cmath>
@@ -898,6 +900,50 @@ TEST(Text, RunsThatDoNotCoverTheTextExactlyLayItOutAsTheRunsThatDo) {
     for (std::size_t i = 0; i < got->platform->runs.size(); ++i) {
       EXPECT_EQ(got->platform->runs[i].glyphs.glyphIndexes(), want->platform->runs[i].glyphs.glyphIndexes());
       EXPECT_EQ(got->platform->runs[i].color, want->platform->runs[i].color);
+    }
+  }
+}
+
+// Scripts the program's own faces do not cover (here Chinese, Japanese and Korean in a title and in
+// a terminal's grid) take their glyphs from a face of the system that has them: not one glyph is
+// missing, and each grid glyph stands in its own column.
+TEST(Text, GlyphsMissingInTheChosenFaceComeFromAFaceThatHasThem) {
+  harness::TestApp t;
+  const std::string text = "\u8bbe\u7f6e \u65e5\u672c\u8a9e \ud55c\uad6d\uc5b4 ok";
+  const std::size_t drawn = 10;  // the characters that are not spaces
+  const struct {
+    const char* what;
+    Font font;
+    std::optional<float> cell;
+  } cases[] = {
+      {"a title in the interface face", Font{}, std::nullopt},
+      {"a semibold title", Font{"Inter", FontWeight{FontWeight::kSemibold}, FontStyle::Normal}, std::nullopt},
+      {"a terminal grid", Font{"JetBrains Mono", {}, FontStyle::Normal}, 8.f},
+  };
+  for (const auto& c : cases) {
+    auto r = request(text, 13);
+    r.runs[0].font = c.font;
+    r.cell_width = c.cell;
+    const auto laid = t.app().text_system().layout(r);
+    ASSERT_TRUE(laid->platform) << c.what;
+    std::size_t glyphs = 0;
+    std::vector<qreal> columns;
+    for (const auto& run : laid->platform->runs) {
+      const QList<quint32> indexes = run.glyphs.glyphIndexes();
+      const QList<QPointF> positions = run.glyphs.positions();
+      for (qsizetype i = 0; i < indexes.size(); ++i) {
+        EXPECT_NE(indexes[i], 0u) << c.what << ": a missing glyph";
+        // A blank has no outline; every other character here has one.
+        if (run.glyphs.rawFont().pathForGlyph(indexes[i]).isEmpty()) continue;
+        ++glyphs;
+        if (i < positions.size()) columns.push_back(positions[i].x() + run.origin.x());
+      }
+    }
+    EXPECT_EQ(glyphs, drawn) << c.what;
+    if (c.cell) {
+      std::sort(columns.begin(), columns.end());
+      const std::vector<qreal> expected = {0, 8, 24, 32, 40, 56, 64, 72, 88, 96};
+      EXPECT_EQ(columns, expected) << c.what << ": one column each, a space between the words";
     }
   }
 }

@@ -398,7 +398,33 @@ struct TextSystem::Impl {
     QRawFont raw;
     float ascent = 0, descent = 0;
     std::array<quint32, 128> ascii{};
+    QFont font;
+    float size = 0;
+    // A character this face has no glyph for, by the face the font database falls back to for it
+    // (none: no face has it). Looked up once each.
+    mutable std::unordered_map<std::string, std::optional<std::pair<QRawFont, quint32>>> fallbacks;
   };
+  // The glyph of one character (UTF-8) from the face the system's font database gives for it when
+  // the grid's own face has none: shaping the character alone in the grid's font takes the same
+  // fallback that laid-out text takes.
+  static const std::optional<std::pair<QRawFont, quint32>>& fallback_glyph(const CellFont& cf, std::string_view character) {
+    auto [it, fresh] = cf.fallbacks.try_emplace(std::string(character));
+    if (!fresh) return it->second;
+    QTextLayout one(QString::fromUtf8(character.data(), static_cast<qsizetype>(character.size())), cf.font, measure_device());
+    one.beginLayout();
+    QTextLine line = one.createLine();
+    one.endLayout();
+    if (!line.isValid()) return it->second;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      if (glyphs.isEmpty() || glyphs.front() == 0) continue;
+      QRawFont raw = run.rawFont();
+      raw.setPixelSize(cf.size);
+      it->second = std::pair{raw, glyphs.front()};
+      break;
+    }
+    return it->second;
+  }
   std::unordered_map<std::string, CellFont> cell_fonts;
   const CellFont& cell_font(const Font& f, float size) {
     std::string key = f.family;
@@ -409,7 +435,9 @@ struct TextSystem::Impl {
     if (auto it = cell_fonts.find(key); it != cell_fonts.end()) return it->second;
     if (cell_fonts.size() >= 64) cell_fonts.clear();
     CellFont made;
-    made.raw = QRawFont::fromFont(qfont(f, size));
+    made.font = qfont(f, size);
+    made.size = size;
+    made.raw = QRawFont::fromFont(made.font);
     made.raw.setPixelSize(size);
     made.ascent = static_cast<float>(made.raw.ascent());
     made.descent = static_cast<float>(made.raw.descent());
@@ -977,6 +1005,13 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayout
     const float baseline = (req.line_height - (ascent + descent)) / 2 + ascent;
     QList<QPointF> positions;
     QList<quint32> shown;
+    // Glyphs from the faces that stand in for this one, a run for each face.
+    struct Borrowed {
+      QRawFont raw;
+      QList<quint32> glyphs;
+      QList<QPointF> positions;
+    };
+    std::vector<Borrowed> borrowed;
     positions.reserve(static_cast<qsizetype>(piece.size()));
     shown.reserve(static_cast<qsizetype>(piece.size()));
     const QColor color = platform::to_qcolor(run.color);
@@ -1002,9 +1037,17 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayout
         const unsigned char lead = static_cast<unsigned char>(piece[b]);
         const int units = (lead >> 3) == 30 ? 2 : 1;
         line.carets.emplace_back(pos + b, static_cast<float>(column) * cell);
+        const QPointF at(static_cast<float>(column) * cell, baseline);
         if (gi < glyphs.size() && glyphs[gi] != 0) {
           shown.push_back(glyphs[gi]);
-          positions.push_back(QPointF(static_cast<float>(column) * cell, baseline));
+          positions.push_back(at);
+        } else if (lead > 0x20) {
+          if (const auto& found = fallback_glyph(cf, piece.substr(b, n))) {
+            auto into = std::find_if(borrowed.begin(), borrowed.end(), [&](const Borrowed& x) { return x.raw == found->first; });
+            if (into == borrowed.end()) into = borrowed.insert(borrowed.end(), Borrowed{found->first, {}, {}});
+            into->glyphs.push_back(found->second);
+            into->positions.push_back(at);
+          }
         }
         gi += units;
         ++column;
@@ -1020,6 +1063,13 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayout
       g.setRawFont(raw);
       g.setGlyphIndexes(shown);
       g.setPositions(positions);
+      data.runs.push_back({g, QPointF(0, 0), color});
+    }
+    for (auto& other : borrowed) {
+      QGlyphRun g;
+      g.setRawFont(other.raw);
+      g.setGlyphIndexes(other.glyphs);
+      g.setPositions(other.positions);
       data.runs.push_back({g, QPointF(0, 0), color});
     }
     if (run.underline) {
