@@ -84,7 +84,7 @@ constexpr std::array kBranches{"fix-flaky-login", "feat-csv-import", "perf-searc
 // What a copy's agent ran last (the first: what the original ran), some of it long.
 constexpr std::array kCommands{"", "npm test", "cargo build --release", "git rebase origin/main", "pytest -k login -x",
                                "make lint", "rg -n \"TODO\" src", "docker compose up -d db", "git status",
-                               "npx playwright test tests/e2e/checkout.spec.ts --project=chromium --retries=2 --reporter=line"};
+                               "npx playwright test tests/e2e/checkout.test.ts --project=chromium --retries=2 --reporter=line"};
 // Where a copy's terminal that belongs to no space was opened (the first: where the original was).
 constexpr std::array kFolders{"", "/scratch", "/Downloads", "/src/experiments", "/notes", "/Téléchargements",
                               "/ドキュメント", "/src/throwaway-prototypes/customer-onboarding-checklist-redesign-2027"};
