@@ -310,8 +310,11 @@ class Copy {
     std::string out = text(s);
     // A folder under no space (a terminal opened in the home folder) is a place of its own in
     // each copy, as a user's terminals are: a hundred rows named after one folder are no host's.
-    if (key == "folder" && out == s && s.starts_with('/'))
-      out += kFolders[(pick(seed_, copy_, s) >> 40) % kFolders.size()];
+    if (key == "folder" && out == s && s.starts_with('/')) {
+      const std::uint64_t h = pick(seed_, copy_, s) >> 32;
+      out += h % 3 == 0 ? std::string(kFolders[(h >> 4) % kFolders.size()])
+                        : fmt::format("/src/{}", kProjects[(h >> 4) % kProjects.size()]);
+    }
     return out;
   }
 
