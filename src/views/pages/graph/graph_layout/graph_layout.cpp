@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace state::graph_layout {
 
@@ -264,7 +265,8 @@ class Quadtree {
   void build_all(const GraphLayout& g);
   void walk_runs(Walk& w, const GraphLayout& g, std::atomic<std::size_t>& next, std::size_t runs);
 
-  std::vector<std::uint32_t> keys_, order_, keys_swap_, order_swap_;
+  std::vector<std::uint32_t> keys_, order_, counts_;
+  std::vector<std::uint64_t> items_, items_swap_;  // key and node number, being sorted
   std::vector<float> x_, y_;  // in key order
   std::vector<float> force_x_, force_y_;  // by node
   std::vector<Cell> cells_;
@@ -283,23 +285,39 @@ std::uint32_t spread_bits(std::uint32_t v) {
 }
 
 void Quadtree::sort_keys(std::size_t n) {
+  // Each key with its node's number below it, so that a pass moves one word, not two; three
+  // passes of eleven, eleven and ten bits, lowest first, their counts taken in one read. Each pass
+  // keeps the order of equal digits, so equal keys stay in node order.
+  constexpr int kBits[3] = {11, 11, 10};
+  constexpr std::size_t kBuckets = 1 << 11;
+  items_.resize(n);
+  items_swap_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) items_[i] = static_cast<std::uint64_t>(keys_[i]) << 32 | i;
+  std::vector<std::uint32_t>& counts = counts_;
+  counts.assign(3 * kBuckets, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t k = keys_[i];
+    ++counts[k & 0x7FF];
+    ++counts[kBuckets + ((k >> 11) & 0x7FF)];
+    ++counts[2 * kBuckets + (k >> 22)];
+  }
+  int shift = 32;
+  for (int pass = 0; pass < 3; ++pass) {
+    std::uint32_t* count = counts.data() + static_cast<std::size_t>(pass) * kBuckets;
+    const std::uint64_t mask = (std::uint64_t{1} << kBits[pass]) - 1;
+    const int at_shift = shift;
+    shift += kBits[pass];
+    // One digit for every key: the pass would move nothing.
+    if (count[(items_[0] >> at_shift) & mask] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) sum += std::exchange(count[b], sum);
+    for (std::size_t i = 0; i < n; ++i) items_swap_[count[(items_[i] >> at_shift) & mask]++] = items_[i];
+    items_.swap(items_swap_);
+  }
   order_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
-  keys_swap_.resize(n);
-  order_swap_.resize(n);
-  // Four passes of a byte each, lowest first.
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::uint32_t counts[257] = {0};
-    for (std::size_t i = 0; i < n; ++i) ++counts[((keys_[i] >> shift) & 0xFF) + 1];
-    if (counts[((keys_[0] >> shift) & 0xFF) + 1] == n) continue;  // one byte for every key
-    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t at = counts[(keys_[i] >> shift) & 0xFF]++;
-      keys_swap_[at] = keys_[i];
-      order_swap_[at] = order_[i];
-    }
-    keys_.swap(keys_swap_);
-    order_.swap(order_swap_);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys_[i] = static_cast<std::uint32_t>(items_[i] >> 32);
+    order_[i] = static_cast<std::uint32_t>(items_[i]);
   }
 }
 
@@ -325,6 +343,8 @@ void Quadtree::build(std::uint32_t cell, int depth, const GraphLayout& g) {
     c.cy = sy / c.count;
     c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
     c.children = 0;
+    // The children are built in key order, so the leaves come in it.
+    leaves_.push_back(cell);
     return;
   }
   // The four quarters by the next two bits of the key, in key order.
@@ -470,11 +490,8 @@ void Quadtree::build_all(const GraphLayout& g) {
   root.lo = 0;
   root.hi = static_cast<std::uint32_t>(n);
   cells_.push_back(root);
-  build(0, 0, g);
   leaves_.clear();
-  for (std::size_t at = 0; at < cells_.size(); ++at)
-    if (cells_[at].children == 0) leaves_.push_back(static_cast<std::uint32_t>(at));
-  std::ranges::sort(leaves_, {}, [&](std::uint32_t at) { return cells_[at].lo; });
+  build(0, 0, g);
 }
 
 void Quadtree::walk_runs(Walk& w, const GraphLayout& g, std::atomic<std::size_t>& next, std::size_t runs) {
