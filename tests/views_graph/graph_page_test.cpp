@@ -147,6 +147,23 @@ TEST(GraphLayout, TheQuadtreePushesAsEveryPairDoes) {
   EXPECT_TRUE(sliced.advance(std::chrono::nanoseconds(0))) << "at rest it stays at rest";
 }
 
+// A graph large enough for its tree to be built and walked on several threads pushes as every
+// pair does, within 2 %, from a state the tree's own ticks reached.
+TEST(GraphLayout, ATreeBuiltOnThreadsPushesAsEveryPairDoes) {
+  auto [ids, edges] = linked_nodes(10000, 3);
+  auto start = gl::GraphLayout::make(ids, edges, nullptr);
+  for (int i = 0; i < 30; ++i) start.tick();
+  auto quad = start, exact = start;
+  quad.tick();
+  exact.tick_exact();
+  double off = 0, size = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    off += std::pow(quad.nodes[i].vx - exact.nodes[i].vx, 2) + std::pow(quad.nodes[i].vy - exact.nodes[i].vy, 2);
+    size += std::pow(exact.nodes[i].vx, 2) + std::pow(exact.nodes[i].vy, 2);
+  }
+  EXPECT_LT(std::sqrt(off / size), 0.02);
+}
+
 // Nodes on top of each other, and one far from all the others, push and are pushed as they would
 // be pair by pair: the tree's cells stay apart.
 TEST(GraphLayout, CoincidentAndFarNodesArePushedAsPairByPair) {

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -209,14 +214,114 @@ struct Bodies {
   }
 };
 
+// Helpers kept while a layout ticks: each step of a tick shares its pieces (the tree's branches to
+// build, the runs of its leaves to walk) among them and the calling thread, which waits for the
+// pieces and not for the helpers: one the system is slow to wake finds the pieces taken, and a
+// tick no longer starts and ends threads.
+class Crew {
+ public:
+  Crew() = default;
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  ~Crew() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  // Runs work(piece, hand) for every piece in [0, pieces), this thread being hand 0 and up to
+  // `helpers` others hands 1 to `helpers`, and returns once each piece is done; then throws what a
+  // piece threw.
+  template <typename Work>
+  void run(std::size_t pieces, unsigned helpers, Work&& work) {
+    const std::function<void(std::size_t, unsigned)> each = std::ref(work);
+    auto job = std::make_shared<Job>();
+    job->work = &each;
+    job->pieces = pieces;
+    job->hands = helpers;
+    while (threads_.size() < helpers) {
+      try {
+        const auto hand = static_cast<unsigned>(threads_.size() + 1);
+        threads_.emplace_back([this, hand] { serve(hand); });
+      } catch (const std::system_error&) {
+        // A thread the system refuses: the pieces are shared among fewer.
+        break;
+      }
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      job_ = job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    take(*job, 0);
+    {
+      std::unique_lock lock(mutex_);
+      finished_.wait(lock, [&] { return job->done == job->pieces; });
+      job_.reset();
+    }
+    if (job->failed) std::rethrow_exception(job->failed);
+  }
+
+ private:
+  struct Job {
+    // Called only for a piece taken before the last is done, so never once `run` has returned.
+    const std::function<void(std::size_t, unsigned)>* work = nullptr;
+    std::size_t pieces = 0;
+    unsigned hands = 0;  // the helpers that take part: a crew grown for more leaves the rest out
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;  // under the mutex
+    std::exception_ptr failed;  // under the mutex
+  };
+  void take(Job& job, unsigned hand) {
+    for (;;) {
+      const std::size_t piece = job.next.fetch_add(1, std::memory_order_relaxed);
+      if (piece >= job.pieces) return;
+      std::exception_ptr failed;
+      try {
+        (*job.work)(piece, hand);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      const std::lock_guard lock(mutex_);
+      if (failed && !job.failed) job.failed = failed;
+      if (++job.done == job.pieces) finished_.notify_all();
+    }
+  }
+  void serve(unsigned hand) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_;
+        job = job_;
+      }
+      if (job && hand <= job->hands) take(*job, hand);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  std::shared_ptr<Job> job_;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
 // The nodes sorted along a Z-order curve of their places and cut into a quadtree whose leaves
 // hold at most kLeaf of them (for a graph of more than kAllPairs nodes). A walk down the tree
 // finds, for each cell, the cells far enough from it (kGroupReach of their extent over their
 // distance from its box) to push all its nodes as one body each; the rest it hands down to its
 // children, so the cells the leaves of one branch share are looked at once. Each node of a leaf
-// then sums the bodies found for the leaf and its branch, and the nodes near it one by one. The
-// leaves are shared out among a few threads once there are many, in runs that each thread takes
-// as it comes free. Kept between ticks for its buffers.
+// then sums the bodies found for the leaf and its branch, and the nodes near it one by one. Once
+// there are many nodes, the tree's branches below its top levels are built, and its leaves walked
+// in runs, on a few threads, each taking the next piece as it comes free. Kept between ticks for
+// its buffers and its threads.
 class Quadtree {
  public:
   // The push on every node not pinned, added to its velocity. `alongside` runs on this thread
@@ -257,13 +362,34 @@ class Quadtree {
   // graph hold more bodies near them than those at its edge, so equal shares would leave threads
   // waiting.
   static constexpr unsigned kRunsEach = 8;
+  // Below this depth the tree's branches are built each on its own, shared out among the threads.
+  static constexpr int kBranchDepth = 3;
+  // A branch being built apart: its cells (its own first) and its leaves, numbered in it.
+  struct Branch {
+    std::vector<Cell> cells;
+    std::vector<std::uint32_t> leaves;
+    std::uint32_t at = 0;      // its first cell's place in the tree
+    std::uint32_t offset = 0;  // what its cells' numbers past the first take in the tree
+  };
+  // The tree's leaves in key order, above the branches: a leaf, or (`branch`) a branch's leaves.
+  struct Piece {
+    bool branch = false;
+    std::uint32_t at = 0;
+  };
   void sort_keys(std::size_t n);
-  void build(std::uint32_t cell, int depth, const GraphLayout& g);
+  void place(std::uint32_t lo, std::uint32_t hi, const GraphLayout& g);
+  void make_leaf(Cell& c, const GraphLayout& g) const;
+  std::uint32_t split(std::vector<Cell>& cells, std::uint32_t cell, int depth) const;
+  static void sum_children(std::vector<Cell>& cells, std::uint32_t cell);
+  void build(std::vector<Cell>& cells, std::vector<std::uint32_t>& leaves, std::uint32_t cell, int depth,
+             const GraphLayout& g) const;
+  void build_top(std::uint32_t cell, int depth, const GraphLayout& g);
+  void build_shared(const GraphLayout& g, unsigned threads);
   void walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, const GraphLayout& g);
   void walk_all(Walk& w, const GraphLayout& g);
   void pair_by_pair(GraphLayout& g, float push);
-  void build_all(const GraphLayout& g);
-  void walk_runs(Walk& w, const GraphLayout& g, std::atomic<std::size_t>& next, std::size_t runs);
+  void build_all(const GraphLayout& g, unsigned threads);
+  void walk_run(Walk& w, const GraphLayout& g, std::size_t run, std::size_t runs);
 
   std::vector<std::uint32_t> keys_, order_, counts_;
   std::vector<std::uint64_t> items_, items_swap_;  // key and node number, being sorted
@@ -271,8 +397,15 @@ class Quadtree {
   std::vector<float> force_x_, force_y_;  // by node
   std::vector<Cell> cells_;
   std::vector<std::uint32_t> leaves_;
+  std::vector<Branch> branches_;  // kept for their buffers; the first top_branches_ are this tick's
+  std::size_t top_branches_ = 0;
+  std::vector<Piece> pieces_;
+  std::vector<std::uint32_t> top_inner_;  // the cells above the branches with children, children first
   std::vector<Walk> walks_;  // one for each thread
+  Crew crew_;
 };
+
+
 
 // Spreads the 16 low bits of v over the even bits.
 std::uint32_t spread_bits(std::uint32_t v) {
@@ -321,32 +454,37 @@ void Quadtree::sort_keys(std::size_t n) {
   }
 }
 
-void Quadtree::build(std::uint32_t cell, int depth, const GraphLayout& g) {
-  const std::uint32_t lo = cells_[cell].lo, hi = cells_[cell].hi;
-  if (hi - lo <= kLeaf || depth == kDepth) {
-    Cell& c = cells_[cell];
-    float sx = 0, sy = 0;
-    c.min_x = c.max_x = x_[lo];
-    c.min_y = c.max_y = y_[lo];
-    for (std::uint32_t i = lo; i < hi; ++i) {
-      sx += x_[i];
-      sy += y_[i];
-      c.min_x = std::min(c.min_x, x_[i]);
-      c.max_x = std::max(c.max_x, x_[i]);
-      c.min_y = std::min(c.min_y, y_[i]);
-      c.max_y = std::max(c.max_y, y_[i]);
-    }
-    c.count = static_cast<float>(hi - lo);
-    c.free = 0;
-    for (std::uint32_t i = lo; i < hi; ++i) c.free += is_pinned(g, order_[i]) ? 0 : 1;
-    c.cx = sx / c.count;
-    c.cy = sy / c.count;
-    c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
-    c.children = 0;
-    // The children are built in key order, so the leaves come in it.
-    leaves_.push_back(cell);
-    return;
+void Quadtree::place(std::uint32_t lo, std::uint32_t hi, const GraphLayout& g) {
+  for (std::uint32_t i = lo; i < hi; ++i) {
+    x_[i] = g.nodes[order_[i]].x;
+    y_[i] = g.nodes[order_[i]].y;
   }
+}
+
+void Quadtree::make_leaf(Cell& c, const GraphLayout& g) const {
+  const std::uint32_t lo = c.lo, hi = c.hi;
+  float sx = 0, sy = 0;
+  c.min_x = c.max_x = x_[lo];
+  c.min_y = c.max_y = y_[lo];
+  for (std::uint32_t i = lo; i < hi; ++i) {
+    sx += x_[i];
+    sy += y_[i];
+    c.min_x = std::min(c.min_x, x_[i]);
+    c.max_x = std::max(c.max_x, x_[i]);
+    c.min_y = std::min(c.min_y, y_[i]);
+    c.max_y = std::max(c.max_y, y_[i]);
+  }
+  c.count = static_cast<float>(hi - lo);
+  c.free = 0;
+  for (std::uint32_t i = lo; i < hi; ++i) c.free += is_pinned(g, order_[i]) ? 0 : 1;
+  c.cx = sx / c.count;
+  c.cy = sy / c.count;
+  c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
+  c.children = 0;
+}
+
+std::uint32_t Quadtree::split(std::vector<Cell>& cells, std::uint32_t cell, int depth) const {
+  const std::uint32_t lo = cells[cell].lo, hi = cells[cell].hi;
   // The four quarters by the next two bits of the key, in key order.
   const int shift = 30 - 2 * depth;
   std::uint32_t bounds[5] = {lo, 0, 0, 0, hi};
@@ -355,25 +493,28 @@ void Quadtree::build(std::uint32_t cell, int depth, const GraphLayout& g) {
         std::partition_point(keys_.begin() + bounds[q - 1], keys_.begin() + hi,
                              [&](std::uint32_t k) { return ((k >> shift) & 3u) < q; }) -
         keys_.begin());
-  const auto first = static_cast<std::uint32_t>(cells_.size());
+  const auto first = static_cast<std::uint32_t>(cells.size());
   std::uint32_t children = 0;
   for (int q = 0; q < 4; ++q)
     if (bounds[q + 1] > bounds[q]) {
       Cell child;
       child.lo = bounds[q];
       child.hi = bounds[q + 1];
-      cells_.push_back(child);
+      cells.push_back(child);
       ++children;
     }
-  for (std::uint32_t k = 0; k < children; ++k) build(first + k, depth + 1, g);
-  Cell& c = cells_[cell];
-  c.first = first;
-  c.children = children;
+  cells[cell].first = first;
+  cells[cell].children = children;
+  return children;
+}
+
+void Quadtree::sum_children(std::vector<Cell>& cells, std::uint32_t cell) {
+  Cell& c = cells[cell];
   float sx = 0, sy = 0;
   c.min_x = c.min_y = INFINITY;
   c.max_x = c.max_y = -INFINITY;
-  for (std::uint32_t k = 0; k < children; ++k) {
-    const Cell& child = cells_[first + k];
+  for (std::uint32_t k = 0; k < c.children; ++k) {
+    const Cell& child = cells[c.first + k];
     c.count += child.count;
     c.free += child.free;
     sx += child.cx * child.count;
@@ -386,6 +527,76 @@ void Quadtree::build(std::uint32_t cell, int depth, const GraphLayout& g) {
   c.cx = sx / c.count;
   c.cy = sy / c.count;
   c.size = std::max(c.max_x - c.min_x, c.max_y - c.min_y);
+}
+
+void Quadtree::build(std::vector<Cell>& cells, std::vector<std::uint32_t>& leaves, std::uint32_t cell, int depth,
+                     const GraphLayout& g) const {
+  if (cells[cell].hi - cells[cell].lo <= kLeaf || depth == kDepth) {
+    make_leaf(cells[cell], g);
+    // The children are built in key order, so the leaves come in it.
+    leaves.push_back(cell);
+    return;
+  }
+  const std::uint32_t children = split(cells, cell, depth), first = cells[cell].first;
+  for (std::uint32_t k = 0; k < children; ++k) build(cells, leaves, first + k, depth + 1, g);
+  sum_children(cells, cell);
+}
+
+void Quadtree::build_top(std::uint32_t cell, int depth, const GraphLayout& g) {
+  if (cells_[cell].hi - cells_[cell].lo <= kLeaf || depth == kDepth) {
+    place(cells_[cell].lo, cells_[cell].hi, g);
+    make_leaf(cells_[cell], g);
+    pieces_.push_back({false, cell});
+    return;
+  }
+  if (depth == kBranchDepth) {
+    pieces_.push_back({true, static_cast<std::uint32_t>(top_branches_)});
+    if (branches_.size() <= top_branches_) branches_.emplace_back();
+    branches_[top_branches_++].at = cell;
+    return;
+  }
+  const std::uint32_t children = split(cells_, cell, depth), first = cells_[cell].first;
+  for (std::uint32_t k = 0; k < children; ++k) build_top(first + k, depth + 1, g);
+  top_inner_.push_back(cell);
+}
+
+// The same tree as `build` makes, its branches built on the threads: the cells are numbered
+// otherwise, which nothing reads but the tree's own links.
+void Quadtree::build_shared(const GraphLayout& g, unsigned threads) {
+  pieces_.clear();
+  top_inner_.clear();
+  top_branches_ = 0;
+  build_top(0, 0, g);
+  crew_.run(top_branches_, threads - 1, [&](std::size_t at, unsigned) {
+    Branch& b = branches_[at];
+    const Cell& root = cells_[b.at];
+    place(root.lo, root.hi, g);
+    b.cells.assign(1, root);
+    b.leaves.clear();
+    build(b.cells, b.leaves, 0, kBranchDepth, g);
+  });
+  // Each branch's cells past its first go after the tree's, its first in its place.
+  for (std::size_t at = 0; at < top_branches_; ++at) {
+    Branch& b = branches_[at];
+    b.offset = static_cast<std::uint32_t>(cells_.size() - 1);
+    Cell root = b.cells[0];
+    if (root.children != 0) root.first += b.offset;
+    cells_[b.at] = root;
+    for (std::size_t k = 1; k < b.cells.size(); ++k) {
+      Cell c = b.cells[k];
+      if (c.children != 0) c.first += b.offset;
+      cells_.push_back(c);
+    }
+  }
+  for (const std::uint32_t cell : top_inner_) sum_children(cells_, cell);
+  for (const Piece& piece : pieces_) {
+    if (!piece.branch) {
+      leaves_.push_back(piece.at);
+      continue;
+    }
+    const Branch& b = branches_[piece.at];
+    for (const std::uint32_t leaf : b.leaves) leaves_.push_back(leaf == 0 ? b.at : b.offset + leaf);
+  }
 }
 
 void Quadtree::walk(std::uint32_t at, std::size_t from, std::size_t to, Walk& w, const GraphLayout& g) {
@@ -462,7 +673,7 @@ void Quadtree::pair_by_pair(GraphLayout& g, float push) {
   }
 }
 
-void Quadtree::build_all(const GraphLayout& g) {
+void Quadtree::build_all(const GraphLayout& g, unsigned threads) {
   const std::size_t n = g.nodes.size();
   float min_x = g.nodes[0].x, max_x = min_x, min_y = g.nodes[0].y, max_y = min_y;
   for (const auto& s : g.nodes) {
@@ -481,30 +692,28 @@ void Quadtree::build_all(const GraphLayout& g) {
   sort_keys(n);
   x_.resize(n);
   y_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    x_[i] = g.nodes[order_[i]].x;
-    y_[i] = g.nodes[order_[i]].y;
-  }
   cells_.clear();
   Cell root;
   root.lo = 0;
   root.hi = static_cast<std::uint32_t>(n);
   cells_.push_back(root);
   leaves_.clear();
-  build(0, 0, g);
+  if (threads > 1) {
+    build_shared(g, threads);
+    return;
+  }
+  place(0, static_cast<std::uint32_t>(n), g);
+  build(cells_, leaves_, 0, 0, g);
 }
 
-void Quadtree::walk_runs(Walk& w, const GraphLayout& g, std::atomic<std::size_t>& next, std::size_t runs) {
+void Quadtree::walk_run(Walk& w, const GraphLayout& g, std::size_t run, std::size_t runs) {
   // The leaves in Z order, cut into runs: each run is one patch of the plane.
   const std::size_t per = (leaves_.size() + runs - 1) / runs;
-  for (;;) {
-    const std::size_t run = next.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t from = std::min(leaves_.size(), run * per), to = std::min(leaves_.size(), from + per);
-    if (from >= to) return;
-    w.lo = cells_[leaves_[from]].lo;
-    w.hi = cells_[leaves_[to - 1]].hi;
-    walk_all(w, g);
-  }
+  const std::size_t from = std::min(leaves_.size(), run * per), to = std::min(leaves_.size(), from + per);
+  if (from >= to) return;
+  w.lo = cells_[leaves_[from]].lo;
+  w.hi = cells_[leaves_[to - 1]].hi;
+  walk_all(w, g);
 }
 
 template <typename Alongside>
@@ -536,25 +745,15 @@ void Quadtree::push(GraphLayout& g, float push, Alongside&& alongside) {
     const decltype(join_beside)& join;
     ~Joined() { join(); }
   } joined{join_beside};
-  build_all(g);
+  const unsigned threads = shared ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1u;
+  build_all(g, threads);
   force_x_.resize(n);
   force_y_.resize(n);
-  const unsigned threads = shared ? std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads) : 1u;
   walks_.resize(std::max<std::size_t>(walks_.size(), threads));
   for (unsigned t = 0; t < threads; ++t) walks_[t].push = push;
   const std::size_t runs = threads == 1 ? 1 : std::size_t{threads} * kRunsEach;
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> others;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      others.emplace_back([this, &g, &next, runs, t] { walk_runs(walks_[t], g, next, runs); });
-    } catch (const std::system_error&) {
-      // A thread the system refuses: the runs are taken by the others.
-      break;
-    }
-  }
-  walk_runs(walks_[0], g, next, runs);
-  for (auto& t : others) t.join();
+  if (threads == 1) walk_run(walks_[0], g, 0, 1);
+  else crew_.run(runs, threads - 1, [&](std::size_t run, unsigned hand) { walk_run(walks_[hand], g, run, runs); });
   join_beside();
   for (std::size_t i = 0; i < n; ++i) {
     if (is_pinned(g, i)) continue;
