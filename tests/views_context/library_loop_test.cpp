@@ -372,7 +372,7 @@ TEST_F(LibraryPictures, APictureWhoseThumbnailFailedIsAskedForAgainOnAClick) {
   ASSERT_TRUE(drawn_until([&] { return picture_requests() == 2 && panel().library_images().size() == 2; }));
   ASSERT_TRUE(drawn_until([&] {
     for (const auto& [key, entry] : panel().library_images())
-      if (entry.state == Cached<ui::ImageData>::State::Loading) return false;
+      if (entry.state == LookupState<ui::ImageData>::State::Loading) return false;
     return true;
   }));
   // Now the host has it, sent as plain bytes: the PNG signature tells the format.

@@ -341,7 +341,7 @@ struct PanelRender {
             .on_mouse_down(ui::MouseButton::Left,
                            [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
             .child(blocks::render_search_field(cx.app(), *p.filter_input_)));
-    if (!p.listing_.listing) {
+    if (!p.codebase_ || !p.codebase_->listing) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
       int n = 0;
       for (float w : {120.f, 170.f, 90.f, 150.f})
@@ -349,9 +349,9 @@ struct PanelRender {
             blocks::render_placeholder_bar(cx.app(), w * z()).id("codebase-loading-" + std::to_string(n++)));
       return std::move(column).child(std::move(bars));
     }
-    if (!*p.listing_.listing)
+    if (!*p.codebase_->listing)
       return std::move(column).child(ContextPanel::render_caption(cx.app(), "Could not list the files of this space.").id("codebase-failed"));
-    const auto& listing = **p.listing_.listing;
+    const auto& listing = **p.codebase_->listing;
     const auto rows = p.visible_file_rows(sid);
     const bool filtering = !is_blank(p.filter_text_);
     if (listing.files.empty())
@@ -510,7 +510,7 @@ struct PanelRender {
                                          .id(id + "-picture")
                                          .size_full()
                                          .object_fit(ui::ObjectFit::Cover));
-      else if (picture->state == Cached<ui::ImageData>::State::Failed)
+      else if (picture->state == LookupState<ui::ImageData>::State::Failed)
         tile = std::move(tile).child(blocks::make_icon("image", 16 * z(), hsla(c().fg_faint())));
     }
     return blocks::with_text_tooltip(std::move(tile), id + "-tip", item.title);
@@ -758,12 +758,19 @@ struct PanelRender {
     auto action = vc::describe_agent_command(s.last_action, s.command);
     if (!action) return std::nullopt;
     vc::ActionContext context;
-    auto from_cache = [](const std::map<std::string, Cached<std::string>>& cache, const std::string& id) -> vc::NameState {
+    auto from_cache = [](const auto& cache, const std::string& id, auto name_of) -> vc::NameState {
       if (vc::shell_variable_name(id)) return vc::Missing{};
       auto it = cache.find(id);
-      if (it == cache.end() || it->second.state == Cached<std::string>::State::Failed) return vc::Missing{};
-      if (it->second.state == Cached<std::string>::State::Loading) return vc::Pending{};
-      return vc::Known{*it->second.value};
+      if (it == cache.end()) return vc::Missing{};
+      if (it->second.state == std::decay_t<decltype(it->second)>::State::Loading) return vc::Pending{};
+      if (!it->second.value) return vc::Missing{};
+      return vc::Known{name_of(*it->second.value)};
+    };
+    auto issue_title = [](const std::string& title) { return title; };
+    // A tab is named by its name, else its label.
+    auto tab_name = [](const records::TabTarget& target) {
+      const auto& tab = target.tab;
+      return tab.name && !tab.name->empty() ? *tab.name : tab.label;
     };
     std::string_view icon = "bot";
     std::string chip;
@@ -788,11 +795,11 @@ struct PanelRender {
             icon = "document";
           } else if constexpr (std::is_same_v<A, vc::Issue>) {
             icon = "issues";
-            if (a.key) context.issue_title = from_cache(p.issue_cache_, *a.key);
+            if (a.key) context.issue_title = from_cache(p.issue_titles_, *a.key, issue_title);
           }
         },
         *action);
-    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id);
+    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_targets_, *tab_id, tab_name);
     const auto parts = vc::build_phrase(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
@@ -807,7 +814,7 @@ struct PanelRender {
     if (envelope) {
       ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
       if (tab_id) {
-        const auto name = from_cache(p.tab_cache_, *tab_id);
+        const auto name = from_cache(p.tab_targets_, *tab_id, tab_name);
         if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
         else if (auto* known = std::get_if<vc::Known>(&name))
           recipient = ui::div().min_w(ui::px(0)).child(ui::text(known->text).truncate());

@@ -133,8 +133,8 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
   const bool agent_changed = agent(subject) != agent(subject_);
   subject_ = std::move(subject);
   if (agent_changed) {
-    tab_cache_.clear();
-    issue_cache_.clear();
+    tab_targets_.clear();
+    issue_titles_.clear();
     library_items_.clear();
     library_images_.clear();
     library_loaded_ = false;
@@ -237,11 +237,11 @@ void ContextPanel::emit_open_file(OpenFileEvent::Kind kind, std::string space_id
 }
 
 void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
-  if (!subject_ || !listing_.loaded()) return;
+  if (!subject_ || !codebase_ || !codebase_->loaded()) return;
   const auto rows = visible_file_rows(subject_->space_id);
   for (const auto& row : rows) {
     if (row.folder) continue;
-    std::string folder = (*listing_.listing)->folder;
+    std::string folder = (*codebase_->listing)->folder;
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     emit_open_file(OpenFileEvent::Kind::OpenSpaceFileTab, subject_->space_id, subject_->conversation_id,
                    folder + "/" + row.path, false, cx);
@@ -290,7 +290,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
   run_host_call(
       host_,
       [conversation, item_key = item.key](const api::client::Client& api) {
-        return api::client::fetch_conversation_image(api, conversation, item_key);
+        return api::client::get_conversation_item_image(api, conversation, item_key);
       },
       [viewer = std::move(viewer)](ContextPanel&, core::Result<api::client::Picture> answer, ui::Window& w,
                                    ui::Context<ContextPanel>&) mutable {
@@ -314,22 +314,27 @@ std::optional<std::string> ContextPanel::library_image_key(const records::Librar
   return key;
 }
 
-const Cached<ui::ImageData>* ContextPanel::ensure_library_image(const records::LibraryItem& item,
-                                                                ui::Context<ContextPanel>& cx) {
+const LookupState<ui::ImageData>* ContextPanel::ensure_library_image(const records::LibraryItem& item,
+                                                                     ui::Context<ContextPanel>& cx) {
   const auto key = library_image_key(item);
   if (!key) return nullptr;
   if (auto it = library_images_.find(*key); it != library_images_.end()) return &it->second;
-  const std::string conversation = key->substr(0, key->find('\0'));
+  library_images_[*key] = {};
+  load_library_image(*key, key->substr(0, key->find('\0')), item.key, cx);
+  return &library_images_[*key];
+}
+
+void ContextPanel::load_library_image(const std::string& key, const std::string& conversation_id,
+                                      const std::string& item_key, ui::Context<ContextPanel>& cx) {
   run_host_call(
       host_,
-      [conversation, item_key = item.key](const api::client::Client& api) {
-        return api::client::fetch_conversation_image(api, conversation, item_key);
+      [conversation_id, item_key](const api::client::Client& api) {
+        return api::client::get_conversation_item_image(api, conversation_id, item_key);
       },
-      [key = *key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
+      [key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
         p.store_library_image(key, std::move(answer), pcx);
       },
       cx);
-  return &library_images_[*key];
 }
 
 void ContextPanel::store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
@@ -337,117 +342,121 @@ void ContextPanel::store_library_image(const std::string& key, core::Result<api:
   // Another agent's pictures were forgotten meanwhile.
   auto it = library_images_.find(key);
   if (it == library_images_.end()) return;
-  Cached<ui::ImageData> entry;
+  LookupState<ui::ImageData> entry;
   std::optional<ui::ImageData> data;
   if (answer) data = picture_data(std::move(*answer));
-  entry.state = data ? Cached<ui::ImageData>::State::Loaded : Cached<ui::ImageData>::State::Failed;
+  entry.state = data ? LookupState<ui::ImageData>::State::Ready : LookupState<ui::ImageData>::State::Failed;
   entry.value = std::move(data);
   it->second = std::move(entry);
   cx.notify();
 }
 
-void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,
-                                     ui::Context<ContextPanel>& cx) {
-  Cached<std::string> entry;
+void ContextPanel::store_tab_target(const std::string& id, core::Result<records::TabTarget> answer,
+                                    ui::Context<ContextPanel>& cx) {
+  LookupState<records::TabTarget> entry;
   if (answer) {
-    entry.state = Cached<std::string>::State::Loaded;
-    const auto& tab = answer->tab;
-    entry.value = tab.name && !tab.name->empty() ? *tab.name : tab.label;
+    entry.state = LookupState<records::TabTarget>::State::Ready;
+    entry.value = std::move(*answer);
   } else {
-    entry.state = Cached<std::string>::State::Failed;
+    entry.state = LookupState<records::TabTarget>::State::Failed;
   }
-  tab_cache_[id] = std::move(entry);
+  tab_targets_[id] = std::move(entry);
   cx.notify();
 }
 
-void ContextPanel::store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
+void ContextPanel::store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
                                        ui::Context<ContextPanel>& cx) {
-  Cached<std::string> entry;
+  LookupState<std::string> entry;
   if (answer) {
-    entry.state = Cached<std::string>::State::Loaded;
+    entry.state = LookupState<std::string>::State::Ready;
     entry.value = answer->issue.title;
   } else {
-    entry.state = Cached<std::string>::State::Failed;
+    entry.state = LookupState<std::string>::State::Failed;
   }
-  issue_cache_[id] = std::move(entry);
+  issue_titles_[id] = std::move(entry);
   cx.notify();
 }
 
 void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   const auto targets = command_targets(*subject_);
-  if (targets.tab && !tab_cache_.contains(*targets.tab)) {
-    tab_cache_[*targets.tab] = {};
-    run_host_call(
-        host_,
-        [id = *targets.tab](const api::client::Client& api) { return api::client::get_tab(api, id); },
-        [id = *targets.tab](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-          p.store_fetched_tab(id, std::move(answer), pcx);
-        },
-        cx);
+  if (targets.tab && !tab_targets_.contains(*targets.tab)) {
+    tab_targets_[*targets.tab] = {};
+    load_tab_target(*targets.tab, cx);
   }
-  if (targets.issue && !issue_cache_.contains(*targets.issue)) {
-    issue_cache_[*targets.issue] = {};
-    run_host_call(
-        host_,
-        [id = *targets.issue](const api::client::Client& api) { return api::client::get_issue(api, id); },
-        [id = *targets.issue](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-          p.store_fetched_issue(id, std::move(answer), pcx);
-        },
-        cx);
+  if (targets.issue && !issue_titles_.contains(*targets.issue)) {
+    issue_titles_[*targets.issue] = {};
+    load_issue_title(*targets.issue, cx);
   }
 }
 
-void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPanel>& cx) {
-  if (files_space_id_ != sid) {
-    files_space_id_ = sid;
-    match_cache_.reset();
-    listing_ = {};
-    last_answer_at_.reset();
-    file_tree_ = {};
-    fetching_ = false;
-  }
-  if (fetching_) return;
-  if (last_answer_at_ && core::now() - *last_answer_at_ < kListingRefresh) return;
-  fetching_ = true;
+void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      host_,
-      [sid](const api::client::Client& api) { return api::client::list_codebase_files(api, sid); },
-      [sid](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.apply_file_listing(sid, std::move(answer), pcx);
+      host_, [tab_id](const api::client::Client& api) { return api::client::get_tab(api, tab_id); },
+      [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
+        p.store_tab_target(tab_id, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
-                                      ui::Context<ContextPanel>& cx) {
-  if (files_space_id_ != space_id) return;
-  fetching_ = false;
-  last_answer_at_ = core::now();
-  if (answer) {
-    file_tree_ = build_file_tree(answer->files);
+void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx) {
+  run_host_call(
+      host_, [issue_id](const api::client::Client& api) { return api::client::get_issue(api, issue_id); },
+      [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
+        p.store_issue_title(issue_id, std::move(answer), pcx);
+      },
+      cx);
+}
+
+void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPanel>& cx) {
+  if (!codebase_ || codebase_->space_id != sid) {
+    codebase_.emplace().space_id = sid;
     match_cache_.reset();
-    listing_.listing = std::move(answer);
-  } else if (!listing_.listing) {
-    listing_.listing = std::move(answer);
+  }
+  if (codebase_->loading) return;
+  if (codebase_->loaded_at && core::now() - *codebase_->loaded_at < kListingRefresh) return;
+  codebase_->loading = true;
+  load_codebase_listing(sid, cx);
+}
+
+void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx) {
+  run_host_call(
+      host_, [space_id](const api::client::Client& api) { return api::client::list_codebase_files(api, space_id); },
+      [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
+        p.store_codebase_listing(space_id, std::move(answer), pcx);
+      },
+      cx);
+}
+
+void ContextPanel::store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+                                      ui::Context<ContextPanel>& cx) {
+  if (!codebase_ || codebase_->space_id != space_id) return;
+  codebase_->loading = false;
+  codebase_->loaded_at = core::now();
+  if (answer) {
+    codebase_->file_index = build_file_tree(answer->files);
+    match_cache_.reset();
+    codebase_->listing = std::move(answer);
+  } else if (!codebase_->listing) {
+    codebase_->listing = std::move(answer);
   }
   cx.notify();
 }
 
 std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
-  if (!listing_.loaded() || files_space_id_ != space_id) return {};
+  if (!codebase_ || !codebase_->loaded() || codebase_->space_id != space_id) return {};
   std::string_view query = filter_text_;
   while (!query.empty() && std::isspace(static_cast<unsigned char>(query.front()))) query.remove_prefix(1);
   while (!query.empty() && std::isspace(static_cast<unsigned char>(query.back()))) query.remove_suffix(1);
   if (!query.empty()) {
     if (!match_cache_ || match_cache_->first != query)
-      match_cache_.emplace(std::string(query), state::fuzzy::rank_texts((*listing_.listing)->files, query, kMatchLimit));
+      match_cache_.emplace(std::string(query), state::fuzzy::rank_texts((*codebase_->listing)->files, query, kMatchLimit));
     // Every folder on the way to a match is open.
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }
   state::codebase_tree::OpenSet open;
   if (auto it = expanded_folders_.find(space_id); it != expanded_folders_.end()) open.insert(it->second.begin(), it->second.end());
-  return tree_rows(file_tree_, open);
+  return tree_rows(codebase_->file_index, open);
 }
 
 void ContextPanel::start_library_loop(ui::Context<ContextPanel>& cx) {

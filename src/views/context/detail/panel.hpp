@@ -62,14 +62,20 @@ struct OpenItemEvent {
 };
 
 template <typename T>
-struct Cached {
-  enum class State : std::uint8_t { Loading, Loaded, Failed } state = State::Loading;
+struct LookupState {
+  enum class State : std::uint8_t { Loading, Ready, Failed } state = State::Loading;
   std::optional<T> value;
 };
 
-struct FileListingState {
+// The Codebase view's listing of one space; an answer for another space is dropped.
+struct CodebaseState {
+  std::string space_id;
   // None: not loaded; an error: failed with nothing loaded before.
   std::optional<core::Result<records::CodebaseListing>> listing;
+  // When the last answer, good or bad, came.
+  std::optional<core::Instant> loaded_at;
+  FileTree file_index;
+  bool loading = false;
   bool loaded() const { return listing && listing->has_value(); }
 };
 
@@ -168,10 +174,10 @@ class ContextPanel {
   const records::DetailsPrefs& prefs() const { return prefs_; }
 
   // ---- Answers of the panel's requests.
-  void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
-  void store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
+  void store_tab_target(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
+  void store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
                            ui::Context<ContextPanel>& cx);
-  void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+  void store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                           ui::Context<ContextPanel>& cx);
   // One library load: the library, and the host's conversations when the scope reaches past the
   // agent (none: not asked).
@@ -190,10 +196,10 @@ class ContextPanel {
   // time, so that a newer version is asked for again; none without a conversation.
   std::optional<std::string> library_image_key(const records::LibraryItem& item) const;
   // The picture of an image item, asked for once per key; none while it has no key.
-  const Cached<ui::ImageData>* ensure_library_image(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
+  const LookupState<ui::ImageData>* ensure_library_image(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
   void store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
                            ui::Context<ContextPanel>& cx);
-  const std::map<std::string, Cached<ui::ImageData>>& library_images() const { return library_images_; }
+  const std::map<std::string, LookupState<ui::ImageData>>& library_images() const { return library_images_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
@@ -206,13 +212,19 @@ class ContextPanel {
   void retry_library(ui::Context<ContextPanel>& cx);
   std::uint8_t library_scope() const { return library_scope_; }
   const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
-  const std::map<std::string, Cached<std::string>>& tab_cache() const { return tab_cache_; }
-  const std::map<std::string, Cached<std::string>>& issue_cache() const { return issue_cache_; }
+  const std::map<std::string, LookupState<records::TabTarget>>& tab_targets() const { return tab_targets_; }
+  const std::map<std::string, LookupState<std::string>>& issue_titles() const { return issue_titles_; }
 
  private:
   friend struct PanelRender;
   void prefetch_command_targets(ui::Context<ContextPanel>& cx);
+  // Each asks the host once for what the render met missing; the render has put `Loading` in.
+  void load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx);
+  void load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx);
+  void load_library_image(const std::string& key, const std::string& conversation_id, const std::string& item_key,
+                          ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
+  void load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void start_library_loop(ui::Context<ContextPanel>& cx);
   void open_library_image(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx);
   void load_home_dir(ui::Context<ContextPanel>& cx);
@@ -229,20 +241,16 @@ class ContextPanel {
   ui::FocusHandle focus_;
   api::client::Client host_;
 
-  // Command targets named by the agent's last command: tab id -> its label, issue id -> title.
-  std::map<std::string, Cached<std::string>> tab_cache_;
-  std::map<std::string, Cached<std::string>> issue_cache_;
+  // Command targets named by the agent's last command: tab id -> the host's record of it, issue id -> title.
+  std::map<std::string, LookupState<records::TabTarget>> tab_targets_;
+  std::map<std::string, LookupState<std::string>> issue_titles_;
 
   // The Codebase view: the listing of one space, its tree, the filter and the open folders.
   std::string filter_text_;
   std::optional<ui::View<ui::kit::InputState>> filter_input_;
   ui::Subscription filter_changes_, filter_enters_;
-  std::optional<std::string> files_space_id_;
+  std::optional<CodebaseState> codebase_;
   std::optional<std::pair<std::string, std::vector<std::string>>> match_cache_;
-  FileListingState listing_;
-  std::optional<core::Instant> last_answer_at_;
-  FileTree file_tree_;
-  bool fetching_ = false;
   std::map<std::string, std::set<std::string>> expanded_folders_;
 
   // The Library view, filled by the refresh loop for the subject's agent.
@@ -255,7 +263,7 @@ class ContextPanel {
   std::uint8_t library_scope_ = 0;
   std::uint8_t requested_scope_ = 0;
   std::map<std::string, std::string> conversation_titles_;
-  std::map<std::string, Cached<ui::ImageData>> library_images_;
+  std::map<std::string, LookupState<ui::ImageData>> library_images_;
   menu::OpenMenu scope_menu_;
   // Sent to by whatever changes what the loop asks for: shown, scope, agent.
   std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
