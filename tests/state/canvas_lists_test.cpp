@@ -59,8 +59,10 @@ TEST(CanvasLists, CardsOfOneAgent) {
   // The first card is left out whatever it is; the group card never counts.
   EXPECT_EQ(collect_later_scope_card_ids(refs, c1), (std::vector<std::string>{"pane:p1", "tab:t3"}));
   EXPECT_TRUE(collect_later_scope_card_ids({refs[0]}, c1).empty());
-  EXPECT_EQ(collect_scope_card_ids_in_set(refs, c1, {"tab:t1", "space:s", "pane:p2"}), (std::vector<std::string>{"tab:t1"}));
-  EXPECT_FALSE(is_card_of_agent_in_set(c1, {"space:s"}, cards[1]));
+  records::Creator by_c1;
+  by_c1.conversation_id = "c1";
+  EXPECT_EQ(collect_scope_card_ids_in_set(refs, by_c1, {"tab:t1", "space:s", "pane:p2"}), (std::vector<std::string>{"tab:t1"}));
+  EXPECT_FALSE(is_same_creator_card(by_c1, {"space:s"}, cards[1]));
   const auto panes = select_cards(refs, [](const CanvasCard& c) { return c.kind == kPaneCard; });
   ASSERT_EQ(panes.size(), 2u);
   EXPECT_EQ(panes[1]->id, "pane:p2");

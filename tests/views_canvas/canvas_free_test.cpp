@@ -487,7 +487,7 @@ TEST(CanvasCardOperations, FlattenAndSameCreator) {
       {"not among the ids", none, made("b", sc::kAgentCard, none), false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(sc::is_card_of_agent_in_set(sc::agent_reference(c.reference), ids, c.card), c.same) << c.name;
+    EXPECT_EQ(sc::is_same_creator_card(c.reference, ids, c.card), c.same) << c.name;
 }
 
 }  // namespace

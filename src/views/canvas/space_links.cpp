@@ -96,7 +96,7 @@ std::vector<sc::CardLink> compute_links(const std::vector<sc::CanvasCard>& cards
     if (!maker || routing.top_of.at(maker->id) == created.id) continue;
     // The cards of the created space that the same agent made light up with the link.
     std::vector<std::string> facts =
-        sc::collect_scope_card_ids_in_set(prov::collect_subtree(created), sc::agent_reference(*created.creator), placed_ids);
+        sc::collect_scope_card_ids_in_set(prov::collect_subtree(created), *created.creator, placed_ids);
     AgentCanvas::route_link(routing, routing.nodes.at(maker->id), routing.nodes.at(created.id), routes);
     links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts), prov::round_corners(routes.back())});
   }

@@ -103,18 +103,18 @@ std::vector<FormChoice> coloured_choices(const Code (&codes)[N], std::string_vie
   return out;
 }
 
-void take_status_word(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
+}  // namespace
+
+void NewIssueState::pick_status(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
   const auto words = status_words();
   for (std::size_t i = 0; i < words.size(); ++i)
     if (words[i] == word) form.apply_status(kStatuses[i], cx);
 }
-void take_priority_word(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
+void NewIssueState::pick_priority(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx) {
   const auto words = priority_words();
   for (std::size_t i = 0; i < words.size(); ++i)
     if (words[i] == word) form.apply_priority(kPriorities[i], cx);
 }
-
-}  // namespace
 
 std::string_view status_label(records::IssueStatus s) {
   using S = records::IssueStatus;
@@ -419,7 +419,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
             auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, blocks::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.status_}).front();
-            auto entries = make_choice_entries(std::move(choices), current, take_status_word, scx.weak_view());
+            auto entries = make_choice_entries(std::move(choices), current, pick_status, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
           }));
@@ -430,7 +430,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
             auto choices = coloured_choices(kPriorities, priority_label, priority_icon, priority_color, blocks::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.priority_}).front();
-            auto entries = make_choice_entries(std::move(choices), current, take_priority_word, scx.weak_view());
+            auto entries = make_choice_entries(std::move(choices), current, pick_priority, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
                                   scx);
           }));

@@ -91,6 +91,9 @@ class NewIssueState {
   void set_workspace(std::string id, ui::Context<NewIssueState>& cx);
   void apply_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
   void apply_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
+  // A pick in the status or priority menu: the entry's word, taken as its code.
+  static void pick_status(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx);
+  static void pick_priority(NewIssueState& form, const std::string& word, ui::Context<NewIssueState>& cx);
   // One entry per choice, checked when its key is `current`; choosing one hands its key to `take`
   // while the form is open.
   static std::vector<menu::MenuEntry> make_choice_entries(std::vector<FormChoice> choices, const std::string& current,

@@ -192,12 +192,12 @@ std::monostate delete_message_job(std::string entry_id, std::string message_id, 
   return {};
 }
 
-void deliver_held_prompts(ui::App& app, std::string entry_id) {
+void deliver_held_now(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return deliver_job(id, c, std::move(wake));
   });
 }
-void discard_held_prompts(ui::App& app, std::string entry_id) {
+void discard_held(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return dismiss_job(id, c, std::move(wake));
   });
@@ -380,10 +380,10 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { deliver_held_prompts(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { deliver_held_now(app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { discard_held_prompts(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { discard_held(app, id); }));
   return out;
 }
 
@@ -490,7 +490,7 @@ void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, 
 }
 
 void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
-  deliver_held_prompts(app, waiting.entry.id);
+  deliver_held_now(app, waiting.entry.id);
   ui::kit::close_dialog(window);
 }
 

@@ -82,8 +82,8 @@ std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
 // Each starts its job when the badge holds a connection; without one nothing is sent.
-void deliver_held_prompts(ui::App& app, std::string entry_id);
-void discard_held_prompts(ui::App& app, std::string entry_id);
+void deliver_held_now(ui::App& app, std::string entry_id);
+void discard_held(ui::App& app, std::string entry_id);
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in

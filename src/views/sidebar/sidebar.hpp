@@ -219,7 +219,7 @@ class Sidebar {
   // open-space event with its tab and pane for a place in a space.
   static SidebarEvent open_event_from(const NavTarget& target);
   // "Open in new tab" and the middle-button press of a row: that event, emitted.
-  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
+  void emit_open_event(const NavTarget& target, ui::Context<Sidebar>& cx) {
     cx.emit(open_event_from(target));
   }
   void show_all_workspaces(ui::Context<Sidebar>& cx);

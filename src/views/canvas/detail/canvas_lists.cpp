@@ -54,9 +54,9 @@ bool made_by(const CanvasCard& card, const AgentReference& agent) {
 
 }  // namespace
 
-bool is_card_of_agent_in_set(const AgentReference& agent, const std::unordered_set<std::string>& within,
-                             const CanvasCard& card) {
-  return made_by(card, agent) && within.contains(card.id);
+bool is_same_creator_card(const records::Creator& reference, const std::unordered_set<std::string>& within,
+                          const CanvasCard& card) {
+  return made_by(card, agent_reference(reference)) && within.contains(card.id);
 }
 
 std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
@@ -68,11 +68,11 @@ std::vector<std::string> collect_later_scope_card_ids(const std::vector<const Ca
 }
 
 std::vector<std::string> collect_scope_card_ids_in_set(const std::vector<const CanvasCard*>& cards,
-                                                       const AgentReference& agent,
+                                                       const records::Creator& reference,
                                                        const std::unordered_set<std::string>& within) {
   std::vector<std::string> out;
   for (const auto* card : cards)
-    if (is_card_of_agent_in_set(agent, within, *card)) out.push_back(card->id);
+    if (is_same_creator_card(reference, within, *card)) out.push_back(card->id);
   return out;
 }
 

@@ -57,15 +57,15 @@ std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
 std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>& cards,
                                             const std::function<bool(const CanvasCard&)>& accept);
 
-// A card other than a group card that `agent` made, among the ids of `within`.
-bool is_card_of_agent_in_set(const AgentReference& agent, const std::unordered_set<std::string>& within,
-                             const CanvasCard& card);
+// A card other than a group card made by the creator of `reference`'s card, among the ids of `within`.
+bool is_same_creator_card(const records::Creator& reference, const std::unordered_set<std::string>& within,
+                          const CanvasCard& card);
 // The ids of the cards (other than group cards) that `agent` made: after the first card of the
 // list, or among the ids of `within`.
 std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
                                                       const AgentReference& agent);
 std::vector<std::string> collect_scope_card_ids_in_set(const std::vector<const CanvasCard*>& cards,
-                                                       const AgentReference& agent,
+                                                       const records::Creator& reference,
                                                        const std::unordered_set<std::string>& within);
 
 // The sections of a nested map that hold something, in key order: empty ones are never written.

@@ -1,7 +1,24 @@
 // The issues page's board: a column for each group, a card for each issue.
 #include "views/pages/issues/issues_render.hpp"
+#include "views/blocks/drag_chip.hpp"
 
 namespace views::pages::issues {
+namespace {
+
+// What follows the pointer while a board card is dragged: the issue's title in a chip.
+class IssueGhost {
+ public:
+  static constexpr std::string_view kTypeName = "IssueGhost";
+  explicit IssueGhost(std::string title) : title_(std::move(title)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<IssueGhost>& cx) {
+    return blocks::render_drag_chip(cx.app(), title_, {blocks::DragChipKind::Menu, "issue-ghost", true});
+  }
+
+ private:
+  std::string title_;
+};
+
+}  // namespace
 
 ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) const {
   const auto& c = look.c();
@@ -95,11 +112,11 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
   card = std::move(card)
              .on_drag<IssueDrag>(IssueDrag{issue.id, issue.title},
                                  [](const IssueDrag& d, ui::Point, ui::Window&, ui::App& app) {
-                                   return menu::build_page_ghost(d.title, app);
+                                   return ui::AnyView(app.new_view<IssueGhost>([&](auto&) { return IssueGhost(d.title); }));
                                  })
              .on_drop<IssueDrag>([weak = weak, key = group_key_of_row(row.key), card = issue.id](
                                      const IssueDrag& d, ui::Window& w, ui::App& app) {
-               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_card_drop(key, card, d, w, pcx); });
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.drop_on_card(key, card, d, w, pcx); });
              });
   return menu::add_page_link_actions("issue-card-link-" + row.key, std::move(card), open, std::nullopt);
 }
@@ -176,10 +193,10 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                                                                         ui::App& app) {
                      // Moves outside the column are not its business: no update at all.
                      if (!e.bounds.contains(e.position)) return;
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_card_drag_move(id, e, pcx); });
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.track_board_drag(id, e, pcx); });
                    })
                    .on_drop<IssueDrag>([weak = weak, key = group.key](const IssueDrag& d, ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_column_drop(key, d, w, pcx); });
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.drop_on_column(key, d, w, pcx); });
                    });
     }
     board = std::move(board).child(std::move(column));

@@ -148,10 +148,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                     .child(blocks::make_caret_icon(app, row.sub_issues_shown))
                     .child(ui::text(sub_issue_text(row.sub_issue_count)).whitespace_nowrap())
                     .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                      w.stop_propagation();
-                      if (!p.expanded_issue_ids_.erase(id)) p.expanded_issue_ids_.insert(id);
-                      ++p.revision_;
-                      pcx.notify();
+                      p.toggle_sub_issues(id, w, pcx);
                     }));
     div = std::move(div).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
                                                          row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
