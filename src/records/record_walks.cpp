@@ -61,7 +61,7 @@ const TabSummary* find_in_space(const SpaceSummary& space, std::string_view tab_
 
 }  // namespace
 
-void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
+void extend_tab_id_set(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
   for (const auto& space : trees) insert_space_tab_ids(space, ids);
 }
 

@@ -65,7 +65,7 @@ TEST(RecordWalks, IdInATree) {
 TEST(RecordWalks, TabIdsAndLookupsVisitASpaceBeforeItsChildren) {
   const std::vector<SpaceSummary> trees = {space("s1", {"t1"}, {space("s1a", {"dup", "t2"})}), space("s2", {"dup", "t3"})};
   std::set<std::string> ids = {"kept"};
-  insert_tree_tab_ids(trees, ids);
+  extend_tab_id_set(trees, ids);
   EXPECT_EQ(ids, (std::set<std::string>{"kept", "t1", "dup", "t2", "t3"}));
 
   // The first "dup" met is the child space's, which comes before the second root.

@@ -217,24 +217,24 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   // Clicking the selected run folds it, again unfolds it; another run is selected, not folded.
   pane.current_match = 2;
   EXPECT_FALSE(checks::select_run(pane, 1).to_top);
-  EXPECT_TRUE(pane.folded_runs.contains(1));
+  EXPECT_TRUE(pane.collapsed_runs.contains(1));
   EXPECT_FALSE(checks::select_run(pane, 1).to_top);
-  EXPECT_FALSE(pane.folded_runs.contains(1));
+  EXPECT_FALSE(pane.collapsed_runs.contains(1));
   EXPECT_EQ(pane.current_match, 2u);
   EXPECT_TRUE(checks::select_run(pane, 2).to_top);
   EXPECT_EQ(pane.selected_run, 2u);
   EXPECT_FALSE(pane.current_match.has_value());
-  EXPECT_TRUE(pane.folded_runs.empty());
+  EXPECT_TRUE(pane.collapsed_runs.empty());
 
   // Revealing a job of another run switches the run and opens the job.
-  pane.folded_runs.insert(1);
+  pane.collapsed_runs.insert(1);
   pane.current_match = 1;
   EXPECT_TRUE(checks::reveal_job(pane, 1, 11).to_top);
   EXPECT_EQ(pane.selected_run, 1u);
   EXPECT_FALSE(pane.selected_job.has_value());
   EXPECT_FALSE(pane.current_match.has_value());
   EXPECT_TRUE(pane.job_expanded.at(11));
-  EXPECT_TRUE(pane.folded_runs.contains(1));
+  EXPECT_TRUE(pane.collapsed_runs.contains(1));
 
   // A click on a group header opens it, a second click closes it again.
   checks::toggle_log_group(pane, 11, 2, 5);

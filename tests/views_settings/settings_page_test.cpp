@@ -75,7 +75,7 @@ struct Settings : ::testing::Test {
     }
     open(AppSettingsSection::appearance_themes);
     ASSERT_TRUE(loaded());
-    act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
+    act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
   }
   fs::path theme_file() {
     const fs::path p = state::theme::resolve_theme_file_path();
@@ -650,7 +650,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   // The dark base: all fourteen colours from its palette, the pickers follow.
   // The editor sits below the whole gallery, out of the window: its choice is made through the page.
   ASSERT_TRUE(window->find("theme-base-Dark"));
-  act([](AppSettingsPage& p, auto& cx) { p.set_theme_base(false, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
   ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
   const auto saved = state::theme::read_theme_file(theme_file());

@@ -307,7 +307,7 @@ void AppSettingsPage::choose_theme(const ThemeMode& mode, ui::Context<AppSetting
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::set_theme_base(bool light, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;
   next.mode = ThemeMode{ThemeMode::Kind::Custom, 0};
@@ -317,7 +317,7 @@ void AppSettingsPage::set_theme_base(bool light, ui::Context<AppSettingsPage>& c
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_theme_base(light_base(theme_), cx); }
+void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_custom_base(light_base(theme_), cx); }
 
 void AppSettingsPage::set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx) {
   if (token >= theme::kTokenCount) return;

@@ -113,8 +113,8 @@ class AppSettingsPage {
   // ---- appearance ----
   void choose_theme(const records::ThemeMode& mode, ui::Context<AppSettingsPage>& cx);
   // `light` picks the base; the custom theme starts over from the base's colours.
-  void set_theme_base(bool light, ui::Context<AppSettingsPage>& cx);
-  void on_theme_base_option(bool light, ui::Context<AppSettingsPage>& cx) { set_theme_base(light, cx); }
+  void set_custom_base(bool light, ui::Context<AppSettingsPage>& cx);
+  void on_theme_base_option(bool light, ui::Context<AppSettingsPage>& cx) { set_custom_base(light, cx); }
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
   void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);

@@ -683,7 +683,7 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
   std::string title = !view.supported         ? std::string("Pipelines")
                       : view.runs.size() == 1 ? std::string("1 workflow run")
                                               : fmt::format("{} workflow runs", view.runs.size());
-  auto rows = std::make_shared<const std::vector<ChecksTreeRow>>(build_tree_rows(view, state_.folded_runs));
+  auto rows = std::make_shared<const std::vector<ChecksTreeRow>>(build_tree_rows(view, state_.collapsed_runs));
   auto shared_view = std::make_shared<const records::ChecksView>(view);
   const auto selected = state_.selected_run;
   const std::int64_t now = now_ms();

@@ -151,7 +151,7 @@ void toggle_step(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, b
 }
 
 Moved select_run(ChecksPaneState& pane, std::uint64_t run) {
-  if (pane.folded_runs.erase(run) == 0 && pane.selected_run == run) pane.folded_runs.insert(run);
+  if (pane.collapsed_runs.erase(run) == 0 && pane.selected_run == run) pane.collapsed_runs.insert(run);
   return move_to_run(pane, run);
 }
 

@@ -47,7 +47,7 @@ struct ChecksPaneState {
   std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_expanded;
   std::map<std::uint64_t, JobLogState> job_logs;
   std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> opened_groups;
-  std::set<std::uint64_t> folded_runs;
+  std::set<std::uint64_t> collapsed_runs;
   bool rerunning = false;
   std::optional<std::string> rerun_error;
 
