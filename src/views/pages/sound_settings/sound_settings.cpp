@@ -99,7 +99,7 @@ SoundSettings::SoundSettings(Cx& cx) {
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&, Cx& scx) {
           s.commit_quiet_time(start, scx);
         }));
-    (start ? quiet_start_ : quiet_end_) = std::move(input);
+    (start ? quiet_start_input_ : quiet_end_input_) = std::move(input);
   }
   // A change made elsewhere (the sidebar's mute, another window) shows here at once.
   subscriptions_.push_back(cx.app().observe_global<Sounds>([weak = cx.weak_view()](ui::App& app) {
@@ -251,7 +251,7 @@ void SoundSettings::on_quiet_hours_switch(bool on, Cx& cx) {
 }
 
 void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
-  const auto& input = start ? quiet_start_ : quiet_end_;
+  const auto& input = start ? quiet_start_input_ : quiet_end_input_;
   const std::string text(core::trim_unicode(cx.app().read(input).text()));
   const auto prefs = Sounds::copy_settings(cx.app());
   const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
@@ -515,9 +515,9 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       "quiet-hours", prefs.quiet.on, [](SoundSettings& s, bool on, Cx& scx) { s.on_quiet_hours_switch(on, scx); }, cx));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
-                    .child(render_time_field(quiet_start_, "quiet-start", time_error(true).has_value(), cx))
+                    .child(render_time_field(quiet_start_input_, "quiet-start", time_error(true).has_value(), cx))
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
-                    .child(render_time_field(quiet_end_, "quiet-end", time_error(false).has_value(), cx));
+                    .child(render_time_field(quiet_end_input_, "quiet-end", time_error(false).has_value(), cx));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
   // Both fields refuse in the same words: said once under the row.
   if (const auto& refused = time_errors_[0] ? time_errors_[0] : time_errors_[1])

@@ -48,7 +48,7 @@ class SoundSettings {
   std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
-  const ui::View<ui::kit::InputState>& quiet_input(bool start) const { return start ? quiet_start_ : quiet_end_; }
+  const ui::View<ui::kit::InputState>& quiet_input(bool start) const { return start ? quiet_start_input_ : quiet_end_input_; }
 
   void set_alert_on(SoundEvent e, bool on, ui::Context<SoundSettings>& cx);
   // `press`: the press of the click that asked (none from the keyboard).
@@ -95,8 +95,8 @@ class SoundSettings {
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
-  ui::View<ui::kit::InputState> quiet_start_;
-  ui::View<ui::kit::InputState> quiet_end_;
+  ui::View<ui::kit::InputState> quiet_start_input_;
+  ui::View<ui::kit::InputState> quiet_end_input_;
   // Set while the page itself puts the stored time back into a field, so that the change it
   // reports does not clear the refusal it goes with.
   bool restoring_time_ = false;
