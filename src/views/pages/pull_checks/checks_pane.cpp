@@ -17,6 +17,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/texts.hpp"
 #include "views/host_call.hpp"
+#include "views/pages/pull_checks/checks/checks_rows.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/open_outside.hpp"
 
@@ -199,17 +200,18 @@ std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine
   return runs;
 }
 
-std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& folded) {
+std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& collapsed) {
+  using Row = state::checks::CheckRow;
+  const auto flat = state::checks::flatten_rows(view, collapsed);
   std::vector<ChecksTreeRow> rows;
-  for (std::size_t r = 0; r < view.runs.size(); ++r) {
-    const bool unfolded = !folded.contains(view.runs[r].id);
-    rows.push_back({ChecksTreeRow::Kind::Run, r, 0, unfolded});
-    if (!unfolded) continue;
-    for (std::size_t j = 0; j < view.runs[r].jobs.size(); ++j) rows.push_back({ChecksTreeRow::Kind::Job, r, j, false});
-  }
-  if (!view.others.empty()) {
-    rows.push_back({ChecksTreeRow::Kind::OtherHeader, 0, 0, false});
-    for (std::size_t i = 0; i < view.others.size(); ++i) rows.push_back({ChecksTreeRow::Kind::Other, 0, i, false});
+  rows.reserve(flat.size());
+  for (const Row& row : flat) {
+    switch (row.kind) {
+      case Row::Kind::run_header: rows.push_back({ChecksTreeRow::Kind::Run, row.run, 0, row.expanded}); break;
+      case Row::Kind::job: rows.push_back({ChecksTreeRow::Kind::Job, row.run, row.index, false}); break;
+      case Row::Kind::others_header: rows.push_back({ChecksTreeRow::Kind::OtherHeader, 0, 0, false}); break;
+      case Row::Kind::other_check: rows.push_back({ChecksTreeRow::Kind::Other, 0, row.index, false}); break;
+    }
   }
   return rows;
 }

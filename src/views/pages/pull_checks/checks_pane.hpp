@@ -61,7 +61,7 @@ struct ChecksTreeRow {
   std::size_t index = 0;  // Job: job index; Other: index into others
   bool unfolded = false;
 };
-std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& folded);
+std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& collapsed);
 
 class ChecksPane {
  public:

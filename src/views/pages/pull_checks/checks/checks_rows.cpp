@@ -3,7 +3,7 @@
 namespace state::checks {
 
 std::vector<CheckRow> flatten_rows(const records::ChecksView& checks,
-                                   const std::unordered_set<std::uint64_t>& collapsed) {
+                                   const std::set<std::uint64_t>& collapsed) {
   std::vector<CheckRow> rows;
   const auto& runs = checks.runs;
   for (std::size_t r = 0; r < runs.size(); ++r) {

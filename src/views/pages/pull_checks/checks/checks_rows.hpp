@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,6 +24,6 @@ struct CheckRow {
 };
 
 std::vector<CheckRow> flatten_rows(const records::ChecksView& checks,
-                                   const std::unordered_set<std::uint64_t>& collapsed);
+                                   const std::set<std::uint64_t>& collapsed);
 
 }  // namespace state::checks
