@@ -173,6 +173,26 @@ TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {
   EXPECT_EQ(f.t.app().read(f.root).notifications()[0].message, "Zoom 120%");
 }
 
+// A notice's words take the popover's text colour: it is painted above the window, outside the
+// text colour its content inherits, so in the dark theme it read near-black on the dark card.
+TEST(KitRoot, NotificationTextWearsThePopoversForeground) {
+  Fixture f;
+  ASSERT_TRUE(kit::theme(f.t.app()).dark);
+  kit::push_notification(f.win(), {"", "Zoom 110%", kit::NotificationKind::Info, std::nullopt});
+  f.w->draw();
+  const auto words = f.w->find_text("Zoom 110%");
+  ASSERT_TRUE(words);
+  const Rgba want = to_rgba(kit::theme(f.t.app()).colors.popover_foreground);
+  const auto pixels = f.w->pixels();
+  int near = 0;
+  for (int y = static_cast<int>(words->bounds.origin.y); y < static_cast<int>(words->bounds.bottom()); ++y)
+    for (int x = static_cast<int>(words->bounds.origin.x); x < static_cast<int>(words->bounds.right()); ++x) {
+      const Rgba a = pixels.at(x, y);
+      near += std::abs(a.r - want.r) < 0.15f && std::abs(a.g - want.g) < 0.15f && std::abs(a.b - want.b) < 0.15f;
+    }
+  EXPECT_GT(near, 20) << "the glyphs' cores are in the popover's text colour";
+}
+
 // A notification leaves by itself after its lifetime (eight seconds; the event loop's timers may
 // fire up to 5 % early), not long before.
 TEST(KitRoot, NotificationsLeaveByThemselves) {

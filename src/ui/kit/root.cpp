@@ -297,6 +297,7 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
               .py(px(t.rem(0.5f)))
               .rounded(px(t.radius))
               .bg(t.colors.popover)
+              .text_color(t.colors.popover_foreground)
               .border_1()
               .border_color(t.colors.popover_border)
               .shadow_md()
