@@ -614,7 +614,7 @@ class Sidebar {
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
   // The pointer entered or left a row with a preview (its hover key).
-  void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
+  void set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   // A press on a row with a preview, or Escape anywhere in the window: the preview goes at once.
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   // The end of a hover delay for `key`: an open that is still pending shows, a close that is still

@@ -881,18 +881,18 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
   struct Lane {
     const char* key;
     const char* label;
-    CardStatus low, high;
+    bool (*holds)(CardStatus);
     bool always;
   };
-  constexpr Lane kLanes[] = {{"blocked", "Needs you", CardStatus::Blocked, CardStatus::Blocked, true},
-                             {"working", "Working", CardStatus::Working, CardStatus::Working, true},
-                             {"idle", "Idle", CardStatus::Idle, CardStatus::Idle, true},
-                             {"other", "Other", CardStatus::TerminalClosed, CardStatus::FilePane, false}};
+  constexpr Lane kLanes[] = {{"blocked", "Needs you", is_card_blocked, true},
+                             {"working", "Working", is_card_working, true},
+                             {"idle", "Idle", is_card_idle, true},
+                             {"other", "Other", is_card_other, false}};
   float x = 0;
   bool first_lane = true;
   for (const auto& lane : kLanes) {
     const auto members =
-        select_cards(flat, [&lane](const CanvasCard& c) { return c.status >= lane.low && c.status <= lane.high; });
+        select_cards(flat, [&lane](const CanvasCard& c) { return lane.holds(c.status); });
     if (members.empty() && !lane.always) continue;
     if (!first_lane) x += 96;
     first_lane = false;

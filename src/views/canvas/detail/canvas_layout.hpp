@@ -53,6 +53,11 @@ constexpr records::AgentActivity card_activity(CardStatus status) {
 }
 // Blocked, working or idle: a card whose agent runs.
 constexpr bool is_live(CardStatus status) { return status <= CardStatus::Idle; }
+// The status lanes' tests: Needs you, Working, Idle, and every other card.
+constexpr bool is_card_blocked(CardStatus status) { return status == CardStatus::Blocked; }
+constexpr bool is_card_working(CardStatus status) { return status == CardStatus::Working; }
+constexpr bool is_card_idle(CardStatus status) { return status == CardStatus::Idle; }
+constexpr bool is_card_other(CardStatus status) { return status >= CardStatus::TerminalClosed; }
 
 struct CanvasCard {
   bool note_is_last_action = false;

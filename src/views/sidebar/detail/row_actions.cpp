@@ -544,7 +544,7 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
   return entries;
 }
 
-void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
+void Sidebar::set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
   finish_hover_change(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
 }
 
