@@ -19,7 +19,7 @@ using records::CodebaseGraphPaint;
 
 namespace {
 
-constexpr std::size_t kAgentEntries[] = {13, 57, 59, 60, 61, 56, 26, 22};
+constexpr std::size_t kAgentSwatchColours[] = {13, 57, 59, 60, 61, 56, 26, 22};
 // From this many tiles the treemap's picture is laid on another thread.
 constexpr std::size_t kTilesAside = 2000;
 
@@ -667,7 +667,7 @@ std::vector<double> estimate_label_widths(const std::vector<std::string>& labels
   return out;
 }
 
-std::size_t agent_colour_entry(std::size_t agent) { return kAgentEntries[agent % 8]; }
+std::size_t agent_colour_entry(std::size_t agent) { return kAgentSwatchColours[agent % 8]; }
 
 namespace {
 // Relative luminance of an opaque colour, as contrast ratios are reckoned.

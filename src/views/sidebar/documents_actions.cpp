@@ -33,21 +33,11 @@ docs::DocumentChangeOutcome run_change(const api::client::Client& api, const std
   return out;
 }
 
-// A change's one UI step: no longer in flight, its refusal told, the host's list read after it
-// stored for its workspace (a workspace no longer among the groups takes nothing).
-void finish_document_change(Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& cx) {
-  auto& lists = sb.host_lists();
-  if (lists.document_changes_in_flight > 0) --lists.document_changes_in_flight;
-  if (outcome.change_error) notify_failure(w, kChangeNotSaved, *outcome.change_error);
-  (void)docs::apply_change_read(lists.document_groups, outcome);
-  cx.notify();
-}
-
 // A change task: counted as in flight until its one UI step has applied the answer.
 template <typename Change>
 void start_document_change(Sidebar& s, std::string workspace_id, Change change, ui::Window& window,
                            ui::Context<Sidebar>& cx) {
-  ++s.host_lists().document_changes_in_flight;
+  ++s.host_lists().pending_document_changes;
   s.host_lists().documents_changed_at = core::now();
   views::run_host_call(
       s.connection(),
@@ -55,7 +45,7 @@ void start_document_change(Sidebar& s, std::string workspace_id, Change change, 
         return run_change(api, workspace_id, change);
       },
       [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        finish_document_change(sb, std::move(outcome), w, scx);
+        sb.finish_document_change(std::move(outcome), w, scx);
       },
       window, cx);
 }
@@ -230,6 +220,14 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
         return api::client::move_document(api, id, placement.parent, placement.before);
       },
       window, cx);
+}
+
+// A workspace no longer among the groups takes nothing.
+void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (lists_.pending_document_changes > 0) --lists_.pending_document_changes;
+  if (outcome.change_error) notify_failure(window, kChangeNotSaved, *outcome.change_error);
+  (void)docs::apply_change_read(lists_.document_groups, outcome);
+  cx.notify();
 }
 
 void Sidebar::delete_document(std::string workspace_id, std::string document_id, ui::Window& window,

@@ -766,6 +766,10 @@ class Sidebar {
                      ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_document(std::string workspace_id, std::string document_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The one UI step of every document change: no longer pending, a refusal told, the host's list
+  // read after it stored for its workspace.
+  void finish_document_change(sidebar::documents::DocumentChangeOutcome outcome, ui::Window& window,
+                              ui::Context<Sidebar>& cx);
   // A folder asks its name first; a document is made untitled, then selected and opened.
   void create_document_or_folder(std::string workspace_id, std::optional<std::string> parent, bool folder,
                                  ui::Window& window, ui::Context<Sidebar>& cx);

@@ -227,7 +227,7 @@ bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::ve
   }
   lists.documents_listed = true;
   const bool cleared = std::exchange(lists.documents_failure, std::nullopt).has_value();
-  if (lists.document_changes_in_flight > 0) return first || cleared;
+  if (lists.pending_document_changes > 0) return first || cleared;
   return replace_if_changed(lists.document_groups, std::move(*answer)) || first || cleared;
 }
 

@@ -84,7 +84,7 @@ struct HostLists {
   std::optional<core::AppError> documents_failure;
   bool documents_listed = false;
   // Document changes sent and not yet answered: fetched documents wait until they are.
-  std::uint32_t document_changes_in_flight = 0;
+  std::uint32_t pending_document_changes = 0;
   // The last document change started here: fetches that began before it are not applied, even
   // when they land after its own read.
   core::Instant documents_changed_at{};
