@@ -372,6 +372,12 @@ class SidebarView : public ::testing::Test {
     h.t.run_for(std::chrono::milliseconds(100));
     w().draw();
   }
+  // Whether a menu is open: its rows are on screen.
+  bool menu_open() {
+    for (const auto& e : w().all())
+      if (e.id.starts_with("menu-row-")) return true;
+    return false;
+  }
   float top_of(const std::string& id) {
     auto b = w().bounds(id);
     EXPECT_TRUE(b) << id;
@@ -443,8 +449,7 @@ TEST_F(SidebarView, TheSectionsPlusButtonShowsItsTooltipOnOneLineInsideTheColumn
 TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   // Folding the group hides its spaces; its marker counts their agents.
   ASSERT_TRUE(w().click("group-header:g1"));
-  settle();
-  w().draw();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_FALSE(w().find("row.b"));
   EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), 1u);
@@ -454,11 +459,10 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
 
   // Folding a space hides its tab; folding the section hides everything.
   ASSERT_TRUE(w().click("row.d"));  // a leaf opens, it does not fold
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.read(h.app()).count<views::sidebar_event::OpenSpace>() > 0; }));
   EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), 1u);
   ASSERT_TRUE(w().click("section.spaces"));
-  settle();
-  w().draw();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("group-header:g1"); }));
   EXPECT_FALSE(w().find("group-header:g1"));
   // The space shown stays visible in the folded section.
   EXPECT_TRUE(w().find("row.d"));
@@ -467,13 +471,11 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   const auto saved = sidebar.read(h.app()).folds();
   EXPECT_EQ(saved.collapsed, (std::vector<std::string>{"group.g1", "section.spaces"}));
   sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(std::nullopt, cx); });
-  settle();
-  w().draw();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("row.a").has_value(); }));
   EXPECT_TRUE(w().find("row.a"));
   const auto emitted = events.read(h.app()).count<views::sidebar_event::FoldsChanged>();
   sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(saved, cx); });
-  settle();
-  w().draw();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_EQ(sidebar.read(h.app()).folds(), saved);
   EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), emitted);
@@ -482,8 +484,7 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   records::Folds old_names;
   old_names.collapsed = {"project.g1", "projects.x", "project"};
   sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(old_names, cx); });
-  settle();
-  w().draw();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_TRUE(w().find("group-header:g1"));
   EXPECT_EQ(sidebar.read(h.app()).folds().collapsed, (std::vector<std::string>{"group.g1", "project", "projects.x"}));
@@ -517,14 +518,13 @@ TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
 
 TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
   ASSERT_TRUE(w().click("workspace-switcher"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   // The workspace's settings first, then the workspaces under "Switch workspace".
   EXPECT_LT(top_of("menu-row-Settings"), top_of("menu-row-Switch workspace"));
   const auto sub = w().bounds("menu-row-Switch workspace");
   ASSERT_TRUE(sub);
   w().mouse_move(sub->center());
-  settle();
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text("Side").has_value(); }));
   ASSERT_TRUE(w().find_text("Side"));
   EXPECT_TRUE(w().find("menu-row-Create workspace\u2026"));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-workspace-menu.png");
@@ -550,13 +550,13 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
     w().click(b->center(), ui::MouseButton::Right);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); })) << id;
   };
   auto pick = [&](const std::string& label) {
     auto entry = w().find_text(label);
     ASSERT_TRUE(entry) << label;
     w().click(entry->bounds.center());
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !menu_open(); })) << label;
   };
 
   // Rename: the prompt shows the path and the name to edit.
@@ -568,16 +568,16 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   w().type("manual");
   ASSERT_TRUE(w().key("enter"));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).ungrouped.at(0).name == "manual"; }));
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("manual").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text("manual").has_value(); }));
   EXPECT_FALSE(w().find("prompt-input"));
 
   // A new group from the section's "+" menu, then the space moved into it by name.
   ASSERT_TRUE(w().click("create-in-spaces"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   pick("New group\u2026");
   w().type("Later");
   ASSERT_TRUE(w().click("prompt-submit"));
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("Later").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text("Later").has_value(); }));
   right_click("row.d");
   pick("Move to group\u2026");
   w().type("Later");
@@ -590,7 +590,7 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   EXPECT_EQ(later->spaces[0].id, "d");
 
   // Deleting the group asks first; its space stays, ungrouped.
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("group-header:" + later->id).has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("group-header:" + later->id).has_value(); }));
   right_click("group-header:" + later->id);
   pick("Delete group");
   ASSERT_TRUE(w().find_text("Its spaces stay, ungrouped."));
@@ -605,12 +605,12 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
     sent.push_back(r.target + " " + r.body);
     return test_support::Response::empty();
   });
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("group-header:g2").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("group-header:g2").has_value(); }));
   right_click("group-header:g2");
   const auto move = w().bounds("menu-row-Move to workspace");
   ASSERT_TRUE(move);
   w().mouse_move(move->center());
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("menu-row-Side").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("menu-row-Side").has_value(); }));
   ASSERT_TRUE(w().click("menu-row-Side"));
   ASSERT_TRUE(h.run_until([&] {
     std::lock_guard lock(mutex);
@@ -626,20 +626,20 @@ TEST_F(SidebarView, TheIconEntriesChangeAndResetASpacesIcon) {
   w().resize({900, 700});  // room for the picker's dialog
   settle();
   auto open_menu = [&](const std::string& row) {
-    ASSERT_TRUE(h.run_until([&] { settle(); return w().find(row).has_value(); })) << row;
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find(row).has_value(); })) << row;
     w().click(w().bounds(row)->center(), ui::MouseButton::Right);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); })) << row;
   };
   open_menu("group-header:g1");
   EXPECT_TRUE(w().find("menu-row-Change icon\u2026"));
   EXPECT_FALSE(w().find("menu-row-Reset icon"));
   ASSERT_TRUE(w().key("escape"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !menu_open(); }));
 
   open_menu("row.d");
   EXPECT_FALSE(w().find("menu-row-Reset icon"));
   ASSERT_TRUE(w().click("menu-row-Change icon\u2026"));
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("Icon for docs").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text("Icon for docs").has_value(); }));
   ASSERT_TRUE(w().click("icon-glyph-code"));
   settle();
   ASSERT_TRUE(w().click("icon-save"));
@@ -700,7 +700,7 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
   ASSERT_TRUE(plus);
   w().mouse_move(plus->center());
   ASSERT_TRUE(w().click("create-in-space.d"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   ASSERT_TRUE(w().find("menu-row-New conversation"));
   EXPECT_LT(top_of("menu-row-New conversation"), top_of("menu-row-New terminal"));
   EXPECT_FALSE(w().find("menu-row-Move to group\u2026"));
@@ -775,14 +775,14 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
     return test_support::Response::json(R"({"error": "the forge limits requests"})");
   });
   w().click(w().bounds("row.d")->center(), ui::MouseButton::Right);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   ASSERT_TRUE(w().find("menu-row-New terminal"));
   EXPECT_FALSE(w().find("menu-row-Refresh pull requests"));
   ASSERT_TRUE(w().key("escape"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !menu_open(); }));
   const auto fetched = h.requests_to("GET /api/pull-requests");
   w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   // A repository's root also offers a new worktree, a switch and a rename of its branch.
   EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-New worktree\u2026"));
   EXPECT_LT(top_of("menu-row-New worktree\u2026"), top_of("menu-row-Switch branch\u2026"));
@@ -801,9 +801,9 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
 TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
   h.host.route("PATCH", "/api/spaces/{id}/branch", [](const test_support::Request&) { return test_support::Response::empty(); });
   w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   ASSERT_TRUE(w().click("menu-row-Rename branch\u2026"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("prompt-input").has_value(); }));
   ASSERT_TRUE(w().find("prompt-input"));
   EXPECT_TRUE(w().find_text("Rename branch feature/login"));
   EXPECT_TRUE(w().find_text("Renames the branch this checkout is on. A worktree named after it follows."));
@@ -819,7 +819,7 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
     return !w().find("prompt-input").has_value();
   }));
   w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   ASSERT_TRUE(w().click("menu-row-Switch branch\u2026"));
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
@@ -847,7 +847,7 @@ TEST_F(SidebarView, ASingleAgentRowsMenuAddsItsTabsEntries) {
     return w().find("row.wt").has_value();
   }));
   w().click(w().bounds("row.wt")->center(), ui::MouseButton::Right);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Copy path"));
   EXPECT_LT(top_of("menu-row-Copy path"), top_of("menu-row-Rename tab\u2026"));
   EXPECT_LT(top_of("menu-row-Rename tab\u2026"), top_of("menu-row-Close tab"));
@@ -922,7 +922,7 @@ TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {
   const auto row = w().bounds("row.d");
   ASSERT_TRUE(row);
   w().click(row->center(), ui::MouseButton::Right);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
   EXPECT_LT(top_of("menu-row-New conversation"), top_of("menu-row-New terminal"));
   EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Move to group\u2026"));
   ASSERT_TRUE(w().click("menu-row-New terminal"));
@@ -957,7 +957,7 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
   EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
 
   // Onto the upper half of a space in a group: it lands before that space, in that group.
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("row.d").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("row.d").has_value(); }));
   from = w().bounds("row.d");
   const auto before = w().bounds("row.a");
   ASSERT_TRUE(from && before);
@@ -972,7 +972,7 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
   // that group: its place in the top-level order once the dragged space is left out, which is
   // [g1, g2] now that docs sits in a group.
   h.host.clear_requests();
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("row.b").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("row.b").has_value(); }));
   from = w().bounds("row.b");
   const auto header = w().bounds("group-header:g2");
   ASSERT_TRUE(from && header);
@@ -1034,8 +1034,7 @@ TEST_F(SidebarView, AGroupDroppedOnAnotherGroupsBlockTakesItsPlace) {
   // Where the block's header or one of its spaces lies under the pointer, those rows take no
   // group: the drop still lands where the block's bar shows.
   const auto shows_order = [&](const std::vector<std::string>& order) {
-    return h.run_until([&] {
-      settle();
+    return h.run_until_drawn(w(), [&] {
       return stored_w1(h).order == order &&
              (top_of("group-header:g2") < top_of("group-header:g1")) == (order.at(1) == "g2");
     });
@@ -1094,7 +1093,7 @@ TEST_F(SidebarView, AGroupDroppedOnTheSpacesHeaderGoesFirst) {
   w().mouse_down(from->center());
   for (const float y : {header->top() + 4, header->bottom() - 4}) {
     w().mouse_move({header->center().x, y}, ui::MouseButton::Left);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return static_cast<bool>(sidebar.read(h.app()).drop_hover()); })) << y;
     const auto lit = sidebar.read(h.app()).drop_hover();
     ASSERT_TRUE(lit) << y;
     EXPECT_EQ(lit->position, views::DropPosition::Before) << y;
@@ -1117,7 +1116,7 @@ TEST_F(SidebarView, TheUngroupZoneShowsOnlyForAGroupedSpaceAndTakesItOut) {
     w().mouse_move(from->center());
     w().mouse_down(from->center());
     for (int i = 1; i <= 6; ++i) w().mouse_move({from->center().x + 4.0f * i, from->center().y}, ui::MouseButton::Left);
-    settle();
+    EXPECT_TRUE(h.run_until_drawn(w(), [&] { return w().window().has_active_drag(); })) << id;
   };
   for (const char* id : {"row.d", "group-header:g1"}) {
     press_and_move(id);
@@ -1129,13 +1128,13 @@ TEST_F(SidebarView, TheUngroupZoneShowsOnlyForAGroupedSpaceAndTakesItOut) {
   }
 
   press_and_move("row.b");
-  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("ungroup-zone").has_value(); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("ungroup-zone").has_value(); }));
   EXPECT_TRUE(w().find_text("Drop here to take it out of its group"));
   const auto zone = w().bounds("ungroup-zone");
   ASSERT_TRUE(zone);
   EXPECT_GT(zone->top(), top_of("group-block:g2"));
   w().mouse_move(zone->center(), ui::MouseButton::Left);
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return static_cast<bool>(sidebar.read(h.app()).drop_hover()); }));
   ASSERT_TRUE(sidebar.read(h.app()).drop_hover());
   EXPECT_EQ(sidebar.read(h.app()).drop_hover()->key, "ungroup");
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-ungroup-zone.png");
@@ -1144,7 +1143,7 @@ TEST_F(SidebarView, TheUngroupZoneShowsOnlyForAGroupedSpaceAndTakesItOut) {
     const auto l = stored_w1(h);
     return std::ranges::any_of(l.ungrouped, [](const auto& sp) { return sp.id == "b"; });
   }));
-  ASSERT_TRUE(h.run_until([&] { settle(); return !w().find("ungroup-zone"); }));
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("ungroup-zone"); }));
 }
 
 TEST_F(SidebarView, ADragReleasedOutsideTheRowsLeavesNoDropTargetLit) {
@@ -1240,7 +1239,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
     auto b = w().bounds(c.row);
     ASSERT_TRUE(b);
     w().click(b->center(), ui::MouseButton::Right);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
     auto entry = w().find_text("Rename\u2026");
     ASSERT_TRUE(entry);
     w().click(entry->bounds.center());
@@ -1262,7 +1261,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
     }
     gate->cv.notify_all();
     ASSERT_TRUE(h.run_until([&] { return notices() == notices_before + 1; }));
-    ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text(c.old_name).has_value(); }));
+    ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text(c.old_name).has_value(); }));
     EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
   }
 }
