@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "views/model/held_messages/held_messages.hpp"
+#include "views/pages/app_settings/optimization_text/optimization_text.hpp"
 #include "views/model/duration_text/duration_text.hpp"
 #include "views/model/image_size/image_size.hpp"
 #include "views/model/number_text/number_text.hpp"

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "records/inbox.hpp"
-#include "records/optimization.hpp"
 
 // The words of messages the host holds for an agent: why each waits, their order and a one-line
-// preview; and the status sentences of the optional tools the host adds to its agents.
+// preview.
 namespace state::held_messages {
 
 // The sentence for a delivery word (exact, case-sensitive; any other word: waiting for idle).
@@ -32,19 +31,3 @@ std::string one_line_preview(std::string_view text);
 std::string format_reset_countdown(double reset_s, double now_s);
 
 }  // namespace state::held_messages
-
-namespace state::optimization_text {
-
-struct OptimizationStatusText {
-  std::string detail;
-  std::string label;
-  std::optional<std::string> hint;
-  std::uint8_t tone = 0;  // 0 ready, 1 needs attention, 2 missing
-  bool operator==(const OptimizationStatusText&) const = default;
-};
-
-// 1,234,567.
-std::string group_thousands(std::uint64_t value);
-OptimizationStatusText describe_rtk(const records::RtkStatus& rtk);
-
-}  // namespace state::optimization_text

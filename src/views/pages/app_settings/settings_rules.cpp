@@ -12,7 +12,7 @@
 #include "core/text.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/settings_rows.hpp"
-#include "views/model/held_messages/held_messages.hpp"
+#include "views/pages/app_settings/optimization_text/optimization_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
 namespace views::pages::app_settings {

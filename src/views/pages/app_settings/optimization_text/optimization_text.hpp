@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "records/optimization.hpp"
+
+// The status sentences of the optional tools the host adds to its agents.
+namespace state::optimization_text {
+
+struct OptimizationStatusText {
+  std::string detail;
+  std::string label;
+  std::optional<std::string> hint;
+  std::uint8_t tone = 0;  // 0 ready, 1 needs attention, 2 missing
+  bool operator==(const OptimizationStatusText&) const = default;
+};
+
+// 1,234,567.
+std::string group_thousands(std::uint64_t value);
+OptimizationStatusText describe_rtk(const records::RtkStatus& rtk);
+
+}  // namespace state::optimization_text
