@@ -46,9 +46,13 @@ struct AppTabRename : ::testing::Test {
       open_tab(page);
     ASSERT_EQ(tabs().size(), 3u);
   }
+  // Opens the page in a new app tab and waits until its chip is drawn.
   void open_tab(records::SavedPage page) {
+    const std::size_t before = tabs().size();
     views_test::open_in_new_tab(h, *window, view, std::move(page));
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(*window, [&] {
+      return tabs().size() > before && window->find("app-tab-" + tabs().back().id).has_value();
+    }));
   }
   void TearDown() override {
     VasdelApp::wait_for_session_writes();
@@ -212,9 +216,9 @@ TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) 
   const std::string tab = id(1);
   menu(1);
   (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_tab_pinned(tab, true, cx); });
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return pinned(tab); }));
   ASSERT_TRUE(window->click("menu-row-Pin tab"));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return !menu_open(); }));
   EXPECT_TRUE(pinned(tab));
   menu(0);
   ASSERT_TRUE(window->click("menu-row-Unpin tab"));
@@ -224,7 +228,7 @@ TEST_F(AppTabRename, TheTabMenuOffersWhatTheTabsAllowAndPinsByTheStateItShowed) 
   for (std::size_t i : {1u, 2u}) {
     (void)view.update(h.app(), [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.set_tab_pinned(id(i), true, cx); });
   }
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return std::ranges::count_if(tabs(), [](const auto& t) { return t.pinned; }) == 2; }));
   menu(2);
   ASSERT_TRUE(window->click("menu-row-Close other tabs"));
   settle();
@@ -269,12 +273,13 @@ TEST_F(AppTabRename, TheFiftyFirstTabIsNotOpenedButTheSessionIsStillWritten) {
                           std::nullopt, false, cx);
     });
   });
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return tabs().size() == 50; }));
   ASSERT_EQ(tabs().size(), 50u);
   const std::string active = root().session().app_tabs.active;
   VasdelApp::wait_for_session_writes();
   fs::remove(paths.session);
-  open_tab(records::saved_page::Pipeline{});
+  views_test::open_in_new_tab(h, *window, view, records::saved_page::Pipeline{});
+  settle();  // for what must not happen: no 51st tab
   EXPECT_EQ(tabs().size(), 50u);
   EXPECT_EQ(root().session().app_tabs.active, active);
   VasdelApp::wait_for_session_writes();
@@ -399,7 +404,7 @@ TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   // Back on a tab of the first workspace, the sidebar shows that one again.
   window->click(window->bounds("app-tab-" + id(0))->center());
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).current_workspace() == "w1"; }));
-  settle();
+  ASSERT_TRUE(h.run_until([&] { return chip_text(3).ends_with("blog"); }));
   EXPECT_TRUE(chip_text(3).ends_with("blog"));
   EXPECT_EQ(root().sidebar().read(h.app()).strip_ids(), std::vector<std::string>{"w2"});
   (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
@@ -409,7 +414,7 @@ TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   EXPECT_TRUE(root().sidebar().read(h.app()).find_space("web").has_value());
 
   window->click(window->bounds("app-tab-close-button-" + id(3))->center());
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] { return tabs().size() == 3; }));
   ASSERT_EQ(tabs().size(), 3u);
   EXPECT_TRUE(root().sidebar().read(h.app()).strip_ids().empty());
   EXPECT_FALSE(root().sidebar().read(h.app()).find_space("blog").has_value());
