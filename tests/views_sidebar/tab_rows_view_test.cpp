@@ -452,7 +452,8 @@ TEST_F(SidebarTabRows, AConversationsPaneRowIsSelectedOnlyWithItsPane) {
   for (const auto& [pane, row, other] : std::vector<std::tuple<std::string, const char*, const char*>>{
            {"p2", "pane.p2", "conversation.c1"}, {"p3", "conversation.c1", "pane.p2"}}) {
     sidebar.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) { sb.set_active_tab(std::string("t2"), pane, cx); });
-    EXPECT_TRUE(h.run_until([&] { return selected(row); })) << pane;
+    // The selection moves from the row that had it: wait until the one row alone is marked.
+    EXPECT_TRUE(h.run_until([&] { return selected(row) && !selected(other); })) << pane;
     EXPECT_TRUE(selected(row)) << pane;
     EXPECT_FALSE(selected(other)) << pane;
   }
