@@ -520,8 +520,7 @@ TEST_F(RootView, ANarrowWindowsSideColumnsGiveWayToThePage) {
   EXPECT_TRUE(o.window.find("sidebar-column"));
 
   o.window.resize({760, 600});
-  settle();
-  o.window.draw();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return !o.window.find("context-column") && !o.window.find("details-panel"); }));
   EXPECT_TRUE(o.window.find("sidebar-column"));
   EXPECT_FALSE(o.window.find("context-column"));
   EXPECT_FALSE(o.window.find("details-panel"));
@@ -677,7 +676,7 @@ TEST_F(RootView, OpenChecksShowsTheRequestsChecksAndKeepsAPageShowingIt) {
   // Back to its conversation, then the same request's check again: the page stays.
   (void)shown()->update(h.app(), [](PullRequestPage& p, ui::Context<PullRequestPage>& pcx) { p.set_view(PageView::Conversation, pcx); });
   EXPECT_TRUE(o.window.window().dispatch_action(views::app::OpenChecks{"web", 12, std::nullopt}));
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return shown() && shown()->read(h.app()).view() == PageView::Checks; }));
   ASSERT_TRUE(shown());
   EXPECT_EQ(shown()->id(), first);
   EXPECT_EQ(shown()->read(h.app()).view(), PageView::Checks);
@@ -1119,8 +1118,9 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
 
   for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})}) {
+    const std::size_t before = root(o).session().app_tabs.tabs.size();
     views_test::open_in_new_tab(h, o.window, o.view, page);
-    settle();
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return root(o).session().app_tabs.tabs.size() > before; }));
   }
   ASSERT_EQ(root(o).session().app_tabs.tabs.size(), 3u);
   ASSERT_EQ(current(), 2);
@@ -1213,7 +1213,7 @@ TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     r.open_page_location(views::page_location::List{}, w, cx);
   });
-  settle();
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return root(o).page().view.downcast<views::pages::listing::ListingPage>().has_value(); }));
   auto listing = root(o).page().view.downcast<views::pages::listing::ListingPage>();
   ASSERT_TRUE(listing);
   const auto curves = [&]() -> std::size_t {
