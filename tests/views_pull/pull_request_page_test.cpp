@@ -598,6 +598,13 @@ TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingThenKeptTooLong) {
   views_test::ViewHarness h;
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/threads=delay:12000"), "");
   auto o = open_page(h, {900, 700});
+  // The commented files are known from the threads: none matching is not known while they come.
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-filter-Commented"));
+  ASSERT_TRUE(o.window.click("pr-filter-Commented"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-coming"));
+  EXPECT_FALSE(o.window.find_text("No files match.").has_value());
+  EXPECT_FALSE(o.window.find("pr-no-files").has_value());
+  ASSERT_TRUE(o.window.click("pr-filter-All"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
   ASSERT_TRUE(o.window.click("pr-tab-conversation"));
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-loading"));

@@ -1164,9 +1164,15 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                           ui::text(std::to_string(files.size()) + " files in this commit"))))
                     : std::move(header_left).child(render_file_filter(cx));
   auto tree_body = ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0));
+  // The commented files are known from the threads: while those come, none match is not known.
+  const auto* threads_failed = std::get_if<std::string>(&threads_);
+  const bool by_threads = !selected_commit_ && file_filter_ == FileFilter::Commented && !loaded_threads();
+  const std::string threads_note = threads_failed ? "Could not load the threads: " + *threads_failed + "."
+                                                  : std::string("Loading the threads\u2026");
   if (tree_rows.empty()) {
-    tree_body = std::move(tree_body).child(ui::AnyElement(ui::div().px(ui::rems(0.75f)).py(ui::rems(1)).text_size(look.px(12))
-                                                              .text_color(hsla(c.fg_faint())).child(ui::text("No files match."))));
+    tree_body = std::move(tree_body).child(ui::AnyElement(
+        ui::div().px(ui::rems(0.75f)).py(ui::rems(1)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+            ui::text(by_threads ? threads_note : std::string("No files match.")).whitespace_normal())));
   } else {
     const auto weak = cx.weak_view();
     tree_body = std::move(tree_body)
@@ -1239,6 +1245,8 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     push_skeleton_diff_rows(cx.app(), rows, 0, 48);
     pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-diff-loading").flex_col().flex_1().min_h(ui::px(0))
                                                     .overflow_hidden().children(std::move(rows))));
+  } else if (row_keys_.empty() && by_threads) {
+    pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), threads_note).id("pr-files-threads-coming")));
   } else if (row_keys_.empty()) {
     pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), "No changed files.").id("pr-no-files")));
   } else {
