@@ -197,8 +197,8 @@ TEST(HomeTerminalAgents, EachFaultOfTheirListIsSaidBesideTheAgentsShown) {
     home.SetUp();
     ASSERT_TRUE(home.shows("home-shell-agents-failed-retry"));
     EXPECT_TRUE(home.window->find_text(c.said));
-    // The conversations' agents stay.
-    EXPECT_TRUE(home.window->find("home-conversation-conv-2"));
+    // The conversations' agents show beside it.
+    EXPECT_TRUE(home.shows("home-conversation-conv-2"));
     EXPECT_FALSE(home.window->find("home-agents-failed"));
     ASSERT_EQ(home.h.host.set_faults(""), "");
     ASSERT_TRUE(home.window->click("home-shell-agents-failed-retry"));

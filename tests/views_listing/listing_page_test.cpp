@@ -1760,7 +1760,9 @@ TEST(ListingFromRoot, AListThatNeverLoadedSaysWhyAndRetryBringsIt) {
       {"GET /api/pull-requests=status:500:the forge is unreachable", ListingKind::pulls,
        "Could not load pull requests: the host ran into an error (the forge is unreachable).",
        "list-pr-https://github.com/acme/api/pull/104"},
-      {"GET /api/documents=wrong-types", ListingKind::documents,
+      // Not JSON for every workspace: an empty list of the workspace the window starts on, read
+      // before it settles on the one it shows, would count as the documents listed.
+      {"GET /api/documents=not-json", ListingKind::documents,
        "Could not load documents: the host's answer could not be read.", "list-doc-w-acme-doc-1"},
   };
   for (const auto& c : cases) {
