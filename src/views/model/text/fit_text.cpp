@@ -43,4 +43,8 @@ std::size_t most_common_text(const std::vector<std::size_t>& indexes, const std:
   return best;
 }
 
+std::string join_with_separator(const std::vector<std::string>& texts, std::string_view separator) {
+  return core::join(texts, separator);
+}
+
 }  // namespace strings

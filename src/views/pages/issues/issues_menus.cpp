@@ -7,6 +7,7 @@
 #include "theme/theme.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/order/names.hpp"
+#include "views/model/text/fit_text.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issues/issue_filters.hpp"
@@ -104,11 +105,7 @@ std::string IssuesPage::describe_filter_value(IssueFilterField field, const std:
 std::string IssuesPage::describe_filter_values(const IssueFilterRule& rule) const {
   std::vector<std::string> texts;
   for (const auto& v : rule.values) texts.push_back(describe_filter_value(rule.field, v));
-  if (texts.size() < 3) {
-    std::string out;
-    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + texts[i];
-    return out;
-  }
+  if (texts.size() < 3) return strings::join_with_separator(texts, ", ");
   return texts[0] + ", " + texts[1] + " +" + std::to_string(texts.size() - 2);
 }
 
