@@ -213,20 +213,22 @@ TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {
   // Not a time: refused, and the stored time comes back.
   type_time(true, "7:5");
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
-  EXPECT_EQ(page().time_error(true), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
+  EXPECT_EQ(page().time_error(), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
   EXPECT_TRUE(shown_text("Type a time as HH:MM, 22:00 say."));
   EXPECT_EQ(box("quiet-start-box")->style->border_color, theme::to_ui(colors->danger()));
   EXPECT_EQ(field(true), "22:00");
   EXPECT_FALSE(fs::exists(sounds_file()));
-  // Each field has its refusal: typing in the other one keeps it, typing in it again clears it.
-  EXPECT_FALSE(page().time_error(false));
-  EXPECT_EQ(box("quiet-end-box")->style->border_color, theme::to_ui(colors->line()));
+  // One refusal for both fields: both frames say it, and typing in either one clears it.
+  EXPECT_EQ(box("quiet-end-box")->style->border_color, theme::to_ui(colors->danger()));
   type_time(false, "08:0");
-  EXPECT_TRUE(page().time_error(true));
+  EXPECT_FALSE(page().time_error());
+  t.draw_dirty_windows();
+  EXPECT_FALSE(shown_text("Type a time as HH:MM, 22:00 say."));
+  EXPECT_EQ(box("quiet-start-box")->style->border_color, theme::to_ui(colors->line()));
   type_time(false, "08:00");
   // Blanks around a time are dropped.
   type_time(true, " 7:05 ");
-  EXPECT_FALSE(page().time_error(true));
+  EXPECT_FALSE(page().time_error());
   EXPECT_EQ(field(true), " 7:05 ");
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
   EXPECT_EQ(stored().quiet.start, "7:05");

@@ -494,19 +494,23 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
       [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
         return api::client::update_issue(api, id, patch);
       },
-      [](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
-        if (page.pending_ > 0) --page.pending_;
-        // A failure is not rolled back here: the reload below brings the host's value.
-        if (answer && page.pending_ == 0) {
-          // Only the last answer is taken: an earlier one lacks the changes sent after it,
-          // which the held record already shows.
-          pcx.emit(PageEvent{page_event::IssueChanged{*answer}});
-          if (page.detail_) page.detail_->issue = std::move(*answer);
-        }
-        page.load(pcx);
-        pcx.notify();
+      [](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
+        page.apply_patch_result(std::move(answer), w, pcx);
       },
       window, cx, "Issue change not saved");
+}
+
+void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window&, Cx& cx) {
+  if (pending_ > 0) --pending_;
+  // A failure is not rolled back here: the reload below brings the host's value.
+  if (answer && pending_ == 0) {
+    // Only the last answer is taken: an earlier one lacks the changes sent after it,
+    // which the held record already shows.
+    cx.emit(PageEvent{page_event::IssueChanged{*answer}});
+    if (detail_) detail_->issue = std::move(*answer);
+  }
+  load(cx);
+  cx.notify();
 }
 
 void IssuePage::set_status(records::IssueStatus status, ui::Window& window, Cx& cx) {

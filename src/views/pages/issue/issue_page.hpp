@@ -157,6 +157,8 @@ class IssuePage {
 
  private:
   void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window, Cx& cx);
+  // The host's answer to one property change; the failure notice is the host call's own.
+  void apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window& window, Cx& cx);
   void apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx);
   void apply_labels(std::vector<records::IssueLabel> labels, Cx& cx);
   void apply_review_marked(records::IssueEntry entry, Cx& cx);

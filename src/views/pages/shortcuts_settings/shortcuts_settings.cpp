@@ -110,15 +110,21 @@ void ShortcutsSettings::on_key_down(const ui::KeyDownEvent& event, ui::Window& w
   first_keystroke_ = *stroke;
   const std::uint32_t generation = ++generation_;
   cx.notify();
-  // A plain key alone is a one-key binding once no second key came in time.
   second_key_wait_ = tasks::spawn_view_task(
       cx, [generation, stroke = *stroke](tasks::ViewTask<ShortcutsSettings> task) -> ui::Task<> {
-        co_await task.timer(kSecondKeyWait);
-        (void)task.update([&](ShortcutsSettings& s, Cx& scx) {
-          if (s.generation_ != generation || !s.first_keystroke_) return;
-          s.finish_recording({stroke}, scx);
-        });
+        return chord_timeout(std::move(task), stroke, generation);
       });
+}
+
+// A plain key alone is a one-key binding once no second key came in time; any change of the
+// recorder meanwhile moved the generation on, and then this wait does nothing.
+ui::Task<> ShortcutsSettings::chord_timeout(tasks::ViewTask<ShortcutsSettings> task, core::Keystroke stroke,
+                                            std::uint32_t generation) {
+  co_await task.timer(kSecondKeyWait);
+  (void)task.update([&](ShortcutsSettings& s, Cx& scx) {
+    if (s.generation_ != generation || !s.first_keystroke_) return;
+    s.finish_recording({stroke}, scx);
+  });
 }
 
 void ShortcutsSettings::finish_recording(std::vector<core::Keystroke> keystrokes, Cx& cx) {
@@ -174,11 +180,11 @@ std::vector<ui::AnyElement> ShortcutsSettings::render_command_rows(const std::ve
   std::vector<ui::AnyElement> rows;
   rows.reserve(commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i)
-    rows.push_back(render_command_row(*commands[i], resolved, i + 1 == commands.size(), cx));
+    rows.push_back(render_shortcut_row(*commands[i], resolved, i + 1 == commands.size(), cx));
   return rows;
 }
 
-ui::AnyElement ShortcutsSettings::render_command_row(const state::CommandSpec& command,
+ui::AnyElement ShortcutsSettings::render_shortcut_row(const state::CommandSpec& command,
                                                      const keymap::EffectiveKeys& resolved, bool last, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();

@@ -11,6 +11,7 @@
 #include "state/keymap/key_conflicts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/task_frame.hpp"
 
 // The shortcuts section of the app settings: every desktop command with the keys in force, a
 // filter, the warning when two commands share keys, and per command a key chip that records a
@@ -66,11 +67,13 @@ class ShortcutsSettings {
 
  private:
   std::vector<state::keymap::CommandBinding> bindings() const;
+  static ui::Task<> chord_timeout(views::tasks::ViewTask<ShortcutsSettings> task, core::Keystroke stroke,
+                                  std::uint32_t generation);
   // One row per command of a group, in order, the group's last one marked last.
   std::vector<ui::AnyElement> render_command_rows(const std::vector<const state::CommandSpec*>& commands,
                                                   const state::keymap::EffectiveKeys& keys,
                                                   ui::Context<ShortcutsSettings>& cx);
-  ui::AnyElement render_command_row(const state::CommandSpec& command, const state::keymap::EffectiveKeys& keys,
+  ui::AnyElement render_shortcut_row(const state::CommandSpec& command, const state::keymap::EffectiveKeys& keys,
                                     bool last, ui::Context<ShortcutsSettings>& cx);
 
   std::vector<state::CommandSpec> commands_;

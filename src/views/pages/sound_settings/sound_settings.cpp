@@ -88,7 +88,7 @@ SoundSettings::SoundSettings(Cx& cx) {
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& scx) {
           if (s.restoring_time_) return;
           s.time_drafts_[start ? 0 : 1].typed(scx.app(), e.text);
-          s.time_errors_[start ? 0 : 1].reset();
+          s.time_error_.reset();
           scx.notify();
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
@@ -256,7 +256,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const auto prefs = Sounds::copy_settings(cx.app());
   const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
   if (text == stored) return;
-  auto& error = time_errors_[start ? 0 : 1];
+  auto& error = time_error_;
   if (state::quiet_hours::parse_clock_time(text)) {
     error.reset();
     Sounds::set_quiet_time(cx.app(), text, start);
@@ -515,13 +515,11 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       "quiet-hours", prefs.quiet.on, [](SoundSettings& s, bool on, Cx& scx) { s.on_quiet_hours_switch(on, scx); }, cx));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
-                    .child(render_time_field(quiet_start_input_, "quiet-start", time_error(true).has_value(), cx))
+                    .child(render_time_field(quiet_start_input_, "quiet-start", time_error_.has_value(), cx))
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
-                    .child(render_time_field(quiet_end_input_, "quiet-end", time_error(false).has_value(), cx));
+                    .child(render_time_field(quiet_end_input_, "quiet-end", time_error_.has_value(), cx));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
-  // Both fields refuse in the same words: said once under the row.
-  if (const auto& refused = time_errors_[0] ? time_errors_[0] : time_errors_[1])
-    quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *refused));
+  if (time_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *time_error_));
   std::vector<ui::AnyElement> when_rows;
   when_rows.push_back(ui::AnyElement(settings::render_setting_row(
       cx.app(), "Play", std::string(kWhen[when_index].description), std::move(when_choice), false)));

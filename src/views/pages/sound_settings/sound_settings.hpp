@@ -44,7 +44,8 @@ class SoundSettings {
 
   std::optional<std::string> event_error(SoundEvent e) const;
   // The refusal of the start (or end) time, each field's own.
-  const std::optional<std::string>& time_error(bool start) const { return time_errors_[start ? 0 : 1]; }
+  // The refusal of the last quiet-hours time committed; one for both fields, as they refuse alike.
+  const std::optional<std::string>& time_error() const { return time_error_; }
   std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
@@ -91,7 +92,7 @@ class SoundSettings {
   std::vector<ui::Subscription> subscriptions_;
   // Which event's file is being chosen, and each event's error.
   common::SoundChoiceState choice_;
-  std::array<std::optional<std::string>, 2> time_errors_;  // start, end
+  std::optional<std::string> time_error_;
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
