@@ -239,6 +239,24 @@ TEST_F(DocumentsTree, DocumentsThatCouldNotLoadSayWhyAndRetryBringsThem) {
   EXPECT_FALSE(shows("documents-error"));
 }
 
+// The view's conversations that the host could not give are no "none yet": the section says why
+// with a Retry, and they come once the host mends.
+TEST_F(DocumentsTree, ConversationsThatCouldNotLoadSayWhyAndRetryBringsThem) {
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:503:the disk is full"), "");
+  open_window("w1", false);
+  open_documents_view();
+  ASSERT_TRUE(h.run_until_shown(w(), "conversations-error-retry"));
+  EXPECT_EQ(views_test::text_within(w(), "conversations-error"),
+            "Could not load conversations: the host ran into an error (the disk is full).");
+  EXPECT_FALSE(shows("conversations-empty"));
+  save_both("conversations-failed");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  click("conversations-error-retry");
+  ASSERT_TRUE(h.run_until_shown(w(), "conversations-empty"));
+  EXPECT_FALSE(shows("conversations-error"));
+}
+
 TEST_F(DocumentsTree, TheDropMarkFollowsThePointerAndGoesWithTheDrag) {
   open(std::string("w1"), false);
   open_documents_view();

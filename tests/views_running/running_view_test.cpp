@@ -285,7 +285,7 @@ TEST_F(RunningSection, AnUnreadableListingIsToldPlainlyAndAReloadTakesTheMendedO
 
   ASSERT_EQ(h.host.set_faults(""), "");
   const auto asked = h.requests_to("GET /api/running");
-  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.reload_running(cx); });
+  click("running-error-retry");
   // The loop waits 5 s between its turns: a listing well before then is the reload's.
   ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().running_listing.loaded(); }, 3s));
   EXPECT_GT(h.requests_to("GET /api/running"), asked);

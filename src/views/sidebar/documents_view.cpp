@@ -160,6 +160,15 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                                    .child(sidebar::wrap_row_with_target(std::move(graph), NavTarget{NavTarget::Page{graph_page}}, cx))));
 
   std::vector<ui::AnyElement> conversations;
+  // Conversations the host could not list are no "none yet": say why, with a way to ask again,
+  // as the Agents tab does; until the first answer they are coming.
+  if (const auto& error = s.conversations_error()) {
+    conversations = sidebar::render_failed_rows(
+        "conversations-error", "Could not load conversations: " + *error + ".",
+        [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_conversations(scx); }, cx);
+  } else if (!s.conversations_listed()) {
+    conversations.push_back(sidebar::render_skeleton_rows(look, "conversations-loading", {0.7f, 0.55f}));
+  }
   for (const auto& entry : s.collect_brain_agents().entries) {
     const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
     if (!conv) continue;

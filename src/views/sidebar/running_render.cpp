@@ -32,6 +32,7 @@
 #include "views/sidebar/detail/run_pulls_parts.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
+#include "views/sidebar/detail/section_header.hpp"
 #include "views/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
@@ -670,8 +671,9 @@ std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Conte
   out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", count_running_items(s), cx));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
-    out.push_back(section_line(look, "running-error", "Could not load what is running: " + api::load_failure_reason(*failed) + ".",
-                               hsla(c.danger()), true));
+    for (auto& row : sidebar::render_failed_rows("running-error", api::load_failure_sentence("what is running", *failed),
+                                                 [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.reload_running(scx); }, cx))
+      out.push_back(std::move(row));
     return out;
   }
   const auto* listing = s.lists_.running_listing.value();

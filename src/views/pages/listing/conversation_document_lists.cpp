@@ -195,6 +195,13 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   ui::AnyElement body = ui::div();
   if (rows.empty() && !words.empty()) {
     body = no_matches(cx.app());
+  } else if (rows.empty() && host_.conversations_failure && host_.conversations.empty()) {
+    // Conversations that never came are no "none yet": say why, and ask the sidebar again.
+    body = ui::div().id("listing-conversations-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
+        cx.app(), "conversations", *host_.conversations_failure,
+        cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::ConversationsChanged{}});
+        })));
   } else if (rows.empty()) {
     body = blocks::render_empty_state(cx.app(), "terminal", "No conversations yet",
                                       {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})

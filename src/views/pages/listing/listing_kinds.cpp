@@ -210,6 +210,7 @@ bool ListingPage::holds(const ListingHostData& data) const {
   auto rest = std::make_unique<ListingHostData>();
   rest->spaces = data.spaces;
   rest->conversations = data.conversations;
+  rest->conversations_failure = data.conversations_failure;
   rest->shell_agents = data.shell_agents;
   rest->agents_loaded = data.agents_loaded;
   rest->pull_failure = data.pull_failure;

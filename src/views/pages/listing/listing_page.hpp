@@ -160,6 +160,9 @@ using RunningLoad = std::variant<RunningNotLoaded, RunningFailed, records::Runni
 struct ListingHostData {
   std::vector<records::SpaceSummary> spaces;  // the top spaces listed, nested ones inside
   std::vector<records::ConversationSummary> conversations;
+  // Why the host could not list the conversations (`api::load_failure_reason`): with none listed
+  // the page says so with Retry, not that there are none.
+  std::optional<std::string> conversations_failure;
   std::vector<records::ShellAgent> shell_agents;
   // The spaces with their conversations and the shell agents have each been answered once. The
   // two come in separate answers; until both are in, the agents canvas is handed nothing, so that

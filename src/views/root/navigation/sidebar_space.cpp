@@ -85,6 +85,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   add(sidebar.workspace_listings());
   add(sidebar.workspaces());
   add(sidebar.conversations());
+  stamp.emplace_back(nullptr, sidebar.conversations_error() ? 1 + sidebar.conversations_error()->size() : 0);
   add(sidebar.shell_agents());
   // An empty answer leaves the list as it was, but the page learns that the agents are all in.
   stamp.emplace_back(nullptr, sidebar.shell_agents_loaded() ? 1 : 0);
@@ -130,6 +131,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
       if (w.id == sidebar.current_workspace()) data.scope_label = w.name;
   }
   data.conversations = sidebar.conversations();
+  data.conversations_failure = sidebar.conversations_error();
   data.shell_agents = sidebar.shell_agents();
   // The conversations come with the spaces' listing.
   const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_listing();
