@@ -160,13 +160,10 @@ struct HomeWithFailingConversations : HomeFromRoot {
   }
 };
 
-// The shell agents answer on their own: with one of them working above, the failure is still
-// said, of the conversations it could not list.
-TEST_F(HomeWithFailingConversations, TheConversationsSayTheyCouldNotLoadBesideTheShellAgentsAndRetryBringsThem) {
-  ASSERT_TRUE(shows("home-shell-w-acme-api-t1-p1"));
+TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsThem) {
   ASSERT_TRUE(shows("home-agents-failed-retry"));
-  EXPECT_TRUE(window->find("home-section-Conversations"));
-  EXPECT_TRUE(window->find_text("Could not load conversations: the host ran into an error (the disk is full)."));
+  EXPECT_TRUE(window->find("home-section-Agents"));
+  EXPECT_TRUE(window->find_text("Could not load agents: the host ran into an error (the disk is full)."));
   EXPECT_FALSE(window->find("home-agents-waiting"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-agents-failed.png");
 

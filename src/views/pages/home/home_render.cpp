@@ -216,15 +216,13 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   // A list that failed is said whatever agents the page still shows: those are not all there are.
   if (lists_.agents_failure) {
     std::vector<ui::AnyElement> rows;
-    const std::string_view subject = agents_shown ? "conversations" : "agents";
     // Retry asks the sidebar for the conversations again; the page shows whatever it then holds.
     rows.push_back(blocks::render_load_failed(
-        cx.app(), subject, *lists_.agents_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        cx.app(), "agents", *lists_.agents_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         }),
         "home-agents-failed"));
-    column = std::move(column).child(render_section(cx.app(), agents_shown ? "Conversations" : "Agents", std::nullopt,
-                                                    std::nullopt, std::move(rows)));
+    column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   } else if (!agents_shown && lists_.agents_pending && ready) {
     std::vector<ui::AnyElement> rows;
     rows.push_back(render_loading_row("home-agents-waiting", "Loading the agents\u2026", look));
