@@ -1554,7 +1554,7 @@ TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
   settle();
   const auto fetched = h.requests_to("GET /api/spaces/web/tabs");
   root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
-    cx.emit(views::SidebarEvent{views::sidebar_event::TabsChanged{}});
+    cx.emit(views::SidebarEvent{views::sidebar_event::RefreshWorkbench{}});
   });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") > fetched; }));
 }

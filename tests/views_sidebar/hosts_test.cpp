@@ -69,7 +69,7 @@ class Listener {
   Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
     sub_ = cx.template subscribe<views::SidebarEvent>(
         sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          if (const auto* s = std::get_if<views::sidebar_event::HostSelected>(&e.event)) l.switches.push_back(s->host);
+          if (const auto* s = std::get_if<views::sidebar_event::SwitchHost>(&e.event)) l.switches.push_back(s->host);
         });
   }
   ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }

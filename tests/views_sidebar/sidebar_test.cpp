@@ -732,7 +732,7 @@ TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReload
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
   EXPECT_GT(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
   for (const auto& e : listener.read(h.app()).events)
-    EXPECT_FALSE(std::holds_alternative<views::sidebar_event::WorkspaceChanged>(e.event));
+    EXPECT_FALSE(std::holds_alternative<views::sidebar_event::SwitchWorkspace>(e.event));
 }
 
 }  // namespace

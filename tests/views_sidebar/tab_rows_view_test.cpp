@@ -575,7 +575,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   EXPECT_EQ(events.read(h.app()).opens().back().space.rfind("discovered-", 0), 0u);
   const auto& seen = events.read(h.app()).seen;
   EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::SidebarEvent& e) {
-    return std::holds_alternative<views::sidebar_event::TabsChanged>(e.event);
+    return std::holds_alternative<views::sidebar_event::RefreshWorkbench>(e.event);
   }));
   EXPECT_TRUE(w().find_text("tools"));
   EXPECT_FALSE(w().find("discovered.%2Fsrc%2Ftools"));

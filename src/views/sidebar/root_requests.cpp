@@ -107,7 +107,7 @@ void Sidebar::finish_draft_space(core::Result<records::DraftStarted> started, ui
   if (!started) return tasks::notify_text(window, started.error().message());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
   // The draft shows at once, before the next listing brings the host's own record of it.
   click_space_row(sidebar::draft_placeholder(*started), started->tab.id, std::nullopt, std::nullopt, cx);
 }
@@ -139,7 +139,7 @@ void Sidebar::finish_keep_draft(core::Result<records::Created> made, ui::Window&
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 
@@ -148,7 +148,7 @@ void Sidebar::finish_adopt_draft(core::Result<records::Created> made, ui::Window
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 

@@ -79,7 +79,7 @@ void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& wind
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
 }
 
 void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -300,7 +300,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   // A space asked for in the scope left is not looked for in the new one.
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
-  if (changed) cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
+  if (changed) cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{workspace_}});
   state::changes::bump(ChangeTopic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);
@@ -316,7 +316,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   ++listings_replaced_;
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
-  cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
+  cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{std::nullopt}});
   state::changes::bump(ChangeTopic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);

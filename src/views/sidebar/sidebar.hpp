@@ -95,13 +95,13 @@ struct OpenSpaceInNewTab {
   std::optional<std::string> pane;
 };
 // The workspace shown changed (none: all workspaces).
-struct WorkspaceChanged {
+struct SwitchWorkspace {
   std::optional<std::string> workspace;
 };
 // The user changed something on the host from the sidebar (after the host answered, whether it
 // took the change or not): the workbench shown fetches its tabs again.
-struct TabsChanged {
-  bool operator==(const TabsChanged&) const = default;
+struct RefreshWorkbench {
+  bool operator==(const RefreshWorkbench&) const = default;
 };
 // The folds changed: the root view saves `Sidebar::folds()` for the workspace shown.
 struct FoldsChanged {
@@ -113,9 +113,9 @@ struct TogglePalette {
 };
 // A host chosen in the host switcher or just paired (none: this computer): the root view selects
 // it in the host registry and shows it instead.
-struct HostSelected {
+struct SwitchHost {
   std::optional<std::string> host;
-  bool operator==(const HostSelected&) const = default;
+  bool operator==(const SwitchHost&) const = default;
 };
 // A draft space the host no longer lists and that the sidebar did not keep or fold itself: the
 // root view tells the user with `sidebar::draft_closed_text(path)`.
@@ -141,9 +141,9 @@ struct DropHover {
 };
 
 struct SidebarEvent {
-  std::variant<sidebar_event::WorkspaceChanged, sidebar_event::OpenSpace, sidebar_event::OpenPage,
-               sidebar_event::TogglePalette, sidebar_event::TabsChanged, sidebar_event::FoldsChanged,
-               sidebar_event::HostSelected, sidebar_event::LeaveSettings, sidebar_event::DraftSpaceClosed,
+  std::variant<sidebar_event::SwitchWorkspace, sidebar_event::OpenSpace, sidebar_event::OpenPage,
+               sidebar_event::TogglePalette, sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged,
+               sidebar_event::SwitchHost, sidebar_event::LeaveSettings, sidebar_event::DraftSpaceClosed,
                sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab>
       event;
 };

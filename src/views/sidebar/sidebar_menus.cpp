@@ -281,7 +281,7 @@ void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std
   if (!outcome) return tasks::notify_text(window, outcome.error().message());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
   open_space_icon_picker(outcome->id, display_name, window, cx);
 }
 

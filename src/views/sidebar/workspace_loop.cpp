@@ -504,7 +504,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     if (!switched) {
       if (result.resolved && result.resolved != workspace_) {
         workspace_ = result.resolved;
-        cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
+        cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{workspace_}});
       }
       if (!result.spaces) {
         // Until the workspace list is asked again, a list that could not be read stays named.

@@ -249,7 +249,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    }
                    after_open();
                  },
-                 [&](const sidebar_event::WorkspaceChanged& e) {
+                 [&](const sidebar_event::SwitchWorkspace& e) {
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
                    restore_sidebar_folds(cx);
@@ -257,7 +257,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
                  // change events.
-                 [&](const sidebar_event::TabsChanged&) {
+                 [&](const sidebar_event::RefreshWorkbench&) {
                    auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                    if (wb) wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext&) { w.wake_tab_list(); });
                  },
@@ -277,7 +277,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    save_session();
                  },
                  [&](const sidebar_event::TogglePalette&) { toggle_palette(PaletteMode::Search, window, cx); },
-                 [&](const sidebar_event::HostSelected& e) { switch_host(e.host, window, cx); },
+                 [&](const sidebar_event::SwitchHost& e) { switch_host(e.host, window, cx); },
                  [&](const sidebar_event::DraftSpaceClosed& e) {
                    ui::kit::Notification note;
                    note.message = sidebar::draft_closed_text(e.path);

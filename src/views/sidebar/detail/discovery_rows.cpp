@@ -100,7 +100,7 @@ void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
-  cx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
   open_space_or_defer(outcome->first, std::nullopt, std::nullopt, cx);
   cx.notify();
 }

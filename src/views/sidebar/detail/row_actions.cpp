@@ -322,7 +322,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
                }
                state::changes::bump(state::changes::ChangeTopic::workspaces);
                s.refresh(scx);
-               scx.emit(SidebarEvent{sidebar_event::TabsChanged{}});
+               scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
              });
 }
 
