@@ -216,6 +216,14 @@ struct CanvasCardScreen : ::testing::Test {
     for (const auto& [key, v] : canvas().card_terminals()) keys.insert(key);
     return keys;
   }
+  // Whether `text` is drawn inside the element `id`.
+  bool inside(const std::string& id, const std::string& text) {
+    const auto box = window->bounds(id);
+    if (!box) return false;
+    for (const auto& found : window->find_all_text(text))
+      if (box->contains(found.bounds.center())) return true;
+    return false;
+  }
   void set_camera(float zoom, ui::Point pan) {
     // Through the wheel, as the user does: first back to zoom 1 about the origin, then the pan.
     view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
@@ -318,13 +326,6 @@ TEST_F(CanvasCardScreen, ExpertCardWithoutATerminalSaysWhatItsStatusSays) {
     c.set_conversations({conversation("c4", true, records::ConversationMode::Chat), conversation("c3", false)}, cx);
   });
   set_camera(1, {40, 60});
-  const auto inside = [&](const std::string& id, const std::string& text) {
-    const auto box = window->bounds(id);
-    if (!box) return false;
-    for (const auto& found : window->find_all_text(text))
-      if (box->contains(found.bounds.center())) return true;
-    return false;
-  };
   EXPECT_TRUE(inside("canvas-card-tab:t4", "Reading the changelog"));
   EXPECT_FALSE(inside("canvas-card-tab:t4", "Not running. Open its tab to start it again."));
   EXPECT_TRUE(inside("canvas-card-tab:t3", "Not running. Open its tab to start it again."));
@@ -356,14 +357,6 @@ TEST_F(CanvasCardScreen, SimpleCardsShowASummaryOverTheirDetailAndTurnCompactBel
   group.children = {shell, closed, noted, acting};
   view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_cards({group}, cx); });
   set_camera(1, {40, 60});
-  // Whether `text` is drawn inside the element `id`.
-  const auto inside = [&](const std::string& id, const std::string& text) {
-    const auto box = window->bounds(id);
-    if (!box) return false;
-    for (const auto& found : window->find_all_text(text))
-      if (box->contains(found.bounds.center())) return true;
-    return false;
-  };
   struct Case {
     const char* id;
     const char* summary;
