@@ -868,9 +868,9 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
 // The conversations are asked beside the workspace's own calls: a host that lists them late or
 // never holds back neither the workspace nor its spaces, and a call that hangs is not sent again
 // beside itself; a late list is shown when it comes.
-// Spaces on their way show coming, never a blank section nor a workspace of the host's that is
-// only the stand-in; a list that then fails (a host that let the call go) says so with a Retry,
-// which lists the spaces once the host mends.
+// Spaces on their way show coming, never a blank section; the workspace the host named shows by
+// its name while its spaces still hang, not as the stand-in; a list that then fails (a host that
+// let the call go) says so with a Retry, which lists the spaces once the host mends.
 TEST(SidebarStart, SpacesOnTheirWayShowComingAndAFailedListOffersRetry) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
@@ -881,12 +881,17 @@ TEST(SidebarStart, SpacesOnTheirWayShowComingAndAFailedListOffersRetry) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > 0; }));
   ASSERT_TRUE(h.run_until_shown(w, "spaces-loading"));
   EXPECT_FALSE(views_test::shows(w, "spaces-retry"));
-  // The stand-in's label is drawn faint, not as a workspace's name.
+  // The workspace list answered while the spaces hang: the switcher names the workspace, drawn as
+  // one of the host's, and the spaces still show coming.
   const auto colors = theme::get_or_build_current(h.app());
-  const auto switcher = w.find("workspace-switcher");
-  ASSERT_TRUE(switcher && switcher->style->text);
-  EXPECT_TRUE(w.find_text("vasdel"));
-  EXPECT_EQ(switcher->style->text->color, theme::to_ui(colors->fg_faint()));
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    const auto switcher = w.find("workspace-switcher");
+    return switcher && switcher->style->text && switcher->style->text->color == theme::to_ui(colors->fg()) &&
+           views_test::text_within(w, "workspace-switcher").ends_with("Main");
+  }));
+  EXPECT_FALSE(w.find_text("vasdel"));
+  EXPECT_TRUE(views_test::shows(w, "spaces-loading"));
 
   ASSERT_EQ(h.host.set_faults("GET /api/spaces=status:503"), "");
   h.host.drop_unanswered();

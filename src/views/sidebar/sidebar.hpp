@@ -251,6 +251,8 @@ class Sidebar {
   void release_first_calls() { first_calls_.reset(); }
   // The workspace loop's answer (workspace_loop.hpp).
   void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
+  // The workspace list of a pass still under way, applied on its own.
+  void apply_early_workspaces(std::vector<records::WorkspaceSummary> workspaces, ui::Context<Sidebar>& cx);
   // Asks the host for the conversations beside the workspace passes; while a call runs, one more
   // follows it instead of a second beside it.
   void ask_conversations(ui::Context<Sidebar>& cx);

@@ -74,6 +74,7 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
       const bool still_listed =
           input.current && std::any_of(listed->begin(), listed->end(), [&](const auto& w) { return w.id == *input.current; });
       if (!still_listed) out.resolved = listed->empty() ? std::nullopt : std::optional(listed->front().id);
+      if (input.workspaces_early) (void)input.workspaces_early->send(*listed);
       out.workspaces = std::move(*listed);
     } else {
       list_failure = listed.error();
@@ -187,6 +188,8 @@ std::string draft_closed_text(std::string_view path) {
 struct FirstCalls {
   WorkspaceFetchInput input;
   ui::BackgroundTask<WorkspaceFetchResult> pass_job;
+  // The workspace list of those calls, as soon as it comes.
+  std::optional<core::Receiver<std::vector<records::WorkspaceSummary>>> workspaces_early;
   // The first frame took and applied the answer: the loop's first pass asks nothing.
   bool taken = false;
   // A refresh was asked after the calls went: their answer may be older than what is wanted.
@@ -237,6 +240,8 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
   std::shared_ptr<ui::BackgroundTask<WorkspaceFetchResult>> held_calls;
   std::uint64_t held_pass = 0;
   std::optional<WorkspaceFetchResult> held_answer;
+  // Where those calls hand the workspace list over ahead of the rest.
+  std::optional<core::Receiver<std::vector<records::WorkspaceSummary>>> held_workspaces;
   for (;;) {
     std::vector<IconImageJob> icon_jobs;
     Client icon_api;
@@ -276,23 +281,56 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
       // A pass whose calls outlived their deadline is still waited for by the next one, which asks
       // nothing anew until they answer: a host that hangs gets no pile of the same calls.
       if (!held_calls) {
-        held_calls = early ? std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(std::move(first->pass_job))
-                           : std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(ui::background(
-                                 [input = std::move(input), check]() mutable {
-                                   return fetch_workspace_state(std::move(input), check);
-                                 }));
+        if (early) {
+          held_calls = std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(std::move(first->pass_job));
+          held_workspaces = std::move(first->workspaces_early);
+        } else {
+          auto [tx, rx] = core::channel<std::vector<records::WorkspaceSummary>>();
+          input.workspaces_early = std::make_shared<core::Sender<std::vector<records::WorkspaceSummary>>>(std::move(tx));
+          held_workspaces = std::move(rx);
+          held_calls = std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(ui::background(
+              [input = std::move(input), check]() mutable { return fetch_workspace_state(std::move(input), check); }));
+        }
         held_pass = pass;
       }
       first.reset();
       std::optional<WorkspaceFetchResult> answered = std::exchange(held_answer, std::nullopt);
       if (!answered) {
-        auto answer = answer_of(held_calls);
-        auto deadline = ui::as_task(task.app().background_timer(kPassDeadline));
-        auto came = co_await ui::race(std::move(answer), std::move(deadline));
-        if (came.index() == 0) answered.emplace(std::get<0>(std::move(came)));
+        const auto waited_from = std::chrono::steady_clock::now();
+        for (;;) {
+          const auto left = kPassDeadline - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - waited_from);
+          if (left <= std::chrono::milliseconds(0)) break;
+          auto answer = answer_of(held_calls);
+          auto deadline = ui::as_task(task.app().background_timer(left));
+          if (!held_workspaces) {
+            auto came = co_await ui::race(std::move(answer), std::move(deadline));
+            if (came.index() == 0) answered.emplace(std::get<0>(std::move(came)));
+            break;
+          }
+          // The workspace list may come before the rest of the pass: it is shown at once, and the
+          // wait goes on for the rest until the same deadline.
+          auto listed = ui::as_task(ui::recv(*held_workspaces));
+          auto came = co_await ui::race(std::move(answer), ui::race(std::move(deadline), std::move(listed)));
+          if (came.index() == 0) {
+            answered.emplace(std::get<0>(std::move(came)));
+            break;
+          }
+          auto other = std::get<1>(std::move(came));
+          if (other.index() == 0) break;
+          std::optional<std::vector<records::WorkspaceSummary>> workspaces = std::get<1>(std::move(other));
+          if (!workspaces) {
+            // The calls ended without a list to hand over: their answer is all there is.
+            held_workspaces.reset();
+            continue;
+          }
+          if (!task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_early_workspaces(std::move(*workspaces), cx); }))
+            co_return;
+        }
       }
       if (answered) {
         held_calls.reset();
+        held_workspaces.reset();
         answered->pass = held_pass;
         const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
           s.apply_workspace_state(std::move(*answered), cx);
@@ -441,9 +479,14 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   // The first pass (which always lists the workspaces) asks at once; its number is given when the
   // loop takes it.
   sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
-  auto job = ui::background([input]() mutable { return sidebar::fetch_workspace_state(std::move(input), true); });
+  auto [early_tx, early_rx] = core::channel<std::vector<records::WorkspaceSummary>>();
+  auto job = ui::background([input, tx = std::make_shared<core::Sender<std::vector<records::WorkspaceSummary>>>(
+                                        std::move(early_tx))]() mutable {
+    input.workspaces_early = std::move(tx);
+    return sidebar::fetch_workspace_state(std::move(input), true);
+  });
   first_calls_ = std::make_shared<sidebar::FirstCalls>(
-      sidebar::FirstCalls{std::move(input), std::move(job)});
+      sidebar::FirstCalls{std::move(input), std::move(job), std::move(early_rx)});
   ask_conversations(cx);
   refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
@@ -470,6 +513,14 @@ void Sidebar::take_first_listing(ui::Context<Sidebar>& cx) {
   first->taken = true;
   apply_workspace_state(std::move(result), cx);
   (void)refresh_status_snapshot();
+}
+
+void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> workspaces, ui::Context<Sidebar>& cx) {
+  // The same list the pass's own answer brings later: shown now, the rest of the pass unchanged.
+  if (workspaces == workspaces_) return;
+  workspaces_ = std::move(workspaces);
+  workspace_ids_ = state::collect_ids(workspaces_);
+  cx.notify();
 }
 
 sidebar::WorkspaceFetchInput Sidebar::snapshot_workspace_fetch_input() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "core/channel.hpp"
 #include "core/error.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
@@ -35,6 +37,9 @@ struct WorkspaceFetchInput {
   api::client::Client api;
   // This pass's number, counted from 1.
   std::uint64_t pass = 0;
+  // Where the workspace list goes the moment the host gives it, ahead of the rest of the pass: a
+  // spaces listing that hangs does not keep the workspaces' names from the window.
+  std::shared_ptr<core::Sender<std::vector<records::WorkspaceSummary>>> workspaces_early;
 };
 
 struct WorkspaceFetchResult {
