@@ -214,6 +214,26 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
       {"documents: a failure sets loaded and keeps the groups", nothing,
        [](HostLists& l) { apply_documents(l, {}, core::fail("down")); },
        [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
+      {"documents: a list of another workspace hides no failure of the one in view",
+       [](HostLists& l) { apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w-home", {}}}); },
+       [](HostLists& l) {
+         SidebarShown acme;
+         acme.current_workspace = "w-acme";
+         apply_documents(l, acme, core::fail("down"));
+       },
+       [](const HostLists& l) { return l.documents_failure.has_value(); }},
+      {"documents: a list of the workspace in view stays over a later failure",
+       [](HostLists& l) {
+         records::DocumentEntry d;
+         d.id = "d1";
+         apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
+       },
+       [](HostLists& l) {
+         SidebarShown one;
+         one.current_workspace = "w1";
+         apply_documents(l, one, core::fail("down"));
+       },
+       [](const HostLists& l) { return !l.documents_failure && l.document_groups.size() == 1; }},
       {"issues: a fetch that began before a local change is dropped", nothing,
        [](HostLists& l) {
          l.issues_changed_at = core::now();

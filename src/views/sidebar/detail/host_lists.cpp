@@ -216,16 +216,24 @@ core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceSc
   return fetch_documents_by_workspace(api, scope.fetch_ids());
 }
 
-bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer) {
+bool apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<std::vector<WorkspaceDocuments>> answer) {
   const bool first = !std::exchange(lists.documents_loaded, true);
   if (!answer) {
-    if (lists.documents_listed) return first;
+    // A list of every workspace in view stays over a later failure; a list of other workspaces
+    // (or of none, read before the window settled on the workspace it shows) hides nothing.
+    const auto in_view = shown.shown_ids();
+    const bool covered = !in_view.empty() && std::ranges::all_of(in_view, [&](const std::string& id) {
+      return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
+    });
+    if (lists.documents_listed && covered) return first;
     // The same failure again shows nothing new.
     const bool same = lists.documents_failure && lists.documents_failure->chain() == answer.error().chain();
     lists.documents_failure = std::move(answer.error());
     return first || !same;
   }
   lists.documents_listed = true;
+  lists.documents_listed_for.clear();
+  for (const auto& group : *answer) lists.documents_listed_for.push_back(group.first);
   const bool cleared = std::exchange(lists.documents_failure, std::nullopt).has_value();
   if (lists.pending_document_changes > 0) return first || cleared;
   return replace_if_changed(lists.document_groups, std::move(*answer)) || first || cleared;

@@ -80,9 +80,12 @@ struct HostLists {
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
   // Why the documents could not be loaded while no list of them ever came: the section says so,
-  // not that there are none. A list clears it; a failure after a list keeps the list shown.
+  // not that there are none. A list clears it; a failure after a list of the workspaces in view
+  // keeps the list shown.
   std::optional<core::AppError> documents_failure;
   bool documents_listed = false;
+  // The workspaces that list was of.
+  std::vector<std::string> documents_listed_for;
   // Document changes sent and not yet answered: fetched documents wait until they are.
   std::uint32_t pending_document_changes = 0;
   // The last document change started here: fetches that began before it are not applied, even
