@@ -77,6 +77,16 @@ TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
 }
 
 // Ids "n0" … and two links a node, most of them to one of the next few nodes.
+// How far one tick's velocities lie from those of every pair pushing, relative to their size.
+double relative_push_error(const gl::GraphLayout& quad, const gl::GraphLayout& exact) {
+  double off = 0, size = 0;
+  for (std::size_t i = 0; i < exact.nodes.size(); ++i) {
+    off += std::pow(quad.nodes[i].vx - exact.nodes[i].vx, 2) + std::pow(quad.nodes[i].vy - exact.nodes[i].vy, 2);
+    size += std::pow(exact.nodes[i].vx, 2) + std::pow(exact.nodes[i].vy, 2);
+  }
+  return std::sqrt(off / size);
+}
+
 std::pair<std::vector<std::string>, std::vector<records::WorkspaceGraphEdge>> linked_nodes(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<std::string> ids;
@@ -102,12 +112,7 @@ TEST(GraphLayout, TheQuadtreePushesAsEveryPairDoes) {
     auto quad = start, exact = start;
     quad.tick();
     exact.tick_exact();
-    double off = 0, size = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      off += std::pow(quad.nodes[i].vx - exact.nodes[i].vx, 2) + std::pow(quad.nodes[i].vy - exact.nodes[i].vy, 2);
-      size += std::pow(exact.nodes[i].vx, 2) + std::pow(exact.nodes[i].vy, 2);
-    }
-    EXPECT_LT(std::sqrt(off / size), n <= 1024 ? 1e-5 : 0.02);
+    EXPECT_LT(relative_push_error(quad, exact), n <= 1024 ? 1e-5 : 0.02);
   }
 
   // Mean link length and root mean square distance from the centre.
@@ -156,12 +161,7 @@ TEST(GraphLayout, ATreeBuiltOnThreadsPushesAsEveryPairDoes) {
   auto quad = start, exact = start;
   quad.tick();
   exact.tick_exact();
-  double off = 0, size = 0;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    off += std::pow(quad.nodes[i].vx - exact.nodes[i].vx, 2) + std::pow(quad.nodes[i].vy - exact.nodes[i].vy, 2);
-    size += std::pow(exact.nodes[i].vx, 2) + std::pow(exact.nodes[i].vy, 2);
-  }
-  EXPECT_LT(std::sqrt(off / size), 0.02);
+  EXPECT_LT(relative_push_error(quad, exact), 0.02);
 }
 
 // Nodes on top of each other, and one far from all the others, push and are pushed as they would
