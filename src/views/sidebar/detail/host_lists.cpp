@@ -225,13 +225,12 @@ bool apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<s
     const bool covered = !in_view.empty() && std::ranges::all_of(in_view, [&](const std::string& id) {
       return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
     });
-    if (lists.documents_listed && covered) return first;
+    if (covered) return first;
     // The same failure again shows nothing new.
     const bool same = lists.documents_failure && lists.documents_failure->chain() == answer.error().chain();
     lists.documents_failure = std::move(answer.error());
     return first || !same;
   }
-  lists.documents_listed = true;
   lists.documents_listed_for.clear();
   for (const auto& group : *answer) lists.documents_listed_for.push_back(group.first);
   const bool cleared = std::exchange(lists.documents_failure, std::nullopt).has_value();

@@ -83,8 +83,7 @@ struct HostLists {
   // not that there are none. A list clears it; a failure after a list of the workspaces in view
   // keeps the list shown.
   std::optional<core::AppError> documents_failure;
-  bool documents_listed = false;
-  // The workspaces that list was of.
+  // The workspaces the last list of documents was of (none before a list came).
   std::vector<std::string> documents_listed_for;
   // Document changes sent and not yet answered: fetched documents wait until they are.
   std::uint32_t pending_document_changes = 0;
