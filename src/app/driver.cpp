@@ -161,8 +161,8 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
     if (const auto id = rest_of_line(line); !id.empty())
       out.emplace_back(ClickOn{command == "clickid" ? ui::MouseButton::Left : ui::MouseButton::Right, std::string(id)});
   } else if (command == "dragid") {
-    // "dragid FROM TO": two ids without white space.
-    if (words.size() > 2) out.emplace_back(DragOn{words[1], words[2]});
+    // "dragid FROM TO [DX DY]": two ids without white space, then where to let go from TO's centre.
+    if (words.size() > 2) out.emplace_back(DragOn{words[1], words[2], arg(3), arg(4)});
   } else if (command == "drop") {
     // "drop X Y PATH...": the paths are the words after the point (none with white space).
     if (words.size() > 3) {
@@ -308,7 +308,7 @@ ui::Task<void> run(core::Receiver<std::string> rx, ui::WindowHandle window, ui::
           continue;
         }
         std::vector<DriverStep> drag;
-        add_drag(drag, from->x, from->y, to->x, to->y);
+        add_drag(drag, from->x, from->y, to->x + on->dx, to->y + on->dy);
         for (const auto& part : drag) {
           if (!app.is_alive()) co_return;
           if (const auto* pause = std::get_if<Wait>(&part)) {

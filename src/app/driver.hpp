@@ -84,6 +84,9 @@ struct ClickOn {
 // performed, in the same held steps as a "drag" between two points.
 struct DragOn {
   std::string from, to;
+  // Where on the target to let go, from its centre: a row that takes a drop above, into or below
+  // itself by where the pointer is needs a point off its middle.
+  float dx = 0, dy = 0;
   bool operator==(const DragOn&) const = default;
 };
 

@@ -72,6 +72,7 @@ TEST(Driver, CommandLinesBecomeSteps) {
       {"clickid", {}},
       {"dragid issue-card-status:todo/1 issues-column-frame-status:done",
        {DragOn{"issue-card-status:todo/1", "issues-column-frame-status:done"}}},
+      {"dragid row.a group.b 0 6", {DragOn{"row.a", "group.b", 0, 6}}},
       {"dragid only-one", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.line), c.steps) << c.line;
