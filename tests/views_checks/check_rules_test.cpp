@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,15 +195,15 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.kind == K::Line; }), 4);
 
   // The user's choices win: the failed step closed, the passed job opened on a step with no entry.
-  pane.step_expanded[{2, 2}] = false;
-  pane.job_expanded[1] = true;
+  pane.step_open[{2, 2}] = false;
+  pane.job_open[1] = true;
   rows = vc::build_log_rows(run, pane, {});
   EXPECT_EQ(kinds(rows), (std::vector<K>{K::JobHeader, K::Step, K::Step, K::JobEnd, K::JobHeader, K::Step, K::Step,
                                          K::Step, K::JobEnd}));
 
   // A step whose log has no lines says so by the step's state; the note about lines the host left
   // out stands only above lines.
-  pane.step_expanded.clear();
+  pane.step_open.clear();
   pane.job_logs[2] = std::make_shared<const records::CheckJobLog>(
       records::CheckJobLog{2, true, true, {{2, "Test", {}, 40}}});
   rows = vc::build_log_rows(run, pane, {});
@@ -212,7 +213,7 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(vc::notice_text(rows[7].notice, rows[7].count, nullptr, CheckState::Failed), "No output.");
 
   // A log the forge no longer keeps.
-  pane.step_expanded.clear();
+  pane.step_open.clear();
   pane.job_logs[2] = std::make_shared<const records::CheckJobLog>(records::CheckJobLog{2, true, false, {}});
   rows = vc::build_log_rows(run, pane, {});
   EXPECT_EQ(rows[7].notice, vc::LogNoticeKind::Expired);
@@ -308,6 +309,38 @@ TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].font.weight.value, 700);
   EXPECT_EQ(runs[1].font.weight.value, 400);
+}
+
+// Which jobs show unfolded and which logs count as final: the user's choice first, then the job's
+// state, for every job of the run and nothing else.
+TEST(ChecksJobLists, OpenJobsFollowTheChoiceThenTheStateAndFinishedJobsAreTheSettledOnes) {
+  auto job = [](std::uint64_t id, CheckState state) {
+    records::CheckJob j;
+    j.id = id;
+    j.state = state;
+    return j;
+  };
+  const std::vector<records::CheckJob> jobs = {job(7, CheckState::Failed), job(8, CheckState::Passed),
+                                               job(9, CheckState::Cancelled), job(10, CheckState::Running)};
+  struct Case {
+    std::map<std::uint64_t, bool> open;
+    std::vector<std::uint64_t> want;
+  };
+  const std::vector<Case> cases = {
+      {{}, {7, 9}},
+      {{{7, false}}, {9}},
+      {{{8, true}}, {7, 8, 9}},
+      {{{10, true}, {9, false}, {42, true}}, {7, 10}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vc::ChecksPane::open_job_ids(jobs, c.open), c.want);
+
+  records::ChecksView view;
+  view.runs.resize(2);
+  view.runs[0].jobs = {job(1, CheckState::Queued), job(2, CheckState::Running)};
+  EXPECT_TRUE(vc::ChecksPane::finished_job_ids(view).empty());
+  view.runs[1].jobs = {job(3, CheckState::Skipped), job(4, CheckState::Queued), job(5, CheckState::Failed)};
+  view.runs[0].jobs.push_back(job(6, CheckState::Passed));
+  EXPECT_EQ(vc::ChecksPane::finished_job_ids(view), (std::vector<std::uint64_t>{6, 3, 5}));
 }
 
 }  // namespace

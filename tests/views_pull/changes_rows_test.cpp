@@ -3,6 +3,7 @@
 #include <span>
 
 #include "views/pages/pull_request/changes_rows.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/model/pull_request/pull_request.hpp"
 
 namespace {
@@ -196,7 +197,7 @@ TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
   for (const auto& r : rows) shown.push_back(std::string(r.depth, '.') + r.name + (r.folder ? "/" : ""));
   EXPECT_EQ(shown, (std::vector<std::string>{"src/", ".app/", "..a.rs", "..B.rs", ".main.rs", "x/", ".y.rs", "A.md",
                                              "b.txt"}));
-  EXPECT_EQ(sp::tree_file_order(tree), (std::vector<std::uint64_t>{3, 2, 5, 1, 4, 0}));
+  EXPECT_EQ(sp::collect_tree_positions(tree), (std::vector<std::uint64_t>{3, 2, 5, 1, 4, 0}));
 
   rows.clear();
   sp::flatten_tree(tree, 0, {"src/app"}, rows);
@@ -258,6 +259,56 @@ TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
   ASSERT_EQ(people.size(), 2u);
   EXPECT_EQ(people[0].name, "Ann");
   EXPECT_EQ(people[1].name, "Bo");
+}
+
+// The file tree's files: hiding viewed files and the filters, from a first position on; and the
+// threads placed on a line within a range.
+TEST(PullRequestLists, ShownFilesAndPlacedThreads) {
+  namespace vp = views::pages::pull_request;
+  using vp::FileFilter;
+  auto file = [](std::string path, bool viewed) {
+    records::PullRequestFileEntry f;
+    f.path = std::move(path);
+    f.viewed = viewed;
+    return f;
+  };
+  const vp::FileList files = {file("a.cpp", true), file("b.cpp", false), file("c.cpp", true), file("d.cpp", false)};
+  auto thread = [](std::string path, bool placed) {
+    records::PullRequestThread t;
+    t.path = std::move(path);
+    t.placed = placed;
+    return t;
+  };
+  const std::vector<records::PullRequestThread> threads = {thread("c.cpp", true), thread("d.cpp", false),
+                                                           thread("c.cpp", false), thread("x.cpp", true)};
+  struct Case {
+    std::size_t first;
+    bool hide_viewed;
+    FileFilter filter;
+    bool with_threads;
+    std::vector<std::size_t> want;
+  };
+  const std::vector<Case> cases = {
+      {0, false, FileFilter::All, true, {0, 1, 2, 3}},
+      {2, false, FileFilter::All, true, {2, 3}},
+      {0, true, FileFilter::All, true, {1, 3}},
+      {0, false, FileFilter::Unviewed, true, {1, 3}},
+      {0, true, FileFilter::Unviewed, true, {1, 3}},
+      {0, false, FileFilter::Commented, true, {2, 3}},
+      {0, true, FileFilter::Commented, true, {3}},
+      {0, false, FileFilter::Commented, false, {}},
+      {4, false, FileFilter::All, true, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vp::shown_file_positions(files, c.first, c.hide_viewed, c.filter,
+                                       c.with_threads ? std::span<const records::PullRequestThread>(threads)
+                                                      : std::span<const records::PullRequestThread>()),
+              c.want)
+        << c.first << " " << c.hide_viewed << " " << static_cast<int>(c.filter);
+
+  EXPECT_EQ(vp::placed_thread_positions(threads, 0, threads.size()), (std::vector<std::size_t>{0, 3}));
+  EXPECT_EQ(vp::placed_thread_positions(threads, 1, 3), (std::vector<std::size_t>{}));
+  EXPECT_TRUE(vp::placed_thread_positions(threads, threads.size(), threads.size()).empty());
 }
 
 }  // namespace

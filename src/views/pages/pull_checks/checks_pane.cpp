@@ -310,8 +310,8 @@ void ChecksPane::next_match(Cx& cx) {
   const std::size_t next = state_.current_match ? (*state_.current_match + 1) % found.all.size() : 0;
   state_.current_match = next;
   const auto [job, step, line] = found.all[next];
-  state_.job_expanded[job] = true;
-  state_.step_expanded[{job, step}] = true;
+  state_.job_open[job] = true;
+  state_.step_open[{job, step}] = true;
   rebuild_log_rows(cx, true);
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
   cx.notify();
@@ -374,13 +374,13 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return key;
   key.run = *run;
-  key.job_open = state_.job_expanded;
-  key.step_open = state_.step_expanded;
+  key.job_open = state_.job_open;
+  key.step_open = state_.step_open;
   key.group_open = state_.opened_groups;
   key.logs = log_refs();
   // A match opens only a step that is closed otherwise (untouched and not failed).
   const auto opened_by_match = [&](std::pair<std::uint64_t, std::uint32_t> step) {
-    if (state_.step_expanded.contains(step)) return false;
+    if (state_.step_open.contains(step)) return false;
     const auto job = std::ranges::find(run->jobs, step.first, &records::CheckJob::id);
     if (job == run->jobs.end()) return false;
     const auto s = std::ranges::find(job->steps, step.second, &records::CheckStep::number);
@@ -510,10 +510,9 @@ void ChecksPane::scroll_rows_to(std::size_t row) { log_list_.scroll_to(ui::ListO
 void ChecksPane::fetch_open_job_logs(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
-  for (const auto& job : run->jobs) {
-    if (!checks::is_job_expanded(state_, job) || state_.job_logs.contains(job.id)) continue;
-    state_.job_logs[job.id] = checks::LogLoading{};
-    const std::uint64_t id = job.id;
+  for (const std::uint64_t id : open_job_ids(run->jobs, state_.job_open)) {
+    if (state_.job_logs.contains(id)) continue;
+    state_.job_logs[id] = checks::LogLoading{};
     run_host_call(
         client_,
         [space = state_.space_id, number = state_.number, id](const api::client::Client& api) {
@@ -890,15 +889,16 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   if (state_.current_match && *state_.current_match < found.all.size()) ctx->current_match = found.all[*state_.current_match];
   ctx->search_text = core::to_lower_ascii(core::trim(search_query_));
   ctx->rows = log_rows_;
+  for (const auto& job : run.jobs) ctx->job_open[job.id] = false;
+  for (const std::uint64_t id : open_job_ids(run.jobs, state_.job_open)) ctx->job_open[id] = true;
   for (const auto& job : run.jobs) {
     auto it = state_.job_logs.find(job.id);
     if (it != state_.job_logs.end()) {
       if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) ctx->logs[job.id] = *log;
       else if (const auto* failure = std::get_if<std::string>(&it->second)) ctx->failures[job.id] = *failure;
     }
-    ctx->job_open[job.id] = checks::is_job_expanded(state_, job);
   }
-  ctx->step_open = state_.step_expanded;
+  ctx->step_open = state_.step_open;
   ctx->group_open = state_.opened_groups;
   ctx->matches = matches_;
   ctx->digits = step_digits_;

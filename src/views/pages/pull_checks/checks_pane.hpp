@@ -69,6 +69,13 @@ class ChecksPane {
 
   ChecksPane(api::client::Client client, std::string space_id, std::uint32_t number, ui::Context<ChecksPane>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<ChecksPane>& cx);
+  // The ids of every job of every run, run by run, that is neither running nor queued: a log read
+  // while its job ran is fetched again once the job is among them.
+  static std::vector<std::uint64_t> finished_job_ids(const records::ChecksView& view);
+  // The ids of the run's jobs shown unfolded: those `job_open` marks open, and of those it does not
+  // mention, the failed and cancelled ones.
+  static std::vector<std::uint64_t> open_job_ids(const std::vector<records::CheckJob>& jobs,
+                                                 const std::map<std::uint64_t, bool>& job_open);
 
   // ---- operations (also what the rows' clicks call) ----
   void refresh(ui::Context<ChecksPane>& cx);

@@ -1,5 +1,7 @@
 #include "views/pages/pull_checks/checks_state.hpp"
 
+#include "views/pages/pull_checks/checks_pane.hpp"
+
 #include <algorithm>
 
 #include "api/failure.hpp"
@@ -50,13 +52,17 @@ bool poll_wants_refresh(const ChecksPaneState& pane, std::uint32_t tick) {
   return tick % 12 == 0;
 }
 
-bool is_job_expanded(const ChecksPaneState& pane, const records::CheckJob& job) {
-  if (auto it = pane.job_expanded.find(job.id); it != pane.job_expanded.end()) return it->second;
+namespace {
+bool is_job_open_in(const std::map<std::uint64_t, bool>& job_open, const records::CheckJob& job) {
+  if (auto it = job_open.find(job.id); it != job_open.end()) return it->second;
   return is_bad(job.state);
 }
+}  // namespace
+
+bool is_job_open(const ChecksPaneState& pane, const records::CheckJob& job) { return is_job_open_in(pane.job_open, job); }
 
 bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step, bool has_match) {
-  if (auto it = pane.step_expanded.find({job, step.number}); it != pane.step_expanded.end()) return it->second;
+  if (auto it = pane.step_open.find({job, step.number}); it != pane.step_open.end()) return it->second;
   return is_bad(step.state) || has_match;
 }
 
@@ -91,15 +97,12 @@ Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answ
     }
   }
   // A log read while its job ran is fetched again, whole, once the job has finished.
-  for (const auto& run : view.runs) {
-    for (const auto& job : run.jobs) {
-      if (is_active(job.state)) continue;
-      auto it = pane.job_logs.find(job.id);
-      if (it == pane.job_logs.end()) continue;
-      if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second);
-          log && *log && !(*log)->complete)
-        pane.job_logs.erase(it);
-    }
+  for (const std::uint64_t id : pages::pull_checks::ChecksPane::finished_job_ids(view)) {
+    auto it = pane.job_logs.find(id);
+    if (it == pane.job_logs.end()) continue;
+    if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second);
+        log && *log && !(*log)->complete)
+      pane.job_logs.erase(it);
   }
   pane.checks = std::move(view);
   Moved moved = select_pending_job(pane);
@@ -116,8 +119,8 @@ Moved select_pending_job(ChecksPaneState& pane) {
   if (!target) return {};
   const Moved moved = move_to_run(pane, target->run_id);
   if (target->job_id) {
-    pane.job_expanded[*target->job_id] = true;
-    std::erase_if(pane.step_expanded, [&](const auto& e) { return e.first.first == *target->job_id; });
+    pane.job_open[*target->job_id] = true;
+    std::erase_if(pane.step_open, [&](const auto& e) { return e.first.first == *target->job_id; });
   }
   pane.selected_job = target->job_id;
   return moved;
@@ -142,12 +145,12 @@ bool apply_rerun_result(ChecksPaneState& pane, core::Result<void> answer) {
 void toggle_job(ChecksPaneState& pane, std::uint64_t job) {
   bool open = true;
   if (const records::CheckWorkflowRun* run = pane.selected())
-    if (const records::CheckJob* found = find_job(*run, job)) open = !is_job_expanded(pane, *found);
-  pane.job_expanded[job] = open;
+    if (const records::CheckJob* found = find_job(*run, job)) open = !is_job_open(pane, *found);
+  pane.job_open[job] = open;
 }
 
 void toggle_step(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, bool shown_now) {
-  pane.step_expanded[{job, step}] = !shown_now;
+  pane.step_open[{job, step}] = !shown_now;
 }
 
 Moved select_run(ChecksPaneState& pane, std::uint64_t run) {
@@ -157,7 +160,7 @@ Moved select_run(ChecksPaneState& pane, std::uint64_t run) {
 
 Moved reveal_job(ChecksPaneState& pane, std::uint64_t run, std::uint64_t job) {
   const Moved moved = move_to_run(pane, run);
-  pane.job_expanded[job] = true;
+  pane.job_open[job] = true;
   pane.selected_job.reset();
   return moved;
 }
@@ -167,3 +170,23 @@ void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t st
 }
 
 }  // namespace views::tasks::checks
+
+namespace views::pages::pull_checks {
+
+std::vector<std::uint64_t> ChecksPane::finished_job_ids(const records::ChecksView& view) {
+  std::vector<std::uint64_t> out;
+  for (const auto& run : view.runs)
+    for (const auto& job : run.jobs)
+      if (!tasks::checks::is_active(job.state)) out.push_back(job.id);
+  return out;
+}
+
+std::vector<std::uint64_t> ChecksPane::open_job_ids(const std::vector<records::CheckJob>& jobs,
+                                                  const std::map<std::uint64_t, bool>& job_open) {
+  std::vector<std::uint64_t> out;
+  for (const auto& job : jobs)
+    if (tasks::checks::is_job_open_in(job_open, job)) out.push_back(job.id);
+  return out;
+}
+
+}  // namespace views::pages::pull_checks

@@ -43,8 +43,8 @@ struct ChecksPaneState {
   std::optional<std::uint64_t> selected_job;
   std::optional<std::size_t> current_match;
   std::optional<records::ChecksSelection> pending_selection;
-  std::map<std::uint64_t, bool> job_expanded;
-  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_expanded;
+  std::map<std::uint64_t, bool> job_open;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
   std::map<std::uint64_t, JobLogState> job_logs;
   std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> opened_groups;
   std::set<std::uint64_t> collapsed_runs;
@@ -65,7 +65,7 @@ bool is_bad(records::CheckState state);
 bool poll_wants_refresh(const ChecksPaneState& pane, std::uint32_t tick);
 
 // A job's steps show when the user said so, else when the job failed or was cancelled.
-bool is_job_expanded(const ChecksPaneState& pane, const records::CheckJob& job);
+bool is_job_open(const ChecksPaneState& pane, const records::CheckJob& job);
 // A step's log shows when the user said so, else when the step failed or was cancelled, or
 // (`has_match`) it holds a match of the log search.
 bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step, bool has_match);

@@ -1,11 +1,13 @@
 #include "views/pages/pull_checks/log_rows.hpp"
 
 #include <algorithm>
+#include <set>
 #include <variant>
 
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 
 namespace views::pages::pull_checks {
@@ -151,13 +153,15 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
 std::vector<LogRow> build_log_rows(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
                                    const RunMatches& matches) {
   std::vector<LogRow> rows;
+  const auto open_ids = ChecksPane::open_job_ids(run.jobs, pane.job_open);
+  const std::set<std::uint64_t> open(open_ids.begin(), open_ids.end());
   for (std::uint32_t j = 0; j < run.jobs.size(); ++j) {
     const records::CheckJob& job = run.jobs[j];
     LogRow header;
     header.kind = LogRow::Kind::JobHeader;
     header.job = j;
     rows.push_back(header);
-    if (checks::is_job_expanded(pane, job)) {
+    if (open.contains(job.id)) {
       for (std::uint32_t s = 0; s < job.steps.size(); ++s) {
         LogRow step;
         step.kind = LogRow::Kind::Step;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/text.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 
 namespace state::pull_request {
 
@@ -150,8 +151,8 @@ std::vector<records::PullRequestThread> collect_file_threads(const std::vector<r
 
 std::vector<ThreadAnchor> collect_thread_anchors(const std::vector<records::PullRequestThread>& file_threads) {
   std::vector<ThreadAnchor> out;
-  for (std::size_t i = 0; i < file_threads.size(); ++i)
-    if (file_threads[i].placed) out.push_back({file_threads[i].side, file_threads[i].line.value_or(0), i});
+  for (const std::size_t i : views::pages::pull_request::placed_thread_positions(file_threads, 0, file_threads.size()))
+    out.push_back({file_threads[i].side, file_threads[i].line.value_or(0), i});
   return out;
 }
 
@@ -257,15 +258,16 @@ void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t d
 }
 
 namespace {
-void walk_files(const state::pull_request::FolderNode& folder, std::vector<std::uint64_t>& out) {
-  for (const auto& sub : folder.folders) walk_files(sub, out);
+// A folder gives the positions of its folders' files, then of its own files; nothing for itself.
+void add_file_tree_positions(const state::pull_request::FolderNode& folder, std::vector<std::uint64_t>& out) {
+  for (const auto& sub : folder.folders) add_file_tree_positions(sub, out);
   for (const auto& file : folder.files) out.push_back(file.index);
 }
 }  // namespace
 
-std::vector<std::uint64_t> tree_file_order(const state::pull_request::FolderNode& tree) {
+std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::FolderNode& tree) {
   std::vector<std::uint64_t> out;
-  walk_files(tree, out);
+  add_file_tree_positions(tree, out);
   return out;
 }
 

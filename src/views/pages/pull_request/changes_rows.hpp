@@ -169,7 +169,7 @@ struct TreeRow {
 void flatten_tree(const state::pull_request::FolderNode& folder, std::uint64_t depth,
                   const std::set<std::string>& collapsed, std::vector<TreeRow>& out);
 // The file indices of the tree walked in full: the display order of the files.
-std::vector<std::uint64_t> tree_file_order(const state::pull_request::FolderNode& tree);
+std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::FolderNode& tree);
 
 // ---- small rules of the page's views ----
 

@@ -975,7 +975,7 @@ std::shared_ptr<PullRequestPage::ShownFiles> make_shown_files(PullRequestPage::S
   auto made = std::make_shared<PullRequestPage::ShownFiles>();
   made->key = std::move(key);
   made->tree = sp::build_file_tree(*files, std::span<const std::size_t>(kept));
-  const auto order = sp::tree_file_order(made->tree);
+  const auto order = sp::collect_tree_positions(made->tree);
   made->order.assign(order.begin(), order.end());
   auto rows = std::make_shared<std::vector<sp::TreeRow>>();
   sp::flatten_tree(made->tree, 0, collapsed_folders, *rows);

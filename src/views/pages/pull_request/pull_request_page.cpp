@@ -327,29 +327,43 @@ state::pull_request::FolderNode PullRequestPage::visible_file_tree(const FileLis
   return state::pull_request::build_file_tree(files, std::span<const std::size_t>(kept));
 }
 
-std::vector<std::size_t> PullRequestPage::visible_file_indices(const FileList& files) const {
-  const bool hide_viewed = code_view_.hide_viewed && !selected_commit_;
-  const auto* threads = selected_commit_ ? nullptr : loaded_threads();
+std::vector<std::size_t> shown_file_positions(const FileList& files, std::size_t first, bool hide_viewed,
+                                              FileFilter filter, std::span<const records::PullRequestThread> threads) {
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i = first; i < files.size(); ++i) {
     const auto& f = files[i];
     if (hide_viewed && f.viewed) continue;
     bool keep = true;
-    switch (file_filter_) {
+    switch (filter) {
       case FileFilter::All: break;
       case FileFilter::Unviewed: keep = !f.viewed; break;
       case FileFilter::Commented:
-        keep = threads && std::ranges::any_of(*threads, [&](const records::PullRequestThread& t) { return t.path == f.path; });
+        keep = std::ranges::any_of(threads, [&](const records::PullRequestThread& t) { return t.path == f.path; });
         break;
     }
-    if (!keep) continue;
-    kept.push_back(i);
+    if (keep) kept.push_back(i);
   }
   return kept;
 }
 
+std::vector<std::size_t> placed_thread_positions(std::span<const records::PullRequestThread> threads, std::size_t first,
+                                                 std::size_t end) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = first; i < end && i < threads.size(); ++i)
+    if (threads[i].placed) out.push_back(i);
+  return out;
+}
+
+// A commit's files are shown as they are: no viewed marks to hide and no threads to filter by.
+std::vector<std::size_t> PullRequestPage::visible_file_indices(const FileList& files) const {
+  const auto* threads = selected_commit_ ? nullptr : loaded_threads();
+  return shown_file_positions(files, 0, code_view_.hide_viewed && !selected_commit_, file_filter_,
+                              threads ? std::span<const records::PullRequestThread>(*threads)
+                                      : std::span<const records::PullRequestThread>());
+}
+
 std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& files) const {
-  const auto order = sp::tree_file_order(visible_file_tree(files));
+  const auto order = sp::collect_tree_positions(visible_file_tree(files));
   return {order.begin(), order.end()};
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +49,15 @@ using FileList = std::vector<records::PullRequestFileEntry>;
 using FileListResult = std::variant<FileList, std::string>;
 using Rendering = std::shared_ptr<const state::pull_request::FileRendering>;
 using DiffResult = std::variant<Rendering, std::string>;
+
+// The positions from `first` to the end of `files` that the file tree shows: a viewed file is left
+// out while `hide_viewed` is on, then the filter keeps every file, the files not yet viewed, or the
+// files some thread of `threads` is on (so no threads keep nothing).
+std::vector<std::size_t> shown_file_positions(const FileList& files, std::size_t first, bool hide_viewed,
+                                              FileFilter filter, std::span<const records::PullRequestThread> threads);
+// The positions in [first, end) whose thread is placed on a line of the diff.
+std::vector<std::size_t> placed_thread_positions(std::span<const records::PullRequestThread> threads, std::size_t first,
+                                                 std::size_t end);
 
 // Where the diff layout is kept: "pull-request.json" of the running app id, read anew at each call.
 std::filesystem::path resolve_prefs_path();
