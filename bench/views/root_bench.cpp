@@ -21,7 +21,7 @@
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/root/vasdel_app.hpp"

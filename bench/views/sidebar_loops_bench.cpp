@@ -6,7 +6,7 @@
 #include <map>
 
 #include "remote/connection.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_stress.hpp"
 #include "ui/testing.hpp"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "state/change_wakes.hpp"
-#include "state/changes.hpp"
+#include "state/changes/change_wakes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/task.hpp"
 
 // The wait every refresh loop of the views makes between two fetches.

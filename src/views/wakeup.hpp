@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "state/change_wakes.hpp"
-#include "state/changes.hpp"
+#include "state/changes/change_wakes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/task.hpp"
 
 // A loop's wake-up line: whoever changes what the loop reads sends a message, and the loop, if

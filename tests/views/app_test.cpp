@@ -14,7 +14,7 @@
 #include "records/tabs.hpp"
 #include "remote/registry.hpp"
 #include "json/json.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/layout.hpp"
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"

@@ -2,7 +2,7 @@
 
 #include "json/json.hpp"
 #include "space_list_example.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "view_harness.hpp"
 
 namespace {

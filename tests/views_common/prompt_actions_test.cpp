@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "remote/connection.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "support/fake_host.hpp"
 #include "views/view_harness.hpp"
 #include "views/common/prompt_actions.hpp"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <future>
 
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/testing.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/window_panels.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/channel.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "support/fake_host.hpp"
 #include "views/view_harness.hpp"
 #include "views/pages/document/document_load.hpp"

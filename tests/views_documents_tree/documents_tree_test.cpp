@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "json/json.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"

@@ -8,7 +8,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/services.hpp"

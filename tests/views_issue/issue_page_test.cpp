@@ -25,8 +25,8 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/model/text/line_breaks.hpp"
-#include "state/change_wakes.hpp"
-#include "state/changes.hpp"
+#include "state/changes/change_wakes.hpp"
+#include "state/changes/changes.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/issues/issues_order.hpp"
 

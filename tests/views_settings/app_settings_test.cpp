@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "json/json.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/tab_naming.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/keys.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "state/tab_naming.hpp"
 #include "state/theme/theme_file.hpp"

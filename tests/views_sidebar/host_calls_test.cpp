@@ -9,7 +9,7 @@
 #include "records/tabs.hpp"
 #include "remote/connection.hpp"
 #include "views/host_session.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/sidebar/sidebar.hpp"

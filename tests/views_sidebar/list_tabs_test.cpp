@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "views_sidebar/sidebar_listener.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "ui/kit/root.hpp"

@@ -9,7 +9,7 @@
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/sidebar.hpp"

@@ -9,7 +9,7 @@
 #include "api/client_close_tab.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"

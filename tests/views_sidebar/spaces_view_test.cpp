@@ -8,7 +8,7 @@
 
 #include "json/json.hpp"
 #include "records/workspaces.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"

@@ -8,7 +8,7 @@
 
 #include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/clock.hpp"
 #include "json/json.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"

@@ -4,7 +4,7 @@
 
 #include "theme/theme.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/host_session.hpp"
 #include "views/view_harness.hpp"
 

@@ -8,7 +8,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_close_tab.hpp"
 #include "api/client_tabs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/canvas_provenance/canvas_provenance.hpp"
 #include "views/common/tab_close.hpp"

@@ -10,7 +10,7 @@
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "remote/connection.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/chat/detail/agent_switch.hpp"

@@ -1,6 +1,6 @@
 #include "views/common/app_mode.hpp"
 
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 
 namespace views {

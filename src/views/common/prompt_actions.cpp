@@ -9,7 +9,7 @@
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
 #include "core/text.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 
 namespace views::tasks::prompts {
 

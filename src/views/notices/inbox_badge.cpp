@@ -11,7 +11,7 @@
 #include "api/client_agents.hpp"
 #include "core/clock.hpp"
 #include "api/client_tabs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/held_messages/held_messages.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/relative_time/relative_time.hpp"

@@ -1,6 +1,6 @@
 // The host's events and the registry commands the root view runs.
 #include "core/overloaded.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/layout.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"

@@ -13,7 +13,7 @@
 
 #include "core/fs.hpp"
 #include "remote/registry.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/layout.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"

@@ -3,7 +3,7 @@
 // documents are then read again, so the copy ends as the host holds it. While a change is on its
 // way the documents loop leaves the copy alone (its answer may predate the change).
 #include "api/client_documents.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"

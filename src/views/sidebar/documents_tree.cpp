@@ -4,7 +4,7 @@
 #include <map>
 
 #include "api/failure.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"

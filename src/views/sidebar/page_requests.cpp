@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "api/client_files.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/model/text/path_text.hpp"

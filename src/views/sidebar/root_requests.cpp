@@ -7,7 +7,7 @@
 #include "api/client_files.hpp"
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/app_task.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"

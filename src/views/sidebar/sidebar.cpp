@@ -6,7 +6,7 @@
 #include "api/client_spaces.hpp"
 #include "core/clock.hpp"
 #include "state/page_prefs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "theme/kit.hpp"

@@ -3,7 +3,7 @@
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
 #include "core/text.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/model/wording/wording.hpp"

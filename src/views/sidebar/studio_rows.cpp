@@ -4,7 +4,7 @@
 #include "api/client_dashboards.hpp"
 #include "remote/connection.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

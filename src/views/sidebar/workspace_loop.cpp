@@ -14,7 +14,7 @@
 #include "records/unreadable.hpp"
 #include "views/sidebar/spaces_error.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/spaces/space_records.hpp"

@@ -20,7 +20,7 @@
 #include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "core/switch_trace.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/tab_naming.hpp"
 #include "views/app_task.hpp"
 #include "views/host_call.hpp"

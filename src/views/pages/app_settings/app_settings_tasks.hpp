@@ -16,7 +16,7 @@
 #include "records/optimization.hpp"
 #include "records/preferences.hpp"
 #include "records/setup.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"

@@ -5,7 +5,7 @@
 
 #include "api/client_dashboards.hpp"
 #include "core/clock.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"

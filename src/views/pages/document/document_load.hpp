@@ -12,7 +12,7 @@
 #include "api/client.hpp"
 #include "core/channel.hpp"
 #include "records/setup.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/channel.hpp"
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"

@@ -9,7 +9,7 @@
 
 #include "api/client_code.hpp"
 #include "api/failure.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"

@@ -13,7 +13,7 @@
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/labels/conversation_labels.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/buttons.hpp"

@@ -14,7 +14,7 @@
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
 #include "json/json.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "theme/colors.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/blocks/look.hpp"

@@ -9,7 +9,7 @@
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"

@@ -7,7 +7,7 @@
 #include "core/error.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/buttons.hpp"

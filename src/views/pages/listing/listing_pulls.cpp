@@ -13,7 +13,7 @@
 #include "views/pages/listing/filter_row.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "api/client_host.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/theme.hpp"

@@ -12,7 +12,7 @@
 #include "api/client.hpp"
 #include "api/client_host.hpp"
 #include "records/runners.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_call.hpp"

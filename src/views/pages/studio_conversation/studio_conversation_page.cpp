@@ -6,7 +6,7 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"

@@ -12,7 +12,7 @@
 #include "records/conversations.hpp"
 #include "records/dashboards.hpp"
 #include "records/library.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"

@@ -2,7 +2,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/context/window_panels.hpp"

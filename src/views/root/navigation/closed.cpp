@@ -4,7 +4,7 @@
 
 #include "api/client_files.hpp"
 #include "api/client_tabs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"

@@ -3,7 +3,7 @@
 #include "core/overloaded.hpp"
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/issues/issue_forms.hpp"

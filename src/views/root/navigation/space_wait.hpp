@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/ui.hpp"
 #include "views/task_frame.hpp"
 

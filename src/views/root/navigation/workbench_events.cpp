@@ -2,7 +2,7 @@
 // column it shows with the window's details panel.
 #include <utility>
 
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "state/layout.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/root/vasdel_app.hpp"

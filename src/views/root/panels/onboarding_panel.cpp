@@ -1,6 +1,6 @@
 // The root view's side of the first-start guide: showing it over the pages, and acting on the
 // way it ends.
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/task_frame.hpp"
 

@@ -8,7 +8,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "state/change_wakes.hpp"
-#include "state/changes.hpp"
+#include "state/changes/change_wakes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/change_counters.hpp"
 #include "ui/ui.hpp"
 #include "views/sidebar/detail/host_lists.hpp"

@@ -14,7 +14,7 @@
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
 #include "core/text.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/common/tab_close.hpp"

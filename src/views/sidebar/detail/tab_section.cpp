@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "api/client_tabs.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"

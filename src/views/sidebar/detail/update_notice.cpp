@@ -9,7 +9,7 @@
 #include "api/client_host.hpp"
 #include "core/fs.hpp"
 #include "state/paths.hpp"
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/drafts.hpp"
 #include "views/common/restart.hpp"

@@ -1,8 +1,8 @@
-#include "state/changes.hpp"
+#include "state/changes/changes.hpp"
 
 #include <atomic>
 
-#include "state/change_wakes.hpp"
+#include "state/changes/change_wakes.hpp"
 
 namespace state::changes {
 namespace {
