@@ -160,7 +160,7 @@ TEST_F(UpdateNotice, AFailedInstallerEndsThePollsAndTheReleaseIsOfferedAgain) {
   });
   click_notice();
   ASSERT_TRUE(h.run_until([&] { return shows_text("Updating to 0.2.0\u2026"); }));
-  ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }, 10s));
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }));
   const auto polled = h.requests_to("GET /api/updates");
   h.t.run_for(1500ms);
   EXPECT_LE(h.requests_to("GET /api/updates"), polled + 1) << "the polls ended (the refresh may ask once)";
@@ -187,7 +187,7 @@ TEST_F(UpdateNotice, AReleaseTheHostLearnsOfShowsWithTheStatusLoopsNextFetch) {
   loop.clear();
   click_notice();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/updates/install") == 1; }));
-  ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }, 10s));
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }));
 }
 
 }  // namespace

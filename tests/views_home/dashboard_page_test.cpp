@@ -241,7 +241,7 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return page().dashboard() && page().dashboard()->title == c.title;
-    }, 10s)) << c.shown.substr(0, 40);
+    })) << c.shown.substr(0, 40);
     window->draw();
     EXPECT_TRUE(window->find_text(c.shown)) << c.shown.substr(0, 40);
     for (const char* id : {"dashboard-refresh", "dashboard-conversation", "dashboard-open", "dashboard-title"}) {

@@ -422,7 +422,7 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   EXPECT_TRUE(h.run_until([&] {
     const std::int64_t now = wall_ms();
     return now - opened >= 1500 && shows_text(state::duration_text::format_elapsed(now - started));
-  }, 10s));
+  }));
   // Who started each command: the agent's tab, a command by hand, one whose agent is gone.
   EXPECT_TRUE(shows_text("login agent"));
   EXPECT_TRUE(shows_text("Started by hand"));
@@ -493,8 +493,8 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   });
   click("update-notice");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/updates/install") == 1; }));
-  ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }, 10s));
-  EXPECT_TRUE(h.run_until([&] { return sidebar().host_lists().update_status->current == "0.2.0"; }, 10s));
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }));
+  EXPECT_TRUE(h.run_until([&] { return sidebar().host_lists().update_status->current == "0.2.0"; }));
 
   // The restart: "Restarting…" until the host answers without a pending restart; a second click
   // while it runs sends nothing more.
@@ -505,7 +505,7 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   h.host.route("GET", "/api/updates", [](const Request&) {
     return Response::json(R"({"enabled": true, "current": "0.2.0", "installed": "0.2.0", "restartRequired": false})");
   });
-  EXPECT_TRUE(h.run_until([&] { return !shows("update-notice"); }, 10s));
+  EXPECT_TRUE(h.run_until([&] { return !shows("update-notice"); }));
   EXPECT_EQ(h.requests_to("POST /api/server/restart"), 1u);
 }
 

@@ -587,7 +587,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   ASSERT_TRUE(h.run_until([&] {
     return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
            lists().issue_groups && !lists().other_workspace_spaces.empty();
-  }, 10s));
+  }));
   idle(600ms);
   // Once at start, and once more at most when the workspace list brought the other workspaces.
   for (const auto& r : lists_asked) {
