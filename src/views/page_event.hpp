@@ -46,6 +46,9 @@ struct SwitchWorkspace {
   std::string workspace;
 };
 struct NewDocument {};
+// A document page's empty title has the keyboard: keys typed while the document was being made
+// and opened go to it.
+struct TitleTakesKeys {};
 struct DocumentChanged {
   records::DocumentEntry entry;
 };
@@ -105,7 +108,7 @@ struct PageEvent {
                             page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,
                             page_event::StartAgent, page_event::OpenConversation, page_event::ResumeAgent,
                             page_event::PullRequestsChanged, page_event::ConversationsChanged, page_event::AddFile,
-                            page_event::StopRunning>;
+                            page_event::StopRunning, page_event::TitleTakesKeys>;
   Kind event;
 };
 

@@ -1452,6 +1452,29 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
 }
 
+// Typed at once after "New document", before the host has made it: every letter lands in the new
+// document's title, and none of them ("c" for a new issue) works as a shortcut meanwhile.
+TEST_F(RootView, KeysTypedWhileANewDocumentOpensGoIntoItsTitle) {
+  views::app::bind_app_keys(h.app());
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
+  }));
+  o.window.key("ctrl-alt-d");
+  o.window.type("Quick typist");
+  std::string saved;
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH" && r.target.starts_with("/api/documents/")) saved = r.body;
+    return saved.find("typist") != std::string::npos;
+  })) << saved;
+  EXPECT_NE(saved.find(R"("title":"Quick typist")"), std::string::npos) << saved;
+  EXPECT_FALSE(o.window.find("new-issue-title").has_value());
+  EXPECT_EQ(h.requests_to("POST /api/documents"), 1u);
+}
+
 // "Open in new tab" (or a middle click) on a sidebar row opens an app tab beside the current one
 // and leaves the page shown; a location that tabs do not keep opens none.
 TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {

@@ -374,6 +374,15 @@ class VasdelApp {
   // "tab.reopen-closed": the latest closed app tab or host tab, whichever closed last.
   void reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_host_events(ui::Context<VasdelApp>& cx);
+  // "New document": from now until the new page's title has the keyboard, keys that would type
+  // are held for it, and no single-key shortcut fires into a page that is opening.
+  void hold_keys_for_new_document(ui::Context<VasdelApp>& cx);
+  // True when the keystroke was held.
+  bool hold_key(const core::Keystroke& keystroke);
+  // Keys go where they are typed again; those held so far are dropped.
+  void stop_holding_keys();
+  // The title has the keyboard: once it is drawn and takes text, the held keys are typed into it.
+  void give_held_keys(ui::Window& window, ui::Context<VasdelApp>& cx);
 
   api::client::Client api_;
   // The window the root view fills: events of its parts are handled there.
@@ -383,6 +392,10 @@ class VasdelApp {
   ui::View<notices::NoticeStack> notices_;
   ActivePage page_;
   ui::FocusHandle focus_handle_;
+  // The keys typed since "New document", while its page is not yet ready for them; none held
+  // otherwise. A document that never opens lets them go after the page patience.
+  std::optional<std::vector<core::Keystroke>> held_keys_;
+  ui::Task<> held_keys_patience_;
   std::vector<ui::Subscription> subscriptions_;
   std::optional<ui::Subscription> page_subscription_;
   // The issue page and the dashboard page are watched as they change: the root view hands them

@@ -209,10 +209,15 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   load_backlinks(cx);
   load_attachments(cx);
   if (focus) {
-    if (title.empty()) cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-      s.focus(window, scx);
-    });
-    else focus_handle_.focus(window);
+    if (title.empty()) {
+      cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+        s.focus(window, scx);
+      });
+      // What was typed while the page opened belongs in the title it now shows.
+      cx.emit(PageEvent{page_event::TitleTakesKeys{}});
+    } else {
+      focus_handle_.focus(window);
+    }
   }
   cx.notify();
 }

@@ -55,7 +55,10 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::OpenDocument: return open_page_location(page_location::Document{command.id}, window, cx);
     case K::NewDocument:
       return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
-        if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
+        if (auto ws = s.current_workspace()) {
+          hold_keys_for_new_document(cx);
+          s.create_document_folder(*ws, std::nullopt, false, window, scx);
+        }
       });
     case K::NewIssue: return open_new_issue_form(std::nullopt, std::nullopt, std::nullopt, window, cx);
     case K::GoToIssues: return open_page_location(page_location::Issues{"active"}, window, cx);

@@ -38,9 +38,13 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::NewDocument&) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
-              if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
+              if (auto ws = s.current_workspace()) {
+                hold_keys_for_new_document(cx);
+                s.create_document_folder(*ws, std::nullopt, false, window, scx);
+              }
             });
           },
+          [&](const pe::TitleTakesKeys&) { give_held_keys(window, cx); },
           [&](const pe::DocumentChanged& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_document_entry(e.entry, scx); });
           },
@@ -187,6 +191,42 @@ void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed,
   if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
   state::changes::bump_all();
   open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
+}
+
+void VasdelApp::hold_keys_for_new_document(ui::Context<VasdelApp>& cx) {
+  held_keys_.emplace();
+  // A document the host does not make (or a page that never loads) gives the keyboard back.
+  held_keys_patience_ = tasks::start_load_patience(cx, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.stop_holding_keys(); });
+}
+
+void VasdelApp::stop_holding_keys() { held_keys_.reset(); }
+
+bool VasdelApp::hold_key(const core::Keystroke& keystroke) {
+  if (!held_keys_) return false;
+  // Commands (held with control, alt or the system key) go on as ever; Escape lets the keys go.
+  if (keystroke.modifiers.control || keystroke.modifiers.alt || keystroke.modifiers.platform) return false;
+  if (keystroke.key == "escape") {
+    stop_holding_keys();
+    return false;
+  }
+  held_keys_->push_back(keystroke);
+  return true;
+}
+
+void VasdelApp::give_held_keys(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (!held_keys_) return;
+  // The title takes text once it has been drawn with the keyboard: the keys go after that frame,
+  // and those typed meanwhile are still held and go with them.
+  window.on_next_frame([weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+    std::vector<core::Keystroke> keys;
+    (void)weak.update(app, [&](VasdelApp& a, ui::Context<VasdelApp>&) {
+      if (a.held_keys_) keys = std::move(*a.held_keys_);
+      a.held_keys_.reset();
+      a.held_keys_patience_ = {};
+    });
+    for (const auto& k : keys) (void)w.dispatch_keystroke(k);
+  });
+  window.refresh();
 }
 
 void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,

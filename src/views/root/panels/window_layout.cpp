@@ -291,8 +291,18 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    w.stop_propagation();
                                    a.navigate_history(false, w, acx);
                                  }))
+             // A click means the user went on elsewhere: no key waits for the new document's title
+             // any more (the host may have refused to make it).
+             .capture_mouse_down(ui::MouseButton::Left,
+                                 cx.listener([](VasdelApp& a, const ui::MouseDownEvent&, ui::Window&,
+                                                ui::Context<VasdelApp>&) { a.stop_holding_keys(); }))
              .capture_key_down(cx.listener([](VasdelApp& a, const ui::KeyDownEvent& e, ui::Window& w,
                                               ui::Context<VasdelApp>& acx) {
+               // Keys typed while a new document opens wait for its title.
+               if (a.hold_key(e.keystroke)) {
+                 w.stop_propagation();
+                 return;
+               }
                if (e.keystroke.key != "escape") return;
                // The sidebar's row preview goes with Escape wherever the focus is; the key goes on.
                a.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.dismiss_hover_card(scx); });
