@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -338,7 +340,8 @@ TEST_F(SampleHost, AnImportedWorktreeGoesUnderItsRepository) {
 
 // Every file a space's codebase listing names opens in a file pane that reads it, in both
 // schemes and as its source: the codebase tree's and graph's "Open file" never meet a missing
-// file. A file kept for one checkout reads the same in another checkout of its repository.
+// file, and a second click on a file goes to its tab. A file kept for one checkout reads the same
+// in another checkout of its repository.
 TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
   ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
   const std::vector<std::string> spaces = {"w-acme-api", "w-acme-api-login-fix", "w-acme-web", "w-home-dotfiles"};
@@ -349,9 +352,15 @@ TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
     ASSERT_FALSE(listing.files.empty());
     for (const auto& rel : listing.files) {
       const std::string path = listing.folder + "/" + rel;
+      const auto tabs_before = must(list_space_tabs(client, space), "tabs").size();
       const auto tab = must(add_space_file(client, space, path, std::nullopt), path);
-      ASSERT_FALSE(tab.panes.empty()) << path;
-      const std::string pane = tab.panes.front().id;
+      const auto shows = std::find_if(tab.panes.begin(), tab.panes.end(),
+                                      [&](const auto& p) { return p.file && p.file->path == path; });
+      ASSERT_NE(shows, tab.panes.end()) << path;
+      const std::string pane = shows->id;
+      // Asked again, the host answers the tab that shows it, and makes no other.
+      EXPECT_EQ(must(add_space_file(client, space, path, std::nullopt), path).id, tab.id) << path;
+      EXPECT_LE(must(list_space_tabs(client, space), "tabs").size(), tabs_before + 1) << path;
       for (const char* scheme : {"dark", "light"}) {
         const auto preview = get_pane_file(client, pane, scheme);
         ASSERT_TRUE(preview) << path << ": " << preview.error().message();

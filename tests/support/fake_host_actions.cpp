@@ -4,7 +4,8 @@
 //                                        one tab, in that workspace (the first when null)
 //   DELETE /api/spaces/{id}/draft        discards a draft space
 //   POST   /api/tabs/reopen              the "closed" object of a tab closed before: it comes back
-//   POST   /api/spaces/{id}/files        {"path", "conversationId"}: a new tab with the file's pane
+//   POST   /api/spaces/{id}/files        {"path", "conversationId"}: the tab that shows the file, else a
+//                                        new tab with the file's pane
 //   GET    /api/locate/issue/{id}        the workspace holding the issue ("issues")
 //   POST   /api/issues                   a new issue at the end of its workspace's list
 //   POST   /api/issues/{id}/move         {"beforeId", "status"?}: placed before that issue
@@ -299,6 +300,14 @@ void install_action_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "POST", "/api/spaces/{id}/files", [store](const Request& r) {
     const json::Value body = parsed_body(r);
     const std::string path = text_member(body, "path");
+    // A file a tab of the space shows already is not opened twice: the host answers that tab.
+    if (auto all = store->get("tabs"))
+      if (const json::Value* tabs = all->find(r.params.at("id")); tabs && tabs->is_array())
+        for (const auto& t : tabs->as_array())
+          if (const json::Value* panes = t.find("panes"); panes && panes->is_array())
+            for (const auto& p : panes->as_array())
+              if (const json::Value* f = p.find("file"); f && text_member(*f, "path") == path)
+                return Response::json(compact(t));
     json::Object file;
     file.insert("path", path);
     file.insert("name", path.substr(path.find_last_of('/') + 1));
