@@ -116,6 +116,26 @@ TEST(EventThread, ADroppedStreamIsOpenedAgain) {
   listener.stop(thread);
 }
 
+// A host that refuses the stream (restarting behind a proxy, a failing handler) is asked again
+// after the pause, and again, until it takes it; the events then flow as ever.
+TEST(EventThread, ARefusedStreamIsAskedForAgainUntilTheHostTakesIt) {
+  for (const char* refusal : {"GET /api/events=status:503", "GET /api/events=status:500:the host is restarting"}) {
+    SCOPED_TRACE(refusal);
+    test_support::FakeHost host;
+    ASSERT_EQ(host.set_faults(refusal), "");
+    Listener listener;
+    std::thread thread = listener.start(host);
+    for (int i = 0; i < 2000 && event_requests(host) < 2; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_GE(event_requests(host), 2u);
+    EXPECT_EQ(host.event_listeners(), 0u);
+    ASSERT_EQ(host.set_faults(""), "");
+    wait_for_listeners(host, 1);
+    host.publish_event(R"({"type":"git"})");
+    EXPECT_EQ(listener.next(), std::optional<std::string>(R"({"type":"git"})"));
+    listener.stop(thread);
+  }
+}
+
 TEST(EventThread, ClosingBothOutletsEndsTheThreadWithoutAnotherRequest) {
   test_support::FakeHost host;
   Listener listener;

@@ -505,6 +505,18 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
         respond(Response::error(401, "this device is not paired"), msg.keep_alive());
         return;
       }
+      // A stream takes a fault as a whole: it opens late, never, or is refused.
+      if (const auto fault = host_->fault_for(req)) {
+        if (fault->kind != Fault::Kind::Delay) {
+          answer(apply_fault(*fault, Response{}), msg.keep_alive());
+          return;
+        }
+        auto timer = std::make_shared<asio::steady_timer>(host_->ioc, std::chrono::milliseconds(fault->number));
+        timer->async_wait([self = shared_from_this(), timer](boost::system::error_code ec) {
+          if (!ec) self->events();
+        });
+        return;
+      }
       events();
       return;
     }

@@ -27,7 +27,7 @@
 //   status:CODE[:TEXT] that status with {"error": TEXT} (TEXT may hold ":", but not ","; left
 //                      out, the status's usual phrase: "Internal server error" for 500)
 // e.g. "GET /api/issues=truncated,GET /api/spaces/*/pull-requests/*=slow:3000,POST *=status:503".
-// Answers that stay open (streams) take only delay, never and status. Directly only: through the
+// Answers that stay open (streams, the event stream too) take only delay, never and status. Directly only: through the
 // relay a slow answer comes whole.
 namespace test_support {
 
