@@ -884,6 +884,44 @@ records::ConversationSummary agent(std::string id, std::string space, std::strin
   return c;
 }
 
+// Sorting by a second column keeps the first column's order among the rows the second one ties:
+// the requests by title, then by author, list dana's three by title; the agents by title, then by
+// space, list api's two by title. From the order as built, both would come out otherwise.
+TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
+  auto data = pull_data();
+  data.conversations = {agent("c2", "api", "Chase the flaky test", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c1", "api", "Bump the release notes", records::AgentActivity::Working, "claude:work", 2),
+                        agent("c3", "web", "Add the blog feed", records::AgentActivity::Working, "claude:work", 3)};
+  struct Case {
+    ListingKind kind;
+    std::string prefix;
+    std::size_t first, second;
+    std::vector<std::string> built, expected;
+  };
+  const std::vector<Case> cases = {
+      {ListingKind::pulls, "list-pr-", 1, 4,
+       {pr_row("api", 90), pr_row("web", 112), pr_row("api", 100), pr_row("api", 104)},
+       {pr_row("web", 112), pr_row("api", 104), pr_row("api", 100), pr_row("api", 90)}},
+      {ListingKind::agents, "list-conv-", 2, 3, {"list-conv-c2", "list-conv-c1", "list-conv-c3"},
+       {"list-conv-c1", "list-conv-c2", "list-conv-c3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    fs::remove(dir / "listing-sort.json");
+    open(c.kind, data);
+    EXPECT_EQ(ids_with(c.prefix), c.built);
+    ASSERT_TRUE(window->click("list-head-" + std::to_string(c.first)));
+    window->draw();
+    ASSERT_TRUE(window->click("list-head-" + std::to_string(c.second)));
+    window->draw();
+    EXPECT_EQ(ids_with(c.prefix), c.expected);
+    // New host data in the same sort keeps the rows where they stand.
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+    window->draw();
+    EXPECT_EQ(ids_with(c.prefix), c.expected);
+  }
+}
+
 TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAll) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),

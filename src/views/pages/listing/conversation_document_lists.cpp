@@ -62,14 +62,19 @@ using order::listing::SortDirection;
 
 namespace {
 
-// The rows' order for a sort column: each row's cells, sorted stably; unsorted keeps them.
-template <typename Row>
-void sort_by_cells(std::vector<Row>& rows, const order::listing::ListSort& sort) {
-  if (sort.direction == SortDirection::None) return;
+// The rows in the page's order for its sort column, each row named by `key_of`.
+template <typename Row, typename KeyOf>
+void sort_by_cells(ListingPage& page, std::vector<Row>& rows, KeyOf key_of) {
+  if (page.sort().direction == SortDirection::None) return;
+  std::vector<std::string> keys;
   std::vector<std::vector<CellValue>> cells;
+  keys.reserve(rows.size());
   cells.reserve(rows.size());
-  for (const auto& r : rows) cells.push_back(r.cells);
-  const auto order = order::listing::sort_row_indices_by_column(cells, sort);
+  for (const auto& r : rows) {
+    keys.push_back(key_of(r));
+    cells.push_back(r.cells);
+  }
+  const auto order = page.order_rows_by_column(keys, cells);
   std::vector<Row> sorted;
   sorted.reserve(rows.size());
   for (auto i : order) sorted.push_back(std::move(rows[i]));
@@ -189,7 +194,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     r.cells.push_back(Number{static_cast<double>(conv->last_activity_at)});
     rows.push_back(std::move(r));
   }
-  sort_by_cells(rows, sort_);
+  sort_by_cells(*this, rows, [](const auto& r) { return r.conv->id; });
   const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows.size());
   auto actions = ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle);
   ui::AnyElement body = ui::div();
@@ -327,7 +332,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     r.cells.push_back(Number{static_cast<double>(d->updated_at)});
     rows.push_back(std::move(r));
   }
-  sort_by_cells(rows, sort_);
+  sort_by_cells(*this, rows, [](const auto& r) { return r.doc->id; });
   // Documents that never loaded are no "none yet": the page says why, and counts nothing.
   const bool failed = host_.documents_failure && host_.documents.empty();
   auto actions = ui::div()

@@ -64,8 +64,6 @@ using order::listing::SortDirection;
 
 namespace {
 
-std::uint8_t direction_byte(const order::listing::ListSort& sort) { return static_cast<std::uint8_t>(sort.direction); }
-
 // The placeholder of the search field names what the search looks at.
 std::string_view search_placeholder(ListingKind kind) {
   switch (kind) {
@@ -522,7 +520,11 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
 void ListingPage::apply_search_and_order() {
   apply_agent_filters();
   if (kind_ != ListingKind::pulls) return;
-  visible_pull_rows_ = order_pull_rows(*pull_rows_, pull_filter_state(), sort_.column, direction_byte(sort_));
+  std::vector<std::string> keys;
+  keys.reserve(pull_rows_->size());
+  for (const auto& row : *pull_rows_) keys.push_back(row.url);
+  const auto sort = pull_sort_cells(*pull_rows_, sort_.column);
+  visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), order_rows_by_column(keys, sort.cells, sort.folded));
 }
 
 void ListingPage::set_connection(Cx& cx) { runners_task_ = refresh_runners_loop(cx); }

@@ -299,8 +299,36 @@ void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   cx.notify();
 }
 
+std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::string> keys,
+                                                        std::span<const std::vector<CellValue>> rows) {
+  if (sort_.direction == SortDirection::None) {
+    shown_order_.clear();
+    return order::listing::sort_row_indices_by_column(rows, sort_);
+  }
+  const auto start = order::listing::positions_in_shown_order(keys, shown_order_);
+  auto order = order::listing::sort_row_indices_by_column(rows, sort_, start);
+  shown_order_ = order::listing::shown_order_of(keys, order);
+  return order;
+}
+
+std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::string> keys,
+                                                        std::span<const CellValue* const> cells,
+                                                        std::span<const std::string* const> folded) {
+  if (sort_.direction == SortDirection::None) {
+    shown_order_.clear();
+    std::vector<std::size_t> built(keys.size());
+    for (std::size_t i = 0; i < built.size(); ++i) built[i] = i;
+    return built;
+  }
+  const auto start = order::listing::positions_in_shown_order(keys, shown_order_);
+  auto order = order::listing::sort_positions_by_column(start, cells, folded, sort_.direction == SortDirection::Ascending);
+  shown_order_ = order::listing::shown_order_of(keys, order);
+  return order;
+}
+
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
+  if (sort_.direction == SortDirection::None) shown_order_.clear();
   if (sort_file_)
     save_listing_sort(*sort_file_, kind_,
                       {static_cast<std::uint32_t>(sort_.column), static_cast<std::uint8_t>(sort_.direction)});
@@ -786,9 +814,13 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
       rows.push_back({std::nullopt, i, r.depth, r.status});
       cells.emplace(r.id, sort_values(r, now_ms));
     }
-    agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending};
+    agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending, &shown_order_};
     const auto sorted = agent_order::sort_forest_by_column(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
+    std::vector<std::string> keys;
+    keys.reserve(shown.size());
+    for (const auto& r : shown) keys.push_back(r.id);
+    shown_order_ = order::listing::shown_order_of(keys, order);
   }
 
   std::vector<state::agent_status::SectionItem> items;

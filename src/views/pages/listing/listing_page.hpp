@@ -370,6 +370,16 @@ class ListingPage {
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return sort_; }
+  // The rows' positions sorted stably by the sort column, starting from the order the rows were
+  // last shown in, so that sorting by a second column keeps the first one's order among ties.
+  // `keys` name the rows. Unsorted, the rows stand as built and the order shown is forgotten.
+  std::vector<std::size_t> order_rows_by_column(std::span<const std::string> keys,
+                                                std::span<const std::vector<views::pages::listing::CellValue>> rows);
+  // The same with each row's cell in the sort column given, and its folded text where the caller
+  // keeps one (`folded` empty otherwise).
+  std::vector<std::size_t> order_rows_by_column(std::span<const std::string> keys,
+                                                std::span<const views::pages::listing::CellValue* const> cells,
+                                                std::span<const std::string* const> folded = {});
 
   // Where each row stands in the agents table, by row id, from its status sections and their folds
   // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
@@ -501,6 +511,8 @@ class ListingPage {
   // Needs you, Working, Idle, Ended: whether each section is folded.
   bool collapsed_[kLaneCount] = {false, false, false, true};
   order::listing::ListSort sort_;
+  // Where each row stood when last shown sorted: the next sort starts from it.
+  order::listing::ShownOrder shown_order_;
   std::vector<order::agent_order::AgentStatusPair> previous_order_;
   std::vector<order::agent_order::AgentStatusPair> status_snapshot_;
   order::row_motion::RowMotion row_motion_;

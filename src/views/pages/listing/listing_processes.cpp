@@ -525,7 +525,15 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
     std::vector<CellValue> values;
     values.reserve(kept.size());
     for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, agent_label_of(r.get()), now_ms));
-    const auto order = sort_rows(values, sort_.direction == SortDirection::Ascending);
+    std::vector<std::string> keys;
+    std::vector<const CellValue*> cells;
+    keys.reserve(kept.size());
+    cells.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      keys.push_back(kept[i].get().key);
+      cells.push_back(&values[i]);
+    }
+    const auto order = order_rows_by_column(keys, cells);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     for (auto i : order) sorted.push_back(kept[i]);
     kept = std::move(sorted);

@@ -78,13 +78,50 @@ const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column) {
   return column < cells.size() ? cells[column] : kEmpty;
 }
 
-std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort) {
+std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort,
+                                                     std::span<const std::size_t> start) {
   std::vector<std::size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0);
+  if (start.size() == rows.size()) std::ranges::copy(start, order.begin());
+  else std::iota(order.begin(), order.end(), 0);
   if (sort.direction == SortDirection::None) return order;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return views::pages::listing::compare_rows_by_column(rows, sort, a, b) < 0;
   });
+  return order;
+}
+
+std::vector<std::size_t> positions_in_shown_order(std::span<const std::string> keys, const ShownOrder& shown) {
+  std::vector<std::size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (shown.empty()) return order;
+  std::vector<std::size_t> place(keys.size(), shown.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (const auto it = shown.find(keys[i]); it != shown.end()) place[i] = it->second;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place[a] < place[b]; });
+  return order;
+}
+
+ShownOrder shown_order_of(std::span<const std::string> keys, std::span<const std::size_t> order) {
+  ShownOrder shown;
+  shown.reserve(order.size());
+  for (std::size_t place = 0; place < order.size(); ++place) shown.emplace(keys[order[place]], place);
+  return shown;
+}
+
+std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
+                                                  std::span<const CellValue* const> cells,
+                                                  std::span<const std::string* const> folded, bool ascending) {
+  // The sorts below keep equal cells in the order they are handed: hand them in `start`'s order.
+  std::vector<const CellValue*> in_start;
+  std::vector<const std::string*> folded_in_start;
+  in_start.reserve(start.size());
+  for (const auto i : start) {
+    in_start.push_back(cells[i]);
+    if (!folded.empty()) folded_in_start.push_back(folded[i]);
+  }
+  auto order = folded.empty() ? views::pages::listing::sort_cells(in_start, ascending)
+                              : views::pages::listing::sort_folded_cells(in_start, folded_in_start, ascending);
+  for (auto& i : order) i = start[i];
   return order;
 }
 

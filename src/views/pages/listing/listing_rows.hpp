@@ -63,9 +63,27 @@ ListSort toggle_sort_column(ListSort sort, std::size_t clicked);
 // The cell of a row in a column; a row shorter than the column has an empty cell there.
 const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column);
 
-// Row indices 0..n-1 of rows given as their cells, stably sorted by the sort's column (unchanged
-// when unsorted).
-std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort);
+// Row indices 0..n-1 of rows given as their cells, stably sorted by the sort's column, from the
+// order `start` gives them (0..n-1 when it lists no order for every row); unsorted, that order.
+std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort,
+                                                     std::span<const std::size_t> start = {});
+
+// Where each row stood in the list last shown sorted, by the row's key.
+using ShownOrder = std::unordered_map<std::string, std::size_t>;
+
+// The positions 0..n-1 of the rows named by `keys` in the order they last stood: the rows that
+// stood in `shown` first, by their place there, the others after them in the order given.
+std::vector<std::size_t> positions_in_shown_order(std::span<const std::string> keys, const ShownOrder& shown);
+
+// `keys` taken in `order` (positions into `keys`) as the order now shown.
+ShownOrder shown_order_of(std::span<const std::string> keys, std::span<const std::size_t> order);
+
+// The positions of `start` sorted stably by the cells they index (`cells[i]` is row i's cell in
+// the sort column; `folded[i]` its folded text, when the caller keeps one, else `folded` is
+// empty): rows with equal cells keep their order in `start`.
+std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
+                                                  std::span<const CellValue* const> cells,
+                                                  std::span<const std::string* const> folded, bool ascending);
 
 }  // namespace views::order::listing
 

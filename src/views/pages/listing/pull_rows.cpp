@@ -212,24 +212,22 @@ std::vector<std::string> query_words(std::string_view query) {
   return state::strings::split_into_strings(views::order::strings::lower_full(query));
 }
 
-std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& f,
-                                         std::size_t sort_column, std::uint8_t sort_direction) {
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (sort_direction != 2) {
-    static const CellValue kEmpty = Empty{};
-    static const std::string kNone;
-    std::vector<const CellValue*> cells;
-    std::vector<const std::string*> folded;
-    cells.reserve(rows.size());
-    folded.reserve(rows.size());
-    for (const auto& row : rows) {
-      const bool has = sort_column < row.sort_cells.size() && sort_column < row.folded_cells.size();
-      cells.push_back(has ? &row.sort_cells[sort_column] : &kEmpty);
-      folded.push_back(has ? &row.folded_cells[sort_column] : &kNone);
-    }
-    order = sort_folded_cells(cells, folded, sort_direction == 1);
+PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column) {
+  static const CellValue kEmpty = Empty{};
+  static const std::string kNone;
+  PullSortCells out;
+  out.cells.reserve(rows.size());
+  out.folded.reserve(rows.size());
+  for (const auto& row : rows) {
+    const bool has = sort_column < row.sort_cells.size() && sort_column < row.folded_cells.size();
+    out.cells.push_back(has ? &row.sort_cells[sort_column] : &kEmpty);
+    out.folded.push_back(has ? &row.folded_cells[sort_column] : &kNone);
   }
+  return out;
+}
+
+std::vector<std::size_t> keep_matching_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& f,
+                                                 std::span<const std::size_t> order) {
   const auto words = query_words(f.query);
   std::vector<std::size_t> kept;
   kept.reserve(order.size());
@@ -237,6 +235,17 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
   for (std::size_t i : order)
     if (f.matches(words, rows[i].facts, /*mine_offered=*/true)) kept.push_back(i);
   return kept;
+}
+
+std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& f,
+                                         std::size_t sort_column, std::uint8_t sort_direction) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (sort_direction != 2) {
+    const auto sort = pull_sort_cells(rows, sort_column);
+    order = sort_folded_cells(sort.cells, sort.folded, sort_direction == 1);
+  }
+  return keep_matching_pull_rows(rows, f, order);
 }
 
 }  // namespace views::pages::listing

@@ -135,4 +135,15 @@ std::vector<std::string> query_words(std::string_view query);
 std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& effective,
                                          std::size_t sort_column, std::uint8_t sort_direction);
 
+// Each row's cell in the sort column and its folded text (a row without that cell: an empty cell).
+struct PullSortCells {
+  std::vector<const CellValue*> cells;
+  std::vector<const std::string*> folded;
+};
+PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column);
+
+// The rows of `order` (indices into `rows`) that pass the effective filter, in that order.
+std::vector<std::size_t> keep_matching_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& effective,
+                                                 std::span<const std::size_t> order);
+
 }  // namespace views::pages::listing
