@@ -75,9 +75,9 @@ ui::Div render_brand_mark_label(ui::App& app, float size, std::string text) {
       .child(ui::text(std::move(text)));
 }
 
-ui::AnyElement render_round_icon_button(ui::App& app, std::string id, ui::AnyElement icon, std::string tooltip) {
+TipDiv render_round_icon_button(ui::App& app, std::string id, ui::AnyElement icon, std::string tooltip) {
   const Look look(app);
-  auto button = build_icon_button(look, {.id = id}, std::move(icon));
+  auto button = build_icon_button(look, {.id = id, .hover = hsla(look.c().control_active())}, std::move(icon));
   // Its name shows even inside a row that has a tooltip of its own.
   return TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(tooltip)), TipRule::Element);
 }

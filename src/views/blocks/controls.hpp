@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/kit/tooltip.hpp"
+#include "views/blocks/tips.hpp"
 #include "ui/ui.hpp"
 
 // Controls several views build with: loading placeholders, the labelled rows and column of a
@@ -31,9 +32,10 @@ ui::Div render_gap_column(ui::App& app, std::vector<ui::AnyElement> elements);
 // then the text, a quarter of the size away.
 ui::Div render_brand_mark_label(ui::App& app, float size, std::string text);
 
-// A round 28 × zoom button centring `icon`, `hover` under the pointer, naming itself in a
-// tooltip. The caller adds the click.
-ui::AnyElement render_round_icon_button(ui::App& app, std::string id, ui::AnyElement icon, std::string tooltip);
+// A round 28 × zoom button centring `icon`, `control-active` under the pointer (it stands on rows
+// that are themselves on `hover` while pointed at or selected), naming itself in a tooltip. The
+// caller adds the click.
+TipDiv render_round_icon_button(ui::App& app, std::string id, ui::AnyElement icon, std::string tooltip);
 
 // One tab of a tab switcher; `count_color` paints the count.
 struct SwitcherTab {

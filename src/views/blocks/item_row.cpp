@@ -60,7 +60,7 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
                                              : hsla(c.fg_subtle());
     lead = blocks::make_icon("branch", look.zoomed(14), color);
   } else if (item.kind == "pull-request" && item.url && item.status) {
-    lead = blocks::render_pull_request_mark(app, id + "-mark", *item.url, *item.status, backdrop,
+    lead = blocks::render_pull_request_state_icon(app, id + "-mark", *item.url, *item.status, backdrop,
                                             blocks::BadgeHover{group, hsla(c.hover())});
   } else if (item.kind == "pull-request") {
     lead = ui::div().flex_none().mr(look.px(3)).child(blocks::make_icon("pull-request", look.zoomed(14),

@@ -26,7 +26,7 @@ std::string request_mark_tooltip(std::string_view url, std::string_view state) {
   return out;
 }
 
-ui::AnyElement render_pull_request_mark(ui::App& app, std::string id, std::string_view url, std::string_view state,
+ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std::string_view url, std::string_view state,
                                         ui::Hsla backdrop, std::optional<BadgeHover> hover) {
   const Look look(app);
   const ui::Hsla color = pull_request_state_color(app, state);

@@ -23,7 +23,7 @@ std::string request_mark_tooltip(std::string_view url, std::string_view state);
 // round badge (filled `backdrop`, or `hover`'s colour while its group is hovered) holding the
 // request icon in the state colour; elsewhere the request icon itself in the state colour, with
 // a 3 px right margin. Hovering it names the state and kind.
-ui::AnyElement render_pull_request_mark(ui::App& app, std::string id, std::string_view url, std::string_view state,
+ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std::string_view url, std::string_view state,
                                         ui::Hsla backdrop, std::optional<BadgeHover> hover);
 
 // The icon of an issue's status, in that status's colour.

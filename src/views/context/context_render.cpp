@@ -150,7 +150,7 @@ struct PanelRender {
 
   // ---- small pieces
 
-  ui::Div empty_hint(std::string_view text) {
+  ui::Div render_empty_message(std::string_view text) {
     return ui::div()
         .id("context-empty")
         .flex_col()
@@ -224,7 +224,7 @@ struct PanelRender {
                       .text_color(hsla(c().fg()))
                       .overflow_y_scroll();
       if (!p.subject_ || !p.subject_->conversation_id)
-        body = std::move(body).child(empty_hint("No agent in this pane."));
+        body = std::move(body).child(render_empty_message("No agent in this pane."));
       else
         for (auto& block : render_agent_details(*p.subject_)) body = std::move(body).child(std::move(block));
       return std::move(root).child(std::move(body));
@@ -268,7 +268,7 @@ struct PanelRender {
                     .text_color(hsla(c().fg()))
                     .overflow_y_scroll();
     if (shown == ContextView::None || !p.subject_)
-      body = std::move(body).child(empty_hint("Open a space to see the context of the focused pane."));
+      body = std::move(body).child(render_empty_message("Open a space to see the context of the focused pane."));
     else if (shown == ContextView::Codebase)
       body = std::move(body).child(codebase_view(p.subject_->space_id));
     else

@@ -236,7 +236,7 @@ void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::str
   std::ranges::stable_sort(groups, [&](const IssueGroup& a, const IssueGroup& b) { return rank(a.key) < rank(b.key); });
 }
 
-std::vector<std::string> group_order_list(IssueGrouping grouping, const IssueGroupContext& context) {
+std::vector<std::string> empty_group_keys(IssueGrouping grouping, const IssueGroupContext& context) {
   switch (grouping) {
     case IssueGrouping::Status: return status_words();
     case IssueGrouping::Priority: return priority_words();
@@ -318,7 +318,7 @@ std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGroupin
       if (kept && slot.try_emplace(key, groups.size()).second) groups.push_back({std::move(key), {}});
     }
   }
-  const auto order_list = group_order_list(grouping, context);
+  const auto order_list = empty_group_keys(grouping, context);
   const bool none_last = grouping != IssueGrouping::Status && grouping != IssueGrouping::Priority;
   sort_issue_groups(groups, order_list, none_last);
   return groups;

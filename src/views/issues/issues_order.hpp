@@ -67,7 +67,9 @@ std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<con
 bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list);
 void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last);
 
-std::vector<std::string> group_order_list(IssueGrouping grouping, const IssueGroupContext& context);
+// The keys of a grouping in its own order (the statuses, the priorities, the page's labels, spaces
+// or workspaces; none for parent and no grouping): groups rank by it.
+std::vector<std::string> empty_group_keys(IssueGrouping grouping, const IssueGroupContext& context);
 // The keys one issue stands under.
 std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping);
 // The groups of the (already ordered) issues: each key's group made when its first issue comes,

@@ -281,7 +281,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
                                  : pr.status == records::PullRequestStatus::Closed ? "closed"
                                                                                    : "open";
   // The forge's mark with the state badge, which names the state and kind when hovered.
-  auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
+  auto mark = blocks::render_pull_request_state_icon(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
                                                blocks::BadgeHover{row_name, hsla(c.hover())});
   return render_list_item(cx.app(), "home-pr-" + pr.url, std::move(mark), pr.title,
                    ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(pr.updated_at, now_ms)).truncate()),

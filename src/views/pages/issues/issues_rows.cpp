@@ -2,6 +2,8 @@
 // of the rows the filters hide.
 #include "views/pages/issues/issues_render.hpp"
 
+#include "views/blocks/controls.hpp"
+
 namespace views::pages::issues {
 
 namespace {
@@ -102,27 +104,24 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                  .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                    p.emit_open_issue(id, pcx);
                  }));
-  if (has_property(state, IssueProperty::Priority)) {
-    auto button = blocks::build_icon_button(look, {.id = "issue-priority-" + row.key, .hover = hsla(c.control_active())},
-                                            priority_icon(issue.priority, 16))
-                      .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
-                        w.stop_propagation();
-                        p.open_priority_menu(id, e, w, pcx);
-                      }));
-    div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-priority-" + row.key, "Change priority"));
-  }
+  if (has_property(state, IssueProperty::Priority))
+    div = std::move(div).child(
+        blocks::render_round_icon_button(app, "issue-priority-" + row.key, priority_icon(issue.priority, 16), "Change priority")
+            .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+              w.stop_propagation();
+              p.open_priority_menu(id, e, w, pcx);
+            })));
   if (has_property(state, IssueProperty::Id))
     div = std::move(div).child(ui::div().w(look.px(64)).flex_none().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
         ui::text(issue.identifier).whitespace_nowrap()));
-  if (has_property(state, IssueProperty::Status)) {
-    auto button = blocks::build_icon_button(look, {.id = "issue-status-" + row.key, .hover = hsla(c.control_active())},
-                                            blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
-                      .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
-                        w.stop_propagation();
-                        p.open_status_menu(id, e, w, pcx);
-                      }));
-    div = std::move(div).child(blocks::with_text_tooltip(std::move(button), "issue-status-" + row.key, "Change status"));
-  }
+  if (has_property(state, IssueProperty::Status))
+    div = std::move(div).child(
+        blocks::render_round_icon_button(app, "issue-status-" + row.key,
+                                         blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)), "Change status")
+            .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+              w.stop_propagation();
+              p.open_status_menu(id, e, w, pcx);
+            })));
   // The title keeps a readable start: the marks after it give way before it is cut further.
   div = std::move(div).child(ui::div()
                                  .flex_shrink()
