@@ -229,6 +229,9 @@ TEST(ChoiceEntries, FirstEntryChecksIconsAndOwnedValues) {
   EXPECT_EQ(entries[1].label, "Ascending");
   EXPECT_EQ(entries[1].check_state, views::menu::Check::Unchecked);
   EXPECT_EQ(entries[2].check_state, views::menu::Check::Checked);
+  // The current choice stands on the hover colour too, wherever the pointer is.
+  EXPECT_FALSE(entries[1].selected);
+  EXPECT_TRUE(entries[2].selected);
   ASSERT_TRUE(entries[1].icon);
   EXPECT_EQ(std::get<views::menu::MenuIcon::Named>(entries[1].icon->kind).name, "arrow-up");
   EXPECT_FALSE(entries[2].icon);
@@ -242,6 +245,7 @@ TEST(ChoiceEntries, FirstEntryChecksIconsAndOwnedValues) {
   EXPECT_FALSE(plain[0].icon);
   EXPECT_EQ(plain[0].check_state, views::menu::Check::Unchecked);
   EXPECT_EQ(plain[1].check_state, views::menu::Check::Unchecked);
+  EXPECT_FALSE(plain[0].selected || plain[1].selected);
 }
 
 TEST(ListingRowSpaces, KeysFindTheirSpaceAndItsHolder) {

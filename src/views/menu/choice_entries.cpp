@@ -12,7 +12,7 @@ std::vector<menu::MenuEntry> build_choice_entries(std::optional<menu::MenuEntry>
   if (first) entries.push_back(std::move(*first));
   auto shared_pick = std::make_shared<ChoicePick>(std::move(pick));
   for (const auto& choice : choices) {
-    auto entry = menu::MenuEntry::item(choice.label).with_check(current && choice.value == *current);
+    auto entry = menu::MenuEntry::item(choice.label).as_choice(current && choice.value == *current);
     if (icon)
       if (auto name = icon(choice.value)) entry = std::move(entry).with_icon(menu::MenuIcon::named(std::move(*name)));
     entry = std::move(entry).on_select([shared_pick, value = choice.value](ui::Window& w, ui::App& a) {

@@ -69,7 +69,7 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
         auto entries = hints::build_choice_entries(
             menu::MenuEntry::item(s.all_text)
                 .with_icon(menu::MenuIcon::named(s.icon))
-                .with_check(!s.selected)
+                .as_choice(!s.selected)
                 .on_select([on_choose](ui::Window& pw, ui::App& pa) {
                   if (on_choose) on_choose(std::nullopt, pw, pa);
                 }),
