@@ -150,7 +150,7 @@ void BM_EditorKeystroke(benchmark::State& state) {
   } else {
     const auto first = f.t.app().read(f.editor).blocks()[1].field;
     f.t.app().update_in(first, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
-      r.place_cursor(r.text().size(), f.window->window(), cx);
+      r.focus_at(r.text().size(), f.window->window(), cx);
     });
   }
   f.t.run_until_idle();

@@ -65,7 +65,7 @@ struct IssueFrames {
     const auto editor = t.app().read(page).description_editor();
     const auto field = t.app().read(editor).blocks()[1].field;
     t.app().update_in(field, &window->window(), [&](views::rich_text::RichField& r, auto& cx) {
-      r.place_cursor(r.text().size(), window->window(), cx);
+      r.focus_at(r.text().size(), window->window(), cx);
     });
     t.run_until_idle(std::chrono::milliseconds(0));
     window->draw();

@@ -125,7 +125,7 @@ class EditorPageScreen : public ::testing::Test {
   void type_in_block(std::size_t i, std::string_view text) {
     const auto field = editor().blocks()[i].field;
     h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
-      f.place_cursor(f.text().size(), window->window(), fcx);
+      f.focus_at(f.text().size(), window->window(), fcx);
     });
     h.run_until([&] {
       window->draw();
@@ -592,7 +592,7 @@ TEST_F(EditorPageScreen, EscapeOnThePageEndsTheEditingOfABlock) {
   EXPECT_FALSE(editor().focused_field().has_value());
   const auto field = editor().blocks()[0].field;
   h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
-    f.place_cursor(0, window->window(), fcx);
+    f.focus_at(0, window->window(), fcx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
@@ -670,7 +670,7 @@ TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
   // While a block holds the caret, a newer version does not reload under it.
   const auto field = editor().blocks()[0].field;
   h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
-    f.place_cursor(0, window->window(), fcx);
+    f.focus_at(0, window->window(), fcx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();

@@ -272,7 +272,7 @@ TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {
     open(c.text);
     focus(0);
     h.app().update_in(ed().blocks()[0].field, &window->window(),
-                      [&](RichField& r, auto& cx) { r.place_cursor(c.caret, window->window(), cx); });
+                      [&](RichField& r, auto& cx) { r.focus_at(c.caret, window->window(), cx); });
     key(c.key);
     EXPECT_EQ(std::pair(field(0).selection_start(), field(0).selection_end()), std::pair(c.start, c.end))
         << c.text << " " << c.key;
@@ -290,7 +290,7 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   h.app().clipboard().write_text("one\r\ntwo **x**");
   key("ctrl-v");
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
-  const auto marks = state::rich::marks_for_insertion_at(field(0).rich_text(), 5);
+  const auto marks = state::rich::marks_for_insertion_at(field(0).content(), 5);
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].kind, state::rich::RichMark::Kind::Bold);
   h.app().clipboard().write_text("");
@@ -1302,15 +1302,15 @@ TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   using state::rich::RichMark;
   const auto f = ed().blocks()[0].field;
   h.app().update(f, [](RichField& r, auto& cx) {
-    r.replace_range_with_rich(6, 11, state::rich::RichText{"there", {{RichMark::bold(), 0, 5}}}, cx);
+    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{RichMark::bold(), 0, 5}}}, cx);
   });
   EXPECT_EQ(field(0).text(), "hello there");
-  EXPECT_EQ(field(0).rich_text().spans, (std::vector<state::rich::MarkSpan>{{RichMark::bold(), 6, 11}}));
+  EXPECT_EQ(field(0).content().spans, (std::vector<state::rich::MarkSpan>{{RichMark::bold(), 6, 11}}));
   EXPECT_EQ(field(0).caret(), 11u);
   EXPECT_EQ(std::count(events.begin(), events.end(), BlockEditorEvent::Kind::Changed), 1);
   h.app().update(f, [](RichField& r, auto& cx) { r.undo(cx); });
   EXPECT_EQ(field(0).text(), "hello world");
-  EXPECT_TRUE(field(0).rich_text().spans.empty());
+  EXPECT_TRUE(field(0).content().spans.empty());
 }
 
 // A markdown shortcut typed at a block's start: its bytes go, a code block keeps its text
@@ -1335,10 +1335,10 @@ TEST_F(EditorScreen, ABlockShortcutsBytesGoAndTheNewKindKeepsWhatItShows) {
   };
   for (const auto& c : cases) {
     h.app().update(f, [&](RichField& r, auto& cx) {
-      r.set_rich(typed, cx);
+      r.set_content(typed, cx);
       r.apply_block_shortcut(c.n, c.kind, cx);
     });
-    EXPECT_EQ(field(0).rich_text(), c.after) << c.what;
+    EXPECT_EQ(field(0).content(), c.after) << c.what;
   }
 }
 
@@ -1359,11 +1359,11 @@ TEST_F(EditorScreen, AFieldsEditStepsPlaceTheCaretWhereTheyEnd) {
       {"a command's text goes, its trigger stays", "see /tod",
        [](RichField& r, ui::Window&, auto& cx) { r.delete_command_text(4, 8, cx); }, "see /", 5},
       {"a range whose start is past its end inserts at the start", "abc",
-       [](RichField& r, ui::Window&, auto& cx) { r.replace_range_with_rich(2, 1, state::rich::RichText{"X", {}}, cx); },
+       [](RichField& r, ui::Window&, auto& cx) { r.replace_range_with_rich_text(2, 1, state::rich::RichText{"X", {}}, cx); },
        "abXc", 3},
       {"a position inside a character moves back to its first byte", "h\xC3\xA9llo",
        [](RichField& r, ui::Window&, auto& cx) { r.insert_text_at(2, "!", cx); }, "h!\xC3\xA9llo", 2},
-      {"a position beyond the text is its end", "abc", [](RichField& r, ui::Window& w, auto& cx) { r.place_cursor(99, w, cx); },
+      {"a position beyond the text is its end", "abc", [](RichField& r, ui::Window& w, auto& cx) { r.focus_at(99, w, cx); },
        "abc", 3},
       {"a merged block's text follows, the caret at the junction", "ab",
        [](RichField& r, ui::Window& w, auto& cx) { r.merge_into(state::rich::RichText{"cd", {}}, 2, w, cx); }, "abcd", 2},
@@ -1381,9 +1381,9 @@ TEST_F(EditorScreen, AFieldsEditStepsPlaceTheCaretWhereTheyEnd) {
   }
   // Plain text carries no marks, whatever the field held.
   using state::rich::RichMark;
-  h.app().update(f, [](RichField& r, auto& cx) { r.set_rich(state::rich::RichText{"bold", {{RichMark::bold(), 0, 4}}}, cx); });
+  h.app().update(f, [](RichField& r, auto& cx) { r.set_content(state::rich::RichText{"bold", {{RichMark::bold(), 0, 4}}}, cx); });
   h.app().update(f, [](RichField& r, auto& cx) { r.set_plain("plain", cx); });
-  EXPECT_TRUE(field(0).rich_text().spans.empty());
+  EXPECT_TRUE(field(0).content().spans.empty());
 }
 
 TEST(RichFieldUnits, Utf16AndBytes) {
@@ -1425,7 +1425,7 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
     // the character's first byte.
     r.replace_and_mark_text_in_range(std::nullopt, "q", std::nullopt, window->window(), cx);
     ASSERT_TRUE(r.marked_range().has_value());
-    r.place_cursor(3, window->window(), cx);
+    r.focus_at(3, window->window(), cx);
     EXPECT_EQ(r.caret(), 1u);
     EXPECT_FALSE(r.marked_range().has_value());
     r.replace_text_in_range(7, 8, "", {}, cx);
@@ -1532,7 +1532,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   // Code inside a link keeps the link's colour on the code's background.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::RichMark;
-    r.set_rich_text(state::rich::RichText{"run make", {{RichMark::code(), 0, 8}, {RichMark::link("https://e.x"), 4, 8}}}, cx);
+    r.set_content(state::rich::RichText{"run make", {{RichMark::code(), 0, 8}, {RichMark::link("https://e.x"), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "run make");
@@ -1543,7 +1543,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   // Bold, italic and code together take all three.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::RichMark;
-    r.set_rich_text(state::rich::RichText{"see docs", {{RichMark::bold(), 4, 8}, {RichMark::italic(), 4, 8}, {RichMark::code(), 4, 8}}}, cx);
+    r.set_content(state::rich::RichText{"see docs", {{RichMark::bold(), 4, 8}, {RichMark::italic(), 4, 8}, {RichMark::code(), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "see docs");
@@ -1593,6 +1593,79 @@ TEST_F(EditorScreen, RepeatedClicksSelectTheWordUnderThePointer) {
   }
 }
 
+// Right after a markup shortcut the next letter starts plain; a caret placed again (Home or End,
+// a click) types with the marks where it lands, a caret stepped with the arrows does not.
+TEST_F(EditorScreen, ACaretPlacedAgainAfterAShortcutTypesWithTheMarksThere) {
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+    const char* markdown;
+  };
+  auto click_at_end = [this] {
+    const auto layout = text_painted(window->window(), field(0).text());
+    ASSERT_TRUE(layout);
+    std::optional<ui::Point> origin;
+    for (const ui::DrawOp& op : window->window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout == layout) origin = t->origin;
+    ASSERT_TRUE(origin);
+    const ui::Point p = layout->position_for_index(layout->text.size());
+    const ui::Point at{origin->x + p.x + 40, origin->y + p.y + layout->line_height / 2};
+    window->mouse_down(at);
+    window->mouse_up(at);
+    h.run_until_idle();
+    window->draw();
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, "**ab**c\n"},
+      {"end", [this] { key("end"); }, "**abc**\n"},
+      {"a click past the text", click_at_end, "**abc**\n"},
+      {"left and right", [this] { key("left"); key("right"); }, "**ab**c\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    open("");
+    focus(0);
+    type("**ab**");
+    ASSERT_EQ(markdown(), "**ab**\n");
+    c.move();
+    type("c");
+    EXPECT_EQ(markdown(), c.markdown);
+  }
+}
+
+// A drag selects only when it began with a press in the field: a button held down from elsewhere
+// moves nothing, and once the button is up again a move selects nothing either.
+TEST_F(EditorScreen, OnlyADragThatBeganInTheFieldSelects) {
+  open("alpha beta gamma");
+  focus(0);
+  const auto layout = text_painted(window->window(), field(0).text());
+  ASSERT_TRUE(layout);
+  std::optional<ui::Point> origin;
+  for (const ui::DrawOp& op : window->window().scene().ops())
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout == layout) origin = t->origin;
+  ASSERT_TRUE(origin);
+  auto point = [&](std::size_t at) {
+    const ui::Point p = layout->position_for_index(at);
+    return ui::Point{origin->x + p.x, origin->y + p.y + layout->line_height / 2};
+  };
+  window->mouse_move(point(8), ui::MouseButton::Left);
+  h.run_until_idle();
+  EXPECT_EQ(field(0).selection_start(), field(0).selection_end()) << "a held button from elsewhere";
+  window->mouse_down(point(2));
+  window->mouse_move(point(8), ui::MouseButton::Left);
+  h.run_until_idle();
+  EXPECT_EQ(field(0).selection_start(), 2u);
+  EXPECT_EQ(field(0).selection_end(), 8u);
+  // Released outside the field, the drag is over.
+  window->mouse_up({2, 2});
+  h.run_until_idle();
+  EXPECT_FALSE(field(0).is_selecting());
+  window->mouse_move(point(12), ui::MouseButton::Left);
+  h.run_until_idle();
+  EXPECT_EQ(field(0).selection_end(), 8u);
+}
+
 TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   // Narrow enough that the paragraph wraps into several rows.
   open("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu", {220, 400});
@@ -1606,7 +1679,7 @@ TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   ASSERT_GE(painted->lines.size(), 3u) << "the text wraps";
   auto select = [&](std::size_t s, std::size_t e) {
     h.app().update_in(ed().blocks()[0].field, &window->window(),
-                      [&](RichField& r, auto& cx) { r.select_range(s, e, window->window(), cx); });
+                      [&](RichField& r, auto& cx) { r.select_range_and_focus(s, e, window->window(), cx); });
     h.run_until_idle();
     window->draw();
   };
@@ -1940,7 +2013,7 @@ TEST_F(WritingScreen, ContinueSeesTheTextUpToTheCaretAndEscapeStopsThenDiscards)
   install();
   focus(1);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.place_cursor(5, w, fcx); });
+    h.app().update_in(e.blocks()[1].field, &w, [&](RichField& f, auto& fcx) { f.focus_at(5, w, fcx); });
   });
   key("ctrl-j");
   key("enter");
@@ -1974,7 +2047,7 @@ TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAns
   install();
   focus(0);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range(11, 18, w, fcx); });
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(11, 18, w, fcx); });
   });
   key("ctrl-j");
   EXPECT_EQ(prompt().selection_text, "is slow");
@@ -2055,7 +2128,7 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   install();
   focus(0);
   act([&](BlockEditor& e, ui::Window& w, auto&) {
-    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range(4, 10, w, fcx); });
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(4, 10, w, fcx); });
   });
   const auto selection = [&] { return std::pair(field(0).selection_start(), field(0).selection_end()); };
   key("ctrl-j");

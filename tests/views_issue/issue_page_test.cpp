@@ -296,7 +296,7 @@ class IssuePageTest : public ::testing::Test {
   void type_in_block(const ui::View<views::block_editor::BlockEditor>& editor, std::size_t i, std::string_view text) {
     const auto field = h.app().read(editor).blocks()[i].field;
     h.app().update_in(field, &w().window(), [&](views::rich_text::RichField& f, auto& fcx) {
-      f.place_cursor(f.text().size(), w().window(), fcx);
+      f.focus_at(f.text().size(), w().window(), fcx);
     });
     ASSERT_TRUE(h.run_until([&] {
       w().draw();

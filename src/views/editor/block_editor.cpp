@@ -241,7 +241,7 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
 std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
   const EditorBlock& b = blocks_[index];
   const RichField& f = app.read(b.field);
-  return is_plain_kind(b.kind) ? f.text() : state::rich::to_markup(f.rich_text());
+  return is_plain_kind(b.kind) ? f.text() : state::rich::to_markup(f.content());
 }
 
 std::vector<state::blocks::Block> BlockEditor::collect_export_blocks(ui::App& app) const {
@@ -284,7 +284,7 @@ void BlockEditor::focus_later(ui::EntityId field, std::function<void(RichField&,
 void BlockEditor::focus_block(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return;
   focus_later(blocks_[index].field.id(),
-              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_cursor(f.text().size(), w, fcx); }, cx);
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
 }
 
 void BlockEditor::focus_clicked_block(ui::EntityId field, Cx& cx) {
@@ -309,7 +309,7 @@ std::size_t BlockEditor::place_block(std::size_t index, BlockKind kind, RichText
   const EditorBlock& b = blocks_[index];
   if (b.kind.tag == Tag::Paragraph && cx.app().read(b.field).text().empty()) {
     set_block_kind(index, std::move(kind), cx);
-    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(text), fcx); });
+    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(text), fcx); });
     return index;
   }
   blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index + 1),
@@ -326,8 +326,8 @@ void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& win
     return content_changed(cx);
   }
   const std::size_t at = std::min(offset, field.text().size());
-  auto [before, after] = state::rich::split_at(field.rich_text(), at);
-  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(before), fcx); });
+  auto [before, after] = state::rich::split_at(field.content(), at);
+  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(before), fcx); });
   BlockKind kind = BlockKind::paragraph();
   std::uint8_t indent = 0;
   if (b.kind.tag == Tag::Bullet || b.kind.tag == Tag::Numbered) kind = BlockKind{b.kind.tag, 0, false, {}};
@@ -461,7 +461,7 @@ void BlockEditor::backspace_at_start(std::size_t j, ui::Window& window, Cx& cx) 
         remove_block(j - 1);
         return content_changed(cx);
       }
-      const RichText moved = cx.app().read(b.field).rich_text();
+      const RichText moved = cx.app().read(b.field).content();
       const ui::View<RichField> target = blocks_[j - 1].field;
       const std::size_t join = cx.app().read(target).text().size();
       remove_block(j);
@@ -504,7 +504,7 @@ void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& w
   const EditorBlock& t = blocks_[*target];
   if (t.kind.tag == Tag::Table && focused_field_ != t.field.id()) {
     return focus_later(t.field.id(), [up](RichField& f, ui::Window& w, FieldCx& fcx) {
-      f.place_cursor(up ? f.text().size() : 0, w, fcx);
+      f.focus_at(up ? f.text().size() : 0, w, fcx);
     }, cx);
   }
   cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) {
@@ -530,7 +530,7 @@ void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window
   const std::string text = f.text();
   if (const auto cell = state::blocks::find_adjacent_table_cell(text, f.caret(), backwards)) {
     cx.app().update_in(field, &window,
-                       [&](RichField& rf, FieldCx& fcx) { rf.select_range(cell->first, cell->second, window, fcx); });
+                       [&](RichField& rf, FieldCx& fcx) { rf.select_range_and_focus(cell->first, cell->second, window, fcx); });
     return;
   }
   if (backwards) return;
@@ -542,7 +542,7 @@ void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window
     rf.insert_text_at(text.size(), row, fcx);
     const std::string now = rf.text();
     if (const auto next = state::blocks::find_adjacent_table_cell(now, text.size(), false))
-      rf.select_range(next->first, next->second, window, fcx);
+      rf.select_range_and_focus(next->first, next->second, window, fcx);
   });
 }
 
@@ -770,7 +770,7 @@ void BlockEditor::insert_code_block(std::size_t i, std::size_t anchor, std::size
   remove_slash_query(i, anchor, caret, true, cx);
   const std::size_t k = place_block(i, BlockKind::code(std::move(language)), RichText{std::string(text), {}}, window, cx);
   focus_later(blocks_[k].field.id(),
-              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_cursor(f.text().size(), w, fcx); }, cx);
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(f.text().size(), w, fcx); }, cx);
 }
 
 void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window, Cx& cx) {
@@ -808,7 +808,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
         remove_slash_query(i, a, c, true, cx);
         set_block_kind(i, std::move(kind), cx);
         cx.app().update_in(field, &window,
-                           [&](RichField& f, FieldCx& fcx) { f.place_cursor(f.text().size(), window, fcx); });
+                           [&](RichField& f, FieldCx& fcx) { f.focus_at(f.text().size(), window, fcx); });
       };
       switch (action.kind) {
         case SlashKind::Paragraph: set_kind(BlockKind::paragraph()); break;
@@ -823,8 +823,8 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           set_block_kind(i, BlockKind::quote(), cx);
           cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
             RichText rt = state::rich::parse_markup("**Note:** ");
-            state::rich::append_rich_text(rt, f.rich_text());
-            f.set_rich_text(std::move(rt), fcx);
+            state::rich::append_rich_text(rt, f.content());
+            f.set_content(std::move(rt), fcx);
           });
           break;
         }
@@ -845,7 +845,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           const std::size_t t = place_block(i, BlockKind::table(), RichText{std::string(kTableTemplate), {}}, window, cx);
           table_snapshot_ = std::pair{blocks_[t].field.id(), std::string(kTableTemplate)};
           focus_later(blocks_[t].field.id(),
-                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_range(2, 10, w, fcx); }, cx);
+                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_range_and_focus(2, 10, w, fcx); }, cx);
           break;
         }
         case SlashKind::Today:

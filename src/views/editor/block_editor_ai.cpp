@@ -112,7 +112,7 @@ std::string BlockEditor::markdown_up_to(std::size_t index, std::size_t offset, u
     out.push_back(state::blocks::Block{block_markup(k, app), blocks_[k].kind, blocks_[k].indent});
   if (index < blocks_.size()) {
     const EditorBlock& b = blocks_[index];
-    const RichText& rich = app.read(b.field).rich_text();
+    const RichText& rich = app.read(b.field).content();
     const RichText before = state::rich::split_at(rich, std::min(offset, rich.text.size())).first;
     if (!before.text.empty())
       out.push_back(state::blocks::Block{plain_kind(b.kind) ? before.text : state::rich::to_markup(before), b.kind,
@@ -219,7 +219,7 @@ void BlockEditor::discard_ai_prompt(ui::Window& window, Cx& cx) {
   if (!i) return;
   focused_field_ = field;
   cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-    f.place_cursor(back_to_boundary(f.text(), start), window, fcx);
+    f.focus_at(back_to_boundary(f.text(), start), window, fcx);
   });
 }
 
@@ -232,7 +232,7 @@ void BlockEditor::close_ai_prompt(ui::Window& window, Cx& cx) {
   if (!i) return;
   focused_field_ = field;
   cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
-    f.select_range(s, e, window, fcx);
+    f.select_range_and_focus(s, e, window, fcx);
   });
 }
 
@@ -289,14 +289,14 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
     if (as_plain || one_paragraph) {
       const RichText piece = as_plain ? RichText{answer, {}} : state::rich::parse_markup(parsed.front().text);
       // One edit of the field: the user's undo takes the answer back out.
-      cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.replace_range_with_rich(m, l, piece, fcx); });
+      cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.replace_range_with_rich_text(m, l, piece, fcx); });
     } else {
-      const RichText whole = f.rich_text();
+      const RichText whole = f.content();
       auto [before, rest] = state::rich::split_at(whole, m);
       RichText after = state::rich::split_at(rest, l - m).second;
       std::size_t at = b + 1;
       if (!core::trim_unicode(before.text).empty()) {
-        cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.set_rich_text(before, fcx); });
+        cx.app().update(blocks_[b].field, [&](RichField& rf, FieldCx& fcx) { rf.set_content(before, fcx); });
       } else {
         remove_block(b);
         at = b;
@@ -311,7 +311,7 @@ void BlockEditor::apply_ai_answer(bool replace, ui::Window& window, Cx& cx) {
   if (finish < blocks_.size()) {
     focused_field_ = blocks_[finish].field.id();
     cx.app().update_in(blocks_[finish].field, &window,
-                       [&](RichField& rf, FieldCx& fcx) { rf.place_cursor(rf.text().size(), window, fcx); });
+                       [&](RichField& rf, FieldCx& fcx) { rf.focus_at(rf.text().size(), window, fcx); });
   }
   content_changed(cx);
 }

@@ -89,16 +89,16 @@ std::pair<std::size_t, std::size_t> convert_from_utf16_range(std::string_view te
 }
 
 RichField::RichField(RichText text, RichTextStyle style, ui::Window& window, ui::Context<RichField>& cx)
-    : rich_(std::move(text)), style_(style) {
+    : content_(std::move(text)), style_(style) {
   // Focus moves while a field is being updated (it focuses itself); the report waits for the
   // end of the effect cycle.
-  focus_observer_ = window.observe_focus(focus_, [weak = cx.weak_view()](bool in, ui::Window& w, ui::App& app) {
+  focus_observer_ = window.observe_focus(focus_handle_, [weak = cx.weak_view()](bool in, ui::Window& w, ui::App& app) {
     const ui::WindowHandle handle = w.handle();
     app.defer([weak, in, handle](ui::App& a) {
       ui::Window* win = a.window(handle);
       if (!win) return;
       (void)weak.update_in(a, *win, [&](RichField& f, ui::Context<RichField>& fcx) {
-        f.typing_run_ = false;
+        f.typing_run_open_ = false;
         f.emit(RichFieldEvent::of(in ? RichFieldEvent::Kind::Focused : RichFieldEvent::Kind::Blurred), fcx);
         fcx.notify();
       });
@@ -107,8 +107,8 @@ RichField::RichField(RichText text, RichTextStyle style, ui::Window& window, ui:
 }
 
 std::size_t RichField::clamp_offset(std::size_t offset) const {
-  offset = std::min(offset, rich_.text.size());
-  while (offset > 0 && offset < rich_.text.size() && is_cont(rich_.text[offset])) --offset;
+  offset = std::min(offset, content_.text.size());
+  while (offset > 0 && offset < content_.text.size() && is_cont(content_.text[offset])) --offset;
   return offset;
 }
 
@@ -120,9 +120,9 @@ void RichField::changed(ui::Context<RichField>& cx) {
 }
 
 void RichField::push_undo() {
-  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_});
-  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
-  redo_.clear();
+  undo_stack_.push_back(Snapshot{content_, sel_start_, sel_end_});
+  if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
+  redo_stack_.clear();
 }
 
 void RichField::select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx) {
@@ -130,26 +130,26 @@ void RichField::select(std::size_t s, std::size_t e, bool reversed, ui::Context<
   e = clamp_offset(e);
   sel_start_ = std::min(s, e);
   sel_end_ = std::max(s, e);
-  reversed_ = reversed && sel_start_ != sel_end_;
+  selection_reversed_ = reversed && sel_start_ != sel_end_;
   cx.notify();
 }
 
 void RichField::move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx) {
-  typing_run_ = false;
+  typing_run_open_ = false;
   to = clamp_offset(to);
   if (!extend) return select(to, to, false, cx);
-  const std::size_t anchor = reversed_ ? sel_end_ : sel_start_;
+  const std::size_t anchor = selection_reversed_ ? sel_end_ : sel_start_;
   select(anchor, to, to < anchor, cx);
 }
 
-void RichField::set_rich_text(RichText text, ui::Context<RichField>& cx) {
-  rich_ = std::move(text);
-  marked_.reset();
-  sel_start_ = std::min(sel_start_, rich_.text.size());
-  sel_end_ = std::min(sel_end_, rich_.text.size());
+void RichField::set_content(RichText text, ui::Context<RichField>& cx) {
+  content_ = std::move(text);
+  marked_range_.reset();
+  sel_start_ = std::min(sel_start_, content_.text.size());
+  sel_end_ = std::min(sel_end_, content_.text.size());
   sel_start_ = clamp_offset(sel_start_);
   sel_end_ = clamp_offset(sel_end_);
-  typing_run_ = false;
+  typing_run_open_ = false;
   cx.notify();
 }
 
@@ -157,22 +157,22 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
                               ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  if (!(typing && typing_run_)) push_undo();
-  typing_run_ = typing;
+  if (!(typing && typing_run_open_)) push_undo();
+  typing_run_open_ = typing;
   std::vector<RichMark> marks;
-  if (!style_.code && !no_marks_next_) marks = state::rich::marks_for_insertion_at(rich_, s);
-  no_marks_next_ = false;
-  state::rich::replace_range(rich_, s, e, text, marks);
+  if (!style_.code && !skip_inherited_marks_) marks = state::rich::marks_for_insertion_at(content_, s);
+  skip_inherited_marks_ = false;
+  state::rich::replace_range(content_, s, e, text, marks);
   std::size_t caret = s + text.size();
   if (!text.empty() && typing && !style_.code) {
-    const auto [applied, at] = state::rich::apply_markup_shortcut(rich_, caret);
+    const auto [applied, at] = state::rich::apply_markup_shortcut(content_, caret);
     if (applied) {
       caret = at;
-      no_marks_next_ = true;
+      skip_inherited_marks_ = true;
     }
   }
   sel_start_ = sel_end_ = caret;
-  reversed_ = false;
+  selection_reversed_ = false;
   changed(cx);
 }
 
@@ -181,29 +181,29 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
   push_undo();
-  typing_run_ = false;
-  no_marks_next_ = false;
-  state::rich::replace_range(rich_, s, e, text, marks);
+  typing_run_open_ = false;
+  skip_inherited_marks_ = false;
+  state::rich::replace_range(content_, s, e, text, marks);
   sel_start_ = sel_end_ = s + text.size();
-  reversed_ = false;
+  selection_reversed_ = false;
   changed(cx);
 }
 
-void RichField::replace_range_with_rich(std::size_t s, std::size_t e, const RichText& fragment,
+void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const RichText& fragment,
                                         ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
   push_undo();
-  typing_run_ = false;
-  auto [head, rest] = state::rich::split_at(rich_, s);
+  typing_run_open_ = false;
+  auto [head, rest] = state::rich::split_at(content_, s);
   auto tail = state::rich::split_at(rest, e - s).second;
   state::rich::append_rich_text(head, fragment);
   const std::size_t caret = head.text.size();
   state::rich::append_rich_text(head, tail);
-  rich_ = std::move(head);
-  marked_.reset();
+  content_ = std::move(head);
+  marked_range_.reset();
   sel_start_ = sel_end_ = caret;
-  reversed_ = false;
+  selection_reversed_ = false;
   changed(cx);
 }
 
@@ -211,13 +211,13 @@ void RichField::insert_mention(std::size_t s, std::size_t e, std::string_view la
                                ui::Context<RichField>& cx) {
   RichText fragment{"@" + std::string(label) + " ", {}};
   state::rich::add_mark(fragment, 1, 1 + label.size(), mark);
-  replace_range_with_rich(s, e, fragment, cx);
+  replace_range_with_rich_text(s, e, fragment, cx);
 }
 
 void RichField::insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx) {
   RichText fragment{std::string(name) + " ", {}};
   state::rich::add_mark(fragment, 0, name.size(), RichMark::link("wiki:" + std::string(name)));
-  replace_range_with_rich(s, e, fragment, cx);
+  replace_range_with_rich_text(s, e, fragment, cx);
 }
 
 void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
@@ -229,35 +229,35 @@ void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Co
   // A paste while an input method composes replaces what it composed and ends the composition,
   // whose bytes would otherwise name text that moved.
   std::size_t s = sel_start_, e = sel_end_;
-  if (marked_) std::tie(s, e) = *std::exchange(marked_, std::nullopt);
+  if (marked_range_) std::tie(s, e) = *std::exchange(marked_range_, std::nullopt);
   replace_range(s, e, text, false, cx);
 }
 
-void RichField::place_cursor(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
+void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
   // A caret placed from outside ends a composition: its range would no longer be where the
   // input method thinks it is.
-  marked_.reset();
+  marked_range_.reset();
   move_caret(offset, false, cx);
-  focus_.focus(window);
+  focus_handle_.focus(window);
 }
 
-void RichField::select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
-  place_cursor(s, window, cx);
+void RichField::select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
+  focus_at(s, window, cx);
   select(s, e, false, cx);
 }
 
 void RichField::enter_from_below(float x, ui::Window& window, ui::Context<RichField>& cx) { caret_at_x(x, true, window, cx); }
 void RichField::enter_from_above(float x, ui::Window& window, ui::Context<RichField>& cx) { caret_at_x(x, false, window, cx); }
 
-void RichField::set_plain(std::string_view text, ui::Context<RichField>& cx) { set_rich_text(RichText{std::string(text), {}}, cx); }
+void RichField::set_plain(std::string_view text, ui::Context<RichField>& cx) { set_content(RichText{std::string(text), {}}, cx); }
 
 void RichField::set_rich_and_place_caret(RichText text, std::size_t caret, ui::Window& window, ui::Context<RichField>& cx) {
-  set_rich_text(std::move(text), cx);
-  place_cursor(caret, window, cx);
+  set_content(std::move(text), cx);
+  focus_at(caret, window, cx);
 }
 
 void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Window& window, ui::Context<RichField>& cx) {
-  RichText joined = rich_;
+  RichText joined = content_;
   state::rich::append_rich_text(joined, rest);
   set_rich_and_place_caret(std::move(joined), junction, window, cx);
 }
@@ -278,27 +278,27 @@ void RichField::insert_text_at(std::size_t at, std::string_view text, ui::Contex
 
 void RichField::apply_block_shortcut(std::size_t n, const state::blocks::BlockKind& kind, ui::Context<RichField>& cx) {
   using Tag = state::blocks::BlockKind::Tag;
-  state::rich::RichText rt = rich_;
+  state::rich::RichText rt = content_;
   state::rich::replace_range(rt, 0, std::min(n, rt.text.size()), "", {});
   // A code block shows its text as typed; a divider has none.
   if (kind.tag == Tag::Code) rt.spans.clear();
   if (kind.tag == Tag::Divider) rt = {};
-  set_rich_text(std::move(rt), cx);
+  set_content(std::move(rt), cx);
 }
 
 void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width) {
-  layout_ = std::move(layout);
-  origin_ = origin;
+  last_layout_ = std::move(layout);
+  last_origin_ = origin;
   last_width_ = width;
 }
 
 void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
-  std::size_t at = last_line ? rich_.text.size() : 0;
-  if (layout_ && !layout_->lines.empty()) {
-    const auto& line = last_line ? layout_->lines.back() : layout_->lines.front();
-    at = layout_->index_for_point({x, line.y + layout_->line_height / 2});
+  std::size_t at = last_line ? content_.text.size() : 0;
+  if (last_layout_ && !last_layout_->lines.empty()) {
+    const auto& line = last_line ? last_layout_->lines.back() : last_layout_->lines.front();
+    at = last_layout_->index_for_point({x, line.y + last_layout_->line_height / 2});
   }
-  place_cursor(at, window, cx);
+  focus_at(at, window, cx);
 }
 
 void RichField::set_text_style(RichTextStyle style, ui::Context<RichField>& cx) {
@@ -315,76 +315,76 @@ void RichField::set_placeholder(std::string placeholder, ui::Context<RichField>&
 
 void RichField::set_option_byte(std::uint8_t option, ui::Context<RichField>&) {
   // Read by the key actions as they run: nothing drawn depends on it.
-  slash_keys_ = option != 0;
+  slash_menu_open_ = option != 0;
 }
 
 void RichField::enter_ai_prompt(ui::Context<RichField>& cx) {
-  if (ai_prompt_) return;
-  ai_prompt_ = true;
+  if (ai_anchor_) return;
+  ai_anchor_ = true;
   cx.notify();
 }
 
 void RichField::leave_ai_prompt(ui::Context<RichField>& cx) {
-  if (!ai_prompt_) return;
-  ai_prompt_ = false;
+  if (!ai_anchor_) return;
+  ai_anchor_ = false;
   cx.notify();
 }
 
 void RichField::undo(ui::Context<RichField>& cx) {
-  if (undo_.empty()) return;
-  redo_.push_back(Snapshot{rich_, sel_start_, sel_end_});
-  Snapshot s = std::move(undo_.back());
-  undo_.pop_back();
-  rich_ = std::move(s.rich);
+  if (undo_stack_.empty()) return;
+  redo_stack_.push_back(Snapshot{content_, sel_start_, sel_end_});
+  Snapshot s = std::move(undo_stack_.back());
+  undo_stack_.pop_back();
+  content_ = std::move(s.rich);
   sel_start_ = s.start;
   sel_end_ = s.end;
   // The caret keeps its side; a composition would name bytes of a text that is gone, so it ends.
-  marked_.reset();
-  typing_run_ = false;
+  marked_range_.reset();
+  typing_run_open_ = false;
   changed(cx);
 }
 
 void RichField::redo(ui::Context<RichField>& cx) {
-  if (redo_.empty()) return;
-  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_});
-  Snapshot s = std::move(redo_.back());
-  redo_.pop_back();
-  rich_ = std::move(s.rich);
+  if (redo_stack_.empty()) return;
+  undo_stack_.push_back(Snapshot{content_, sel_start_, sel_end_});
+  Snapshot s = std::move(redo_stack_.back());
+  redo_stack_.pop_back();
+  content_ = std::move(s.rich);
   sel_start_ = s.start;
   sel_end_ = s.end;
   // The caret keeps its side; a composition would name bytes of a text that is gone, so it ends.
-  marked_.reset();
-  typing_run_ = false;
+  marked_range_.reset();
+  typing_run_open_ = false;
   changed(cx);
 }
 
 void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
   if (sel_start_ == sel_end_ || style_.code) return;
   push_undo();
-  typing_run_ = false;
-  state::rich::toggle_mark(rich_, sel_start_, sel_end_, mark);
+  typing_run_open_ = false;
+  state::rich::toggle_mark(content_, sel_start_, sel_end_, mark);
   changed(cx);
 }
 
 // ---- the text-input interface ----
 
 std::optional<ui::Utf16Selection> RichField::selected_text_range(ui::Window&, ui::Context<RichField>&) {
-  const auto [a, b] = convert_to_utf16_range(rich_.text, sel_start_, sel_end_);
-  return ui::Utf16Selection{{a, b}, reversed_};
+  const auto [a, b] = convert_to_utf16_range(content_.text, sel_start_, sel_end_);
+  return ui::Utf16Selection{{a, b}, selection_reversed_};
 }
 
 std::optional<ui::Utf16Range> RichField::marked_text_range(ui::Window&, ui::Context<RichField>&) {
-  if (!marked_) return std::nullopt;
-  const auto [a, b] = convert_to_utf16_range(rich_.text, marked_->first, marked_->second);
+  if (!marked_range_) return std::nullopt;
+  const auto [a, b] = convert_to_utf16_range(content_.text, marked_range_->first, marked_range_->second);
   return ui::Utf16Range{a, b};
 }
 
 std::optional<std::string> RichField::text_for_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted,
                                                      ui::Window&, ui::Context<RichField>&) {
-  auto [s, e] = convert_from_utf16_range(rich_.text, std::min(range.start, range.end), std::max(range.start, range.end));
-  const auto [a, b] = convert_to_utf16_range(rich_.text, s, e);
+  auto [s, e] = convert_from_utf16_range(content_.text, std::min(range.start, range.end), std::max(range.start, range.end));
+  const auto [a, b] = convert_to_utf16_range(content_.text, s, e);
   adjusted = ui::Utf16Range{a, b};
-  return rich_.text.substr(s, e - s);
+  return content_.text.substr(s, e - s);
 }
 
 void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, ui::Window&,
@@ -392,9 +392,9 @@ void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::
   // Control characters that arrive as text (tab, escape, a bare return) are keys, not text.
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20) return;
   std::size_t s = sel_start_, e = sel_end_;
-  if (range) std::tie(s, e) = convert_from_utf16_range(rich_.text, std::min(range->start, range->end), std::max(range->start, range->end));
-  else if (marked_) std::tie(s, e) = *marked_;
-  marked_.reset();
+  if (range) std::tie(s, e) = convert_from_utf16_range(content_.text, std::min(range->start, range->end), std::max(range->start, range->end));
+  else if (marked_range_) std::tie(s, e) = *marked_range_;
+  marked_range_.reset();
   replace_range(s, e, text, true, cx);
 }
 
@@ -402,87 +402,148 @@ void RichField::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> ran
                                                std::optional<ui::Utf16Range> selected, ui::Window&,
                                                ui::Context<RichField>& cx) {
   std::size_t s = sel_start_, e = sel_end_;
-  if (range) std::tie(s, e) = convert_from_utf16_range(rich_.text, std::min(range->start, range->end), std::max(range->start, range->end));
-  else if (marked_) std::tie(s, e) = *marked_;
+  if (range) std::tie(s, e) = convert_from_utf16_range(content_.text, std::min(range->start, range->end), std::max(range->start, range->end));
+  else if (marked_range_) std::tie(s, e) = *marked_range_;
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  state::rich::replace_range(rich_, s, e, text, state::rich::marks_for_insertion_at(rich_, s));
-  if (!text.empty()) marked_ = std::pair{s, s + text.size()};
-  else marked_.reset();
+  state::rich::replace_range(content_, s, e, text, state::rich::marks_for_insertion_at(content_, s));
+  if (!text.empty()) marked_range_ = std::pair{s, s + text.size()};
+  else marked_range_.reset();
   if (selected) {
     const std::size_t units = convert_to_utf16_range(text, text.size(), text.size()).first;
-    const std::size_t base = convert_to_utf16_range(rich_.text, s, s).first;
-    const auto [a, b] = convert_from_utf16_range(rich_.text, base + std::min(selected->start, units),
+    const std::size_t base = convert_to_utf16_range(content_.text, s, s).first;
+    const auto [a, b] = convert_from_utf16_range(content_.text, base + std::min(selected->start, units),
                                                  base + std::min(selected->end, units));
     sel_start_ = std::min(a, b);
     sel_end_ = std::max(a, b);
   } else {
     sel_start_ = sel_end_ = s + text.size();
   }
-  reversed_ = false;
+  selection_reversed_ = false;
   changed(cx);
 }
 
 void RichField::unmark_text(ui::Window&, ui::Context<RichField>& cx) {
-  marked_.reset();
+  marked_range_.reset();
   cx.notify();
 }
 
 std::optional<ui::Bounds> RichField::bounds_for_range(ui::Utf16Range range, ui::Window& window,
                                                       ui::Context<RichField>&) {
-  if (!layout_ || layout_->lines.empty()) return std::nullopt;
-  const auto [s, e] = convert_from_utf16_range(rich_.text, std::min(range.start, range.end), std::max(range.start, range.end));
-  const ui::Point a = layout_->position_for_index(s);
-  const ui::Point b = layout_->position_for_index(e);
+  if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
+  const auto [s, e] = convert_from_utf16_range(content_.text, std::min(range.start, range.end), std::max(range.start, range.end));
+  const ui::Point a = last_layout_->position_for_index(s);
+  const ui::Point b = last_layout_->position_for_index(e);
   const float unit = theme::ui_zoom_factor(window.app());
-  const float left = origin_.x + a.x;
+  const float left = last_origin_.x + a.x;
   const float width = std::max(unit, b.y == a.y ? b.x - a.x : 0.0f);
-  return ui::Bounds{{left, origin_.y + a.y}, {width, layout_->line_height}};
+  return ui::Bounds{{left, last_origin_.y + a.y}, {width, last_layout_->line_height}};
 }
 
 std::optional<std::size_t> RichField::character_index_for_point(ui::Point point, ui::Window&, ui::Context<RichField>&) {
   const auto at = find_index_at_point(point);
   if (!at) return std::nullopt;
-  return convert_to_utf16_range(rich_.text, *at, *at).first;
+  return convert_to_utf16_range(content_.text, *at, *at).first;
 }
 
 std::optional<ui::Bounds> RichField::caret_bounds() const {
-  if (!layout_) {
-    if (!rich_.text.empty() || last_width_ <= 0) return std::nullopt;
-    return ui::Bounds{origin_, {1, style_.line_height}};
+  if (!last_layout_) {
+    if (!content_.text.empty() || last_width_ <= 0) return std::nullopt;
+    return ui::Bounds{last_origin_, {1, style_.line_height}};
   }
-  const ui::Point p = layout_->position_for_index(caret());
-  return ui::Bounds{{origin_.x + p.x, origin_.y + p.y}, {1, layout_->line_height}};
+  const ui::Point p = last_layout_->position_for_index(caret());
+  return ui::Bounds{{last_origin_.x + p.x, last_origin_.y + p.y}, {1, last_layout_->line_height}};
 }
 
 std::optional<std::size_t> RichField::find_index_at_point(ui::Point point) const {
-  if (!layout_) return std::nullopt;
-  return clamp_offset(layout_->index_for_point(point - origin_));
+  if (!last_layout_) return std::nullopt;
+  return clamp_offset(last_layout_->index_for_point(point - last_origin_));
 }
 
 // ---- lines ----
 
 std::size_t RichField::line_of(std::size_t offset) const {
-  if (!layout_ || layout_->lines.empty()) return 0;
+  if (!last_layout_ || last_layout_->lines.empty()) return 0;
   std::size_t line = 0;
-  for (std::size_t i = 0; i < layout_->lines.size(); ++i)
-    if (layout_->lines[i].start <= offset) line = i;
+  for (std::size_t i = 0; i < last_layout_->lines.size(); ++i)
+    if (last_layout_->lines[i].start <= offset) line = i;
   // A caret at the end of a wrapped line belongs to it, not to the next one's start.
   return line;
 }
 
-void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
+std::pair<std::size_t, std::size_t> RichField::visual_line_bounds() const {
+  if (!last_layout_ || last_layout_->lines.empty()) return {0, content_.text.size()};
+  const auto& line = last_layout_->lines[line_of(caret())];
+  return {clamp_offset(line.start), clamp_offset(line.end)};
+}
+
+std::optional<std::pair<std::size_t, float>> RichField::vertical_neighbour_index(bool up) const {
+  if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
   const std::size_t c = caret();
   const std::size_t line = line_of(c);
-  const std::size_t lines = layout_ ? layout_->lines.size() : 1;
-  const float x = layout_ ? layout_->position_for_index(c).x : 0.0f;
-  if ((up && line == 0) || (!up && line + 1 >= lines)) {
-    if (extend) return move_caret(up ? 0 : rich_.text.size(), true, cx);
-    emit(RichFieldEvent::vertical(up, x), cx);
-    return;
+  if ((up && line == 0) || (!up && line + 1 >= last_layout_->lines.size())) return std::nullopt;
+  const float x = last_layout_->position_for_index(c).x;
+  const auto& target = last_layout_->lines[up ? line - 1 : line + 1];
+  return std::pair{clamp_offset(last_layout_->index_for_point({x, target.y + last_layout_->line_height / 2})), x};
+}
+
+void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
+  if (const auto next = vertical_neighbour_index(up)) {
+    // A caret moved to another row types with the marks found there.
+    if (!extend) skip_inherited_marks_ = false;
+    return move_caret(next->first, extend, cx);
   }
-  const auto& target = layout_->lines[up ? line - 1 : line + 1];
-  move_caret(layout_->index_for_point({x, target.y + layout_->line_height / 2}), extend, cx);
+  if (extend) return move_caret(up ? 0 : content_.text.size(), true, cx);
+  const float x = last_layout_ ? last_layout_->position_for_index(caret()).x : 0.0f;
+  emit(RichFieldEvent::vertical(up, x), cx);
+}
+
+void RichField::copy(ui::Window& window) {
+  if (sel_start_ == sel_end_) return;
+  window.app().clipboard().write_text(content_.text.substr(sel_start_, sel_end_ - sel_start_));
+}
+
+void RichField::cut(ui::Window& window, ui::Context<RichField>& cx) {
+  if (sel_start_ == sel_end_) return;
+  copy(window);
+  replace_range(sel_start_, sel_end_, "", false, cx);
+}
+
+void RichField::paste(ui::Window& window, ui::Context<RichField>& cx) {
+  if (auto item = window.app().clipboard().read()) paste_clipboard_item(std::move(*item), window, cx);
+}
+
+void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<RichField>& cx) {
+  const auto at = find_index_at_point(ev.position);
+  const bool follow = ev.modifiers.control || ev.modifiers.platform || !focus_handle_.is_focused(w);
+  // Only a press on a link's own glyphs follows it: beside the text (past a line that ends
+  // in a link) the press places the caret as anywhere else.
+  const auto hit = follow && last_layout_ ? last_layout_->exact_index_for_point(ev.position - last_origin_) : std::nullopt;
+  if (hit) {
+    for (const auto& span : content_.spans) {
+      if (span.mark.kind == RichMark::Kind::Link && span.start <= *hit && *hit < span.end) {
+        w.stop_propagation();
+        emit(RichFieldEvent::link(span.mark.target), cx);
+        return;
+      }
+    }
+  }
+  focus_handle_.focus(w);
+  if (ev.click_count >= 2) {
+    // The word under the pointer, from the start of the word that ends at or after the
+    // character there; on the space between two words, both words.
+    const std::string_view t = content_.text;
+    const std::size_t position = at.value_or(t.size());
+    const std::size_t after = position < t.size() ? ui::kit::next_boundary(t, position) : t.size();
+    const std::size_t start =
+        state::text_utils::strip_trailing_word(state::text_utils::trim_end_non_alphanumeric(t.substr(0, after))).size();
+    const std::size_t end = std::max(start, state::text_utils::word_end_after(t, position));
+    return select(start, end, false, cx);
+  }
+  is_selecting_ = true;
+  // A caret placed by a click types with the marks found there.
+  if (!ev.modifiers.shift) skip_inherited_marks_ = false;
+  move_caret(at.value_or(content_.text.size()), ev.modifiers.shift, cx);
 }
 
 // ---- drawing ----
@@ -497,10 +558,10 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
   const ui::Hsla link = blocks::hsla(c.accent_bright());
   std::vector<ui::TextRun> out;
   // A composition is underlined on its own, so its ends cut the runs like any mark's.
-  auto bounds = state::rich::collect_span_boundaries(rich_);
-  if (marked_) {
-    for (const std::size_t at : {marked_->first, marked_->second})
-      if (at <= rich_.text.size()) bounds.push_back(at);
+  auto bounds = state::rich::collect_span_boundaries(content_);
+  if (marked_range_) {
+    for (const std::size_t at : {marked_range_->first, marked_range_->second})
+      if (at <= content_.text.size()) bounds.push_back(at);
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
   }
@@ -511,7 +572,7 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
     run.color = color;
     bool code = false, linked = false, struck = false;
     // A code field keeps the marks its text came with but draws none of them.
-    for (const RichMark& m : style_.code ? std::vector<RichMark>{} : state::rich::collect_marks_at(rich_.spans, bounds[i])) {
+    for (const RichMark& m : style_.code ? std::vector<RichMark>{} : state::rich::collect_marks_at(content_.spans, bounds[i])) {
       switch (m.kind) {
         case RichMark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
         case RichMark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
@@ -533,7 +594,7 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
       if (!linked) run.color = blocks::hsla(c.fg());
       run.background = blocks::hsla(c.control_active());
     }
-    if (marked_ && marked_->first <= bounds[i] && bounds[i + 1] <= marked_->second && marked_->first < marked_->second)
+    if (marked_range_ && marked_range_->first <= bounds[i] && bounds[i + 1] <= marked_range_->second && marked_range_->first < marked_range_->second)
       run.underline = ui::Decoration{hairline, color};
     out.push_back(std::move(run));
   }
@@ -551,7 +612,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   req.font_size = style_.font_size;
   req.line_height = style_.line_height;
   req.wrap_width = width;
-  if (rich_.text.empty()) {
+  if (content_.text.empty()) {
     req.text = placeholder_;
     const blocks::Look look(app);
     auto runs_ = build_text_runs(app);
@@ -559,7 +620,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
     runs_.front().color = blocks::hsla(look.c().fg_faint());
     req.runs = {runs_.front()};
   } else {
-    req.text = rich_.text;
+    req.text = content_.text;
     req.runs = build_text_runs(app);
   }
   return req;
@@ -567,7 +628,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
 
 std::vector<RichField::LaidLine> RichField::layout_lines(float width, ui::Window& window) const {
   std::vector<LaidLine> out;
-  if (rich_.text.empty() && placeholder_.empty()) return out;
+  if (content_.text.empty() && placeholder_.empty()) return out;
   const auto layout = window.app().text_system().layout(layout_request(window.app(), width));
   const std::string_view text = layout->text;
   for (const auto& row : layout->lines) {
@@ -601,15 +662,15 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const auto& c = look.c();
   const float lh = style_.line_height;
 
-  const bool focused = focus_.is_focused(window);
-  const bool show_selection = (focused || ai_prompt_) && sel_start_ != sel_end_;
+  const bool focused = focus_handle_.is_focused(window);
+  const bool show_selection = (focused || ai_anchor_) && sel_start_ != sel_end_;
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
-  const bool empty = rich_.text.empty();
+  const bool empty = content_.text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
   const ui::Hsla selection = blocks::hsla(c.accent()).scale_alpha(0.3f);
   const ui::Hsla caret_color = blocks::hsla(c.fg());
   const float caret_width = look.zoomed(1.5f);
-  const ui::FocusHandle focus = focus_;
+  const ui::FocusHandle focus = focus_handle_;
   auto weak = cx.weak_view();
   auto paint = [=](ui::Bounds b, ui::Window& w, ui::App& a) mutable {
     ui::TextLayoutRequest req = request;
@@ -652,46 +713,22 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
                   .w_full()
                   .min_w(ui::px(0))
                   .cursor(ui::Cursor::IBeam)
-                  .track_focus(focus_)
+                  .track_focus(focus_handle_)
                   .key_context("RichField")
                   .child(RichFieldElement(weak, lh, std::move(paint)).w_full());
   install_actions(root, cx);
   root = std::move(root).on_mouse_down(
       ui::MouseButton::Left, cx.listener([](RichField& f, const ui::MouseDownEvent& ev, ui::Window& w,
-                                            ui::Context<RichField>& fcx) {
-        const auto at = f.find_index_at_point(ev.position);
-        const bool follow = ev.modifiers.control || ev.modifiers.platform || !f.focus_.is_focused(w);
-        // Only a press on a link's own glyphs follows it: beside the text (past a line that ends
-        // in a link) the press places the caret as anywhere else.
-        const auto hit = follow && f.layout_ ? f.layout_->exact_index_for_point(ev.position - f.origin_) : std::nullopt;
-        if (hit) {
-          for (const auto& span : f.rich_.spans) {
-            if (span.mark.kind == RichMark::Kind::Link && span.start <= *hit && *hit < span.end) {
-              w.stop_propagation();
-              f.emit(RichFieldEvent::link(span.mark.target), fcx);
-              return;
-            }
-          }
-        }
-        f.focus_.focus(w);
-        if (ev.click_count >= 2) {
-          // The word under the pointer, from the start of the word that ends at or after the
-          // character there; on the space between two words, both words.
-          const std::string_view t = f.rich_.text;
-          const std::size_t position = at.value_or(t.size());
-          const std::size_t after = position < t.size() ? ui::kit::next_boundary(t, position) : t.size();
-          const std::size_t start =
-              state::text_utils::strip_trailing_word(state::text_utils::trim_end_non_alphanumeric(t.substr(0, after))).size();
-          const std::size_t end = std::max(start, state::text_utils::word_end_after(t, position));
-          return f.select(start, end, false, fcx);
-        }
-        f.move_caret(at.value_or(f.rich_.text.size()), ev.modifiers.shift, fcx);
-      }));
+                                            ui::Context<RichField>& fcx) { f.on_mouse_down(ev, w, fcx); }));
   root = std::move(root).on_mouse_move(
-      cx.listener([](RichField& f, const ui::MouseMoveEvent& ev, ui::Window& w, ui::Context<RichField>& fcx) {
-        if (ev.pressed_button != ui::MouseButton::Left || !f.focus_.is_focused(w)) return;
+      cx.listener([](RichField& f, const ui::MouseMoveEvent& ev, ui::Window&, ui::Context<RichField>& fcx) {
+        if (ev.pressed_button != ui::MouseButton::Left || !f.is_selecting_) return;
         if (const auto at = f.find_index_at_point(ev.position)) f.move_caret(*at, true, fcx);
       }));
+  // The drag ends wherever the button comes up, inside the field or out of it.
+  auto release = [](RichField& f, const ui::MouseUpEvent&, ui::Window&, ui::Context<RichField>&) { f.is_selecting_ = false; };
+  root = std::move(root).on_mouse_up(ui::MouseButton::Left, cx.listener(release));
+  root = std::move(root).on_mouse_up_out(ui::MouseButton::Left, cx.listener(release));
   return ui::AnyElement(std::move(root));
 }
 
@@ -708,12 +745,12 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   auto erase_back = [](RichField& f, bool word, Cx& fcx) {
     if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     if (f.sel_start_ == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
-    const std::size_t from = word ? state::text_utils::word_start_before(f.rich_.text, f.sel_start_)
-                                  : ui::kit::prev_boundary(f.rich_.text, f.sel_start_);
+    const std::size_t from = word ? state::text_utils::word_start_before(f.content_.text, f.sel_start_)
+                                  : ui::kit::prev_boundary(f.content_.text, f.sel_start_);
     f.replace_range(from, f.sel_start_, "", false, fcx);
   };
   on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.rich_.text[f.sel_start_ - 1] == '/')
+    if (f.slash_menu_open_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.content_.text[f.sel_start_ - 1] == '/')
       return menu_key(f, SlashMenuKey::Backspace, fcx);
     erase_back(f, false, fcx);
   });
@@ -721,14 +758,14 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
       [erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) { erase_back(f, true, fcx); });
   on.operator()<rich_field::Delete>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
-    if (f.sel_end_ >= f.rich_.text.size()) return;
-    f.replace_range(f.sel_end_, ui::kit::next_boundary(f.rich_.text, f.sel_end_), "", false, fcx);
+    if (f.sel_end_ >= f.content_.text.size()) return;
+    f.replace_range(f.sel_end_, ui::kit::next_boundary(f.content_.text, f.sel_end_), "", false, fcx);
   });
   auto horizontal = [](RichField& f, bool left, bool word, bool extend, Cx& fcx) {
     // A character step collapses a selection to its edge; a word step goes from the caret.
     if (!extend && !word && f.sel_start_ != f.sel_end_)
       return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
-    const std::string& t = f.rich_.text;
+    const std::string& t = f.content_.text;
     const std::size_t c = f.caret();
     // A word step passes the punctuation and spaces next to the caret and then the letters and
     // digits of the word, as deleting by word does.
@@ -745,59 +782,44 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::SelectWordLeft>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, true, true, fcx); });
   on.operator()<rich_field::SelectWordRight>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, true, true, fcx); });
   auto line_end = [](RichField& f, bool start, bool extend, Cx& fcx) {
-    const std::size_t c = f.caret();
-    std::size_t to = start ? 0 : f.rich_.text.size();
-    if (f.layout_ && !f.layout_->lines.empty()) {
-      const auto& line = f.layout_->lines[f.line_of(c)];
-      to = start ? line.start : line.end;
-    }
-    f.move_caret(to, extend, fcx);
+    const auto [first, end] = f.visual_line_bounds();
+    // Home and End type with the marks found where they land.
+    if (!extend) f.skip_inherited_marks_ = false;
+    f.move_caret(start ? first : end, extend, fcx);
   };
   on.operator()<rich_field::Home>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, true, false, fcx); });
   on.operator()<rich_field::End>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, false, false, fcx); });
   on.operator()<rich_field::SelectHome>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, true, true, fcx); });
   on.operator()<rich_field::SelectEnd>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, false, true, fcx); });
   on.operator()<rich_field::Up>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Up, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Up, fcx);
     f.vertical(true, false, fcx);
   });
   on.operator()<rich_field::Down>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Down, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Down, fcx);
     f.vertical(false, false, fcx);
   });
   on.operator()<rich_field::SelectUp>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.vertical(true, true, fcx); });
   on.operator()<rich_field::SelectDown>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.vertical(false, true, fcx); });
-  auto select_all = [](RichField& f, Cx& fcx) { f.select(0, f.rich_.text.size(), false, fcx); };
-  auto copy = [](RichField& f, ui::Window& w) {
-    if (f.sel_start_ == f.sel_end_) return;
-    w.app().clipboard().write_text(f.rich_.text.substr(f.sel_start_, f.sel_end_ - f.sel_start_));
-  };
-  auto cut = [copy](RichField& f, ui::Window& w, Cx& fcx) {
-    if (f.sel_start_ == f.sel_end_) return;
-    copy(f, w);
-    f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
-  };
-  auto paste = [](RichField& f, ui::Window& w, Cx& fcx) {
-    if (auto item = w.app().clipboard().read()) f.paste_clipboard_item(std::move(*item), w, fcx);
-  };
+  auto select_all = [](RichField& f, Cx& fcx) { f.select(0, f.content_.text.size(), false, fcx); };
   on.operator()<rich_field::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
-  on.operator()<rich_field::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });
-  on.operator()<rich_field::Cut>([cut](RichField& f, const auto&, ui::Window& w, Cx& fcx) { cut(f, w, fcx); });
-  on.operator()<rich_field::Paste>([paste](RichField& f, const auto&, ui::Window& w, Cx& fcx) { paste(f, w, fcx); });
+  on.operator()<rich_field::Copy>([](RichField& f, const auto&, ui::Window& w, Cx&) { f.copy(w); });
+  on.operator()<rich_field::Cut>([](RichField& f, const auto&, ui::Window& w, Cx& fcx) { f.cut(w, fcx); });
+  on.operator()<rich_field::Paste>([](RichField& f, const auto&, ui::Window& w, Cx& fcx) { f.paste(w, fcx); });
   on.operator()<rich_field::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
   on.operator()<rich_field::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
   on.operator()<ui::kit::input::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
-  on.operator()<ui::kit::input::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });
-  on.operator()<ui::kit::input::Cut>([cut](RichField& f, const auto&, ui::Window& w, Cx& fcx) { cut(f, w, fcx); });
-  on.operator()<ui::kit::input::Paste>([paste](RichField& f, const auto&, ui::Window& w, Cx& fcx) { paste(f, w, fcx); });
+  on.operator()<ui::kit::input::Copy>([](RichField& f, const auto&, ui::Window& w, Cx&) { f.copy(w); });
+  on.operator()<ui::kit::input::Cut>([](RichField& f, const auto&, ui::Window& w, Cx& fcx) { f.cut(w, fcx); });
+  on.operator()<ui::kit::input::Paste>([](RichField& f, const auto&, ui::Window& w, Cx& fcx) { f.paste(w, fcx); });
   on.operator()<ui::kit::input::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
   on.operator()<ui::kit::input::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     // A line break typed in code is typing: it joins the run of the letters around it.
     if (f.style_.code) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
     if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
-    f.typing_run_ = false;
+    f.typing_run_open_ = false;
     f.emit(RichFieldEvent::enter(f.caret()), fcx);
   });
   on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
@@ -808,14 +830,14 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::strike(), fcx); });
   on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Choose, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);
   });
   on.operator()<rich_field::Outdent>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     f.emit(RichFieldEvent::indent(true), fcx);
   });
   on.operator()<rich_field::Escape>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Close, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Close, fcx);
     f.emit(RichFieldEvent::of(K::Escape), fcx);
   });
   on.operator()<rich_field::Submit>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.emit(RichFieldEvent::of(K::Submit), fcx); });

@@ -102,25 +102,24 @@ class RichField {
 
   ui::AnyElement render(ui::Window& window, ui::Context<RichField>& cx);
 
-  const state::rich::RichText& rich_text() const { return rich_; }
-  const std::string& text() const { return rich_.text; }
+  const state::rich::RichText& content() const { return content_; }
+  const std::string& text() const { return content_.text; }
   std::size_t selection_start() const { return sel_start_; }
   std::size_t selection_end() const { return sel_end_; }
-  bool reversed() const { return reversed_; }
-  std::size_t caret() const { return reversed_ ? sel_start_ : sel_end_; }
-  std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return marked_; }
+  bool reversed() const { return selection_reversed_; }
+  std::size_t caret() const { return selection_reversed_ ? sel_start_ : sel_end_; }
+  std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return marked_range_; }
   bool code() const { return style_.code; }
-  bool slash_keys() const { return slash_keys_; }
+  bool slash_keys() const { return slash_menu_open_; }
   const std::string& placeholder() const { return placeholder_; }
   const RichTextStyle& style() const { return style_; }
-  const ui::FocusHandle& focus_handle() const { return focus_; }
-  std::size_t undo_depth() const { return undo_.size(); }
+  const ui::FocusHandle& focus_handle() const { return focus_handle_; }
+  std::size_t undo_depth() const { return undo_stack_.size(); }
 
   // The whole content replaced, the selection cut to the new length; no change event.
-  void set_rich_text(state::rich::RichText text, ui::Context<RichField>& cx);
+  void set_content(state::rich::RichText text, ui::Context<RichField>& cx);
   // The edit steps the block editor, its slash commands and the forms ask of a field. Positions
   // from outside are cut to the text and moved back to a character's first byte.
-  void set_rich(state::rich::RichText text, ui::Context<RichField>& cx) { set_rich_text(std::move(text), cx); }
   void set_plain(std::string_view text, ui::Context<RichField>& cx);
   void set_rich_and_place_caret(state::rich::RichText text, std::size_t caret, ui::Window& window,
                                 ui::Context<RichField>& cx);
@@ -143,17 +142,17 @@ class RichField {
                              const std::vector<state::rich::RichMark>& marks, ui::Context<RichField>& cx);
   // A byte range replaced by a rich fragment with its own marks (one undo step, the caret after
   // the fragment, the change event).
-  void replace_range_with_rich(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
-                               ui::Context<RichField>& cx);
+  void replace_range_with_rich_text(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
+                                    ui::Context<RichField>& cx);
   // A mention chosen for the typed range [s, e): "@", then `label` carrying `mark`, then a blank
   // to type on after it; one undo step.
   void insert_mention(std::size_t s, std::size_t e, std::string_view label, const state::rich::RichMark& mark,
                       ui::Context<RichField>& cx);
   // A document chosen for the typed range: its name linked as "wiki:<name>", then a blank.
   void insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx);
-  void place_cursor(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
-  void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { place_cursor(0, window, cx); }
-  void select_range(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
+  void focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
+  void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { focus_at(0, window, cx); }
+  void select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
   // Moving up into this field: the caret at `x` on its last laid-out line, the end before any
   // layout. Moving down: at `x` on its first line, 0 before any layout.
   void enter_from_below(float x, ui::Window& window, ui::Context<RichField>& cx);
@@ -166,9 +165,15 @@ class RichField {
   // the prompt works on though the prompt has the focus.
   void enter_ai_prompt(ui::Context<RichField>& cx);
   void leave_ai_prompt(ui::Context<RichField>& cx);
-  bool in_ai_prompt() const { return ai_prompt_; }
+  bool in_ai_prompt() const { return ai_anchor_; }
   void undo(ui::Context<RichField>& cx);
   void redo(ui::Context<RichField>& cx);
+  // The selected bytes to the clipboard as plain text (no marks); nothing for a caret.
+  void copy(ui::Window& window);
+  // Copy, then the selection deleted as one edit; nothing for a caret.
+  void cut(ui::Window& window, ui::Context<RichField>& cx);
+  // The clipboard's text in place of the selection (see `paste_clipboard_item`).
+  void paste(ui::Window& window, ui::Context<RichField>& cx);
   // The field's paste: the item's text (its text entries joined, line ends as LF) replaces the
   // composition under way, else the selection, as one edit that runs no markup shortcut; an item
   // without text changes nothing.
@@ -205,6 +210,17 @@ class RichField {
   std::optional<ui::Bounds> caret_bounds() const;
   // The byte offset under a window point, from the last paint; none before it.
   std::optional<std::size_t> find_index_at_point(ui::Point point) const;
+  // The first and the end offset of the row the caret is on, from the last paint; the whole
+  // text before any.
+  std::pair<std::size_t, std::size_t> visual_line_bounds() const;
+  // The offset at the caret's x on the row above or below it, with that x; none on the first
+  // (last) row or before any paint.
+  std::optional<std::pair<std::size_t, float>> vertical_neighbour_index(bool up) const;
+  // A left press: a link followed (Control, the platform key, or a field without the focus),
+  // else the caret placed, extended with Shift, or the word under the pointer on a repeated click.
+  void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<RichField>& cx);
+  // Whether a left-button drag that began in the field is extending its selection.
+  bool is_selecting() const { return is_selecting_; }
   // What the last paint laid out (none for an empty field, which shows its placeholder), where,
   // and at what width: the lookups by point read it. Draws nothing again.
   void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width);
@@ -228,22 +244,23 @@ class RichField {
   ui::TextLayoutRequest layout_request(ui::App& app, std::optional<float> width) const;
   void install_actions(ui::Div& root, ui::Context<RichField>& cx);
 
-  state::rich::RichText rich_;
+  state::rich::RichText content_;
   RichTextStyle style_;
   std::size_t sel_start_ = 0, sel_end_ = 0;
-  bool reversed_ = false;
-  std::optional<std::pair<std::size_t, std::size_t>> marked_;
-  bool no_marks_next_ = false;
-  bool typing_run_ = false;
-  bool slash_keys_ = false;
-  bool ai_prompt_ = false;
+  bool selection_reversed_ = false;
+  std::optional<std::pair<std::size_t, std::size_t>> marked_range_;
+  bool skip_inherited_marks_ = false;
+  bool typing_run_open_ = false;
+  bool is_selecting_ = false;
+  bool slash_menu_open_ = false;
+  bool ai_anchor_ = false;
   std::string placeholder_;
-  std::vector<Snapshot> undo_, redo_;
-  ui::FocusHandle focus_;
+  std::vector<Snapshot> undo_stack_, redo_stack_;
+  ui::FocusHandle focus_handle_;
   ui::Subscription focus_observer_;
   // Filled while painting: the lines as laid out, where they were drawn, the line height.
-  std::shared_ptr<const ui::TextLayout> layout_;
-  ui::Point origin_;
+  std::shared_ptr<const ui::TextLayout> last_layout_;
+  ui::Point last_origin_;
   float last_width_ = 0;
 };
 

@@ -294,7 +294,7 @@ void EditorPage::on_title_enter(Cx& cx) {
   const auto& blocks = cx.app().read(editor_).blocks();
   if (blocks.empty()) return;
   cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
-    f.place_cursor(0, *window, fcx);
+    f.focus_at(0, *window, fcx);
   });
 }
 

@@ -321,7 +321,7 @@ void IssuePage::on_title_enter(Cx& cx) {
   ui::Window* window = window_ ? cx.app().window(*window_) : nullptr;
   if (blocks.empty() || !window) return;
   cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
-    f.place_cursor(0, *window, fcx);
+    f.focus_at(0, *window, fcx);
   });
 }
 
