@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -170,15 +171,18 @@ TEST(Relay, TunnelledWebsocketsOpenCarryAndClose) {
   }));
   EXPECT_EQ(host.relay_messages().back(), R"({"t":"ws-close","id":3,"code":1000})");
 
-  // The first socket, which the host closed itself, and the refused one are no longer open
-  // there: dropping them sends nothing. The request after them goes out behind anything they
-  // would have queued.
+  // The first socket, which the host closed itself, and the refused one still tell the host when
+  // they are dropped, once each with their own id. The request after them goes out behind them.
   { RelaySocket gone = std::move(*socket); }
   { RelaySocket gone = std::move(*refused); }
   ASSERT_TRUE(request(*session, "GET", "/api/server", {}, std::nullopt, 5s));
   const auto log = host.relay_messages();
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& m) { return m.find("ws-close") != std::string::npos; }), 1)
-      << testing::PrintToString(log);
+  std::vector<std::string> closes;
+  std::copy_if(log.begin(), log.end(), std::back_inserter(closes),
+               [](const std::string& m) { return m.find("ws-close") != std::string::npos; });
+  EXPECT_EQ(closes, (std::vector<std::string>{R"({"t":"ws-close","id":3,"code":1000})",
+                                              R"({"t":"ws-close","id":1,"code":1000})",
+                                              R"({"t":"ws-close","id":2,"code":1000})"}));
 }
 
 TEST(Relay, HandshakeFailuresHaveTheirTexts) {
