@@ -116,6 +116,18 @@ std::string decode_asset_path(std::string_view path) { return paths::percent_dec
 
 AssetSlot failed_slot(std::string message) { return failed(std::move(message)); }
 
+AssetSlot fetch_pane_image_job(const api::client::Client& connection, const std::string& pane_id, const std::string& path) {
+  auto picture = api::client::fetch_pane_file_asset(connection, pane_id, path);
+  if (!picture) return failed(picture.error().message());
+  return image_slot(picture->bytes, path);
+}
+
+AssetSlot fetch_remote_image_job(const std::string& url) {
+  auto body = api::pictures::fetch_web_image(url);
+  if (!body) return failed(body.error().message());
+  return image_slot(*body, url);
+}
+
 void install_connection(ui::App& app, api::client::Client connection) {
   app.global<ConnectionSlot>().connection = std::move(connection);
 }
@@ -167,11 +179,7 @@ ui::ImageLoadResult load_image(const std::string& url, ui::Window& window, ui::A
   };
   std::function<AssetSlot()> job;
   if (url.starts_with("http://") || url.starts_with("https://")) {
-    job = [url] {
-      auto body = api::pictures::fetch_web_image(url);
-      if (!body) return failed(body.error().message());
-      return image_slot(*body, url);
-    };
+    job = [url] { return fetch_remote_image_job(url); };
   } else if (url.starts_with("vasdel-asset:")) {
     const std::string_view rest = std::string_view(url).substr(std::strlen("vasdel-asset:"));
     const auto first = rest.find('/');
@@ -180,11 +188,7 @@ ui::ImageLoadResult load_image(const std::string& url, ui::Window& window, ui::A
     auto connection = installed_connection(app);
     if (!connection) return {};  // not yet: the next frame asks again
     job = [connection = *connection, pane = std::string(rest.substr(0, first)),
-           path = decode_asset_path(rest.substr(second + 1))] {
-      auto picture = api::client::fetch_pane_file_asset(connection, pane, path);
-      if (!picture) return failed(picture.error().message());
-      return image_slot(picture->bytes, path);
-    };
+           path = decode_asset_path(rest.substr(second + 1))] { return fetch_pane_image_job(connection, pane, path); };
   } else {
     return unsupported();
   }

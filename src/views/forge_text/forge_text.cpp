@@ -13,6 +13,7 @@
 #include "core/unicode_case.hpp"
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/forge_look.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
@@ -418,6 +419,26 @@ ui::AnyElement render_markdown_file(ui::App& app, std::string id, std::string_vi
   return render_forge_text(app, std::move(id), *text, true);
 }
 
+AssetSlot highlight_job(const api::client::Client& connection, const std::string& code, const std::string& file_name,
+                        const std::string& scheme) {
+  auto answer = api::client::highlight_code(connection, code, file_name, scheme);
+  if (!answer) return failed_slot(answer.error().message());
+  AssetSlot s;
+  s.state = AssetSlot::State::Ready;
+  s.asset = ForgeAsset(std::make_shared<const records::HighlightedCode>(std::move(*answer)));
+  return s;
+}
+
+AssetSlot diagram_job(const api::client::Client& connection, const std::string& source, const json::Value& theme) {
+  auto answer = api::client::render_diagram(connection, source, theme);
+  if (!answer) return failed_slot(answer.error().message());
+  AssetSlot s;
+  s.state = AssetSlot::State::Ready;
+  s.asset = ForgeAsset(DiagramAsset{static_cast<float>(answer->width), static_cast<float>(answer->height),
+                                    std::make_shared<const std::string>(answer->svg)});
+  return s;
+}
+
 ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app) {
   const blocks::Look look(app);
   const auto& c = look.c();
@@ -431,12 +452,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
       const std::string scheme = theme_word(look);
       const std::string key = fmt::format("code:{}:{}:{}", scheme, *file, hash_texts({code}));
       const auto slot = look_up_or_request(app, key, window, [connection = *connection, code, file = *file, scheme] {
-        auto answer = api::client::highlight_code(connection, code, file, scheme);
-        if (!answer) return failed_slot(answer.error().message());
-        AssetSlot s;
-        s.state = AssetSlot::State::Ready;
-        s.asset = ForgeAsset(std::make_shared<const records::HighlightedCode>(std::move(*answer)));
-        return s;
+        return highlight_job(connection, code, file, scheme);
       });
       if (slot && slot->state == AssetSlot::State::Ready && slot->asset)
         if (const auto* h = std::get_if<std::shared_ptr<const records::HighlightedCode>>(&*slot->asset)) highlight = *h;
@@ -521,13 +537,7 @@ ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Windo
     json::Value theme = diagram_theme(app);
     const std::string key = fmt::format("mermaid:{}", hash_texts({source, json::write_compact(theme)}));
     const auto slot = look_up_or_request(app, key, window, [connection = *connection, source, theme] {
-      auto answer = api::client::render_diagram(connection, source, theme);
-      if (!answer) return failed_slot(answer.error().message());
-      AssetSlot s;
-      s.state = AssetSlot::State::Ready;
-      s.asset = ForgeAsset(DiagramAsset{static_cast<float>(answer->width), static_cast<float>(answer->height),
-                                        std::make_shared<const std::string>(answer->svg)});
-      return s;
+      return diagram_job(connection, source, theme);
     });
     if (slot && slot->state == AssetSlot::State::Failed) {
       state = State::Failed;
@@ -545,7 +555,7 @@ ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Windo
   ui::AnyElement content;
   switch (state) {
     case State::Loading:
-      content = ui::AnyElement(ui::div().w_full().h(look.px(160)).rounded(look.px(4)).bg(hsla(c.control())));
+      content = ui::AnyElement(blocks::make_rounded_frame(app, ui::relative(1), 160));
       break;
     case State::Drawn: {
       const auto [w, h] = diagram_display_size(drawn.width, drawn.height);

@@ -20,4 +20,13 @@ std::optional<AssetSlot> look_up_or_request(ui::App& app, const std::string& key
                                             std::function<AssetSlot()> job);
 AssetSlot failed_slot(std::string message);
 
+// The background jobs of the four kinds of entry, each answering the slot to store: a pane's
+// file read from the host and sniffed, a picture from the web (sniffed too), a code block
+// highlighted by the host, a diagram drawn by the host.
+AssetSlot fetch_pane_image_job(const api::client::Client& connection, const std::string& pane_id, const std::string& path);
+AssetSlot fetch_remote_image_job(const std::string& url);
+AssetSlot highlight_job(const api::client::Client& connection, const std::string& code, const std::string& file_name,
+                        const std::string& scheme);
+AssetSlot diagram_job(const api::client::Client& connection, const std::string& source, const json::Value& theme);
+
 }  // namespace views::forge_text
