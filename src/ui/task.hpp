@@ -274,6 +274,32 @@ class [[nodiscard]] BackgroundTask {
   Awaiter operator co_await() && { return Awaiter{state_}; }
   Awaiter operator co_await() & { return Awaiter{state_}; }
 
+  // Waits for the job to finish and takes nothing: a wait that loses a race and is dropped leaves
+  // the value for `take` (an awaiter of the job itself takes it as it resumes, so a race that
+  // drops it after that loses the value).
+  struct DoneAwaiter {
+    std::shared_ptr<State> st;
+    std::shared_ptr<detail::ResumeSlot> slot;
+    bool await_ready() {
+      std::lock_guard lock(st->mutex);
+      return st->done;
+    }
+    bool await_suspend(std::coroutine_handle<> h) {
+      std::lock_guard lock(st->mutex);
+      if (st->done) return false;
+      slot = std::make_shared<detail::ResumeSlot>(detail::ResumeSlot{h});
+      st->waiter = slot;
+      return true;
+    }
+    void await_resume() noexcept {}
+    DoneAwaiter(std::shared_ptr<State> s) : st(std::move(s)) {}  // NOLINT
+    DoneAwaiter(DoneAwaiter&&) = default;
+    ~DoneAwaiter() {
+      if (slot) slot->handle = nullptr;
+    }
+  };
+  DoneAwaiter finished() & { return DoneAwaiter{state_}; }
+
  private:
   std::shared_ptr<State> state_;
 };

@@ -221,12 +221,14 @@ namespace {
 // How long a pass waits for its calls before the loop goes on without them.
 constexpr std::chrono::seconds kPassDeadline{10};
 
-// The answer of a job shared with later passes. The wait is a local of this task: a race that
-// drops it forgets the task's place in the job, which goes on unobserved.
+// The end of a job shared with later waits. It takes nothing: the winner of a race takes the
+// answer (`take`), and a wait that lost keeps the job's answer for the next one. (A wait that took
+// the answer as it woke and then lost to a timer or a list that came in the same turn dropped it,
+// and the pass applied an emptied answer: a sidebar left showing its spaces coming, for good.)
 template <typename R>
-ui::Task<R> answer_of(std::shared_ptr<ui::BackgroundTask<R>> job) {
-  auto awaiter = job->operator co_await();
-  co_return co_await awaiter;
+ui::Task<> end_of(std::shared_ptr<ui::BackgroundTask<R>> job) {
+  auto awaiter = job->finished();
+  co_await awaiter;
 }
 
 }  // namespace
@@ -301,11 +303,11 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
           const auto left = kPassDeadline - std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 std::chrono::steady_clock::now() - waited_from);
           if (left <= std::chrono::milliseconds(0)) break;
-          auto answer = answer_of(held_calls);
+          auto answer = end_of(held_calls);
           auto deadline = ui::as_task(task.app().background_timer(left));
           if (!held_workspaces) {
             auto came = co_await ui::race(std::move(answer), std::move(deadline));
-            if (came.index() == 0) answered.emplace(std::get<0>(std::move(came)));
+            if (came.index() == 0) answered.emplace(held_calls->take());
             break;
           }
           // The workspace list may come before the rest of the pass: it is shown at once, and the
@@ -313,7 +315,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
           auto listed = ui::as_task(ui::recv(*held_workspaces));
           auto came = co_await ui::race(std::move(answer), ui::race(std::move(deadline), std::move(listed)));
           if (came.index() == 0) {
-            answered.emplace(std::get<0>(std::move(came)));
+            answered.emplace(held_calls->take());
             break;
           }
           auto other = std::get<1>(std::move(came));
@@ -357,10 +359,10 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
     bool signalled = false;
     if (held_calls) {
       // Calls past their deadline may still answer: their answer starts the next pass.
-      auto answer = answer_of(held_calls);
+      auto answer = end_of(held_calls);
       auto woke = co_await ui::race(std::move(answer), ui::race(std::move(timer), std::move(signal)));
       if (woke.index() == 0)
-        held_answer.emplace(std::get<0>(std::move(woke)));
+        held_answer.emplace(held_calls->take());
       else
         signalled = std::get<1>(woke).index() == 1;
     } else {
@@ -383,17 +385,16 @@ using ConversationsAnswer = core::Result<std::vector<records::ConversationSummar
 ui::Task<> run_conversations_call(tasks::ViewTask<Sidebar> task, std::shared_ptr<ui::BackgroundTask<ConversationsAnswer>> job) {
   for (;;) {
     ConversationsAnswer listed;
-    auto answer = answer_of(job);
+    auto answer = end_of(job);
     auto slow = ui::as_task(task.app().background_timer(kPassDeadline));
     auto came = co_await ui::race(std::move(answer), std::move(slow));
-    if (came.index() == 0) {
-      listed = std::get<0>(std::move(came));
-    } else {
+    if (came.index() != 0) {
       // Still out: the Agents tab says so rather than showing only the agents of the panes.
       if (!task.update([](Sidebar& s, ui::Context<Sidebar>& cx) { s.note_conversations_slow(cx); })) co_return;
-      auto rest = answer_of(job);
-      listed = co_await rest;
+      auto rest = end_of(job);
+      co_await rest;
     }
+    listed = job->take();
     bool again = false;
     Client api;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
