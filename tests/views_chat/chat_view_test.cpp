@@ -128,7 +128,9 @@ class ChatScreen : public ::testing::Test {
 };
 
 TEST_F(ChatScreen, ReadsEveryKindOfPartAndFoldsOpenOnClick) {
-  open();
+  // Tall enough that the folds stay in sight above the composer, whether or not the line saying
+  // that this host gives no agent choices has come in yet.
+  open("c1", {820, 1000});
   EXPECT_TRUE(window->find_text("Why does login time out?"));
   EXPECT_TRUE(window->find_text("trace.log"));
   EXPECT_TRUE(shows("chat-m2:3"));  // markdown text
@@ -756,6 +758,33 @@ TEST_F(ChatAgentSwitch, AContextLoadWithEitherHalfFailedChangesNeither) {
   });
   EXPECT_EQ(chat().context(), std::optional(other));
   EXPECT_EQ(chat().agent_options(), std::optional(fewer));
+}
+
+// Agent choices the host could not give are said where the pickers would be, with Retry; what
+// the user typed stays through the retry, and the pickers come once the host answers.
+TEST_F(ChatAgentSwitch, AgentChoicesThatFailAreSaidWithRetryAndTheTypedTextStays) {
+  EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
+      "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},
+      "chat": {"seq": 0, "messages": []}}}})"));
+  std::atomic<bool> fail = true;
+  std::string options = kAgentOptions;
+  options = options.substr(options.find(':') + 1);
+  options.pop_back();
+  h.host.route("GET", "/api/agent-options", [&, options](const Request&) {
+    return fail ? Response::error(503, "Service unavailable") : Response::json(options);
+  });
+  open("c3");
+  ASSERT_TRUE(wait_for([&] { return shows("chat-choices-failed"); }));
+  EXPECT_FALSE(shows("chat-agent-picker"));
+  EXPECT_TRUE(window->find_text("Could not load the agent choices: the host ran into an error (Service unavailable)."));
+  EXPECT_TRUE(click("chat-input"));
+  window->type("keep this");
+  save("choices-failed");
+  fail = false;
+  EXPECT_TRUE(click("chat-choices-failed-retry"));
+  ASSERT_TRUE(wait_for([&] { return shows("chat-agent-picker"); }));
+  EXPECT_FALSE(shows("chat-choices-failed"));
+  EXPECT_EQ(h.app().read(chat().input()).text(), "keep this");
 }
 
 TEST_F(ChatAgentSwitch, AFailedSwitchKeepsTheToolAndSaysWhy) {

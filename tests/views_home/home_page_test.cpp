@@ -1190,4 +1190,35 @@ TEST_F(HomeComposerTest, TheStartButtonsModeSwitchAndTheStudiosAsk) {
   (void)state::page_prefs::exchange_app_mode(was);
 }
 
+// Agent choices the host could not give are said where the switch and the pickers would be,
+// with Retry; the typed text stays, and the choices come once the host answers.
+TEST_F(HomeComposerTest, AgentChoicesThatFailAreSaidWithRetryAndTheTypedTextStays) {
+  std::atomic<bool> fail = true;
+  h.host.route("GET", "/api/agent-options", [&](const Request&) {
+    return fail ? Response::error(503, "Service unavailable") : Response::json(std::string(kChatOptions));
+  });
+  open();
+  const auto drawn = [&](const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find(id).has_value();
+    });
+  };
+  ASSERT_TRUE(drawn("home-choices-failed"));
+  EXPECT_TRUE(window->find_text("Could not load the agent choices: the host ran into an error (Service unavailable)."));
+  EXPECT_FALSE(window->find("home-view-Chat"));
+  EXPECT_FALSE(window->find("home-agent-picker"));
+  ASSERT_TRUE(window->click("home-prompt"));
+  window->draw();
+  window->type("fix the login");
+  window->draw();
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-composer-choices-failed.png");
+  fail = false;
+  ASSERT_TRUE(window->click("home-choices-failed-retry"));
+  ASSERT_TRUE(drawn("home-agent-picker"));
+  EXPECT_TRUE(window->find("home-view-Chat"));
+  EXPECT_FALSE(window->find("home-choices-failed"));
+  EXPECT_EQ(composer_text(), "fix the login");
+}
+
 }  // namespace

@@ -315,6 +315,17 @@ struct ChatRender {
       };
       column = std::move(column).child(common::render_agent_model_pickers(app, std::move(bar)));
       box = std::move(box).mt(px(-12));
+    } else if (v.agent_options_failure_ && !studio) {
+      // The choices could not be had: said where they would be; what is typed below stays.
+      column = std::move(column).child(common::render_agent_choices_failed(
+          app, "chat", *v.agent_options_failure_, [weak = cx.weak_view()](ui::Window&, ui::App& a) {
+            (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) {
+              view.agent_options_failure_.reset();
+              view.load_context(vcx);
+              vcx.notify();
+            });
+          }));
+      box = std::move(box).mt(px(-12));
     }
     // The side spacing stands in for the chat root's own, so the box lines up with the messages.
     return ui::div().flex_none().pb(ui::rems(0.5f)).px(px(12)).child(std::move(column).child(std::move(box)));

@@ -133,10 +133,17 @@ void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx
 void ChatView::apply_context(core::Result<std::optional<records::AgentContext>> context,
                              core::Result<records::AgentOptionsCatalog> options, Cx& cx) {
   // A failed load keeps what is shown; a host that now says the conversation has no agent
-  // context takes the pickers away with the context, so they never offer a stale agent.
-  if (!context || !options) return;
+  // context takes the pickers away with the context, so they never offer a stale agent. A load
+  // that failed while no pickers are shown is said where they would be, with Retry.
+  if (!context || !options) {
+    if (!context_ || !agent_options_)
+      agent_options_failure_ = api::load_failure_reason(!options ? options.error() : context.error());
+    cx.notify();
+    return;
+  }
   context_ = std::move(*context);
   agent_options_ = std::move(*options);
+  agent_options_failure_.reset();
   cx.notify();
 }
 

@@ -169,6 +169,7 @@ class ChatView {
   bool loading() const { return loading_; }
   bool switching_agent() const { return switching_agent_; }
   const std::optional<records::AgentOptionsCatalog>& agent_options() const { return agent_options_; }
+  const std::optional<std::string>& agent_options_failure() const { return agent_options_failure_; }
   bool follow_tail() const { return follow_tail_; }
   std::size_t shown_limit() const { return shown_limit_; }
   const ui::View<ui::kit::InputState>& input() const { return input_; }
@@ -194,6 +195,8 @@ class ChatView {
   // `load_error_` tells of the history's own load (not of the live stream): Retry asks again.
   bool load_failed_ = false;
   std::optional<records::AgentOptionsCatalog> agent_options_;
+  // Why the host's agent choices could not be loaded while none are shown, in the user's words.
+  std::optional<std::string> agent_options_failure_;
   ui::FocusHandle focus_handle_;
   ui::Task<> events_task_;
   menu::OpenMenu open_menu_;

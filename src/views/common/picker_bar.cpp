@@ -6,6 +6,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
+#include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::common {
@@ -77,6 +78,54 @@ std::string describe_model_choice(const records::AgentProviderOption& provider, 
   return label;
 }
 
+namespace {
+
+// The tab on a composer box's top edge that its agent choices sit in.
+ui::Div composer_tab(const Look& look) {
+  return ui::div()
+      .mx(ui::rems(0.5f))
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .rounded_t(look.px(12))
+      .border_t()
+      .border_l()
+      .border_r()
+      .border_color(hsla(look.c().line()))
+      .bg(hsla(look.c().app()))
+      .pt(look.px(6))
+      .pl(look.px(6))
+      .pr(look.px(6))
+      .pb(look.px(18));
+}
+
+}  // namespace
+
+ui::AnyElement render_agent_choices_failed(ui::App& app, std::string_view id_prefix, std::string_view reason,
+                                           std::function<void(ui::Window&, ui::App&)> on_retry) {
+  const Look look(app);
+  std::string line = "Could not load the agent choices: ";
+  line += reason;
+  line += '.';
+  const std::string id = std::string(id_prefix) + "-choices-failed";
+  return ui::AnyElement(
+      composer_tab(look)
+          .id(id)
+          .child(ui::div()
+                     .flex_1()
+                     .min_w(ui::px(0))
+                     .pl(look.px(4))
+                     .text_size(look.px(12))
+                     .text_color(hsla(look.c().fg_subtle()))
+                     .child(ui::text(std::move(line)).whitespace_normal()))
+          .child(ui::kit::button(id + "-retry", "Retry")
+                     .size(ui::kit::ButtonSize::Small)
+                     .cursor(ui::Cursor::PointingHand)
+                     .on_click([f = std::move(on_retry)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                       if (f) f(w, a);
+                     })));
+}
+
 ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
   const Look look(app);
   const auto* provider = provider_of(bar.catalog.providers, bar.pick.tool);
@@ -108,22 +157,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
   inner = std::move(inner).child(clickable(std::move(agent), look, bar.disabled, std::move(bar.on_agent_click)));
 
-  auto out = ui::div()
-                 .mx(ui::rems(0.5f))
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .gap(ui::rems(0.5f))
-                 .rounded_t(look.px(12))
-                 .border_t()
-                 .border_l()
-                 .border_r()
-                 .border_color(hsla(look.c().line()))
-                 .bg(hsla(look.c().app()))
-                 .pt(look.px(6))
-                 .pl(look.px(6))
-                 .pr(look.px(6))
-                 .pb(look.px(18));
+  auto out = composer_tab(look).justify_between();
   if (bar.leading) out = std::move(out).child(std::move(*bar.leading));
   else out = std::move(out).self_end();
   return std::move(out).child(std::move(inner));

@@ -43,4 +43,11 @@ struct PickerBar {
 
 ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar);
 
+// What stands where the pickers would when the host's agent choices could not be loaded: the
+// same tab on the box's top edge, saying "Could not load the agent choices: <reason>." beside a
+// "Retry" button ("<prefix>-choices-failed" and "<prefix>-choices-failed-retry"). The composer
+// below keeps its text; the caller's retry asks the host again.
+ui::AnyElement render_agent_choices_failed(ui::App& app, std::string_view id_prefix, std::string_view reason,
+                                           std::function<void(ui::Window&, ui::App&)> on_retry);
+
 }  // namespace views::common

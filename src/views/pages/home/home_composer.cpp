@@ -189,7 +189,8 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   const bool has_content = !core::is_blank(composer_.read(cx.app()).text()) || !attachments_.empty();
 
   // The agent chooser on the box's top edge, once the host's choices are in (the studio starts
-  // chats with the host's default agent).
+  // chats with the host's default agent), or why they could not be had (the studio's "Ask" waits
+  // for them).
   std::optional<ui::AnyElement> chooser;
   if (!studio && agent_options_) {
     const auto pick = effective_pick();
@@ -225,6 +226,13 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
       (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_model_menu(w, pcx); });
     };
     chooser = views::common::render_agent_model_pickers(cx.app(), std::move(pickers));
+  } else if (!agent_options_ && agent_options_failure_) {
+    // The choices could not be had: say so where they would be, rather than leave the user to
+    // wonder where the switch and the pickers went. What is typed below stays.
+    chooser = views::common::render_agent_choices_failed(
+        cx.app(), "home", *agent_options_failure_, [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.retry_agent_options(pcx); });
+        });
   }
 
   // The target-space button names the target, with its group when there are several.

@@ -156,12 +156,21 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 }
 
 void HomePage::load_agent_options(Cx& cx) {
-  // The host's agent choices, once; a failure leaves the page without them and says nothing.
+  // The host's agent choices, once; a failure is said where they would be, with Retry, and the
+  // composer still starts the host's default agent meanwhile.
   options_task_ = tasks::start_view_task(
       cx, [api = host_] { return load_agent_options_in_background(api); },
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
-        if (answer) page.store_agent_options(std::move(*answer), pcx);
+        if (answer) return page.store_agent_options(std::move(*answer), pcx);
+        page.agent_options_failure_ = api::load_failure_reason(answer.error());
+        pcx.notify();
       });
+}
+
+void HomePage::retry_agent_options(Cx& cx) {
+  agent_options_failure_.reset();
+  load_agent_options(cx);
+  cx.notify();
 }
 
 void HomePage::arm_settle_delay(Cx& cx) {
@@ -349,6 +358,7 @@ std::optional<state::AgentPick> HomePage::effective_pick() const {
 
 void HomePage::store_agent_options(records::AgentOptionsCatalog catalog, Cx& cx) {
   agent_options_ = std::move(catalog);
+  agent_options_failure_.reset();
   cx.notify();
 }
 

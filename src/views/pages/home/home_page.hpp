@@ -186,6 +186,7 @@ class HomePage {
   static void attach_picked_files(const ui::WeakView<HomePage>& page, ui::App& app,
                                   std::optional<std::vector<std::filesystem::path>> picked);
   void load_agent_options(Cx_& cx);
+  void retry_agent_options(Cx_& cx);
   void arm_settle_delay(Cx_& cx);
   void follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
@@ -236,6 +237,7 @@ class HomePage {
   bool lists_loaded() const { return lists_loaded_; }
   const std::optional<std::string>& composer_notice() const { return composer_notice_; }
   const std::optional<records::AgentOptionsCatalog>& agent_options() const { return agent_options_; }
+  const std::optional<std::string>& agent_options_failure() const { return agent_options_failure_; }
   const ui::View<ui::kit::InputState>& composer() const { return composer_; }
   const std::vector<std::filesystem::path>& attachments() const { return attachments_; }
   bool start_in_background() const { return start_in_background_; }
@@ -298,6 +300,9 @@ class HomePage {
   std::optional<Starting> starting_;
   std::optional<std::chrono::steady_clock::time_point> last_start_;
   std::optional<records::AgentOptionsCatalog> agent_options_;
+  // Why the host's agent choices could not be loaded, in the user's words, until a retry brings
+  // them: the composer says it where the choices would be.
+  std::optional<std::string> agent_options_failure_;
   HomeLists lists_;
   // The page's scroll area, and the agent sections that can run to thousands of rows on a long
   // host: only their rows near sight are built.
