@@ -426,4 +426,42 @@ TEST_F(HomeFromRoot, AnotherSpacesOverviewReusesThePageShownWithThatSpacesData) 
   EXPECT_EQ(first->read(h.app()).space()->name, "mobile");
 }
 
+// A space overview over a terminal agents' list that fails says so over its list and its canvas,
+// as the other agent views do; the canvas still shows the agents it has, and Retry brings the rest.
+struct OverviewWithFailingTerminalAgents : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=status:500"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(OverviewWithFailingTerminalAgents, TheListAndTheCanvasSayItAndRetryBringsTheAgents) {
+  namespace so = views::pages::space_overview;
+  ASSERT_TRUE(shows("home-shell-agents-failed-retry"));
+  view.update(h.app(), [&](VasdelApp& app, auto& cx) {
+    app.open_page_location(pl::Overview{"w-acme-api"}, window->window(), cx);
+  });
+  auto page = root().page().view.downcast<so::SpaceOverviewPage>();
+  ASSERT_TRUE(page);
+  for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
+    page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_mode(mode, cx); });
+    ASSERT_TRUE(shows("overview-shell-agents-failed-retry")) << static_cast<int>(mode);
+    EXPECT_TRUE(window->find_text(
+        "Could not load the terminal agents: the host ran into an error (Internal server error)."));
+  }
+  // The canvas was not left waiting for the list that failed: the conversations' agents are on it.
+  const auto& canvas = *page->read(h.app()).canvas();
+  ASSERT_TRUE(h.run_until([&] { return !canvas.read(h.app()).cards().empty(); }));
+  EXPECT_TRUE(canvas.read(h.app()).shell_agents().empty());
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-shell-agents-failed.png");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("overview-shell-agents-failed-retry"));
+  ASSERT_TRUE(h.run_until([&] { return !canvas.read(h.app()).shell_agents().empty(); }));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return !window->find("overview-shell-agents-failed");
+  }));
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include "records/record_walks.hpp"
 #include "state/canvas/canvas_prefs.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
@@ -180,7 +182,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
         l.set_overview_rows(overview_empty_texts(space->name), std::move(data), lcx);
       });
     }
-    if (canvas_ && lists.shell_agents_loaded) {
+    if (canvas_ && (lists.shell_agents_loaded || shell_agents_failure_)) {
       // One group card per space of the tree that has agents running.
       auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
       canvas_->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
@@ -200,6 +202,12 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
   space_ = std::move(space);
   listings_loaded_ = lists.listings_loaded;
   if (changed) cx.notify();
+}
+
+void SpaceOverviewPage::set_shell_agents_failure(std::optional<std::string> failure, Cx& cx) {
+  if (shell_agents_failure_ == failure) return;
+  shell_agents_failure_ = std::move(failure);
+  cx.notify();
 }
 
 void SpaceOverviewPage::open_child_overview(std::string space_id, Cx& cx) {
@@ -260,6 +268,23 @@ ui::AnyElement body_of(const std::optional<ui::AnyView>& view) {
   return body;
 }
 
+// The agents, in the list or on the canvas, under the failure of the shell agents' list when it
+// failed: the agents shown are not all there are. Retry wakes the sidebar's loop of them.
+ui::AnyElement under_shell_agents_failure(ui::App& app, const std::optional<std::string>& failure, ui::AnyElement body) {
+  if (!failure) return body;
+  return ui::AnyElement(ui::div()
+                            .flex_1()
+                            .min_h(ui::px(0))
+                            .flex_col()
+                            .child(blocks::render_load_failed(
+                                app, "the terminal agents", *failure,
+                                [](const ui::ClickEvent&, ui::Window&, ui::App&) {
+                                  state::changes::bump(state::changes::ChangeTopic::shell_agents);
+                                },
+                                "overview-shell-agents-failed"))
+                            .child(std::move(body)));
+}
+
 }  // namespace
 
 ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
@@ -313,9 +338,12 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:
-      return std::move(root).child(body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt));
+      return std::move(root).child(under_shell_agents_failure(
+          cx.app(), shell_agents_failure_,
+          body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt)));
     case ViewMode::Canvas:
-      return std::move(root).child(body_of(canvas_ ? std::optional(ui::AnyView(*canvas_)) : std::nullopt));
+      return std::move(root).child(under_shell_agents_failure(
+          cx.app(), shell_agents_failure_, body_of(canvas_ ? std::optional(ui::AnyView(*canvas_)) : std::nullopt)));
     case ViewMode::Graph: return std::move(root).child(body_of(graph_));
   }
   return root;

@@ -82,6 +82,10 @@ class SpaceOverviewPage {
   // itself shows changed.
   void show_space(std::optional<records::SpaceSummary> space, ListingKind scope, const SidebarLists& lists,
                   ui::Context<SpaceOverviewPage>& cx);
+  // Why the shell agents could not be listed, in the user's words (none once they are): the page
+  // says it over the agents it still shows, and the next `show_space` hands the canvas the agents
+  // it has rather than waiting for the list that failed.
+  void set_shell_agents_failure(std::optional<std::string> failure, ui::Context<SpaceOverviewPage>& cx);
   // The page shown is reused for another space's overview: what belongs to a space goes (the
   // canvas, whose layout is the space's, is built anew; the graph is dropped and built again when
   // shown; the space, its written paths and the graph's inputs are forgotten until `show_space`
@@ -108,6 +112,7 @@ class SpaceOverviewPage {
   bool has_graph_view() const { return graph_.has_value(); }
   const std::optional<ui::AnyView>& graph_view() const { return graph_; }
   bool history() const { return history_; }
+  const std::optional<std::string>& shell_agents_failure() const { return shell_agents_failure_; }
   const api::client::Client& api() const { return api_; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
 
@@ -119,6 +124,7 @@ class SpaceOverviewPage {
   ViewMode mode_ = ViewMode::List;
   std::optional<records::SpaceSummary> space_;
   bool listings_loaded_ = false;
+  std::optional<std::string> shell_agents_failure_;
   bool history_ = false;
   std::optional<ui::View<canvas::AgentCanvas>> canvas_;
   std::optional<ui::AnyView> graph_;

@@ -24,6 +24,7 @@ bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
                                               sidebar.shell_agents_loaded()};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
+    p.set_shell_agents_failure(sidebar.shell_agents_failure(), cx);
     p.show_space(std::move(space), ListingKind::agents, lists, cx);
   });
   return true;
