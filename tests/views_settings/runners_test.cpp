@@ -43,7 +43,8 @@ TEST(RunnersSection, AddRunnerAnswersCloseOrKeepTheirForm) {
   const Case cases[] = {
       {"clean", records::AddedRunner{"ci-2", {}}, false, {}, std::nullopt},
       {"warnings", records::AddedRunner{"ci-2", {"Docker is not rootless"}}, true, {"Docker is not rootless"}, std::nullopt},
-      {"failure", std::unexpected(core::AppError("the token expired")), true, {"old"}, "the token expired"},
+      {"failure", std::unexpected(core::AppError("the token expired")), true, {"old"},
+       "The server did not answer (the token expired)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -142,7 +142,7 @@ struct RunnersPage : ::testing::Test {
 };
 
 // Until the host has said whether it manages runners, the manager's switch is drawn neither on
-// nor off: placeholders while the list comes, the failure with Try again when it cannot come.
+// nor off: placeholders while the list comes, the failure and why with Retry when it cannot come.
 TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) {
   std::atomic<bool> refuse = true;
   h.host.route("GET", "/api/runners", [&](const Request&) {
@@ -157,18 +157,20 @@ TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) 
   EXPECT_TRUE(window->find("runner-0-label"));
   EXPECT_TRUE(window->find("runner-2-control"));
   EXPECT_FALSE(window->find_text("Add a host"));
-  ASSERT_TRUE(shows_text("Not known: this host could not list its runners."));
+  const std::string failed =
+      "Not known: this host could not list its runners: the host ran into an error (runner manager down).";
+  ASSERT_TRUE(shows_text(failed));
   EXPECT_FALSE(window->find("runner-manager")) << "no switch while the answer is unknown";
   EXPECT_FALSE(window->find_text(views::blocks::manager_summary(nullptr)));
-  EXPECT_FALSE(window->find_text("runner manager down"));
+  EXPECT_TRUE(window->find_text("Retry"));
   // The next good read (here: when the topic changes) replaces the failure without a click.
   refuse = false;
   views::tasks::runners::bump_runners();
   ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
   EXPECT_TRUE(window->find("runner-manager"));
-  EXPECT_FALSE(window->find_text("Not known: this host could not list its runners."));
+  EXPECT_FALSE(window->find_text(failed));
 
-  // Try again asks at once.
+  // Retry asks at once.
   refuse = true;
   window.reset();
   open(nullptr);
@@ -388,6 +390,48 @@ TEST_F(RunnersPage, AnAddRunnerFailureStaysInTheFormWithItsText) {
   ASSERT_TRUE(shows_text("gh cannot administer acme/infra"));
   EXPECT_EQ(h.app().read(page().form_inputs("rh-ci")->repo_input).text(), "acme/infra");
   EXPECT_TRUE(notices().empty());
+}
+
+// However adding a host or a runner fails, the form says why in the user's words: the host's own
+// words for a refusal it explained, never a parser's or a request line.
+TEST_F(RunnersPage, AFailedAddSaysWhyInTheUsersWords) {
+  struct Case {
+    const char* name;
+    Response answer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"refused with words", Response::error(422, "gh cannot administer acme/infra"), "gh cannot administer acme/infra"},
+      {"host error", Response::error(503, "Service unavailable"), "The host ran into an error (Service unavailable)."},
+      {"cut short", Response::json(R"({"name": "ci-2", "warn)"), "The host's answer could not be read."},
+  };
+  const Case* current = &cases[0];
+  h.host.route("POST", "/api/runners/hosts", [&](const Request&) { return current->answer; });
+  h.host.route("POST", "/api/runners", [&](const Request&) { return current->answer; });
+  open();
+  ASSERT_TRUE(drawn("runner-add-rh-ci"));
+  ASSERT_TRUE(window->click("runner-add-rh-ci"));
+  ASSERT_TRUE(drawn("runner-form-rh-ci"));
+  type_into(page().form_inputs("rh-ci")->repo_input, "runner-repo-rh-ci", "acme/infra");
+  type_into(page().ssh_input(), "runner-ssh", "ci@10.1.1.30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    ASSERT_TRUE(window->click("runner-submit-rh-ci"));
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find("runner-form-error-rh-ci") && window->find_text(c.said);
+    }));
+    EXPECT_EQ(h.app().read(page().form_inputs("rh-ci")->repo_input).text(), "acme/infra");
+    // Adding a host reads no answer, so one cut short is no failure there.
+    if (std::string_view(c.name) == "cut short") continue;
+    ASSERT_TRUE(window->click("runner-add-host"));
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find_all_text(c.said).size() == 2;
+    }));
+    EXPECT_EQ(h.app().read(page().ssh_input()).text(), "ci@10.1.1.30");
+  }
 }
 
 TEST_F(RunnersPage, ForgettingAHostAndTurningTheManagerOffReachTheHost) {

@@ -321,11 +321,13 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
     manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
                                                                        ui::AnyElement(std::move(manager_switch)), true)));
   } else if (section_.load_failed) {
-    auto again = ui::kit::button("runner-manager-retry", "Try again")
+    auto again = ui::kit::button("runner-manager-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)
                      .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) { rt::bump_runners(); });
     manager_rows.push_back(ui::AnyElement(settings::render_setting_row(
-        app, "This host manages runners", std::string("Not known: this host could not list its runners."),
+        app, "This host manages runners",
+        "Not known: this host could not list its runners" +
+            (section_.load_failure ? ": " + *section_.load_failure + "." : std::string(".")),
         ui::AnyElement(std::move(again)), true)));
   } else {
     manager_rows.push_back(ui::AnyElement(

@@ -1,6 +1,19 @@
 #include "views/pages/settings/runners_tasks.hpp"
 
+#include "api/failure.hpp"
+#include "records/unreadable.hpp"
+
 namespace views::tasks::runners {
+
+namespace {
+
+// What a form says of an add that failed: the host's own words for a refusal it explained, else
+// the reason with what the connection said; never a parser's words for an answer it could not read.
+std::string add_failure_text(const core::AppError& error) {
+  return records::is_unreadable_answer(error) ? api::load_failure_text(error) : api::failure_sentence(error);
+}
+
+}  // namespace
 
 std::string runner_key(std::string_view host_id, std::string_view runner_name) {
   return std::string(host_id) + "/" + std::string(runner_name);
@@ -32,7 +45,7 @@ void finish_call(RunnersSectionState& section, const RunnerCall& call) {
 bool apply_add_host_result(RunnersSectionState& section, const core::Result<void>& answer) {
   section.host_busy = false;
   if (!answer) {
-    section.host_error = answer.error().message();
+    section.host_error = add_failure_text(answer.error());
     return false;
   }
   return true;
@@ -44,7 +57,7 @@ void apply_add_runner_result(RunnersSectionState& section, const std::string& ke
   if (!answer) {
     if (form != section.add_forms.end()) {
       form->second.saving = false;
-      form->second.error = answer.error().message();
+      form->second.error = add_failure_text(answer.error());
     }
     return;
   }
@@ -61,10 +74,12 @@ void apply_add_runner_result(RunnersSectionState& section, const std::string& ke
 void apply_overview(RunnersSectionState& section, core::Result<records::RunnersOverview> answer) {
   if (!answer) {
     section.load_failed = true;
+    section.load_failure = api::load_failure_reason(answer.error());
     return;
   }
   section.overview = std::move(*answer);
   section.load_failed = false;
+  section.load_failure.reset();
 }
 
 }  // namespace views::tasks::runners

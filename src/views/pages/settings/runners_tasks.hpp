@@ -34,6 +34,8 @@ struct AddRunnerForm {
 struct RunnersSectionState {
   std::optional<records::RunnersOverview> overview;
   bool load_failed = false;
+  // Why the last read of the runners failed, in the user's words (`api::load_failure_reason`).
+  std::optional<std::string> load_failure;
   std::set<std::string> busy_runners;  // "<host id>/<runner name>"
   bool manager_busy = false;
   bool host_busy = false;
@@ -62,7 +64,8 @@ void begin_call(RunnersSectionState& section, const RunnerCall& call);
 // Clears the busy mark; the notice is the caller's (it needs the window).
 void finish_call(RunnersSectionState& section, const RunnerCall& call);
 
-// The add-host answer; true when the form's input is to be emptied.
+// The add-host answer; true when the form's input is to be emptied. A failure is kept as a
+// sentence in the user's words: the host's own when it explained a refusal, never a parser's.
 bool apply_add_host_result(RunnersSectionState& section, const core::Result<void>& answer);
 // The add-runner answer for the host `key`: a failure or warnings keep the form open with them; a
 // clean success closes it.
