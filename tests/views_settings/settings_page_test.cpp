@@ -258,7 +258,7 @@ TEST_F(Settings, TheStorageFieldNarrowsWithTheWindow) {
 
 // A host that fails the preferences in each way it can: the rows wait while the answer comes,
 // then say in the user's words what went wrong (never that a host which answered did not), and
-// "Try again" asks once more and shows what the host has.
+// "Retry", as on every other page, asks once more and shows what the host has.
 TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
   struct Case {
     const char* fault;
@@ -280,6 +280,7 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
     EXPECT_EQ(page().app_settings().preferences_error, c.said);
     EXPECT_EQ(window->find_all_text(c.said).size(), 2u);
     EXPECT_TRUE(window->find_all_text("not answering").empty());
+    EXPECT_FALSE(window->find_all_text("Retry").empty());
     ASSERT_EQ(h.host.set_faults(""), "");
     ASSERT_TRUE(window->click("limit-retry"));
     ASSERT_TRUE(loaded());
@@ -291,7 +292,7 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndTriedAgain) {
 
 // The update status in each way a host can fail it: only a host without the route is an older
 // server; an answer cut short or unreadable, or an error of the host's own, is said as it is
-// over "Try again", which shows the version once the host mends; while the answer comes the
+// over "Retry", which shows the version once the host mends; while the answer comes the
 // row waits, blaming nothing.
 TEST_F(Settings, EachFailedLoadOfTheUpdateStatusIsToldAsItIs) {
   constexpr const char* kOlder = "This host cannot say whether a newer version exists (an older server)";
@@ -316,6 +317,7 @@ TEST_F(Settings, EachFailedLoadOfTheUpdateStatusIsToldAsItIs) {
     }
     EXPECT_EQ(window->find("updates-retry").has_value(), c.retried);
     if (!c.retried) continue;
+    EXPECT_TRUE(window->find_text("Retry"));
     ASSERT_EQ(h.host.set_faults(""), "");
     ASSERT_TRUE(window->click("updates-retry"));
     ASSERT_TRUE(settle([&] { return window->find_text("vasdel 1.4.0").has_value(); }));

@@ -334,7 +334,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
   std::vector<ui::AnyElement> providers;
   const tasks::AppSettingsState& s = settings_;
   if (s.providers_error) {
-    auto again = ui::kit::button("providers-retry", "Try again")
+    auto again = ui::kit::button("providers-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)
                      .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
                        tasks::load_providers_again(p, pcx, p.api_);

@@ -378,7 +378,7 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
 ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
   ui::App& app = cx.app();
   if (settings_.preferences_error) {
-    auto again = ui::kit::button(std::string(id) + "-retry", "Try again")
+    auto again = ui::kit::button(std::string(id) + "-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)
                      .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
                        tasks::load_preferences_again(p, pcx, p.api_);

@@ -126,7 +126,7 @@ void load_update_status(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return api::client::get_updates(api); }, detail::apply_update_status);
 }
 
-// "Try again" under a status that failed to load: the row waits for it again.
+// "Retry" under a status that failed to load: the row waits for it again.
 template <HoldsAppSettings V>
 void load_update_status_again(V& page, ui::Context<V>& cx, api::client::Client api) {
   AppSettingsState& s = page.app_settings();
@@ -146,7 +146,7 @@ void load_preferences(ui::Context<V>& cx, api::client::Client api) {
                });
 }
 
-// "Try again" under a load that failed: the rows wait for the preferences again.
+// "Retry" under a load that failed: the rows wait for the preferences again.
 template <HoldsAppSettings V>
 void load_preferences_again(V& page, ui::Context<V>& cx, api::client::Client api) {
   AppSettingsState& s = page.app_settings();

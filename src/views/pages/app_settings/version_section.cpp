@@ -70,7 +70,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
   std::vector<ui::AnyElement> out;
   const records::UpdateStatus* status = settings_.updates.status ? &*settings_.updates.status : nullptr;
   if (!status && settings_.updates_error) {
-    auto again = ui::kit::button("updates-retry", "Try again")
+    auto again = ui::kit::button("updates-retry", "Retry")
                      .size(ui::kit::ButtonSize::Small)
                      .on_click(cx.listener([](AppSettingsPage& p, const ui::ClickEvent&, ui::Window&, ui::Context<AppSettingsPage>& pcx) {
                        tasks::load_update_status_again(p, pcx, p.api_);
