@@ -730,6 +730,30 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   EXPECT_TRUE(window->find_text("git pull"));
 }
 
+// A check leaves a sign that it ran even when the status it brings is the same: when the host
+// answered it, or why it could not, under the button; a failed check keeps the status shown.
+TEST_F(Settings, ACheckForUpdatesSaysWhatItCameTo) {
+  open(AppSettingsSection::updates);
+  ASSERT_TRUE(loaded());
+  EXPECT_FALSE(window->find("check-updates-note"));
+  ASSERT_TRUE(window->click("check-updates"));
+  ASSERT_TRUE(settle([&] { return window->find("check-updates-note").has_value(); }));
+  const auto note = page().app_settings().updates.check_note;
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->text.starts_with("Checked at ")) << note->text;
+  EXPECT_FALSE(note->failed);
+  EXPECT_TRUE(window->find_text(note->text));
+  const auto shown = page().app_settings().updates.status;
+
+  ASSERT_EQ(h.host.set_faults("POST /api/updates/check=status:503"), "");
+  ASSERT_TRUE(window->click("check-updates"));
+  const std::string failed = "Could not check for updates: the host ran into an error (Service unavailable).";
+  ASSERT_TRUE(settle([&] { return window->find_text(failed).has_value(); }));
+  EXPECT_EQ(page().app_settings().updates.status, shown);
+  EXPECT_TRUE(window->find_text("vasdel 1.4.0"));
+  shot("updates-check-failed");
+}
+
 // In a narrow window every section stays inside the page's column: no text runs past its right edge.
 TEST_F(Settings, ANarrowWindowKeepsEveryRowInsideThePage) {
   for (AppSettingsSection section : {AppSettingsSection::general, AppSettingsSection::agents, AppSettingsSection::optimization,

@@ -1,6 +1,14 @@
 #include "views/pages/app_settings/host_update.hpp"
 
+#include "api/failure.hpp"
+#include "views/model/relative_time/relative_time.hpp"
+
 namespace views::tasks {
+
+CheckNote describe_check(const core::Result<records::UpdateStatus>& answer, std::int64_t now_ms) {
+  if (!answer) return {"Could not check for updates: " + api::load_failure_reason(answer.error()) + ".", true};
+  return {"Checked at " + state::relative_time::format_clock_time(now_ms), false};
+}
 
 bool install_watch_ends(const records::UpdateStatus& status, const std::string& target) {
   if (status.current == target) return true;

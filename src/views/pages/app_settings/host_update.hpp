@@ -7,6 +7,7 @@
 
 #include "api/client.hpp"
 #include "api/client_host.hpp"
+#include "core/clock.hpp"
 #include "api/record_requests.hpp"
 #include "json/json.hpp"
 #include "records/updates.hpp"
@@ -22,10 +23,23 @@
 // `update_state()`; neither task is held by the view, so closing it does not stop them.
 namespace views::tasks {
 
+// What a check the user asked for came to, in words, and whether it failed.
+struct CheckNote {
+  std::string text;
+  bool failed = false;
+};
+
 struct UpdateState {
   std::optional<records::UpdateStatus> status;  // none until the host answered once
   bool checking = false;
+  // What the last check the user asked for came to, said under the version: when the host
+  // answered it, or why it could not; none before the first. A status that did not change would
+  // otherwise leave no sign that the check ran.
+  std::optional<CheckNote> check_note;
 };
+
+// "Checked at 3:07 PM" for a check answered at `now_ms`; "Could not check for updates: <reason>."
+CheckNote describe_check(const core::Result<records::UpdateStatus>& answer, std::int64_t now_ms);
 
 template <typename V>
 concept ShowsUpdates = requires(V& v) {
@@ -64,12 +78,13 @@ ui::Task<> follow_install(ViewTask<V> task, api::client::Client api, std::string
 }
 
 // The check button: one POST "/api/updates/check" at a time (a click while one runs starts
-// nothing). A failed check keeps the status shown and says nothing.
+// nothing). A failed check keeps the status shown and says why under it.
 template <ShowsUpdates V>
 void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
   UpdateState& state = v.update_state();
   if (state.checking) return;
   state.checking = true;
+  state.check_note.reset();
   cx.notify();
   run_host_call(
       std::move(api),
@@ -79,6 +94,9 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
       [](V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& pcx) {
         UpdateState& s = page.update_state();
         s.checking = false;
+        s.check_note = describe_check(
+            answer,
+            std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count());
         if (answer) s.status = std::move(*answer);
         pcx.notify();
       },

@@ -104,6 +104,19 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
     check = ui::AnyElement(ui::kit::button("check-updates", settings_.updates.checking ? "Checking\u2026" : "Check for updates")
                                .size(ui::kit::ButtonSize::Small)
                                .on_click(on_page([](AppSettingsPage& p, auto& pcx) { p.check_for_updates(pcx); })));
+  // Under the button, what the last check came to: a check that found the same status leaves
+  // the rest of the section as it was.
+  if (check && settings_.updates.check_note && !settings_.updates.checking) {
+    const auto& note = *settings_.updates.check_note;
+    check = ui::AnyElement(ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(*check)).child(
+        ui::div()
+            .id("check-updates-note")
+            .max_w(look.px(240))
+            .text_size(look.px(12))
+            .text_color(hsla(note.failed ? c.danger() : c.fg_muted()))
+            .whitespace_normal()
+            .child(ui::text(note.text))));
+  }
   out.push_back(ui::AnyElement(ui::div().id("version-row").flex_col().child(
       settings::render_setting_row(app, "vasdel " + status->current, describe_install(*status), std::move(check), false))));
 
