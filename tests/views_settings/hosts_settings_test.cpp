@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,13 +75,20 @@ struct Hosts : ::testing::Test {
     theme::install_setting(h.app(), s, true);
   }
   void TearDown() override {
+    release();  // a profile load still held ends
     // A file that a writer is still replacing can vanish under the removal: no failure of the test.
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
 
-  // Fails with `failure` while it is set, then gives the profile.
+  // Fails with `failure` while it is set, then gives the profile; answers only once `held` is
+  // false, as a server that is slow to list its hosts.
   std::shared_ptr<std::optional<core::AppError>> failure = std::make_shared<std::optional<core::AppError>>();
+  std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
+  void release() {
+    held->store(false);
+    held->notify_all();
+  }
 
   void open() {
     views::tasks::hosts::HostRoutes routes;
@@ -88,7 +97,8 @@ struct Hosts : ::testing::Test {
     window.emplace(h.t.open_any({900, 1000}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
         return HostsSettings([r = registry] { return remote::registry::load_all_hosts(r); }, routes,
-                             [failure = failure]() -> core::Result<views::host_profile::LocalHostProfile> {
+                             [failure = failure, held = held]() -> core::Result<views::host_profile::LocalHostProfile> {
+                               held->wait(true);
                                if (*failure) return std::unexpected(**failure);
                                views::host_profile::LocalHostProfile p;
                                p.id = "fake-host";
@@ -134,6 +144,23 @@ TEST_F(Hosts, CardsShowEachHostsRowsAndTheLocalHostOnlyItsName) {
   ASSERT_TRUE(page().name_input("h1"));
   EXPECT_EQ(page().name_input("h1")->read(h.app()).text(), "Build box");
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts");
+}
+
+// While this computer's server is slow to give its profile, the name field waits as a loading
+// bar: no stand-in sits in it to be taken, or saved, as the name. The field comes with the name.
+TEST_F(Hosts, ThisComputersNameWaitsForItsProfileWithoutAStandIn) {
+  held->store(true);
+  open();
+  ASSERT_TRUE(settle([&] { return window->find("host-name-local-loading").has_value(); }));
+  EXPECT_FALSE(window->find("host-name-local"));
+  EXPECT_FALSE(page().name_input("local"));
+  EXPECT_TRUE(window->find("host-name-h1")) << "the other hosts' names are known already";
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-settings-hosts-name-loading");
+  release();
+  ASSERT_TRUE(settle([&] { return window->find("host-name-local").has_value(); }));
+  EXPECT_FALSE(window->find("host-name-local-loading"));
+  ASSERT_TRUE(page().name_input("local"));
+  EXPECT_EQ(page().name_input("local")->read(h.app()).text(), "Dana's desk");
 }
 
 // A list of hosts the server could not give is said, never shown as this computer alone: what

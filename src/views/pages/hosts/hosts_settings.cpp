@@ -199,29 +199,12 @@ void HostsSettings::test_connection(records::Host host, ui::Context<HostsSetting
   tasks::hosts::test_connection(*this, cx, routes(), std::move(host));
 }
 
-ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Window&, ui::Context<HostsSettings>& cx) {
+ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const std::string& name, const std::string& fallback,
+                                               ui::Context<HostsSettings>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
   const std::string key = host.key();
-  const bool local = is_local(host);
-  const std::string name = display_name(host);
-  auto weak = cx.weak_view();
-
-  std::string fallback;
-  std::string name_description;
-  // What an empty field stands for, said only when it is known: "Empty:" alone tells nothing.
-  if (local) {
-    fallback = profile_ ? profile_->default_name.value_or("") : std::string();
-    name_description = "Shown in the sidebar, the host menu and this computer's pairing offers";
-    if (!fallback.empty()) name_description += ". Empty: " + fallback;
-  } else {
-    fallback = host.name;
-    name_description = host.via ? "Shown in the sidebar and the host menu, here and in the web panel"
-                                : "Shown in the sidebar and the host menu, on this computer";
-    if (!fallback.empty()) name_description += ". Empty: " + fallback + ", the name it gives itself";
-  }
-
   // The name input is made once per host, with the name shown then.
   auto it = name_inputs_.find(key);
   if (it == name_inputs_.end()) {
@@ -277,6 +260,39 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   if (auto err = state_.host_errors.find(key); err != state_.host_errors.end())
     name_column = std::move(name_column).child(settings::render_setting_hint(app, err->second));
 
+  return ui::AnyElement(std::move(name_column));
+}
+
+ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Window&, ui::Context<HostsSettings>& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string key = host.key();
+  const bool local = is_local(host);
+  const std::string name = display_name(host);
+  auto weak = cx.weak_view();
+
+  std::string fallback;
+  std::string name_description;
+  // What an empty field stands for, said only when it is known: "Empty:" alone tells nothing.
+  if (local) {
+    fallback = profile_ ? profile_->default_name.value_or("") : std::string();
+    name_description = "Shown in the sidebar, the host menu and this computer's pairing offers";
+    if (!fallback.empty()) name_description += ". Empty: " + fallback;
+  } else {
+    fallback = host.name;
+    name_description = host.via ? "Shown in the sidebar and the host menu, here and in the web panel"
+                                : "Shown in the sidebar and the host menu, on this computer";
+    if (!fallback.empty()) name_description += ". Empty: " + fallback + ", the name it gives itself";
+  }
+
+  // This computer's name comes with its server's profile: until it does, the field waits as a
+  // loading bar, so that no stand-in ("This computer") sits in it as if it were the name, to be
+  // saved by a blur. A profile that could not be had leaves the field to the registry's name.
+  const bool name_pending = local && load_profile_ && !profile_ && !profile_failure_;
+  std::optional<ui::AnyElement> name_control;
+  if (name_pending) name_control = settings::render_skeleton(app, "host-name-" + key + "-loading", look.zoomed(240), look.zoomed(32));
+  else name_control = render_name_field(host, name, fallback, cx);
   // The identity's icon; the monitor when it has neither an appearance nor a picture.
   const entity_icon::IconIdentity identity = identity_of(host);
   const bool has_picture = local ? (profile_ && profile_->image.has_value()) : host.icon.has_value();
@@ -304,7 +320,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                              }));
 
   std::vector<ui::AnyElement> rows;
-  rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Name", name_description, ui::AnyElement(std::move(name_column)), false)));
+  rows.push_back(ui::AnyElement(settings::render_setting_row(app, "Name", name_description, std::move(*name_control), false)));
   rows.push_back(ui::AnyElement(settings::render_setting_row(
       app, "Icon", "A glyph or its initial on a colour, or an image; the monitor otherwise", ui::AnyElement(std::move(icon_row)), local)));
   if (!local) {

@@ -83,6 +83,9 @@ class HostsSettings {
   std::vector<ui::AnyElement> render_host_cards(const std::vector<records::Host>& hosts, ui::Window& window,
                                                 ui::Context<HostsSettings>& cx);
   ui::AnyElement render_host_card(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
+  // The host's name field (made once per host, with the name shown then) and its error line.
+  ui::AnyElement render_name_field(const records::Host& host, const std::string& name, const std::string& fallback,
+                                   ui::Context<HostsSettings>& cx);
 
   ListHosts list_hosts_;
   tasks::hosts::HostRoutes routes_;
