@@ -197,7 +197,15 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
            s.start_tab_in_space_by_id(std::string("s1"), std::nullopt, std::nullopt, true, w().window(), cx);
          });
        },
-       "the host refused it"},
+       "Could not start the agent: the host refused it"},
+      {"new conversation in a space", "POST", "/api/spaces/{id}/tabs",
+       [&] {
+         with_sidebar([&](Sidebar& s, auto& cx) {
+           s.start_tab_in_space_by_id(std::string("s1"), *json::parse(R"({"mode": "chat"})"), std::nullopt, true,
+                                      w().window(), cx);
+         });
+       },
+       "Could not start the conversation: the host refused it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);

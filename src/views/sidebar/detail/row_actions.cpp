@@ -290,10 +290,15 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
     return sidebar::post_tab_with_prompt(api, id, launch, chat, prompt, [] { std::this_thread::sleep_for(400ms); });
   };
   run_action(api_, window, cx, std::move(call),
-             [space = std::move(*space), open, answered = std::move(answered)](
+             [space = std::move(*space), open, chat, answered = std::move(answered)](
                  Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                const bool started = outcome.has_value();
-               s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
+               // The notice names what did not start: a failure alone says nothing of what was asked.
+               if (!started)
+                 notify_failure(w, chat ? "Could not start the conversation" : "Could not start the agent",
+                                       outcome.error());
+               else
+                 s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
                if (answered) answered(started, scx.app());
              });
 }
