@@ -177,7 +177,13 @@ void install_host_routes(FakeHost& host, const Store& store) {
           path.insert("status", "ok");
           path.insert("ms", 3);
         } else {
+          // As a hub says why: the other computers' addresses time out from here.
           path.insert("status", "failed");
+          json::Object failure;
+          failure.insert("summary", (url.is_string() ? url.as_string() : std::string("The address")) +
+                                        " did not answer (Connection timed out).");
+          failure.insert("action", "Check that the host is on, reachable on this network, and that vasdel listens on that address.");
+          path.insert("failure", std::move(failure));
         }
         paths.push_back(std::move(path));
       }

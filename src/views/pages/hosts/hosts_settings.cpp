@@ -37,8 +37,12 @@ std::function<void(ui::App&)> reload_profile(ui::WeakView<HostsSettings> weak) {
   };
 }
 
-ui::Div line(ui::App& app, std::string text, const theme::Color& color) {
-  return render_editor_panel(app, color, ui::AnyElement(ui::text(std::move(text))));
+// A result line; in a narrow window the lines give up width, so that the row's title and
+// description keep a few words a line beside them.
+ui::Div line(ui::App& app, std::string text, const theme::Color& color, bool narrow) {
+  auto out = render_editor_panel(app, color, ui::AnyElement(ui::text(std::move(text))));
+  if (narrow) out = std::move(out).max_w(Look(app).px(200));
+  return out;
 }
 
 }  // namespace
@@ -263,7 +267,7 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
   return ui::AnyElement(std::move(name_column));
 }
 
-ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Window&, ui::Context<HostsSettings>& cx) {
+ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
@@ -333,6 +337,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         app, "Relay", "Reached through it when no address answers",
         ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text(host.relay_url.value_or("None")))),
         false)));
+    const bool narrow = window.viewport_size().width < 900 * look.z;
     const auto test = state_.test_results.find(key);
     const bool testing = test != state_.test_results.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
     auto column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
@@ -347,10 +352,11 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
         column = std::move(column).child(settings::render_setting_hint(app, *failed));
       } else if (const auto* report = std::get_if<records::HostConnectionReport>(&test->second)) {
         for (const auto& path : report->paths) {
-          column = std::move(column).child(line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted()));
-          if (path.failure) column = std::move(column).child(line(app, failure_line(*path.failure), c.fg_subtle()));
+          column = std::move(column).child(line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted(), narrow));
+          if (path.failure) column = std::move(column).child(line(app, failure_line(*path.failure), c.fg_subtle(), narrow));
         }
-        if (report->warning) column = std::move(column).child(line(app, failure_line(*report->warning), c.fg_subtle()));
+        if (report->warning)
+          column = std::move(column).child(line(app, failure_line(*report->warning), c.fg_subtle(), narrow));
       }
     }
     rows.push_back(ui::AnyElement(settings::render_setting_row(
