@@ -103,7 +103,7 @@ TEST_F(LibraryLoop, EachScopeAsksForWhatItShows) {
   };
   EXPECT_EQ(conversation_lists(), 1u);
   EXPECT_EQ(panel().library_scopes(), (std::vector<std::uint8_t>{0, 2}));
-  EXPECT_EQ(panel().library_scope(), 2u);
+  EXPECT_EQ(panel().shown_scope(), 2u);
   const auto& items = panel().library_items();
   EXPECT_EQ(panel().describe_agent_in_space(items[0]), "Untitled agent in api \u00b7 main");
   EXPECT_EQ(panel().describe_agent_in_space(items[1]), "an agent");
@@ -229,8 +229,8 @@ TEST(WindowPanelsScopes, TheDetailsPanelStartsOnTheAgentsOwnScope) {
   layout.library_scope = "space";
   layout.library_workspace = true;
   auto& panels = panels_for(window.window(), h.app(), layout, {});
-  EXPECT_EQ(panels.context.read(h.app()).library_scope(), 2u);
-  EXPECT_EQ(panels.details.read(h.app()).library_scope(), 0u);
+  EXPECT_EQ(panels.context.read(h.app()).shown_scope(), 2u);
+  EXPECT_EQ(panels.details.read(h.app()).shown_scope(), 0u);
   EXPECT_FALSE(panels.details.read(h.app()).is_open());
 }
 

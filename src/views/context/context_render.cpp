@@ -237,15 +237,15 @@ struct PanelRender {
                .pr(ui::rems(0.5f))
                .pb(ui::rems(0.5f))
                .pl(ui::rems(0.25f))
-               .track_focus(p.focus_)
+               .track_focus(p.focus_handle_)
                .on_mouse_down(ui::MouseButton::Left,
                               cx.listener([](ContextPanel& panel, const ui::MouseDownEvent&, ui::Window& w,
                                              ui::Context<ContextPanel>& pcx) {
                                 // A press in the filter field leaves the keyboard with the field.
-                                if (panel.focus_.contains_focused(w)) return;
+                                if (panel.focus_handle_.contains_focused(w)) return;
                                 if (panel.filter_input_ && pcx.app().read(*panel.filter_input_).focus_handle().is_focused(w))
                                   return;
-                                panel.focus_.focus(w);
+                                panel.focus_handle_.focus(w);
                               }))
                .on_key_down(cx.listener([available](ContextPanel& panel, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<ContextPanel>& pcx) {
@@ -326,12 +326,12 @@ struct PanelRender {
       p.filter_changes_ = cx.template subscribe<ui::kit::InputChangeEvent>(
           *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev,
                                ui::Context<ContextPanel>& pcx) {
-            panel.filter_text_ = ev.text;
+            panel.codebase_filter_text_ = ev.text;
             pcx.notify();
           });
       p.filter_enters_ = cx.template subscribe<ui::kit::InputEnterEvent>(
           *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
-                               ui::Context<ContextPanel>& pcx) { panel.submit_filter(pcx); });
+                               ui::Context<ContextPanel>& pcx) { panel.open_first_codebase_file(pcx); });
     }
     // A press in the field leaves the keyboard with the field, not with the panel around it.
     auto column = ui::div().flex_col().gap(ui::rems(0.75f)).child(
@@ -352,8 +352,8 @@ struct PanelRender {
     if (!*p.codebase_->listing)
       return std::move(column).child(ContextPanel::render_caption(cx.app(), "Could not list the files of this space.").id("codebase-failed"));
     const auto& listing = **p.codebase_->listing;
-    const auto rows = p.visible_file_rows(sid);
-    const bool filtering = !is_blank(p.filter_text_);
+    const auto rows = p.codebase_rows(sid);
+    const bool filtering = !is_blank(p.codebase_filter_text_);
     if (listing.files.empty())
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No files in this space.").id("codebase-empty"));
     else if (filtering && rows.empty())
@@ -395,7 +395,7 @@ struct PanelRender {
                     .cursor_pointer()
                     .text_color(hsla(c().fg()))
                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                    .child(ui::text(std::string(scope_label(p.library_scope_))))
+                    .child(ui::text(std::string(scope_label(p.shown_scope_))))
                     .child(blocks::make_icon("chevron-down", 12 * z(), hsla(c().fg_subtle())))
                     .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent& e, ui::Window& w,
                                              ui::Context<ContextPanel>& pcx) { panel.open_scope_menu(e.down.position, w, pcx); }));
@@ -443,7 +443,7 @@ struct PanelRender {
   }
 
   ui::AnyElement library_group(const LibrarySection& g, const FocusedSubject& subject) {
-    const auto& closed = p.prefs_.library_closed;
+    const auto& closed = p.details_prefs_.library_closed;
     const bool open = std::find(closed.begin(), closed.end(), g.kind) == closed.end();
     auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(section_header(
         "library-group-" + g.kind, g.label, open, g.items.size(),
@@ -518,7 +518,7 @@ struct PanelRender {
 
   // The rows' and tiles' click, made once per render from the subject shown.
   const LibraryOpen& library_open() {
-    if (!library_open_) library_open_ = make_library_open_handler(*p.subject_, window, cx);
+    if (!library_open_) library_open_ = make_library_item_open_handler(*p.subject_, window, cx);
     return *library_open_;
   }
   std::optional<LibraryOpen> library_open_;
@@ -624,7 +624,7 @@ struct PanelRender {
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
     const auto summary = state::strings::collect_non_blank(s.summary);
     if (!summary.empty()) {
-      const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::summary);
+      const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::summary);
       auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(section_header(
           "summary", "Summary", open, std::nullopt,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
@@ -638,7 +638,7 @@ struct PanelRender {
     if (s.last_action && !s.last_action->empty()) parts.push_back(last_action_block(s));
     if (!s.steps.empty()) parts.push_back(steps_section(s));
     if (!s.files_written.empty()) {
-      const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::files_written);
+      const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::files_written);
       auto section = ui::div().id("files-written").flex_col().gap(px(8)).child(section_header(
           "files-section", "Files written", open, std::nullopt,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
@@ -902,7 +902,7 @@ struct PanelRender {
                     .gap(px(8))
                     .child(ui::div().flex_row().items_start().gap(px(8)).child(std::move(picture)).child(std::move(sentence)));
     if (auto body = vc::command_quote(*action)) {
-      const bool open = p.prefs_.quote_open;
+      const bool open = p.details_prefs_.quote_open;
       auto quote = ui::div().flex_col().gap(px(6)).child(section_header(
           "vasdel-quote", body->first, open, std::nullopt,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::quote, pcx); }));
@@ -922,7 +922,7 @@ struct PanelRender {
   // ---- Steps
 
   ui::AnyElement steps_section(const FocusedSubject& s) {
-    const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::steps);
+    const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::steps);
     const auto done = done_count(s.steps);
     auto header = ui::div()
                       .flex_row()
@@ -959,7 +959,7 @@ struct PanelRender {
                                                            {StepGroup::done, std::move(groups.done)}})) {
       const int kind = static_cast<int>(group);
       const GroupLook& shown = kLooks[kind];
-      const bool gopen = state::details_prefs::is_section_open(p.prefs_, shown.flag);
+      const bool gopen = state::details_prefs::is_section_open(p.details_prefs_, shown.flag);
       auto col = ui::div().flex_col().child(section_header(
           "steps-" + std::string(shown.key), std::string(shown.title), gopen, steps.size(),
           [flag = shown.flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(flag, pcx); }));

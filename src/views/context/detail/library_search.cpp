@@ -167,7 +167,7 @@ std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std
   return out;
 }
 
-LibraryOpen make_library_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx) {
+LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx) {
   return [weak = cx.weak_view(), handle = window.handle(), space = subject.space_id,
           conversation = subject.conversation_id](const records::LibraryItem& item, ui::App& app) {
     (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
@@ -183,7 +183,7 @@ LibraryOpen make_library_open_handler(const FocusedSubject& subject, ui::Window&
 void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   auto labels = LibrarySearch::collect_agent_labels(library_items_, *this);
-  LibraryOpen open = make_library_open_handler(*subject_, window, cx);
+  LibraryOpen open = make_library_item_open_handler(*subject_, window, cx);
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";
   auto items = library_items_;

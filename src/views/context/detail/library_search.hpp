@@ -25,7 +25,7 @@ struct FocusedSubject;
 // What a click on a library item does, made from the subject the library was loaded for: the item
 // opens by its kind through the panel (`ContextPanel::open_library_item`) in `window`, while the
 // panel still shows that space and agent; nothing once the panel is gone or shows another.
-LibraryOpen make_library_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx);
+LibraryOpen make_library_item_open_handler(const FocusedSubject& subject, ui::Window& window, ui::Context<ContextPanel>& cx);
 
 class LibrarySearch {
  public:

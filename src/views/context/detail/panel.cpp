@@ -106,16 +106,16 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
     : details_mode_(options.details_mode),
       open_(options.open),
       prefs_path_(options.prefs_path ? *options.prefs_path : state::details_prefs::resolve_details_path()),
-      prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
+      details_prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
-      host_(views::host_api(cx.app())),
+      connection_(views::host_api(cx.app())),
       library_scopes_(state::issues::parse_context_kinds({})),
-      library_scope_(options.library_scope),
-      requested_scope_(options.library_scope) {
+      shown_scope_(options.library_scope),
+      library_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
-  last_action::set_highlight_connection(cx.app(), host_);
+  last_action::install_api_client(cx.app(), connection_);
   // The details show no library: only the context panel keeps one up to date.
-  if (!details_mode_) start_library_loop(cx);
+  if (!details_mode_) library_refresh_loop(cx);
   load_home_dir(cx);
 }
 
@@ -173,9 +173,9 @@ void ContextPanel::choose_option_byte(std::uint8_t key, ui::Context<ContextPanel
 }
 
 void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPanel>& cx) {
-  if (scope == requested_scope_) return;
-  requested_scope_ = scope;
+  if (scope == library_scope_) return;
   library_scope_ = scope;
+  shown_scope_ = scope;
   library_wakeup_->send();
   if (hooks.scope_chosen) hooks.scope_chosen(scope, cx.app());
   cx.notify();
@@ -199,27 +199,27 @@ std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   menu::open_popup_menu(scope_menu_, at, ui::Corner::TopRight,
-                        scope_entries(library_scopes_, library_scope_, cx.weak_view()), window, cx);
+                        scope_entries(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
   cx.notify();
 }
 
-void ContextPanel::save_prefs() { (void)state::details_prefs::save_details_prefs(prefs_, prefs_path_); }
+void ContextPanel::save_prefs() { (void)state::details_prefs::save_details_prefs(details_prefs_, prefs_path_); }
 
 void ContextPanel::toggle_detail_section(DetailsSection section, ui::Context<ContextPanel>& cx) {
-  state::details_prefs::toggle_section(prefs_, section);
+  state::details_prefs::toggle_section(details_prefs_, section);
   save_prefs();
   cx.notify();
 }
 
 void ContextPanel::toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx) {
-  state::details_prefs::toggle_library_closed(prefs_, kind);
+  state::details_prefs::toggle_library_closed(details_prefs_, kind);
   save_prefs();
   cx.notify();
 }
 
 void ContextPanel::toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
-  auto& open = expanded_folders_[subject_->space_id];
+  auto& open = codebase_folder_states_[subject_->space_id];
   if (!open.erase(path)) open.insert(path);
   cx.notify();
 }
@@ -236,9 +236,9 @@ void ContextPanel::emit_open_file(OpenFileEvent::Kind kind, std::string space_id
     hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), kind, pin}, cx.app());
 }
 
-void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
+void ContextPanel::open_first_codebase_file(ui::Context<ContextPanel>& cx) {
   if (!subject_ || !codebase_ || !codebase_->loaded()) return;
-  const auto rows = visible_file_rows(subject_->space_id);
+  const auto rows = codebase_rows(subject_->space_id);
   for (const auto& row : rows) {
     if (row.folder) continue;
     std::string folder = (*codebase_->listing)->folder;
@@ -287,13 +287,19 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
     return dialogs::open_image_viewer(std::move(viewer), window);
   }
   // Not at hand (still coming, or its thumbnail failed): asked for again and shown when it comes.
+  fetch_and_show_image(conversation, item.key, std::move(viewer), window, cx);
+}
+
+void ContextPanel::fetch_and_show_image(const std::string& conversation_id, const std::string& item_key,
+                                        dialogs::ImageViewer viewer, ui::Window& window, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      host_,
-      [conversation, item_key = item.key](const api::client::Client& api) {
-        return api::client::get_conversation_item_image(api, conversation, item_key);
+      connection_,
+      [conversation_id, item_key](const api::client::Client& api) {
+        return api::client::get_conversation_item_image(api, conversation_id, item_key);
       },
       [viewer = std::move(viewer)](ContextPanel&, core::Result<api::client::Picture> answer, ui::Window& w,
                                    ui::Context<ContextPanel>&) mutable {
+        // A picture that cannot be had, or read, is not shown: the library row still says what it is.
         if (!answer) return;
         auto data = picture_data(std::move(*answer));
         if (!data) return;
@@ -327,7 +333,7 @@ const LookupState<ui::ImageData>* ContextPanel::ensure_library_image(const recor
 void ContextPanel::load_library_image(const std::string& key, const std::string& conversation_id,
                                       const std::string& item_key, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      host_,
+      connection_,
       [conversation_id, item_key](const api::client::Client& api) {
         return api::client::get_conversation_item_image(api, conversation_id, item_key);
       },
@@ -392,7 +398,7 @@ void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
 
 void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      host_, [tab_id](const api::client::Client& api) { return api::client::get_tab(api, tab_id); },
+      connection_, [tab_id](const api::client::Client& api) { return api::client::get_tab(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_tab_target(tab_id, std::move(answer), pcx);
       },
@@ -401,7 +407,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
 
 void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      host_, [issue_id](const api::client::Client& api) { return api::client::get_issue(api, issue_id); },
+      connection_, [issue_id](const api::client::Client& api) { return api::client::get_issue(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_issue_title(issue_id, std::move(answer), pcx);
       },
@@ -421,7 +427,7 @@ void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPan
 
 void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      host_, [space_id](const api::client::Client& api) { return api::client::list_codebase_files(api, space_id); },
+      connection_, [space_id](const api::client::Client& api) { return api::client::list_codebase_files(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_codebase_listing(space_id, std::move(answer), pcx);
       },
@@ -443,9 +449,9 @@ void ContextPanel::store_codebase_listing(const std::string& space_id, core::Res
   cx.notify();
 }
 
-std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
+std::vector<FileRow> ContextPanel::codebase_rows(const std::string& space_id) {
   if (!codebase_ || !codebase_->loaded() || codebase_->space_id != space_id) return {};
-  std::string_view query = filter_text_;
+  std::string_view query = codebase_filter_text_;
   while (!query.empty() && std::isspace(static_cast<unsigned char>(query.front()))) query.remove_prefix(1);
   while (!query.empty() && std::isspace(static_cast<unsigned char>(query.back()))) query.remove_suffix(1);
   if (!query.empty()) {
@@ -455,20 +461,20 @@ std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }
   state::codebase_tree::OpenSet open;
-  if (auto it = expanded_folders_.find(space_id); it != expanded_folders_.end()) open.insert(it->second.begin(), it->second.end());
+  if (auto it = codebase_folder_states_.find(space_id); it != codebase_folder_states_.end()) open.insert(it->second.begin(), it->second.end());
   return tree_rows(codebase_->file_index, open);
 }
 
-void ContextPanel::start_library_loop(ui::Context<ContextPanel>& cx) {
-  library_loop_ = tasks::spawn_view_task(
-      cx, [api = host_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+void ContextPanel::library_refresh_loop(ui::Context<ContextPanel>& cx) {
+  library_task_ = tasks::spawn_view_task(
+      cx, [api = connection_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
         for (;;) {
           // What to load: only a shown panel's agent.
           std::optional<std::string> conversation;
           std::uint8_t scope = 0;
           if (!task.update([&](ContextPanel& p, ui::Context<ContextPanel>&) {
-                if (p.open_ && p.subject_) conversation = p.subject_->conversation_id;
-                scope = p.requested_scope_;
+                conversation = p.take_library_request();
+                scope = p.read_library_scope();
                 // This look answers every wake-up sent so far.
                 p.library_wakeup_->take_all();
               }))
@@ -487,7 +493,7 @@ void ContextPanel::start_library_loop(ui::Context<ContextPanel>& cx) {
           });
           auto answer = co_await job;
           if (!task.update([&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-                p.apply_library(*conversation, scope, std::move(answer), pcx);
+                p.apply_library_view(*conversation, scope, std::move(answer), pcx);
               }))
             co_return;
           auto wait = race_change_wait_with_wakeup(kLibraryTopics, kLibraryWait, wakeup);
@@ -496,8 +502,13 @@ void ContextPanel::start_library_loop(ui::Context<ContextPanel>& cx) {
       });
 }
 
+std::optional<std::string> ContextPanel::take_library_request() const {
+  if (!open_ || !subject_) return std::nullopt;
+  return subject_->conversation_id;
+}
+
 void ContextPanel::load_home_dir(ui::Context<ContextPanel>& cx) {
-  home_task_ = tasks::spawn_view_task(cx, [api = host_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+  home_task_ = tasks::spawn_view_task(cx, [api = connection_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
     auto job = task.background([api] { return api::client::fetch_preferences(api); });
     auto answer = co_await job;
     // Without the preferences, paths show in full.
@@ -517,17 +528,17 @@ void ContextPanel::retry_library(ui::Context<ContextPanel>& cx) {
   cx.notify();
 }
 
-void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
+void ContextPanel::apply_library_view(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
                                  ui::Context<ContextPanel>& cx) {
   // Asked for before the panel hid, changed agent or scope: the load that change started follows.
-  if (!open_ || !subject_ || subject_->conversation_id != conversation_id || scope != requested_scope_) return;
+  if (!open_ || !subject_ || subject_->conversation_id != conversation_id || scope != library_scope_) return;
   // A failed library keeps what is shown; with nothing shown it says why. The next pass tries
   // again.
   if (!answer.library) library_error_ = api::load_failure_reason(answer.library.error());
   if (auto& library = answer.library) {
     library_error_.reset();
     library_scopes_ = state::issues::parse_context_kinds(library->scopes);
-    library_scope_ = scope_number(library->scope).value_or(scope);
+    shown_scope_ = scope_number(library->scope).value_or(scope);
     library_places_.clear();
     for (auto& [k, v] : library->places) library_places_.emplace(k, v);
     library_items_ = std::move(library->items);

@@ -25,6 +25,7 @@
 #include "views/context/detail/subject.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
+#include "views/record_dialogs.hpp"
 #include "views/wakeup.hpp"
 
 // The panel beside the workbench that follows the focused pane. Built in one of two modes: the
@@ -158,9 +159,8 @@ class ContextPanel {
   void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);
   void emit_open_file(OpenFileEvent::Kind kind, std::string space_id, std::optional<std::string> conversation_id,
                       std::string path, bool pin, ui::Context<ContextPanel>& cx);
-  void open_first_visible_file(ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
-  void submit_filter(ui::Context<ContextPanel>& cx) { open_first_visible_file(cx); }
+  void open_first_codebase_file(ui::Context<ContextPanel>& cx);
   // The "library-search" button: the search of the subject's library as it is now, shown in a
   // dialog over the window; nothing without a subject.
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
@@ -171,7 +171,7 @@ class ContextPanel {
   void open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx);
   // A picture in the image viewer, a page or file through the owner, else its address.
   void open_library_item(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx);
-  const records::DetailsPrefs& prefs() const { return prefs_; }
+  const records::DetailsPrefs& prefs() const { return details_prefs_; }
 
   // ---- Answers of the panel's requests.
   void store_tab_target(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
@@ -185,8 +185,8 @@ class ContextPanel {
     core::Result<records::LibraryView> library;
     std::optional<core::Result<std::vector<records::ConversationSummary>>> conversations;
   };
-  void apply_library(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
-                     ui::Context<ContextPanel>& cx);
+  void apply_library_view(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
+                          ui::Context<ContextPanel>& cx);
   void store_home_dir(std::optional<std::string> home_dir, ui::Context<ContextPanel>& cx);
   // "<agent> in <place>" for an item of another agent ("an agent" when its title is unknown),
   // the agent alone without a place; none for an item without a conversation.
@@ -202,15 +202,15 @@ class ContextPanel {
   const std::map<std::string, LookupState<ui::ImageData>>& library_images() const { return library_images_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
-  std::vector<FileRow> visible_file_rows(const std::string& space_id);
+  std::vector<FileRow> codebase_rows(const std::string& space_id);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
-  const std::string& filter_text() const { return filter_text_; }
+  const std::string& filter_text() const { return codebase_filter_text_; }
   bool library_loaded() const { return library_loaded_; }
   // Why the library could not be loaded while none is shown ("the host ran into an error").
   const std::optional<std::string>& library_error() const { return library_error_; }
   // Asks for the library again at once.
   void retry_library(ui::Context<ContextPanel>& cx);
-  std::uint8_t library_scope() const { return library_scope_; }
+  std::uint8_t shown_scope() const { return shown_scope_; }
   const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
   const std::map<std::string, LookupState<records::TabTarget>>& tab_targets() const { return tab_targets_; }
   const std::map<std::string, LookupState<std::string>>& issue_titles() const { return issue_titles_; }
@@ -225,8 +225,16 @@ class ContextPanel {
                           ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
-  void start_library_loop(ui::Context<ContextPanel>& cx);
+  void library_refresh_loop(ui::Context<ContextPanel>& cx);
+  // What the loop loads: the subject's conversation while the panel shows and the subject has
+  // one; none otherwise.
+  std::optional<std::string> take_library_request() const;
+  // The scope the user asked for.
+  std::uint8_t read_library_scope() const { return library_scope_; }
   void open_library_image(const records::LibraryItem& item, ui::Window& window, ui::Context<ContextPanel>& cx);
+  // The picture of an image item asked for and shown in the viewer when it comes (not kept).
+  void fetch_and_show_image(const std::string& conversation_id, const std::string& item_key, dialogs::ImageViewer viewer,
+                            ui::Window& window, ui::Context<ContextPanel>& cx);
   void load_home_dir(ui::Context<ContextPanel>& cx);
   void save_prefs();
   std::string agent_label(const std::optional<std::string>& conversation_id) const;
@@ -235,23 +243,23 @@ class ContextPanel {
   bool open_ = false;
   std::optional<ui::AnyView> details_view_;
   std::filesystem::path prefs_path_;
-  records::DetailsPrefs prefs_;
+  records::DetailsPrefs details_prefs_;
   std::optional<FocusedSubject> subject_;
   ContextView remembered_view_ = ContextView::Library;
-  ui::FocusHandle focus_;
-  api::client::Client host_;
+  ui::FocusHandle focus_handle_;
+  api::client::Client connection_;
 
   // Command targets named by the agent's last command: tab id -> the host's record of it, issue id -> title.
   std::map<std::string, LookupState<records::TabTarget>> tab_targets_;
   std::map<std::string, LookupState<std::string>> issue_titles_;
 
   // The Codebase view: the listing of one space, its tree, the filter and the open folders.
-  std::string filter_text_;
+  std::string codebase_filter_text_;
   std::optional<ui::View<ui::kit::InputState>> filter_input_;
   ui::Subscription filter_changes_, filter_enters_;
   std::optional<CodebaseState> codebase_;
   std::optional<std::pair<std::string, std::vector<std::string>>> match_cache_;
-  std::map<std::string, std::set<std::string>> expanded_folders_;
+  std::map<std::string, std::set<std::string>> codebase_folder_states_;
 
   // The Library view, filled by the refresh loop for the subject's agent.
   std::vector<records::LibraryItem> library_items_;
@@ -260,14 +268,14 @@ class ContextPanel {
   bool library_loaded_ = false;
   std::optional<std::string> library_error_;
   // Shown (the host's answer may name another) and asked for.
+  std::uint8_t shown_scope_ = 0;
   std::uint8_t library_scope_ = 0;
-  std::uint8_t requested_scope_ = 0;
   std::map<std::string, std::string> conversation_titles_;
   std::map<std::string, LookupState<ui::ImageData>> library_images_;
   menu::OpenMenu scope_menu_;
   // Sent to by whatever changes what the loop asks for: shown, scope, agent.
   std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
-  ui::Task<> library_loop_;
+  ui::Task<> library_task_;
   std::optional<std::string> home_dir_;
   ui::Task<> home_task_;
 
