@@ -84,7 +84,7 @@ struct OnboardingTest : ::testing::Test {
     h.t.run_for(std::chrono::milliseconds(20));
   }
   void go(std::uint8_t step) {
-    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_step(step, cx); });
+    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_stage(step, cx); });
   }
   void next() {
     act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });

@@ -150,6 +150,10 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
       search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
         p.confirm_row(p.selected_, pcx);
       }));
+  load_listing(cx);
+}
+
+void BranchPicker::load_listing(Cx& cx) {
   run_host_call(
       client_,
       [space = space_id_](const api::client::Client& api) { return load_branches_in_background(api, space); },
@@ -261,9 +265,15 @@ void BranchPicker::confirm_row(std::size_t index, Cx& cx) {
   const BranchRow& row = rows[index];
   if (row.taken && row.kind != BranchRow::Kind::Create) return;
   if (busy_) return;
-  BranchSource source = row.kind == BranchRow::Kind::Create ? BranchSource{BranchSource::New{row.name, base_.value_or(default_base())}}
-                        : row.kind == BranchRow::Kind::Local ? BranchSource{BranchSource::Local{row.name}}
-                                                             : BranchSource{BranchSource::Remote{row.remote, row.name}};
+  run_action(row.kind == BranchRow::Kind::Create ? BranchSource{BranchSource::New{row.name, base_.value_or(default_base())}}
+             : row.kind == BranchRow::Kind::Local ? BranchSource{BranchSource::Local{row.name}}
+                                                  : BranchSource{BranchSource::Remote{row.remote, row.name}},
+             cx);
+}
+
+void BranchPicker::run_action(BranchSource source, Cx& cx) {
+  // A second confirmation while the first runs starts nothing.
+  if (busy_) return;
   busy_ = true;
   error_.reset();
   cx.notify();

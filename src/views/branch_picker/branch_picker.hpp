@@ -124,6 +124,11 @@ class BranchPicker {
   void select_remote(std::optional<std::string> remote, ui::Context<BranchPicker>& cx);
   void start_base_pick(ui::Context<BranchPicker>& cx);
   void fetch_remote(ui::Context<BranchPicker>& cx);
+  // The space's branches asked for (once, as the picker is made); the first pickable row selected.
+  void load_listing(ui::Context<BranchPicker>& cx);
+  // The picker's action on the chosen branch: the dialog closes and the opener hears of it when it
+  // went through; the failure is said in the picker, which stays.
+  void run_action(BranchSource source, ui::Context<BranchPicker>& cx);
   void set_query(std::string query, ui::Context<BranchPicker>& cx);
   // Up, down and escape; true when the key was taken.
   bool handle_key_down(const std::string& key, ui::Window& window, ui::Context<BranchPicker>& cx);

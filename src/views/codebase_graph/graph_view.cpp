@@ -196,10 +196,10 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
     mode_ = prefs.mode;
     paint_ = prefs.paint;
   }
-  reload(cx);
+  load_graph(cx);
 }
 
-void CodebaseGraphView::reload(Cx& cx) {
+void CodebaseGraphView::load_graph(Cx& cx) {
   load_ = tasks::start_view_task(
       cx,
       [api = api_, space = space_id_]() -> core::Result<std::pair<records::CodebaseFiles, std::shared_ptr<const cl::CodebaseModel>>> {
@@ -216,16 +216,22 @@ void CodebaseGraphView::reload(Cx& cx) {
           vcx.notify();
           return;
         }
-        v.error_.reset();
-        if (v.answer_ && *v.answer_ == result->first) return;
-        v.answer_ = std::move(result->first);
-        v.model_ = std::move(result->second);
-        v.tiles_->valid = false;
-        v.hovered_.reset();
-        v.selected_unit_.reset();
-        v.refresh_file_agents();
-        vcx.notify();
+        v.apply_loaded_graph(std::move(result->first), std::move(result->second), vcx);
       });
+}
+
+void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::shared_ptr<const cl::CodebaseModel> model,
+                                           Cx& cx) {
+  error_.reset();
+  // The same files again keep the layout and what is drawn from it.
+  if (answer_ && *answer_ == files) return;
+  answer_ = std::move(files);
+  model_ = std::move(model);
+  tiles_->valid = false;
+  hovered_.reset();
+  selected_unit_.reset();
+  refresh_file_agents();
+  cx.notify();
 }
 
 void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
@@ -302,12 +308,16 @@ void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
   detail_ = tasks::start_view_task(
       cx, [api = api_, space = space_id_, p = *path] { return api::client::get_codebase_graph_file(api, space, p); },
       [](CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& vcx) {
-        // A failed detail leaves its sections waiting; the panel still opens the file. An answer
-        // for a file no longer selected is not this panel's.
-        if (!answer || v.selected_file_ != answer->path) return;
-        v.file_detail_ = std::move(*answer);
-        vcx.notify();
+        // A failed detail leaves its sections waiting; the panel still opens the file.
+        if (answer) v.apply_file_details(std::move(*answer), vcx);
       });
+  cx.notify();
+}
+
+void CodebaseGraphView::apply_file_details(records::CodebaseFile file, Cx& cx) {
+  // An answer for a file no longer selected is not this panel's.
+  if (selected_file_ != file.path) return;
+  file_detail_ = std::move(file);
   cx.notify();
 }
 
@@ -413,7 +423,7 @@ void CodebaseGraphView::open_file(const std::string& path, Cx& cx) {
   cx.emit(PageEvent{page_event::AddFile{space_id_, answer_->folder + "/" + path}});
 }
 
-void CodebaseGraphView::search(const std::string& query, Cx& cx) {
+void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
   match_index_ = 0;
   const bool blank = std::ranges::all_of(query, [](unsigned char ch) { return std::isspace(ch) != 0; });
   if (!blank) {
@@ -425,15 +435,18 @@ void CodebaseGraphView::search(const std::string& query, Cx& cx) {
           return found ? std::make_shared<std::vector<records::CodebaseFileMatch>>(std::move(*found)) : nullptr;
         },
         [](CodebaseGraphView& v, std::shared_ptr<std::vector<records::CodebaseFileMatch>> found, Cx& vcx) {
-          if (!found) return;
-          v.matches_ = std::move(*found);
-          v.match_index_ = 0;
-          vcx.notify();
+          if (found) v.apply_search_results(std::move(*found), vcx);
         });
     return;
   }
   matches_.clear();
   search_ = {};
+  cx.notify();
+}
+
+void CodebaseGraphView::apply_search_results(std::vector<records::CodebaseFileMatch> matches, Cx& cx) {
+  matches_ = std::move(matches);
+  match_index_ = 0;
   cx.notify();
 }
 
@@ -747,7 +760,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
     });
     search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [](CodebaseGraphView& v, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& vcx) {
-          v.search(e.text, vcx);
+          v.search_files(e.text, vcx);
         });
     search_input_ = input;
   }
@@ -1201,7 +1214,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
     why.push_back(ui::AnyElement(ui::kit::button("codebase-retry", "Retry")
                                      .cursor(ui::Cursor::PointingHand)
                                      .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&,
-                                                              Cx& vcx) { v.reload(vcx); }))));
+                                                              Cx& vcx) { v.load_graph(vcx); }))));
     return ui::div().id("codebase-graph").size_full().child(
         blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }

@@ -69,7 +69,7 @@ class CodebaseGraphView {
   ui::AnyElement render(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
 
   // Reads the files again (the host said the code changed).
-  void reload(ui::Context<CodebaseGraphView>& cx);
+  void load_graph(ui::Context<CodebaseGraphView>& cx);
   void apply_page_inputs(GraphInputs inputs, ui::Context<CodebaseGraphView>& cx);
   void set_mode(Mode mode, ui::Context<CodebaseGraphView>& cx);
   void set_paint(Paint paint, ui::Context<CodebaseGraphView>& cx);
@@ -77,7 +77,13 @@ class CodebaseGraphView {
   void select_file(std::optional<std::string> path, ui::Context<CodebaseGraphView>& cx);
   void reveal_path(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
-  void search(const std::string& query, ui::Context<CodebaseGraphView>& cx);
+  void search_files(const std::string& query, ui::Context<CodebaseGraphView>& cx);
+  // The answers of the three loads: a new graph (the same files again change nothing), the
+  // search's matches (the first one marked), a selected file's details (only while it is selected).
+  void apply_loaded_graph(records::CodebaseFiles files, std::shared_ptr<const state::codebase_layout::CodebaseModel> model,
+                          ui::Context<CodebaseGraphView>& cx);
+  void apply_search_results(std::vector<records::CodebaseFileMatch> matches, ui::Context<CodebaseGraphView>& cx);
+  void apply_file_details(records::CodebaseFile file, ui::Context<CodebaseGraphView>& cx);
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
   void open_search_result(std::size_t index, ui::Context<CodebaseGraphView>& cx);

@@ -126,7 +126,7 @@ std::string Onboarding::folder_text(ui::App& app) const {
 
 // ---- the step machine ----
 
-void Onboarding::go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
+void Onboarding::go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx) {
   step_ = std::min(step, kLastStep);
   ++step_counter_;
   left_welcome_ = false;
@@ -155,14 +155,14 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
             },
             cx);
       }
-      return go_to_step(5, cx);
+      return go_to_stage(5, cx);
     case kLastStep:
       return finish({OnboardingEvent::Kind::StartAgent,
                      added_folder_ ? std::optional(added_folder_->id) : std::nullopt},
                     cx);
     default: {
       const bool leaving_welcome = step_ == 0;
-      go_to_step(static_cast<std::uint8_t>(step_ + 1), cx);
+      go_to_stage(static_cast<std::uint8_t>(step_ + 1), cx);
       if (leaving_welcome) {
         left_welcome_ = true;
         start_welcome_transition(1, cx);
@@ -173,7 +173,7 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
 
 void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   if (step_ == 0) return;
-  go_to_step(static_cast<std::uint8_t>(step_ - 1), cx);
+  go_to_stage(static_cast<std::uint8_t>(step_ - 1), cx);
   if (step_ == 0) {
     back_to_welcome_ = true;
     start_welcome_transition(0, cx);
@@ -187,7 +187,7 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const bool add = !folder.empty() && (!added_folder_ || folder != added_folder_->folder);
   if (!rename && !add) {
     confirm_workspace_step(cx.app());
-    return go_to_step(4, cx);
+    return go_to_stage(4, cx);
   }
   busy_ = true;
   step_error_.reset();
@@ -221,7 +221,7 @@ void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::str
   confirm_workspace_step(cx.app());
   if (workspace_ && !name.empty()) workspace_->name = name;
   if (*answer) added_folder_ = AddedFolder{std::move(folder), std::move(**answer)};
-  go_to_step(4, cx);
+  go_to_stage(4, cx);
 }
 
 void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {

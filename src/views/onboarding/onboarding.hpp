@@ -136,7 +136,7 @@ class Onboarding {
 
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);
-  void go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx);
+  void go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx);
   void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);

@@ -96,7 +96,7 @@ void StudioConversationPage::open_page(ui::Window& window, Cx& cx) {
                                          pages::dashboard::ConversationPageSource{state_.conversation->id, page.path}, page.name);
 }
 
-void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
+void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
   if (!state_.conversation) return;
   auto question = tasks::studio::restart_question(*state_.conversation);
   if (!question) {
@@ -274,7 +274,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   if (state_.conversation) {
     auto action = blocks::render_button(app, "open-as-chat", std::nullopt, "Open as chat", blocks::ButtonStyle::Accent)
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_restart(w, pcx); });
+                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
                       });
     auto notice = render_empty_state(app, "This conversation is not a chat yet",
                                 "It was started another way. Open it as a chat to continue here.",

@@ -37,7 +37,7 @@ class StudioConversationPage {
   void save_as_dashboard(ui::Window& window, Cx& cx);
   void open_dashboard(std::string dashboard_id, Cx& cx);
   void open_page(ui::Window& window, Cx& cx);
-  void confirm_restart(ui::Window& window, Cx& cx);
+  void confirm_open_as_chat(ui::Window& window, Cx& cx);
   void open_as_chat(ui::Window& window, Cx& cx);
   void apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx);
 
