@@ -395,7 +395,7 @@ struct PanelRender {
                     .cursor_pointer()
                     .text_color(hsla(c().fg()))
                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                    .child(ui::text(std::string(scope_label(p.shown_scope_))))
+                    .child(ui::text(std::string(scope_label(p.shown_scope()))))
                     .child(blocks::make_icon("chevron-down", 12 * z(), hsla(c().fg_subtle())))
                     .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent& e, ui::Window& w,
                                              ui::Context<ContextPanel>& pcx) { panel.open_scope_menu(e.down.position, w, pcx); }));
@@ -409,7 +409,7 @@ struct PanelRender {
                    .child(std::move(launcher))
                    .child(std::move(pill));
     auto column = ui::div().id("library").flex_col().gap(ui::rems(0.75f)).child(std::move(top));
-    if (!p.library_loaded_ && p.library_error_) {
+    if (!p.library_loaded() && p.library_error_) {
       return std::move(column)
           .child(ui::div()
                      .id("library-error")
@@ -421,7 +421,7 @@ struct PanelRender {
                     panel.retry_library(pcx);
                   }))));
     }
-    if (!p.library_loaded_) {
+    if (!p.library_loaded()) {
       std::vector<ui::AnyElement> bars;
       for (float w : {150.f, 100.f, 130.f}) bars.emplace_back(blocks::render_placeholder_block(cx.app(), w));
       return std::move(column).children(ContextPanel::render_stack(std::move(bars)));
