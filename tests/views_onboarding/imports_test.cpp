@@ -50,7 +50,7 @@ TEST(ImportsPanel, TheSourcesAnswerOffersWhatIsNotYetASpace) {
   panel.open_sessions = false;
   panel.resume_agents = false;
   panel.rows = {row("/old", RowStatus::Failed)};
-  imports::apply_sources(panel, setup({project("/src/api"), project("/src/web", true), project("/src/cli")}));
+  imports::apply_setup_imports(panel, setup({project("/src/api"), project("/src/web", true), project("/src/cli")}));
   EXPECT_EQ(panel.load_state, imports::LoadState(imports::Loaded{}));
   ASSERT_EQ(panel.rows.size(), 2u);
   EXPECT_EQ(panel.rows[0].project.path, "/src/api");
@@ -67,7 +67,7 @@ TEST(ImportsPanel, TheSourcesAnswerOffersWhatIsNotYetASpace) {
   EXPECT_TRUE(panel.resume_agents);
 
   // Everything already added: no rows and no tools.
-  imports::apply_sources(panel, setup({project("/a", true), project("/b", true)}));
+  imports::apply_setup_imports(panel, setup({project("/a", true), project("/b", true)}));
   EXPECT_TRUE(panel.rows.empty());
   EXPECT_TRUE(panel.tools.empty());
   EXPECT_EQ(panel.added_count, 2u);
@@ -88,8 +88,8 @@ TEST(ImportsPanel, AFailedSourcesAnswerSaysWhyAndKeepsTheRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     imports::ImportsPanelState panel;
-    imports::apply_sources(panel, setup({project("/src/api")}));
-    imports::apply_sources(panel, std::unexpected(c.error));
+    imports::apply_setup_imports(panel, setup({project("/src/api")}));
+    imports::apply_setup_imports(panel, std::unexpected(c.error));
     ASSERT_TRUE(std::holds_alternative<std::string>(panel.load_state));
     EXPECT_EQ(std::get<std::string>(panel.load_state), c.shown);
     ASSERT_EQ(panel.rows.size(), 1u);

@@ -128,6 +128,14 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
       for (const auto& [id, at] : places) positions_[mode][id] = {at.first, at.second};
 }
 
+AgentCanvas AgentCanvas::new_overview(const std::string& space_id, std::filesystem::path prefs_path, Cx& cx) {
+  return new_for_key("overview." + space_id, "All agents", std::move(prefs_path), cx);
+}
+
+AgentCanvas AgentCanvas::new_for_key(std::string key, std::string title, std::filesystem::path prefs_path, Cx& cx) {
+  return AgentCanvas(std::move(key), std::move(title), std::move(prefs_path), cx);
+}
+
 std::map<std::string, std::pair<float, float>> AgentCanvas::collect_stored_sizes() const {
   return sc::collect_by_id(std::vector<std::pair<std::string, std::pair<float, float>>>(sizes_.begin(), sizes_.end()));
 }

@@ -154,6 +154,12 @@ class AgentCanvas {
   // arrangement and the folded cards are kept under the key in "canvas.json" at `prefs_path`
   // (empty keeps nothing).
   AgentCanvas(std::string key, std::string title, std::filesystem::path prefs_path, ui::Context<AgentCanvas>& cx);
+  // The canvas of a space's overview page: the key "overview." and the space id, titled "All agents".
+  static AgentCanvas new_overview(const std::string& space_id, std::filesystem::path prefs_path,
+                                  ui::Context<AgentCanvas>& cx);
+  // A canvas under a key and a title its caller chooses (the listing's "all", "Running agents").
+  static AgentCanvas new_for_key(std::string key, std::string title, std::filesystem::path prefs_path,
+                                 ui::Context<AgentCanvas>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<AgentCanvas>& cx);
 

@@ -8,7 +8,7 @@ bool ImportsPanelState::busy() const {
   return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.status == RowStatus::Importing; });
 }
 
-void apply_sources(ImportsPanelState& panel, core::Result<records::SetupImports> answer) {
+void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupImports> answer) {
   if (!answer) {
     const core::HostApiError* host = answer.error().host_error();
     if (host && host->http_status() == 404)

@@ -70,7 +70,7 @@ struct ImportsPanelEvent {
 // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
 // both options turn on. A 404 says the host is too old; another failure says why; a failure keeps
 // the rows shown.
-void apply_sources(ImportsPanelState& panel, core::Result<records::SetupImports> answer);
+void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupImports> answer);
 // The host's answer to an import: each importing row is marked imported or failed by the outcome
 // with its path (the first such), or failed by the call's error.
 ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<records::ImportResult> answer);
@@ -113,7 +113,7 @@ void refresh_sources(V& v, ui::Context<V>& cx, api::client::Client api) {
       std::move(api),
       [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
       [](V& view, core::Result<records::SetupImports> answer, ui::Context<V>& vcx) {
-        apply_sources(view.imports_panel(), std::move(answer));
+        apply_setup_imports(view.imports_panel(), std::move(answer));
         vcx.notify();
       },
       cx);

@@ -65,7 +65,7 @@ void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesyste
   board_ = cx.app().new_view<agents_kanban::AgentsKanban>(
       [&](auto& bcx) { return agents_kanban::AgentsKanban(host_api(cx.app()), prefs_path, bcx); });
   canvas_ = cx.app().new_view<canvas::AgentCanvas>(
-      [&](auto& ccx) { return canvas::AgentCanvas("all", "Running agents", canvas_path, ccx); });
+      [&](auto& ccx) { return canvas::AgentCanvas::new_for_key("all", "Running agents", canvas_path, ccx); });
   // What the board and the canvas ask for (an agent, an issue, a space) the page asks its owner.
   const auto forward = [](ListingPage&, const PageEvent& e, Cx& pcx) { pcx.emit(e); };
   view_subscriptions_.clear();

@@ -153,9 +153,9 @@ void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx
   cx.notify();
 }
 
-void PipelinePage::set_agents(std::map<std::string, PipelineAgent> agents, Cx& cx) {
-  if (agents == agents_) return;
-  agents_ = std::move(agents);
+void PipelinePage::set_agent_states(std::map<std::string, PipelineAgent> agents, Cx& cx) {
+  if (agents == agent_states_) return;
+  agent_states_ = std::move(agents);
   cx.notify();
 }
 
@@ -431,7 +431,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
     any_detail = true;
   }
   if (item.conversation_id)
-    if (auto agent = agents_.find(*item.conversation_id); agent != agents_.end()) {
+    if (auto agent = agent_states_.find(*item.conversation_id); agent != agent_states_.end()) {
       detail = std::move(detail).child(ui::AnyElement(
           ui::div()
               .id("pipeline-agent-" + item.issue.id)
@@ -496,7 +496,7 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
                 if (auto saved = p.to_saved_page()) page_link::open_page_via_handler(*saved, w, app);
             })));
   if (batch.agent_conversation_id)
-    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
+    if (auto agent = agent_states_.find(*batch.agent_conversation_id); agent != agent_states_.end())
       card = std::move(card).child(ui::AnyElement(
           ui::div()
               .id("pipeline-integrator-" + batch.id)
@@ -525,7 +525,7 @@ bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::str
   if (!pipeline) return false;
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
     p.set_workspace(workspace, cx);
-    p.set_agents(std::move(agents), cx);
+    p.set_agent_states(std::move(agents), cx);
   });
   return true;
 }

@@ -50,7 +50,7 @@ class PipelinePage {
 
   // The workspace shown; a new one starts the refresh loop over.
   void set_workspace(std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
-  void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
+  void set_agent_states(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_selection(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   void apply_listing(records::PipelineView listing, ui::Context<PipelinePage>& cx);
@@ -86,7 +86,7 @@ class PipelinePage {
   ui::Task<> load_task_;
   api::client::Client api_;
   std::set<std::string> selected_;
-  std::map<std::string, PipelineAgent> agents_;
+  std::map<std::string, PipelineAgent> agent_states_;
 };
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);

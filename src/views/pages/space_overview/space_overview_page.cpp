@@ -356,7 +356,7 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
   views.make_graph = codebase_graph::build_codebase_graph_view;
   views.make_canvas = [](const std::string& space_id, ui::App& a) {
     return a.new_view<canvas::AgentCanvas>(
-        [&](auto& cx) { return canvas::AgentCanvas("overview." + space_id, "All agents", state::canvas::resolve_canvas_file_path(), cx); });
+        [&](auto& cx) { return canvas::AgentCanvas::new_overview(space_id, state::canvas::resolve_canvas_file_path(), cx); });
   };
   views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::overview_path(), cx); });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
