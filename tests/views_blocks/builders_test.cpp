@@ -139,7 +139,7 @@ TEST(DetailRows, LinkAndFieldRowsFollowTheZoomAndKeepToTheirRoom) {
           .child(render_link_row(look, "plain-link", std::nullopt, std::string(200, 'x')))
           .child(render_link_row(look, "icon-link", ui::AnyElement(ui::div().size(ui::px(10))), "Backlink"))
           .child(ui::div().id("field").child(
-              render_field_row(look, "Status", ui::AnyElement(ui::div().id("wide-value").w(ui::px(900)).h(ui::px(4))))));
+              render_property_row(look, "Status", ui::AnyElement(ui::div().id("wide-value").w(ui::px(900)).h(ui::px(4))))));
     });
     const auto link = w.find("plain-link");
     ASSERT_TRUE(link);

@@ -23,7 +23,7 @@ ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyE
   return std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
 }
 
-ui::Div render_field_row(const Look& look, std::string label, ui::AnyElement value) {
+ui::Div render_property_row(const Look& look, std::string label, ui::AnyElement value) {
   return ui::div()
       .flex_row()
       .items_start()
@@ -41,7 +41,7 @@ ui::Div render_field_row(const Look& look, std::string label, ui::AnyElement val
       .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(ui::px(0)).child(std::move(value)));
 }
 
-ui::Div make_details_section(const Look& look, std::string id, std::string label, std::size_t count,
+ui::Div render_details_section(const Look& look, std::string id, std::string label, std::size_t count,
                              std::optional<std::string> hint, std::vector<ui::AnyElement> children) {
   const auto& c = look.c();
   auto header = ui::div()
@@ -56,7 +56,7 @@ ui::Div make_details_section(const Look& look, std::string id, std::string label
                     .text_color(hsla(c.fg_subtle()))
                     .child(ui::text(std::move(label)));
   if (count > 0) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(count))));
-  auto section = ui::div().flex_col().child(std::move(header));
+  auto section = ui::div().flex_col().mt(ui::rems(1.5f)).child(std::move(header));
   if (count == 0 && hint)
     section = std::move(section).child(
         ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*hint))));

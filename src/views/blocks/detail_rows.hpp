@@ -19,11 +19,11 @@ ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyE
                         bool live = true);
 
 // The label in a cell of 80 × zoom, and the value in the rest of the row.
-ui::Div render_field_row(const Look& look, std::string label, ui::AnyElement value);
+ui::Div render_property_row(const Look& look, std::string label, ui::AnyElement value);
 
-// A section of a details panel: a 28 × zoom header (`id`) with the label, and the count when above
-// 0, then the hint when the count is 0, then the children.
-ui::Div make_details_section(const Look& look, std::string id, std::string label, std::size_t count,
+// A section of a details panel, 1.5 rem below what is above it: a 28 × zoom header (`id`) with the
+// label, and the count when above 0, then the hint when the count is 0, then the children.
+ui::Div render_details_section(const Look& look, std::string id, std::string label, std::size_t count,
                              std::optional<std::string> hint, std::vector<ui::AnyElement> children);
 
 

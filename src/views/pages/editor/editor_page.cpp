@@ -90,7 +90,7 @@ LinkTarget classify_link(std::string_view target) {
   return {};
 }
 
-std::string flatten_title(std::string_view title) {
+std::string join_title_lines(std::string_view title) {
   std::string out;
   out.reserve(title.size());
   for (std::size_t i = 0; i < title.size();) {
@@ -279,8 +279,8 @@ void EditorPage::on_title_change(Cx& cx) {
   const std::string text = cx.app().read(title_).text();
   if (text.find_first_of("\r\n") != std::string::npos) {
     const std::size_t caret = cx.app().read(title_).cursor();
-    const std::string flat = flatten_title(text);
-    const std::size_t at = std::min(flatten_title(std::string_view(text).substr(0, caret)).size(), flat.size());
+    const std::string flat = join_title_lines(text);
+    const std::size_t at = std::min(join_title_lines(std::string_view(text).substr(0, caret)).size(), flat.size());
     cx.app().update(title_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
       s.replace_text(flat, {at, at}, scx);
     });
@@ -383,20 +383,25 @@ void EditorPage::save_now(Cx& cx) {
   save_call_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_, t, c] { return api::client::update_document(api, id, t, c, std::nullopt); },
       [title, content, fields = std::move(fields)](EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
-        if (!answer) {
-          page.save_state_ = SaveState::Failed;
-          page.save_failure_ = api::failure_with_detail(answer.error());
-          pcx.notify();
-          return;
-        }
-        page.saved_title_ = title;
-        page.saved_content_ = content;
-        drafts::Drafts::confirm_sent(pcx.app(), page.draft_key(), fields);
-        pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
-        page.detail_ = std::move(*answer);
-        if (!page.has_unsaved_changes(pcx.app())) page.save_state_ = SaveState::Saved;
-        pcx.notify();
+        page.apply_save_answer(std::move(answer), title, content, fields, pcx);
       });
+}
+
+void EditorPage::apply_save_answer(core::Result<records::DocumentDetail> answer, const std::string& title,
+                                   const std::string& content, const std::vector<state::DraftField>& fields, Cx& cx) {
+  if (!answer) {
+    save_state_ = SaveState::Failed;
+    save_failure_ = api::failure_with_detail(answer.error());
+    cx.notify();
+    return;
+  }
+  saved_title_ = title;
+  saved_content_ = content;
+  drafts::Drafts::confirm_sent(cx.app(), draft_key(), fields);
+  cx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
+  detail_ = std::move(*answer);
+  if (!has_unsaved_changes(cx.app())) save_state_ = SaveState::Saved;
+  cx.notify();
 }
 
 void EditorPage::flush_on_release(ui::App& app) {
@@ -451,15 +456,19 @@ void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window
         return api::client::update_document(api, id, std::nullopt, std::nullopt, links);
       },
       [](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
-        if (!answer) {
-          tasks::notify_text(window, answer.error().message());
-          page.load(false, pcx);  // the host's links come back
-        } else {
-          pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
-        }
-        pcx.notify();
+        page.apply_links_answer(std::move(answer), window, pcx);
       },
       window, cx);
+}
+
+void EditorPage::apply_links_answer(core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& cx) {
+  if (!answer) {
+    tasks::notify_text(window, answer.error().message());
+    load(false, cx);  // the host's links come back
+  } else {
+    cx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
+  }
+  cx.notify();
 }
 
 std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<EditorPage> weak) const {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "api/client.hpp"
 #include "records/documents.hpp"
+#include "state/drafts_file.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/editor/block_editor.hpp"
@@ -55,7 +57,7 @@ struct LinkTarget {
 // address beginning "http://", "https://" or "mailto:"; anything else leads nowhere.
 LinkTarget classify_link(std::string_view target);
 // A title with its line breaks as single spaces: each run of CR and LF becomes one space.
-std::string flatten_title(std::string_view title);
+std::string join_title_lines(std::string_view title);
 // The link removed (its first copy) when the list has it, else appended.
 std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLink> links,
                                                  const records::DocumentLink& link);
@@ -109,8 +111,10 @@ class EditorPage {
   // The chip of the `index`-th link ("link-<index>"): its space's or group's name from its own
   // table of `context` ("Missing space" or "Missing group" in the faint colour when gone), a label
   // that opens the link and a cross that removes it.
-  static ui::AnyElement render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+  static ui::AnyElement render_link_chip(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
                                         ui::App& app, ui::WeakView<EditorPage> weak);
+  // What a crumb does: the page, while it is there, asks to open `location`.
+  static std::function<void(ui::Window&, ui::App&)> link_to_page(ui::WeakView<EditorPage> page, PageLocation location);
   void save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx);
   std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;
   void set_context(PlaceContext context, Cx& cx);
@@ -141,6 +145,10 @@ class EditorPage {
   void scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx);
   void move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx);
   void open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
+  // One entry of the folder menu: checked when `target` is `current` (none for the top level),
+  // moving the document there when chosen.
+  static menu::MenuEntry make_folder_menu_entry(ui::WeakView<EditorPage> page, const std::optional<std::string>& current,
+                                                std::string label, std::string icon, std::optional<std::string> target);
   void open_details_link_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
 
   // ---- attachments ----
@@ -176,6 +184,13 @@ class EditorPage {
   void on_title_change(Cx& cx);
   void on_title_enter(Cx& cx);
   void save_now(Cx& cx);
+  // A save's answer: the title and content it sent become the saved ones (a later edit keeps the
+  // page saving); a failure says why and keeps the edits.
+  void apply_save_answer(core::Result<records::DocumentDetail> answer, const std::string& title, const std::string& content,
+                         const std::vector<state::DraftField>& fields, Cx& cx);
+  // A links save's answer: the change told to the sidebar, or the failure said and the host's
+  // links loaded again.
+  void apply_links_answer(core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& cx);
   void flush_on_release(ui::App& app);
   // The drafts' key of this document's unconfirmed title and body (`views/drafts.hpp`).
   std::string draft_key() const;

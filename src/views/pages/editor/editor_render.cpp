@@ -22,12 +22,6 @@ using blocks::hsla;
 
 namespace {
 
-std::function<void(ui::Window&, ui::App&)> emit_open(ui::WeakView<EditorPage> weak, PageLocation location) {
-  return [weak, location = std::move(location)](ui::Window&, ui::App& app) {
-    (void)weak.update(app, [&](EditorPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
-  };
-}
-
 // The linked space's or group's name, looked up in its own table; none when it is gone.
 std::optional<std::string> name_of_link(const records::DocumentLink& link, const PlaceContext& context) {
   const bool group = link.kind == records::DocumentLinkKind::Group;
@@ -40,7 +34,7 @@ std::optional<std::string> name_of_link(const records::DocumentLink& link, const
 
 // A link is named by its place in the list (a document may link a group and a space of the same
 // id). A link whose target is gone stays, in the faint colour, so that it can still be taken away.
-ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
+ui::AnyElement EditorPage::render_link_chip(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
                                            ui::App& app, ui::WeakView<EditorPage> weak) {
   const blocks::Look look(app);
   const auto& c = look.c();
@@ -89,6 +83,12 @@ ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, st
           .child(blocks::with_text_tooltip(std::move(remove), "link-remove-" + n, "Unlink")));
 }
 
+std::function<void(ui::Window&, ui::App&)> EditorPage::link_to_page(ui::WeakView<EditorPage> page, PageLocation location) {
+  return [page, location = std::move(location)](ui::Window&, ui::App& app) {
+    (void)page.update(app, [&](EditorPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+  };
+}
+
 ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   window_ = window.handle();
   // The first load starts with the first frame: its answer fills the editor's fields, which
@@ -105,10 +105,10 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   const auto weak = cx.weak_view();
 
   std::vector<common::Crumb> crumbs;
-  if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, emit_open(weak, PageLocation(page_location::Home{}))});
-  crumbs.push_back({"Documents", emit_open(weak, PageLocation(page_location::List{ListingKind::documents}))});
+  if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, link_to_page(weak, PageLocation(page_location::Home{}))});
+  crumbs.push_back({"Documents", link_to_page(weak, PageLocation(page_location::List{ListingKind::documents}))});
   for (const auto& a : document_ancestors(context_.documents, document_id_))
-    crumbs.push_back({a.title.empty() ? "Untitled" : a.title, emit_open(weak, PageLocation(page_location::Folder{a.id}))});
+    crumbs.push_back({a.title.empty() ? "Untitled" : a.title, link_to_page(weak, PageLocation(page_location::Folder{a.id}))});
   // Until its own answer comes (or when it could not load) the page names the document as the
   // list the user opened it from does, not as a new empty one.
   std::string own = detail_ ? detail_->document.title : std::string();
@@ -116,7 +116,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
     for (const auto& d : context_.documents)
       if (d.id == document_id_) own = d.title;
   if (own.empty()) own = "Untitled";
-  crumbs.push_back({own, emit_open(weak, PageLocation(page_location::Document{document_id_}))});
+  crumbs.push_back({own, link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
 
   ui::AnyElement status = ui::AnyElement(ui::div());
   if (load_state_ == LoadState::Loaded) {
@@ -252,7 +252,7 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
   auto actions = ui::div().id("editor-actions").flex_row().flex_wrap().items_center().gap(look.px(6)).pl(look.px(10));
   if (detail_)
     for (std::size_t i = 0; i < detail_->document.links.size(); ++i)
-      actions = std::move(actions).child(render_link_row(detail_->document.links[i], i, context_, cx.app(), weak));
+      actions = std::move(actions).child(render_link_chip(detail_->document.links[i], i, context_, cx.app(), weak));
   actions = std::move(actions)
                 .child(blocks::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
                 .child(blocks::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));

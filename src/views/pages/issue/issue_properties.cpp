@@ -47,7 +47,7 @@ ui::AnyElement anchor_probe(std::shared_ptr<ui::Bounds> cell) {
 
 // A property's value, opening its menu under itself; a value not set yet reads quieter.
 ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds> anchor, bool quiet) {
-  auto trigger = blocks::render_property_trigger(app, std::move(id), std::move(anchor));
+  auto trigger = blocks::render_menu_trigger_row(app, std::move(id), std::move(anchor));
   if (quiet) trigger = std::move(trigger).text_color(hsla(Look(app).c().fg_subtle()));
   return trigger;
 }
@@ -143,11 +143,11 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
   auto rows = ui::div()
                   .flex_col()
                   .gap(ui::rems(0.25f))
-                  .child(blocks::render_field_row(look, "Status", ui::AnyElement(std::move(status))))
-                  .child(blocks::render_field_row(look, "Priority", ui::AnyElement(std::move(priority))))
-                  .child(blocks::render_field_row(look, "Labels", ui::AnyElement(std::move(labels))))
-                  .child(blocks::render_field_row(look, "Due date", ui::AnyElement(std::move(due))))
-                  .child(blocks::render_field_row(look, "Parent", std::move(parent_value)));
+                  .child(blocks::render_property_row(look, "Status", ui::AnyElement(std::move(status))))
+                  .child(blocks::render_property_row(look, "Priority", ui::AnyElement(std::move(priority))))
+                  .child(blocks::render_property_row(look, "Labels", ui::AnyElement(std::move(labels))))
+                  .child(blocks::render_property_row(look, "Due date", ui::AnyElement(std::move(due))))
+                  .child(blocks::render_property_row(look, "Parent", std::move(parent_value)));
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
   auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))

@@ -49,13 +49,6 @@ ui::AnyElement plain_value(const blocks::Look& look, std::string id, std::string
                             .child(ui::text(std::move(text))));
 }
 
-ui::Div render_details_section(const blocks::Look& look, std::string title, std::size_t count,
-                               std::optional<std::string> empty_text, std::vector<ui::AnyElement> rows) {
-  std::string id = "details-section-" + core::to_lower_ascii(title);
-  return blocks::make_details_section(look, std::move(id), std::move(title), count, std::move(empty_text), std::move(rows))
-      .mt(ui::rems(1.5f));
-}
-
 std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(ui::WeakView<EditorPage> weak,
                                                                                 PageLocation location) {
   return [weak, location = std::move(location)](const ui::ClickEvent&, ui::Window&, ui::App& app) {
@@ -154,7 +147,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   const std::int64_t now = now_ms();
 
   // Properties.
-  auto folder = blocks::render_property_trigger(app, "details-folder", folder_anchor_)
+  auto folder = blocks::render_menu_trigger_row(app, "details-folder", folder_anchor_)
                     .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(menu::click_press(e), w, pcx); });
                     })
@@ -168,7 +161,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   std::vector<ui::AnyElement> link_chips;
   render_link_rows(detail_->document.links, 0, weak, look, link_chips);
   auto linked = ui::div().flex_col().children(std::move(link_chips));
-  linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
+  linked = std::move(linked).child(blocks::render_menu_trigger_row(app, "details-link-add", link_anchor_)
                                        .on_click([weak](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
                                          (void)weak.update(a, [&](EditorPage& p, Cx& pcx) {
                                            p.open_details_link_menu(menu::click_press(e), w, pcx);
@@ -180,14 +173,14 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   auto properties = ui::div()
                         .flex_col()
                         .gap(ui::rems(0.25f))
-                        .child(blocks::render_field_row(look, "Folder", ui::AnyElement(std::move(folder))))
-                        .child(blocks::render_field_row(look, "Linked", ui::AnyElement(std::move(linked))))
-                        .child(blocks::render_field_row(look, "Created", plain_value(look, "details-created",
+                        .child(blocks::render_property_row(look, "Folder", ui::AnyElement(std::move(folder))))
+                        .child(blocks::render_property_row(look, "Linked", ui::AnyElement(std::move(linked))))
+                        .child(blocks::render_property_row(look, "Created", plain_value(look, "details-created",
                             state::relative_time::format_ago(detail_->document.created_at, now))))
-                        .child(blocks::render_field_row(look, "Updated", plain_value(look, "details-updated",
+                        .child(blocks::render_property_row(look, "Updated", plain_value(look, "details-updated",
                             state::relative_time::format_ago(shown->updated_at, now))))
-                        .child(blocks::render_field_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
-                        .child(blocks::render_field_row(look, "Reading", plain_value(look, "details-reading",
+                        .child(blocks::render_property_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
+                        .child(blocks::render_property_row(look, "Reading", plain_value(look, "details-reading",
                             minutes == 0 ? std::string("\u2014") : fmt::format("{} min", minutes))));
 
   // Outline.
@@ -228,13 +221,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
           .flex_col()
           .p(look.px(12))
           .child(std::move(properties))
-          .child(render_details_section(look, "Outline", outline_count,
+          .child(blocks::render_details_section(look, "details-section-outline", "Outline", outline_count,
                                         "Headings (# Title) show here, to jump between sections.", std::move(outline_rows)))
-          .child(render_details_section(look, "Links", links_count, "[[Title]] links to other documents show here.",
+          .child(blocks::render_details_section(look, "details-section-links", "Links", links_count, "[[Title]] links to other documents show here.",
                                         std::move(link_rows)))
-          .child(render_details_section(look, "Backlinks", back_count,
+          .child(blocks::render_details_section(look, "details-section-backlinks", "Backlinks", back_count,
                                         when_loaded("Documents that link here with [[Title]] show here."), std::move(back_rows)))
-          .child(render_details_section(look, "Issues", issue_count,
+          .child(blocks::render_details_section(look, "details-section-issues", "Issues", issue_count,
                                         when_loaded("Issues that link or cite this document show here."), std::move(issue_rows))));
 }
 
@@ -292,18 +285,25 @@ void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& w
       window, cx);
 }
 
+menu::MenuEntry EditorPage::make_folder_menu_entry(ui::WeakView<EditorPage> page, const std::optional<std::string>& current,
+                                                   std::string label, std::string icon, std::optional<std::string> target) {
+  const bool here = target == current;
+  // Chosen, also where the document is already: the host is asked all the same.
+  return menu::MenuEntry::item(std::move(label))
+      .with_icon(menu::MenuIcon::named(std::move(icon)))
+      .with_check(here)
+      .on_select([page, target = std::move(target)](ui::Window& w, ui::App& app) {
+        (void)page.update(app, [&](EditorPage& p, Cx& pcx) { p.move_to_folder(target, w, pcx); });
+      });
+}
+
 void EditorPage::open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   std::optional<std::string> current;
   for (const auto& d : context_.documents)
     if (d.id == document_id_) current = d.parent_id;
   const auto weak = cx.weak_view();
   auto entry = [&](std::string label, std::string icon, std::optional<std::string> target) {
-    return menu::MenuEntry::item(std::move(label))
-        .with_icon(menu::MenuIcon::named(std::move(icon)))
-        .with_check(target == current)
-        .on_select([weak, target](ui::Window& w, ui::App& app) {
-          (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.move_to_folder(target, w, pcx); });
-        });
+    return make_folder_menu_entry(weak, current, std::move(label), std::move(icon), std::move(target));
   };
   std::vector<menu::MenuEntry> entries{entry("Top level", "document", std::nullopt)};
   bool separated = false;
