@@ -104,7 +104,7 @@ TEST(LibraryRules, FilterAndSubtitle) {
   items[3].kind = "branch";
   auto titles = [&](std::string_view q) {
     std::vector<std::string> out;
-    for (const auto* i : lib::search_items(items, q)) out.push_back(i->title);
+    for (const auto* i : lib::filter_items(items, q)) out.push_back(i->title);
     return out;
   };
   EXPECT_EQ(titles("Fix  Login"), std::vector<std::string>{"fix the login page"});

@@ -240,18 +240,17 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
   url_input_ = common::make_form_input(cx.app(), "https://example.com/logo.png");
 
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-      colour_input_, [](Picker& p, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& pcx) {
-        const std::string text = trimmed(in.read(pcx.app()).text());
-        if (text.empty()) p.set_colour(std::nullopt);
-        else if (auto hex = theme::normalize_hex_color(text)) p.set_colour(*hex);
-        pcx.notify();
+      colour_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        p.apply_colour_input(pcx);
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
       colour_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
         if (ui::Window* w = p.window_ ? pcx.app().window(*p.window_) : nullptr) p.save(*w, pcx);
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-      url_input_, [](Picker&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) { pcx.notify(); }));
+      url_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        p.refresh_after_input(pcx);
+      }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       search_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
         p.start_search(pcx);
@@ -322,7 +321,7 @@ bool Picker::choice_takes_colour() const {
   return false;
 }
 
-bool Picker::colour_text_is_invalid(std::string_view text) {
+bool Picker::colour_input_is_invalid(std::string_view text) {
   const std::string t = trimmed(text);
   return !t.empty() && !theme::normalize_hex_color(t);
 }
@@ -363,6 +362,16 @@ void Picker::choose_icon_fill(std::size_t index, Cx& cx) {
   cx.notify();
 }
 
+void Picker::apply_colour_input(Cx& cx) {
+  // A text that is not a colour yet (typing under way) leaves the colour as it was.
+  const std::string text = trimmed(colour_input_.read(cx.app()).text());
+  if (text.empty()) set_colour(std::nullopt);
+  else if (auto hex = theme::normalize_hex_color(text)) set_colour(*hex);
+  cx.notify();
+}
+
+void Picker::refresh_after_input(Cx& cx) { cx.notify(); }
+
 void Picker::set_colour(std::optional<std::string> colour) {
   // A colour on an automatic icon that is not a picture: the kind's own shape in that colour.
   if (colour && std::holds_alternative<IconChoice::Automatic>(choice_.value)) {
@@ -379,17 +388,17 @@ void Picker::choose_value(std::optional<std::string> colour, Cx& cx) {
   cx.notify();
 }
 
-void Picker::on_icon_tab_click(std::uint8_t tab, ui::Window& window, Cx& cx) {
+void Picker::select_tab(std::uint8_t tab, ui::Window& window, Cx& cx) {
   choose_option_byte(tab, cx);
   window.refresh();
 }
 
-void Picker::on_icon_fill_click(std::size_t index, Cx& cx) {
+void Picker::choose_fill(std::size_t index, Cx& cx) {
   if (!choice_takes_colour()) return;
   choose_icon_fill(index, cx);
 }
 
-void Picker::on_colour_swatch_click(std::optional<std::string> colour, ui::Window& window, Cx& cx) {
+void Picker::pick_swatch_colour(std::optional<std::string> colour, ui::Window& window, Cx& cx) {
   if (!choice_takes_colour()) return;
   cx.app().update_in(colour_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
     s.set_text(colour.value_or(""), icx);
@@ -400,7 +409,7 @@ void Picker::on_colour_swatch_click(std::optional<std::string> colour, ui::Windo
 
 void Picker::save(ui::Window& window, Cx& cx) {
   auto change = this->change();
-  if (colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
+  if (colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
   if (busy_) return;
   if (!change) return ui::kit::close_dialog(window);
   start_save(std::move(*change), window, cx);
@@ -498,7 +507,7 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
 
 namespace {
 
-ui::AnyElement cell_grid(ui::App& app, const Look& look, std::string id, std::vector<ui::AnyElement> cells) {
+ui::AnyElement render_cell_grid(ui::App& app, const Look& look, std::string id, std::vector<ui::AnyElement> cells) {
   auto column = ui::div().w_full().flex_col().gap(ui::rems(0.25f));
   for (std::size_t start = 0; start < cells.size(); start += kCellsPerRow) {
     const std::size_t end = start + kCellsPerRow;
@@ -567,7 +576,7 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
   const std::pair<PickerTab, const char*> kTabs[] = {
       {PickerTab::Icons, "Icons"}, {PickerTab::Emoji, "Emoji"}, {PickerTab::Image, "Image"}};
-  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab(tab, label, cx));
+  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab_button(tab, label, cx));
   auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
   if (tab_ != PickerTab::Image)
     row = std::move(row).child(ui::div().id("icon-search").w(look.px(160)).h(look.px(26)).child(
@@ -575,11 +584,11 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   return ui::AnyElement(std::move(row));
 }
 
-ui::AnyElement Picker::render_tab(PickerTab tab, std::string_view label, Cx& cx) {
+ui::AnyElement Picker::render_tab_button(PickerTab tab, std::string_view label, Cx& cx) {
   return blocks::render_picker_tab(cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
                                    [weak = cx.weak_view()](std::uint8_t chosen, ui::Window& w, ui::App& a) {
                                      (void)weak.update_in(a, w, [chosen, &w](Picker& p, Cx& pcx) {
-                                       p.on_icon_tab_click(chosen, w, pcx);
+                                       p.select_tab(chosen, w, pcx);
                                      });
                                    });
 }
@@ -609,7 +618,7 @@ ui::AnyElement Picker::render_icons_tab(Cx& cx) {
                          chosen && chosen->glyph == glyph.id, IconChoice{IconChoice::Shape{glyph_shape}}, cx));
   }
   if (cells.empty()) return no_match(look, "No icon matches.");
-  return cell_grid(cx.app(), look, "icon-glyphs", std::move(cells));
+  return render_cell_grid(cx.app(), look, "icon-glyphs", std::move(cells));
 }
 
 ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
@@ -631,7 +640,7 @@ ui::AnyElement Picker::render_emoji_tab(Cx& cx) {
                          IconChoice{IconChoice::Shape{emoji}}, cx));
   }
   if (cells.empty()) return no_match(look, "No emoji matches. Paste or type one.");
-  return cell_grid(cx.app(), look, "icon-emoji", std::move(cells));
+  return render_cell_grid(cx.app(), look, "icon-emoji", std::move(cells));
 }
 
 ui::AnyElement Picker::render_image_tab(Cx& cx) {
@@ -708,7 +717,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
                  .text_color(hsla(on ? c.fg() : c.fg_subtle()))
                  .child(ui::text(label))
                  .on_click(cx.listener([background](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                   p.on_icon_fill_click(background ? 1 : 0, pcx);
+                   p.choose_fill(background ? 1 : 0, pcx);
                  }));
     if (on) s = std::move(s).bg(hsla(c.control_active()));
     if (applies) s = std::move(s).cursor_pointer();
@@ -752,7 +761,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
     if (applies) box = std::move(box).cursor_pointer();
     else box = std::move(box).opacity(0.35f);
     box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-      p.on_colour_swatch_click(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
+      p.pick_swatch_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
     }));
     return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(name)));
   };
@@ -779,7 +788,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_footer(Cx& cx) {
-  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
+  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
   auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
   if (has_custom())
     row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
@@ -814,7 +823,7 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   if (message_)
     body = std::move(body).child(ui::div().id("icon-message").text_size(look.px(12)).text_color(hsla(c.danger())).child(
         ui::text(*message_)));
-  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text());
+  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text());
   if (auto_picture())
     body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
   else if (!choice_takes_colour())

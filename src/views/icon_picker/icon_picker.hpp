@@ -141,7 +141,7 @@ class Picker {
   // Icons and initials take a colour; emoji and pictures keep their own.
   bool choice_takes_colour() const;
   // The colour field's text, trimmed: empty is no colour; anything else must read as a hex colour.
-  static bool colour_text_is_invalid(std::string_view text);
+  static bool colour_input_is_invalid(std::string_view text);
   bool has_custom() const;
   // The change a save sends for the choice as it is; none: nothing to change.
   std::optional<IconChange> change() const;
@@ -158,12 +158,16 @@ class Picker {
   // Stores the colour; a colour given while the choice is automatic (and not a picture) makes the
   // kind's own icon the explicit choice first.
   void set_colour(std::optional<std::string> colour);
+  // The colour field changed: empty clears the colour, a hex colour sets it, anything else keeps it.
+  void apply_colour_input(ui::Context<Picker>& cx);
+  // The URL field changed: the dialog draws again.
+  void refresh_after_input(ui::Context<Picker>& cx);
   // The clicks of the tab buttons, the fill options and the swatches. A fill or swatch click is
   // declined while the choice takes no colour; a swatch's colour becomes the colour field's
   // whole text (empty for the swatch without one).
-  void on_icon_tab_click(std::uint8_t tab, ui::Window& window, ui::Context<Picker>& cx);
-  void on_icon_fill_click(std::size_t index, ui::Context<Picker>& cx);
-  void on_colour_swatch_click(std::optional<std::string> colour, ui::Window& window, ui::Context<Picker>& cx);
+  void select_tab(std::uint8_t tab, ui::Window& window, ui::Context<Picker>& cx);
+  void choose_fill(std::size_t index, ui::Context<Picker>& cx);
+  void pick_swatch_colour(std::optional<std::string> colour, ui::Window& window, ui::Context<Picker>& cx);
   // Save: the change for the choice, or the dialog closes when there is none.
   void save(ui::Window& window, ui::Context<Picker>& cx);
   void start_save(IconChange change, ui::Window& window, ui::Context<Picker>& cx);
@@ -175,7 +179,7 @@ class Picker {
   ui::AnyElement render_preview(ui::App& app);
   ui::AnyElement render_tab_row(ui::Context<Picker>& cx);
   // "icon-tab-<label>"; a click makes it the current tab, also when it already is.
-  ui::AnyElement render_tab(PickerTab tab, std::string_view label, ui::Context<Picker>& cx);
+  ui::AnyElement render_tab_button(PickerTab tab, std::string_view label, ui::Context<Picker>& cx);
   // Searches the field's text in the background; the grid keeps the last answer until it comes.
   void start_search(ui::Context<Picker>& cx);
   ui::AnyElement render_icons_tab(ui::Context<Picker>& cx);

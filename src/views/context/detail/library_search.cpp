@@ -62,7 +62,7 @@ void LibrarySearch::focus_input(ui::Window& window, ui::App& app) {
 }
 
 std::vector<const records::LibraryItem*> LibrarySearch::matches() const {
-  return state::library::search_items(items_, query_);
+  return state::library::filter_items(items_, query_);
 }
 
 bool LibrarySearch::move_selection(std::string_view key, ui::Context<LibrarySearch>& cx) {

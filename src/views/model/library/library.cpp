@@ -79,7 +79,7 @@ std::vector<const records::LibraryItem*> select_matching_items(std::span<const r
   return out;
 }
 
-std::vector<const records::LibraryItem*> search_items(const std::vector<records::LibraryItem>& items,
+std::vector<const records::LibraryItem*> filter_items(const std::vector<records::LibraryItem>& items,
                                                       std::string_view query) {
   return select_matching_items(items, strings::split_words_lowercase(query));
 }

@@ -55,7 +55,7 @@ views::RequestWording request_words_for_url(std::string_view url);
 std::vector<const records::LibraryItem*> select_matching_items(std::span<const records::LibraryItem> items,
                                                                std::span<const std::string> words);
 // The query split at white space and lower-cased, then the items that match every word.
-std::vector<const records::LibraryItem*> search_items(const std::vector<records::LibraryItem>& items,
+std::vector<const records::LibraryItem*> filter_items(const std::vector<records::LibraryItem>& items,
                                                       std::string_view query);
 // The item's reference ("#12", "!7", a commit's short key) and the extra text, joined with " · ".
 std::string item_subtitle(const records::LibraryItem& item, const std::optional<std::string>& extra);

@@ -191,11 +191,11 @@ std::string value_to_text(const FrontMatterValue& v) {
   return {};
 }
 
-void flatten(const std::vector<FrontMatterEntry>& entries, const std::string& prefix,
-             std::vector<std::pair<std::string, std::string>>& out) {
+void flatten_entries(const std::vector<FrontMatterEntry>& entries, const std::string& prefix,
+                     std::vector<std::pair<std::string, std::string>>& out) {
   for (const auto& e : entries) {
     const std::string path = prefix.empty() ? e.key : prefix + "." + e.key;
-    if (e.value.kind == FrontMatterValue::Kind::Map && !e.value.entries.empty()) flatten(e.value.entries, path, out);
+    if (e.value.kind == FrontMatterValue::Kind::Map && !e.value.entries.empty()) flatten_entries(e.value.entries, path, out);
     else out.emplace_back(path, value_to_text(e.value));
   }
 }
@@ -254,7 +254,7 @@ FrontMatterSplit split_front_matter(std::string_view input) {
 
 std::string front_matter_table(const std::vector<FrontMatterEntry>& entries) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  flatten(entries, "", pairs);
+  flatten_entries(entries, "", pairs);
   if (pairs.empty()) return {};
   std::vector<std::string> heads, rules, cells;
   for (const auto& [path, text] : pairs) {
