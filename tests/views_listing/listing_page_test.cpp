@@ -1881,6 +1881,41 @@ TEST(ListingFromRoot, AFailedTerminalAgentsListIsSaidOverEveryViewOfTheAgents) {
   fs::remove_all(dir, ec);
 }
 
+// A terminal agents' list the host keeps is on its way at first, then said not to have come in
+// time; meanwhile the canvas shows the agents of the conversations rather than none, and Retry
+// waits for the list once more, keeping those cards.
+TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAgents) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root-shells-kept");
+  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  ASSERT_TRUE(sample);
+  ASSERT_TRUE(h.host.seed(*sample));
+  ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=never"), "");
+  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until_shown(window, "home-column"));
+  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).has_listing(); }));
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::Canvas{}, window.window(), cx);
+  });
+  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+  ASSERT_TRUE(page);
+  const auto cards = [&] { return page->read(h.app()).canvas()->read(h.app()).cards().size(); };
+  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-waiting"));
+  EXPECT_TRUE(window.find_text("Loading the terminal agents\u2026"));
+  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-failed-retry"));
+  EXPECT_TRUE(window.find_text("Could not load the terminal agents: the host did not answer in time."));
+  EXPECT_FALSE(window.find("listing-shell-agents-waiting"));
+  ASSERT_TRUE(h.run_until([&] { return cards() > 0; }));
+  const auto shown = cards();
+  ASSERT_TRUE(window.click("listing-shell-agents-failed-retry"));
+  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-waiting"));
+  EXPECT_FALSE(window.find("listing-shell-agents-failed"));
+  EXPECT_EQ(cards(), shown);
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
+}
+
 // Documents the host has not answered for yet are coming, not none: the listing shows them
 // loading, counts nothing, and fills once they come.
 TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {

@@ -115,7 +115,7 @@ void ListingPage::forward_board_data(ui::App& app) {
     b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
   });
-  if (!host_.agents_loaded) return;
+  if (!host_.agents_loaded && !shell_agents_late_) return;
   // The running agents, one group card per space that has any.
   auto cards = canvas::build_group_cards(host_.spaces, host_.conversations, host_.shell_agents);
   std::vector<records::TabSummary> tabs;
@@ -127,6 +127,32 @@ void ListingPage::forward_board_data(ui::App& app) {
     v.set_tabs(std::move(tabs), vcx);
     v.set_agents(std::move(cards), host_.conversations, host_.shell_agents, vcx);
   });
+}
+
+void ListingPage::watch_shell_agents(Cx& cx) {
+  if (host_.agents_loaded || !host_.spaces_loaded) {
+    shell_agents_late_ = shell_agents_waiting_ = false;
+    shell_agents_patience_ = {};
+    return;
+  }
+  if (shell_agents_waiting_ || shell_agents_late_) return;
+  shell_agents_waiting_ = true;
+  shell_agents_patience_ = tasks::start_load_patience(cx, [](ListingPage& p, Cx& pcx) {
+    if (p.host_.agents_loaded || !p.shell_agents_waiting_) return;
+    p.shell_agents_waiting_ = false;
+    p.shell_agents_late_ = true;
+    p.forward_board_data(pcx.app());
+    pcx.notify();
+  });
+}
+
+void ListingPage::retry_shell_agents(Cx& cx) {
+  state::changes::bump(state::changes::ChangeTopic::shell_agents);
+  if (!shell_agents_late_) return;
+  // What the canvas shows stays; the page waits once more before it says the host did not answer.
+  shell_agents_late_ = false;
+  watch_shell_agents(cx);
+  cx.notify();
 }
 
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {

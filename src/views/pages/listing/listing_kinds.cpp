@@ -211,6 +211,7 @@ bool ListingPage::holds(const ListingHostData& data) const {
   rest->conversations_failure = data.conversations_failure;
   rest->shell_agents = data.shell_agents;
   rest->agents_loaded = data.agents_loaded;
+  rest->spaces_loaded = data.spaces_loaded;
   rest->pull_failure = data.pull_failure;
   rest->documents = data.documents;
   rest->documents_failure = data.documents_failure;
@@ -241,6 +242,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
   if (kind_ == ListingKind::agents) {
+    watch_shell_agents(cx);
     forward_board_data(cx.app());
     set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.

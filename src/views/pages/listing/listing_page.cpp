@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "core/error.hpp"
+#include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "state/changes/changes.hpp"
@@ -66,25 +68,6 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
     for (const auto& tab : s.tabs) out.emplace(tab.id, &tab);
     collect_tabs(s.children, out);
   }
-}
-
-// The agents in any of their views, under the failure of the terminal agents' list when it
-// failed: the agents shown stay, and the page says what it could not refresh. Retry wakes the
-// sidebar's loop of them.
-ui::AnyElement under_shell_agents_failure(ui::App& app, const std::optional<std::string>& failure, ui::AnyElement body) {
-  if (!failure) return body;
-  return ui::AnyElement(
-      ui::div()
-          .flex_1()
-          .min_h(ui::px(0))
-          .flex_col()
-          .child(blocks::render_load_failed(
-              app, "the terminal agents", *failure,
-              [](const ui::ClickEvent&, ui::Window&, ui::App&) {
-                state::changes::bump(state::changes::ChangeTopic::shell_agents);
-              },
-              "listing-shell-agents-failed"))
-          .child(ui::AnyElement(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)))));
 }
 
 }  // namespace
@@ -709,7 +692,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     case ListingKind::documents: return render_documents(cx);
     case ListingKind::agents: break;
   }
-  if (!own_page_) return under_shell_agents_failure(cx.app(), host_.shell_agents_failure, render_agents_table(cx));
+  if (!own_page_) return render_shell_agents_state(render_agents_table(cx), cx);
   const Look look(cx.app());
   const auto live_of = [&](const std::vector<AgentRow>& rows) {
     std::size_t n = 0;
@@ -752,25 +735,53 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
                                          })
             .id("agents-view"));
   }
-  const auto& failure = host_.shell_agents_failure;
   if (view == 1 && board_)
     return render_page_frame(
         std::move(actions), std::nullopt,
-        under_shell_agents_failure(
-            cx.app(), failure,
-            ui::AnyElement(ui::div().id("listing-board").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*board_)))),
+        render_shell_agents_state(
+            ui::AnyElement(ui::div().id("listing-board").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*board_))),
+            cx),
         cx);
   if (view == 2 && canvas_)
     return render_page_frame(
         std::move(actions), std::nullopt,
-        under_shell_agents_failure(
-            cx.app(), failure,
-            ui::AnyElement(ui::div().id("listing-canvas").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*canvas_)))),
+        render_shell_agents_state(
+            ui::AnyElement(ui::div().id("listing-canvas").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*canvas_))),
+            cx),
         cx);
   std::optional<ui::AnyElement> bar;
   if (search_input_) bar = render_filter_bar(cx);
-  return render_page_frame(std::move(actions), std::move(bar),
-                           under_shell_agents_failure(cx.app(), failure, render_agents_table(cx)), cx);
+  return render_page_frame(std::move(actions), std::move(bar), render_shell_agents_state(render_agents_table(cx), cx), cx);
+}
+
+// The agents in any of their views, under the state of the terminal agents' list while it is not
+// in: the agents shown stay, and the page says what it could not refresh. Retry wakes the
+// sidebar's loop of them.
+ui::AnyElement ListingPage::render_shell_agents_state(ui::AnyElement body, Cx& cx) {
+  std::optional<std::string> failure = host_.shell_agents_failure;
+  if (!failure && shell_agents_late_) failure = api::failure_reason(records::unanswered_in_time("shell agents"));
+  const bool waiting = !failure && shell_agents_waiting_;
+  if (!failure && !waiting) return body;
+  const Look look(cx.app());
+  auto said = failure ? blocks::render_load_failed(
+                            cx.app(), "the terminal agents", *failure,
+                            [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                              (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.retry_shell_agents(pcx); });
+                            },
+                            "listing-shell-agents-failed")
+                      : ui::AnyElement(ui::div()
+                                           .id("listing-shell-agents-waiting")
+                                           .px(look.px(16))
+                                           .py(look.px(8))
+                                           .text_size(look.px(12))
+                                           .text_color(hsla(look.c().fg_faint()))
+                                           .child(ui::text("Loading the terminal agents\u2026")));
+  return ui::AnyElement(ui::div()
+                            .flex_1()
+                            .min_h(ui::px(0))
+                            .flex_col()
+                            .child(std::move(said))
+                            .child(ui::AnyElement(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)))));
 }
 
 ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
@@ -786,7 +797,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
                                      .flex_1());
   }
   // No rows while the terminal agents' list failed is not "none running": the failure above says it.
-  if (shown.empty() && host_.shell_agents_failure) return root;
+  if (shown.empty() && (host_.shell_agents_failure || shell_agents_late_)) return root;
   if (shown.empty()) {
     const bool history = show_history_;
     std::string_view line = history ? "Agents that ran in a space, archived ones too, show here."
