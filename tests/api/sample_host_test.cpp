@@ -154,7 +154,8 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
 }
 
 // Each conversation names the tab and pane that show it, and is titled by its agent's task: the
-// lists show distinct titles, not "Tab 1 › 2".
+// lists show distinct titles, not "Tab 1 › 2". Its summary says what it is at as its state has
+// it: an agent that stopped or waits is not "Working on" anything.
 TEST_F(SampleHost, ConversationsNameThePaneThatShowsThemAndHaveTheirOwnTitles) {
   ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
   const auto conversations = must(list_conversations_at(client, "/api/conversations"), "conversations");
@@ -166,6 +167,9 @@ TEST_F(SampleHost, ConversationsNameThePaneThatShowsThemAndHaveTheirOwnTitles) {
     EXPECT_NE(c.tab->label_source, rec::LabelSource::Number);
     EXPECT_FALSE(c.title.empty());
     titles.insert(c.title);
+    if (c.activity != rec::AgentActivity::Working) {
+      EXPECT_FALSE(c.summary.value_or("").starts_with("Working")) << *c.summary;
+    }
     const auto tabs = must(list_space_tabs(client, c.space_id), "tabs");
     const auto tab = std::ranges::find_if(tabs, [&](const rec::TabSummary& t) { return t.id == c.tab->id; });
     ASSERT_NE(tab, tabs.end());

@@ -275,6 +275,32 @@ TEST_F(AgentCanvasTest, DragPansWheelZoomsAndFitBringsItBack) {
   EXPECT_NEAR(canvas().pan().x, fitted_pan.x, 0.01);
 }
 
+// A window made narrower fits the cards to it again while the camera is where the last fit put
+// it; once the user has moved it, a resize leaves it where they put it.
+TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
+  open();
+  give(sample_cards());
+  const auto cards_within = [&](float width) {
+    for (const auto& e : window->all())
+      if (e.id.starts_with("canvas-card-") && (e.bounds.left() < 0 || e.bounds.right() > width + 0.5f)) return false;
+    return true;
+  };
+  ASSERT_TRUE(cards_within(1100));
+  window->resize({360, 480});
+  window->draw();
+  window->draw();
+  EXPECT_TRUE(cards_within(360));
+  window->drag({200, 400}, {150, 380});
+  window->draw();
+  const ui::Point moved = canvas().pan();
+  const float zoom = canvas().zoom();
+  window->resize({1100, 640});
+  window->draw();
+  window->draw();
+  EXPECT_EQ(canvas().pan(), moved);
+  EXPECT_EQ(canvas().zoom(), zoom);
+}
+
 // The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5
 // puts the first column at 5), and dashed links of max(zoom, 1) pixels, 5 on and 4 off per
 // pixel of width, snapped to pixel centres whatever the pan before they are cut into dashes.
@@ -448,37 +474,46 @@ TEST(CanvasLayout, TreeRowsBelowTheFirstAreReachedRoundTheLeft) {
   for (const float aspect : {0.1f, 1.f, 100.f}) EXPECT_EQ(sc::layout_tree({root}, {}, {}, aspect).rows.size(), 1u);
 }
 
-// A narrow canvas keeps its top bar on one line: the title is cut, the controls stay whole.
-// As narrow as the page beside the sidebar in the smallest window, the "needs you" button stays
-// whole beside the controls.
-TEST_F(AgentCanvasTest, ANarrowCanvasCutsItsTitleToOneLine) {
-  for (const float width : {700.f, 560.f, 470.f}) {
+// A narrow canvas keeps its counts whole with their words: where they and the controls do not fit
+// on one line, the controls go to a line of their own under them, at the right, and nothing is
+// drawn under anything else or past the edge. The title is cut to one line, never a word a line.
+TEST_F(AgentCanvasTest, ANarrowCanvasKeepsItsCountsAndPutsTheControlsUnderThem) {
+  for (const float width : {1100.f, 700.f, 560.f, 470.f}) {
     SCOPED_TRACE(width);
     open({width, 480});
     give(sample_cards());
-    save(width > 600 ? "narrow-wide" : width > 500 ? "narrow" : "narrowest");
+    save(width > 1000 ? "narrow-none" : width > 600 ? "narrow-wide" : width > 500 ? "narrow" : "narrowest");
     window->draw();
     const auto bar = window->bounds("canvas-top");
     ASSERT_TRUE(bar);
-    if (const auto title = window->bounds("canvas-title")) {
-      EXPECT_LE(title->size.height, 20.f) << "one line, not a word a line";
-      EXPECT_GE(title->top(), bar->top());
-      EXPECT_LE(title->bottom(), bar->bottom());
-    } else {
-      EXPECT_LT(width, 620.f) << "the title makes way only where the button has no room beside it";
-    }
+    EXPECT_TRUE(window->find_text("3 agents"));
+    EXPECT_TRUE(window->find_text("1 working"));
+    const auto title = window->bounds("canvas-title");
+    ASSERT_TRUE(title);
+    EXPECT_LE(title->size.height, 20.f) << "one line, not a word a line";
     for (const char* id : {"canvas-counts", "canvas-needs-you", "canvas-layout-grid", "canvas-layout-free", "canvas-expert"}) {
       const auto b = window->bounds(id);
       ASSERT_TRUE(b) << id;
       EXPECT_LE(b->size.height, 28.f) << id << " on one line";
+      EXPECT_GE(b->top(), bar->top()) << id;
       EXPECT_LE(b->bottom(), bar->bottom()) << id;
       EXPECT_LE(b->right(), width + 0.5f) << id;
     }
+    const auto heading = window->bounds("canvas-heading");
+    const auto controls = window->bounds("canvas-controls");
     const auto needs_you = window->bounds("canvas-needs-you");
-    const auto layouts = window->bounds("canvas-layouts");
-    ASSERT_TRUE(needs_you && layouts);
-    EXPECT_LE(needs_you->right(), layouts->left()) << "the button is not under the controls";
+    ASSERT_TRUE(heading && controls && needs_you);
     EXPECT_GE(needs_you->size.width, 60.f) << "the button is whole";
+    const bool one_line = controls->top() < heading->bottom();
+    EXPECT_TRUE(one_line ? needs_you->right() <= controls->left() : controls->top() >= heading->bottom())
+        << "the controls are beside or under the counts, not over them";
+    if (width > 1000.f) {
+      EXPECT_TRUE(one_line);
+    }
+    if (width < 500.f) {
+      EXPECT_FALSE(one_line) << "the counts and the controls do not fit side by side";
+    }
+    EXPECT_NEAR(controls->right(), bar->right() - 8.f, 1.f) << "the controls keep to the right";
   }
 }
 

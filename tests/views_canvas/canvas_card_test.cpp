@@ -262,6 +262,14 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
   EXPECT_NEAR(box->size.width, 880 * 0.6f, 0.5f);
   EXPECT_NEAR(box->size.height, 540 * 0.6f, 0.5f);
   EXPECT_NEAR(window->bounds("canvas-card-space:s1")->size.width, 264 * 0.6f, 0.5f);
+  // The terminal keeps the header's inner margin from the card's left edge.
+  std::optional<float> inset;
+  for (const auto& e : window->all())
+    if (e.id == "terminal" && e.bounds.left() >= box->left() && e.bounds.right() <= box->right() + 0.5f &&
+        e.bounds.top() >= box->top() && e.bounds.top() <= box->bottom())
+      inset = e.bounds.left() - box->left();
+  ASSERT_TRUE(inset);
+  EXPECT_GE(*inset, 12 * 0.6f - 0.5f);
   // Below 0.65 the header keeps a readable size: 2.4 x min(30 z, 12).
   EXPECT_NEAR(window->bounds("canvas-card-header-tab:t1")->size.height, 2.4f * 12, 0.5f);
   EXPECT_TRUE(h.run_until([&] {

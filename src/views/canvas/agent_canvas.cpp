@@ -322,6 +322,7 @@ bool AgentCanvas::apply_fit() {
   if (!camera) return false;
   zoom_ = camera->zoom;
   pan_ = camera->pan;
+  fitted_camera_ = *camera;
   fit_pending_ = false;
   return true;
 }
@@ -448,10 +449,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto summary = sc::summarize_agents(cards_);
-  // The counts stay whole on their line; the title beside them gives way instead. Where even that
-  // leaves the "needs you" button (which leads to the agents waiting) no room beside the controls,
-  // the title and the counts' words make way for it.
-  const bool room_for_words = !*viewport_ || (*viewport_)->size.width >= 620 || summary.needs_you.empty();
+  // The counts stay whole on their line; where they and the controls do not fit side by side, the
+  // controls go to a second line under them, and only then does the title give way, cut.
   auto counts = ui::div()
                     .id("canvas-counts")
                     .flex_row()
@@ -461,10 +460,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                     .gap(ui::rems(0.75f))
                     .text_size(look.px(12))
                     .text_color(hsla(c.fg_subtle()))
-                    .child(room_for_words ? ui::AnyElement(ui::div().child(
-                                                std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents")))
-                                          : ui::AnyElement(ui::div()));
-  if (summary.working > 0 && room_for_words)
+                    .child(ui::div().child(std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents")));
+  if (summary.working > 0)
     counts = std::move(counts).child(ui::div().text_color(hsla(c.fg())).child(std::to_string(summary.working) + " working"));
   if (!summary.needs_you.empty())
     counts = std::move(counts).child(ui::div()
@@ -501,24 +498,27 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
       .top(ui::px(0))
       .left(ui::px(0))
       .right(ui::px(0))
-      .h(look.px(kTopBar))
+      .min_h(look.px(kTopBar))
       .px(look.px(8))
+      .py(look.px(6))
       .flex_row()
+      .flex_wrap()
       .items_center()
       .justify_between()
-      .gap(ui::rems(0.75f))
+      .gap_x(ui::rems(0.75f))
+      .gap_y(look.px(4))
       .child(ui::div()
+                 .id("canvas-heading")
                  .flex_row()
                  .items_center()
                  .min_w(ui::px(0))
                  .overflow_hidden()  // what still does not fit is cut, not drawn under the selectors
                  .gap(ui::rems(0.75f))
-                 // In a narrow window the title gives way first, cut to one line.
-                 .child(room_for_words ? ui::AnyElement(ui::div().id("canvas-title").min_w(ui::px(0)).flex_shrink(100).font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(
-                     ui::text(title_).truncate())) : ui::AnyElement(ui::div()))
+                 .child(ui::div().id("canvas-title").min_w(ui::px(0)).flex_shrink(100).font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(
+                     ui::text(title_).truncate()))
                  .child(std::move(counts)))
-      // The arrangements first, then the view.
-      .child(ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(blocks::make_framed_bar(cx.app())
+      // The arrangements first, then the view; on a line of their own they keep to the right.
+      .child(ui::div().id("canvas-controls").ml_auto().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(blocks::make_framed_bar(cx.app())
                  .relative()
                  .id("canvas-layouts")
                  .flex_none()
@@ -537,9 +537,17 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
 void AgentCanvas::track_canvas_bounds(ui::Bounds bounds, const ViewportCell& cell, ui::WeakView<AgentCanvas> weak,
                                       ui::App& app) {
   if (*cell && **cell == bounds) return;
+  const bool resized = *cell && (**cell).size != bounds.size;
   *cell = bounds;
-  // Drawn again once this frame is done: the layout follows the surface's shape.
-  app.defer([weak](ui::App& a) { (void)weak.update(a, [](AgentCanvas&, Cx& vcx) { vcx.notify(); }); });
+  // Drawn again once this frame is done: the layout follows the surface's shape, and a camera the
+  // user left where the last fit put it fits the new size (a window made narrow keeps its cards
+  // within it).
+  app.defer([weak, resized](ui::App& a) {
+    (void)weak.update(a, [resized](AgentCanvas& v, Cx& vcx) {
+      if (resized && v.fitted_camera_ == Camera{v.zoom_, v.pan_}) v.fit_pending_ = true;
+      vcx.notify();
+    });
+  });
 }
 
 void AgentCanvas::paint_backdrop(ui::Bounds b, ui::Window& w, const BackdropPaint& paint) {

@@ -372,6 +372,8 @@ class AgentCanvas {
   // The content is fitted once it is known and the surface has a size; the user's pan and zoom
   // are kept after that.
   bool fit_pending_ = true;
+  // Where the last fit put the camera; none before the first.
+  std::optional<Camera> fitted_camera_;
   std::vector<LinkCurve> link_curves_;
 
   std::vector<records::ConversationSummary> conversations_;

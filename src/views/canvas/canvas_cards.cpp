@@ -443,6 +443,10 @@ ui::AnyElement AgentCanvas::render_card_body(const sc::PlacedCard& placed, std::
                   .min_h(ui::px(0))
                   .flex()
                   .overflow_hidden()
+                  // The prompt keeps the header's inner margin from the card's edge.
+                  .pl(ui::px(12 * z))
+                  .pr(ui::px(6 * z))
+                  .py(ui::px(6 * z))
                   .border_t(1)
                   .border_color(hsla(c.panel_line()))
                   .child(ui::AnyElement(ui::AnyView(it->second)))
