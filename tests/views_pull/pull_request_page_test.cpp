@@ -351,6 +351,17 @@ TEST(PullRequestPage, ANarrowWindowDrawsUnifiedDiffsAndKeepsTheChosenLayout) {
     EXPECT_LT(text->bounds.size.height, 11 * 2.0f) << words << " runs onto a second line";
     EXPECT_LE(text->bounds.right(), hints->right()) << words;
   }
+  // The three filters stay whole in the narrow panel, and the count of files viewed stands whole
+  // over the list rather than cut to nothing beside the diff's controls.
+  for (const char* id : {"pr-filter-All", "pr-filter-Unviewed", "pr-filter-Commented"}) {
+    const auto pill = o.window.bounds(id);
+    ASSERT_TRUE(pill) << id;
+    EXPECT_LE(pill->right(), panel->right() - 4) << id;
+  }
+  const auto count = o.window.find_text("0 / 4 files viewed");
+  ASSERT_TRUE(count);
+  EXPECT_LE(count->bounds.right(), panel->right());
+  EXPECT_GE(count->bounds.left(), panel->left());
   h.save_both_themes(o.window, build_png("narrow"));
 
   o.window.resize({1200, 800});

@@ -524,7 +524,8 @@ std::vector<ui::AnyElement> render_file_row_range(ui::App& app, const FileTreeCo
 ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  auto row = ui::div().id("pr-file-filter").flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12));
+  // In the narrow files panel the pills sit closer, so that all three stay whole.
+  auto row = ui::div().id("pr-file-filter").flex_row().items_center().gap(ui::rems(narrow_ ? 0.f : 0.25f)).text_size(look.px(12));
   const std::pair<FileFilter, const char*> items[] = {
       {FileFilter::All, "All"}, {FileFilter::Unviewed, "Unviewed"}, {FileFilter::Commented, "Commented"}};
   for (const auto& [value, label] : items) {
@@ -533,7 +534,8 @@ ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
                     .h(look.px(24))
                     .flex_row()
                     .items_center()
-                    .px(ui::rems(0.5f))
+                    .flex_none()
+                    .px(ui::rems(narrow_ ? 0.375f : 0.5f))
                     .rounded_full()
                     .font_weight(500)
                     .cursor_pointer()
@@ -1158,7 +1160,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
 
   // The changed-files panel.
   auto header_left = ui::div().h(look.px(40)).flex_none().flex_row().items_center().border_b(1).border_color(hsla(c.panel_line()))
-                         .px(ui::rems(0.75f));
+                         .px(ui::rems(narrow_ ? 0.5f : 0.75f));
   header_left = selected_commit_
                     ? std::move(header_left).child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
                           ui::text(std::to_string(files.size()) + " files in this commit"))))
@@ -1188,6 +1190,23 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                     .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
                         ui::AnyElement(ui::kit::Scrollbar("pr-tree-scrollbar", ui::kit::ScrollSource::uniform_list(tree_scroll_))))));
   }
+  std::string count_text;
+  if (selected_commit_) count_text = order.size() == 1 ? std::string("1 file") : std::to_string(order.size()) + " files";
+  else count_text = std::to_string(viewed) + " / " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " viewed";
+  // A narrow diff pane has no room for the count beside its controls: it stands whole over the
+  // files it counts instead.
+  std::vector<ui::AnyElement> panel_count;
+  if (narrow_)
+    panel_count.push_back(ui::AnyElement(ui::div()
+                                     .id("pr-files-count")
+                                     .flex_none()
+                                     .px(ui::rems(0.75f))
+                                     .py(look.px(6))
+                                     .border_b(1)
+                                     .border_color(hsla(c.panel_line()))
+                                     .text_size(look.px(12))
+                                     .text_color(hsla(c.fg_subtle()))
+                                     .child(blocks::make_truncated_text(count_text))));
   auto panel = ui::div()
                    .id("pr-files-panel")
                    .w(look.px(narrow_ ? 200 : 264))
@@ -1196,13 +1215,11 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                    .border_r(1)
                    .border_color(hsla(c.panel_line()))
                    .child(ui::AnyElement(std::move(header_left)))
+                   .children(std::move(panel_count))
                    .child(ui::AnyElement(std::move(tree_body)))
                    .child(render_key_hints(cx.app(), selected_commit_.has_value()));
 
   // The diff pane.
-  std::string count_text;
-  if (selected_commit_) count_text = order.size() == 1 ? std::string("1 file") : std::to_string(order.size()) + " files";
-  else count_text = std::to_string(viewed) + " / " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " viewed";
   auto diff_header = ui::div()
                          .id("pr-diff-header")
                          .h(look.px(40))
@@ -1225,8 +1242,13 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                    .text_color(hsla(c.fg_subtle()))
                                                    // A narrow pane cuts the count text; the
                                                    // numbers keep one line each.
-                                                   .child(ui::AnyElement(ui::div().min_w(ui::px(0)).child(
-                                                       blocks::make_truncated_text(std::move(count_text)))))
+                                                   .children([&] {
+                                                     std::vector<ui::AnyElement> count;
+                                                     if (!narrow_)
+                                                       count.emplace_back(ui::div().min_w(ui::px(0)).child(
+                                                           blocks::make_truncated_text(std::move(count_text))));
+                                                     return count;
+                                                   }())
                                                    .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
                                                        hsla(c.done())).child(ui::text("+" + std::to_string(additions)))))
                                                    .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
