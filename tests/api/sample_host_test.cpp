@@ -342,6 +342,29 @@ TEST_F(SampleHost, AnImportedWorktreeGoesUnderItsRepository) {
   EXPECT_TRUE(repository.git->is_root);
 }
 
+// An import that opens the projects' sessions brings the tabs it reports: each new space lists as
+// many tabs as its outcome says were opened, and its listing counts them.
+TEST_F(SampleHost, AnImportOpensTheTabsItReports) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto result = must(import_projects(client, {"/home/dana/src/analytics", "/home/dana/src/analytics/.worktrees/etl"},
+                                           std::string("w-acme"), true, true),
+                           "import");
+  ASSERT_EQ(result.projects.size(), 2u);
+  std::uint32_t opened = 0;
+  for (const auto& outcome : result.projects) {
+    SCOPED_TRACE(outcome.path);
+    ASSERT_TRUE(outcome.space_id);
+    EXPECT_GT(outcome.tabs, 0u);
+    opened += outcome.tabs;
+    EXPECT_EQ(must(list_space_tabs(client, *outcome.space_id), "tabs").size(), outcome.tabs);
+  }
+  EXPECT_EQ(result.tabs, opened);
+  const auto listing = must(list_spaces(client, "w-acme"), "spaces");
+  const auto repository = std::ranges::find_if(listing.ungrouped, [](const auto& s) { return s.path == "/home/dana/src/analytics"; });
+  ASSERT_NE(repository, listing.ungrouped.end());
+  EXPECT_EQ(repository->tab_count, result.projects[0].tabs);
+}
+
 // Every file a space's codebase listing names opens in a file pane that reads it, in both
 // schemes and as its source: the codebase tree's and graph's "Open file" never meet a missing
 // file, and a second click on a file goes to its tab. A file kept for one checkout reads the same

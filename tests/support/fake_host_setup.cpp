@@ -2,7 +2,8 @@
 //   "setup"            the server's set-up               GET /api/setup (as a collection)
 //   "setup-folders"    suggested project folders         GET /api/setup/folders
 //   "setup-imports"    what herdr and paseo list         GET /api/setup/imports
-//                      (an import run marks its projects as spaces and keeps the run as "last")
+//                      (an import run marks its projects as spaces, with the tabs it reports
+//                      opened, and keeps the run as "last")
 //                                                        POST /api/setup/imports
 //   "preferences"      changed one member at a time      PATCH /api/preferences
 
@@ -44,7 +45,8 @@ json::Value* find_space_at(json::Value& spaces, std::string_view path) {
 // A space for an imported project. A worktree goes under the space of its repository, as the
 // host lists every linked worktree; one whose repository is no space yet, and any other project,
 // at the end of its workspace's ungrouped spaces.
-std::string add_space(const Store& store, const std::string& workspace, const json::Value& project) {
+std::string add_space(const Store& store, const std::string& workspace, const json::Value& project,
+                      std::uint64_t tab_count) {
   static std::atomic<unsigned> next{1};
   const std::string id = fmt::format("space-imported-{}", next++);
   (void)store->edit("spaces", json::Object{}, [&](json::Value& all) {
@@ -70,7 +72,7 @@ std::string add_space(const Store& store, const std::string& workspace, const js
     space.insert("kind", worktree ? "worktree" : "folder");
     space.insert("name", text_member(project, "name"));
     space.insert("path", text_member(project, "path"));
-    space.insert("tabCount", std::uint64_t(0));
+    space.insert("tabCount", tab_count);
     space.insert("customIcon", false);
     space.insert("children", json::Array{});
     json::Object agents;
@@ -95,6 +97,39 @@ std::string add_space(const Store& store, const std::string& workspace, const js
     return Response::empty();
   });
   return id;
+}
+
+// The tabs an import opened in a new space: a shell each, numbered from 1, as the project's
+// sessions were.
+void add_imported_tabs(const Store& store, const std::string& space_id, std::uint64_t count) {
+  if (count == 0) return;
+  (void)store->edit("tabs", json::Object{}, [&](json::Value& all) {
+    if (!all.is_object()) all = json::Object{};
+    json::Array tabs;
+    for (std::uint64_t n = 1; n <= count; ++n) {
+      const std::string tab_id = fmt::format("{}-t{}", space_id, n);
+      const std::string pane_id = tab_id + "-p1";
+      json::Object pane;
+      pane.insert("id", pane_id);
+      pane.insert("number", std::uint64_t{1});
+      pane.insert("label", "1");
+      pane.insert("mode", "terminal");
+      json::Object layout;
+      layout.insert("kind", "pane");
+      layout.insert("paneId", pane_id);
+      json::Object tab;
+      tab.insert("id", tab_id);
+      tab.insert("spaceId", space_id);
+      tab.insert("number", n);
+      tab.insert("label", std::to_string(n));
+      tab.insert("labelSource", "number");
+      tab.insert("panes", json::Array{json::Value(std::move(pane))});
+      tab.insert("layout", std::move(layout));
+      tabs.push_back(json::Value(std::move(tab)));
+    }
+    all.as_object().insert(space_id, std::move(tabs));
+    return Response::empty();
+  });
 }
 
 }  // namespace
@@ -149,8 +184,11 @@ void install_setup_routes(FakeHost& host, const Store& store) {
         ++failed;
       } else {
         o.insert("status", "imported");
-        o.insert("spaceId", add_space(store, workspace, project));
         const std::uint64_t t = open_sessions ? unsigned_member(project, "tabs") : 0;
+        // The tabs it says it opened are there in the new space.
+        const std::string space_id = add_space(store, workspace, project, t);
+        add_imported_tabs(store, space_id, t);
+        o.insert("spaceId", space_id);
         const std::uint64_t a = resume_agents ? unsigned_member(project, "agents") : 0;
         o.insert("tabs", t);
         o.insert("agents", a);
