@@ -19,7 +19,7 @@ namespace {
 
 using views::Sidebar;
 
-std::string seed() {
+std::string seed(bool second_clone = false) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
@@ -31,7 +31,10 @@ std::string seed() {
      "agents": {"working": 1, "idle": 0, "blocked": 0},
      "children": [{"id": "s1a", "kind": "worktree", "name": "login-fix", "path": "/src/api/.wt/login-fix", "tabCount": 0,
                    "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
-                   "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]}]}},
+                   "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]})" +
+         std::string(second_clone ? R"(,
+    {"id": "s2", "kind": "folder", "name": "api-copy", "path": "/src/api-copy", "tabCount": 0, "customIcon": false,
+     "agents": {"working": 0, "idle": 0, "blocked": 0}, "children": []})" : "") + R"(]}},
   "conversations": [
     {"id": "c1", "seat": "claude", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix the login",
      "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": [],
@@ -48,7 +51,11 @@ std::string seed() {
      "reviews": [{"author": "bo", "verdict": "commented"}, {"author": "ana", "verdict": "changes-requested"}]},
     {"number": 43, "title": "Docs", "url": "https://gitlab.com/acme/api/-/merge_requests/43", "status": "open",
      "branch": "", "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": true, "reviewRequested": false}]},
-    {"spaceId": "s-gone", "refreshedAt": )" + at + R"(, "forge": "github", "pullRequests": [
+    )" + std::string(second_clone ? R"({"spaceId": "s2", "forge": "github", "pullRequests": [
+    {"number": 42, "title": "", "url": "https://github.com/acme/api/pull/42", "status": "open", "branch": "fix/login",
+     "baseBranch": "main", "updatedAt": 1, "mine": true, "reviewRequested": false, "checks": "failing",
+     "checkCounts": {"passed": 0, "failed": 1, "pending": 0}}]},
+    )" : "") + R"({"spaceId": "s-gone", "refreshedAt": )" + at + R"(, "forge": "github", "pullRequests": [
     {"number": 9, "title": "Elsewhere", "url": "https://github.com/acme/gone/pull/9", "status": "open", "branch": "x",
      "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": false, "reviewRequested": true}]}]}
 })";
@@ -57,23 +64,23 @@ std::string seed() {
 class PullRows : public ::testing::Test {
  protected:
   // The sidebar over the seeded host, in a window whose root shows its dialogs.
-  void open_window() {
-    EXPECT_TRUE(h.host.seed(seed()));
+  void open_window(bool second_clone = false) {
+    EXPECT_TRUE(h.host.seed(seed(second_clone)));
     window = h.t.open_any({300, 800}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
       root = ui::kit::make_root(w, app, ui::AnyView(view));
       return ui::AnyView(*root);
     });
   }
-  void open() {
-    open_window();
+  void open(bool second_clone = false) {
+    open_window(second_clone);
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
              !sidebar().conversations().empty();
     }));
     click("sidebar-tab-prs");
-    ASSERT_TRUE(until_shown(kRow));
+    ASSERT_TRUE(until_shown(second_clone ? std::string(kRow) + "|s2" : std::string(kRow)));
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
@@ -166,6 +173,24 @@ TEST_F(PullRows, ARowDragsAsItsRequestsPage) {
   w().mouse_up({from.x + 40, from.y + 30});
   EXPECT_FALSE(w().window().has_active_drag());
   EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Home{}));  // a drag is no click
+}
+
+// Two clones of one repository list its requests alike: each row opens the request in its own
+// space, and hovering or opening one leaves the other as it is.
+TEST_F(PullRows, TwoSpacesListingOneRequestKeepTheirRowsApart) {
+  open(true);
+  const std::string other = std::string(kRow) + "|s2";
+  const std::string first = std::string(kRow) + "|s1";
+  ASSERT_TRUE(until_shown(other));
+  ASSERT_TRUE(shows(first));
+  click(other);
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::PullRequest{"s2", 42}));
+  click(first);
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::PullRequest{"s1", 42}));
+  // Only the row under the pointer offers its buttons and caret.
+  w().mouse_move(w().bounds(first)->center());
+  ASSERT_TRUE(until_shown("caret.open:pulls.pr.https://github.com/acme/api/pull/42|s1"));
+  EXPECT_NE(text_of(other).find("1 \u2715"), std::string::npos);
 }
 
 TEST_F(PullRows, CountsWhatNeedsTheUserInTheListedSpaces) {

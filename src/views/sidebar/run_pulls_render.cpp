@@ -210,11 +210,12 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
   return out;
 }
 
-ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary& pr, const std::string& space_id,
-                          std::size_t index, const LinkedItem& item, ui::Context<Sidebar>& cx) {
+ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
+                                              const std::string& space_id, std::size_t index, const LinkedItem& item,
+                                              ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const std::string row_id = "pr-detail." + pr.url + "." + std::to_string(index);
+  const std::string row_id = "pr-detail." + row_key + "." + std::to_string(index);
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
   std::function<void(ui::Window&, ui::App&)> click;
@@ -291,7 +292,7 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
     }
   }
   auto element = sidebar::render_tree_row(cx.app(), std::move(row));
-  auto wrapped = ui::div().id("pr-detail-target." + pr.url + "." + std::to_string(index)).w_full().flex_col().child(std::move(element)).on_click(
+  auto wrapped = ui::div().id("pr-detail-target." + row_key + "." + std::to_string(index)).w_full().flex_col().child(std::move(element)).on_click(
       [click](const ui::ClickEvent&, ui::Window& w, ui::App& app) { click(w, app); });
   return sidebar::wrap_row_with_target(std::move(wrapped), std::move(target), cx);
 }
@@ -317,7 +318,8 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
   const std::string_view sign = state::is_gitlab_url(pr.url) ? "!" : "#";
   const std::string number_text = std::string(sign) + std::to_string(pr.number);
   const std::string label = pr.title.empty() ? number_text : pr.title;
-  const std::string row_id = "pr-row." + pr.url;
+  const std::string key = state::pull_tree::pull_row_key(tree, pair, pr);
+  const std::string row_id = "pr-row." + key;
   const std::string element_id = "tree-row." + row_id;
   const PageLocation page = page_location::PullRequest{space.id, pr.number};
   bool selected = false;
@@ -326,8 +328,8 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
       // The request's page of a worktree or child space of the group's space counts too.
       selected = pair < tree.id_sets.size() && tree.id_sets[pair].contains(shown->space);
     }
-  const auto state = P::tree_row_state(s, "pulls.pr." + pr.url, false);
-  const bool hovered = s.hovered_pull_request_ == pr.url;
+  const auto state = P::tree_row_state(s, "pulls.pr." + key, false);
+  const bool hovered = s.hovered_pull_request_ == key;
 
   sidebar::TreeRow row;
   row.id = element_id;
@@ -371,15 +373,15 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
         std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)}));
   }
   auto body = ui::div()
-                  .id("pr-hover." + pr.url)
+                  .id("pr-hover." + key)
                   .w_full()
                   .flex_col()
                   .child(sidebar::render_tree_row(cx.app(), std::move(row)))
-                  .on_hover(cx.listener([url = pr.url](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
-                    if (over && sb.hovered_pull_request_ != url) {
-                      sb.hovered_pull_request_ = url;
+                  .on_hover(cx.listener([key](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
+                    if (over && sb.hovered_pull_request_ != key) {
+                      sb.hovered_pull_request_ = key;
                       scx.notify();
-                    } else if (!over && sb.hovered_pull_request_ == url) {
+                    } else if (!over && sb.hovered_pull_request_ == key) {
                       sb.hovered_pull_request_.reset();
                       scx.notify();
                     }
@@ -401,7 +403,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
       [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return build_pull_request_menu(pr, conversation, weak); });
   if (!state.open || linked.empty()) return element;
   std::vector<ui::AnyElement> details;
-  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(pull_detail_row(pr, space.id, i, linked[i], cx));
+  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(pull_detail_row(pr, key, space.id, i, linked[i], cx));
   return ui::AnyElement(ui::div()
                             .flex_col()
                             .gap(look.px(1))
@@ -429,6 +431,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   });
   if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
   for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
+  tree.shared_urls = state::pull_tree::collect_shared_urls(tree);
   if (const auto& issues = s.lists_.issue_groups)
     for (const auto& [key, list] : *issues)
       for (const auto& issue : list) tree.issues.push_back(&issue);
@@ -543,7 +546,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       if (P::tree_row_state(s, key, kRanks[rank].open).open) {
         blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
         for (auto& row : ranked) {
-          const std::string& id = (*lists[row.group])[row.index].url;
+          const std::string id = state::pull_tree::pull_row_key(tree, row.group, (*lists[row.group])[row.index]);
           if (!lazy.build(id)) continue;
           if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
           members.push_back(
@@ -574,7 +577,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       if (P::tree_row_state(s, key, true).open) lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
       for (const auto& item : items[i]) {
         if (!lazy) break;
-        const std::string id = item.branch.empty() ? (*lists[i])[item.refs[0].index].url : "branch." + item.branch;
+        const std::string id = item.branch.empty() ? state::pull_tree::pull_row_key(tree, i, (*lists[i])[item.refs[0].index])
+                                                   : "branch." + item.branch;
         if (!lazy->build(id)) continue;
         if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
         if (item.branch.empty()) {

@@ -132,8 +132,9 @@ struct RunPullsParts {
   static ui::AnyElement pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
                                          std::size_t index, std::optional<std::string> context,
                                          const RequestWording& wording, ui::Context<Sidebar>& cx);
-  // One linked item under an opened request row: "pr-detail.{url}.{index}".
-  static ui::AnyElement pull_detail_row(const records::PullRequestSummary& pr, const std::string& space_id,
+  // One linked item under an opened request row: "pr-detail.{row key}.{index}".
+  static ui::AnyElement pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
+                                        const std::string& space_id,
                                         std::size_t index, const state::pull_tree::LinkedItem& item,
                                         ui::Context<Sidebar>& cx);
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "views/model/record_filters/record_filters.hpp"
 #include "views/model/startup/startup.hpp"
@@ -41,6 +43,22 @@ std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t 
   for (const auto* issue : tree.issues)
     if (record_filters::owns_issue(request, *issue)) out.push_back({LinkedItem::Kind::Issue, nullptr, nullptr, nullptr, issue});
   return out;
+}
+
+std::unordered_set<std::string> collect_shared_urls(const PullsTree& tree) {
+  std::unordered_map<std::string_view, std::size_t> first_pair;
+  std::unordered_set<std::string> shared;
+  for (std::size_t pair = 0; pair < tree.pairs.size(); ++pair)
+    for (const auto& pr : tree.pairs[pair].second->pull_requests) {
+      const auto [at, fresh] = first_pair.try_emplace(pr.url, pair);
+      if (!fresh && at->second != pair) shared.insert(pr.url);
+    }
+  return shared;
+}
+
+std::string pull_row_key(const PullsTree& tree, std::size_t pair, const records::PullRequestSummary& pr) {
+  if (!tree.shared_urls.contains(pr.url)) return pr.url;
+  return pr.url + "|" + tree.pairs[pair].first->id;
 }
 
 }  // namespace state::pull_tree

@@ -23,7 +23,17 @@ struct PullsTree {
   const std::vector<records::ConversationSummary>* conversations = nullptr;
   std::vector<const records::IssueEntry*> issues;
   std::vector<const records::SpaceSummary*> shown;
+  // The urls that more than one pair lists (two spaces of one repository list its requests
+  // alike); see `pull_row_key`.
+  std::unordered_set<std::string> shared_urls;
 };
+
+// The urls listed by more than one of the pairs.
+std::unordered_set<std::string> collect_shared_urls(const PullsTree& tree);
+
+// What names a request's row among the section's rows: its url, with the pair's space id after it
+// when another pair lists the same url, so that the two rows' ids, hover and toggle differ.
+std::string pull_row_key(const PullsTree& tree, std::size_t pair, const records::PullRequestSummary& pr);
 
 struct LinkedItem {
   enum class Kind : std::uint8_t { FailingCheck, Review, Conversation, Issue };
