@@ -493,6 +493,30 @@ TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
   EXPECT_EQ(size_of(w, "row-icon"), (ui::Size{12, 12}));
 }
 
+// A squeezed row leaves its detail out rather than ending in a bare "…"; with room it shows it.
+TEST(TreeRow, ADetailTooNarrowToReadGoesWhole) {
+  for (const float width : {150.0f, 400.0f}) {
+    Fixture f;
+    auto [w, v] = f.open([width](ui::App& app) {
+      views::sidebar::TreeRow row;
+      row.id = "squeezed";
+      row.label = "Move the API to the new router before the release";
+      row.detail = "sam/new-router";
+      row.trailing.push_back(ui::AnyElement(ui::div().flex_none().w(ui::px(24)).h(ui::px(12))));
+      return ui::div().w(ui::px(width)).child(views::sidebar::render_tree_row(app, std::move(row)));
+    });
+    const auto row = w.bounds("squeezed");
+    const auto detail = w.find_text("sam/new-router");
+    ASSERT_TRUE(row && detail) << width;
+    // Left out, it lies on a line below the row's middle that its box clips away.
+    const bool on_the_row = detail->bounds.top() < row->center().y;
+    EXPECT_EQ(on_the_row, width > 300) << width;
+    if (on_the_row) {
+      EXPECT_GE(detail->bounds.size.width, 36.0f) << width;
+    }
+  }
+}
+
 // What each group-hover builder does while its group is hovered, at 150 % zoom: a red box shows
 // (or not) and the row's label gives up (or keeps) its right end.
 TEST(GroupHover, BuildersShowRevealPadAndReplaceTheHoverBefore) {

@@ -56,6 +56,11 @@ ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::s
                         blocks::TipRule::Element);
 }
 
+namespace {
+// The narrowest a row's detail text is cut to before it is left out.
+constexpr float kDetailMinWidth = 36.0f;
+}  // namespace
+
 ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   const Look look(app);
   const auto& c = look.c();
@@ -73,15 +78,28 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
   labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
   if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
   if (row.detail) {
-    labels = std::move(labels).child(ui::text(std::move(*row.detail))
+    // Cut with "…" down to a few letters; narrower than that it goes whole, so that a squeezed
+    // row never ends in a bare "…". It wraps past the empty item that holds the box's first line,
+    // onto a line the box never shows.
+    labels = std::move(labels).child(ui::div()
                                          .ml_auto()
                                          .min_w(ui::px(0))
                                          .max_w(ui::relative(0.45f))
                                          .flex_shrink(3)
-                                         .truncate()
-                                         .text_size(look.px(12))
-                                         .font_weight(400)
-                                         .text_color(hsla(c.fg_faint())));
+                                         .h(look.px(20))
+                                         .overflow_hidden()
+                                         .flex_row()
+                                         .flex_wrap()
+                                         .justify_end()
+                                         .items_center()
+                                         .child(ui::div().flex_none().w(ui::px(0)).h(look.px(20)))
+                                         .child(ui::text(std::move(*row.detail))
+                                                    .min_w(look.px(kDetailMinWidth))
+                                                    .flex_shrink(1)
+                                                    .truncate()
+                                                    .text_size(look.px(12))
+                                                    .font_weight(400)
+                                                    .text_color(hsla(c.fg_faint()))));
   }
 
   auto el = blocks::build_list_row(app, row.id).group(group);
