@@ -136,7 +136,7 @@ struct RunFrame {
     double ms = 0;
     (void)view.update(t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
       const auto t0 = Clock::now();
-      auto parts = views::RunPullsParts::running_section(s, cx);
+      auto parts = views::RunPullsParts::render_running_section(s, cx);
       benchmark::DoNotOptimize(parts.data());
       ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     });

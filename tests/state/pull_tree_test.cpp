@@ -146,7 +146,7 @@ TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {
   EXPECT_EQ(it[3].refs[0].index, 5u);
   // The merged request is listed but not counted as open.
   EXPECT_EQ(state::pull_tree::count_open_items(it, {&a}), 5u);
-  const auto counts = state::pull_tree::count_by_rank({&a}, kNow);
+  const auto counts = state::pull_tree::count_by_action_rank({&a}, kNow);
   EXPECT_EQ(counts, (std::array<std::size_t, 6>{0, 0, 0, 5, 0, 1}));
 }
 

@@ -423,10 +423,10 @@ TEST(PaneKeys, CompareAsTheirTexts) {
 TEST(PaneKeys, SummaryAndDiscoveryNotes) {
   EXPECT_EQ(state::pull_tree::collect_count_phrases({{0, "to review"}, {2, "failing"}, {0, "ready"}}),
             (Texts{"2 failing"}));
-  EXPECT_EQ(state::pull_tree::summarize_counts({0, 0, 0}), "");
-  EXPECT_EQ(state::pull_tree::summarize_counts({1, 0, 4}), "1 to review \xC2\xB7 4 ready");
-  EXPECT_EQ(state::pull_tree::summarize_counts({2, 1, 0}), "2 to review \xC2\xB7 1 failing");
-  EXPECT_EQ(state::pull_tree::summarize_counts({0, 0, 3}), "3 ready");
+  EXPECT_EQ(state::pull_tree::summarize_needs({0, 0, 0}), "");
+  EXPECT_EQ(state::pull_tree::summarize_needs({1, 0, 4}), "1 to review \xC2\xB7 4 ready");
+  EXPECT_EQ(state::pull_tree::summarize_needs({2, 1, 0}), "2 to review \xC2\xB7 1 failing");
+  EXPECT_EQ(state::pull_tree::summarize_needs({0, 0, 3}), "3 ready");
 
   std::vector<records::DiscoveryRoot> roots(4);
   roots[0] = {.path = "/ok", .real_path = {}, .status = "ok", .detail = {}, .truncated = false, .repositories = 1};

@@ -241,8 +241,8 @@ void Sidebar::create_document_folder(std::string workspace, std::optional<std::s
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested) {
   if (user_requested) {
     // A second press while one runs changes nothing.
-    if (pull_request_reload_running_) return;
-    pull_request_reload_running_ = true;
+    if (pulls_refreshing_) return;
+    pulls_refreshing_ = true;
     cx.notify();
   }
   auto scope = collect_workspace_scope();
@@ -280,14 +280,14 @@ ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, Pul
   auto answer = co_await job;
   // A sidebar gone meanwhile takes nothing: the answer is dropped with the task.
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.apply_pull_request_reload(std::move(answer), ids, user_requested, cx);
+    s.apply_pull_request_refresh(std::move(answer), ids, user_requested, cx);
   });
 }
 
-void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRequestGroup>> answer,
+void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullRequestGroup>> answer,
                                         const SidebarScopeKey& ids, bool user_requested, ui::Context<Sidebar>& cx) {
   // Only the user's reload holds the flag: another one ending does not free the button.
-  if (user_requested) pull_request_reload_running_ = false;
+  if (user_requested) pulls_refreshing_ = false;
   // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one. Nothing
   // it shows changed then, unless the user's refresh button comes back.
   if (read_scope_key() != ids) {
@@ -297,12 +297,12 @@ void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRe
   if (!user_requested) {
     sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
   } else if (answer) {
-    lists_.pull_request_error.reset();
+    lists_.pull_error.reset();
     state::pr_card::store_cards(*answer);
     (void)lists_.pull_request_groups.apply(std::move(answer));
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-    lists_.pull_request_error = api::failure_reason(answer.error());
+    lists_.pull_error = api::failure_reason(answer.error());
   }
   cx.notify();
 }

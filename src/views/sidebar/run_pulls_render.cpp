@@ -115,7 +115,7 @@ RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::str
   return {std::move(stored), open};
 }
 
-ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& cx) {
+ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   auto state = tree_row_state(s, g.key, g.open_by_default);
   const std::string id = g.id_prefix + state.key;
@@ -137,6 +137,16 @@ ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& c
   if (state.open)
     col = std::move(col).child(ui::div().flex_col().gap(look.px(1)).pl(look.px(10)).children(std::move(g.children)));
   return ui::AnyElement(std::move(col));
+}
+
+ui::AnyElement RunPullsParts::render_group_refresh_error(const Look& look, const records::SpaceSummary* space,
+                                                         const records::PullRequestGroup& group, const std::string& error) {
+  const bool gitlab = group.forge == records::Forge::Gitlab;
+  const std::string noun = state::page_prefs::current_app_mode() == records::AppMode::Studio ? "updates to review"
+                           : gitlab                                                        ? "merge requests"
+                                                                                           : "pull requests";
+  std::string text = (space ? space->name + ": " : std::string()) + "could not refresh " + noun + " (" + error + ")";
+  return section_line(look, "pulls-group-error." + group.space_id, std::move(text), hsla(look.c().danger()), false);
 }
 
 ui::Hsla RunPullsParts::pull_color(const Look& look, records::PullRequestStatus status) {
@@ -210,7 +220,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
   return out;
 }
 
-ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
+ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
                                               const std::string& space_id, std::size_t index, const LinkedItem& item,
                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -297,7 +307,7 @@ ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary&
   return sidebar::wrap_row_with_target(std::move(wrapped), std::move(target), cx);
 }
 
-ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
+ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
                                        std::optional<std::string> context, const RequestWording&, ui::Context<Sidebar>& cx) {
   using P = RunPullsParts;
   const Look look(cx.app());
@@ -403,7 +413,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
       [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return build_pull_request_menu(pr, conversation, weak); });
   if (!state.open || linked.empty()) return element;
   std::vector<ui::AnyElement> details;
-  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(pull_detail_row(pr, key, space.id, i, linked[i], cx));
+  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(render_pull_detail_row(pr, key, space.id, i, linked[i], cx));
   return ui::AnyElement(ui::div()
                             .flex_col()
                             .gap(look.px(1))
@@ -411,7 +421,7 @@ ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree
                             .child(ui::div().pl(look.px(14)).child(blocks::wrap_children(cx.app(), std::move(details)))));
 }
 
-std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::Context<Sidebar>& cx) {
   using P = RunPullsParts;
   const Look look(cx.app());
   const auto& c = look.c();
@@ -445,8 +455,8 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       age = state::relative_time::format_ago(*earliest, now);
   const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
   auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
-                                                     hsla(s.pull_request_reload_running_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
-                                                     6.0f, !s.pull_request_reload_running_})
+                                                     hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
+                                                     6.0f, !s.pulls_refreshing_})
                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.refresh_pull_requests(scx, true);
                     }));
@@ -478,7 +488,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
               std::move(refresh)))
           .child(std::move(page))));
 
-  if (const auto& error = s.lists_.pull_request_error)
+  if (const auto& error = s.lists_.pull_error)
     out.push_back(RunPullsParts::section_line(
         look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
   if (const auto* failed = s.lists_.pull_request_groups.error()) {
@@ -506,20 +516,11 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
                                               "No " + lower + " in this workspace's repositories.",
                                               hsla(c.fg_faint()), false));
 
-  // "{space}: could not refresh {requests} ({why})".
-  const auto error_line = [&](const records::SpaceSummary* space, const records::PullRequestGroup& group) {
-    const bool gitlab = group.forge == records::Forge::Gitlab;
-    const std::string noun = state::page_prefs::current_app_mode() == records::AppMode::Studio ? "updates to review"
-                             : gitlab                                                        ? "merge requests"
-                                                                                             : "pull requests";
-    std::string text = (space ? space->name + ": " : std::string()) + "could not refresh " + noun + " (" + *group.error + ")";
-    return RunPullsParts::section_line(look, "pulls-group-error." + group.space_id, std::move(text),
-                                       hsla(c.danger()), false);
-  };
   std::vector<ui::AnyElement> rows;
 
   if (!s.pulls_by_space_) {
-    for (const auto* pair : with_error) out.push_back(error_line(pair->first, *pair->second));
+    for (const auto* pair : with_error)
+      out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
     static constexpr struct {
       std::string_view key, title, hint;
       bool open;
@@ -550,11 +551,11 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
           if (!lazy.build(id)) continue;
           if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
           members.push_back(
-              lazy.measured(id, P::pull_request_row(s, tree, row.group, row.index, std::move(row.branch), wording, cx)));
+              lazy.measured(id, P::render_pull_request_row(s, tree, row.group, row.index, std::move(row.branch), wording, cx)));
         }
         if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
       }
-      rows.push_back(P::group(
+      rows.push_back(P::render_pull_group(
           s,
           {.key = key,
            .open_by_default = kRanks[rank].open,
@@ -583,17 +584,17 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
         if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
         if (item.branch.empty()) {
           const auto& pr = (*lists[i])[item.refs[0].index];
-          item_rows.push_back(lazy->measured(id, P::pull_request_row(s, tree, i, item.refs[0].index,
+          item_rows.push_back(lazy->measured(id, P::render_pull_request_row(s, tree, i, item.refs[0].index,
                                                                      pr.branch.empty() ? std::nullopt : std::optional(pr.branch),
                                                                      wording, cx)));
           continue;
         }
         std::vector<ui::AnyElement> members;
         for (const auto& ref : item.refs)
-          members.push_back(P::pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
+          members.push_back(P::render_pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
         const auto n = members.size();
         item_rows.push_back(lazy->measured(
-            id, P::group(s,
+            id, P::render_pull_group(s,
                          {.key = "pulls.branch." + space->id + "." + item.branch,
                           .open_by_default = true,
                           .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
@@ -607,9 +608,9 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
       if (lazy)
         if (auto stand_in = lazy->take_stand_in()) item_rows.push_back(std::move(*stand_in));
       std::vector<ui::AnyElement> children;
-      if (group->error) children.push_back(error_line(nullptr, *group));
+      if (group->error) children.push_back(P::render_group_refresh_error(look, nullptr, *group, *group->error));
       children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
-      rows.push_back(P::group(
+      rows.push_back(P::render_pull_group(
           s,
           {.key = key,
            .open_by_default = true,
@@ -639,13 +640,13 @@ std::optional<std::array<std::size_t, 6>> views::Sidebar::count_pull_requests_by
     if (auto it = by_space.find(space.id); it != by_space.end()) lists.push_back(&it->second->pull_requests);
     return true;
   });
-  return state::pull_tree::count_by_rank(lists, now_ms());
+  return state::pull_tree::count_by_action_rank(lists, now_ms());
 }
 
 std::optional<std::string> views::Sidebar::describe_pull_request_needs() const {
   const auto counts = count_pull_requests_by_rank();
   if (!counts) return std::nullopt;
-  std::string words = state::pull_tree::summarize_counts({(*counts)[0], (*counts)[1], (*counts)[2]});
+  std::string words = state::pull_tree::summarize_needs({(*counts)[0], (*counts)[1], (*counts)[2]});
   return words.empty() ? "Nothing needs you" : words;
 }
 

@@ -647,11 +647,11 @@ std::size_t RunPullsParts::count_running_items(const Sidebar& s) {
   return n;
 }
 
-std::vector<ui::AnyElement> SidebarRender::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
-  return RunPullsParts::running_section(s, cx);
+std::vector<ui::AnyElement> SidebarRender::render_running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+  return RunPullsParts::render_running_section(s, cx);
 }
 
-std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
   const std::string host_name = describe_current_host_name(s);
   struct HostScope {
     explicit HostScope(const std::string* h) { tl_host_name = h; }

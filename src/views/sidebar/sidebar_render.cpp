@@ -464,7 +464,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
     for (auto& part : SidebarRender::agents_view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
   } else {
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.75f));
-    for (auto& part : list_tab_ == 2 ? SidebarRender::pulls_section(*this, cx) : SidebarRender::running_section(*this, cx))
+    for (auto& part : list_tab_ == 2 ? SidebarRender::render_pulls_section(*this, cx) : SidebarRender::render_running_section(*this, cx))
       scroll = std::move(scroll).child(std::move(part));
   }
   auto body = ui::div()

@@ -192,8 +192,8 @@ bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
   if (answer) state::pr_card::store_cards(*answer);  // the badges' hover cards read them
-  const bool cleared = answer && lists.pull_request_error.has_value();
-  if (answer) lists.pull_request_error.reset();
+  const bool cleared = answer && lists.pull_error.has_value();
+  if (answer) lists.pull_error.reset();
   return lists.pull_request_groups.apply(std::move(answer)) || cleared;
 }
 

@@ -76,7 +76,7 @@ struct HostLists {
   std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
   LoadState<std::vector<records::PullRequestGroup>> pull_request_groups;
   // Why the user's last refresh of the pull requests failed; any load that succeeds clears it.
-  std::optional<std::string> pull_request_error;
+  std::optional<std::string> pull_error;
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
   // Why the documents could not be loaded while no list of them ever came: the section says so,

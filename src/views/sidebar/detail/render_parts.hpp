@@ -147,8 +147,8 @@ struct SidebarRender {
   // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
   static std::vector<ui::AnyElement> build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
   // The agents tab: its "Agents" row with the count, then the agents by status, or the empty row.
-  static std::vector<ui::AnyElement> pulls_section(Sidebar& s, ui::Context<Sidebar>& cx);
-  static std::vector<ui::AnyElement> running_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> render_pulls_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
   static std::vector<ui::AnyElement> agents_view(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----

@@ -60,10 +60,14 @@ struct RunPullsParts {
     std::vector<ui::AnyElement> children;
     std::string id_prefix = "pulls-group.";   // the header's element id: prefix + stored key
   };
-  static ui::AnyElement group(Sidebar& s, Group g, ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_pull_group(Sidebar& s, Group g, ui::Context<Sidebar>& cx);
+  // "{space}: could not refresh {requests} ({why})" for a group the host could not refresh; no
+  // space, no prefix.
+  static ui::AnyElement render_group_refresh_error(const blocks::Look& look, const records::SpaceSummary* space,
+                                                   const records::PullRequestGroup& group, const std::string& error);
 
   // ---- What runs ----
-  static std::vector<ui::AnyElement> running_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
   // Active things in the shown spaces: every process but the program's own, running-like
   // containers, builds that are not queued.
   static std::size_t count_running_items(const Sidebar& s);
@@ -129,11 +133,11 @@ struct RunPullsParts {
   // ---- Pull requests ----
   static ui::Hsla pull_color(const blocks::Look& look, records::PullRequestStatus status);
   // One request of the tree's pair `pair` (its index in the group), with its detail rows while open.
-  static ui::AnyElement pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
+  static ui::AnyElement render_pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
                                          std::size_t index, std::optional<std::string> context,
                                          const RequestWording& wording, ui::Context<Sidebar>& cx);
   // One linked item under an opened request row: "pr-detail.{row key}.{index}".
-  static ui::AnyElement pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
+  static ui::AnyElement render_pull_detail_row(const records::PullRequestSummary& pr, const std::string& row_key,
                                         const std::string& space_id,
                                         std::size_t index, const state::pull_tree::LinkedItem& item,
                                         ui::Context<Sidebar>& cx);

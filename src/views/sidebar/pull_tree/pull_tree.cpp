@@ -114,7 +114,7 @@ std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vec
   return n;
 }
 
-std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullList*>& groups, std::int64_t now) {
+std::array<std::size_t, kRankCount> count_by_action_rank(const std::vector<const PullList*>& groups, std::int64_t now) {
   std::array<std::size_t, kRankCount> counts{};
   for (const auto& ref : collect_sorted_pull_refs(groups, now)) ++counts[ref.rank];
   return counts;
@@ -133,7 +133,7 @@ std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::
   return strings::format_nonzero_counts(pairs);
 }
 
-std::string summarize_counts(const PullSummaryCounts& counts) {
+std::string summarize_needs(const PullSummaryCounts& counts) {
   const auto phrases =
       collect_count_phrases({{counts.to_review, "to review"}, {counts.failing, "failing"}, {counts.ready, "ready"}});
   return core::join(phrases, " \xC2\xB7 ");

@@ -63,7 +63,7 @@ std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const Pu
 std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups);
 
 // How many ranked requests each rank holds.
-std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullList*>& groups, std::int64_t now);
+std::array<std::size_t, kRankCount> count_by_action_rank(const std::vector<const PullList*>& groups, std::int64_t now);
 
 // The refresh button's tooltip: "Refresh {plural}", with " · refreshed now" or
 // " · refreshed {age} ago" once the age of the oldest list is known, whatever form the age has.
@@ -78,6 +78,6 @@ struct PullSummaryCounts {
 };
 // The sidebar's pull-request summary: "2 to review · 1 failing"; empty when nothing needs the
 // user (the section words that itself).
-std::string summarize_counts(const PullSummaryCounts& counts);
+std::string summarize_needs(const PullSummaryCounts& counts);
 
 }  // namespace state::pull_tree
