@@ -664,7 +664,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   auto chooser = blocks::render_segmented_switch(
       cx.app(), "running-sort", sidebar::make_sort_options("running-sort", {"By space", "By kind"}), s.run_by_kind_ ? 1 : 0,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_running_grouping(index, scx); });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_running_grouping(index, scx); });
       },
       sidebar::chooser_style());
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
@@ -716,7 +716,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   std::size_t own = 0;
   for (const auto& entry : listing->spaces)
     for (const auto& p : entry.processes) own += p.vasdel.has_value();
-  for (const auto& thing : order::sidebar::collect_running_things(listing->spaces, s.run_show_own_)) {
+  for (const auto& thing : order::sidebar::collect_running_things(listing->spaces, s.run_show_vasdel_)) {
     const std::string& space_id = *thing.space_id;
     const auto it = by_id.find(space_id);
     const records::SpaceSummary* space = it == by_id.end() ? nullptr : it->second;
@@ -808,11 +808,10 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
             .text_color(hsla(c.fg_faint()))
             .cursor_pointer()
             .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
-            .child(ui::text(s.run_show_own_ ? std::string("Hide vasdel's processes")
+            .child(ui::text(s.run_show_vasdel_ ? std::string("Hide vasdel's processes")
                                             : "Show vasdel's processes (" + std::to_string(own) + ")"))
             .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.run_show_own_ = !sb.run_show_own_;
-              scx.notify();
+              sb.toggle_show_own_processes(scx);
             }))));
   return out;
 }

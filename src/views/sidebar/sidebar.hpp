@@ -847,15 +847,19 @@ class Sidebar {
     pulls_by_space_ = index == 1;
     cx.notify();
   }
-  void choose_running_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
+  void set_running_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
     run_by_kind_ = index == 1;
     cx.notify();
   }
-  sidebar::ListChoices list_choices() const { return {pulls_by_space_, run_by_kind_, run_show_own_}; }
+  void toggle_show_own_processes(ui::Context<Sidebar>& cx) {
+    run_show_vasdel_ = !run_show_vasdel_;
+    cx.notify();
+  }
+  sidebar::ListChoices list_choices() const { return {pulls_by_space_, run_by_kind_, run_show_vasdel_}; }
   void set_list_choices(const sidebar::ListChoices& choices) {
     pulls_by_space_ = choices.pulls_by_space;
     run_by_kind_ = choices.run_by_kind;
-    run_show_own_ = choices.run_show_own;
+    run_show_vasdel_ = choices.run_show_vasdel;
   }
 
   // ---- The settings mode (sidebar/settings_nav.cpp) ----
@@ -1118,7 +1122,7 @@ class Sidebar {
                                               bool user_requested);
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
-  bool run_show_own_ = false;
+  bool run_show_vasdel_ = false;
   // The Run tab's width at its last layout: its rows show their load only where it fits.
   std::shared_ptr<float> running_width_ = std::make_shared<float>(0.0f);
   // The tab bar's width at its last layout: short of room, tabs show their icon for their label.

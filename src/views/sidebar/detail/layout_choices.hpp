@@ -11,7 +11,7 @@ namespace views::sidebar {
 struct ListChoices {
   bool pulls_by_space = false;
   bool run_by_kind = false;
-  bool run_show_own = false;
+  bool run_show_vasdel = false;
   bool operator==(const ListChoices&) const = default;
 };
 
@@ -24,7 +24,7 @@ inline bool copy_list_choices(const ListChoices& choices, records::ClientLayout&
   if (list_choices_of(layout) == choices) return false;
   layout.pulls_by_space = choices.pulls_by_space;
   layout.run_by_kind = choices.run_by_kind;
-  layout.run_show_vasdel = choices.run_show_own;
+  layout.run_show_vasdel = choices.run_show_vasdel;
   return true;
 }
 
