@@ -167,24 +167,24 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
   struct Case {
     const char* name;
     records::HeavyCommand command;
-    std::string started_by;
+    std::string label;
     bool found;
-    std::optional<std::string> tool_name, tool_id, space, cwd_text, conversation;
+    std::optional<std::string> tool_name, tool_id, space, location, conversation;
     bool opens_tab;
-    std::string cwd_plain;
+    std::string folder;
   };
   const std::vector<Case> cases = {
       {"by hand under home", command("h1", "running", 1, "/home/ana/tmp/x"), "Started by hand", false, {}, {}, {},
-       "~/tmp/x", {}, false, "/home/ana/tmp/x"},
+       "~/tmp/x", {}, false, "~/tmp/x"},
       {"an agent the sidebar does not list", command("h2", "queued", 1, "/opt/build", "gone"), "Unknown agent", false,
        {}, {}, {}, "/opt/build", {}, false, "/opt/build"},
       {"in its space's own folder", command("h3", "running", 1, "/home/ana/src/api/", "c-tab"), "login agent", true,
-       "Codex", "codex", "api", std::nullopt, "c-tab", true, "/home/ana/src/api"},
+       "Codex", "codex", "api", std::nullopt, "c-tab", true, "~/src/api"},
       {"in a subfolder, without a tab", command("h4", "queued", 1, "/home/ana/src/api/crates/db", "c-untabbed"),
        "Background review", true, "Claude Code", "claude", "api", "crates/db", "c-untabbed", false,
-       "/home/ana/src/api/crates/db"},
+       "~/src/api/crates/db"},
       {"in a numbered tab's second pane", command("h6", "running", 1, "/home/ana/src/api", "c-numbered"),
-       "Tab 3 \u203a 2", true, "Codex", "codex", "api", std::nullopt, "c-numbered", true, "/home/ana/src/api"},
+       "Tab 3 \u203a 2", true, "Codex", "codex", "api", std::nullopt, "c-numbered", true, "~/src/api"},
       // Outside the space and the home folder the path shows as the host gave it.
       {"backslashes", command("h5", "queued", 1, "C:\\work\\repo"), "Started by hand", false, {}, {}, {},
        "C:\\work\\repo", {}, false, "C:/work/repo"},
@@ -193,16 +193,16 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
     const HeavyCommandRow row = views::HeavyQueueDialog::make_command_row(sources, c.command, true, 4);
     EXPECT_EQ(row.command, c.command) << c.name;
     EXPECT_TRUE(row.waiting) << c.name;
-    EXPECT_EQ(row.position, 4u) << c.name;
-    EXPECT_EQ(row.started_by, c.started_by) << c.name;
-    EXPECT_EQ(row.conversation_found, c.found) << c.name;
+    EXPECT_EQ(row.place, 4u) << c.name;
+    EXPECT_EQ(row.label, c.label) << c.name;
+    EXPECT_EQ(row.label_from_conversation, c.found) << c.name;
     EXPECT_EQ(row.tool_name, c.tool_name) << c.name;
     EXPECT_EQ(row.tool_id, c.tool_id) << c.name;
     EXPECT_EQ(row.space_name, c.space) << c.name;
-    EXPECT_EQ(row.cwd_text, c.cwd_text) << c.name;
+    EXPECT_EQ(row.location, c.location) << c.name;
     EXPECT_EQ(row.conversation_id, c.conversation) << c.name;
     EXPECT_EQ(row.opens_tab, c.opens_tab) << c.name;
-    EXPECT_EQ(row.cwd_plain, c.cwd_plain) << c.name;
+    EXPECT_EQ(row.folder, c.folder) << c.name;
   }
 }
 
@@ -218,7 +218,7 @@ TEST(HeavyCommandRows, SplitNumberedAndCounted) {
   ASSERT_EQ(rows->running.size(), 1u);
   EXPECT_EQ(rows->running[0].command.id, "r");
   std::vector<std::pair<std::string, std::uint32_t>> waiting;
-  for (const auto& r : rows->waiting) waiting.emplace_back(r.command.id, r.position);
+  for (const auto& r : rows->waiting) waiting.emplace_back(r.command.id, r.place);
   EXPECT_EQ(waiting, (std::vector<std::pair<std::string, std::uint32_t>>{{"c", 1}, {"a", 2}, {"b", 3}}));
   EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(records::HeavyQueue{1, {}}, none));
   EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(std::nullopt, none));

@@ -113,18 +113,21 @@ sidebar::HeavyCommandRow HeavyQueueDialog::make_command_row(const sidebar::Heavy
   sidebar::HeavyCommandRow row;
   row.command = command;
   row.waiting = waiting;
-  row.position = position;
-  row.cwd_plain = state::paths::display_relative(command.cwd, std::nullopt, std::nullopt).value_or(command.cwd);
+  row.place = position;
+  // The path with "/" separators and nothing shortened: where a shortened form says nothing more,
+  // the location shows the path as the host gave it.
+  const std::string plain = state::paths::display_relative(command.cwd, std::nullopt, std::nullopt).value_or(command.cwd);
+  row.folder = state::paths::display_relative(command.cwd, std::nullopt, sources.home).value_or(plain);
   std::optional<std::string> space_folder;
   const records::ConversationSummary* found =
       command.conversation_id && sources.find_conversation ? sources.find_conversation(*command.conversation_id) : nullptr;
   if (!command.conversation_id) {
-    row.started_by = "Started by hand";
+    row.label = "Started by hand";
   } else if (!found) {
-    row.started_by = "Unknown agent";
+    row.label = "Unknown agent";
   } else {
-    row.started_by = state::labels::format_label(*found);
-    row.conversation_found = true;
+    row.label = state::labels::format_label(*found);
+    row.label_from_conversation = true;
     row.conversation_id = found->id;
     row.opens_tab = found->tab.has_value();
     const auto seat = state::parse_agent_seat(found->seat);
@@ -140,9 +143,9 @@ sidebar::HeavyCommandRow HeavyQueueDialog::make_command_row(const sidebar::Heavy
   // Inside the space's folder or the home folder the path is shortened; anywhere else it shows
   // as the host gave it.
   const auto shortened = state::paths::display_relative(command.cwd, space_folder, sources.home);
-  if (!shortened) row.cwd_text = std::nullopt;
-  else if (*shortened == row.cwd_plain) row.cwd_text = command.cwd;
-  else row.cwd_text = shortened;
+  if (!shortened) row.location = std::nullopt;
+  else if (*shortened == plain) row.location = command.cwd;
+  else row.location = shortened;
   return row;
 }
 
@@ -301,7 +304,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
   const bool open = expanded_.contains(e.id);
   const std::int64_t from = sidebar::since(e);
 
-  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.position)))
+  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.place)))
                                       : ui::AnyElement(ui::div().size(look.px(6)).rounded_full().bg(hsla(c.fg_subtle())));
   auto marker_cell = ui::div()
                          .w(look.px(12))
@@ -326,9 +329,9 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                               .min_w(ui::px(0))
                               .text_size(look.px(13))
                               .font_weight(500)
-                              .text_color(hsla(row.conversation_found ? c.fg() : c.fg_muted()))
+                              .text_color(hsla(row.label_from_conversation ? c.fg() : c.fg_muted()))
                               .truncate()
-                              .child(ui::text(row.started_by)));
+                              .child(ui::text(row.label)));
   if (row.space_name)
     first = std::move(first).child(
         ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(*row.space_name)));
@@ -344,14 +347,14 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                .text_color(hsla(c.fg_muted()))
                                .truncate()
                                .child(ui::text(state::heavy_queue::split_command_chain(e.command))));
-  if (row.cwd_text)
+  if (row.location)
     second = std::move(second).child(ui::div()
                                          .flex_none()
                                          .max_w(look.px(180))
                                          .text_size(look.px(12))
                                          .text_color(hsla(c.fg_faint()))
                                          .truncate()
-                                         .child(ui::text(*row.cwd_text)));
+                                         .child(ui::text(*row.location)));
   auto texts = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(2)).child(std::move(first)).child(std::move(second));
   auto elapsed = ui::div()
                      .flex_none()
@@ -405,7 +408,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                    .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
                                                                              ui::App& app) {
                                      (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                                       s.confirm_heavy_command_stop(entry, w, scx);
+                                       s.confirm_heavy_stop(entry, w, scx);
                                      });
                                    }));
 
@@ -432,7 +435,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                 .whitespace_normal()
                                 .child(ui::text(e.command)));
   using blocks::heavy::render_detail_row;
-  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(render_detail_row(cx.app(), "Folder", row.cwd_plain));
+  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(render_detail_row(cx.app(), "Folder", row.folder));
   lines = std::move(lines).child(render_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
   if (running) lines = std::move(lines).child(render_detail_row(cx.app(), "Priority", e.priority.value_or("\u2014")));
   lines = std::move(lines).child(render_detail_row(cx.app(), "PID", std::to_string(e.pid)));

@@ -30,18 +30,18 @@ namespace sidebar {
 struct HeavyCommandRow {
   records::HeavyCommand command;
   bool waiting = false;
-  std::uint32_t position = 0;  // a waiting row's place in line, from 1
+  std::uint32_t place = 0;  // a waiting row's place in line, from 1
   // "Started by hand", "Unknown agent", or the agent's display title (its tab's label, else its
   // title).
-  std::string started_by;
-  bool conversation_found = false;
+  std::string label;
+  bool label_from_conversation = false;
   std::optional<std::string> space_name;
   std::optional<std::string> tool_name;  // the display name of the agent's tool ("Codex")
   std::optional<std::string> tool_id;    // the same tool's id, for its logo
   // cwd relative to the agent's space folder (none when it is that folder), else "~/..." under
   // the home folder, else cwd as it is.
-  std::optional<std::string> cwd_text;
-  std::string cwd_plain;  // cwd with "/" separators
+  std::optional<std::string> location;
+  std::string folder;  // cwd with "/" separators, "~" for the home folder
   std::optional<std::string> conversation_id;  // the agent's conversation, when listed
   bool opens_tab = false;                      // that conversation shows in a tab
   bool operator==(const HeavyCommandRow&) const = default;
