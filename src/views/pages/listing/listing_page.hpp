@@ -450,7 +450,7 @@ class ListingPage {
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
   // The runners block of the processes view, under its header; none when the host manages no runner.
-  std::optional<ui::AnyElement> render_runners_panel(ui::Context<ListingPage>& cx);
+  std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms,

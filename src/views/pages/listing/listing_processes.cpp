@@ -89,7 +89,7 @@ std::vector<ListColumn> process_columns() {
 // The host's self-hosted runners (when it manages them) with their last five jobs each, under one
 // fold ("processes.runners"); a runner row opens its log on the host, a job row its log when it has
 // finished, else its page on GitHub.
-std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
+std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
   if (!runners_ || !runners_->manager) return std::nullopt;
   std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> pairs;
   for (const auto& host : runners_->hosts)
@@ -216,9 +216,9 @@ std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
                          .child(ui::div().flex_1().min_w(ui::px(0)).child(
                              one_line(listing::runner_job_title(job), 13, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
-                             one_line(blocks::job_state_label(job), 12, hsla(c.fg_subtle()))))
+                             one_line(blocks::runner_job_outcome_label(job), 12, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
-                             one_line(blocks::format_local_time_ms(job.started_at), 12, hsla(c.fg_faint()))))
+                             one_line(blocks::format_short_local_time(job.started_at), 12, hsla(c.fg_faint()))))
                          .child(blocks::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
                          .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                            if (auto opener = app.services().opener) (void)opener->open_url(link);
@@ -582,7 +582,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   for (std::size_t i = 0; i < errors.size(); ++i)
     column = std::move(column).child(
         ui::div().id("processes-error-" + std::to_string(i)).child(build_problem_line(cx.app(), errors[i])));
-  if (auto runners = render_runners_panel(cx)) column = std::move(column).child(std::move(*runners));
+  if (auto runners = render_runners_block(cx)) column = std::move(column).child(std::move(*runners));
   column = std::move(column).child(std::move(body));
   return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
 }
