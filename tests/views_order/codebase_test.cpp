@@ -28,14 +28,14 @@ TEST(CodebaseOrders, SummariesByLabelBytes) {
 }
 
 TEST(CodebaseOrders, TreemapHeaviestFirstThenByName) {
-  std::vector<TreemapItem> items = {{"b", 10}, {"c", 30}, {"a", 10}};
-  std::ranges::stable_sort(items, treemap_item_before);
+  std::vector<TreemapChild> items = {{"b", 10}, {"c", 30}, {"a", 10}};
+  sort_treemap_children(items);
   Strings got;
   for (const auto& i : items) got.push_back(i.name);
   EXPECT_EQ(got, (Strings{"c", "a", "b"}));
   // A weight that is no number cannot be compared: such an item meets every other by name alone.
   struct Case {
-    TreemapItem a, b;
+    TreemapChild a, b;
     bool before;
   } cases[] = {
       {{"a", kNaN}, {"b", 5}, true},  {{"b", 5}, {"a", kNaN}, false}, {{"z", kNaN}, {"b", 5}, false},

@@ -278,7 +278,7 @@ TEST(StrictWeakOrders, CodebaseOrders) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(9000 + round);
-    std::vector<TreemapItem> items;
+    std::vector<TreemapChild> items;
     Barycenters centres;
     std::vector<std::size_t> nodes;
     // Both compare weights as numbers do, a NaN incomparable with everything (which no order is

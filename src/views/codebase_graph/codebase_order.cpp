@@ -11,11 +11,13 @@ void sort_summary_children(std::vector<FolderNode>& children) {
   std::ranges::stable_sort(children, [](const FolderNode& a, const FolderNode& b) { return a.label < b.label; });
 }
 
-bool treemap_item_before(const TreemapItem& a, const TreemapItem& b) {
+bool treemap_item_before(const TreemapChild& a, const TreemapChild& b) {
   if (a.weight > b.weight) return true;
   if (b.weight > a.weight) return false;
   return a.name < b.name;
 }
+
+void sort_treemap_children(std::vector<TreemapChild>& children) { std::ranges::stable_sort(children, treemap_item_before); }
 
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const LayoutNode> nodes) {
   std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) {

@@ -27,14 +27,16 @@ using state::codebase_layout::UnitEdge;
 // The children by label, bytewise (capitals first, a prefix first).
 void sort_summary_children(std::vector<FolderNode>& children);
 
-struct TreemapItem {
+struct TreemapChild {
   std::string name;
   double weight = 0;  // the lines it holds
   std::size_t item = 0;  // which child it is, as its caller numbers them
-  bool operator==(const TreemapItem&) const = default;
+  bool operator==(const TreemapChild&) const = default;
 };
 // Heaviest first; weights that are equal or cannot be compared (a NaN) go by name bytewise.
-bool treemap_item_before(const TreemapItem& a, const TreemapItem& b);
+bool treemap_item_before(const TreemapChild& a, const TreemapChild& b);
+// A folder's sub-folders and files in the order the treemap lays them out; equal ones keep theirs.
+void sort_treemap_children(std::vector<TreemapChild>& children);
 
 // A layer's first order: by group bytewise, then the node with more files first.
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const LayoutNode> nodes);

@@ -795,7 +795,7 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
   if (inner.width <= 1 || inner.height <= 1) return;
   // The sub-folders are children 0 to n - 1, the files n onwards.
   const std::size_t folders = node.children.size();
-  std::vector<views::order::codebase::TreemapItem> items;
+  std::vector<views::order::codebase::TreemapChild> items;
   items.reserve(folders + node.files.size());
   for (std::size_t i = 0; i < folders; ++i)
     items.push_back({node.children[i].label, static_cast<double>(node.children[i].lines), i});
@@ -805,7 +805,7 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
     items.push_back({std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)),
                      static_cast<double>(file_weight(files[node.files[k]])), folders + k});
   }
-  std::ranges::stable_sort(items, views::order::codebase::treemap_item_before);
+  views::order::codebase::sort_treemap_children(items);
   double total = 0;
   for (const auto& it : items) total += it.weight;
   std::vector<Rect> rects;
