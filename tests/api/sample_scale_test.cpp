@@ -190,12 +190,27 @@ TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
   EXPECT_TRUE(long_title);
   EXPECT_TRUE(foreign_title);
   EXPECT_TRUE(empty_steps);
-  // Terminals opened outside every space are in folders of their own, not five in one.
-  std::set<std::string> folders;
-  for (const auto& term : list(at(*scaled, "terminals"))) folders.insert(text(term, "folder"));
-  EXPECT_GT(folders.size(), list(at(*original, "terminals")).size());
+  // Terminals opened outside every space are in folders of their own, not five in one: the rows,
+  // named after the folder's last part, are each named like no other, a hundred times over too.
+  for (const std::size_t times : {std::size_t{5}, std::size_t{100}}) {
+    const auto many = json::parse(times == 5 ? scaled_text : test_support::scale_seed(sample, times, 1, {"terminals"}));
+    ASSERT_TRUE(many);
+    std::set<std::string> names;
+    const auto& terminals = list(at(*many, "terminals"));
+    for (const auto& term : terminals) {
+      const std::string folder = text(term, "folder");
+      EXPECT_TRUE(names.insert(folder.substr(folder.rfind('/') + 1)).second) << times << " times: " << folder;
+    }
+    EXPECT_EQ(terminals.size(), times * list(at(*original, "terminals")).size());
+  }
   std::set<std::string> commands, original_commands;
-  for (const auto& c : list(at(*scaled, "conversations"))) commands.insert(text(c, "lastCommand"));
+  for (const auto& c : list(at(*scaled, "conversations"))) {
+    commands.insert(text(c, "lastCommand"));
+    // The last shell step it shows is the command it ran last.
+    if (at(c, "lastAction").is_string() && text(c, "lastAction").starts_with("Bash: ") && at(c, "lastCommand").is_string()) {
+      EXPECT_EQ(text(c, "lastAction"), "Bash: " + text(c, "lastCommand")) << text(c, "id");
+    }
+  }
   for (const auto& c : list(at(*original, "conversations"))) original_commands.insert(text(c, "lastCommand"));
   EXPECT_GT(commands.size(), original_commands.size() + 2) << "what the agents ran last varies";
   // Five times the agents run on a machine that lets five times as many run at once.

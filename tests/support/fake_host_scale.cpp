@@ -196,8 +196,9 @@ std::uint64_t highest_identifier(const Value& v) {
 class Copy {
  public:
   Copy(std::size_t copy, std::uint64_t seed, const std::set<std::string>& ids, const std::vector<Space>& spaces,
-       const std::vector<std::string>& groups, std::uint64_t identifier_step, std::set<std::string>& used_paths)
-      : copy_(copy), seed_(seed), ids_(ids), identifier_step_(identifier_step) {
+       const std::vector<std::string>& groups, std::uint64_t identifier_step, std::set<std::string>& used_paths,
+       std::set<std::string>& used_places)
+      : copy_(copy), seed_(seed), ids_(ids), identifier_step_(identifier_step), used_places_(used_places) {
     auto sorted = spaces;
     std::sort(sorted.begin(), sorted.end(), [](const Space& a, const Space& b) { return a.path.size() < b.path.size(); });
     for (const auto& s : sorted) {
@@ -303,19 +304,52 @@ class Copy {
       if (auto it = names_.find(std::string(s)); it != names_.end()) return it->second;
     if (key == "title" || (among(kTitled, key) && s.find(' ') != std::string_view::npos))
       return title_for(pick(seed_, copy_, s));
-    if (key == "lastCommand") {
-      const std::string_view command = kCommands[(pick(seed_, copy_, s) >> 40) % kCommands.size()];
-      return std::string(command.empty() ? s : command);
-    }
+    if (key == "lastCommand") return ran(s);
+    // An agent's last shell step names the command it ran last, so the two change together.
+    if (key == "lastAction" && s.starts_with(kShellStep)) return std::string(kShellStep) + ran(s.substr(kShellStep.size()));
     std::string out = text(s);
-    // A folder under no space (a terminal opened in the home folder) is a place of its own in
-    // each copy, as a user's terminals are: a hundred rows named after one folder are no host's.
-    if (key == "folder" && out == s && s.starts_with('/')) {
-      const std::uint64_t h = pick(seed_, copy_, s) >> 32;
-      out += h % 3 == 0 ? std::string(kFolders[(h >> 4) % kFolders.size()])
-                        : fmt::format("/src/{}", kProjects[(h >> 4) % kProjects.size()]);
-    }
+    if (key == "folder" && out == s && s.starts_with('/')) return place_of_own(s);
     return out;
+  }
+
+  static constexpr std::string_view kShellStep = "Bash: ";
+
+  // What the copy's agent ran last in place of `command`.
+  std::string ran(std::string_view command) const {
+    const std::string_view picked = kCommands[(pick(seed_, copy_, command) >> 40) % kCommands.size()];
+    return std::string(picked.empty() ? command : picked);
+  }
+
+  // A folder under no space (a terminal opened in the home folder) is a place of its own in each
+  // copy, as a user's terminals are: its row, named after the folder's last part, is named like
+  // no other terminal's (a hundred rows of five names are no host's).
+  std::string place_of_own(std::string_view folder) const {
+    // The same folder named twice in one copy is one place.
+    if (const auto it = places_.find(std::string(folder)); it != places_.end()) return it->second;
+    return places_[std::string(folder)] = pick_place(folder);
+  }
+
+  std::string pick_place(std::string_view folder) const {
+    const auto last_part = [](std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); };
+    used_places_.insert(last_part(folder));
+    constexpr std::array kSuffixes{"", "-old", "-review", "-repro", "-bench", "-fork", "-tmp"};
+    const std::size_t places = kFolders.size() - 1 + kProjects.size() * kSuffixes.size();
+    const std::uint64_t h = pick(seed_, copy_, folder) >> 32;
+    const auto candidate = [&](std::size_t i) {
+      if (i < kFolders.size() - 1) return std::string(kFolders[i + 1]);
+      i -= kFolders.size() - 1;
+      return fmt::format("/src/{}{}", kProjects[i % kProjects.size()], kSuffixes[i / kProjects.size()]);
+    };
+    for (std::size_t step = 0; step < places; ++step) {
+      std::string place = candidate((h + step) % places);
+      if (used_places_.insert(last_part(place)).second) return std::string(folder) + place;
+    }
+    // More terminals than the names: numbered clones, as a user makes them ("billing-2").
+    const std::string base = std::string(folder) + candidate(h % places);
+    for (std::size_t n = 2;; ++n) {
+      std::string place = fmt::format("{}-{}", base, n);
+      if (used_places_.insert(last_part(place)).second) return place;
+    }
   }
 
   std::size_t copy_;
@@ -324,6 +358,8 @@ class Copy {
   std::uint64_t identifier_step_;
   std::map<std::string, std::string> names_;
   std::vector<std::pair<std::string, std::string>> paths_;  // longest first
+  std::set<std::string>& used_places_;                      // shared by every copy
+  mutable std::map<std::string, std::string> places_;       // the copy's place of each folder
   mutable bool current_identifier_ = false;
 };
 
@@ -426,13 +462,13 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
           if (const Value* name = g.is_object() ? g.as_object().find("name") : nullptr; name && name->is_string())
             groups.emplace_back(name->as_string());
   }
-  std::set<std::string> used_paths;
+  std::set<std::string> used_paths, used_places;
   for (const auto& s : spaces) used_paths.insert(s.path);
   const std::uint64_t step = std::max<std::uint64_t>(1, highest_identifier(root));
 
   Scaler scaler;
   scaler.copies.reserve(scale - 1);
-  for (std::size_t k = 1; k < scale; ++k) scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, used_paths);
+  for (std::size_t k = 1; k < scale; ++k) scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, used_paths, used_places);
   for (auto& m : top.members()) {
     if (m.key == "workspaces" || m.key == "hosts" || m.key == "issue-labels") continue;
     if (!only.empty() && !only.contains(std::string(m.key.view()))) continue;
