@@ -1003,6 +1003,26 @@ TEST(SidebarStart, AConversationListNeverAnsweredFailsWhenTheRequestsTimeIsUp) {
   EXPECT_TRUE(v.read(h.app()).has_listing());
 }
 
+// A spaces list the host took and kept past the request's time is said as that, with Retry, not
+// as a host that cannot be reached: it answered the workspaces beside it.
+TEST(SidebarStart, ASpacesListNeverAnsweredSaysTheHostDidNotAnswerInTime) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=never"), "");
+  records::Host host;
+  host.id = h.host.options().id;
+  host.name = h.host.options().name;
+  host.urls = {h.host.url()};
+  const auto api = remote::connection::build_api_client(
+      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); },
+                                {280, 720});
+  ASSERT_TRUE(h.run_until_shown(w, "spaces-retry"));
+  EXPECT_EQ(views_test::text_within(w, "spaces-error"), "Could not load the spaces: the host did not answer in time.");
+  EXPECT_EQ(*v.read(h.app()).spaces_error(), "Could not load the spaces: the host did not answer in time.");
+  EXPECT_FALSE(w.find_text("Server unreachable."));
+}
+
 // A workspace list that cannot be read while the spaces come is said above them: the switcher
 // has no name the host gave.
 TEST(SidebarStart, AnUnreadableWorkspaceListIsSaidBesideTheSpaces) {

@@ -118,12 +118,17 @@ std::string spaces_error_text(const core::AppError& error, bool workspaces) {
   // A host that answered with a list it cannot have sent whole is reachable: name the list.
   if (records::is_unreadable_answer(error))
     return std::string(workspaces ? kWorkspacesUnreadable : kSpacesUnreadable) + " (" + error.message() + ").";
+  // A host that took the request and kept it is there: calling it unreachable while it answers
+  // every other list would send the user to look at the connection.
+  if (records::is_unanswered_in_time(error))
+    return api::load_failure_sentence(workspaces ? "the workspaces" : "the spaces", error);
   return "Server unreachable (" + error.message() + ").";
 }
 
 std::string_view spaces_error_row(const std::string& error_text) {
   if (error_text.starts_with(kSpacesUnreadable)) return kSpacesUnreadable;
   if (error_text.starts_with(kWorkspacesUnreadable)) return kWorkspacesUnreadable;
+  if (error_text.starts_with(kCouldNotLoad)) return error_text;
   return "Server unreachable.";
 }
 

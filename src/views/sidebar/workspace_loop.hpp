@@ -89,7 +89,8 @@ class WorkspacePassClock {
 };
 
 // "Server unreachable (<error>)." for a failed spaces fetch; for an answer that could not be
-// read, the list named instead (the workspaces' when `workspaces` is set).
+// read, the list named instead (the workspaces' when `workspaces` is set); for a request the host
+// kept past its time, "Could not load the spaces: the host did not answer in time.".
 std::string spaces_error_text(const core::AppError& error, bool workspaces = false);
 
 // Rewrites every space's agent counts: a space's done count is the number of its conversations
