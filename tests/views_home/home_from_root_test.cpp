@@ -242,6 +242,27 @@ struct HomeWithConversationsNeverAnswered : HomeFromRoot {
   }
 };
 
+// A first start, no workspace chosen yet, with the spaces slow to come: the window settles on the
+// first workspace the host lists at once, so the switcher names it and home counts its requests
+// alone, not every workspace's.
+struct HomeWithSpacesNeverAnswered : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/spaces=never"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithSpacesNeverAnswered, TheFirstWorkspaceIsTakenWithoutWaitingForItsSpaces) {
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return views_test::text_within(*window, "home-subline").ends_with("6 open pull requests");
+  })) << views_test::text_within(*window, "home-subline");
+  EXPECT_EQ(root().sidebar().read(h.app()).current_workspace(), std::optional<std::string>("w-acme"));
+  EXPECT_TRUE(views_test::text_within(*window, "workspace-switcher").ends_with("Acme"));
+  EXPECT_FALSE(window->find_text("vasdel"));
+  EXPECT_FALSE(root().sidebar().read(h.app()).has_listing()) << "the spaces are still on their way";
+}
+
 TEST_F(HomeWithConversationsNeverAnswered, TheAgentsSayTheHostDidNotAnswerInTime) {
   ASSERT_TRUE(shows("home-agents-failed-retry"));
   EXPECT_TRUE(window->find_text("Could not load agents: the host did not answer in time."));

@@ -523,9 +523,18 @@ void Sidebar::take_first_listing(ui::Context<Sidebar>& cx) {
 
 void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> workspaces, ui::Context<Sidebar>& cx) {
   // The same list the pass's own answer brings later: shown now, the rest of the pass unchanged.
-  if (workspaces == workspaces_) return;
+  // With no workspace chosen yet (a first start), the pass settles on the first one listed: taken
+  // now, its name and the lists of it need not wait for its spaces, which may be slow to come.
+  const bool choose = !all_workspaces_ && !workspace_ && !workspaces.empty();
+  if (workspaces == workspaces_ && !choose) return;
   workspaces_ = std::move(workspaces);
   workspace_ids_ = state::collect_ids(workspaces_);
+  if (choose) {
+    const SidebarScopeKey scope_before = read_scope_key();
+    workspace_ = workspaces_.front().id;
+    cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{workspace_}});
+    if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
+  }
   cx.notify();
 }
 
@@ -555,7 +564,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // A pass that began before the user switched workspace (or mode) keeps only the workspace list
   // and the conversations: a slow answer for a workspace left never lands in the new one, and the
   // switch's own signal brings the next pass.
-  const bool switched = workspace_ != result.asked_for;
+  // A workspace taken from the list the pass handed over early is the one it settled on: not a switch.
+  const bool switched = workspace_ != result.asked_for && workspace_ != result.resolved;
   if (!all_workspaces_) {
     if (!workspace_listings_.empty()) old_workspace_listings = std::exchange(workspace_listings_, {});
     if (!switched) {
