@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -14,7 +15,9 @@
 #include "theme/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"
+#include "records/unreadable.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "support/wait.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -1021,6 +1024,66 @@ TEST(SidebarStart, ASpacesListNeverAnsweredSaysTheHostDidNotAnswerInTime) {
   EXPECT_EQ(views_test::text_within(w, "spaces-error"), "Could not load the spaces: the host did not answer in time.");
   EXPECT_EQ(*v.read(h.app()).spaces_error(), "Could not load the spaces: the host did not answer in time.");
   EXPECT_FALSE(w.find_text("Server unreachable."));
+}
+
+// A vault the host takes and keeps: the documents view shows it coming, then, once the request's
+// time is up, says the host did not answer in time, with Retry, which brings the tree once the
+// host answers. A vault that fails otherwise stays as it was, without a word.
+TEST(SidebarStart, AVaultNeverAnsweredShowsComingThenSaysSoWithRetry) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  h.host.set_records("vault", R"({"w1": [{"kind": "file", "path": "README.md", "name": "README.md"}]})");
+  ASSERT_EQ(h.host.set_faults("GET /api/vault/tree=never"), "");
+  records::Host host;
+  host.id = h.host.options().id;
+  host.name = h.host.options().name;
+  host.urls = {h.host.url()};
+  const auto api = remote::connection::build_api_client(
+      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); },
+                                {280, 720});
+  v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_documents_view(cx); });
+  ASSERT_TRUE(h.run_until_shown(w, "vault-loading"));
+  EXPECT_TRUE(w.find("section-row-vault"));
+  ASSERT_TRUE(h.run_until_shown(w, "vault-error-retry"));
+  EXPECT_EQ(views_test::text_within(w, "vault-error"), "Could not load the vault: the host did not answer in time.");
+  EXPECT_FALSE(w.find("vault-loading"));
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(w.click("vault-error-retry"));
+  ASSERT_TRUE(h.run_until_shown(w, "vault-@w1/README.md"));
+  EXPECT_FALSE(w.find("vault-error"));
+
+}
+
+// What each vault answer leaves: a tree replaces everything; a failure leaves the tree as it was
+// and says nothing, unless the host kept the call past its time while no tree had come.
+TEST(SidebarListRules, AVaultFailureIsSaidOnlyWhenTheHostKeptTheCallAndNoTreeCame) {
+  using views::sidebar::apply_vault_tree;
+  using Answer = core::Result<std::vector<records::VaultEntry>>;
+  const auto late = [] { return Answer(core::fail(records::unanswered_in_time("no answer within 300 ms"))); };
+  const auto broken = [] { return Answer(core::fail(core::AppError("the host ran into an error"))); };
+  const auto tree = [] { return Answer(std::vector<records::VaultEntry>{records::VaultEntry::File{"README.md", "README.md"}}); };
+  struct Case {
+    const char* name;
+    std::vector<std::function<Answer()>> answers;
+    bool said;
+    std::size_t rows;
+  };
+  const std::vector<Case> cases = {
+      {"a failure before any tree", {broken}, false, 0},
+      {"kept past its time before any tree", {late}, true, 0},
+      {"kept past its time after a tree", {tree, late}, false, 1},
+      {"a tree after the late call", {late, tree}, false, 1},
+      {"a failure after the late call", {late, broken}, true, 0},
+  };
+  for (const auto& c : cases) {
+    views::sidebar::HostLists lists;
+    for (const auto& answer : c.answers) (void)apply_vault_tree(lists, {}, answer());
+    EXPECT_TRUE(lists.vault_settled) << c.name;
+    EXPECT_EQ(lists.vault_late.has_value(), c.said) << c.name;
+    EXPECT_EQ(lists.vault_tree.size(), c.rows) << c.name;
+  }
 }
 
 // A workspace list that cannot be read while the spaces come is said above them: the switcher

@@ -1,6 +1,8 @@
 // The documents view of the spaces tab: the "Documents" row that opens it, its back row with the
 // create button, the graph row, its conversations and documents sections and the vault's top
 // entries; and what the sections' "+" buttons offer.
+#include "api/failure.hpp"
+#include "state/changes/changes.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -199,6 +201,20 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       rows.push_back(sidebar::wrap_row_with_target(std::move(row), NavTarget{NavTarget::Page{page}}, cx));
     }
     // The host's vault takes no new files from here: the section has no plus.
+    out.push_back(ui::AnyElement(
+        s.render_section("vault", "Vault", std::move(rows), {}, std::nullopt, cx, sidebar::CreateEntries{})));
+  } else if (!s.lists_.vault_settled || s.lists_.vault_late) {
+    // A vault on its way, or one the host keeps past its time, is no vault missing: it shows
+    // coming, then says why it is not there, with a way to ask again.
+    std::vector<ui::AnyElement> rows;
+    if (const auto& late = s.lists_.vault_late)
+      rows = sidebar::render_failed_rows("vault-error", api::load_failure_sentence("the vault", *late),
+                                         [](Sidebar&, ui::Context<Sidebar>&) {
+                                           state::changes::bump(state::changes::ChangeTopic::vault);
+                                         },
+                                         cx);
+    else
+      rows.push_back(sidebar::render_skeleton_rows(look, "vault-loading", {0.55f, 0.66f}));
     out.push_back(ui::AnyElement(
         s.render_section("vault", "Vault", std::move(rows), {}, std::nullopt, cx, sidebar::CreateEntries{})));
   }

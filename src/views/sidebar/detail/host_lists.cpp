@@ -14,6 +14,7 @@
 #include "api/client_preferences.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
+#include "records/unreadable.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/model/pr_card/pr_card.hpp"
@@ -56,6 +57,8 @@ std::vector<Group> merge_retained(std::vector<Group> answer, std::vector<Group> 
 
 void HostLists::forget_workspace_lists(bool discovery) {
   vault_tree.clear();
+  vault_settled = vault_listed = false;
+  vault_late.reset();
   pull_request_groups.reset();
   running_listing.reset();
   if (discovery) discovery_listing.reset();
@@ -92,16 +95,27 @@ records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::st
   return folder;
 }
 
-std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
-  if (!scope.workspaces) return ok_or_none(api::client::list_vault(api, scope.current_workspace_id));
+core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
+  if (!scope.workspaces) return api::client::list_vault(api, scope.current_workspace_id);
   std::vector<records::VaultEntry> folders;
   for (auto& pair : *scope.workspaces)
     if (auto folder = Sidebar::fetch_workspace_vault(api, std::move(pair))) folders.push_back(std::move(*folder));
   return folders;
 }
 
-bool apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer) {
-  return answer && replace_if_changed(lists.vault_tree, std::move(*answer));
+bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer) {
+  const bool was_settled = std::exchange(lists.vault_settled, true);
+  if (!answer) {
+    // A failed call leaves the tree as it was, without a word; only a host that kept the call past
+    // its time while no tree came is said, as the vault would otherwise look like none at all.
+    if (lists.vault_listed || lists.vault_late || !records::is_unanswered_in_time(answer.error())) return !was_settled;
+    lists.vault_late = std::move(answer.error());
+    return true;
+  }
+  const bool news = !lists.vault_listed || lists.vault_late;
+  lists.vault_listed = true;
+  lists.vault_late.reset();
+  return replace_if_changed(lists.vault_tree, std::move(*answer)) || news;
 }
 
 // ---- Free terminals, integration batches, home directory ----

@@ -64,6 +64,13 @@ struct LoadState {
 
 struct HostLists {
   std::vector<records::VaultEntry> vault_tree;
+  // Whether the vault's first answer (a tree, or a failure) came since the workspace shown last
+  // changed: until it does, the vault is on its way. And whether a tree came.
+  bool vault_settled = false;
+  bool vault_listed = false;
+  // A vault call the host took and kept past its time while no tree came: said, with Retry. A
+  // tree clears it; any other failure leaves the tree as it was and says nothing.
+  std::optional<core::AppError> vault_late;
   std::vector<records::FreeTerminal> free_terminals;
   std::optional<std::vector<records::IntegrationBatch>> integration_batches;
   std::optional<std::string> home_dir;
@@ -142,12 +149,12 @@ bool replace_if_changed(T& slot, T value) {
 
 // The document tree: in all-workspaces mode one folder per workspace ("@" + id) holding that
 // workspace's tree with its paths rooted the same way, failed workspaces left out; else the
-// host's tree (none on failure).
-std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api);
+// host's tree, or the call's failure.
+core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api);
 records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
 records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
                                         std::vector<records::VaultEntry> entries);
-bool apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer);
+bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer);
 
 std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api);
 bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer);
