@@ -153,8 +153,8 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
   EXPECT_TRUE(window->find("import-0"));
   go(4);
   ASSERT_TRUE(at_rest());
-  EXPECT_TRUE(window->find_text("16.0 GB"));
-  EXPECT_TRUE(window->find_text("7.5 GB free right now"));
+  EXPECT_TRUE(window->find_text("32.0 GB"));
+  EXPECT_TRUE(window->find_text("14.0 GB free right now"));
   go(7);
   ASSERT_TRUE(at_rest());
   EXPECT_FALSE(window->find("onboarding-skip"));
@@ -314,7 +314,7 @@ TEST_F(OnboardingTest, AgentLimitIsSentAsNullForTheSuggestion) {
   watch_preferences();
   open();
   ASSERT_TRUE(loaded());
-  EXPECT_EQ(o().agent_limit(), 6u);  // no custom limit: the suggestion
+  EXPECT_EQ(o().agent_limit(), 12u);  // no custom limit: the suggestion
   go(4);
   next();
   EXPECT_EQ(o().step(), 5);
@@ -325,7 +325,7 @@ TEST_F(OnboardingTest, AgentLimitIsSentAsNullForTheSuggestion) {
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, cx); });
   next();
   ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 2; }));
-  EXPECT_EQ(pref_bodies[1], R"({"agentLimit":8})");
+  EXPECT_EQ(pref_bodies[1], R"({"agentLimit":14})");
   // The stepper stays within 1 and the machine's maximum.
   for (int i = 0; i < 20; ++i) act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(-1, cx); });
   EXPECT_EQ(o().agent_limit(), 1u);

@@ -139,7 +139,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     EXPECT_EQ(s.preferences_error, c.preferences_error ? std::optional<std::string>(c.preferences_error) : std::nullopt);
     EXPECT_EQ(s.preferences.has_value(), c.preferences_error == nullptr);
     if (!c.preferences_error) {
-      EXPECT_EQ(s.pending_agent_limit_text, std::optional<std::string>("6"));
+      EXPECT_EQ(s.pending_agent_limit_text, std::optional<std::string>("12"));
     }
     EXPECT_EQ(f.h.requests_to("GET /api/providers"), c.providers_section ? 1u : 0u);
     EXPECT_EQ(f.h.requests_to("GET /api/agent-options"), c.providers_section ? 1u : 0u);
@@ -266,7 +266,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   ASSERT_TRUE(f.settle());
   EXPECT_FALSE(f.state().saving_preferences);
   EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
-  EXPECT_EQ(f.state().preferences->agent_limit, 6u);
+  EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 1);
 

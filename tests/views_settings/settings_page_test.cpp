@@ -524,14 +524,14 @@ TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
 TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   open(AppSettingsSection::agents);
   ASSERT_TRUE(loaded());
-  ASSERT_TRUE(settle([&] { return page().app_settings().machine_capacity && page().agent_limit_input().read(h.app()).text() == "6"; }));
-  EXPECT_TRUE(window->find_text("using the recommended 6"));
+  ASSERT_TRUE(settle([&] { return page().app_settings().machine_capacity && page().agent_limit_input().read(h.app()).text() == "12"; }));
+  EXPECT_TRUE(window->find_text("using the recommended 12"));
   EXPECT_FALSE(window->find("limit-recommended"));
 
   // Above the warning line: the rating in the warning colour; above the danger line: a danger border.
-  type_into(page().agent_limit_input(), "10");
+  type_into(page().agent_limit_input(), "15");
   ASSERT_TRUE(settle([&] { return window->find("limit-rating").has_value(); }));
-  EXPECT_TRUE(window->find_text("using your own 10 instead of 6"));
+  EXPECT_TRUE(window->find_text("using your own 15 instead of 12"));
   EXPECT_TRUE(window->find("limit-recommended"));
 
   type_into(page().agent_limit_input(), "17");
@@ -545,7 +545,7 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   EXPECT_EQ(patches()[0], R"({"agentLimit":8})");
   ASSERT_TRUE(window->click("limit-recommended"));
   ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preferences; }));
-  EXPECT_EQ(patches()[1], R"({"agentLimit":6})");
+  EXPECT_EQ(patches()[1], R"({"agentLimit":12})");
   shot("agents-limit");
 }
 
