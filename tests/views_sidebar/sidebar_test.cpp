@@ -1049,6 +1049,13 @@ TEST(SidebarStart, AVaultNeverAnsweredShowsComingThenSaysSoWithRetry) {
   EXPECT_EQ(views_test::text_within(w, "vault-error"), "Could not load the vault: the host did not answer in time.");
   EXPECT_FALSE(w.find("vault-loading"));
 
+  // Asked again, it shows coming again until the host answers or keeps the call once more.
+  ASSERT_TRUE(w.click("vault-error-retry"));
+  w.draw();
+  EXPECT_TRUE(w.find("vault-loading"));
+  EXPECT_FALSE(w.find("vault-error"));
+  ASSERT_TRUE(h.run_until_shown(w, "vault-error-retry"));
+
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(w.click("vault-error-retry"));
   ASSERT_TRUE(h.run_until_shown(w, "vault-@w1/README.md"));

@@ -209,8 +209,12 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     std::vector<ui::AnyElement> rows;
     if (const auto& late = s.lists_.vault_late)
       rows = sidebar::render_failed_rows("vault-error", api::load_failure_sentence("the vault", *late),
-                                         [](Sidebar&, ui::Context<Sidebar>&) {
+                                         [](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                           // Asked again, the vault is on its way again.
+                                           sb.host_lists().vault_late.reset();
+                                           sb.host_lists().vault_settled = false;
                                            state::changes::bump(state::changes::ChangeTopic::vault);
+                                           scx.notify();
                                          },
                                          cx);
     else
