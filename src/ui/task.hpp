@@ -245,35 +245,6 @@ class [[nodiscard]] BackgroundTask {
     return std::move(*state_->value);
   }
 
-  struct Awaiter {
-    std::shared_ptr<State> st;
-    std::shared_ptr<detail::ResumeSlot> slot;
-    bool await_ready() {
-      std::lock_guard lock(st->mutex);
-      return st->done;
-    }
-    bool await_suspend(std::coroutine_handle<> h) {
-      std::lock_guard lock(st->mutex);
-      if (st->done) return false;
-      slot = std::make_shared<detail::ResumeSlot>(detail::ResumeSlot{h});
-      st->waiter = slot;
-      return true;
-    }
-    T await_resume() {
-      if constexpr (!std::is_void_v<T>) {
-        std::lock_guard lock(st->mutex);
-        return std::move(*st->value);
-      }
-    }
-    Awaiter(std::shared_ptr<State> s) : st(std::move(s)) {}  // NOLINT
-    Awaiter(Awaiter&&) = default;
-    ~Awaiter() {
-      if (slot) slot->handle = nullptr;
-    }
-  };
-  Awaiter operator co_await() && { return Awaiter{state_}; }
-  Awaiter operator co_await() & { return Awaiter{state_}; }
-
   // Waits for the job to finish and takes nothing: a wait that loses a race and is dropped leaves
   // the value for `take` (an awaiter of the job itself takes it as it resumes, so a race that
   // drops it after that loses the value).
@@ -298,6 +269,18 @@ class [[nodiscard]] BackgroundTask {
       if (slot) slot->handle = nullptr;
     }
   };
+  // The same wait, resuming with the job's value.
+  struct Awaiter : DoneAwaiter {
+    using DoneAwaiter::DoneAwaiter;
+    T await_resume() {
+      if constexpr (!std::is_void_v<T>) {
+        std::lock_guard lock(this->st->mutex);
+        return std::move(*this->st->value);
+      }
+    }
+  };
+  Awaiter operator co_await() && { return Awaiter{state_}; }
+  Awaiter operator co_await() & { return Awaiter{state_}; }
   DoneAwaiter finished() & { return DoneAwaiter{state_}; }
 
  private:
