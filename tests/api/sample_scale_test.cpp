@@ -195,11 +195,16 @@ TEST(ScaledSample, EveryCollectionGrowsByTheFactorAndTheCopiesNameEachOther) {
   for (const std::size_t times : {std::size_t{5}, std::size_t{100}}) {
     const auto many = json::parse(times == 5 ? scaled_text : test_support::scale_seed(sample, times, 1, {"terminals"}));
     ASSERT_TRUE(many);
-    std::set<std::string> names;
+    std::set<std::string> names, cut;
     const auto& terminals = list(at(*many, "terminals"));
     for (const auto& term : terminals) {
       const std::string folder = text(term, "folder");
-      EXPECT_TRUE(names.insert(folder.substr(folder.rfind('/') + 1)).second) << times << " times: " << folder;
+      const std::string name = folder.substr(folder.rfind('/') + 1);
+      EXPECT_TRUE(names.insert(name).second) << times << " times: " << folder;
+      // Cut to the row's width, the long ones still read apart.
+      if (name.size() > 24) {
+        EXPECT_TRUE(cut.insert(name.substr(0, 24)).second) << times << " times: " << folder;
+      }
     }
     EXPECT_EQ(terminals.size(), times * list(at(*original, "terminals")).size());
   }

@@ -340,7 +340,14 @@ class Copy {
       i -= kFolders.size() - 1;
       return fmt::format("/src/{}{}", kProjects[i % kProjects.size()], kSuffixes[i / kProjects.size()]);
     };
+    // A name too long for the row keeps no suffix: cut short, two such rows would read alike.
+    const auto reads_alike = [&](std::size_t i) {
+      if (i < kFolders.size() - 1) return false;
+      i -= kFolders.size() - 1;
+      return i >= kProjects.size() && std::string_view(kProjects[i % kProjects.size()]).size() > 24;
+    };
     for (std::size_t step = 0; step < places; ++step) {
+      if (reads_alike((h + step) % places)) continue;
       std::string place = candidate((h + step) % places);
       if (used_places_.insert(last_part(place)).second) return std::string(folder) + place;
     }
