@@ -219,8 +219,7 @@ class RichField {
   // A left press: a link followed (Control, the platform key, or a field without the focus),
   // else the caret placed, extended with Shift, or the word under the pointer on a repeated click.
   void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<RichField>& cx);
-  // Whether a left-button drag that began in the field is extending its selection.
-  bool is_selecting() const { return is_selecting_; }
+
   // What the last paint laid out (none for an empty field, which shows its placeholder), where,
   // and at what width: the lookups by point read it. Draws nothing again.
   void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width);
@@ -251,7 +250,7 @@ class RichField {
   std::optional<std::pair<std::size_t, std::size_t>> marked_range_;
   bool skip_inherited_marks_ = false;
   bool typing_run_open_ = false;
-  bool is_selecting_ = false;
+  bool is_selecting_ = false;  // a left-button drag that began in the field extends the selection
   bool slash_menu_open_ = false;
   bool ai_anchor_ = false;
   std::string placeholder_;
