@@ -426,18 +426,19 @@ void Picker::start_save(IconChange change, ui::Window& window, Cx& cx) {
         return save(change);
       },
       [](Picker& p, core::Result<void> outcome, ui::Window& w, Cx& pcx) {
-        if (!outcome) {
-          p.busy_ = false;
-          p.message_ = outcome.error().message();
-          pcx.notify();
-          return;
-        }
+        if (!outcome) return p.show_save_error(outcome.error().message(), pcx);
         // The picker goes with its dialog; the opener's step runs after it.
         auto done = p.done_;
         ui::kit::close_dialog(w);
         if (done) done(w, pcx.app());
       })
       .detach();
+}
+
+void Picker::show_save_error(std::string text, Cx& cx) {
+  busy_ = false;
+  message_ = std::move(text);
+  cx.notify();
 }
 
 void Picker::prompt_for_picture(ui::Window& window, Cx& cx) {
@@ -456,11 +457,11 @@ void Picker::prompt_for_picture(ui::Window& window, Cx& cx) {
                                               (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
                                         : core::fail(std::string(std::strerror(errno)));
     if (in.bad()) read = core::fail(std::string("read failed"));
-    (void)weak.update(app, [&](Picker& p, Cx& pcx) { p.take_icon_file(std::move(read), pcx); });
+    (void)weak.update(app, [&](Picker& p, Cx& pcx) { p.apply_picked_file(std::move(read), pcx); });
   });
 }
 
-void Picker::take_icon_file(core::Result<std::string> read, Cx& cx) {
+void Picker::apply_picked_file(core::Result<std::string> read, Cx& cx) {
   if (auto problem = picture_problem(read)) {
     message_ = std::move(problem);
   } else {

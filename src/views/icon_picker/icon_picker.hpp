@@ -171,9 +171,11 @@ class Picker {
   // Save: the change for the choice, or the dialog closes when there is none.
   void save(ui::Window& window, ui::Context<Picker>& cx);
   void start_save(IconChange change, ui::Window& window, ui::Context<Picker>& cx);
+  // A save that failed: the picker can be used again and says why under the colour row.
+  void show_save_error(std::string text, ui::Context<Picker>& cx);
   void prompt_for_picture(ui::Window& window, ui::Context<Picker>& cx);
   // A picked file's bytes (or why it could not be read) become the choice or the message.
-  void take_icon_file(core::Result<std::string> read, ui::Context<Picker>& cx);
+  void apply_picked_file(core::Result<std::string> read, ui::Context<Picker>& cx);
 
  private:
   ui::AnyElement render_preview(ui::App& app);
