@@ -80,8 +80,8 @@ ui::AnyElement make_card_icon(ui::App& app, const state::canvas::CanvasCard& car
 // The card's glyph with its status on hover (under "glyph.card." and the card's id): the
 // conversation's status when it is known, else the tool's name with the card's activity for a
 // card that needs the user, works or idles; a card without a tool keeps its glyph bare.
-ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& conversations,
-                               const state::canvas::CanvasCard& card, ui::AnyElement glyph);
+ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>& conversations,
+                                  const state::canvas::CanvasCard& card, ui::AnyElement glyph);
 // In expert mode, the cards that are drawn large with a terminal inside (or with the note that
 // nothing runs): every card but groups, file panes and tabs of several panes, that has a pane or
 // a conversation.

@@ -46,8 +46,8 @@ std::optional<CardTerminalTarget> card_terminal_target(const sc::CanvasCard& car
   return std::nullopt;
 }
 
-ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& conversations, const sc::CanvasCard& card,
-                               ui::AnyElement glyph) {
+ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>& conversations, const sc::CanvasCard& card,
+                                 ui::AnyElement glyph) {
   if (!card.tool) return glyph;
   const records::ConversationSummary* conversation = nullptr;
   if (card.conversation_id) {
@@ -228,7 +228,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   if (card.status == sc::CardStatus::TerminalClosed) box = std::move(box).opacity(0.7f);
 
   auto glyph = [&](float size) -> ui::AnyElement {
-    return wrap_card_glyph(conversations_, card, make_card_icon(cx.app(), card, size));
+    return attach_glyph_card(conversations_, card, make_card_icon(cx.app(), card, size));
   };
   const std::string title = card.name.empty() && !group ? std::string("Terminal") : blocks::shown_name(card.name);
   const std::string context = caption ? *caption : std::string();
