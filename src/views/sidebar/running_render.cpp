@@ -338,7 +338,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
 
 // ---- Rows ----
 
-ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProcess& p,
+ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::RunningProcess& p,
                                           const records::SpaceSummary& space, std::size_t depth,
                                           std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -406,11 +406,11 @@ ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProc
   if (!unfolded) return element;
   std::vector<ui::AnyElement> column;
   column.push_back(std::move(element));
-  for (const auto& worker : p.children) column.push_back(worker_row(s, worker, depth + 1, cx));
+  for (const auto& worker : p.children) column.push_back(render_worker_row(s, worker, depth + 1, cx));
   return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(column)));
 }
 
-ui::AnyElement RunPullsParts::worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,
+ui::AnyElement RunPullsParts::render_worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,
                                          ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto usage = run::format_usage(worker.cpu_percent, worker.memory_bytes);
@@ -434,7 +434,7 @@ ui::AnyElement RunPullsParts::worker_row(Sidebar& s, const records::RunningWorke
   return ui::AnyElement(ui::div().pl(look.px(14)).child(std::move(element)));
 }
 
-ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningContainer& ctr,
+ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::RunningContainer& ctr,
                                             const records::SpaceSummary& space, std::size_t,
                                             std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -474,7 +474,7 @@ ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningCo
   return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
-ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
+ui::AnyElement RunPullsParts::render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                         std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -565,11 +565,11 @@ void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& 
       const auto& r = *static_cast<const RunRecord*>(records[row.item]);
       if (r.process)
         emit("run-p-" + std::to_string(r.process->pid), depth,
-             [&] { return process_row(s, *r.process, *r.space, depth, row.label, cx); });
+             [&] { return render_process_row(s, *r.process, *r.space, depth, row.label, cx); });
       else if (r.container)
-        emit("run-c-" + r.container->id, depth, [&] { return container_row(s, *r.container, *r.space, depth, row.label, cx); });
+        emit("run-c-" + r.container->id, depth, [&] { return render_container_row(s, *r.container, *r.space, depth, row.label, cx); });
       else if (r.build)
-        emit("run-b-" + r.build->id, depth, [&] { return build_row(s, *r.build, *r.space, depth, row.label, cx); });
+        emit("run-b-" + r.build->id, depth, [&] { return render_build_row(s, *r.build, *r.space, depth, row.label, cx); });
       continue;
     }
     std::string key, title;

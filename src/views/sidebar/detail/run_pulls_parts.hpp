@@ -84,14 +84,14 @@ struct RunPullsParts {
                                                           const records::SpaceSummary* space = nullptr);
   // A space's icon as its own row draws it: its picture when loaded, else its appearance or kind.
   static ui::AnyElement render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app);
-  static ui::AnyElement process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
+  static ui::AnyElement render_process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
                                     std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
-  static ui::AnyElement worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
+  static ui::AnyElement render_worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
                                    ui::Context<Sidebar>& cx);
-  static ui::AnyElement container_row(Sidebar& s, const records::RunningContainer& c,
+  static ui::AnyElement render_container_row(Sidebar& s, const records::RunningContainer& c,
                                       const records::SpaceSummary& space, std::size_t depth,
                                       std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
-  static ui::AnyElement build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
+  static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                   std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   // The row menu: per port "Open {host}:{port} in browser", "Copy address", "Show log in browser",
   // the copy entries, "Copy details", "Show details", "Open space", then the row's own actions.
