@@ -153,7 +153,7 @@ std::string RunPullsParts::describe_current_host_name(const Sidebar& s) {
   return run::describe_host_name(remote::connection::current_host(*s.api_));
 }
 
-menu::MenuEntry RunPullsParts::make_action_entry(std::string label, std::string_view icon, run::RunningAction action,
+menu::MenuEntry RunPullsParts::make_icon_menu_entry(std::string label, std::string_view icon, run::RunningAction action,
                                                  ui::WeakView<Sidebar> weak) {
   return menu::MenuEntry::item(std::move(label))
       .with_icon(menu::MenuIcon::named(std::string(icon)))
@@ -192,7 +192,7 @@ std::vector<std::string> sidebar::format_port_addresses(std::string_view host, c
   return out;
 }
 
-std::vector<menu::MenuEntry> sidebar::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+std::vector<menu::MenuEntry> sidebar::make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
   for (auto& address : format_port_addresses(host, ports))
@@ -207,7 +207,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
     const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
     const run::Details& details, std::vector<menu::MenuEntry> extra, ui::WeakView<Sidebar> weak) {
   const std::string host = describe_current_host_name(s);
-  std::vector<menu::MenuEntry> out = sidebar::make_port_entries(host, ports);
+  std::vector<menu::MenuEntry> out = sidebar::make_port_menu_entries(host, ports);
   if (!ports.empty()) out.push_back(menu::make_copy_entry("Copy address", run::port_url(host, ports.front())));
   if (s.api_)
     if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))
@@ -281,12 +281,12 @@ void RunPullsParts::finish_running_action(Sidebar& s, const run::RunningAction& 
 
 void RunPullsParts::stop_process_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                        std::vector<menu::MenuEntry>& entries) {
-  if (target) entries.push_back(make_action_entry("Stop process", "stop", *target, std::move(weak)));
+  if (target) entries.push_back(make_icon_menu_entry("Stop process", "stop", *target, std::move(weak)));
 }
 
 void RunPullsParts::stop_build_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                      std::vector<menu::MenuEntry>& entries) {
-  if (target) entries.push_back(make_action_entry("Stop build", "stop", *target, std::move(weak)));
+  if (target) entries.push_back(make_icon_menu_entry("Stop build", "stop", *target, std::move(weak)));
 }
 
 std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
@@ -312,10 +312,10 @@ std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui:
   const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
   std::vector<menu::MenuEntry> extra;
   if (run::is_running_like(ctr)) {
-    extra.push_back(make_action_entry("Restart container", "restart", action("restart"), weak));
-    extra.push_back(make_action_entry("Stop container", "stop", action("stop"), weak));
+    extra.push_back(make_icon_menu_entry("Restart container", "restart", action("restart"), weak));
+    extra.push_back(make_icon_menu_entry("Stop container", "stop", action("stop"), weak));
   } else {
-    extra.push_back(make_action_entry("Start container", "play", action("start"), weak));
+    extra.push_back(make_icon_menu_entry("Start container", "play", action("start"), weak));
   }
   const std::string host = describe_current_host_name(s);
   return build_running_row_menu(s, run::container_tcp_host_ports(ctr), space.id, ctr.compose_service.value_or(ctr.name),

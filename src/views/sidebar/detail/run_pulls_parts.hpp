@@ -105,7 +105,7 @@ struct RunPullsParts {
                                  std::vector<menu::MenuEntry>& entries);
   static void stop_build_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                std::vector<menu::MenuEntry>& entries);
-  static menu::MenuEntry make_action_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
+  static menu::MenuEntry make_icon_menu_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
                                            ui::WeakView<Sidebar> weak);
   static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
                                                ui::WeakView<Sidebar> weak);
@@ -148,7 +148,7 @@ namespace sidebar {
 std::vector<std::string> format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports);
 // One "Open host:port in browser" entry per port, in order, with the "open" icon; choosing it opens
 // "http://host:port" in the browser.
-std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
+std::vector<menu::MenuEntry> make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
 }  // namespace sidebar
 
 namespace sidebar::running {
