@@ -115,6 +115,17 @@ std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> 
   };
 }
 
+// "Open agent": the row's space, at the agent that runs it.
+sidebar::TreeRowAction open_agent_action(ui::WeakView<Sidebar> weak, std::string agent, std::string space_id) {
+  return row_action("Open agent", "bot",
+                    [weak = std::move(weak), agent = std::move(agent), space_id = std::move(space_id)](ui::Window& w,
+                                                                                                       ui::App& app) {
+                      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                        if (auto sp = sb.find_space(space_id)) sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
+                      });
+                    });
+}
+
 // What the row's menu lists, built when it opens from the sidebar's listing at that moment (rows are
 // rebuilt on every render, menus rarely opened).
 using MenuMaker = std::function<std::vector<menu::MenuEntry>(const Sidebar&, ui::WeakView<Sidebar>)>;
@@ -367,14 +378,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
                                      [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
   }
   if (p.agent_id)
-    row.actions.push_back(row_action("Open agent", "bot",
-                                     [weak = cx.weak_view(), agent = *p.agent_id, space_id = space.id](ui::Window& w,
-                                                                                                      ui::App& app) {
-                                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                                         if (auto sp = sb.find_space(space_id))
-                                           sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
-                                       });
-                                     }));
+    row.actions.push_back(open_agent_action(cx.weak_view(), *p.agent_id, space.id));
   row.actions.push_back(row_action("Copy command", "copy",
                                    menu::copy_entry_text(p.command)));
   if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
@@ -502,14 +506,7 @@ ui::AnyElement RunPullsParts::render_build_row(Sidebar& s, const records::Runnin
   if (queued) row.tooltip = b.command + " \u00b7 " + state;
   else row.tooltip = usage ? b.command + " \u00b7 " + *usage : b.command;
   if (b.agent_id)
-    row.actions.push_back(row_action("Open agent", "bot",
-                                     [weak = cx.weak_view(), agent = *b.agent_id, space_id = space.id](ui::Window& w,
-                                                                                                      ui::App& app) {
-                                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                                         if (auto sp = sb.find_space(space_id))
-                                           sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
-                                       });
-                                     }));
+    row.actions.push_back(open_agent_action(cx.weak_view(), *b.agent_id, space.id));
   row.actions.push_back(row_action("Copy command", "copy",
                                    menu::copy_entry_text(b.command)));
   if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
