@@ -523,6 +523,14 @@ bool active_item(const RunRecord& r) {
   return r.build && !r.build->is_queued();
 }
 
+// How many of the leaf rows at `leaves` are live: every process (the program's own too), the
+// running-like containers and the builds that do not wait.
+std::size_t count_running_in_rows(const std::vector<const void*>& records, const std::vector<std::size_t>& leaves) {
+  std::size_t n = 0;
+  for (const auto i : leaves) n += active_item(*static_cast<const RunRecord*>(records[i]));
+  return n;
+}
+
 }  // namespace
 
 // The header of a group that folds ("run.…" keys, open unless the key is among the folds): its
@@ -601,9 +609,7 @@ void RunPullsParts::render_run_nodes(Sidebar& s, const std::vector<rt::RunRow>& 
       // A builds group counts what it lists; the others count what is live below them.
       std::size_t n = row.children.size();
       if (row.kind != rt::RunRow::Kind::Builds) {
-        n = 0;
-        for (const auto i : order::process_rows::collect_leaf_rows(row.children))
-          n += active_item(*static_cast<const RunRecord*>(records[i]));
+        n = count_running_in_rows(records, order::process_rows::collect_leaf_rows(row.children));
       }
       return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
@@ -751,8 +757,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       const std::string key = "run.group." + space.id;
       any_group = true;
       emit(key, 0, [&] {
-        std::size_t active = 0;
-        for (const auto i : order::process_rows::collect_leaf_rows(family_rows.rows)) active += active_item(records_of[i]);
+        const std::size_t active = count_running_in_rows(record_ptrs, order::process_rows::collect_leaf_rows(family_rows.rows));
         return run_group_header(s, key, {}, space.name, space.path,
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
