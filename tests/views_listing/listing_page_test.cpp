@@ -919,6 +919,15 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
     view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
     window->draw();
     EXPECT_EQ(ids_with(c.prefix), c.expected);
+    if (c.kind != ListingKind::pulls) continue;
+    // A request that was not shown before comes after the ones it ties with, although it was
+    // built first (the newest) and its title comes first.
+    auto more = data;
+    more.pull_groups[0].pull_requests.push_back(pr(120, "Add a cache", "dana", 1));
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(more, cx); });
+    window->draw();
+    EXPECT_EQ(ids_with(c.prefix), (std::vector<std::string>{pr_row("web", 112), pr_row("api", 104), pr_row("api", 100),
+                                                             pr_row("api", 120), pr_row("api", 90)}));
   }
 }
 

@@ -74,7 +74,7 @@ void sort_by_cells(ListingPage& page, std::vector<Row>& rows, KeyOf key_of) {
     keys.push_back(key_of(r));
     cells.push_back(r.cells);
   }
-  const auto order = page.order_rows_by_column(keys, cells);
+  const auto order = page.order_rows_by_column(std::move(keys), cells);
   std::vector<Row> sorted;
   sorted.reserve(rows.size());
   for (auto i : order) sorted.push_back(std::move(rows[i]));

@@ -526,7 +526,7 @@ void ListingPage::apply_search_and_order() {
   keys.reserve(pull_rows_->size());
   for (const auto& row : *pull_rows_) keys.push_back(row.url);
   const auto sort = pull_sort_cells(*pull_rows_, sort_.column);
-  visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), order_rows_by_column(keys, sort.cells, sort.folded));
+  visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), order_rows_by_column(std::move(keys), sort.cells, sort.folded));
 }
 
 void ListingPage::set_connection(Cx& cx) { runners_task_ = refresh_runners_loop(cx); }

@@ -282,7 +282,7 @@ void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   cx.notify();
 }
 
-std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::string> keys,
+std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
                                                         std::span<const std::vector<CellValue>> rows) {
   if (sort_.direction == SortDirection::None) {
     shown_order_.clear();
@@ -290,11 +290,11 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::
   }
   const auto start = order::listing::positions_in_shown_order(keys, shown_order_);
   auto order = order::listing::sort_row_indices_by_column(rows, sort_, start);
-  shown_order_ = order::listing::shown_order_of(keys, order);
+  shown_order_ = order::listing::shown_order_of(std::move(keys), order);
   return order;
 }
 
-std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::string> keys,
+std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
                                                         std::span<const CellValue* const> cells,
                                                         std::span<const std::string* const> folded) {
   if (sort_.direction == SortDirection::None) {
@@ -305,7 +305,7 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::
   }
   const auto start = order::listing::positions_in_shown_order(keys, shown_order_);
   auto order = order::listing::sort_positions_by_column(start, cells, folded, sort_.direction == SortDirection::Ascending);
-  shown_order_ = order::listing::shown_order_of(keys, order);
+  shown_order_ = order::listing::shown_order_of(std::move(keys), order);
   return order;
 }
 
@@ -825,13 +825,14 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
       rows.push_back({std::nullopt, i, r.depth, r.status});
       cells.emplace(r.id, sort_values(r, now_ms));
     }
-    agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending, &shown_order_};
+    const auto places = shown_order_.places();
+    agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending, &places};
     const auto sorted = agent_order::sort_forest_by_column(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
     std::vector<std::string> keys;
     keys.reserve(shown.size());
     for (const auto& r : shown) keys.push_back(r.id);
-    shown_order_ = order::listing::shown_order_of(keys, order);
+    shown_order_ = order::listing::shown_order_of(std::move(keys), order);
   }
 
   std::vector<state::agent_status::SectionItem> items;

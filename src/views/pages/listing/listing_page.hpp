@@ -376,11 +376,11 @@ class ListingPage {
   // The rows' positions sorted stably by the sort column, starting from the order the rows were
   // last shown in, so that sorting by a second column keeps the first one's order among ties.
   // `keys` name the rows. Unsorted, the rows stand as built and the order shown is forgotten.
-  std::vector<std::size_t> order_rows_by_column(std::span<const std::string> keys,
+  std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
                                                 std::span<const std::vector<views::pages::listing::CellValue>> rows);
   // The same with each row's cell in the sort column given, and its folded text where the caller
   // keeps one (`folded` empty otherwise).
-  std::vector<std::size_t> order_rows_by_column(std::span<const std::string> keys,
+  std::vector<std::size_t> order_rows_by_column(std::vector<std::string> keys,
                                                 std::span<const views::pages::listing::CellValue* const> cells,
                                                 std::span<const std::string* const> folded = {});
 

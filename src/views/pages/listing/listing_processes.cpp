@@ -533,7 +533,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
       keys.push_back(kept[i].get().key);
       cells.push_back(&values[i]);
     }
-    const auto order = order_rows_by_column(keys, cells);
+    const auto order = order_rows_by_column(std::move(keys), cells);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     for (auto i : order) sorted.push_back(kept[i]);
     kept = std::move(sorted);
