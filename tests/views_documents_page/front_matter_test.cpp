@@ -75,6 +75,25 @@ TEST(FrontMatter, ValuesAsTheTableShowsThem) {
   for (const auto& c : cases) EXPECT_EQ(table_of("---\n" + c.block + "\n---\n"), c.table) << c.block;
 }
 
+// Any Unicode white space may stand between a quoted key and its colon, and between a list dash
+// and the item: a no-break space there is as good as a plain one.
+TEST(FrontMatter, WhiteSpaceAfterAQuotedKeyOrADashIsAnyUnicodeWhiteSpace) {
+  struct Case {
+    std::string block, table;
+  };
+  const std::string nbsp = "\xC2\xA0";
+  const std::vector<Case> cases = {
+      {"\"k\" : v", "| k |\n| --- |\n| v |"},
+      {"\"k\"\t: v", "| k |\n| --- |\n| v |"},
+      {"\"k\"" + nbsp + ": v", "| k |\n| --- |\n| v |"},
+      {"'k'" + nbsp + " : v", "| k |\n| --- |\n| v |"},
+      // The key after "- " plus a two-byte no-break space starts at column 2 + 1 + 3.
+      {"items:\n  - " + nbsp + "name: a\n      value: 1", "| items |\n| --- |\n| name: a, value: 1 |"},
+      {"items:\n  -  name: a\n     value: 1", "| items |\n| --- |\n| name: a, value: 1 |"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(table_of("---\n" + c.block + "\n---\n"), c.table) << c.block;
+}
+
 TEST(FrontMatter, AMarkdownFileShowsItsTableAboveItsBodyAndReadsItsPicturesFromThePane) {
   const std::string shown = views::forge_text::prepare_markdown_file("---\ntitle: A\n---\n# Body\n\n![plan](img/plan.png)\n",
                                                                       "pane7", 3, true);

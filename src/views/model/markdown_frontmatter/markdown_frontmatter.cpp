@@ -12,13 +12,13 @@ bool FrontMatterEntry::operator==(const FrontMatterEntry& o) const { return key 
 
 namespace {
 
-struct Line {
+struct FrontMatterLine {
   std::string text;
   std::int32_t indent = -1;  // -1: blank or comment
 };
 
 struct Cursor {
-  std::vector<Line> lines;
+  std::vector<FrontMatterLine> lines;
   std::size_t at = 0;
   bool valid = true;
   bool done() const { return at >= lines.size(); }
@@ -54,8 +54,7 @@ std::optional<KeyLine> parse_key_line(std::string_view text) {
     const auto close = text.find(q, 1);
     if (close == std::string_view::npos) return std::nullopt;
     key = std::string(text.substr(1, close - 1));
-    std::string_view after = text.substr(close + 1);
-    while (!after.empty() && (after.front() == ' ' || after.front() == '\t')) after.remove_prefix(1);
+    const std::string_view after = core::trim_unicode_start(text.substr(close + 1));
     if (!after.starts_with(':')) return std::nullopt;
     rest = after.substr(1);
   } else {
@@ -87,7 +86,7 @@ FrontMatterValue parse_value(Cursor& c, std::string_view value_text, std::int32_
     std::size_t next = c.at;
     while (next < c.lines.size() && c.lines[next].indent < 0) ++next;
     if (next < c.lines.size()) {
-      const Line& l = c.lines[next];
+      const FrontMatterLine& l = c.lines[next];
       if (l.indent > indent) {
         c.at = next;
         return parse_block(c, l.indent);
@@ -157,13 +156,12 @@ FrontMatterValue parse_block(Cursor& c, std::int32_t indent) {
   list.kind = FrontMatterValue::Kind::List;
   while (!c.done() && c.lines[c.at].indent == indent && is_dash_item(c.lines[c.at].text)) {
     const std::string line = c.lines[c.at].text;
-    std::string_view after = std::string_view(line).substr(1);
-    std::size_t spaces = 0;
-    while (spaces < after.size() && (after[spaces] == ' ' || after[spaces] == '\t')) ++spaces;
-    const std::string item(after.substr(spaces));
+    const std::string_view after = std::string_view(line).substr(1);
+    const std::string item(core::trim_unicode_start(after));
+    const std::size_t spaces = after.size() - item.size();  // bytes of white space before the item
     if (parse_key_line(item)) {
       const std::int32_t at = indent + 1 + static_cast<std::int32_t>(spaces);
-      c.lines[c.at] = Line{item, at};
+      c.lines[c.at] = FrontMatterLine{item, at};
       list.items.push_back(parse_map(c, at));
     } else {
       ++c.at;
