@@ -10,7 +10,7 @@
 namespace {
 
 using blocks_test::Fixture;
-using views::blocks::HintRow;
+using views::blocks::HintDetailRow;
 
 TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEnd) {
   for (const int zoom : {100, 150}) {
@@ -18,7 +18,7 @@ TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEn
     Fixture f;
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
-    const std::vector<HintRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
+    const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
     auto [w, v] = f.open([&](ui::App& app) {
       return ui::div().w(ui::px(300)).child(views::blocks::render_hint_section(app, "Account", facts).id("group"));
     });

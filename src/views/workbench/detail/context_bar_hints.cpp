@@ -21,7 +21,7 @@ using views::blocks::Look;
 
 namespace {
 
-HintRow row(std::string_view label, std::string value) { return HintRow{std::move(value), label}; }
+HintDetailRow row(std::string_view label, std::string value) { return HintDetailRow{std::move(value), label}; }
 
 double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0); }
 
@@ -72,7 +72,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
   ContextHint hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
-    UsageMeter meter{std::nullopt, "Context", clamped(*percent)};
+    HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
@@ -86,7 +86,7 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
                                    "5-hour", &ctx.limits.five_hour},
                                {"Weekly", &ctx.limits.weekly}}) {
     if (!*window) continue;
-    UsageMeter meter{std::nullopt, label, clamped((*window)->used_percent)};
+    HintUsageRow meter{std::nullopt, label, clamped((*window)->used_percent)};
     if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
     hint.meters.push_back(std::move(meter));
   }
@@ -147,7 +147,7 @@ class LaunchHintView {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     auto out = card(look, 240, 8).id("launch-hint");
-    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintRow>*>{"Launched with",
+    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with",
                                                                                                 &hint_.launched_with},
                                  {"Tokens so far", &hint_.tokens},
                                  {"Account", &hint_.account}}) {
@@ -190,7 +190,7 @@ class ContextHintView {
     }
     if (!hint_.meters.empty()) {
       auto meters = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
-      for (const auto& m : hint_.meters) meters = std::move(meters).child(views::blocks::render_usage_meter(cx.app(), m));
+      for (const auto& m : hint_.meters) meters = std::move(meters).child(views::blocks::context_hint::render_usage_row(cx.app(), m));
       sections.push_back(std::move(meters));
     }
     if (hint_.seat || hint_.account || hint_.plan) {

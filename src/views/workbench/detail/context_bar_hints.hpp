@@ -17,14 +17,14 @@
 
 namespace views::workbench {
 
-using views::blocks::HintRow;
-using views::blocks::UsageMeter;
+using views::blocks::HintDetailRow;
+using views::blocks::HintUsageRow;
 
 // The sections "Launched with", "Tokens so far" and "Account" of the launch hint.
 struct LaunchHint {
-  std::vector<HintRow> launched_with;
-  std::vector<HintRow> tokens;
-  std::vector<HintRow> account;
+  std::vector<HintDetailRow> launched_with;
+  std::vector<HintDetailRow> tokens;
+  std::vector<HintDetailRow> account;
   bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
   bool operator==(const LaunchHint&) const = default;
   // The tooltip of the context bar's "info" button: a card view with its own copy of `hint`.
@@ -33,7 +33,7 @@ struct LaunchHint {
 
 // The usage meters: "Context", "5-hour", "Weekly", each 0..100.
 struct ContextHint {
-  std::vector<UsageMeter> meters;
+  std::vector<HintUsageRow> meters;
   std::optional<std::string> model;
   std::optional<std::string> effort;
   std::optional<std::string> cost;
