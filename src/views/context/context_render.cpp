@@ -163,8 +163,18 @@ struct PanelRender {
         .child(ui::text(std::string(text)).whitespace_normal());
   }
 
-  ui::AnyElement section_header(std::string id, std::string title, bool open, std::optional<std::size_t> count,
-                                std::function<void(ContextPanel&, ui::Context<ContextPanel>&)> toggle) {
+  using SectionToggle = std::function<void(ContextPanel&, ui::Context<ContextPanel>&)>;
+  // A collapsible section's header: caret and title; a click runs `toggle`.
+  ui::AnyElement render_section_header(std::string id, std::string title, bool open, SectionToggle toggle) {
+    return header_row(std::move(id), std::move(title), open, std::nullopt, std::move(toggle));
+  }
+  // The same header with the section's item count after the title.
+  ui::AnyElement render_counted_section(std::string id, std::string title, std::size_t count, bool open,
+                                        SectionToggle toggle) {
+    return header_row(std::move(id), std::move(title), open, count, std::move(toggle));
+  }
+  ui::AnyElement header_row(std::string id, std::string title, bool open, std::optional<std::size_t> count,
+                            SectionToggle toggle) {
     auto row = ui::div()
                    .id(std::move(id))
                    .flex_row()
@@ -445,8 +455,8 @@ struct PanelRender {
   ui::AnyElement library_group(const LibrarySection& g, const FocusedSubject& subject) {
     const auto& closed = p.details_prefs_.library_closed;
     const bool open = std::find(closed.begin(), closed.end(), g.kind) == closed.end();
-    auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(section_header(
-        "library-group-" + g.kind, g.label, open, g.items.size(),
+    auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(render_counted_section(
+        "library-group-" + g.kind, g.label, g.items.size(), open,
         [kind = g.kind](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_library_group(kind, pcx); }));
     if (!open) return section;
     if (g.kind == "file") {
@@ -625,8 +635,8 @@ struct PanelRender {
     const auto summary = state::strings::collect_non_blank(s.summary);
     if (!summary.empty()) {
       const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::summary);
-      auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(section_header(
-          "summary", "Summary", open, std::nullopt,
+      auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(render_section_header(
+          "summary", "Summary", open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
       if (open) {
         auto body = ui::div().flex_col().gap(px(10)).text_size(px(12)).line_height(px(12 * 1.6f)).text_color(hsla(c().fg_muted()));
@@ -639,8 +649,8 @@ struct PanelRender {
     if (!s.steps.empty()) parts.push_back(steps_section(s));
     if (!s.files_written.empty()) {
       const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::files_written);
-      auto section = ui::div().id("files-written").flex_col().gap(px(8)).child(section_header(
-          "files-section", "Files written", open, std::nullopt,
+      auto section = ui::div().id("files-written").flex_col().gap(px(8)).child(render_section_header(
+          "files-section", "Files written", open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
             panel.toggle_detail_section(DetailsSection::files_written, pcx);
           }));
@@ -903,8 +913,8 @@ struct PanelRender {
                     .child(ui::div().flex_row().items_start().gap(px(8)).child(std::move(picture)).child(std::move(sentence)));
     if (auto body = vc::command_quote(*action)) {
       const bool open = p.details_prefs_.quote_open;
-      auto quote = ui::div().flex_col().gap(px(6)).child(section_header(
-          "vasdel-quote", body->first, open, std::nullopt,
+      auto quote = ui::div().flex_col().gap(px(6)).child(render_section_header(
+          "vasdel-quote", body->first, open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::quote, pcx); }));
       if (open)
         quote = std::move(quote).child(ui::div()
@@ -929,7 +939,7 @@ struct PanelRender {
                       .items_center()
                       .justify_between()
                       .gap(ui::rems(0.75f))
-                      .child(section_header("steps-section", "Steps", open, std::nullopt,
+                      .child(render_section_header("steps-section", "Steps", open,
                                             [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
                                               panel.toggle_detail_section(DetailsSection::steps, pcx);
                                             }))
@@ -960,8 +970,8 @@ struct PanelRender {
       const int kind = static_cast<int>(group);
       const GroupLook& shown = kLooks[kind];
       const bool gopen = state::details_prefs::is_section_open(p.details_prefs_, shown.flag);
-      auto col = ui::div().flex_col().child(section_header(
-          "steps-" + std::string(shown.key), std::string(shown.title), gopen, steps.size(),
+      auto col = ui::div().flex_col().child(render_counted_section(
+          "steps-" + std::string(shown.key), std::string(shown.title), steps.size(), gopen,
           [flag = shown.flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(flag, pcx); }));
       if (gopen) {
         auto items = ui::div().flex_col().gap(px(10)).pt(px(8));

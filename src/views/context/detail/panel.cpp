@@ -136,7 +136,7 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
     tab_targets_.clear();
     issue_titles_.clear();
     library_items_.clear();
-    library_images_.clear();
+    thumbnails_.clear();
     library_loaded_ = false;
     library_error_.reset();
     library_wakeup_->send();
@@ -181,7 +181,7 @@ void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPane
   cx.notify();
 }
 
-std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,
+std::vector<menu::MenuEntry> ContextPanel::build_scope_menu(const std::vector<std::uint8_t>& codes, std::uint8_t current,
                                                          const ui::WeakView<ContextPanel>& weak) {
   std::vector<menu::MenuEntry> entries;
   for (std::uint8_t n : codes) {
@@ -199,7 +199,7 @@ std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   menu::open_popup_menu(scope_menu_, at, ui::Corner::TopRight,
-                        scope_entries(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
+                        build_scope_menu(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
   cx.notify();
 }
 
@@ -282,7 +282,7 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
   const float z = theme::ui_zoom_factor(cx.app());
   viewer.width = std::min(0.8f * size.width, 1200 * z);
   viewer.height = std::min(0.7f * size.height, 900 * z);
-  if (auto it = library_images_.find(*key); it != library_images_.end() && it->second.value) {
+  if (auto it = thumbnails_.find(*key); it != thumbnails_.end() && it->second.value) {
     viewer.image = ui::ImageSource::from_data(*it->second.value);
     return dialogs::open_image_viewer(std::move(viewer), window);
   }
@@ -324,13 +324,13 @@ const LookupState<ui::ImageData>* ContextPanel::ensure_library_image(const recor
                                                                      ui::Context<ContextPanel>& cx) {
   const auto key = library_image_key(item);
   if (!key) return nullptr;
-  if (auto it = library_images_.find(*key); it != library_images_.end()) return &it->second;
-  library_images_[*key] = {};
-  load_library_image(*key, key->substr(0, key->find('\0')), item.key, cx);
-  return &library_images_[*key];
+  if (auto it = thumbnails_.find(*key); it != thumbnails_.end()) return &it->second;
+  thumbnails_[*key] = {};
+  fetch_thumbnail(*key, key->substr(0, key->find('\0')), item.key, cx);
+  return &thumbnails_[*key];
 }
 
-void ContextPanel::load_library_image(const std::string& key, const std::string& conversation_id,
+void ContextPanel::fetch_thumbnail(const std::string& key, const std::string& conversation_id,
                                       const std::string& item_key, ui::Context<ContextPanel>& cx) {
   run_host_call(
       connection_,
@@ -338,16 +338,16 @@ void ContextPanel::load_library_image(const std::string& key, const std::string&
         return api::client::get_conversation_item_image(api, conversation_id, item_key);
       },
       [key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
-        p.store_library_image(key, std::move(answer), pcx);
+        p.store_thumbnail(key, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
+void ContextPanel::store_thumbnail(const std::string& key, core::Result<api::client::Picture> answer,
                                        ui::Context<ContextPanel>& cx) {
   // Another agent's pictures were forgotten meanwhile.
-  auto it = library_images_.find(key);
-  if (it == library_images_.end()) return;
+  auto it = thumbnails_.find(key);
+  if (it == thumbnails_.end()) return;
   LookupState<ui::ImageData> entry;
   std::optional<ui::ImageData> data;
   if (answer) data = picture_data(std::move(*answer));

@@ -166,7 +166,7 @@ class ContextPanel {
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
   // The scope pill's menu: one entry per scope code ("This agent", "This worktree", "This space", "This workspace"),
   // `current` checked; a pick sets the panel's scope.
-  static std::vector<menu::MenuEntry> scope_entries(const std::vector<std::uint8_t>& codes, std::uint8_t current,
+  static std::vector<menu::MenuEntry> build_scope_menu(const std::vector<std::uint8_t>& codes, std::uint8_t current,
                                                     const ui::WeakView<ContextPanel>& weak);
   void open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx);
   // A picture in the image viewer, a page or file through the owner, else its address.
@@ -197,9 +197,9 @@ class ContextPanel {
   std::optional<std::string> library_image_key(const records::LibraryItem& item) const;
   // The picture of an image item, asked for once per key; none while it has no key.
   const LookupState<ui::ImageData>* ensure_library_image(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
-  void store_library_image(const std::string& key, core::Result<api::client::Picture> answer,
+  void store_thumbnail(const std::string& key, core::Result<api::client::Picture> answer,
                            ui::Context<ContextPanel>& cx);
-  const std::map<std::string, LookupState<ui::ImageData>>& library_images() const { return library_images_; }
+  const std::map<std::string, LookupState<ui::ImageData>>& thumbnails() const { return thumbnails_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> codebase_rows(const std::string& space_id);
@@ -221,7 +221,7 @@ class ContextPanel {
   // Each asks the host once for what the render met missing; the render has put `Loading` in.
   void load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx);
   void load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx);
-  void load_library_image(const std::string& key, const std::string& conversation_id, const std::string& item_key,
+  void fetch_thumbnail(const std::string& key, const std::string& conversation_id, const std::string& item_key,
                           ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
@@ -271,7 +271,7 @@ class ContextPanel {
   std::uint8_t shown_scope_ = 0;
   std::uint8_t library_scope_ = 0;
   std::map<std::string, std::string> conversation_titles_;
-  std::map<std::string, LookupState<ui::ImageData>> library_images_;
+  std::map<std::string, LookupState<ui::ImageData>> thumbnails_;
   menu::OpenMenu scope_menu_;
   // Sent to by whatever changes what the loop asks for: shown, scope, agent.
   std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
