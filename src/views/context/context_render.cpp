@@ -535,9 +535,7 @@ struct PanelRender {
 
   ui::AnyElement library_row(const records::LibraryItem& item) {
     const std::string id = "library-" + item.conversation_id.value_or("") + "-" + item.kind + "-" + item.key;
-    std::optional<std::string> label;
-    if (item.conversation_id) label = p.agent_label(item.conversation_id);
-    auto row = views::library::render_item_row(cx.app(), id, item, label, state::relative_time::now_millis(), false,
+    auto row = views::library::render_item_row(cx.app(), id, item, p.describe_agent_in_space(item), state::relative_time::now_millis(), false,
                                                hsla(c().panel()))
                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window&, ui::App& a) { open(item, a); });
     const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;

@@ -560,11 +560,4 @@ std::optional<std::string> ContextPanel::describe_agent_in_space(const records::
   return name;
 }
 
-std::string ContextPanel::agent_label(const std::optional<std::string>& conversation_id) const {
-  if (!conversation_id) return {};
-  records::LibraryItem item;
-  item.conversation_id = conversation_id;
-  return describe_agent_in_space(item).value_or("");
-}
-
 }  // namespace views::context

@@ -237,7 +237,6 @@ class ContextPanel {
                             ui::Window& window, ui::Context<ContextPanel>& cx);
   void load_home_dir(ui::Context<ContextPanel>& cx);
   void save_prefs();
-  std::string agent_label(const std::optional<std::string>& conversation_id) const;
 
   bool details_mode_ = false;
   bool open_ = false;
