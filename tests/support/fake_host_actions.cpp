@@ -89,25 +89,6 @@ json::Value take_space(json::Value& listing, const std::string& id) {
   return from(member(listing, "ungrouped"));
 }
 
-json::Value tab_with_pane(const std::string& tab_id, const std::string& space_id, std::uint64_t number,
-                          json::Object pane) {
-  const std::string pane_id = tab_id + "-p1";
-  pane.insert("id", pane_id);
-  pane.insert("number", std::uint64_t{1});
-  json::Object layout;
-  layout.insert("kind", "pane");
-  layout.insert("paneId", pane_id);
-  json::Object tab;
-  tab.insert("id", tab_id);
-  tab.insert("spaceId", space_id);
-  tab.insert("number", number);
-  tab.insert("label", std::to_string(number));
-  tab.insert("labelSource", "number");
-  tab.insert("panes", json::Array{json::Value(std::move(pane))});
-  tab.insert("layout", std::move(layout));
-  return tab;
-}
-
 // Appends `tab` to the space's tabs; its number is the next one there.
 json::Value add_tab(const Store& store, const std::string& space_id, json::Object pane) {
   json::Value made;
@@ -215,6 +196,25 @@ std::optional<json::Value> file_at(const Store& store, const std::string& path) 
 }
 
 }  // namespace
+
+json::Value tab_with_pane(const std::string& tab_id, const std::string& space_id, std::uint64_t number,
+                          json::Object pane) {
+  const std::string pane_id = tab_id + "-p1";
+  pane.insert("id", pane_id);
+  pane.insert("number", std::uint64_t{1});
+  json::Object layout;
+  layout.insert("kind", "pane");
+  layout.insert("paneId", pane_id);
+  json::Object tab;
+  tab.insert("id", tab_id);
+  tab.insert("spaceId", space_id);
+  tab.insert("number", number);
+  tab.insert("label", std::to_string(number));
+  tab.insert("labelSource", "number");
+  tab.insert("panes", json::Array{json::Value(std::move(pane))});
+  tab.insert("layout", std::move(layout));
+  return tab;
+}
 
 void install_action_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "DELETE", "/api/terminals/{id}", [store](const Request& r) {

@@ -107,25 +107,10 @@ void add_imported_tabs(const Store& store, const std::string& space_id, std::uin
     if (!all.is_object()) all = json::Object{};
     json::Array tabs;
     for (std::uint64_t n = 1; n <= count; ++n) {
-      const std::string tab_id = fmt::format("{}-t{}", space_id, n);
-      const std::string pane_id = tab_id + "-p1";
       json::Object pane;
-      pane.insert("id", pane_id);
-      pane.insert("number", std::uint64_t{1});
       pane.insert("label", "1");
       pane.insert("mode", "terminal");
-      json::Object layout;
-      layout.insert("kind", "pane");
-      layout.insert("paneId", pane_id);
-      json::Object tab;
-      tab.insert("id", tab_id);
-      tab.insert("spaceId", space_id);
-      tab.insert("number", n);
-      tab.insert("label", std::to_string(n));
-      tab.insert("labelSource", "number");
-      tab.insert("panes", json::Array{json::Value(std::move(pane))});
-      tab.insert("layout", std::move(layout));
-      tabs.push_back(json::Value(std::move(tab)));
+      tabs.push_back(tab_with_pane(fmt::format("{}-t{}", space_id, n), space_id, n, std::move(pane)));
     }
     all.as_object().insert(space_id, std::move(tabs));
     return Response::empty();

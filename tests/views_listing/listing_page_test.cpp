@@ -1847,18 +1847,25 @@ TEST(ListingFromRoot, AListThatNeverLoadedSaysWhyAndRetryBringsIt) {
   }
 }
 
+// The window over the sample host with `faults`, its home shown.
+std::optional<views_test::OpenedRoot> open_sample_root(views_test::ViewHarness& h, const fs::path& dir,
+                                                       const std::string& faults) {
+  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  if (!sample || !h.host.seed(*sample) || !h.host.set_faults(faults).empty()) return std::nullopt;
+  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  if (!h.run_until_shown(opened.window, "home-column")) return std::nullopt;
+  return opened;
+}
+
 // A terminal agents' list that failed is said over the agents page in each of its views, above
 // the agents it still shows, and its Retry brings them once the host mends.
 TEST(ListingFromRoot, AFailedTerminalAgentsListIsSaidOverEveryViewOfTheAgents) {
   views_test::ViewHarness h;
   const fs::path dir = views_test::test_folder("vasdel-listing-root-shells");
-  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
-  ASSERT_TRUE(sample);
-  ASSERT_TRUE(h.host.seed(*sample));
-  ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=status:500"), "");
-  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto root = open_sample_root(h, dir, "GET /api/shell-agents=status:500");
+  ASSERT_TRUE(root);
+  auto& opened = *root;
   auto& window = opened.window;
-  ASSERT_TRUE(h.run_until_shown(window, "home-column"));
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
     return s.shell_agents_failure().has_value() && s.has_listing();
@@ -1896,13 +1903,10 @@ TEST(ListingFromRoot, AFailedTerminalAgentsListIsSaidOverEveryViewOfTheAgents) {
 TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAgents) {
   views_test::ViewHarness h;
   const fs::path dir = views_test::test_folder("vasdel-listing-root-shells-kept");
-  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
-  ASSERT_TRUE(sample);
-  ASSERT_TRUE(h.host.seed(*sample));
-  ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=never"), "");
-  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto root = open_sample_root(h, dir, "GET /api/shell-agents=never");
+  ASSERT_TRUE(root);
+  auto& opened = *root;
   auto& window = opened.window;
-  ASSERT_TRUE(h.run_until_shown(window, "home-column"));
   ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).has_listing(); }));
   opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
     app.open_page_location(views::page_location::Canvas{}, window.window(), cx);
