@@ -4,8 +4,8 @@
 # documents section's plus, a document is dragged into it and renamed from its row's menu; the
 # host keeps the folder, the document's new place and its new title. Then the host learns of a
 # release: the footer's notice offers it, and a click has the host install it (the host records
-# the installed version, and the notice asks for its restart). Screenshots of each step go to the
-# output folder.
+# the installed version, and the notice asks for its restart). Last, a new document typed into at
+# once keeps every letter. Screenshots of each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -85,4 +85,10 @@ for _ in $(seq 1 50); do [ "$(updates)" = "0.2.0 True" ] && break; sleep 0.1; do
 [ "$(updates)" = "0.2.0 True" ] || fail "the host did not install the release: $(updates)"
 curl -s "$url/api/test/requests" | grep -q 'POST /api/updates/install' || fail "no install request reached the host"
 step installing announced "$FOOTER" "the notice did not move on to the restart" 20
-echo "documents: folder made, a document dragged into it and renamed, on the host; a release announced, shown and installed by the host"
+
+# "New document" by its keys and typed into at once, before the host has made it: every letter
+# lands in the new document's title, as the host keeps it.
+drive "key ctrl-alt-d
+type Quick typist"
+host_has '(^|\|)Quick typist>(\||$)'
+echo "documents: folder made, a document dragged into it and renamed, on the host; a release announced, shown and installed by the host; a new document typed into at once keeps every letter of its title"
