@@ -987,6 +987,17 @@ TEST(SidebarStart, AFailedConversationListIsSaidAndAskedAgain) {
   EXPECT_FALSE(v.read(h.app()).conversations_error());
 }
 
+// A client of the harness's host whose requests run out of time after 300 ms: a call the host
+// takes and never answers fails within the test's wait, and the test waits for that failure.
+remote::connection::Connection impatient_api(views_test::ViewHarness& h) {
+  records::Host host;
+  host.id = h.host.options().id;
+  host.name = h.host.options().name;
+  host.urls = {h.host.url()};
+  return remote::connection::build_api_client(
+      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+}
+
 // A conversation list the host took and never answered fails once the request's time is up, in
 // words that say so, not that the host is away: it answered the spaces. The request's time is
 // made short, and the test waits for the failure itself.
@@ -994,12 +1005,7 @@ TEST(SidebarStart, AConversationListNeverAnsweredFailsWhenTheRequestsTimeIsUp) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
   ASSERT_EQ(h.host.set_faults("GET /api/conversations=never"), "");
-  records::Host host;
-  host.id = h.host.options().id;
-  host.name = h.host.options().name;
-  host.urls = {h.host.url()};
-  const auto api = remote::connection::build_api_client(
-      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  const auto api = impatient_api(h);
   auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); });
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations_error().has_value(); }));
   EXPECT_EQ(*v.read(h.app()).conversations_error(), "the host did not answer in time");
@@ -1012,12 +1018,7 @@ TEST(SidebarStart, ASpacesListNeverAnsweredSaysTheHostDidNotAnswerInTime) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
   ASSERT_EQ(h.host.set_faults("GET /api/spaces=never"), "");
-  records::Host host;
-  host.id = h.host.options().id;
-  host.name = h.host.options().name;
-  host.urls = {h.host.url()};
-  const auto api = remote::connection::build_api_client(
-      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  const auto api = impatient_api(h);
   auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); },
                                 {280, 720});
   ASSERT_TRUE(h.run_until_shown(w, "spaces-retry"));
@@ -1034,12 +1035,7 @@ TEST(SidebarStart, AVaultNeverAnsweredShowsComingThenSaysSoWithRetry) {
   ASSERT_TRUE(h.host.seed(kSeed));
   h.host.set_records("vault", R"({"w1": [{"kind": "file", "path": "README.md", "name": "README.md"}]})");
   ASSERT_EQ(h.host.set_faults("GET /api/vault/tree=never"), "");
-  records::Host host;
-  host.id = h.host.options().id;
-  host.name = h.host.options().name;
-  host.urls = {h.host.url()};
-  const auto api = remote::connection::build_api_client(
-      std::nullopt, host, remote::http::Options{std::chrono::seconds(5), std::chrono::milliseconds(300)});
+  const auto api = impatient_api(h);
   auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); },
                                 {280, 720});
   v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_documents_view(cx); });
