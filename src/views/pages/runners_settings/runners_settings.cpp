@@ -80,7 +80,7 @@ ui::AnyElement RunnersSettings::render_text_field(ui::App& app, const ui::View<u
                             .child(ui::kit::text_input(input).id(std::move(id)).appearance(false).text_size(look.zoomed(12))));
 }
 
-ui::AnyElement RunnersSettings::render_runner_action(ui::App& app, std::string_view action, const std::string& runner_key,
+ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const std::string& runner_key,
                                                      std::string_view icon, std::string tooltip, bool unavailable,
                                                      ui::Handler<ui::ClickEvent> on_click) {
   const Look look(app);
@@ -112,7 +112,7 @@ RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx)
           rcx.notify();
         }));
   }
-  refresh_task_ = rt::runners_load_loop(cx, api_);
+  refresh_task_ = rt::refresh_loop(cx, api_);
 }
 
 std::string runner_draft_key(std::string_view host_id, std::string_view field) {
@@ -150,7 +150,7 @@ void RunnersSettings::add_host(Cx& cx) {
   });
 }
 
-void RunnersSettings::set_runner_manager(bool manager, Cx& cx) {
+void RunnersSettings::set_manager(bool manager, Cx& cx) {
   if (section_.overview) section_.overview->manager = manager;
   rt::RunnerCall call;
   call.kind = rt::RunnerCall::Kind::Manager;
@@ -159,7 +159,7 @@ void RunnersSettings::set_runner_manager(bool manager, Cx& cx) {
 }
 
 void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
-  if (section_.add_forms.erase(host_id) > 0) {
+  if (section_.runner_forms.erase(host_id) > 0) {
     drop_runner_form(cx.app(), host_id);
     cx.notify();
     return;
@@ -184,17 +184,17 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
                                                            "the new runner", cx.app().read(*input).text()));
   }
   form_inputs_.insert_or_assign(host_id, std::move(inputs));
-  section_.add_forms[host_id] = rt::AddRunnerForm{};
+  section_.runner_forms[host_id] = rt::AddRunnerForm{};
   cx.notify();
 }
 
 void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
-  section_.add_forms.erase(host_id);
+  section_.runner_forms.erase(host_id);
   drop_runner_form(cx.app(), host_id);
   cx.notify();
 }
 
-void RunnersSettings::on_ephemeral_switch(const std::string& host_id, bool on, Cx& cx) {
+void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx& cx) {
   auto it = form_inputs_.find(host_id);
   if (it == form_inputs_.end()) return;
   it->second.ephemeral = on;
@@ -203,7 +203,7 @@ void RunnersSettings::on_ephemeral_switch(const std::string& host_id, bool on, C
 
 void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
   auto it = form_inputs_.find(host_id);
-  if (it == form_inputs_.end() || !section_.add_forms.contains(host_id)) return;
+  if (it == form_inputs_.end() || !section_.runner_forms.contains(host_id)) return;
   const AddRunnerInputs& f = it->second;
   const std::string repo = read_trimmed(cx.app(), f.repo_input);
   const std::string name = read_trimmed(cx.app(), f.name_input);
@@ -231,7 +231,7 @@ void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
 
 void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, std::string action, Cx& cx) {
   const std::string key = rt::runner_key(runner.host_id, runner.name);
-  if (section_.busy_runners.contains(key)) return;
+  if (section_.pending_runners.contains(key)) return;
   rt::RunnerCall call{rt::RunnerCall::Kind::Action, key, runner.name, action};
   rt::run_runner_call(*this, cx, api_, std::move(call),
                       [host = runner.host_id, name = runner.name, action](const api::client::Client& c) {
@@ -242,7 +242,7 @@ void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, st
 
 void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                                             ui::Window& window, Cx& cx) {
-  if (section_.busy_runners.contains(rt::runner_key(runner.host_id, runner.name))) return;
+  if (section_.pending_runners.contains(rt::runner_key(runner.host_id, runner.name))) return;
   const bool unreachable = host.stale || host.error.has_value();
   std::string detail =
       unreachable ? host.host.name + " cannot be reached: the runner is removed on GitHub only, and its files stay on the "
@@ -263,7 +263,7 @@ void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner
 
 void RunnersSettings::remove_runner(const records::RunnerSummary& runner, std::optional<std::string> github, Cx& cx) {
   const std::string key = rt::runner_key(runner.host_id, runner.name);
-  if (section_.busy_runners.contains(key)) return;
+  if (section_.pending_runners.contains(key)) return;
   rt::RunnerCall call{rt::RunnerCall::Kind::Remove, key, runner.name, {}};
   rt::run_runner_call(*this, cx, api_, std::move(call),
                       [host = runner.host_id, name = runner.name, github = std::move(github)](const api::client::Client& c) {
@@ -304,7 +304,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   // Forms whose host call closed them drop their inputs here.
   std::vector<std::string> closed;
   for (const auto& [host_id, inputs] : form_inputs_)
-    if (!section_.add_forms.contains(host_id)) closed.push_back(host_id);
+    if (!section_.runner_forms.contains(host_id)) closed.push_back(host_id);
   for (const auto& host_id : closed) drop_runner_form(app, host_id);
 
   auto column = ui::div().flex_col();
@@ -314,9 +314,9 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   if (overview) {
     auto manager_switch = ui::kit::switch_control("runner-manager")
                               .checked(overview->manager)
-                              .disabled(section_.manager_busy)
+                              .disabled(section_.manager_pending)
                               .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
-                                (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
+                                (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.set_manager(on, rcx); });
                               });
     manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", blocks::manager_summary(overview),
                                                                        ui::AnyElement(std::move(manager_switch)), true)));
@@ -383,9 +383,9 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
                     .py(ui::rems(1))
                     .gap(ui::rems(0.5f))
                     .child(ui::div().flex_row().child(
-                        ui::kit::button("runner-add-host", section_.host_busy ? "Checking\u2026" : "Add host")
+                        ui::kit::button("runner-add-host", section_.host_pending ? "Checking\u2026" : "Add host")
                             .primary()
-                            .disabled(section_.host_busy || (host_via_ssh_ && !destination_ok))
+                            .disabled(section_.host_pending || (host_via_ssh_ && !destination_ok))
                             .on_click(cx.listener([](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) { r.add_host(rcx); }))));
   if (section_.host_error)
     footer = std::move(footer).child(ui::div()
@@ -406,7 +406,7 @@ ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& ho
   const Look look(app);
   const auto& c = look.c();
   const std::string& id = host.host.id;
-  const bool form_open = section_.add_forms.contains(id) && form_inputs_.contains(id);
+  const bool form_open = section_.runner_forms.contains(id) && form_inputs_.contains(id);
   auto header = ui::div()
                     .flex_row()
                     .items_center()
@@ -470,7 +470,7 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
   const Look look(app);
   const auto& c = look.c();
   const AddRunnerInputs& f = form_inputs_.at(id);
-  const rt::AddRunnerForm& form = section_.add_forms.at(id);
+  const rt::AddRunnerForm& form = section_.runner_forms.at(id);
   const std::string repo = read_trimmed(app, f.repo_input);
   const bool repo_ok = is_valid_repository(repo);
   const bool cpu_bad = is_invalid(parse_limit_percent(read_trimmed(app, f.cpu_input), kCpuLimitMax));
@@ -510,7 +510,7 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                                  .checked(f.ephemeral)
                                                  .on_toggle([weak, id](bool on, ui::Window&, ui::App& a) {
                                                    (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) {
-                                                     r.on_ephemeral_switch(id, on, rcx);
+                                                     r.set_form_ephemeral(id, on, rcx);
                                                    });
                                                  }))))
                    .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",
@@ -534,9 +534,9 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                 .on_click(cx.listener([id](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
                                   r.close_runner_form(id, rcx);
                                 })))
-                     .child(ui::kit::button("runner-submit-" + id, form.saving ? "Registering\u2026" : "Add runner")
+                     .child(ui::kit::button("runner-submit-" + id, form.pending ? "Registering\u2026" : "Add runner")
                                 .primary()
-                                .disabled(!repo_ok || cpu_bad || memory_bad || form.saving || warned)
+                                .disabled(!repo_ok || cpu_bad || memory_bad || form.pending || warned)
                                 .on_click(cx.listener([id](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
                                   r.add_runner(id, rcx);
                                 }))));
@@ -556,7 +556,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   const Look look(app);
   const auto& c = look.c();
   const std::string key = rt::runner_key(runner.host_id, runner.name);
-  const bool pending = section_.busy_runners.contains(key);
+  const bool pending = section_.pending_runners.contains(key);
   const bool managed_elsewhere = runner.managed_by && *runner.managed_by != manager_id;
   const bool host_failing = host.error.has_value();
   const RunnerStateLook state = runner_state_look(runner.state);
@@ -567,7 +567,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
 
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2)).flex_shrink_0();
   auto action_button = [&](std::string action, std::string_view icon, std::string tip) {
-    return render_runner_action(app, action, key, icon, std::move(tip), pending,
+    return render_runner_button(app, action, key, icon, std::move(tip), pending,
                                 cx.listener([runner, action](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
                                   r.run_runner_action(runner, action, rcx);
                                 }));
@@ -577,16 +577,16 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   } else if (!host_failing) {
     buttons = std::move(buttons).child(action_button("start", "play", "Start"));
   } else {
-    buttons = std::move(buttons).child(render_runner_action(app, "start", key, "play", "Start", true, nullptr));
+    buttons = std::move(buttons).child(render_runner_button(app, "start", key, "play", "Start", true, nullptr));
   }
   // The host's web page keeps the runner's log; a host reached without a web address has none.
   if (auto log = state::running_links::process_log_url(remote::connection::current_host(*api_), "runner:" + key)) {
-    buttons = std::move(buttons).child(render_runner_action(
+    buttons = std::move(buttons).child(render_runner_button(
         app, "log", key, "list", "Show log in browser", pending,
         [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); }));
   }
   if (managed_elsewhere) buttons = std::move(buttons).child(action_button("take-over", "open", "Manage it from this host"));
-  buttons = std::move(buttons).child(render_runner_action(
+  buttons = std::move(buttons).child(render_runner_button(
       app, "remove", key, "trash", "Remove", pending,
       cx.listener([runner, host](RunnersSettings& r, const ui::ClickEvent&, ui::Window& w, Cx& rcx) {
         r.confirm_remove_runner(runner, host, w, rcx);
@@ -609,7 +609,8 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                   .child(ui::div().flex_shrink_0().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::string(state.word))));
   auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
   chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, "self-hosted")).child(blocks::render_tag(app, std::nullopt, "Linux")).child(blocks::render_tag(app, std::nullopt, std::string(runner.arch_label())));
-  chips = std::move(chips).children(blocks::render_tags(app, runner.labels));
+  // The labels read as GitHub sees them, beside the three it adds: plain tags, not bordered chips.
+  for (const auto& label : runner.labels) chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, label));
   if (runner.ephemeral)
     chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(blocks::render_tag_chip(app, std::nullopt, "ephemeral")),
                                             "runner-ephemeral-" + key, "One job, then the manager registers it again"));

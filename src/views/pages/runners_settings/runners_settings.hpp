@@ -32,6 +32,12 @@ struct AddRunnerInputs {
 // What a field of a host's add-runner form is kept under until the host added the runner.
 std::string runner_draft_key(std::string_view host_id, std::string_view field);
 
+// An icon button of a runner row: id "runner-" + action + "-" + the runner's key, `icon` in a
+// 26 box, `tooltip`, half transparent while `unavailable`; `on_click` is the row's to give.
+ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const std::string& runner_key,
+                                    std::string_view icon, std::string tooltip, bool unavailable,
+                                    ui::Handler<ui::ClickEvent> on_click);
+
 class RunnersSettings {
  public:
   RunnersSettings(api::client::Client api, ui::Context<RunnersSettings>& cx);
@@ -45,12 +51,10 @@ class RunnersSettings {
 
   void on_host_where_option(bool via_ssh, ui::Context<RunnersSettings>& cx);
   void add_host(ui::Context<RunnersSettings>& cx);
-  void set_runner_manager(bool manager, ui::Context<RunnersSettings>& cx);
-  // The "runner-manager" switch: the host manages runners or stops managing them.
-  void on_manager_switch(bool on, ui::Context<RunnersSettings>& cx) { set_runner_manager(on, cx); }
+  void set_manager(bool manager, ui::Context<RunnersSettings>& cx);
   void toggle_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void close_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
-  void on_ephemeral_switch(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
+  void set_form_ephemeral(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
   void add_runner(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void run_runner_action(const records::RunnerSummary& runner, std::string action, ui::Context<RunnersSettings>& cx);
   void confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
@@ -66,12 +70,6 @@ class RunnersSettings {
   // colour while `invalid`.
   static ui::AnyElement render_text_field(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id,
                                           bool invalid);
-  // An icon button of a runner row: id "runner-" + action + "-" + the runner's key, `icon` in a
-  // 26 box, `tooltip`, half transparent while `unavailable`; `on_click` is the row's to give.
-  static ui::AnyElement render_runner_action(ui::App& app, std::string_view action, const std::string& runner_key,
-                                             std::string_view icon, std::string tooltip, bool unavailable,
-                                             ui::Handler<ui::ClickEvent> on_click);
-
  private:
   ui::AnyElement render_host(const records::RunnerHostSummary& host, const std::string& manager_id,
                              ui::Context<RunnersSettings>& cx);

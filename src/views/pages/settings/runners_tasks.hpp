@@ -26,7 +26,7 @@ namespace views::tasks::runners {
 
 // The open add-runner form of one runner host.
 struct AddRunnerForm {
-  bool saving = false;
+  bool pending = false;
   std::optional<std::string> error;
   std::vector<std::string> warnings;
 };
@@ -36,11 +36,11 @@ struct RunnersSectionState {
   bool load_failed = false;
   // Why the last read of the runners failed, in the user's words (`api::load_failure_reason`).
   std::optional<std::string> load_failure;
-  std::set<std::string> busy_runners;  // "<host id>/<runner name>"
-  bool manager_busy = false;
-  bool host_busy = false;
+  std::set<std::string> pending_runners;  // "<host id>/<runner name>"
+  bool manager_pending = false;
+  bool host_pending = false;
   std::optional<std::string> host_error;
-  std::map<std::string, AddRunnerForm> add_forms;  // by the runner host's key
+  std::map<std::string, AddRunnerForm> runner_forms;  // by the runner host's key
 };
 
 // "<host id>/<runner name>".
@@ -60,9 +60,9 @@ struct RunnerCall {
 std::string failure_title(const RunnerCall& call);
 
 // Marks the runner busy (or the manager) while its request runs.
-void begin_call(RunnersSectionState& section, const RunnerCall& call);
+void begin_runner_call(RunnersSectionState& section, const RunnerCall& call);
 // Clears the busy mark; the notice is the caller's (it needs the window).
-void finish_call(RunnersSectionState& section, const RunnerCall& call);
+void finish_runner_call(RunnersSectionState& section, const RunnerCall& call);
 
 // The add-host answer; true when the form's input is to be emptied. A failure is kept as a
 // sentence in the user's words: the host's own when it explained a refusal, never a parser's.
@@ -89,13 +89,13 @@ using RunnerWork = std::function<core::Result<void>(const api::client::Client&)>
 // section's window titled by `failure_title`.
 template <ShowsRunners V>
 void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCall call, RunnerWork work) {
-  begin_call(v.runners_section(), call);
+  begin_runner_call(v.runners_section(), call);
   cx.notify();
   run_host_call(
       std::move(api),
       [work = std::move(work)](const api::client::Client& api) { return work(api); },
       [call = std::move(call)](V& view, core::Result<void> answer, ui::Window& window, ui::Context<V>& vcx) {
-        finish_call(view.runners_section(), call);
+        finish_runner_call(view.runners_section(), call);
         if (!answer) notify_failure(window, failure_title(call), answer.error());
         bump_runners();
         vcx.notify();
@@ -109,8 +109,8 @@ template <ShowsRunners V, typename OnAdded>
 void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> ssh,
                      std::optional<std::string> run_as, OnAdded on_added) {
   RunnersSectionState& section = v.runners_section();
-  if (section.host_busy) return;
-  section.host_busy = true;
+  if (section.host_pending) return;
+  section.host_pending = true;
   section.host_error.reset();
   cx.notify();
   run_host_call(
@@ -129,9 +129,9 @@ void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::opt
 // Adds a runner to the host `key` with the form's request body.
 template <ShowsRunners V>
 void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string key, json::Value body) {
-  AddRunnerForm& form = v.runners_section().add_forms[key];
-  if (form.saving) return;
-  form.saving = true;
+  AddRunnerForm& form = v.runners_section().runner_forms[key];
+  if (form.pending) return;
+  form.pending = true;
   form.error.reset();
   cx.notify();
   run_host_call(
@@ -148,7 +148,7 @@ void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string k
 // The section's load loop: GET "/api/runners", then again when the "runners" topic changes or
 // after `period`. The section keeps it; it ends with the section.
 template <ShowsRunners V>
-ui::Task<> runners_load_loop(ui::Context<V>& cx, api::client::Client api,
+ui::Task<> refresh_loop(ui::Context<V>& cx, api::client::Client api,
                              std::chrono::milliseconds period = std::chrono::seconds(15)) {
   return spawn_view_task(cx, [api = std::move(api), period](ViewTask<V> task) -> ui::Task<> {
     InFlight ticket;
