@@ -44,8 +44,8 @@ TEST(HintRows, ALongValueIsCutTwelveZoomedPixelsAfterItsWholeLabel) {
     f.zoom(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
     const std::string long_name = "On \u00b7 a-compression-profile-with-a-rather-long-name-that-cannot-fit";
-    views::workbench::LaunchHint hint;
-    hint.launched_with.push_back({long_name, "RTK"});
+    views::workbench::AgentDetails hint;
+    hint.optimizations.push_back({long_name, "RTK"});
     auto [w, v] = f.open([&](ui::App& app) {
       return ui::div().w(ui::px(400 * z)).child(ui::AnyElement(views::workbench::make_launch_hint_view(hint, app)));
     });
@@ -78,7 +78,7 @@ TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
       Fixture f;
       f.zoom(zoom);
       const float z = static_cast<float>(zoom) / 100.0f;
-      views::workbench::ContextHint hint;
+      views::workbench::UsagePanel hint;
       hint.tool = "claude";
       hint.meters.push_back({std::nullopt, "Context", 40});
       if (c.header) hint.model = "Opus";

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "views/workbench/detail/context_bar.hpp"
@@ -32,7 +33,7 @@ std::vector<K> kinds(const std::vector<ContextChip>& chips) {
 
 TEST(ContextBar, ChipsReadTheContextInTheirOrder) {
   const auto chips = build_chips(context());
-  ASSERT_EQ(kinds(chips), (std::vector<K>{K::Model, K::Context, K::FiveHour, K::Weekly, K::Cost, K::Account}));
+  ASSERT_EQ(kinds(chips), (std::vector<K>{K::Model, K::Context, K::FiveHour, K::Weekly, K::Cost, K::Seat}));
   EXPECT_EQ(chips[0].text, "Opus 4 (high)");
   EXPECT_EQ(chips[1].text, "75%");  // tokens over the window
   EXPECT_EQ(chips[2].text, "90%");
@@ -45,11 +46,20 @@ TEST(ContextBar, ChipsReadTheContextInTheirOrder) {
   c.context->window_size = 0.0;
   c.account.reset();
   const auto fewer = build_chips(c);
-  EXPECT_EQ(kinds(fewer), (std::vector<K>{K::FiveHour, K::Weekly, K::Effort, K::Cost, K::Account}));
+  EXPECT_EQ(kinds(fewer), (std::vector<K>{K::FiveHour, K::Weekly, K::Effort, K::Cost, K::Seat}));
   EXPECT_EQ(fewer.back().text, "claude-work");
 
-  for (auto [usd, text] : std::vector<std::pair<double, std::string>>{{0.004, "<$0.01"}, {0, "$0.00"}, {-2, "$0.00"}})
+  for (auto [usd, text] : std::vector<std::pair<double, std::string>>{
+           {0.004, "<$0.01"}, {0, "$0.00"}, {-2, "$0.00"}, {std::nan(""), "$0.00"}})
     EXPECT_EQ(format_cost(usd), text);
+
+  // A used share the host could not compute still shows the chip, empty.
+  auto unknown = context();
+  unknown.context->used_percent = std::nan("");
+  const auto with_nan = build_chips(unknown);
+  ASSERT_EQ(with_nan[1].kind, K::Context);
+  EXPECT_EQ(with_nan[1].text, "0%");
+  EXPECT_EQ(with_nan[1].percent, 0);
 }
 
 TEST(ContextBar, TheModelChipTakesTheNameTheHostGaveAndTheEffortWhenNotEmpty) {
@@ -100,12 +110,12 @@ TEST(ContextBar, CompactionDependsOnUseAndWidth) {
 
 TEST(ContextBar, FittingKeepsTheAccountAndStopsAtTheFirstMiss) {
   const auto chips = build_chips(context());
-  EXPECT_EQ(fit_to_width(chips, 0), chips);
+  EXPECT_EQ(fit_chips(chips, 0), chips);
   // The account (16 characters: 6.4 * 16 + 12 + 68 = 182.4) and the context meter (6.4 * 7 + 34 =
   // 78.8) fit 300 - 27; the five-hour meter does not, so nothing after it is kept.
-  EXPECT_EQ(kinds(fit_to_width(chips, 300)), (std::vector<K>{K::Context, K::Account}));
-  EXPECT_EQ(kinds(fit_to_width(chips, 100)), (std::vector<K>{K::Account}));
-  EXPECT_EQ(kinds(fit_to_width(chips, 2000)), kinds(chips));
+  EXPECT_EQ(kinds(fit_chips(chips, 300)), (std::vector<K>{K::Context, K::Seat}));
+  EXPECT_EQ(kinds(fit_chips(chips, 100)), (std::vector<K>{K::Seat}));
+  EXPECT_EQ(kinds(fit_chips(chips, 2000)), kinds(chips));
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
   std::optional<ContextChip> account;
   if (context) {
     const float budget = width > 0 ? width - compaction_reserve(mode) : 0;
-    for (auto& c : fit_to_width(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0)) {
-      if (c.kind == ContextChip::Kind::Account) {
+    for (auto& c : fit_chips(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0)) {
+      if (c.kind == ContextChip::Kind::Seat) {
         account = std::move(c);
       } else {
         content = std::move(content).child(build_pane_usage_item(look, c));
@@ -115,7 +115,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const double now = std::max(
         0.0, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
     readout = ui::kit::with_tooltip("pane-footer-content-tip-" + pane.id, std::move(readout),
-                                    [hint = build_context_hint(*context, now)](ui::Window&, ui::App& app) {
+                                    [hint = build_usage_panel(*context, now)](ui::Window&, ui::App& app) {
                                       return make_context_hint_view(hint, app);
                                     });
   }
@@ -217,7 +217,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               }));
     }
     auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));
-    if (auto launch = build_launch_hint(*context); !launch.empty()) {
+    if (auto launch = build_details(*context); !launch.empty()) {
       auto info = ui::div()
                       .id("pane-footer-info-" + pane.id)
                       .size(look.px(20))
@@ -228,7 +228,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                       .justify_center()
                       .child(blocks::make_icon("info", look.zoomed(12), hsla(look.c().fg_faint())));
       account_group = std::move(account_group).child(ui::kit::with_tooltip(
-          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)), LaunchHint::build_tooltip(std::move(launch))));
+          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)), AgentDetails::build_tooltip(std::move(launch))));
     }
     if (switchable) {
       const std::string tip = context->pending_seat ? "Moves to " + *context->pending_seat + " after this turn"

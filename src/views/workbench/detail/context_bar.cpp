@@ -30,7 +30,7 @@ float estimated_width(const ContextChip& c) {
   if (c.label) chars += static_cast<float>(scalar_count(*c.label) + 1);
   float w = 6.4f * chars + 12;
   if (c.meter) w += 22;
-  if (c.kind == ContextChip::Kind::Account) w += 68;
+  if (c.kind == ContextChip::Kind::Seat) w += 68;
   return w;
 }
 
@@ -45,7 +45,7 @@ std::optional<double> context_percentage(const records::AgentContext& context) {
   } else if (u.used_tokens && u.window_size && *u.window_size > 0) {
     p = *u.used_tokens / *u.window_size * 100.0;
   }
-  if (p && std::isnan(*p)) return std::nullopt;
+  // A figure the host could not compute still says the window is in use: it reads 0 %.
   return p;
 }
 
@@ -67,6 +67,7 @@ float compaction_reserve(Compaction mode) {
 }
 
 std::string format_cost(double usd) {
+  if (std::isnan(usd)) usd = 0;
   if (usd > 0 && usd < 0.01) return "<$0.01";
   return fmt::format("${:.2f}", std::max(usd, 0.0));
 }
@@ -90,14 +91,14 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
                      clamp_percent(ctx.limits.weekly->used_percent)});
   if (effort && !model) chips.push_back({K::Effort, *effort, {}, false, 0});
   if (ctx.cost_usd) chips.push_back({K::Cost, format_cost(*ctx.cost_usd), {}, false, 0});
-  if (!ctx.seat.empty()) chips.push_back({K::Account, state::seat_label(ctx), {}, false, 0});
+  if (!ctx.seat.empty()) chips.push_back({K::Seat, state::seat_label(ctx), {}, false, 0});
   return chips;
 }
 
-std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width) {
+std::vector<ContextChip> fit_chips(const std::vector<ContextChip>& chips, float width) {
   if (width <= 0) return chips;
   using K = ContextChip::Kind;
-  constexpr std::array<K, 7> kPriority{K::Account, K::Context, K::FiveHour, K::Model, K::Weekly, K::Cost, K::Effort};
+  constexpr std::array<K, 7> kPriority{K::Seat, K::Context, K::FiveHour, K::Model, K::Weekly, K::Cost, K::Effort};
   float budget = width - 27;
   std::vector<bool> kept(chips.size(), false);
   bool stopped = false;
@@ -105,7 +106,7 @@ std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, flo
     for (std::size_t i = 0; i < chips.size(); ++i) {
       if (chips[i].kind != kind) continue;
       const float w = estimated_width(chips[i]);
-      if (kind == K::Account) {
+      if (kind == K::Seat) {
         kept[i] = true;
         budget -= w;
       } else if (!stopped && w <= budget) {

@@ -14,7 +14,7 @@
 namespace views::workbench {
 
 struct ContextChip {
-  enum class Kind : std::uint8_t { Model, Context, FiveHour, Weekly, Effort, Cost, Account };
+  enum class Kind : std::uint8_t { Model, Context, FiveHour, Weekly, Effort, Cost, Seat };
   Kind kind = Kind::Model;
   std::string text;
   std::optional<std::string> label;
@@ -32,12 +32,12 @@ enum class Compaction : std::uint8_t { None, Narrow, Wide };
 Compaction compaction_mode(std::optional<double> percent, float width);
 float compaction_reserve(Compaction mode);
 
-// The chips in their order: model, context, five-hour, weekly, effort, cost, account.
+// The chips in their order: model, context, five-hour, weekly, effort, cost, seat.
 std::vector<ContextChip> build_chips(const records::AgentContext& context);
-// The chips that fit `width` (all when it is not measured), tried by priority; the account chip
+// The chips that fit `width` (all when it is not measured), tried by priority; the seat chip
 // always stays, and the first that does not fit ends the trying. Kept chips keep their order.
-std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width);
-// "<$0.01", "$0.00", "$1.50".
+std::vector<ContextChip> fit_chips(const std::vector<ContextChip>& chips, float width);
+// "<$0.01", "$0.00", "$1.50"; a cost that is not a number reads "$0.00".
 std::string format_cost(double usd);
 
 }  // namespace views::workbench

@@ -29,56 +29,56 @@ bool filled(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 }  // namespace
 
-std::string compact_count(double count) {
+std::string format_token_count(double count) {
   if (std::isnan(count) || count < 0) count = 0;
   if (count < 1000) return fmt::format("{}", static_cast<long long>(std::llround(count)));
   if (count < 1'000'000) return state::number_text::format_with_suffix(count / 1000, "k");
   return state::number_text::format_with_suffix(count / 1'000'000, "M");
 }
 
-LaunchHint build_launch_hint(const records::AgentContext& ctx) {
-  LaunchHint hint;
+AgentDetails build_details(const records::AgentContext& ctx) {
+  AgentDetails hint;
   if (ctx.optimizations) {
     if (!*ctx.optimizations) {
       // The host said the agent was launched without the launch options it knows of.
       for (std::string_view label : {"Memory", "RTK", "Caveman", "Prefer vasdel"})
-        hint.launched_with.push_back(row(label, "\u2014"));
+        hint.optimizations.push_back(row(label, "\u2014"));
     } else {
       const auto& o = **ctx.optimizations;
-      hint.launched_with.push_back(row("Memory", o.memory ? "On" : "Off"));
-      hint.launched_with.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
+      hint.optimizations.push_back(row("Memory", o.memory ? "On" : "Off"));
+      hint.optimizations.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
       const std::string caveman = o.caveman.value_or("");
-      hint.launched_with.push_back(
+      hint.optimizations.push_back(
           row("Caveman", caveman == "caveman" ? "Caveman" : caveman == "ultracave" ? "Ultracave" : "Off"));
-      hint.launched_with.push_back(
+      hint.optimizations.push_back(
           row("Prefer vasdel", o.vasdel_first ? (*o.vasdel_first ? "On" : "Off") : std::string("\u2014")));
     }
   }
   if (ctx.tokens) {
-    hint.tokens.push_back(row("Input", compact_count(ctx.tokens->input)));
-    hint.tokens.push_back(row("Output", compact_count(ctx.tokens->output)));
-    hint.tokens.push_back(row("Cache read", compact_count(ctx.tokens->cache_read)));
+    hint.tokens.push_back(row("Input", format_token_count(ctx.tokens->input)));
+    hint.tokens.push_back(row("Output", format_token_count(ctx.tokens->output)));
+    hint.tokens.push_back(row("Cache read", format_token_count(ctx.tokens->cache_read)));
   }
   const std::optional<records::Account>& account = ctx.account;
   const std::string display = state::seat_label(ctx);
-  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back(row("Seat", ctx.seat));
-  if (account && filled(account->email) && filled(account->name)) hint.account.push_back(row("Name", *account->name));
-  if (account && filled(account->organization)) hint.account.push_back(row("Organization", *account->organization));
-  if (ctx.history_seat) hint.account.push_back(row("History on", *ctx.history_seat));
+  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.identity.push_back(row("Seat", ctx.seat));
+  if (account && filled(account->email) && filled(account->name)) hint.identity.push_back(row("Name", *account->name));
+  if (account && filled(account->organization)) hint.identity.push_back(row("Organization", *account->organization));
+  if (ctx.history_seat) hint.identity.push_back(row("History on", *ctx.history_seat));
   return hint;
 }
 
-ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
-  ContextHint hint;
+UsagePanel build_usage_panel(const records::AgentContext& ctx, double now_s) {
+  UsagePanel hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
     HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
-      meter.detail = window && *window > 0
-                         ? fmt::format("{} / {} tokens", compact_count(used), compact_count(*window))
-                         : compact_count(used) + " tokens";
+      meter.detail = window
+                         ? fmt::format("{} / {} tokens", format_token_count(used), format_token_count(*window))
+                         : format_token_count(used) + " tokens";
     }
     hint.meters.push_back(std::move(meter));
   }
@@ -142,15 +142,15 @@ ui::Div tag(ui::App& app, const std::string& text) {
 class LaunchHintView {
  public:
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::LaunchHint";
-  explicit LaunchHintView(LaunchHint hint) : hint_(std::move(hint)) {}
+  explicit LaunchHintView(AgentDetails hint) : hint_(std::move(hint)) {}
   ui::AnyElement render(ui::Window&, ui::Context<LaunchHintView>& cx) {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
     auto out = card(look, 240, 8).id("launch-hint");
     for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with",
-                                                                                                &hint_.launched_with},
+                                                                                                &hint_.optimizations},
                                  {"Tokens so far", &hint_.tokens},
-                                 {"Account", &hint_.account}}) {
+                                 {"Account", &hint_.identity}}) {
       if (rows->empty()) continue;
       out = std::move(out).child(views::blocks::render_hint_section(cx.app(), heading, *rows));
     }
@@ -158,13 +158,13 @@ class LaunchHintView {
   }
 
  private:
-  LaunchHint hint_;
+  AgentDetails hint_;
 };
 
 class ContextHintView {
  public:
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::workbench::ContextHint";
-  explicit ContextHintView(ContextHint hint) : hint_(std::move(hint)) {}
+  explicit ContextHintView(UsagePanel hint) : hint_(std::move(hint)) {}
   ui::AnyElement render(ui::Window&, ui::Context<ContextHintView>& cx) {
     if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
     const Look look(cx.app());
@@ -211,20 +211,20 @@ class ContextHintView {
   }
 
  private:
-  ContextHint hint_;
+  UsagePanel hint_;
 };
 
 }  // namespace
 
-ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app) {
+ui::AnyView make_launch_hint_view(AgentDetails hint, ui::App& app) {
   return ui::AnyView(app.new_view<LaunchHintView>([&](auto&) { return LaunchHintView(std::move(hint)); }));
 }
 
-ui::kit::TooltipBuilder LaunchHint::build_tooltip(LaunchHint hint) {
+ui::kit::TooltipBuilder AgentDetails::build_tooltip(AgentDetails hint) {
   return [hint = std::move(hint)](ui::Window&, ui::App& app) { return make_launch_hint_view(hint, app); };
 }
 
-ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app) {
+ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app) {
   return ui::AnyView(app.new_view<ContextHintView>([&](auto&) { return ContextHintView(std::move(hint)); }));
 }
 

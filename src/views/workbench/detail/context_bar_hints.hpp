@@ -21,18 +21,18 @@ using views::blocks::HintDetailRow;
 using views::blocks::HintUsageRow;
 
 // The sections "Launched with", "Tokens so far" and "Account" of the launch hint.
-struct LaunchHint {
-  std::vector<HintDetailRow> launched_with;
+struct AgentDetails {
+  std::vector<HintDetailRow> optimizations;
   std::vector<HintDetailRow> tokens;
-  std::vector<HintDetailRow> account;
-  bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
-  bool operator==(const LaunchHint&) const = default;
+  std::vector<HintDetailRow> identity;
+  bool empty() const { return optimizations.empty() && tokens.empty() && identity.empty(); }
+  bool operator==(const AgentDetails&) const = default;
   // The tooltip of the context bar's "info" button: a card view with its own copy of `hint`.
-  static ui::kit::TooltipBuilder build_tooltip(LaunchHint hint);
+  static ui::kit::TooltipBuilder build_tooltip(AgentDetails hint);
 };
 
 // The usage meters: "Context", "5-hour", "Weekly", each 0..100.
-struct ContextHint {
+struct UsagePanel {
   std::vector<HintUsageRow> meters;
   std::optional<std::string> model;
   std::optional<std::string> effort;
@@ -41,19 +41,19 @@ struct ContextHint {
   std::optional<std::string> account;
   std::optional<std::string> plan;
   std::string tool;
-  bool operator==(const ContextHint&) const = default;
+  bool operator==(const UsagePanel&) const = default;
 };
 
 // 999, "1.5k", "12k", "2M": below a thousand the count rounded, then thousands or millions with
 // one decimal, a trailing ".0" dropped; a negative count counts as 0.
-std::string compact_count(double count);
+std::string format_token_count(double count);
 
-LaunchHint build_launch_hint(const records::AgentContext& context);
+AgentDetails build_details(const records::AgentContext& context);
 // `now_s`: the current time in seconds since the Unix epoch, for the usage windows' countdowns.
-ContextHint build_context_hint(const records::AgentContext& context, double now_s);
+UsagePanel build_usage_panel(const records::AgentContext& context, double now_s);
 
 // The card views, for the tooltips of the bar.
-ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app);
-ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app);
+ui::AnyView make_launch_hint_view(AgentDetails hint, ui::App& app);
+ui::AnyView make_context_hint_view(UsagePanel hint, ui::App& app);
 
 }  // namespace views::workbench
