@@ -6,6 +6,7 @@
 
 #include "view_harness.hpp"
 #include "views/blocks/look.hpp"
+#include "views/onboarding/detail/builders.hpp"
 #include "views/onboarding/detail/mark_dots.hpp"
 
 namespace {
@@ -116,6 +117,31 @@ TEST(MarkDots, TheWelcomesFieldShowsWhatThePainterPaintsOnEveryFrame) {
     }
     window.window().close();
   }
+}
+
+// The pairing code's dark modules only, each a black square a little wider than its module so
+// that neighbours overlap; a byte other than 1 is a light module.
+TEST(QrPainter, DarkModulesAreOverlappingBlackSquaresFromTheOrigin) {
+  ob::QrModules qr;
+  qr.width = 25;
+  qr.modules.assign(25 * 25, 0);
+  std::vector<ui::draw::Quad> quads;
+  const auto collect = [&](const ui::draw::Quad& q) { quads.push_back(q); };
+  const ui::Bounds bounds{{10, 20}, {168, 168}};
+  ob::paint_qr_modules(qr, 168, bounds, 1, collect);
+  EXPECT_TRUE(quads.empty());
+
+  qr.modules[0] = 1;
+  qr.modules[26] = 1;  // row 1, column 1
+  qr.modules[3] = 2;   // not dark
+  ob::paint_qr_modules(qr, 168, bounds, 1.5f, collect);
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_FLOAT_EQ(quads[0].bounds.origin.x, 10);
+  EXPECT_FLOAT_EQ(quads[0].bounds.origin.y, 20);
+  EXPECT_FLOAT_EQ(quads[0].bounds.size.width, (168.f / 25 + 0.3f) * 1.5f);
+  EXPECT_FLOAT_EQ(quads[1].bounds.origin.x, 10 + 168.f / 25 * 1.5f);
+  EXPECT_FLOAT_EQ(quads[1].bounds.origin.y, 20 + 168.f / 25 * 1.5f);
+  EXPECT_EQ(quads[0].background, (ui::Hsla{0, 0, 0, 1}));
 }
 
 }  // namespace

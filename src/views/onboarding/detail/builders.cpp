@@ -119,16 +119,7 @@ ui::AnyElement new_qr_canvas(ui::App& app, std::shared_ptr<const QrModules> modu
   const float z = Look(app).z;
   return ui::canvas([modules, z](ui::Bounds b, ui::Window& w, ui::App&) {
            if (!modules || modules->width == 0) return;
-           const float m = 168.0f / static_cast<float>(modules->width);
-           for (std::size_t i = 0; i < modules->modules.size(); ++i) {
-             if (!modules->modules[i]) continue;
-             const float col = static_cast<float>(i % modules->width);
-             const float row = static_cast<float>(i / modules->width);
-             ui::draw::Quad q;
-             q.bounds = {{b.origin.x + col * m * z, b.origin.y + row * m * z}, {(m + 0.3f) * z, (m + 0.3f) * z}};
-             q.background = ui::Hsla{0, 0, 0, 1};
-             w.paint_quad(q);
-           }
+           paint_qr_modules(*modules, 168.0f, b, z, [&](const ui::draw::Quad& q) { w.paint_quad(q); });
          })
       .w(ui::px(side))
       .h(ui::px(side))

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +34,23 @@ ui::Div render_input_box(ui::App& app, const ui::View<ui::kit::InputState>& inpu
 ui::Div render_summary_value(ui::App& app, std::string text);
 // One cell of the pairing code: a bar for "-", else a 28 × 36 box holding the character.
 ui::AnyElement render_code_cell(ui::App& app, std::string_view character);
+// The dark modules (byte 1; any other byte is light) as black squares, the code `size` design
+// pixels wide from the bounds' origin, each square 0.3 wider than its module so that neighbours
+// overlap and no hairline shows between them; `zoom` is the UI zoom over 100.
+template <typename Paint>
+void paint_qr_modules(const QrModules& qr, float size, ui::Bounds bounds, float zoom, Paint&& paint) {
+  const float module = size / static_cast<float>(std::max<std::uint32_t>(qr.width, 1));
+  for (std::size_t i = 0; i < qr.modules.size(); ++i) {
+    if (qr.modules[i] != 1) continue;
+    const float col = static_cast<float>(i % qr.width);
+    const float row = static_cast<float>(i / qr.width);
+    ui::draw::Quad q;
+    q.bounds = {{bounds.origin.x + col * module * zoom, bounds.origin.y + row * module * zoom},
+                {(module + 0.3f) * zoom, (module + 0.3f) * zoom}};
+    q.background = ui::Hsla{0, 0, 0, 1};
+    paint(q);
+  }
+}
 // The QR modules as black squares filling `side` (scaled) pixels.
 ui::AnyElement new_qr_canvas(ui::App& app, std::shared_ptr<const QrModules> modules, float side);
 // A probe that records its parent's bounds into `cell` while painting.
