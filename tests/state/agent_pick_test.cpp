@@ -95,7 +95,7 @@ TEST(AgentPick, LaunchOptionsAndTheButtonLabel) {
        R"({"seat":"opencode:me","mode":"chat"})"},
   };
   for (const auto& c : cases) {
-    const auto got = ap::build_launch_options(c.pick, plain);
+    const auto got = ap::launch_options(c.pick, plain);
     EXPECT_EQ(got ? json::write_compact(*got) : "", c.options);
   }
 

@@ -209,11 +209,11 @@ TEST(FileTypes, KindsByName) {
 }
 
 TEST(EntityIcons, InitialsGlyphsAndShapes) {
-  EXPECT_EQ(views::entity_icon::initial_of("  docs "), "D");
-  EXPECT_EQ(views::entity_icon::initial_of(" \t"), "W");
-  EXPECT_EQ(views::entity_icon::initial_of("\u00dfe"), "SS");
-  EXPECT_EQ(views::entity_icon::initial_of("\u00e9cole"), "\u00c9");
-  EXPECT_EQ(views::entity_icon::initial_of("1st"), "1");
+  EXPECT_EQ(views::entity_icon::initial_of_name("  docs "), "D");
+  EXPECT_EQ(views::entity_icon::initial_of_name(" \t"), "W");
+  EXPECT_EQ(views::entity_icon::initial_of_name("\u00dfe"), "SS");
+  EXPECT_EQ(views::entity_icon::initial_of_name("\u00e9cole"), "\u00c9");
+  EXPECT_EQ(views::entity_icon::initial_of_name("1st"), "1");
   EXPECT_EQ(views::entity_icon::default_glyph(0), "folder");
   EXPECT_EQ(views::entity_icon::default_glyph(1), "box");
   EXPECT_EQ(views::entity_icon::default_glyph(2), "git-branch");

@@ -56,7 +56,7 @@ TEST(HostProfile, TheLocalEntryOfTheHubWithItsIcon) {
     Hub hub;
     ASSERT_TRUE(hub.host.seed(kHosts));
     hub.host.route("GET", "/api/hosts/{id}/icon", [icon = c.icon](auto&) { return icon; });
-    auto profile = hp::fetch_local_profile(hub.registry);
+    auto profile = hp::load_local_profile(hub.registry);
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->id, "hub-7");
     EXPECT_EQ(profile->name, "Studio");
@@ -85,7 +85,7 @@ TEST(HostProfile, AHubThatDoesNotAnswerGivesNothingAndSaysWhyOnStandardError) {
     Hub hub;
     hub.host.route("GET", "/api/hosts", [r = c.hosts](auto&) { return r; });
     testing::internal::CaptureStderr();
-    const auto profile = hp::fetch_local_profile(hub.registry);
+    const auto profile = hp::load_local_profile(hub.registry);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(profile);
     EXPECT_EQ(api::load_failure_reason(profile.error()), c.reason);

@@ -97,14 +97,14 @@ struct Hosts : ::testing::Test {
     window.emplace(h.t.open_any({900, 1000}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
         return HostsSettings([r = registry] { return remote::registry::load_all_hosts(r); }, routes,
-                             [failure = failure, held = held]() -> core::Result<views::host_profile::LocalHostProfile> {
+                             [failure = failure, held = held]() -> core::Result<views::host_profile::HostProfile> {
                                held->wait(true);
                                if (*failure) return std::unexpected(**failure);
-                               views::host_profile::LocalHostProfile p;
+                               views::host_profile::HostProfile p;
                                p.id = "fake-host";
                                p.name = "Dana's desk";
                                p.default_name = "dana-desk";
-                               return core::Result<views::host_profile::LocalHostProfile>(p);
+                               return core::Result<views::host_profile::HostProfile>(p);
                              },
                              cx);
       });

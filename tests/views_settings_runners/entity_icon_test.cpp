@@ -82,8 +82,8 @@ TEST(EntityIcon, EachKindAndAppearanceChoosesWhatIsDrawn) {
        {Draw::Default, red, false, false, ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(ei::plan_icon(c.identity), c.plan) << c.name;
-  EXPECT_EQ(ei::initial_of("  zeta"), "Z");
-  EXPECT_EQ(ei::initial_of(" "), "W");
+  EXPECT_EQ(ei::initial_of_name("  zeta"), "Z");
+  EXPECT_EQ(ei::initial_of_name(" "), "W");
   EXPECT_EQ(ei::glyph_asset_path("rocket"), "glyphs/rocket.svg");
 }
 

@@ -74,7 +74,7 @@ std::optional<std::string_view> special_upper(char32_t c) {
 
 }  // namespace
 
-std::string initial_of(std::string_view name) {
+std::string initial_of_name(std::string_view name) {
   const std::string_view trimmed = core::trim_unicode(name);
   if (trimmed.empty()) return "W";
   return upper_first_char(trimmed);
@@ -172,7 +172,7 @@ ui::AnyElement initial_square(std::string_view name, float size, float text_size
                             .line_height(ui::px(size))
                             .font_weight(600)
                             .text_color(ink)
-                            .child(ui::text(initial_of(name))));
+                            .child(ui::text(initial_of_name(name))));
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ ui::AnyElement render_letter_badge(ui::App& app, std::string_view name, float si
                             .line_height(ui::px(size))
                             .font_weight(600)
                             .text_color(color.value_or(blocks::hsla(c.fg_subtle())))
-                            .child(ui::text(initial_of(name))));
+                            .child(ui::text(initial_of_name(name))));
 }
 
 ui::AnyElement render_default_icon(ui::App& app, const IconIdentity& identity, float size, std::optional<ui::Hsla> color) {

@@ -75,8 +75,8 @@ std::string glyph_asset_path(std::string_view glyph_id);
 
 // The name's first character in upper case after trimming white space ("docs" -> "D"; blank ->
 // "W"); a character from U+00B5 on takes its full upper-case mapping ("ß" -> "SS").
-std::string initial_of(std::string_view name);
-// The text's first character in upper case, as `initial_of` takes it, without trimming; empty for
+std::string initial_of_name(std::string_view name);
+// The text's first character in upper case, as `initial_of_name` takes it, without trimming; empty for
 // an empty text.
 std::string upper_first_char(std::string_view text);
 // The letter of an avatar without a picture: the login's first character upper-cased (full

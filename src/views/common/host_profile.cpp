@@ -28,7 +28,7 @@ std::uint64_t fresh_image_id() {
 
 // The app's copy of the profile and the decoded pictures of the hosts' stored icons.
 struct ProfileCell {
-  std::optional<LocalHostProfile> profile;
+  std::optional<HostProfile> profile;
 };
 struct IconTextPictures {
   std::map<std::string, std::shared_ptr<const ui::RenderImage>, std::less<>> decoded;  // null: its bytes make no image
@@ -36,12 +36,12 @@ struct IconTextPictures {
 
 }  // namespace
 
-std::optional<LocalHostProfile> read_local_profile(ui::App& app) {
+std::optional<HostProfile> read_local_profile(ui::App& app) {
   if (!app.has_global<ProfileCell>()) return std::nullopt;
   return app.global<ProfileCell>().profile;
 }
 
-void set_local_profile(ui::App& app, LocalHostProfile profile) {
+void write_local_profile(ui::App& app, HostProfile profile) {
   if (!app.has_global<ProfileCell>()) app.set_global(ProfileCell{});
   app.global<ProfileCell>().profile = std::move(profile);
 }
@@ -92,10 +92,10 @@ void refresh_profile(ui::App& app) {
   // Views built without the program around them have no registry, so no local server to ask.
   if (!remote::registry::has_host_registry()) return;
   tasks::start_app_task(
-      app, [] { return fetch_local_profile(remote::registry::host_registry()); },
-      [](core::Result<LocalHostProfile> profile, ui::App& a) {
+      app, [] { return load_local_profile(remote::registry::host_registry()); },
+      [](core::Result<HostProfile> profile, ui::App& a) {
         if (!profile) return;
-        set_local_profile(a, std::move(*profile));
+        write_local_profile(a, std::move(*profile));
         a.refresh_windows();
       });
 }
@@ -109,7 +109,7 @@ std::string profile_image_format(std::string_view content_type) {
   return "png";
 }
 
-core::Result<LocalHostProfile> fetch_local_profile(const remote::registry::HostRegistry& registry) {
+core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistry& registry) {
   // The sync keeps the hosts file in step with the hub and gives the hub's entry for this server.
   // The hub takes pictures as icon files only: the UI's decoder makes any host picture a PNG.
   auto entry = remote::registry::sync_hub(
@@ -118,7 +118,7 @@ core::Result<LocalHostProfile> fetch_local_profile(const remote::registry::HostR
     std::fputs(fmt::format("vasdel: the local server's hub did not answer: {}\n", entry.error().message()).c_str(), stderr);
     return std::unexpected(std::move(entry.error()));
   }
-  LocalHostProfile profile;
+  HostProfile profile;
   profile.id = entry->id;
   profile.name = entry->name;
   profile.default_name = entry->default_name;

@@ -106,7 +106,7 @@ std::optional<ConfirmRequest> agent_switch_question(SwitchKind kind, const state
   return std::nullopt;
 }
 
-json::Value agent_pick_launch_options(const state::AgentPick& pick) {
+json::Value chat_launch_options(const state::AgentPick& pick) {
   json::Object o;
   o.insert("seat", switch_seat(pick));
   if (pick.model) o.insert("model", *pick.model);

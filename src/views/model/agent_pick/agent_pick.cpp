@@ -98,7 +98,7 @@ AgentPick with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsC
   return reconcile_with_providers(pick, catalog);
 }
 
-std::optional<json::Value> build_launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
+std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog) {
   std::optional<std::string> seat = pick.seat;
   if (!seat && pick.tool != catalog.default_tool) seat = pick.tool;
   const bool chat = pick.mode == "chat";

@@ -20,7 +20,7 @@ AgentPick reconcile_with_providers(const std::optional<AgentPick>& stored, const
 AgentPick with_chat_mode(AgentPick pick, bool chat, const records::AgentOptionsCatalog& catalog);
 // The agent part of a start request: "seat", "model", "effort", "caveman", "mode" as set (a
 // tool other than the default names itself as the seat), or none when it would say nothing.
-std::optional<json::Value> build_launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
+std::optional<json::Value> launch_options(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
 // The chooser button's label: the tool's name, then " · " and the optimisation word.
 std::string describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
 

@@ -452,7 +452,7 @@ void HomePage::start_from_composer(Cx& cx) {
     }
   } else {
     target = resolve_target();
-    if (auto pick = effective_pick()) launch = state::agent_pick::build_launch_options(*pick, *agent_options_);
+    if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
   cx.notify();

@@ -23,7 +23,7 @@ std::string text_member(const json::Value& v, std::string_view key) {
 
 std::string host_initial(std::string_view display_name) {
   if (core::trim_unicode(display_name).empty()) return "H";
-  return entity_icon::initial_of(display_name);
+  return entity_icon::initial_of_name(display_name);
 }
 
 std::string escape_xml(std::string_view text) {

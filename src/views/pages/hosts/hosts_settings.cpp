@@ -88,7 +88,7 @@ HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes rout
 void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
   if (!load_profile_) return;
   tasks::start_view_task(cx, [load = load_profile_] { return load(); },
-                         [](HostsSettings& page, core::Result<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
+                         [](HostsSettings& page, core::Result<host_profile::HostProfile> profile, ui::Context<HostsSettings>& pcx) {
                            if (!profile) {
                              // The hosts its server knows are missing from the list: say so.
                              page.profile_failure_ = api::load_failure_reason(profile.error());
@@ -97,7 +97,7 @@ void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
                            }
                            page.profile_failure_.reset();
                            // Every host name and icon on screen follows the profile.
-                           host_profile::set_local_profile(pcx.app(), *profile);
+                           host_profile::write_local_profile(pcx.app(), *profile);
                            pcx.app().refresh_windows();
                            // A name field made before the profile came still shows the registry's
                            // name: it takes the profile's, unless the user has typed since.
@@ -434,7 +434,7 @@ ui::AnyView build_hosts_settings(ui::App& app) {
   return ui::AnyView(app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
     return HostsSettings([registry] { return remote::registry::load_all_hosts(registry); },
                          tasks::hosts::routes_from_registry(registry, std::nullopt),
-                         [registry] { return host_profile::fetch_local_profile(registry); }, cx);
+                         [registry] { return host_profile::load_local_profile(registry); }, cx);
   }));
 }
 

@@ -43,9 +43,8 @@ class SoundSettings {
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
 
   std::optional<std::string> event_error(SoundEvent e) const;
-  // The refusal of the start (or end) time, each field's own.
   // The refusal of the last quiet-hours time committed; one for both fields, as they refuse alike.
-  const std::optional<std::string>& time_error() const { return time_error_; }
+  const std::optional<std::string>& quiet_error() const { return quiet_error_; }
   std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
@@ -70,7 +69,7 @@ class SoundSettings {
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
   void commit_quiet_time(bool start, ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
-  void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
+  void set_cards_on_screen(float value, ui::Context<SoundSettings>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
 
@@ -78,7 +77,7 @@ class SoundSettings {
   using SwitchHandler = std::function<void(SoundSettings&, bool, ui::Context<SoundSettings>&)>;
   ui::AnyElement render_switch(std::string id, bool on, SwitchHandler on_toggle, ui::Context<SoundSettings>& cx) const;
   // A one-line input for a quiet-hours time ("HH:MM" while empty) holding `text`.
-  static ui::View<ui::kit::InputState> new_quiet_hours_input(std::string text, ui::App& app);
+  static ui::View<ui::kit::InputState> create_time_input(std::string text, ui::App& app);
   // The box of one quiet-hours time: 76 × 32, its border in `line`, or in the failed colour
   // while `invalid`.
   ui::AnyElement render_time_field(const ui::View<ui::kit::InputState>& input, std::string id, bool invalid,
@@ -92,7 +91,7 @@ class SoundSettings {
   std::vector<ui::Subscription> subscriptions_;
   // Which event's file is being chosen, and each event's error.
   common::SoundChoiceState choice_;
-  std::optional<std::string> time_error_;
+  std::optional<std::string> quiet_error_;
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;

@@ -25,10 +25,10 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
   if (lists.update_status) {
     const auto& api = s.connection();
     const bool local = !api || remote::connection::is_local_host(*api);
-    auto notice = UpdateNotice::choose(*lists.update_status, kClientVersion, local);
+    auto notice = UpdateNotice::from_status(*lists.update_status, kClientVersion, local);
     if (notice && already_reopened(*notice, reopened_record(), kClientVersion)) notice.reset();
     if (notice) {
-      const std::string label = lists.update_restarting ? std::string("Restarting\u2026") : notice->label();
+      const std::string label = lists.update_restarting ? std::string("Restarting\u2026") : notice->title();
       auto box = ui::div()
                      .id("update-notice")
                      .min_w(ui::px(0))

@@ -20,16 +20,16 @@
 
 namespace views::sidebar {
 
-std::optional<UpdateNotice> UpdateNotice::choose(const records::UpdateStatus& status, std::string_view client_version,
+std::optional<UpdateNotice> UpdateNotice::from_status(const records::UpdateStatus& status, std::string_view client_version,
                                                  bool local_host) {
   if (!status.enabled) return std::nullopt;
   if (status.self_update && status.self_update->progress && status.self_update->progress->phase != "failed") {
     const auto& p = *status.self_update->progress;
-    return UpdateNotice{Progress{p.version, p.phase == "waiting"}};
+    return UpdateNotice{Updating{p.version, p.phase == "waiting"}};
   }
-  if (status.restart_required) return UpdateNotice{RestartHost{status.installed}};
+  if (status.restart_required) return UpdateNotice{RestartServer{status.installed}};
   if (local_host && !status.current.empty() && status.current != client_version)
-    return UpdateNotice{RestartApp{status.current}};
+    return UpdateNotice{ReopenApp{status.current}};
   if (status.latest && status.update_available)
     return UpdateNotice{Available{status.latest->version, status.latest->url,
                                   status.self_update && status.self_update->available}};
@@ -37,7 +37,7 @@ std::optional<UpdateNotice> UpdateNotice::choose(const records::UpdateStatus& st
 }
 
 bool already_reopened(const UpdateNotice& notice, const std::optional<Reopened>& reopened, std::string_view client_version) {
-  const auto* r = std::get_if<UpdateNotice::RestartApp>(&notice.kind);
+  const auto* r = std::get_if<UpdateNotice::ReopenApp>(&notice.kind);
   return r && reopened && reopened->server == r->version && reopened->client == client_version;
 }
 
@@ -79,16 +79,16 @@ core::Result<void> remember_reopened(const Reopened& reopened) {
   return write_reopened(reopened_file(), reopened);
 }
 
-std::string UpdateNotice::label() const {
+std::string UpdateNotice::title() const {
   struct Visit {
     std::string operator()(const Available& a) const {
       return a.can_install ? "Update to " + a.version : "vasdel " + a.version + " is available";
     }
-    std::string operator()(const Progress& p) const {
-      return "Updating to " + p.version + (p.waiting ? ": needs you" : "\u2026");
+    std::string operator()(const Updating& p) const {
+      return "Updating to " + p.version + (p.needs_you ? ": needs you" : "\u2026");
     }
-    std::string operator()(const RestartHost&) const { return "Restart to update"; }
-    std::string operator()(const RestartApp&) const { return "Restart the app"; }
+    std::string operator()(const RestartServer&) const { return "Restart to update"; }
+    std::string operator()(const ReopenApp&) const { return "Restart the app"; }
   };
   return std::visit(Visit{}, kind);
 }
@@ -100,14 +100,14 @@ std::string UpdateNotice::detail() const {
                                  ", then restart into it (terminals and agents keep running)"
                            : "Open the release page to download it";
     }
-    std::string operator()(const Progress& p) const {
-      return p.waiting ? "Copy the command to run in a terminal; the update goes on once it has run"
+    std::string operator()(const Updating& p) const {
+      return p.needs_you ? "Copy the command to run in a terminal; the update goes on once it has run"
                        : "Follow it in Settings \u203a Updates";
     }
-    std::string operator()(const RestartHost& r) const {
+    std::string operator()(const RestartServer& r) const {
       return r.version + " is installed: restart the server to run it (terminals and agents keep running)";
     }
-    std::string operator()(const RestartApp& r) const {
+    std::string operator()(const ReopenApp& r) const {
       return "The server runs " + r.version + ": reopen the app to update it too";
     }
   };
@@ -215,8 +215,8 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
         .detach();
     return;
   }
-  if (const auto* p = std::get_if<N::Progress>(&notice.kind)) {
-    if (!p->waiting) return;
+  if (const auto* p = std::get_if<N::Updating>(&notice.kind)) {
+    if (!p->needs_you) return;
     const auto command = sidebar::waiting_update_command(lists_.update_status);
     if (!command) return;
     cx.app().clipboard().write_text(*command);
@@ -225,7 +225,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     ui::kit::push_notification(window, std::move(copied));
     return;
   }
-  if (std::holds_alternative<N::RestartHost>(notice.kind)) {
+  if (std::holds_alternative<N::RestartServer>(notice.kind)) {
     if (lists_.update_restarting) return;
     lists_.update_restarting = true;
     lists_.update_action_running = true;
@@ -235,7 +235,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     }).detach();
     return;
   }
-  const auto* reopen = std::get_if<N::RestartApp>(&notice.kind);
+  const auto* reopen = std::get_if<N::ReopenApp>(&notice.kind);
   if (!reopen) return;
   // Quitting closes every window: asked first.
   dialogs::open_confirm(

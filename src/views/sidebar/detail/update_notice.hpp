@@ -24,29 +24,29 @@ struct UpdateNotice {
     bool can_install = false;
     bool operator==(const Available&) const = default;
   };
-  // The host installs `version`; `waiting`: its installer waits for a command run on the host.
-  struct Progress {
+  // The host installs `version`; `needs_you`: its installer waits for a command run on the host.
+  struct Updating {
     std::string version;
-    bool waiting = false;
-    bool operator==(const Progress&) const = default;
+    bool needs_you = false;
+    bool operator==(const Updating&) const = default;
   };
   // `version` is installed and runs once the host restarts.
-  struct RestartHost {
+  struct RestartServer {
     std::string version;
-    bool operator==(const RestartHost&) const = default;
+    bool operator==(const RestartServer&) const = default;
   };
   // The local host runs `version`, which this client is not.
-  struct RestartApp {
+  struct ReopenApp {
     std::string version;
-    bool operator==(const RestartApp&) const = default;
+    bool operator==(const ReopenApp&) const = default;
   };
-  std::variant<Available, Progress, RestartHost, RestartApp> kind;
+  std::variant<Available, Updating, RestartServer, ReopenApp> kind;
   bool operator==(const UpdateNotice&) const = default;
 
   // None when there is nothing to offer (updates off, nothing newer).
-  static std::optional<UpdateNotice> choose(const records::UpdateStatus& status, std::string_view client_version,
+  static std::optional<UpdateNotice> from_status(const records::UpdateStatus& status, std::string_view client_version,
                                             bool local_host);
-  std::string label() const;
+  std::string title() const;
   std::string detail() const;
 };
 
