@@ -243,6 +243,24 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
       {"issues: a later fetch applies", nothing,
        [](HostLists& l) { apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}}); },
        [](const HostLists& l) { return l.issue_groups && l.issue_groups->empty(); }},
+      {"issues: the empty list of no workspace hides no failure of the one in view",
+       [](HostLists& l) { apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}}); },
+       [](HostLists& l) {
+         SidebarShown one;
+         one.current_workspace = "w1";
+         apply_issues(l, one, IssuesAnswer{core::now(), core::fail("the host's answer could not be read")});
+       },
+       [](const HostLists& l) { return !l.issue_groups && l.issues_error; }},
+      {"issues: a list of the workspace in view stays over a later failure",
+       [](HostLists& l) {
+         apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}});
+       },
+       [](HostLists& l) {
+         SidebarShown one;
+         one.current_workspace = "w1";
+         apply_issues(l, one, IssuesAnswer{core::now(), core::fail("down")});
+       },
+       [](const HostLists& l) { return l.issue_groups && l.issue_groups->size() == 1 && l.issues_error; }},
       {"discovery: no answer keeps the held listing",
        [](HostLists& l) { l.discovery_listing = std::pair{std::string("w1"), records::DiscoveryListing{}}; },
        [](HostLists& l) { apply_discovery(l, {}, std::nullopt); },

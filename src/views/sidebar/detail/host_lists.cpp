@@ -230,16 +230,25 @@ core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceSc
   return fetch_documents_by_workspace(api, scope.fetch_ids());
 }
 
+namespace {
+// Whether a list read before covers every workspace in view (`listed(id)`): a list of other
+// workspaces, or of none, read before the window settled on the workspace it shows, says nothing
+// of these, so it hides no failure of theirs.
+template <typename Listed>
+bool lists_every_workspace_in_view(const SidebarShown& shown, Listed listed) {
+  const auto in_view = shown.shown_ids();
+  return !in_view.empty() && std::ranges::all_of(in_view, listed);
+}
+}  // namespace
+
 bool apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<std::vector<WorkspaceDocuments>> answer) {
   const bool first = !std::exchange(lists.documents_loaded, true);
   if (!answer) {
-    // A list of every workspace in view stays over a later failure; a list of other workspaces
-    // (or of none, read before the window settled on the workspace it shows) hides nothing.
-    const auto in_view = shown.shown_ids();
-    const bool covered = !in_view.empty() && std::ranges::all_of(in_view, [&](const std::string& id) {
-      return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
-    });
-    if (covered) return first;
+    // A list of every workspace in view stays over a later failure.
+    if (lists_every_workspace_in_view(shown, [&](const std::string& id) {
+          return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
+        }))
+      return first;
     // The same failure again shows nothing new.
     const bool same = lists.documents_failure && lists.documents_failure->chain() == answer.error().chain();
     lists.documents_failure = std::move(answer.error());
@@ -272,13 +281,21 @@ IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
   return IssuesAnswer{started, fetch_issues_by_workspace(api, scope.fetch_ids())};
 }
 
-bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
+bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer) {
   if (!answer.groups) {
     // The issues page says why while it has no list to show.
     // Told again while no list was ever shown: a page that asked again waits for this answer.
     std::string reason = api::load_failure_reason(answer.groups.error());
     const bool changed = lists.issues_error != reason;
     lists.issues_error = std::move(reason);
+    // A list of other workspaces (or the empty one of no workspace, read before the window knew
+    // its own) is no list of these: it goes, and the page says why it has none.
+    if (lists.issue_groups && !lists_every_workspace_in_view(shown, [&](const std::string& id) {
+          return std::ranges::any_of(*lists.issue_groups, [&](const auto& group) { return group.first == id; });
+        })) {
+      lists.issue_groups.reset();
+      return true;
+    }
     return changed || !lists.issue_groups;
   }
   const bool cleared = lists.issues_error.has_value();

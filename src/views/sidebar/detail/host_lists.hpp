@@ -203,7 +203,7 @@ struct IssuesAnswer {
   core::Result<std::vector<WorkspaceIssues>> groups;
 };
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api);
-bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer);
+bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer);
 
 // Per workspace and per list: a failure keeps that workspace's previous group.
 struct OtherWorkspacesAnswer {
