@@ -6,6 +6,7 @@
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "support/fake_host_api.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
@@ -1850,8 +1851,7 @@ TEST(ListingFromRoot, AListThatNeverLoadedSaysWhyAndRetryBringsIt) {
 // The window over the sample host with `faults`, its home shown.
 std::optional<views_test::OpenedRoot> open_sample_root(views_test::ViewHarness& h, const fs::path& dir,
                                                        const std::string& faults) {
-  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
-  if (!sample || !h.host.seed(*sample) || !h.host.set_faults(faults).empty()) return std::nullopt;
+  if (!test_support::seed_sample_host(h.host) || !h.host.set_faults(faults).empty()) return std::nullopt;
   auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
   if (!h.run_until_shown(opened.window, "home-column")) return std::nullopt;
   return opened;
@@ -1934,13 +1934,10 @@ TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAg
 TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
   views_test::ViewHarness h;
   const fs::path dir = views_test::test_folder("vasdel-listing-root-docs");
-  auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
-  ASSERT_TRUE(sample);
-  ASSERT_TRUE(h.host.seed(*sample));
-  ASSERT_EQ(h.host.set_faults("GET /api/documents=delay:6000"), "");
-  auto opened = views_test::open_root(h, views_test::root_paths(dir), {1400, 900}, {}, false);
+  auto root = open_sample_root(h, dir, "GET /api/documents=delay:6000");
+  ASSERT_TRUE(root);
+  auto& opened = *root;
   auto& window = opened.window;
-  ASSERT_TRUE(h.run_until_shown(window, "home-column"));
   // The workspace the window shows is settled once its documents are asked for.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents?workspace=w-acme") > 0; }));
   opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
