@@ -6,7 +6,9 @@
 #include "support/fake_host_api.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
+#include "theme/theme.hpp"
 
 namespace pipeline_page_test {
 
@@ -30,6 +32,8 @@ TEST(PipelineRules, VersionsWordsAndStates) {
   const std::vector<Case> versions = {
       {"v1.4.9", "1.4.10"}, {" 2.0.0-beta.1 ", "2.0.1-beta.1"}, {"1.02.3", "1.2.4"}, {"1.4", "0.0.1"},
       {"release", "0.0.1"}, {std::nullopt, "0.0.1"}, {"V1.2.3", "0.0.1"}, {"vv0.9.3", "0.9.4"}, {"1.2.x", "0.0.1"},
+      // The last number at the largest a 64-bit number holds still goes one up, not round to 0.
+      {"1.2.18446744073709551615", "1.2.18446744073709551616"}, {"1.2.18446744073709551616", "0.0.1"},
   };
   for (const auto& c : versions) EXPECT_EQ(pp::suggest_next_version(c.in), c.want) << c.in.value_or("none");
 
@@ -195,6 +199,53 @@ TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaid
     return w.find("pipeline-pick-w-acme-issue-4").has_value();
   }));
   EXPECT_FALSE(w.find("load-failed-retry").has_value());
+}
+
+// A GitLab-only listing: a draft request on an item whose agent has no title, a merging batch of
+// requests 4, 4 and 6 with its integrator, a batch already on main and one without a space.
+constexpr const char* kGitlabListing = R"({
+  "items": [{"issue": {"id": "i1", "identifier": "ACM-1", "title": "Fold the logs"}, "stage": "ready",
+             "pullRequest": {"number": 7, "url": "https://gitlab.com/a/b/-/merge_requests/7", "state": "open",
+                             "isDraft": true},
+             "conversationId": "c-untitled"}],
+  "batches": [{"id": "b1", "spaceId": "s1", "version": "0.3.0", "branch": "integrate/0.3.0", "prNumbers": [4, 4, 6],
+               "agentConversationId": "c-merger", "batchPr": 9, "state": "merging"},
+              {"id": "b2", "spaceId": "s1", "version": "0.2.0", "branch": "integrate/0.2.0", "prNumbers": [1, 2],
+               "state": "on_main"},
+              {"id": "b3", "version": "0.4.0", "branch": "integrate/0.4.0", "prNumbers": [8, 9], "state": "integrating"}]
+})";
+
+TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnce) {
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/pipeline", [](const test_support::Request&) { return test_support::Response::json(kGitlabListing); });
+  auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w1", cx); },
+                                            {1300, 800});
+  view.update(h.app(), [](pp::PipelinePage& p, auto& cx) {
+    p.set_agents({{"c-untitled", {"", records::AgentActivity::Idle}}, {"c-merger", {"Merger", records::AgentActivity::Working}}},
+                 cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-batch-b1").has_value();
+  }));
+  for (const char* text : {"!7 draft", "Agent \u00b7 idle", "Merging", "!4 !4 !6", "\u2192 !9", "Integrator: Merger \u00b7 working",
+                           "Integrating", "!8 !9"})
+    EXPECT_TRUE(w.find_text(text).has_value()) << text;
+  EXPECT_FALSE(w.find("pipeline-batch-b2").has_value()) << "a batch on main has no card";
+  EXPECT_FALSE(w.find("pipeline-batch-open-b3").has_value()) << "no pages without a space";
+  // The integrator says who merges in the card's muted words, like the rest of its detail.
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto integrator = w.find("pipeline-integrator-b1");
+  ASSERT_TRUE(integrator && integrator->style && integrator->style->text);
+  EXPECT_EQ(integrator->style->text->color, theme::to_ui(colors->fg_muted()));
+
+  std::vector<records::SavedPage> opened;
+  views::page_link::register_page_opener(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+    opened.push_back(std::move(page));
+  });
+  ASSERT_TRUE(w.click("pipeline-batch-open-b1"));
+  EXPECT_EQ(opened, (std::vector<records::SavedPage>{records::SavedPage{records::saved_page::PullRequest{"s1", 4}},
+                                                     records::SavedPage{records::saved_page::PullRequest{"s1", 6}}}));
 }
 
 TEST(PipelinePageView, WithoutAWorkspaceItAsksForOneAndCallsNoHost) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "api/client_code.hpp"
 #include "api/client_host.hpp"
@@ -46,9 +47,20 @@ const std::vector<state::changes::ChangeTopic> kWatched = {state::changes::Chang
 
 bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
 
-bool active_batch(const records::IntegrationBatch& b) {
-  return b.state == "merging" || b.state == "awaiting_test" || b.state == "integrating";
+// The title of a stage's lane; released and unknown stages have no lane, so theirs show nowhere.
+std::string_view stage_title(PipelineStage stage) {
+  switch (stage) {
+    case PipelineStage::Working: return "In work";
+    case PipelineStage::Ready: return "Ready";
+    case PipelineStage::Batch: return "In batch";
+    case PipelineStage::Main: return "On main";
+    case PipelineStage::Released: return "Released";
+    default: return "Other";
+  }
 }
+
+// The one past the largest 64-bit number, which does not fit one.
+constexpr std::string_view kPastLargestNumber = "18446744073709551616";
 
 using state::agent_status::activity_word;
 
@@ -102,6 +114,8 @@ std::string suggest_next_version(const std::optional<std::string>& version) {
     at = dot + 1;
   }
   if (numbers.size() != 3) return "0.0.1";
+  if (numbers[2] == std::numeric_limits<std::uint64_t>::max())
+    return fmt::format("{}.{}.{}{}", numbers[0], numbers[1], kPastLargestNumber, suffix);
   return fmt::format("{}.{}.{}{}", numbers[0], numbers[1], numbers[2] + 1, suffix);
 }
 
@@ -123,25 +137,35 @@ void PipelinePage::start_patience(Cx& cx) {
 ui::Task<> PipelinePage::start_loading(Cx& cx) {
   if (!workspace_id_) return {};
   if (!listing_) start_patience(cx);
-  return tasks::spawn_view_task(cx, [api = api_, workspace = *workspace_id_](tasks::ViewTask<PipelinePage> task) -> ui::Task<> {
-    auto version_job = task.background([api]() -> std::optional<std::string> {
-      auto status = api::client::get_updates(api);
-      if (!status || status->current.empty()) return std::nullopt;
-      return status->current;
-    });
-    auto version = co_await version_job;
-    if (!task.update([&](PipelinePage& p, Cx&) { p.host_version_ = std::move(version); })) co_return;
-    for (;;) {
-      auto job = task.background([api, workspace] { return api::client::get_pipeline(api, workspace); });
-      auto answer = co_await job;
-      if (answer) {
-        if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_listing(std::move(*answer), pcx); })) co_return;
-      } else if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_load_failure(answer.error(), pcx); })) {
-        co_return;
-      }
-      co_await change_counters::wait_for_change(kWatched, std::chrono::seconds(30));
-    }
+  return tasks::spawn_view_task(cx, [api = api_, workspace = *workspace_id_](tasks::ViewTask<PipelinePage> task) {
+    return run_refresh_loop(std::move(task), api, workspace);
   });
+}
+
+std::optional<std::string> PipelinePage::fetch_host_version(const api::client::Client& api) {
+  auto status = api::client::get_updates(api);
+  if (!status || status->current.empty()) return std::nullopt;
+  return std::move(status->current);
+}
+
+core::Result<records::PipelineView> PipelinePage::fetch_listing(const api::client::Client& api, const std::string& workspace_id) {
+  return api::client::get_pipeline(api, workspace_id);
+}
+
+ui::Task<> PipelinePage::run_refresh_loop(tasks::ViewTask<PipelinePage> task, api::client::Client api, std::string workspace_id) {
+  auto version_job = task.background([api] { return fetch_host_version(api); });
+  auto version = co_await version_job;
+  if (!task.update([&](PipelinePage& p, Cx&) { p.host_version_ = std::move(version); })) co_return;
+  for (;;) {
+    auto job = task.background([api, workspace_id] { return fetch_listing(api, workspace_id); });
+    auto answer = co_await job;
+    if (answer) {
+      if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_listing(std::move(*answer), pcx); })) co_return;
+    } else if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_load_failure(answer.error(), pcx); })) {
+      co_return;
+    }
+    co_await change_counters::wait_for_change(kWatched, std::chrono::seconds(30));
+  }
 }
 
 void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx) {
@@ -153,13 +177,13 @@ void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx
   cx.notify();
 }
 
-void PipelinePage::set_agent_states(std::map<std::string, PipelineAgent> agents, Cx& cx) {
-  if (agents == agent_states_) return;
-  agent_states_ = std::move(agents);
+void PipelinePage::set_agents(std::map<std::string, PipelineAgent> agents, Cx& cx) {
+  if (agents == agents_) return;
+  agents_ = std::move(agents);
   cx.notify();
 }
 
-void PipelinePage::toggle_selection(const std::string& issue_id, Cx& cx) {
+void PipelinePage::toggle_pick(const std::string& issue_id, Cx& cx) {
   if (!selected_.erase(issue_id)) selected_.insert(issue_id);
   cx.notify();
 }
@@ -263,7 +287,9 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
           p.load_failure_.reset();
           p.reload(pcx);
         }))));
-  const RequestWording wording = choose_request_wording(listing_ ? listing_->items : std::vector<records::PipelineItem>{});
+  static const records::PipelineView kNoListing;
+  const records::PipelineView& shown = listing_ ? *listing_ : kNoListing;
+  const RequestWording wording = choose_request_wording(shown.items);
   auto columns = ui::div()
                      .id("pipeline-columns")
                      .size_full()
@@ -272,9 +298,8 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                      .gap(look.px(12))
                      .overflow_x_scroll()
                      .track_scroll(columns_scroll_);
-  static constexpr std::pair<PipelineStage, std::string_view> kLanes[] = {
-      {PipelineStage::Working, "In work"}, {PipelineStage::Ready, "Ready"}, {PipelineStage::Batch, "In batch"}, {PipelineStage::Main, "On main"}};
-  for (const auto& [stage, title] : kLanes) columns = std::move(columns).child(render_lane(stage, title, wording, cx));
+  static constexpr PipelineStage kLanes[] = {PipelineStage::Working, PipelineStage::Ready, PipelineStage::Batch, PipelineStage::Main};
+  for (const auto stage : kLanes) columns = std::move(columns).child(render_lane(stage, shown.items, shown.batches, wording, cx));
   // Lanes past the window's edge scroll sideways; the bar under them says there are more.
   return ui::AnyElement(std::move(page).child(
       ui::div()
@@ -296,19 +321,28 @@ std::vector<const records::PipelineItem*> PipelinePage::collect_stage_items(cons
   return out;
 }
 
-ui::AnyElement PipelinePage::render_lane(PipelineStage stage, std::string_view title, const RequestWording& wording, Cx& cx) {
+std::vector<ui::AnyElement> PipelinePage::collect_active_batch_cards(const std::vector<records::IntegrationBatch>& batches,
+                                                                   const RequestWording& wording, Cx& cx) {
+  std::vector<ui::AnyElement> cards;
+  for (const auto& batch : batches)
+    if (batch.in_batch_column()) cards.push_back(render_batch_card(batch, wording, cx));
+  return cards;
+}
+
+ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<records::PipelineItem>& items,
+                                         const std::vector<records::IntegrationBatch>& batches, const RequestWording& wording,
+                                         Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
+  const std::string_view title = stage_title(stage);
   std::vector<ui::AnyElement> cards;
   std::size_t count = 0;
   // Until the first listing comes the lanes say nothing of what they hold: no count, no "nothing
   // here", only that their cards are on their way.
   if (!listing_) blocks::push_skeleton_lines(cx.app(), cards, 0, 3);
   if (listing_) {
-    if (stage == PipelineStage::Batch)
-      for (const auto& batch : listing_->batches)
-        if (active_batch(batch)) cards.push_back(render_batch_card(batch, wording, cx));
-    for (const auto* item : collect_stage_items(listing_->items, stage)) {
+    if (stage == PipelineStage::Batch) cards = collect_active_batch_cards(batches, wording, cx);
+    for (const auto* item : collect_stage_items(items, stage)) {
       cards.push_back(render_item_card(*item, stage == PipelineStage::Ready, cx));
       ++count;
     }
@@ -377,7 +411,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
                     .justify_center()
                     .cursor_pointer()
                     .on_click(cx.listener([id = item.issue.id](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                      p.toggle_selection(id, pcx);
+                      p.toggle_pick(id, pcx);
                     }));
     if (picked)
       pick = std::move(pick).border_color(hsla(c.accent())).bg(hsla(c.accent())).child(
@@ -431,7 +465,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
     any_detail = true;
   }
   if (item.conversation_id)
-    if (auto agent = agent_states_.find(*item.conversation_id); agent != agent_states_.end()) {
+    if (auto agent = agents_.find(*item.conversation_id); agent != agents_.end()) {
       detail = std::move(detail).child(ui::AnyElement(
           ui::div()
               .id("pipeline-agent-" + item.issue.id)
@@ -469,10 +503,10 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
                                             .justify_between()
                                             .gap(look.px(8))
                                             .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg())).child(ui::text(batch.version))))
-                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
+                                            .child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted()))
                                                                       .child(ui::text(std::string(describe_batch_state(batch.state))))))));
   // One wrapping line of where the batch stands: its branch, its requests and the batch's own.
-  auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_subtle()));
+  auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_muted()));
   if (!studio()) details = std::move(details).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
   std::string numbers;
   for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
@@ -481,6 +515,22 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
     details = std::move(details).child(ui::AnyElement(
         ui::div().text_color(hsla(c.fg())).child(ui::text(fmt::format("\u2192 {}{}", wording.number_sign, *batch.batch_pr)))));
   card = std::move(card).child(ui::AnyElement(std::move(details)));
+  if (batch.agent_conversation_id)
+    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
+      card = std::move(card).child(ui::AnyElement(
+          ui::div()
+              .id("pipeline-integrator-" + batch.id)
+              .min_w(ui::px(0))
+              .truncate()
+              .text_size(look.px(12))
+              .text_color(hsla(c.fg_muted()))
+              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+              .cursor_pointer()
+              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
+                                          activity_word(agent->second.activity))))
+              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                pcx.emit(PageEvent{page_event::OpenConversation{id}});
+              }))));
   auto pages = order::pipeline::collect_batch_pull_request_pages(batch);
   if (pages.size() >= order::pipeline::kOpenTogetherMinimum)
     card = std::move(card).child(ui::AnyElement(
@@ -491,27 +541,15 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
             .hover(ui::HoverStyle().text_color(hsla(c.fg())))
             .cursor_pointer()
             .child(ui::text("Open together"))
-            .on_click([pages](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-              for (const auto& p : pages)
-                if (auto saved = p.to_saved_page()) page_link::open_page_via_handler(*saved, w, app);
+            .on_click([pages = std::move(pages)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+              open_batch_requests(pages, w, app);
             })));
-  if (batch.agent_conversation_id)
-    if (auto agent = agent_states_.find(*batch.agent_conversation_id); agent != agent_states_.end())
-      card = std::move(card).child(ui::AnyElement(
-          ui::div()
-              .id("pipeline-integrator-" + batch.id)
-              .min_w(ui::px(0))
-              .truncate()
-              .text_size(look.px(12))
-              .text_color(hsla(c.fg_subtle()))
-              .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-              .cursor_pointer()
-              .child(ui::text(fmt::format("Integrator: {} \u00b7 {}", agent->second.title.empty() ? "Agent" : agent->second.title,
-                                          activity_word(agent->second.activity))))
-              .on_click(cx.listener([id = *batch.agent_conversation_id](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                pcx.emit(PageEvent{page_event::OpenConversation{id}});
-              }))));
   return ui::AnyElement(std::move(card));
+}
+
+void PipelinePage::open_batch_requests(const std::vector<PageLocation>& pages, ui::Window& window, ui::App& app) {
+  for (const auto& page : pages)
+    if (auto saved = page.to_saved_page()) page_link::open_page_via_handler(*saved, window, app);
 }
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app) {
@@ -525,7 +563,7 @@ bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::str
   if (!pipeline) return false;
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
     p.set_workspace(workspace, cx);
-    p.set_agent_states(std::move(agents), cx);
+    p.set_agents(std::move(agents), cx);
   });
   return true;
 }

@@ -14,6 +14,7 @@
 #include "views/model/wording/wording.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
+#include "views/task_frame.hpp"
 
 // The pipeline page: one workspace's issues on their way from work to main in four lanes ("In
 // work", "Ready", "In batch", "On main"), the integration batches under way, and Integrate, which
@@ -50,13 +51,16 @@ class PipelinePage {
 
   // The workspace shown; a new one starts the refresh loop over.
   void set_workspace(std::optional<std::string> workspace_id, ui::Context<PipelinePage>& cx);
-  void set_agent_states(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
-  void toggle_selection(const std::string& issue_id, ui::Context<PipelinePage>& cx);
+  // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
+  void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
+  void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   void apply_listing(records::PipelineView listing, ui::Context<PipelinePage>& cx);
   // A failed load: said in place of the lanes while none were ever shown.
   void apply_load_failure(const core::AppError& error, ui::Context<PipelinePage>& cx);
   void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
+  // Opens each of a batch's request pages through the window's page opener, one after another.
+  static void open_batch_requests(const std::vector<PageLocation>& pages, ui::Window& window, ui::App& app);
 
   const std::optional<std::string>& workspace_id() const { return workspace_id_; }
   const std::optional<records::PipelineView>& listing() const { return listing_; }
@@ -67,9 +71,19 @@ class PipelinePage {
 
  private:
   ui::Task<> start_loading(ui::Context<PipelinePage>& cx);
+  // The host version once, then the listing after every change of issues or conversations (or
+  // 30 seconds); it ends when the page is gone.
+  static ui::Task<> run_refresh_loop(tasks::ViewTask<PipelinePage> task, api::client::Client api, std::string workspace_id);
+  // The host's current version; none when it did not say (or said an empty one).
+  static std::optional<std::string> fetch_host_version(const api::client::Client& api);
+  static core::Result<records::PipelineView> fetch_listing(const api::client::Client& api, const std::string& workspace_id);
   void start_patience(ui::Context<PipelinePage>& cx);
-  ui::AnyElement render_lane(records::PipelineStage stage, std::string_view title, const RequestWording& wording,
+  ui::AnyElement render_lane(records::PipelineStage stage, const std::vector<records::PipelineItem>& items,
+                             const std::vector<records::IntegrationBatch>& batches, const RequestWording& wording,
                              ui::Context<PipelinePage>& cx);
+  // One card per batch under way (merging, awaiting a test or integrating), in listing order.
+  std::vector<ui::AnyElement> collect_active_batch_cards(const std::vector<records::IntegrationBatch>& batches,
+                                                         const RequestWording& wording, ui::Context<PipelinePage>& cx);
   ui::AnyElement render_item_card(const records::PipelineItem& item, bool ready_lane, ui::Context<PipelinePage>& cx);
   ui::AnyElement render_batch_card(const records::IntegrationBatch& batch, const RequestWording& wording,
                                    ui::Context<PipelinePage>& cx);
@@ -86,7 +100,7 @@ class PipelinePage {
   ui::Task<> load_task_;
   api::client::Client api_;
   std::set<std::string> selected_;
-  std::map<std::string, PipelineAgent> agent_states_;
+  std::map<std::string, PipelineAgent> agents_;
 };
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
