@@ -14,7 +14,9 @@ InstallLocation detect_install_location(Platform platform, const std::filesystem
   }
   switch (platform) {
     case Platform::Windows:
-      if (folder.filename().string().starts_with("app-"))
+      // A version folder with nowhere above it to keep the script (a bare relative path) is no
+      // install layout.
+      if (folder.filename().string().starts_with("app-") && folder.has_parent_path())
         return {InstallLocation::InstalledScript{(folder.parent_path() / "tasks.ps1").string()}};
       return {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}};
     case Platform::MacOs:
