@@ -11,6 +11,7 @@
 #include "ui/kit/root.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/host_session.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/view_harness.hpp"
 
@@ -186,6 +187,29 @@ TEST_F(SettingsPageTest, TheOnlyWorkspaceCannotBeDeletedAndAGoneOneSaysSo) {
   draw();
   EXPECT_TRUE(w().find_text("This workspace no longer exists."));
   EXPECT_FALSE(w().find("workspace-icon"));
+}
+
+// The page's column grows with the zoom like every settings page's, and each header crumb stands
+// for its page: a ctrl-click opens that page in a new tab through the window's opener.
+TEST_F(SettingsPageTest, TheColumnFollowsTheZoomAndTheCrumbsAreTheirPagesLinks) {
+  theme::set_ui_zoom_percent(h.app(), 150);
+  open({workspace("w1", "Acme", false), workspace("w2", "Home", false)});
+  w().resize({1400, 900});
+  draw();
+  const auto column = w().bounds("workspace-settings-column");
+  ASSERT_TRUE(column);
+  EXPECT_FLOAT_EQ(column->size.width, 640 * 1.5f);
+
+  std::vector<records::SavedPage> opened;
+  views::page_link::register_page_opener(w().window(), [&](records::SavedPage p, ui::Window&, ui::App&) { opened.push_back(std::move(p)); });
+  for (const char* crumb : {"crumb-0-Acme", "crumb-1-Settings"}) {
+    const auto box = w().bounds(crumb);
+    ASSERT_TRUE(box) << crumb;
+    w().click(box->center(), ui::MouseButton::Left, core::Modifiers{.control = true});
+    draw();
+  }
+  EXPECT_EQ(opened, (std::vector<records::SavedPage>{records::SavedPage{records::saved_page::Home{}},
+                                                     records::SavedPage{records::saved_page::Settings{"w1"}}}));
 }
 
 }  // namespace

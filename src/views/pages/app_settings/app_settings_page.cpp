@@ -531,7 +531,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   };
   std::vector<ui::AnyElement> children;
   children.push_back(ui::AnyElement(ui::div().pt(look.px(64)).w_full().flex_col().child(in_column(ui::AnyElement(
-      settings::render_page_heading(cx.app(), page.label, page.scope, host_name, page.description))))));
+      settings::render_page_heading(cx.app(), page, std::nullopt, host_name))))));
   for (auto& e : content) children.push_back(in_column(std::move(e)));
   children.push_back(ui::AnyElement(ui::div().h(look.px(80)).flex_none()));
   if (jump_section) scroll_.scroll_to_item(1 + *jump_section);

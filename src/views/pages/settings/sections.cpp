@@ -87,8 +87,8 @@ ui::Div apply_jump_highlight(ui::App& app, std::string_view key, ui::Div block) 
   return with_jump_highlight(app, std::move(block), *jump);
 }
 
-ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
-                            const std::optional<std::string>& host_name, std::string description) {
+ui::Div render_page_heading(ui::App& app, const state::settings_nav::Page& page, std::optional<std::string> title,
+                            const std::optional<std::string>& host_name) {
   const Look look(app);
   const auto& c = look.c();
   return ui::div()
@@ -106,14 +106,14 @@ ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope
                             .line_height(look.px(32))
                             .font_weight(500)
                             .text_color(hsla(c.fg()))
-                            .child(ui::text(std::move(title))))
-                 .child(render_scope_chip(app, scope, host_name)))
+                            .child(ui::text(title ? std::move(*title) : page.label)))
+                 .child(render_scope_chip(app, page.scope, host_name)))
       .child(ui::div()
                  .text_size(look.px(13))
                  .line_height(look.px(20))
                  .text_color(hsla(c.fg_subtle()))
                  .whitespace_normal()
-                 .child(ui::text(std::move(description))));
+                 .child(ui::text(page.description)));
 }
 
 ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/pref_docs.hpp"
+#include "state/settings_nav.hpp"
 #include "views/model/settings/jump.hpp"
 #include "ui/ui.hpp"
 
@@ -21,9 +22,10 @@ using records::SettingsScope;
 // host. Element id "scope-" and the label; 24 high, fully rounded, a 1-pixel border, 12 text.
 ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::optional<std::string>& host_name);
 
-// The title (24 on 32, fg), the scope chip beside it, the description (13 on 20, fg-subtle).
-ui::Div render_page_heading(ui::App& app, std::string title, SettingsScope scope,
-                            const std::optional<std::string>& host_name, std::string description);
+// The page's title (its label, or `title` when given; 24 on 32, fg), the chip of where its
+// settings are kept beside it, its description (13 on 20, fg-subtle).
+ui::Div render_page_heading(ui::App& app, const state::settings_nav::Page& page, std::optional<std::string> title,
+                            const std::optional<std::string>& host_name);
 
 struct ChoiceOption {
   std::string value;

@@ -9,6 +9,7 @@
 #include "api/failure.hpp"
 #include "core/text.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/scroll_area.hpp"
 #include "views/common/prompt_actions.hpp"
@@ -48,7 +49,7 @@ ui::AnyElement section(ui::App& app, const std::string& title, const std::string
 ui::AnyElement workspace_heading(ui::App& app) {
   const auto* page = state::settings_nav::get_nav().find_page("workspace");
   if (!page) core::fatal("settings-nav.json has the workspace page");
-  return ui::AnyElement(render_page_heading(app, "Workspace", page->scope, std::nullopt, page->description));
+  return ui::AnyElement(render_page_heading(app, *page, "Workspace", std::nullopt));
 }
 
 }  // namespace
@@ -338,8 +339,10 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
       (void)weak.update(a, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{location, false, std::nullopt}); });
     };
   };
-  std::vector<common::Crumb> crumbs = {{title, open(page_location::Home{})},
-                                       {"Settings", open(page_location::Settings{workspace_id_})}};
+  // Each crumb is its page's link as well: dragged as that page, opened in a new tab.
+  std::vector<common::Crumb> crumbs = {{title, open(page_location::Home{}), PageLocation{page_location::Home{}}},
+                                       {"Settings", open(page_location::Settings{workspace_id_}),
+                                        PageLocation{page_location::Settings{workspace_id_}}}};
 
   std::vector<ui::AnyElement> details;
   if (!workspace_) {
@@ -367,11 +370,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                            .overflow_hidden()
                            .cursor_pointer()
                            .opacity(busy_ ? 0.5f : 1.0f)
-                           .child(ui::canvas([cell = icon_box_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
-                                      .absolute()
-                                      .top(ui::px(0))
-                                      .left(ui::px(0))
-                                      .size_full())
+                           .child(blocks::make_shared_cell_canvas(icon_box_))
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
                            .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
@@ -404,12 +403,13 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   }
 
   auto column = ui::div()
+                    .id("workspace-settings-column")
                     .flex_col()
                     .w_full()
-                    .max_w(ui::px(640))
+                    .max_w(look.px(640))
                     .mx_auto()
-                    .pt(ui::px(64))
-                    .pb(ui::px(80))
+                    .pt(look.px(64))
+                    .pb(look.px(80))
                     .px(ui::rems(1.5f))
                     .child(workspace_heading(app))
                     .child(section(app, "Details", "How this workspace shows in the workspace switcher and the sidebar",
