@@ -60,7 +60,7 @@ std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, u
 bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection section, ui::App& app) {
   auto view = page.downcast<AppSettingsPage>();
   if (!view) return false;
-  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(section, cx); });
+  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
   return true;
 }
 
@@ -126,12 +126,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
     picker_values_.push_back(c);
     subscriptions_.push_back(cx.template subscribe<ui::kit::ColorChangeEvent>(
         color_pickers_.back(), [i](AppSettingsPage& p, ui::View<ui::kit::ColorPicker>&, const ui::kit::ColorChangeEvent& e,
-                                   ui::Context<AppSettingsPage>& pcx) {
-          // The page's own refresh of a picker is no pick.
-          if (i < p.picker_values_.size() && p.picker_values_[i] == e.color) return;
-          if (i < p.picker_values_.size()) p.picker_values_[i] = e.color;
-          p.set_custom_color(i, ui::kit::to_hex(e.color), pcx);
-        }));
+                                   ui::Context<AppSettingsPage>& pcx) { p.on_color_picked(i, e.color, pcx); }));
   }
 
   // The hosts page lives as long as this page; made, it reads this computer's server's profile
@@ -162,7 +157,7 @@ std::optional<ui::AnyView> AppSettingsPage::section_view(AppSettingsSection sect
 
 // ---- navigation ----
 
-void AppSettingsPage::open_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   if (section == AppSettingsSection::import && section_ != AppSettingsSection::import) {
     if (auto it = section_views_.find(AppSettingsSection::import); it != section_views_.end()) {
@@ -210,10 +205,10 @@ void AppSettingsPage::set_tab_naming(std::string naming, ui::Context<AppSettings
 void AppSettingsPage::set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_launcher(*this, cx, api_, std::move(launcher));
 }
-void AppSettingsPage::set_default_tool(std::string agent, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_default(*this, cx, api_, std::move(agent));
 }
-void AppSettingsPage::set_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_vasdel_first(*this, cx, api_, on);
 }
 void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) {
@@ -222,8 +217,8 @@ void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>&
 void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_memory(*this, cx, api_, on);
 }
-void AppSettingsPage::set_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, api_, on); }
-void AppSettingsPage::set_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, api_, on); }
+void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_caveman(*this, cx, api_, std::move(level));
 }
 
@@ -279,7 +274,7 @@ void AppSettingsPage::on_app_mode_option(records::AppMode mode, ui::Context<AppS
   cx.notify();
 }
 
-void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::toggle_open_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx) {
   if (expanded_provider_ == tool) expanded_provider_.reset();
   else expanded_provider_ = tool;
   cx.notify();
@@ -329,6 +324,13 @@ void AppSettingsPage::set_custom_color(std::size_t token, const std::string& col
   ThemeSetting next = theme_;
   next.custom.colors[key] = *stored;
   store_theme(std::move(next), cx);
+}
+
+void AppSettingsPage::on_color_picked(std::size_t token, const ui::Hsla& color, ui::Context<AppSettingsPage>& cx) {
+  // The page's own refresh of a picker is no pick.
+  if (token >= picker_values_.size() || picker_values_[token] == color) return;
+  picker_values_[token] = color;
+  set_custom_color(token, ui::kit::to_hex(color), cx);
 }
 
 void AppSettingsPage::hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx) {
@@ -506,7 +508,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     case AppSettingsSection::vasdel: content = render_vasdel(window, cx); break;
     case AppSettingsSection::optimization: content = render_optimization(window, cx); break;
     case AppSettingsSection::appearance: content = render_appearance(window, cx); break;
-    case AppSettingsSection::appearance_themes: content = render_themes(window, cx); break;
+    case AppSettingsSection::appearance_themes: content = render_theme_gallery(window, cx); break;
     case AppSettingsSection::updates:
       content.push_back(ui::AnyElement(
           ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(cx.app(), render_version_section(window, cx)))));

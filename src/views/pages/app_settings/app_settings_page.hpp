@@ -21,6 +21,7 @@
 #include "views/page_request.hpp"
 #include "views/pages/app_settings/app_settings_tasks.hpp"
 #include "views/pages/app_settings/host_update.hpp"
+#include "views/pages/app_settings/settings_rules.hpp"
 
 // The app settings page: one settings page at a time, the one of its current section, inside a
 // common frame (breadcrumbs, then a centred column with the page's heading and its content). The
@@ -63,7 +64,7 @@ class AppSettingsPage {
 
   // ---- page navigation ----
   // The sidebar's settings navigation moves the page to another section in place.
-  void open_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
+  void on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
   // A breadcrumb or a link: the root view opens the location.
   void emit_open_page_event(PageLocation location, ui::Context<AppSettingsPage>& cx);
 
@@ -72,24 +73,24 @@ class AppSettingsPage {
   void set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx);
   void set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx);
   void set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx);
-  void set_default_tool(std::string agent, ui::Context<AppSettingsPage>& cx);
-  void set_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx);
+  void set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx);
   void set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx);
   // "agentRtk" (the entry of the tool "claude") and "agentCaveman" (none, "caveman" or "ultracave").
-  void set_rtk(bool on, ui::Context<AppSettingsPage>& cx);
-  void set_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
+  void set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx);
+  void set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
   // The option rows and the default agent's picker: the chosen option's value to its setter.
-  void on_rtk_option(bool on, ui::Context<AppSettingsPage>& cx) { set_rtk(on, cx); }
-  void on_caveman_option(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) { set_caveman(std::move(level), cx); }
+  void on_rtk_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_rtk(on, cx); }
+  void on_caveman_option(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) { set_agent_caveman(std::move(level), cx); }
   void on_tab_naming_option(std::string naming, ui::Context<AppSettingsPage>& cx) { set_tab_naming(std::move(naming), cx); }
   void on_memory_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_memory(on, cx); }
   void on_launcher_option(std::string launcher, ui::Context<AppSettingsPage>& cx) {
     set_agent_launcher(std::move(launcher), cx);
   }
   void on_stop_jobs_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_stop_jobs(on, cx); }
-  void on_vasdel_first_option(bool on, ui::Context<AppSettingsPage>& cx) { set_vasdel_first(on, cx); }
-  void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) { set_default_tool(std::move(tool), cx); }
+  void on_vasdel_first_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_vasdel_first(on, cx); }
+  void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) { set_agent_default(std::move(tool), cx); }
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
@@ -104,7 +105,7 @@ class AppSettingsPage {
   void on_agent_ask_option(bool ask, ui::Context<AppSettingsPage>& cx) { set_agent_ask(ask, cx); }
   // Swaps the process-wide mode (saved with it), then draws the page again.
   void on_app_mode_option(records::AppMode mode, ui::Context<AppSettingsPage>& cx);
-  void toggle_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
+  void toggle_open_provider(const std::string& tool, ui::Context<AppSettingsPage>& cx);
   void start_provider_sign_in(const std::string& tool, ui::Window& window, ui::Context<AppSettingsPage>& cx);
   void show_welcome(ui::Context<AppSettingsPage>& cx);
   // After a host setting's answer (but the storage folder's), good or not.
@@ -118,6 +119,8 @@ class AppSettingsPage {
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
   void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);
+  // A colour chosen in the picker of `token`; the page's own refresh of a picker is ignored.
+  void on_color_picked(std::size_t token, const ui::Hsla& color, ui::Context<AppSettingsPage>& cx);
   void hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx);
   void toggle_picker(std::size_t token, ui::Context<AppSettingsPage>& cx);
 
@@ -141,10 +144,19 @@ class AppSettingsPage {
   std::vector<ui::AnyElement> render_vasdel(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_optimization(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_appearance(ui::Window& window, ui::Context<AppSettingsPage>& cx);
-  std::vector<ui::AnyElement> render_themes(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_theme_gallery(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_version_section(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   ui::AnyElement render_agent_limit_card(const records::Preferences& preferences, ui::Window& window,
                                          ui::Context<AppSettingsPage>& cx);
+  // The Optimization page's pieces: a tool's status with "Check again" (and what to run for a
+  // tool the user must set up), the rtk and caveman cards, and the row of a host without them.
+  ui::AnyElement render_tool_status(const std::string& id, bool rechecking, const ToolStatus& status,
+                                    const std::vector<std::string>& commands, ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_rtk_card(const records::Preferences& preferences, ui::Window& window,
+                                              ui::Context<AppSettingsPage>& cx);
+  std::vector<ui::AnyElement> render_caveman_card(const records::Preferences& preferences, ui::Window& window,
+                                                  ui::Context<AppSettingsPage>& cx);
+  ui::AnyElement render_optimization_older_host_row(ui::App& app) const;
   ui::AnyElement render_custom_theme(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   // The loading row under `id`, or "Not loaded" with the load's error and "Try again".
   ui::AnyElement render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const;

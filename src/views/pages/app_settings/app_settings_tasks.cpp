@@ -23,7 +23,7 @@ core::Result<Optimizations> fetch_optimizations(const api::client::Client& api) 
   return Optimizations{std::move(*memory), std::nullopt};
 }
 
-void apply_optimizations(AppSettingsState& s, core::Result<Optimizations> answer) {
+void apply_optimizations_answer(AppSettingsState& s, core::Result<Optimizations> answer) {
   s.optimizations_loading = false;
   if (answer) {
     s.agent_memory = std::move(answer->memory);

@@ -105,7 +105,7 @@ struct Providers {
 };
 Providers fetch_providers(const api::client::Client& api);
 void apply_providers(AppSettingsState& state, Providers answer);
-void apply_optimizations(AppSettingsState& state, core::Result<Optimizations> answer);
+void apply_optimizations_answer(AppSettingsState& state, core::Result<Optimizations> answer);
 }  // namespace detail
 
 template <HoldsAppSettings V>
@@ -158,8 +158,8 @@ void load_preferences_again(V& page, ui::Context<V>& cx, api::client::Client api
 
 // GET "/api/agent-optimizations", or "/api/agent-memory" from a host without it.
 template <HoldsAppSettings V>
-void load_optimizations(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return detail::fetch_optimizations(api); }, detail::apply_optimizations);
+void run_optimizations_check(ui::Context<V>& cx, api::client::Client api) {
+  detail::load(cx, [api] { return detail::fetch_optimizations(api); }, detail::apply_optimizations_answer);
 }
 
 // The "Check again" button: nothing while a load runs.
@@ -169,7 +169,7 @@ void check_optimizations_again(V& page, ui::Context<V>& cx, api::client::Client 
   if (s.optimizations_loading) return;
   s.optimizations_loading = true;
   cx.notify();
-  load_optimizations(cx, std::move(api));
+  run_optimizations_check(cx, std::move(api));
 }
 
 // GET "/api/providers", then GET "/api/agent-options", both always.
@@ -193,7 +193,7 @@ void start_settings_loads(ui::Context<V>& cx, const api::client::Client& api, bo
   load_capacity(cx, api);
   load_update_status(cx, api);
   load_preferences(cx, api);
-  load_optimizations(cx, api);
+  run_optimizations_check(cx, api);
   if (on_providers_section) load_providers(cx, api);
 }
 

@@ -170,7 +170,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_grouped_sections(std::vector
   return out;
 }
 
-std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+std::vector<ui::AnyElement> AppSettingsPage::render_theme_gallery(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();

@@ -21,10 +21,116 @@ const std::vector<settings::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "
 
 }  // namespace
 
-std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui::Context<AppSettingsPage>& cx) {
+ui::AnyElement AppSettingsPage::render_tool_status(const std::string& id, bool rechecking, const ToolStatus& status,
+                                                  const std::vector<std::string>& commands, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
+  auto weak = cx.weak_view();
+  auto check = ui::kit::button(id + "-check", rechecking ? "Checking\u2026" : "Check again")
+                   .size(ui::kit::ButtonSize::Small)
+                   .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                     (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.recheck_optimizations(pcx); });
+                   });
+  auto block = ui::div().flex_col().child(settings::render_status_row(app, static_cast<std::uint8_t>(status.kind), status.label,
+                                                                       status.text, ui::AnyElement(std::move(check))));
+  // What to run is shown only for a tool the user must set up and the host can name commands for.
+  if (status.hint && !commands.empty()) {
+    block = std::move(block).child(ui::div()
+                                       .flex_col()
+                                       .gap(ui::rems(0.5f))
+                                       .pb(ui::rems(1))
+                                       .child(ui::div()
+                                                  .text_size(look.px(12))
+                                                  .line_height(look.px(15))
+                                                  .text_color(hsla(c.fg_subtle()))
+                                                  .whitespace_normal()
+                                                  .child(ui::text(*status.hint)))
+                                       .child(settings::render_command_box(app, id, commands)));
+  }
+  return ui::AnyElement(std::move(block));
+}
+
+ui::AnyElement AppSettingsPage::render_optimization_older_host_row(ui::App& app) const {
+  return ui::AnyElement(settings::render_setting_row(app, "Optimization", "This host has no optimization settings yet (an older server)",
+                                                     std::nullopt, true));
+}
+
+std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Preferences& prefs, ui::Window&,
+                                                             ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const auto& c = look.c();
+  const tasks::AppSettingsState& s = settings_;
+  auto weak = cx.weak_view();
+  // A host that has never been told otherwise runs rtk for Claude Code.
+  bool on = true;
+  if (prefs.agent_rtk)
+    if (auto it = prefs.agent_rtk->find("claude"); it != prefs.agent_rtk->end()) on = it->second;
+  std::optional<ui::AnyElement> control;
+  if (s.rtk_caveman && !s.rtk_caveman->first.binary)
+    control = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Not installed")));
+  else
+    control = ui::AnyElement(settings::render_segmented_choice(
+        app, "agent-rtk", kOffOn, on ? 1 : 0, [weak](const std::string& value, ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_rtk_option(value == "true", pcx); });
+        }));
+  std::vector<ui::AnyElement> rows;
+  rows.push_back(ui::AnyElement(settings::render_setting_row(
+      app, "RTK, input tokens",
+      "Rewrites the agent's shell commands (ls, tree, git, gh, file reads\u2026) through rtk, which filters and summarises their "
+      "output before it reaches the model. On by default when installed; applies to Claude Code, wired into each launch",
+      std::move(control), false)));
+  auto plain = [&](std::string description) {
+    return ui::AnyElement(settings::render_setting_row(app, "rtk", std::move(description), std::nullopt, true));
+  };
+  if (s.rtk_caveman)
+    rows.push_back(render_tool_status("rtk", s.optimizations_loading, describe_rtk_status(s.rtk_caveman->first),
+                                      s.rtk_caveman->first.commands, cx));
+  // A host that answered only the older memory check cannot say anything of rtk.
+  else if (s.optimizations_failed || s.agent_memory) rows.push_back(plain("This host could not check for rtk"));
+  else rows.push_back(plain("Checking\u2026"));
+  return rows;
+}
+
+std::vector<ui::AnyElement> AppSettingsPage::render_caveman_card(const records::Preferences& prefs, ui::Window&,
+                                                                 ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
+  const tasks::AppSettingsState& s = settings_;
+  auto weak = cx.weak_view();
+  const auto level = caveman_level(prefs.agent_caveman);
+  const std::size_t selected = !level ? 0 : *level == "caveman" ? 1 : 2;
+  auto control = settings::render_segmented_choice(
+      app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
+      [weak](const std::string& value, ui::Window& w, ui::App& a) {
+        (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+          p.on_caveman_option(value.empty() ? std::nullopt : std::optional<std::string>(value), pcx);
+        });
+      });
+  std::vector<ui::AnyElement> rows;
+  rows.push_back(ui::AnyElement(settings::render_setting_row(
+      app, "Caveman mode, output tokens",
+      "Terse answers: no filler, no restating, short sentences; code, commands and errors verbatim. Off by default. Ultracave "
+      "cuts to fragments. An agent can be started with its own choice from the composer",
+      ui::AnyElement(std::move(control)), !s.rtk_caveman)));
+  if (s.rtk_caveman) {
+    const auto& source = s.rtk_caveman->second.source;
+    auto upstream = ui::kit::button("caveman-upstream", "Upstream")
+                        .size(ui::kit::ButtonSize::Small)
+                        .on_click([url = source.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                          (void)a.services().opener->open_url(url);
+                        });
+    rows.push_back(ui::AnyElement(settings::render_status_row(
+        app, 0, "Bundled with vasdel",
+        fmt::format("The instructions of {} {} ({}), appended to each agent's instructions at launch. Nothing to install.",
+                    source.project, source.version, source.license),
+        ui::AnyElement(std::move(upstream)))));
+  }
+  return rows;
+}
+
+std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
   auto weak = cx.weak_view();
   const auto host = remote_host_name(app);
   const auto& prefs = settings_.preferences;
@@ -32,37 +138,6 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
   auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(settings::render_settings_card(app, std::move(rows))); };
   auto row = [&](std::string title, std::string description, std::optional<ui::AnyElement> control, bool last) {
     return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::move(description), std::move(control), last));
-  };
-  auto change = [weak](auto f) {
-    return [weak, f](const std::string& value, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { f(p, value, pcx); });
-    };
-  };
-  // The status of a tool the host checks, with "Check again" and, for a tool the user must set up,
-  // what to run.
-  auto tool_status = [&](std::string id, const ToolStatus& status, const std::vector<std::string>& commands) {
-    const bool checking = s.optimizations_loading;
-    auto check = ui::kit::button(id + "-check", checking ? "Checking\u2026" : "Check again")
-                     .size(ui::kit::ButtonSize::Small)
-                     .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                       (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.recheck_optimizations(pcx); });
-                     });
-    auto block = ui::div().flex_col().child(settings::render_status_row(app, static_cast<std::uint8_t>(status.kind), status.label,
-                                                                         status.text, ui::AnyElement(std::move(check))));
-    if (status.hint && !commands.empty()) {
-      block = std::move(block).child(ui::div()
-                                         .flex_col()
-                                         .gap(ui::rems(0.5f))
-                                         .pb(ui::rems(1))
-                                         .child(ui::div()
-                                                    .text_size(look.px(12))
-                                                    .line_height(look.px(15))
-                                                    .text_color(hsla(c.fg_subtle()))
-                                                    .whitespace_normal()
-                                                    .child(ui::text(*status.hint)))
-                                         .child(settings::render_command_box(app, id, commands)));
-    }
-    return ui::AnyElement(std::move(block));
   };
 
   std::vector<ui::AnyElement> out;
@@ -80,89 +155,39 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window&, ui
                          "ai-memory, which comes next. Agents start as before for now",
                          ui::AnyElement(settings::render_segmented_choice(
                              app, "agent-memory", kOffOn, *prefs->agent_memory ? 1 : 0,
-                             change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_memory_option(v == "true", pcx); }))),
+                             [weak](const std::string& value, ui::Window& w, ui::App& a) {
+                               (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+                                 p.on_memory_option(value == "true", pcx);
+                               });
+                             })),
                          false));
       if (!s.agent_memory)
         rows.push_back(row("ai-memory", s.optimizations_failed ? "This host could not check for ai-memory" : "Checking\u2026",
                            std::nullopt, true));
-      else rows.push_back(tool_status("memory", describe_ai_memory_status(*s.agent_memory), s.agent_memory->commands));
+      else
+        rows.push_back(render_tool_status("memory", s.optimizations_loading, describe_ai_memory_status(*s.agent_memory),
+                                          s.agent_memory->commands, cx));
     }
     out.push_back(settings::render_control_row_owned(
         app, "Memory", "Long-term memory shared across agents, seats and sessions, optional" + (host ? " on " + *host : std::string()),
         true, card(std::move(rows))));
   }
 
+  // The rtk and caveman cards need both settings: a host with one of them is older than both.
   const bool older = prefs && (!prefs->agent_rtk || !prefs->agent_caveman);
-  auto older_row = [&] {
-    return row("Optimization", "This host has no optimization settings yet (an older server)", std::nullopt, true);
+  auto tokens_card = [&](std::string_view id, auto render) {
+    std::vector<ui::AnyElement> rows;
+    if (!prefs) rows.push_back(render_pref_row_or_placeholder(cx, id));
+    else if (older) rows.push_back(render_optimization_older_host_row(app));
+    else rows = render();
+    return card(std::move(rows));
   };
-
-  // Input tokens.
-  {
-    std::vector<ui::AnyElement> rows;
-    if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(cx, "rtk"));
-    } else if (older) {
-      rows.push_back(older_row());
-    } else {
-      bool on = true;
-      if (auto it = prefs->agent_rtk->find("claude"); it != prefs->agent_rtk->end()) on = it->second;
-      std::optional<ui::AnyElement> control;
-      if (s.rtk_caveman && !s.rtk_caveman->first.binary)
-        control = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Not installed")));
-      else
-        control = ui::AnyElement(settings::render_segmented_choice(
-            app, "agent-rtk", kOffOn, on ? 1 : 0,
-            change([](AppSettingsPage& p, const std::string& v, auto& pcx) { p.on_rtk_option(v == "true", pcx); })));
-      rows.push_back(row("RTK, input tokens",
-                         "Rewrites the agent's shell commands (ls, tree, git, gh, file reads\u2026) through rtk, which filters and "
-                         "summarises their output before it reaches the model. On by default when installed; applies to Claude "
-                         "Code, wired into each launch",
-                         std::move(control), false));
-      if (s.rtk_caveman) rows.push_back(tool_status("rtk", describe_rtk_status(s.rtk_caveman->first), s.rtk_caveman->first.commands));
-      else if (s.optimizations_failed || s.agent_memory) rows.push_back(row("rtk", "This host could not check for rtk", std::nullopt, true));
-      else rows.push_back(row("rtk", "Checking\u2026", std::nullopt, true));
-    }
-    out.push_back(ui::AnyElement(
-        settings::render_control_row(app, "Input tokens", "Less command output reaching the model", false, {}, card(std::move(rows)))));
-  }
-
-  // Output tokens.
-  {
-    std::vector<ui::AnyElement> rows;
-    if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(cx, "caveman"));
-    } else if (older) {
-      rows.push_back(older_row());
-    } else {
-      const auto level = caveman_level(prefs->agent_caveman);
-      const std::size_t selected = !level ? 0 : *level == "caveman" ? 1 : 2;
-      auto control = settings::render_segmented_choice(
-          app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
-          change([](AppSettingsPage& p, const std::string& v, auto& pcx) {
-            p.on_caveman_option(v.empty() ? std::nullopt : std::optional<std::string>(v), pcx);
-          }));
-      rows.push_back(row("Caveman mode, output tokens",
-                         "Terse answers: no filler, no restating, short sentences; code, commands and errors verbatim. Off by "
-                         "default. Ultracave cuts to fragments. An agent can be started with its own choice from the composer",
-                         ui::AnyElement(std::move(control)), !s.rtk_caveman));
-      if (s.rtk_caveman) {
-        const auto& source = s.rtk_caveman->second.source;
-        auto upstream = ui::kit::button("caveman-upstream", "Upstream")
-                            .size(ui::kit::ButtonSize::Small)
-                            .on_click([url = source.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                              (void)a.services().opener->open_url(url);
-                            });
-        rows.push_back(ui::AnyElement(settings::render_status_row(
-            app, 0, "Bundled with vasdel",
-            fmt::format("The instructions of {} {} ({}), appended to each agent's instructions at launch. Nothing to install.",
-                        source.project, source.version, source.license),
-            ui::AnyElement(std::move(upstream)))));
-      }
-    }
-    out.push_back(ui::AnyElement(
-        settings::render_control_row(app, "Output tokens", "Shorter answers from the model", false, {}, card(std::move(rows)))));
-  }
+  out.push_back(ui::AnyElement(settings::render_control_row(
+      app, "Input tokens", "Less command output reaching the model", false, {},
+      tokens_card("rtk", [&] { return render_rtk_card(*prefs, window, cx); }))));
+  out.push_back(ui::AnyElement(settings::render_control_row(
+      app, "Output tokens", "Shorter answers from the model", false, {},
+      tokens_card("caveman", [&] { return render_caveman_card(*prefs, window, cx); }))));
   return out;
 }
 

@@ -82,12 +82,13 @@ ui::Div render_status_line(ui::App& app, std::string_view kind, std::string labe
   const Look look(app);
   const auto& c = look.c();
   auto dot = ui::div().flex_none().size(look.px(6)).rounded_full();
+  // Only a good state is filled; off and unknown are rings, unknown in the warning colour.
   if (kind == "on") {
-    dot = std::move(dot).bg(hsla(c.done()));
+    dot = std::move(dot).bg(hsla(c.status_done()));
   } else if (kind == "off") {
     dot = std::move(dot).border_1().border_color(hsla(c.fg_faint()));
   } else {
-    dot = std::move(dot).bg(hsla(c.warning()));
+    dot = std::move(dot).border_1().border_color(hsla(c.warning()));
   }
   return ui::div()
       .flex_row()
@@ -103,7 +104,7 @@ ui::Div render_detail_row(ui::App& app, std::string label, std::string value) {
   return ui::div()
       .flex_row()
       .gap(ui::rems(1))
-      .child(ui::div().flex_none().w(look.px(96)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(label))))
+      .child(ui::div().flex_none().w(look.px(96)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(label))))
       .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_muted())).child(ui::text(std::move(value))));
 }
 
@@ -162,7 +163,7 @@ ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& 
                     .items_center()
                     .gap(ui::rems(1))
                     .cursor_pointer()
-                    .on_click([tool, toggle = context.toggle_provider](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    .on_click([tool, toggle = context.toggle_open_provider](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       if (toggle) toggle(tool, w, a);
                     })
                     .child(std::move(name))
