@@ -118,11 +118,11 @@ int program_main(std::span<const std::string> args) {
   core::Sender<InstanceMessage>& handoff_tx = handoff.first;
   core::Receiver<InstanceMessage>& handoff_rx = handoff.second;
   const std::string app_id = state::app_id(env);
+  views::onboarding::detect_first_run(app_id);
 
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::state_file_path(app_id).parent_path(), state::process_env("VASDEL_URL")));
   state::palette_usage::load(state::app_state_file("palette.json"));
-  views::onboarding::detect_first_run(app_id);
   state::page_prefs::load_app_mode_at_start(state::page_prefs::resolve_mode_file_path());
 
   const auto link = find_deep_link(args);

@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "views/onboarding/detail/machine_check.hpp"
 #include "views/onboarding/first_run.hpp"
@@ -144,19 +146,23 @@ TEST(ClassifyInstall, Table) {
             (InstallKind{from_checkout ? K::systemd_script : K::systemd_sockets, {}}));
 }
 
-TEST(FirstRun, MarkerAndStateFileGate) {
+TEST(FirstRun, MarkerAndDataFolderGate) {
   Tree t;
-  const fs::path marker = t.root / "app.onboarded";
-  const fs::path state = t.root / "app.json";
-  EXPECT_TRUE(views::onboarding::first_run_for(marker, state));
-  std::ofstream(state) << "{}";
-  EXPECT_FALSE(views::onboarding::first_run_for(marker, state));  // state kept: not a first start
-  fs::remove(state);
-  views::onboarding::write_marker(t.root / "deeper" / "app.onboarded");
-  std::ifstream in(t.root / "deeper" / "app.onboarded", std::ios::binary);
+  const fs::path data = t.root / "data";
+  const fs::path marker = data / "app.onboarded";
+  EXPECT_TRUE(views::onboarding::first_run_for(marker, data));
+  // A data folder without the marker is someone who used the program before: no onboarding,
+  // whatever the folder holds.
+  fs::create_directories(data);
+  EXPECT_FALSE(views::onboarding::first_run_for(marker, data));
+  std::ofstream(data / "sounds.json") << "{}";
+  EXPECT_FALSE(views::onboarding::first_run_for(marker, data));
+  fs::remove_all(data);
+  views::onboarding::write_marker(marker);
+  std::ifstream in(marker, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, "1\n");
-  EXPECT_FALSE(views::onboarding::first_run_for(t.root / "deeper" / "app.onboarded", state));
+  EXPECT_FALSE(views::onboarding::first_run_for(marker, t.root / "elsewhere"));
 
   // A link planted at the marker's name is replaced by the marker, and what it points at is kept.
   const fs::path victim = t.root / "victim.txt";
@@ -166,6 +172,35 @@ TEST(FirstRun, MarkerAndStateFileGate) {
   EXPECT_FALSE(fs::is_symlink(t.root / "planted.onboarded"));
   std::ifstream kept(victim, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
+}
+
+// The start-up check looks at the data folder of the app id: a folder that holds anything at
+// all (here only another file of the program) means the program was used before.
+TEST(FirstRun, AnExistingDataFolderWithoutTheMarkerIsNoFirstStart) {
+  Tree t;
+  const char* was = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+  ::setenv("XDG_DATA_HOME", t.root.c_str(), 1);
+  struct Case {
+    const char* name;
+    bool make_folder;
+    bool make_marker;
+    bool first;
+  };
+  for (const Case& c : {Case{"no data folder", false, false, true}, Case{"data folder only", true, false, false},
+                        Case{"marker", true, true, false}}) {
+    const fs::path data = t.root / "vasdel";
+    fs::remove_all(data);
+    if (c.make_folder) {
+      fs::create_directories(data);
+      std::ofstream(data / "first-run-test.sounds.json") << "{}";
+    }
+    if (c.make_marker) views::onboarding::write_marker(views::onboarding::marker_path("first-run-test"));
+    views::onboarding::detect_first_run("first-run-test");
+    EXPECT_EQ(views::onboarding::take_onboarding_due(std::nullopt), c.first) << c.name;
+  }
+  if (saved) ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(FirstRun, TakenOnceAndTheVariableCountsOncePerProcess) {

@@ -119,8 +119,8 @@ void RichField::changed(ui::Context<RichField>& cx) {
   cx.notify();
 }
 
-void RichField::push_undo() {
-  undo_stack_.push_back(Snapshot{content_, sel_start_, sel_end_});
+void RichField::push_undo_snapshot() {
+  undo_stack_.push_back(EditSnapshot{content_, sel_start_, sel_end_});
   if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
   redo_stack_.clear();
 }
@@ -157,7 +157,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
                               ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  if (!(typing && typing_run_open_)) push_undo();
+  if (!(typing && typing_run_open_)) push_undo_snapshot();
   typing_run_open_ = typing;
   std::vector<RichMark> marks;
   if (!style_.code && !skip_inherited_marks_) marks = state::rich::marks_for_insertion_at(content_, s);
@@ -180,7 +180,7 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
                                       const std::vector<RichMark>& marks, ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  push_undo();
+  push_undo_snapshot();
   typing_run_open_ = false;
   skip_inherited_marks_ = false;
   state::rich::replace_range(content_, s, e, text, marks);
@@ -193,7 +193,7 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
                                         ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  push_undo();
+  push_undo_snapshot();
   typing_run_open_ = false;
   auto [head, rest] = state::rich::split_at(content_, s);
   auto tail = state::rich::split_at(rest, e - s).second;
@@ -332,8 +332,8 @@ void RichField::leave_ai_prompt(ui::Context<RichField>& cx) {
 
 void RichField::undo(ui::Context<RichField>& cx) {
   if (undo_stack_.empty()) return;
-  redo_stack_.push_back(Snapshot{content_, sel_start_, sel_end_});
-  Snapshot s = std::move(undo_stack_.back());
+  redo_stack_.push_back(EditSnapshot{content_, sel_start_, sel_end_});
+  EditSnapshot s = std::move(undo_stack_.back());
   undo_stack_.pop_back();
   content_ = std::move(s.rich);
   sel_start_ = s.start;
@@ -346,8 +346,8 @@ void RichField::undo(ui::Context<RichField>& cx) {
 
 void RichField::redo(ui::Context<RichField>& cx) {
   if (redo_stack_.empty()) return;
-  undo_stack_.push_back(Snapshot{content_, sel_start_, sel_end_});
-  Snapshot s = std::move(redo_stack_.back());
+  undo_stack_.push_back(EditSnapshot{content_, sel_start_, sel_end_});
+  EditSnapshot s = std::move(redo_stack_.back());
   redo_stack_.pop_back();
   content_ = std::move(s.rich);
   sel_start_ = s.start;
@@ -360,7 +360,7 @@ void RichField::redo(ui::Context<RichField>& cx) {
 
 void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
   if (sel_start_ == sel_end_ || style_.code) return;
-  push_undo();
+  push_undo_snapshot();
   typing_run_open_ = false;
   state::rich::toggle_mark(content_, sel_start_, sel_end_, mark);
   changed(cx);

@@ -225,11 +225,11 @@ class RichField {
   void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width);
 
  private:
-  struct Snapshot {
+  struct EditSnapshot {
     state::rich::RichText rich;
     std::size_t start = 0, end = 0;
   };
-  void push_undo();
+  void push_undo_snapshot();
   void select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx);
   void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);
   void changed(ui::Context<RichField>& cx);
@@ -254,7 +254,7 @@ class RichField {
   bool slash_menu_open_ = false;
   bool ai_anchor_ = false;
   std::string placeholder_;
-  std::vector<Snapshot> undo_stack_, redo_stack_;
+  std::vector<EditSnapshot> undo_stack_, redo_stack_;
   ui::FocusHandle focus_handle_;
   ui::Subscription focus_observer_;
   // Filled while painting: the lines as laid out, where they were drawn, the line height.

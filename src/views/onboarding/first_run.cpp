@@ -19,17 +19,19 @@ fs::path marker_path(std::string_view app_id) {
   return state::replace_extension(state::state_file_path(app_id), "onboarded");
 }
 
-bool first_run_for(const fs::path& marker, const fs::path& state_file) {
+bool first_run_for(const fs::path& marker, const fs::path& data_folder) {
   std::error_code ec;
   const bool has_marker = fs::exists(marker, ec);
-  const bool has_state = fs::exists(state_file, ec);
-  return !has_marker && !has_state;
+  // Someone who used the program before the marker was written has a data folder already.
+  const bool has_folder = fs::exists(data_folder, ec);
+  return !has_marker && !has_folder;
 }
 
 void set_first_run_flag(bool value) { g_first_run.exchange(value); }
 
 void detect_first_run(std::string_view app_id) {
-  set_first_run_flag(first_run_for(marker_path(app_id), state::state_file_path(app_id)));
+  const fs::path marker = marker_path(app_id);
+  set_first_run_flag(first_run_for(marker, marker.parent_path()));
 }
 
 bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {

@@ -180,6 +180,17 @@ void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   }
 }
 
+core::Result<std::optional<std::string>> create_workspace_and_project(
+    const api::client::Client& api, const std::optional<std::pair<std::string, std::string>>& rename,
+    const std::optional<std::string>& folder, const std::optional<std::string>& workspace_id) {
+  if (rename)
+    if (auto r = api::client::rename_workspace(api, rename->first, rename->second); !r) return std::unexpected(r.error());
+  if (!folder) return std::optional<std::string>();
+  auto created = api::client::add_space(api, *folder, workspace_id, false);
+  if (!created) return std::unexpected(created.error());
+  return std::optional(created->id);
+}
+
 void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string name = name_text(cx.app());
   const std::string folder = folder_text(cx.app());
@@ -193,16 +204,13 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   step_error_.reset();
   cx.notify();
   std::optional<std::string> workspace_id = workspace_ ? std::optional(workspace_->id) : std::nullopt;
+  std::optional<std::pair<std::string, std::string>> renamed;
+  if (rename) renamed = std::pair{*workspace_id, name};
+  std::optional<std::string> added = add ? std::optional(folder) : std::nullopt;
   run_host_call(
       api_,
-      [rename, add, name, folder,
-       workspace_id](const api::client::Client& api) -> core::Result<std::optional<std::string>> {
-        if (rename)
-          if (auto r = api::client::rename_workspace(api, *workspace_id, name); !r) return std::unexpected(r.error());
-        if (!add) return std::optional<std::string>();
-        auto created = api::client::add_space(api, folder, workspace_id, false);
-        if (!created) return std::unexpected(created.error());
-        return std::optional(created->id);
+      [renamed = std::move(renamed), added = std::move(added), workspace_id](const api::client::Client& api) {
+        return create_workspace_and_project(api, renamed, added, workspace_id);
       },
       [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer, ui::Context<Onboarding>& ocx) {
         o.apply_workspace_step_result(std::move(answer), name, folder, ocx);

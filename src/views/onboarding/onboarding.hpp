@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/client.hpp"
@@ -98,6 +99,13 @@ struct ProgramCheck {
 };
 // Blocks: background only. Fails only when the program cannot be started.
 core::Result<ProgramCheck> check_program_step(const std::string& program);
+
+// The workspace step's host work, in the background: the rename (workspace id, name) first when
+// given, then the folder added as a project of `workspace_id`; stops at the first failure. The
+// new project's id, or none when no folder was given.
+core::Result<std::optional<std::string>> create_workspace_and_project(
+    const api::client::Client& api, const std::optional<std::pair<std::string, std::string>>& rename,
+    const std::optional<std::string>& folder, const std::optional<std::string>& workspace_id);
 
 // The launcher bytes: 0 direct, 1 seats, 2 not chosen (follow the host).
 inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;

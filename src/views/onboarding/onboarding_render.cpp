@@ -370,7 +370,7 @@ struct Render {
     return ui::div().id("welcome").flex_col().items_center().gap(look.px(40)).child(std::move(mark)).child(std::move(words_el));
   }
 
-  ui::AnyElement usage_card(records::AppMode mode, const char* id, const char* icon, const char* title,
+  ui::AnyElement render_usage_card(records::AppMode mode, const char* id, const char* icon, const char* title,
                             const char* description) {
     const bool selected = state::page_prefs::current_app_mode() == mode;
     return ui::div()
@@ -414,9 +414,9 @@ struct Render {
     return ui::div()
         .flex_row()
         .gap(ui::rems(0.75f))
-        .child(usage_card(records::AppMode::Dev, "mode-Dev", "terminal", "I write code",
+        .child(render_usage_card(records::AppMode::Dev, "mode-Dev", "terminal", "I write code",
                           "Terminals, worktrees, PRs and processes."))
-        .child(usage_card(records::AppMode::Studio, "mode-Studio", "sparkles", "I ask, AI does it",
+        .child(render_usage_card(records::AppMode::Studio, "mode-Studio", "sparkles", "I ask, AI does it",
                           "Talk, follow along and keep your dashboards."));
   }
 
@@ -558,7 +558,7 @@ struct Render {
   }
 
   // Step 4: the machine's measure and a stepper for the number of agents.
-  ui::AnyElement limit_button(std::string id, std::string label, int step, bool enabled) {
+  ui::AnyElement render_limit_step_button(std::string id, std::string label, int step, bool enabled) {
     return button(std::move(id), std::move(label), ui::kit::ButtonVariant::Default, !enabled,
                   on([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.step_agent_limit(step, vcx); }));
   }
@@ -587,7 +587,7 @@ struct Render {
                        .flex_row()
                        .items_center()
                        .gap(ui::rems(0.5f))
-                       .child(limit_button("limit-down", "\u2212", -1, limit >= 2))
+                       .child(render_limit_step_button("limit-down", "\u2212", -1, limit >= 2))
                        .child(ui::div()
                                   .id("limit-value")
                                   .w(look.px(32))
@@ -597,7 +597,7 @@ struct Render {
                                   .font_medium()
                                   .text_color(hsla(c().fg()))
                                   .child(ui::text(std::to_string(limit))))
-                       .child(limit_button("limit-up", "+", 1, limit < cap.max_limit));
+                       .child(render_limit_step_button("limit-up", "+", 1, limit < cap.max_limit));
     std::vector<ui::AnyElement> rows;
     rows.push_back(settings::render_setting_row(app, "Cores", "Logical cores this host can give agents",
                                                 ui::AnyElement(render_summary_value(app, std::to_string(cap.cores))), false));

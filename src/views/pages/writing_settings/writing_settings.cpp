@@ -6,6 +6,7 @@
 #include "api/record_requests.hpp"
 #include "core/unicode_case.hpp"
 #include "ui/kit/button.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -369,7 +370,6 @@ ui::AnyElement WritingSettings::render_key_control(const std::string& provider, 
 
 ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, Cx& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
   const auto& status = *status_;
   std::vector<ui::AnyElement> rows;
   auto row = [&](std::string title, std::string description, ui::AnyElement control, bool last) {
@@ -389,33 +389,20 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
           available ? "The official CLI, unmodified, run once per request with no tools, started like your agents (seats "
                       "or its own command). vasdel never reads, stores or forwards its login."
                     : texts::display_label(seat) + " was not found on this host. Install it and sign in, or pick another provider.";
-      auto select = ui::div()
-                        .id("writing-agent")
-                        .relative()
-                        .h(look.px(28))
-                        .flex_row()
-                        .items_center()
-                        .gap(look.px(6))
-                        .px(look.px(10))
-                        .rounded(look.px(6))
-                        .border_1()
-                        .border_color(hsla(c.line()))
-                        .bg(hsla(c.control()))
-                        .text_size(look.px(12))
-                        .text_color(hsla(c.fg()))
-                        .cursor_pointer()
-                        .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent& e, ui::Window& win, Cx& wcx) {
-                          w.open_seat_menu(menu::click_press(e), win, wcx);
-                        }))
-                        .child(ui::canvas([cell = seat_bounds_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
-                                   .absolute()
-                                   .top(ui::px(0))
-                                   .left(ui::px(0))
-                                   .w_full()
-                                   .h_full())
-                        .child(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14)))
-                        .child(ui::text(std::move(label)).whitespace_nowrap())
-                        .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
+      auto select =
+          blocks::make_select_button(cx.app(), "writing-agent",
+                                     ui::AnyElement(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))),
+                                     std::move(label))
+              .text_size(look.px(12))
+              .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent& e, ui::Window& win, Cx& wcx) {
+                w.open_seat_menu(menu::click_press(e), win, wcx);
+              }))
+              .child(ui::canvas([cell = seat_bounds_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                         .absolute()
+                         .top(ui::px(0))
+                         .left(ui::px(0))
+                         .w_full()
+                         .h_full());
       auto control = ui::div().child(std::move(select));
       if (seat_menu_.is_open()) control = std::move(control).child(menu::render_open_menu(cx.app(), seat_menu_));
       row("Agent", description, ui::AnyElement(std::move(control)), false);
