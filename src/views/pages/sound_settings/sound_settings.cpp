@@ -12,6 +12,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/sound_file.hpp"
+#include "views/model/wording/wording.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
@@ -461,22 +462,24 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       pref_switch("notify-on", notify.on, NotifySwitch::On), !kinds_shown)));
   if (kinds_shown) {
     struct Kind {
-      const char* title;
-      const char* description;
+      std::string title;
+      std::string description;
       const char* id;
       bool on;
       NotifySwitch which;
     };
+    // The requests of both forges: the switches cover every request, whichever forge holds it.
+    const RequestWording both = request_wording_of_forges(true, true, false);
     const Kind kinds[] = {
         {"Agent needs you",
          "A permission or a question, answered from the card or the notification. A card stays while the agent waits",
          "notify-needs", notify.needs_you, NotifySwitch::NeedsYou},
         {"Agent finished", "When an agent ends its turn with nothing left queued; reply from its card", "notify-finished",
          notify.finished, NotifySwitch::Finished},
-        {"Pull or merge request ready", "An agent's pull or merge request is open with its checks passed", "notify-ready",
-         notify.pull_ready, NotifySwitch::PullReady},
-        {"Checks failed", "An agent's pull or merge request failed its checks", "notify-failed", notify.checks_failed,
-         NotifySwitch::ChecksFailed},
+        {fmt::format("{} ready", both.capital_one), fmt::format("An agent's {} is open with its checks passed", both.lower_one),
+         "notify-ready", notify.pull_ready, NotifySwitch::PullReady},
+        {"Checks failed", fmt::format("An agent's {} failed its checks", both.lower_one), "notify-failed",
+         notify.checks_failed, NotifySwitch::ChecksFailed},
         {"Pipeline waits for you", "A batch is ready to test, or on main and ready to release", "notify-gate",
          notify.owner_gate, NotifySwitch::OwnerGate},
     };
