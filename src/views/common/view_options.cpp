@@ -1,6 +1,7 @@
 #include "views/common/view_options.hpp"
 
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -16,11 +17,7 @@ ui::AnyElement render_view_options_button(ui::App& app, std::string id, bool ope
   auto button = blocks::build_icon_button(look, {id, "more", hsla(open ? c.fg() : c.fg_subtle()), 24, 14})
                     .relative()
                     .on_click(std::move(on_click))
-                    .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
-                               .absolute()
-                               .top(ui::px(0))
-                               .left(ui::px(0))
-                               .size_full());
+                    .child(blocks::make_shared_cell_canvas(std::move(anchor)));
   if (open) button = std::move(button).bg(hsla(c.hover()));
   return ui::AnyElement(blocks::with_text_tooltip(std::move(button), id, "View options"));
 }
@@ -58,7 +55,10 @@ menu::MenuEntry text_size_entry(std::string label, CodeView::TextSizeEntry which
 }  // namespace
 
 menu::EntryState CodeView::text_size_entry_state(TextSizeEntry entry) {
-  const std::int32_t step = known_prefs().font_step;
+  // Before the options are read the step is not known: no entry is held back on a guess.
+  const auto prefs = state::code_view::loaded();
+  if (!prefs) return {false, false};
+  const std::int32_t step = prefs->font_step;
   switch (entry) {
     case TextSizeEntry::Larger: return {false, step > 7};
     case TextSizeEntry::Smaller: return {false, step < -2};

@@ -594,19 +594,21 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
       api_,
       [request = StartIssueRequest{request_.issue.id, *space_id_, branch, std::move(agent)}](
           const api::client::Client& api) { return send_start_issue(api, request); },
-      [](StartState& s, auto answer, ui::Window& w, ui::Context<StartState>& scx) {
-        if (!answer) {
-          s.starting_ = false;
-          s.error_ = api::failure_sentence(answer.error());
-          scx.notify();
-          return;
-        }
-        drafts::Drafts::confirm(scx.app(), start_draft_key(s.request_.issue.id));
-        auto on_started = s.request_.on_started;
-        ui::kit::close_dialog(w);
-        if (on_started) on_started(*answer, w, scx.app());
-      },
+      [](StartState& s, auto answer, ui::Window& w, ui::Context<StartState>& scx) { s.finish_start(std::move(answer), w, scx); },
       window, cx);
+}
+
+void StartState::finish_start(core::Result<records::StartedIssue> answer, ui::Window& window, ui::Context<StartState>& cx) {
+  if (!answer) {
+    starting_ = false;
+    error_ = api::failure_sentence(answer.error());
+    cx.notify();
+    return;
+  }
+  drafts::Drafts::confirm(cx.app(), start_draft_key(request_.issue.id));
+  auto on_started = request_.on_started;
+  ui::kit::close_dialog(window);
+  if (on_started) on_started(*answer, window, cx.app());
 }
 
 ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,

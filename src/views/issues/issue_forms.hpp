@@ -200,6 +200,9 @@ class StartState {
   void choose_text(std::string id, ui::Context<StartState>& cx);
   void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
   void submit(ui::Window& window, ui::Context<StartState>& cx);
+  // The start's answer: a failure is said in the form, which can be sent again; a start closes the
+  // dialog and hands the started agent to the opener.
+  void finish_start(core::Result<records::StartedIssue> answer, ui::Window& window, ui::Context<StartState>& cx);
   void focus_branch(ui::Window& window, ui::App& app);
 
   const std::optional<std::string>& space_id() const { return space_id_; }

@@ -974,6 +974,20 @@ void GraphPage::hover_at(ui::Point m, Cx& cx) {
   cx.notify();
 }
 
+void GraphPage::begin_pan(ui::Point press, Cx&) {
+  canvas_.dragging = true;
+  canvas_.drag_start = press;
+  canvas_.pan_at_drag_start = canvas_.pan;
+  canvas_.moved = false;
+}
+
+void GraphPage::end_pan(Cx& cx) {
+  canvas_.dragging = false;
+  cx.notify();
+}
+
+void GraphPage::end_pan_outside(Cx&) { canvas_.dragging = false; }
+
 void GraphPage::handle_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
   if (canvas_.dragging) {
     if (e.pressed_button == ui::MouseButton::Left) {
@@ -1087,18 +1101,15 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
                   .overflow_hidden()
                   .cursor(cursor)
                   .on_mouse_move(cx.listener([](GraphPage& p, const ui::MouseMoveEvent& e, ui::Window&, Cx& pcx) { p.handle_mouse_move(e, pcx); }))
-                  .on_mouse_down(ui::MouseButton::Left, cx.listener([](GraphPage& p, const ui::MouseDownEvent& e, ui::Window&, Cx&) {
-                                   p.canvas_.dragging = true;
-                                   p.canvas_.drag_start = e.position;
-                                   p.canvas_.pan_at_drag_start = p.canvas_.pan;
-                                   p.canvas_.moved = false;
+                  .on_mouse_down(ui::MouseButton::Left, cx.listener([](GraphPage& p, const ui::MouseDownEvent& e, ui::Window&, Cx& pcx) {
+                                   p.begin_pan(e.position, pcx);
                                  }))
                   .on_mouse_up(ui::MouseButton::Left, cx.listener([](GraphPage& p, const ui::MouseUpEvent&, ui::Window&, Cx& pcx) {
-                                 p.canvas_.dragging = false;
-                                 pcx.notify();
+                                 p.end_pan(pcx);
                                }))
-                  .on_mouse_up_out(ui::MouseButton::Left,
-                                   cx.listener([](GraphPage& p, const ui::MouseUpEvent&, ui::Window&, Cx&) { p.canvas_.dragging = false; }))
+                  .on_mouse_up_out(ui::MouseButton::Left, cx.listener([](GraphPage& p, const ui::MouseUpEvent&, ui::Window&, Cx& pcx) {
+                                     p.end_pan_outside(pcx);
+                                   }))
                   .on_scroll_wheel(cx.listener([](GraphPage& p, const ui::ScrollWheelEvent& e, ui::Window&, Cx& pcx) { p.zoom_at_cursor(e, pcx); }))
                   .on_click(cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.open_hovered_node(pcx); }));
   if (visible_ && layout_) {

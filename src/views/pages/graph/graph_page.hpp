@@ -221,6 +221,12 @@ class GraphPage {
   void place_layout(records::WorkspaceGraph visible, state::graph_layout::GraphLayout next, ui::Context<GraphPage>& cx,
                     std::shared_ptr<const GraphShape> shape = nullptr);
   void place_in_background(std::shared_ptr<const records::WorkspaceGraph> graph, ui::Context<GraphPage>& cx);
+  // A left press on the graph: a drag may begin there (it pans once the pointer moves 4 pixels).
+  void begin_pan(ui::Point press, ui::Context<GraphPage>& cx);
+  // The left button let go over the graph, or anywhere else: the drag ends; whether it moved the
+  // view stays known to the click that follows.
+  void end_pan(ui::Context<GraphPage>& cx);
+  void end_pan_outside(ui::Context<GraphPage>& cx);
   void handle_mouse_move(const ui::MouseMoveEvent& e, ui::Context<GraphPage>& cx);
   void hover_at(ui::Point p, ui::Context<GraphPage>& cx);
   void zoom_at_cursor(const ui::ScrollWheelEvent& e, ui::Context<GraphPage>& cx);
