@@ -465,7 +465,7 @@ TEST_F(OverviewWithFailingTerminalAgents, TheListAndTheCanvasSayItAndRetryBrings
   auto page = root().page().view.downcast<so::SpaceOverviewPage>();
   ASSERT_TRUE(page);
   for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
-    page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_mode(mode, cx); });
+    page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_view_mode(mode, cx); });
     ASSERT_TRUE(shows("overview-shell-agents-failed-retry")) << static_cast<int>(mode);
     EXPECT_TRUE(window->find_text(
         "Could not load the terminal agents: the host ran into an error (Internal server error)."));

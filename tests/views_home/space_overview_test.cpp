@@ -140,7 +140,7 @@ TEST_F(SpaceOverviewTest, ModeChangesWriteTheViewWordAndKeepTheOtherKeys) {
   store(R"({"view": "kanban", "history": true, "lanes": true, "idle_open": false, "ended_open": true})");
   open();
   give_space();
-  with_page([](auto& p, auto& cx) { p.set_mode(ViewMode::Canvas, cx); });
+  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::Canvas, cx); });
   auto doc = json::parse(stored());
   ASSERT_TRUE(doc) << stored();
   EXPECT_EQ(doc->find("view")->as_string(), "canvas");
@@ -150,13 +150,13 @@ TEST_F(SpaceOverviewTest, ModeChangesWriteTheViewWordAndKeepTheOtherKeys) {
   EXPECT_FALSE(doc->find("canvas")) << "the older flags are never written";
 
   // The stored "kanban" is the list; choosing the list writes the list's own word.
-  with_page([](auto& p, auto& cx) { p.set_mode(ViewMode::List, cx); });
+  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::List, cx); });
   EXPECT_EQ(json::parse(stored())->find("view")->as_string(), "list");
 
   // A file that cannot be written leaves the page in the chosen mode.
   fs::remove(prefs());
   fs::create_directories(prefs());
-  with_page([](auto& p, auto& cx) { p.set_mode(ViewMode::Graph, cx); });
+  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::Graph, cx); });
   EXPECT_EQ(page().mode(), ViewMode::Graph);
 }
 
@@ -183,7 +183,7 @@ TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeCha
   with_page([&](auto& p, auto& cx) { p.set_graph_inputs(inputs, cx); });
   EXPECT_EQ(graphs_built, 0);
   for (ViewMode m : {ViewMode::Graph, ViewMode::Graph, ViewMode::List, ViewMode::Graph})
-    with_page([&](auto& p, auto& cx) { p.set_mode(m, cx); });
+    with_page([&](auto& p, auto& cx) { p.set_view_mode(m, cx); });
   EXPECT_EQ(graphs_built, 1);
   EXPECT_EQ(graph_inputs, inputs);
   EXPECT_TRUE(window->find("graph-stub"));
@@ -294,7 +294,7 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   // The conversations come with the listing, the shell agents on their own: until they are in,
   // the canvas neither shows part of the cards nor says that nothing runs.
   with_page([&](auto& p, auto& cx) {
-    p.set_mode(ViewMode::Canvas, cx);
+    p.set_view_mode(ViewMode::Canvas, cx);
     p.show_space(tree, views::ListingKind::agents, {conversations, no_agents, true, false}, cx);
   });
   window->draw();

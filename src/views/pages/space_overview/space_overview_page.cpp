@@ -108,7 +108,7 @@ void SpaceOverviewPage::retarget(std::string space_id, Cx& cx) {
   cx.notify();
 }
 
-void SpaceOverviewPage::set_mode(ViewMode mode, Cx& cx) {
+void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
   mode_ = mode;
   if (mode == ViewMode::Graph) (void)ensure_graph_view(cx);
   // A read-modify-write of the one key: the listing's flags in the same file stay as they are.
@@ -121,7 +121,7 @@ void SpaceOverviewPage::set_mode(ViewMode mode, Cx& cx) {
 
 void SpaceOverviewPage::choose_mode(std::span<const ViewMode> modes, std::size_t index, Cx& cx) {
   index = std::min<std::size_t>(index, 2);
-  if (index < modes.size()) set_mode(modes[index], cx);
+  if (index < modes.size()) set_view_mode(modes[index], cx);
 }
 
 std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {

@@ -56,7 +56,7 @@ class SpaceOverviewPage {
   ui::AnyElement render(ui::Window& window, ui::Context<SpaceOverviewPage>& cx);
 
   // Switches the body and writes the mode to "overview.json", keeping the file's other keys.
-  void set_mode(ViewMode mode, ui::Context<SpaceOverviewPage>& cx);
+  void set_view_mode(ViewMode mode, ui::Context<SpaceOverviewPage>& cx);
   // The header control's choice: the entry of `modes` at `index`, a position past the third
   // taken as the third.
   void choose_mode(std::span<const ViewMode> modes, std::size_t index, ui::Context<SpaceOverviewPage>& cx);
