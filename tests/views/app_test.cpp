@@ -1475,6 +1475,32 @@ TEST_F(RootView, KeysTypedWhileANewDocumentOpensGoIntoItsTitle) {
   EXPECT_EQ(h.requests_to("POST /api/documents"), 1u);
 }
 
+// "New document" from the keyboard makes the document as the sidebar's own "New document" does: a
+// refusal says the host's words alone, and a made document is selected in the sidebar and its
+// workspace's documents are read again.
+TEST_F(RootView, TheNewDocumentCommandMakesTheDocumentAsTheSidebarDoes) {
+  views::app::bind_app_keys(h.app());
+  ASSERT_EQ(h.host.set_faults("POST /api/documents=status:409:the workspace is read-only"), "");
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
+  }));
+  o.window.key("ctrl-alt-d");
+  ASSERT_TRUE(h.run_until([&] { return views_test::shows_text(o.window, "the workspace is read-only"); }));
+  EXPECT_FALSE(o.window.find_text("Not saved: the workspace is read-only").has_value());
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  const auto reads_before = h.requests_to("GET /api/documents?workspace=w1");
+  o.window.key("ctrl-alt-d");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    const auto& shown = root(o).sidebar().read(h.app()).shown_location();
+    return shown && std::holds_alternative<views::page_location::Document>(*shown) &&
+           h.requests_to("GET /api/documents?workspace=w1") > reads_before;
+  }));
+}
+
 // "Open in new tab" (or a middle click) on a sidebar row opens an app tab beside the current one
 // and leaves the page shown; a location that tabs do not keep opens none.
 TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {

@@ -190,13 +190,13 @@ TEST(SidebarDocuments, WhereADraggedDocumentLandsOnARow) {
     const docs::DraggedDocument* dragged;
     bool folder, inside;
     float y;  // the row spans 100 to 128
-    std::optional<docs::RowDrop> drop;
+    std::optional<docs::DocumentDropPosition> drop;
   };
   const Case cases[] = {
-      {&moved, false, true, 105, docs::RowDrop::Before},
-      {&moved, false, true, 114, docs::RowDrop::After},
-      {&moved, true, true, 113.9f, docs::RowDrop::Before},
-      {&moved, true, true, 114, docs::RowDrop::Inside},
+      {&moved, false, true, 105, docs::DocumentDropPosition::Before},
+      {&moved, false, true, 114, docs::DocumentDropPosition::After},
+      {&moved, true, true, 113.9f, docs::DocumentDropPosition::Before},
+      {&moved, true, true, 114, docs::DocumentDropPosition::Inside},
       {&moved, true, false, 114, std::nullopt},
       {&self, true, true, 120, std::nullopt},
       {&foreign, true, true, 120, std::nullopt},

@@ -198,7 +198,7 @@ void Sidebar::toggle_document_link(const std::string& document_id, const records
       window, cx);
 }
 
-void Sidebar::move_document(const std::string& moved, std::optional<std::string> target, docs::RowDrop position,
+void Sidebar::move_document(const std::string& moved, std::optional<std::string> target, docs::DocumentDropPosition position,
                             ui::Window& window, ui::Context<Sidebar>& cx) {
   auto* group = docs::find_group_holding(lists_.document_groups, moved);
   if (!group) return;

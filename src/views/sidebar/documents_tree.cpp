@@ -36,27 +36,18 @@ bool is_selected_document(const std::optional<PageLocation>& shown, std::string_
   return doc && doc->id == id;
 }
 
-DropPosition as_drop_position(docs::RowDrop d) {
-  switch (d) {
-    case docs::RowDrop::Before: return DropPosition::Before;
-    case docs::RowDrop::After: return DropPosition::After;
-    case docs::RowDrop::Inside: break;
-  }
-  return DropPosition::Into;
-}
-
-docs::RowDrop as_row_drop(DropPosition p) {
+docs::DocumentDropPosition as_row_drop(DropPosition p) {
   switch (p) {
-    case DropPosition::Before: return docs::RowDrop::Before;
-    case DropPosition::After: return docs::RowDrop::After;
+    case DropPosition::Before: return docs::DocumentDropPosition::Before;
+    case DropPosition::After: return docs::DocumentDropPosition::After;
     case DropPosition::Into: break;
   }
-  return docs::RowDrop::Inside;
+  return docs::DocumentDropPosition::Inside;
 }
 
 }  // namespace
 
-std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s, ui::Context<Sidebar>& cx) {
   // Documents that never came are no "none yet": say why, with a way to ask again.
   if (const auto& failed = s.lists_.documents_failure)
     return sidebar::render_failed_rows("documents-error", api::load_failure_sentence("documents", *failed),
@@ -72,7 +63,7 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
   }
   if (!s.all_workspaces_) {
     if (!s.workspace_) return {};
-    return workspace_documents(s, *s.workspace_, cx);
+    return render_workspace_documents(s, *s.workspace_, cx);
   }
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;
@@ -97,13 +88,13 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
 
     std::vector<ui::AnyElement> rows;
     if (open) {
-      rows = workspace_documents(s, workspace_id, cx);
+      rows = render_workspace_documents(s, workspace_id, cx);
     } else if (s.shown_) {
       // Folded, the group still shows the document open in the window.
       if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_))
         for (const auto& d : *list)
           if (d.id == doc->id) {
-            rows.push_back(document_row(s, d, false, cx));
+            rows.push_back(render_document_row(s, d, false, cx));
             break;
           }
     }
@@ -115,7 +106,7 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
   return out;
 }
 
-std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, const std::string& workspace_id,
+std::vector<ui::AnyElement> DocumentsRender::render_workspace_documents(Sidebar& s, const std::string& workspace_id,
                                                                  ui::Context<Sidebar>& cx) {
   const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
   if (!list || list->empty()) {
@@ -130,7 +121,7 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
     if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_)) selected = doc->id;
   const auto rows = tree::shown_rows(*list, open, selected);
   std::size_t cursor = 0;
-  if (s.all_workspaces_) return document_subtree(s, rows, cursor, 0, cx);
+  if (s.all_workspaces_) return render_document_subtree(s, rows, cursor, 0, cx);
   // The tree of the workspace shown sits in the scroll area's column: its top-level rows (each
   // with what shows under it) far out of sight stand in as empty boxes of their last height.
   const Look look(cx.app());
@@ -144,7 +135,7 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
       }
       continue;
     }
-    auto block = document_subtree_one(s, rows, cursor, cx);
+    auto block = render_document_subtree_one(s, rows, cursor, cx);
     if (auto run = lazy.take_stand_in()) out.push_back(std::move(*run));
     out.push_back(lazy.measured(key, std::move(block)));
   }
@@ -152,18 +143,18 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
   return out;
 }
 
-ui::AnyElement DocumentsRender::document_subtree_one(Sidebar& s, const std::vector<tree::ShownRow>& rows,
+ui::AnyElement DocumentsRender::render_document_subtree_one(Sidebar& s, const std::vector<tree::ShownRow>& rows,
                                                      std::size_t& cursor, ui::Context<Sidebar>& cx) {
   const auto& top = rows[cursor];
   if (!top.open) {
-    auto block = document_subtree(s, rows, cursor, top.depth, cx, 1);
+    auto block = render_document_subtree(s, rows, cursor, top.depth, cx, 1);
     return std::move(block.front());
   }
   // An open top-level folder: its own rows far out of sight stand in too, so that a folder of
   // hundreds costs what is near sight.
   const Look look(cx.app());
   ++cursor;
-  auto row = document_row(s, *top.document, true, cx);
+  auto row = render_document_row(s, *top.document, true, cx);
   auto& list = s.lazy_document_folders_[top.document->id];
   if (!list) list = std::make_shared<blocks::LazyList>();
   blocks::LazyPass lazy(list, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
@@ -175,7 +166,7 @@ ui::AnyElement DocumentsRender::document_subtree_one(Sidebar& s, const std::vect
       }
       continue;
     }
-    auto block = document_subtree(s, rows, cursor, top.depth + 1, cx, 1);
+    auto block = render_document_subtree(s, rows, cursor, top.depth + 1, cx, 1);
     if (auto run = lazy.take_stand_in()) children.push_back(std::move(*run));
     children.push_back(lazy.measured(key, std::move(block.front())));
   }
@@ -188,7 +179,7 @@ ui::AnyElement DocumentsRender::document_subtree_one(Sidebar& s, const std::vect
                             .child(blocks::wrap_children(cx.app(), std::move(children))));
 }
 
-std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,
+std::vector<ui::AnyElement> DocumentsRender::render_document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,
                                                               std::size_t& cursor, std::size_t depth,
                                                               ui::Context<Sidebar>& cx, std::size_t at_most) {
   const Look look(cx.app());
@@ -196,10 +187,10 @@ std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const 
   while (cursor < rows.size() && rows[cursor].depth >= depth && out.size() < at_most) {
     const auto& shown = rows[cursor];
     ++cursor;
-    auto row = document_row(s, *shown.document, shown.open, cx);
+    auto row = render_document_row(s, *shown.document, shown.open, cx);
     // What follows one level deeper is this row's: an open folder's children, or the selected
     // document under a closed branch.
-    auto children = document_subtree(s, rows, cursor, depth + 1, cx);
+    auto children = render_document_subtree(s, rows, cursor, depth + 1, cx);
     if (children.empty()) {
       out.push_back(std::move(row));
       continue;
@@ -213,7 +204,7 @@ std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const 
   return out;
 }
 
-ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
+ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
                                              ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -253,16 +244,8 @@ ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::Document
   row = std::move(row).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view(), drop_key, row_id = entry.id, workspace = entry.workspace_id, folder](
           const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
-        const auto* dragged = e.payload ? std::get_if<sidebar_drag::Document>(&e.drag().item) : nullptr;
-        const docs::DraggedDocument d = dragged ? docs::DraggedDocument{dragged->id, dragged->workspace}
-                                                : docs::DraggedDocument{};
-        const auto at = docs::drop_position_on_row(dragged ? &d : nullptr, row_id, workspace, folder,
-                                                   e.bounds.contains(e.position), e.position.y, e.bounds.top(),
-                                                   e.bounds.size.height);
-        std::optional<DropPosition> position;
-        if (at) position = as_drop_position(*at);
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          sb.track_drop_hover(drop_key, position, e.bounds, scx);
+          sb.track_document_drag_over(row_id, workspace, folder, drop_key, e, scx);
         });
       });
   s.register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDragItem& item, DropPosition position,

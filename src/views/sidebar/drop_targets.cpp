@@ -94,6 +94,26 @@ void Sidebar::track_group_header_drag(const std::string& group_id, const ui::Dra
   track_drop_hover("group-header:" + group_id, position, e.bounds, cx);
 }
 
+void Sidebar::track_document_drag_over(const std::string& row_id, const std::string& workspace_id, bool folder,
+                                       const std::string& drop_key, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                       ui::Context<Sidebar>& cx) {
+  const auto* dragged = e.payload ? std::get_if<sidebar_drag::Document>(&e.drag().item) : nullptr;
+  const sidebar::documents::DraggedDocument d =
+      dragged ? sidebar::documents::DraggedDocument{dragged->id, dragged->workspace} : sidebar::documents::DraggedDocument{};
+  const auto at = sidebar::documents::drop_position_on_row(dragged ? &d : nullptr, row_id, workspace_id, folder,
+                                                           e.bounds.contains(e.position), e.position.y, e.bounds.top(),
+                                                           e.bounds.size.height);
+  std::optional<DropPosition> position;
+  if (at) {
+    switch (*at) {
+      case sidebar::documents::DocumentDropPosition::Before: position = DropPosition::Before; break;
+      case sidebar::documents::DocumentDropPosition::After: position = DropPosition::After; break;
+      case sidebar::documents::DocumentDropPosition::Inside: position = DropPosition::Into; break;
+    }
+  }
+  track_drop_hover(drop_key, position, e.bounds, cx);
+}
+
 void Sidebar::track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
                                      ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;

@@ -30,7 +30,7 @@ bool replace_entry(std::vector<std::pair<std::string, std::vector<Entry>>>& grou
 }
 }  // namespace
 
-void Sidebar::update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx) {
+void Sidebar::replace_document(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx) {
   const bool shown = replace_entry(lists_.document_groups, entry);
   const bool other = replace_entry(lists_.other_workspace_documents, entry);
   if (shown || other) cx.notify();
@@ -95,11 +95,11 @@ void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& wind
         return post_free_terminal_space(api, id, workspace);
       },
       [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w,
-         ui::Context<Sidebar>& scx) { s.finish_free_terminal_space(std::move(answer), w, scx); },
+         ui::Context<Sidebar>& scx) { s.finish_make_terminal_a_space(std::move(answer), w, scx); },
       window, cx);
 }
 
-void Sidebar::finish_free_terminal_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
+void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
   // Nothing was made: the terminal stays as it is and the lists have nothing new to fetch.
   if (!made) return notify_failure(window, "Not made a space", made.error());

@@ -97,12 +97,12 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
         return post_draft_space(api, workspace, folder);
       },
       [](Sidebar& s, core::Result<records::DraftStarted> started, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_draft_space(std::move(started), w, scx);
+        s.finish_start_draft_space(std::move(started), w, scx);
       },
       window, cx);
 }
 
-void Sidebar::finish_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
+void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (!started) return tasks::notify_text(window, started.error().message());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -116,7 +116,7 @@ void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Co
   views::run_host_call(
       api_, [space_id](const api::client::Client& api) { return post_keep_draft(api, space_id); },
       [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_keep_draft(std::move(made), w, scx);
+        s.finish_keep_draft_space(std::move(made), w, scx);
       },
       window, cx);
 }
@@ -127,14 +127,14 @@ void Sidebar::adopt_draft_into_existing(std::string space_id, ui::Window& window
   views::run_host_call(
       api_, [space_id](const api::client::Client& api) { return post_adopt_draft(api, space_id); },
       [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_adopt_draft(std::move(made), w, scx);
+        s.finish_open_existing_space(std::move(made), w, scx);
       },
       window, cx);
 }
 
 // The space the host answered with opens as soon as the sidebar lists it: a kept draft may come
 // back under an id of its own that only the next listing holds.
-void Sidebar::finish_keep_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not kept", made.error());
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -143,7 +143,7 @@ void Sidebar::finish_keep_draft(core::Result<records::Created> made, ui::Window&
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::finish_adopt_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return notify_failure(window, "Not opened", made.error());
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -156,12 +156,12 @@ void Sidebar::create_terminal_tab_in_space(const records::SpaceSummary& space, u
   views::run_host_call(
       api_, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
       [space](Sidebar& s, core::Result<records::TabSummary> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_new_terminal_tab(std::move(made), space, w, scx);
+        s.finish_new_tab_in_space(std::move(made), space, w, scx);
       },
       window, cx);
 }
 
-void Sidebar::finish_new_terminal_tab(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
+void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                       ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!made) return tasks::notify_text(window, made.error().message());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -175,12 +175,12 @@ void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& wind
       api_, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
       [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer,
                                      ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.finish_pull_request_refresh(std::move(answer), wording, w, scx);
+        s.finish_space_pull_request_refresh(std::move(answer), wording, w, scx);
       },
       window, cx);
 }
 
-void Sidebar::finish_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
+void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
                                                 const std::string& wording, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   std::optional<std::string> why;
@@ -205,12 +205,12 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
   views::run_host_call(
       api_, [](const api::client::Client& api) { return post_free_terminal(api); },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.add_created_free_terminal(std::move(made), w, scx);
+        s.finish_create_free_terminal(std::move(made), w, scx);
       },
       window, cx);
 }
 
-void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
+void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   if (!made) return tasks::notify_text(window, made.error().message());
   state::changes::bump(state::changes::ChangeTopic::terminals);
@@ -218,24 +218,6 @@ void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made
   lists_.free_terminals.push_back(*made);
   // Selected as well as opened, so its row shows as the page on screen.
   select_and_open_page(page_location::FreeTerminal{made->id}, false, cx);
-}
-
-void Sidebar::create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
-                                     ui::Window& window, ui::Context<Sidebar>& cx) {
-  views::run_host_call(
-      api_,
-      [workspace = std::move(workspace), parent = std::move(parent), folder](const api::client::Client& api) {
-        return api::client::create_document(api, workspace, parent, folder, "", std::nullopt);
-      },
-      [folder](Sidebar& s, core::Result<records::DocumentDetail> made, ui::Window&,
-               ui::Context<Sidebar>& scx) {
-        if (!made) return;
-        state::changes::bump(state::changes::ChangeTopic::documents);
-        s.refresh(scx);
-        if (!folder)
-          scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Document{made->document.id}}});
-      },
-      window, cx, "Not saved");
 }
 
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requested) {

@@ -269,12 +269,12 @@ void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, 
       s.api_, std::move(request),
       [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
                                    ui::Context<Sidebar>& scx) {
-        finish_running_action(sb, action, outcome, w, scx);
+        finish_stop_running_item(sb, action, outcome, w, scx);
       },
       window, cx);
 }
 
-void RunPullsParts::finish_running_action(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
+void RunPullsParts::finish_stop_running_item(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
                                           ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) {
     ui::kit::Notification n;

@@ -329,7 +329,7 @@ class Sidebar {
   static void retry_shell_agents();
 
   // A page changed one document or issue: the sidebar's copies follow at once (page_requests.cpp).
-  void update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx);
+  void replace_document(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx);
   // An issue changed or made here: in its workspace's list an archived one leaves, any other
   // replaces the entry of its id or joins the list; fetches begun before it are not applied.
   void upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
@@ -410,6 +410,11 @@ class Sidebar {
   // nowhere, and keeps the one current target up to date.
   void track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
                                ui::Context<Sidebar>& cx);
+  // A document row: a document of the row's workspace (not the row's own) goes before it, or in
+  // its lower half after a document and into a folder.
+  void track_document_drag_over(const std::string& row_id, const std::string& workspace_id, bool folder,
+                                const std::string& drop_key, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                ui::Context<Sidebar>& cx);
   void track_group_block_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDragItem>& e,
                               ui::Context<Sidebar>& cx);
   void track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
@@ -476,7 +481,7 @@ class Sidebar {
   // A space's "+" button: the space's create entries, opened under the button.
   void open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
                               std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
-  void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
+  void finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
   // one is given.
@@ -485,7 +490,7 @@ class Sidebar {
   // The end of a new space made from a folder: a refusal is a notice with the host's words;
   // a made space has the lists fetched again (here and in the workbench) and is offered its icon
   // under `display_name`.
-  void finish_new_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
+  void finish_add_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
                         ui::Context<Sidebar>& cx);
   // The icon picker for a space just made, titled with its name.
   void open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,
@@ -696,15 +701,15 @@ class Sidebar {
                                                                                 const std::string& space_id);
   // And the step each takes on the answer, in the window the action started in. A refusal changes
   // nothing here, except that a pull-request refresh reloads the requests in every case.
-  void finish_keep_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx);
-  void finish_adopt_draft(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx);
-  void finish_draft_space(core::Result<records::DraftStarted> started, ui::Window& window, ui::Context<Sidebar>& cx);
-  void finish_new_terminal_tab(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
+  void finish_keep_draft_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_open_existing_space(core::Result<records::Created> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                ui::Window& window, ui::Context<Sidebar>& cx);
-  void add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
-  void finish_free_terminal_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
+  void finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_make_terminal_a_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
-  void finish_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
+  void finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
                                    ui::Window& window, ui::Context<Sidebar>& cx);
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -730,9 +735,6 @@ class Sidebar {
   RunningSnapshot running_snapshot() const;
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
-  // A document (opened once made) or a folder in the workspace, under `parent` when given.
-  void create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
-                              ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- The documents view and its tree (sidebar/documents_view.cpp, documents_tree.cpp,
   // documents_actions.cpp) ----
@@ -764,7 +766,7 @@ class Sidebar {
   // read again; a refused change shows "Document change not saved" and the host's list comes back.
   void toggle_document_link(const std::string& document_id, const records::DocumentLink& link, ui::Window& window,
                             ui::Context<Sidebar>& cx);
-  void move_document(const std::string& moved, std::optional<std::string> target, sidebar::documents::RowDrop position,
+  void move_document(const std::string& moved, std::optional<std::string> target, sidebar::documents::DocumentDropPosition position,
                      ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_document(std::string workspace_id, std::string document_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx);

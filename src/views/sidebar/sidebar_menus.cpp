@@ -266,7 +266,7 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
             const Client& api) { return sidebar::create_space_in_group(api, path, workspace, group_id); },
         [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w,
                                  ui::Context<Sidebar>& c) {
-          s.finish_new_space(std::move(made), name, w, c);
+          s.finish_add_space(std::move(made), name, w, c);
         },
         window, scx);
   });
@@ -274,7 +274,7 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
 
 }  // namespace
 
-void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std::string& display_name,
+void Sidebar::finish_add_space(core::Result<records::Created> outcome, const std::string& display_name,
                                ui::Window& window, ui::Context<Sidebar>& cx) {
   // The host's own words, as every other making action of the sidebar says why it failed; the
   // refusal changed nothing, so nothing is fetched again.

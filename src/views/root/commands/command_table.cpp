@@ -57,7 +57,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
       return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
         if (auto ws = s.current_workspace()) {
           hold_keys_for_new_document(cx);
-          s.create_document_folder(*ws, std::nullopt, false, window, scx);
+          s.create_document_or_folder(*ws, std::nullopt, false, window, scx);
         }
       });
     case K::NewIssue: return open_new_issue_form(std::nullopt, std::nullopt, std::nullopt, window, cx);

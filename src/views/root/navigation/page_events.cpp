@@ -40,13 +40,13 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
               if (auto ws = s.current_workspace()) {
                 hold_keys_for_new_document(cx);
-                s.create_document_folder(*ws, std::nullopt, false, window, scx);
+                s.create_document_or_folder(*ws, std::nullopt, false, window, scx);
               }
             });
           },
           [&](const pe::TitleTakesKeys&) { give_held_keys(window, cx); },
           [&](const pe::DocumentChanged& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_document_entry(e.entry, scx); });
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.replace_document(e.entry, scx); });
           },
           [&](const pe::OpenSpace& e) { open_space_by_path(e.space, e.tab, e.pane, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {

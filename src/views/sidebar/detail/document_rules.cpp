@@ -199,12 +199,12 @@ std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const Works
   return out;
 }
 
-std::optional<RowDrop> drop_position_on_row(const DraggedDocument* dragged, std::string_view row_id,
+std::optional<DocumentDropPosition> drop_position_on_row(const DraggedDocument* dragged, std::string_view row_id,
                                             std::string_view row_workspace, bool row_is_folder, bool pointer_inside,
                                             float pointer_y, float row_top, float row_height) {
   if (!pointer_inside || !dragged || dragged->id == row_id || dragged->workspace != row_workspace) return std::nullopt;
-  if (pointer_y < row_top + row_height * 0.5f) return RowDrop::Before;
-  return row_is_folder ? RowDrop::Inside : RowDrop::After;
+  if (pointer_y < row_top + row_height * 0.5f) return DocumentDropPosition::Before;
+  return row_is_folder ? DocumentDropPosition::Inside : DocumentDropPosition::After;
 }
 
 std::vector<records::DocumentEntry>* find_workspace_documents(std::vector<WorkspaceDocuments>& groups,

@@ -125,7 +125,7 @@ std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const Works
 
 // ---- Drops ----
 
-enum class RowDrop : std::uint8_t { Before = 0, After = 1, Inside = 2 };
+enum class DocumentDropPosition : std::uint8_t { Before = 0, After = 1, Inside = 2 };
 struct DraggedDocument {
   std::string_view id;
   std::string_view workspace;
@@ -133,7 +133,7 @@ struct DraggedDocument {
 // Where a dragged document would land on a row: none for anything but a document, for the row's
 // own document and for a row of another workspace, or while the pointer is outside the row; else
 // before above the middle, inside a folder or after a document at or below it.
-std::optional<RowDrop> drop_position_on_row(const DraggedDocument* dragged, std::string_view row_id,
+std::optional<DocumentDropPosition> drop_position_on_row(const DraggedDocument* dragged, std::string_view row_id,
                                             std::string_view row_workspace, bool row_is_folder, bool pointer_inside,
                                             float pointer_y, float row_top, float row_height);
 

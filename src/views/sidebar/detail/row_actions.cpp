@@ -298,12 +298,12 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
                  notify_failure(w, chat ? "Could not start the conversation" : "Could not start the agent",
                                        outcome.error());
                else
-                 s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
+                 s.finish_start_tab_in_space(std::move(outcome), space, open, w, scx);
                if (answered) answered(started, scx.app());
              });
 }
 
-void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
+void Sidebar::finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) return tasks::notify_text(window, api::failure_sentence(outcome.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -486,7 +486,7 @@ void Sidebar::drop_on_section(const std::string& key, const SidebarDragItem& ite
     return set_section_order(sidebar::move_section(section_order_, section->key, key, position), cx);
   if (std::holds_alternative<sidebar_drag::Group>(item.item)) return drop_group_on_tree_row(item, window, cx);
   if (const auto* document = std::get_if<sidebar_drag::Document>(&item.item))
-    move_document(document->id, std::nullopt, sidebar::documents::RowDrop::Inside, window, cx);
+    move_document(document->id, std::nullopt, sidebar::documents::DocumentDropPosition::Inside, window, cx);
 }
 
 void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, const ui::Bounds& bounds,

@@ -127,7 +127,7 @@ struct RunPullsParts {
                                    ui::Context<Sidebar>& cx);
   // A failure shows its text as a window notification; a success changes the sidebar's copy of the
   // listing at once (the next load brings the host's own view).
-  static void finish_running_action(Sidebar& s, const sidebar::running::RunningAction& action,
+  static void finish_stop_running_item(Sidebar& s, const sidebar::running::RunningAction& action,
                                     const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- Pull requests ----
