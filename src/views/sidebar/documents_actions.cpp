@@ -9,6 +9,8 @@
 #include "views/host_call.hpp"
 #include "views/menu/document_entries.hpp"
 #include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/sidebar/detail/document_tasks.hpp"
+#include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/common/prompt_actions.hpp"
@@ -23,27 +25,13 @@ namespace {
 
 constexpr std::string_view kChangeNotSaved = "Document change not saved";
 
-// Sends the change (none for a plain reload), keeps only its error, then reads the workspace's
-// documents whatever happened.
-template <typename Change>
-docs::DocumentChangeOutcome run_change(const api::client::Client& api, const std::string& workspace_id, Change change) {
-  docs::DocumentChangeOutcome out{std::nullopt, workspace_id, std::vector<records::DocumentEntry>{}};
-  if (auto sent = change(api); !sent) out.change_error = std::move(sent.error());
-  out.documents = api::client::list_documents(api, workspace_id);
-  return out;
-}
-
 // A change task: counted as in flight until its one UI step has applied the answer.
-template <typename Change>
-void start_document_change(Sidebar& s, std::string workspace_id, Change change, ui::Window& window,
-                           ui::Context<Sidebar>& cx) {
+template <typename Task>
+void start_document_change(Sidebar& s, Task task, ui::Window& window, ui::Context<Sidebar>& cx) {
   ++s.host_lists().pending_document_changes;
   s.host_lists().documents_changed_at = core::now();
   views::run_host_call(
-      s.connection(),
-      [workspace_id = std::move(workspace_id), change = std::move(change)](const api::client::Client& api) {
-        return run_change(api, workspace_id, change);
-      },
+      s.connection(), std::move(task),
       [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
         sb.finish_document_change(std::move(outcome), w, scx);
       },
@@ -51,6 +39,51 @@ void start_document_change(Sidebar& s, std::string workspace_id, Change change, 
 }
 
 }  // namespace
+
+namespace sidebar::documents {
+
+namespace {
+// The workspace's documents read again, whatever the change's own answer was.
+DocumentChangeOutcome read_after(const api::client::Client& api, const std::string& workspace_id,
+                                 core::Result<void> sent) {
+  DocumentChangeOutcome out{std::nullopt, workspace_id, std::vector<records::DocumentEntry>{}};
+  if (!sent) out.change_error = std::move(sent.error());
+  out.documents = api::client::list_documents(api, workspace_id);
+  return out;
+}
+}  // namespace
+
+DocumentChangeOutcome reload_task(const api::client::Client& api, const std::string& workspace_id) {
+  return read_after(api, workspace_id, {});
+}
+
+DocumentChangeOutcome delete_task(const api::client::Client& api, const std::string& document_id,
+                                  const std::string& workspace_id) {
+  return read_after(api, workspace_id, api::client::delete_document(api, document_id));
+}
+
+DocumentChangeOutcome set_links_task(const api::client::Client& api, const std::string& document_id,
+                                     const std::vector<records::DocumentLink>& links, const std::string& workspace_id) {
+  core::Result<void> sent;
+  if (auto r = api::client::update_document(api, document_id, std::nullopt, std::nullopt, links); !r)
+    sent = std::unexpected(std::move(r.error()));
+  return read_after(api, workspace_id, std::move(sent));
+}
+
+DocumentChangeOutcome move_task(const api::client::Client& api, const std::string& document_id,
+                                const std::optional<std::string>& parent, const std::optional<std::string>& before,
+                                const std::string& workspace_id) {
+  return read_after(api, workspace_id, api::client::move_document(api, document_id, parent, before));
+}
+
+core::Result<records::DocumentEntry> create_untitled_task(const api::client::Client& api, const std::string& workspace_id,
+                                                          const std::optional<std::string>& parent) {
+  auto made = api::client::create_document(api, workspace_id, parent, false, "", std::nullopt);
+  if (!made) return std::unexpected(std::move(made.error()));
+  return std::move(made->document);
+}
+
+}  // namespace sidebar::documents
 
 namespace sidebar {
 namespace {
@@ -189,11 +222,9 @@ void Sidebar::toggle_document_link(const std::string& document_id, const records
   doc->links = docs::toggle_link(std::move(doc->links), link);
   cx.notify();
   start_document_change(
-      *this, group->first,
-      [id = document_id, links = doc->links](const api::client::Client& api) -> core::Result<void> {
-        if (auto r = api::client::update_document(api, id, std::nullopt, std::nullopt, links); !r)
-          return std::unexpected(std::move(r.error()));
-        return {};
+      *this,
+      [id = document_id, links = doc->links, workspace = group->first](const api::client::Client& api) {
+        return docs::set_links_task(api, id, links, workspace);
       },
       window, cx);
 }
@@ -215,9 +246,9 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
   tree::apply_move(group->second, moved, placement.parent, placement.before);
   cx.notify();
   start_document_change(
-      *this, group->first,
-      [id = moved, placement](const api::client::Client& api) {
-        return api::client::move_document(api, id, placement.parent, placement.before);
+      *this,
+      [id = moved, placement, workspace = group->first](const api::client::Client& api) {
+        return docs::move_task(api, id, placement.parent, placement.before, workspace);
       },
       window, cx);
 }
@@ -233,14 +264,17 @@ void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Wi
 void Sidebar::delete_document(std::string workspace_id, std::string document_id, ui::Window& window,
                               ui::Context<Sidebar>& cx) {
   start_document_change(
-      *this, std::move(workspace_id),
-      [id = std::move(document_id)](const api::client::Client& api) { return api::client::delete_document(api, id); },
+      *this,
+      [id = std::move(document_id), workspace = std::move(workspace_id)](const api::client::Client& api) {
+        return docs::delete_task(api, id, workspace);
+      },
       window, cx);
 }
 
 void Sidebar::reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   start_document_change(
-      *this, std::move(workspace_id), [](const api::client::Client&) -> core::Result<void> { return {}; }, window, cx);
+      *this, [workspace = std::move(workspace_id)](const api::client::Client& api) { return docs::reload_task(api, workspace); },
+      window, cx);
 }
 
 void Sidebar::create_document_or_folder(std::string workspace_id, std::optional<std::string> parent, bool folder,
@@ -260,16 +294,23 @@ void Sidebar::create_document_or_folder(std::string workspace_id, std::optional<
   }
   views::run_host_call(
       api_,
-      [workspace_id, parent](const api::client::Client& api) -> core::Result<records::DocumentEntry> {
-        auto made = api::client::create_document(api, workspace_id, parent, false, "", std::nullopt);
-        if (!made) return std::unexpected(std::move(made.error()));
-        return std::move(made->document);
-      },
+      [workspace_id, parent](const api::client::Client& api) { return docs::create_untitled_task(api, workspace_id, parent); },
       [workspace_id](Sidebar& s, core::Result<records::DocumentEntry> made, ui::Window& w,
                      ui::Context<Sidebar>& scx) {
-        s.apply_created_document(std::move(made), workspace_id, w, scx);
+        s.finish_document_create(std::move(made), workspace_id, w, scx);
       },
       window, cx);
+}
+
+void Sidebar::finish_document_create(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
+                                     ui::Window& window, ui::Context<Sidebar>& cx) {
+  apply_created_document(std::move(made), workspace_id, window, cx);
+}
+
+void Sidebar::drop_on_document_row(const std::string& row_id, const SidebarDragItem& item,
+                                   docs::DocumentDropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (const auto* dragged = std::get_if<sidebar_drag::Document>(&item.item))
+    move_document(dragged->id, row_id, position, window, cx);
 }
 
 void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, const std::string& workspace_id,

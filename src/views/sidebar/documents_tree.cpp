@@ -250,8 +250,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
       });
   s.register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDragItem& item, DropPosition position,
                                                 ui::Window& w, ui::Context<Sidebar>& scx) {
-    if (const auto* dragged = std::get_if<sidebar_drag::Document>(&item.item))
-      sb.move_document(dragged->id, row_id, as_row_drop(position), w, scx);
+    sb.drop_on_document_row(row_id, item, as_row_drop(position), w, scx);
   });
   row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
   // A middle-button press opens a document in a new tab; folders are no pages.

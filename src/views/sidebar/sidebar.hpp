@@ -774,6 +774,13 @@ class Sidebar {
   // read after it stored for its workspace.
   void finish_document_change(sidebar::documents::DocumentChangeOutcome outcome, ui::Window& window,
                               ui::Context<Sidebar>& cx);
+  // The UI half of "New document": the made document, or why not, to `apply_created_document`.
+  void finish_document_create(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
+                              ui::Window& window, ui::Context<Sidebar>& cx);
+  // What a document row does with a drop on it: a dragged document moves beside or into it.
+  void drop_on_document_row(const std::string& row_id, const SidebarDragItem& item,
+                            sidebar::documents::DocumentDropPosition position, ui::Window& window,
+                            ui::Context<Sidebar>& cx);
   // A folder asks its name first; a document is made untitled, then selected and opened.
   void create_document_or_folder(std::string workspace_id, std::optional<std::string> parent, bool folder,
                                  ui::Window& window, ui::Context<Sidebar>& cx);
