@@ -248,6 +248,30 @@ TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnc
                                                      records::SavedPage{records::saved_page::PullRequest{"s1", 6}}}));
 }
 
+// Another workspace's lanes are not held back by why the last one's never came: the page waits
+// for them as for any first load.
+TEST(PipelinePageView, AWorkspaceSwitchedToDoesNotInheritTheLastOnesFailure) {
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/pipeline", [](const test_support::Request& r) {
+    if (r.query_value("workspace") == "w1") return test_support::Response::error(500, "database locked");
+    return test_support::Response::json(kGitlabListing);
+  });
+  auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w1", cx); },
+                                            {1300, 800});
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("load-failed-retry").has_value();
+  }));
+  view.update(h.app(), [](pp::PipelinePage& p, auto& cx) { p.set_workspace(std::string("w2"), cx); });
+  w.draw();
+  EXPECT_FALSE(w.find("load-failed-retry").has_value());
+  EXPECT_TRUE(w.find("pipeline-column-In work").has_value());
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pipeline-batch-b1").has_value();
+  }));
+}
+
 TEST(PipelinePageView, WithoutAWorkspaceItAsksForOneAndCallsNoHost) {
   views_test::ViewHarness h;
   auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), std::nullopt, cx); },

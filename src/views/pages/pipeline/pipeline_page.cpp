@@ -172,6 +172,8 @@ void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx
   if (workspace_id_ == workspace_id) return;
   workspace_id_ = std::move(workspace_id);
   listing_.reset();
+  // Why the last workspace's lanes never came says nothing of this one's.
+  load_failure_.reset();
   selected_.clear();
   load_task_ = start_loading(cx);
   cx.notify();
