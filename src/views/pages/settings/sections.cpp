@@ -5,8 +5,8 @@
 #include "core/text.hpp"
 #include "state/settings_nav.hpp"
 #include "ui/kit/button.hpp"
-#include "ui/kit/tooltip.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/pages/settings/choice_pills.hpp"
 
 namespace views::pages::settings {
@@ -49,7 +49,8 @@ ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::o
                   .text_color(hsla(c.fg_subtle()))
                   .whitespace_nowrap()
                   .child(ui::text(std::move(label)));
-  return ui::AnyElement(ui::kit::with_tooltip(id + "-tip", ui::AnyElement(std::move(chip)), ui::kit::text_tooltip(std::move(tip))));
+  // The shared text tooltip: silenced, as every row's, while tooltips are held back.
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(chip), id + "-tip", std::move(tip)));
 }
 
 std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title) {
