@@ -710,6 +710,13 @@ TEST_F(Settings, VersionSectionFollowsTheHostsStatus) {
   ASSERT_TRUE(window->click("change-1.5.0"));
   ASSERT_TRUE(settle([&] { return !window->find("change-notes-1.5.0"); }));
   shot("updates-changes");
+  // A change's own link opens its page and leaves the change as it was.
+  auto& opener = static_cast<ui::FakeOpener&>(*h.app().services().opener);
+  ASSERT_TRUE(window->click("change-page-1.4.1"));
+  ASSERT_TRUE(settle([&] { return !opener.calls().empty(); }));
+  EXPECT_EQ(opener.calls().back().target, "https://example.com/releases/1.4.1");
+  EXPECT_TRUE(window->find("change-notes-1.4.1"));
+  EXPECT_EQ(page().opened_changes(), (std::set<std::string>{"1.4.1", "1.5.0"}));
 
   ASSERT_TRUE(window->click("check-updates"));
   EXPECT_TRUE(page().app_settings().updates.checking);

@@ -32,6 +32,13 @@ void open_in_browser(ui::App& app, const std::string& address) {
   if (auto opener = app.services().opener) (void)opener->open_url(address);
 }
 
+ui::Handler<ui::ClickEvent> open_url_on_click(std::string address) {
+  return [address = std::move(address)](const ui::ClickEvent&, ui::Window& window, ui::App& app) {
+    window.stop_propagation();
+    open_in_browser(app, address);
+  };
+}
+
 void reveal_in_folder(ui::App& app, const std::filesystem::path& path) {
   if (auto opener = app.services().opener) (void)opener->reveal_path(path);
 }

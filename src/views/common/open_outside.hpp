@@ -15,6 +15,9 @@ namespace views::common {
 void report_open_failures(ui::App& app);
 
 void open_in_browser(ui::App& app, const std::string& address);
+// The click of a link to a web address: the click goes no further (a row under the link keeps its
+// state), then the address goes to the browser.
+ui::Handler<ui::ClickEvent> open_url_on_click(std::string address);
 void reveal_in_folder(ui::App& app, const std::filesystem::path& path);
 void open_in_default_app(ui::App& app, const std::filesystem::path& path);
 

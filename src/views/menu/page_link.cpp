@@ -99,17 +99,24 @@ ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optio
                                      menu::PageDrag{std::move(*page), std::move(title)});
 }
 
+void dispatch_link_click(const LinkAction& open, const LinkAction& action, const ui::ClickEvent& event,
+                         ui::Window& window, ui::App& app) {
+  if (open && !event.keyboard && event.modifiers().control) {
+    open(window, app);
+    return;
+  }
+  if (action) action(window, app);
+}
+
 ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element,
                                           std::optional<records::SavedPage> page, std::string title,
                                           std::function<void(ui::Window&, ui::App&)> action) {
   // As wide as the element asks: a row spans its list, a text link stays its own width.
+  LinkAction open;
+  if (page) open = [page = *page](ui::Window& window, ui::App& app) { open_page_via_handler(page, window, app); };
   auto clickable = ui::kit::wrap_sized_as(element).child(std::move(element)).on_click(
-      [page, action = std::move(action)](const ui::ClickEvent& event, ui::Window& window, ui::App& app) {
-        if (page && !event.keyboard && event.modifiers().control) {
-          open_page_via_handler(*page, window, app);
-          return;
-        }
-        if (action) action(window, app);
+      [open = std::move(open), action = std::move(action)](const ui::ClickEvent& event, ui::Window& window, ui::App& app) {
+        dispatch_link_click(open, action, event, window, app);
       });
   return make_page_link(std::move(id), ui::AnyElement(std::move(clickable)), std::move(page), std::move(title));
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ui/kit/button.hpp"
+#include "views/common/open_outside.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
@@ -117,9 +118,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_caveman_card(const records::
     const auto& source = s.rtk_caveman->second.source;
     auto upstream = ui::kit::button("caveman-upstream", "Upstream")
                         .size(ui::kit::ButtonSize::Small)
-                        .on_click([url = source.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                          (void)a.services().opener->open_url(url);
-                        });
+                        .on_click(common::open_url_on_click(source.url));
     rows.push_back(ui::AnyElement(settings::render_status_row(
         app, 0, "Bundled with vasdel",
         fmt::format("The instructions of {} {} ({}), appended to each agent's instructions at launch. Nothing to install.",

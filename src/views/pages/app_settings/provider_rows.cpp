@@ -2,6 +2,7 @@
 
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/blocks/buttons.hpp"
+#include "views/common/open_outside.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/model/lists/record_lists.hpp"
@@ -150,10 +151,7 @@ ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& 
   if (pills.docs)
     actions = std::move(actions).child(
         blocks::render_button(app, "provider-docs-" + tool, std::nullopt, "Docs", blocks::ButtonStyle::Ghost)
-            .on_click([docs = *provider.docs](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-              w.stop_propagation();
-              (void)a.services().opener->open_url(docs);
-            }));
+            .on_click(common::open_url_on_click(*provider.docs)));
 
   auto header = ui::div()
                     .id("provider-" + tool)

@@ -27,7 +27,7 @@ std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const s
   return out;
 }
 
-std::optional<records::SpaceSummary> find_shown_space(const Sidebar& sidebar, std::string_view id) {
+std::optional<records::SpaceSummary> find_space_in_sidebar(const Sidebar& sidebar, std::string_view id) {
   std::optional<records::SpaceSummary> found;
   sidebar.visit_spaces([&](const records::SpaceSummary& space) {
     if (space.id != id) return true;

@@ -117,7 +117,7 @@ void VasdelApp::open_space_by_path(std::string space, std::optional<std::string>
                                  std::optional<std::string> conversation, ui::Window& window,
                                  ui::Context<VasdelApp>& cx) {
   const Sidebar& s = sidebar_.read(cx.app());
-  if (auto found = app::find_shown_space(s, space)) {
+  if (auto found = app::find_space_in_sidebar(s, space)) {
     sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       sb.click_space_row(*found, std::move(tab), std::move(pane), std::move(conversation), scx);
     });
