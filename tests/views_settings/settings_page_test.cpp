@@ -812,6 +812,23 @@ TEST_F(Settings, ASearchedSettingIsScrolledToAndLit) {
   EXPECT_LT(page_scroll_offset(), 0.0f);
 }
 
+// The version row is titled by the version the host runs; a search for "Version" lights it.
+TEST_F(Settings, ASearchForTheVersionLightsTheVersionRow) {
+  views::pages::settings::set_jump_target(h.app(), std::string("check-updates"));
+  open(AppSettingsSection::updates);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(settle([&] { return window->find_text("vasdel 1.4.0").has_value(); }));
+  const auto row = window->bounds("version-row");
+  ASSERT_TRUE(row);
+  const auto c = theme::get_or_build_current(h.app());
+  const auto accent = theme::to_ui(c->accent());
+  bool lit = false;
+  for (const auto& op : window->window().scene().ops())
+    if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->bounds == *row)
+      lit = lit || (!q->background.is_transparent() && q->background.color.h == accent.h && q->background.color.s == accent.s);
+  EXPECT_TRUE(lit);
+}
+
 }  // namespace
 
 

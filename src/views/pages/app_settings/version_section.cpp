@@ -13,6 +13,7 @@
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 #include "views/pages/settings/row_cards.hpp"
+#include "views/pages/settings/sections.hpp"
 
 namespace views::pages::app_settings {
 
@@ -115,8 +116,11 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
             .whitespace_normal()
             .child(ui::text(note.text))));
   }
-  out.push_back(ui::AnyElement(ui::div().id("version-row").flex_col().child(
-      settings::render_setting_row(app, "vasdel " + status->current, describe_install(*status), std::move(check), false))));
+  // The row is titled by the version; a settings search for "Version" lights it all the same.
+  out.push_back(ui::AnyElement(settings::apply_jump_highlight(
+      app, "Version",
+      ui::div().id("version-row").flex_col().child(
+          settings::render_setting_row(app, "vasdel " + status->current, describe_install(*status), std::move(check), false)))));
 
   // Restart.
   if (status->enabled && status->restart_required && !is.failed_install)
