@@ -424,7 +424,7 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
     w().draw();
     return w().find_text("Set due date").has_value();
   }));
-  EXPECT_TRUE(h.run_until([&] { return p().pending_changes() == 0; }));
+  EXPECT_TRUE(h.run_until([&] { return p().pending_patches() == 0; }));
 
   // Each change went to the root view as the changed issue, before the host answered it.
   std::vector<IssueEntry> changed;
@@ -482,7 +482,7 @@ TEST_F(IssuePageTest, TheDuePromptRefusesOtherFormsAndArchivingLeavesForTheActiv
   ASSERT_TRUE(sent_count(2));
   EXPECT_EQ(sent()[1], R"({"archived":false})");
   EXPECT_EQ(opens(), 1u);
-  EXPECT_TRUE(h.run_until([&] { return p().pending_changes() == 0 && !p().issue()->archived_at; }));
+  EXPECT_TRUE(h.run_until([&] { return p().pending_patches() == 0 && !p().issue()->archived_at; }));
 }
 
 TEST_F(IssuePageTest, ARefusedChangeIsReportedAndTheHostsValueComesBack) {

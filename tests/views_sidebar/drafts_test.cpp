@@ -55,7 +55,10 @@ TEST(DraftClosedText, NamesTheFolderOfThePath) {
       {R"(C:\work\demo)", "Draft space closed (demo)"},
       {"C:/work\\mixed", "Draft space closed (mixed)"},
       {"scratch", "Draft space closed (scratch)"},
-      {"/home/dana/", "Draft space closed (/home/dana/)"},
+      {"/home/dana/", "Draft space closed (dana)"},
+      {"/", "Draft space closed (/)"},
+      {R"(C:\)", R"(Draft space closed (C:\))"},
+      {"/home/dana/..", "Draft space closed (/home/dana/..)"},
   };
   for (const auto& c : cases) EXPECT_EQ(views::sidebar::draft_closed_text(c.path), c.text) << c.path;
 }

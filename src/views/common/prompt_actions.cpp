@@ -30,12 +30,10 @@ core::Result<void> done(core::Result<T> r) {
 }  // namespace
 
 std::string_view label_color(std::size_t count) {
-  static constexpr std::array<std::string_view, 8> kColors = {"#eb5757", "#f2994a", "#f2c94c", "#4cb782",
-                                                              "#26b5ce", "#5e6ad2", "#bb87fc", "#95a2b3"};
-  return kColors[count % kColors.size()];
+  return label_palette[count % label_palette.size()];
 }
 
-Action new_label(api::client::Client api, std::string workspace_id, std::string issue_id, std::vector<std::string> label_ids,
+Action submit_new_label(api::client::Client api, std::string workspace_id, std::string issue_id, std::vector<std::string> label_ids,
                  std::string color) {
   return [api = std::move(api), workspace_id = std::move(workspace_id), issue_id = std::move(issue_id),
           label_ids = std::move(label_ids), color = std::move(color)](const std::string& text) -> core::Result<void> {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,11 +55,14 @@ ui::Task<> run_prompt_action(ui::Context<V>& cx, Action action, std::string text
 
 // ---- the pages' prompts ----
 
+// The colours new labels take in turn (nobody picks one).
+inline constexpr std::array<std::string_view, 8> label_palette = {"#eb5757", "#f2994a", "#f2c94c", "#4cb782",
+                                                                  "#26b5ce", "#5e6ad2", "#bb87fc", "#95a2b3"};
 // The colour of the `count`-th new label, eight in turn.
 std::string_view label_color(std::size_t count);
 
 // "New label": the label made in the workspace, then given to the issue after its labels.
-Action new_label(api::client::Client api, std::string workspace_id, std::string issue_id,
+Action submit_new_label(api::client::Client api, std::string workspace_id, std::string issue_id,
                  std::vector<std::string> label_ids, std::string color);
 // "Rename tab", "Rename pane": the text as typed (empty: the automatic name again).
 Action rename_tab(api::client::Client api, std::string tab_id);

@@ -244,7 +244,6 @@ SessionWriter& session_writer() {
 }  // namespace
 
 void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
-  sound_agent_alerts(cx);
   // The context panels show the sidebar's agents: they follow here too, not through a frame of
   // the whole window.
   refresh_page_from_sidebar(cx);
@@ -253,6 +252,7 @@ void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   record_page_visit(cx);
   if (sidebar::copy_list_choices(sidebar_.read(cx.app()).list_choices(), layout_))
     (void)state::layout::save(layout_, paths_.layout);
+  sound_agent_alerts(cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
   if (session_.app_tabs.tabs.size() > 1 || timing_start_) cx.notify();

@@ -293,6 +293,9 @@ class VasdelApp {
   // either); a created issue refreshes the lists, and opens when asked.
   void open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
                            std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The new-issue form's answer: the sidebar lists the created issue, which opens when asked.
+  static void on_issue_created(const ui::WeakView<VasdelApp>& root_view, const records::IssueEntry& issue,
+                               bool open_after, ui::Window& window, ui::App& app);
   // The start-an-agent form for an issue: the git spaces of its workspace, the space it is linked
   // to first, and the accounts: the seats the request offers (the agents board's seats of the
   // default tool, with the one it suggests chosen), else the host's; a started agent's tab opens.

@@ -179,9 +179,13 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
 }
 
 std::string draft_closed_text(std::string_view path) {
-  const auto cut = path.find_last_of("/\\");
-  std::string_view name = path;
-  if (cut != std::string_view::npos && cut + 1 < path.size()) name = path.substr(cut + 1);
+  // The folder's own name, as the sidebar showed it: a trailing separator does not end the name,
+  // and a root ("/", "C:\\") or a step up ("..") has none, so the whole path is shown.
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.remove_suffix(1);
+  const auto cut = trimmed.find_last_of("/\\");
+  std::string_view name = cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1);
+  if (name.empty() || name == "." || name == ".." || name.back() == ':') name = path;
   return "Draft space closed (" + std::string(name) + ")";
 }
 

@@ -153,11 +153,11 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
     e.set_writing_generator(block_editor::ai::host_writing_backend(api_));
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
-      title_, [](EditorPage& page, const auto&, const ui::kit::InputChangeEvent&, Cx& pcx) { page.on_title_change(pcx); }));
+      title_, [](EditorPage& page, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
   subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
       editor_, [](EditorPage& page, const auto&, const BlockEditorEvent& event, Cx& pcx) { page.on_editor_event(event, pcx); }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
-      title_, [](EditorPage& page, const auto&, const ui::kit::InputEnterEvent&, Cx& pcx) { page.on_title_enter(pcx); }));
+      title_, [](EditorPage& page, const auto&, const ui::kit::InputEnterEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
   cx.on_release([](EditorPage& page, ui::App& app) { page.flush_on_release(app); });
 }
 
@@ -275,7 +275,7 @@ void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
   }
 }
 
-void EditorPage::on_title_change(Cx& cx) {
+void EditorPage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   const std::string text = cx.app().read(title_).text();
   if (text.find_first_of("\r\n") != std::string::npos) {
     const std::size_t caret = cx.app().read(title_).cursor();
@@ -288,7 +288,7 @@ void EditorPage::on_title_change(Cx& cx) {
   schedule_save(cx);
 }
 
-void EditorPage::on_title_enter(Cx& cx) {
+void EditorPage::on_title_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   ui::Window* window = window_ ? cx.app().window(*window_) : nullptr;
   if (!window) return;
   const auto& blocks = cx.app().read(editor_).blocks();

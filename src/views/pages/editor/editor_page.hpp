@@ -181,8 +181,10 @@ class EditorPage {
  private:
   void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
   void on_editor_event(const block_editor::BlockEditorEvent& event, Cx& cx);
-  void on_title_change(Cx& cx);
-  void on_title_enter(Cx& cx);
+  // The title input: a change folds its line breaks and arms the autosave; Enter moves to the
+  // first block of the text below.
+  void on_title_event(const ui::kit::InputChangeEvent& event, Cx& cx);
+  void on_title_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   void save_now(Cx& cx);
   // A save's answer: the title and content it sent become the saved ones (a later edit keeps the
   // page saving); a failure says why and keeps the edits.

@@ -110,7 +110,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
       if (!w) return;
       const state::Draft* draft = drafts::Drafts::find(pcx.app(), p.comment_draft_key());
       const std::string kept = draft && draft->field("body") ? *draft->field("body") : std::string();
-      pcx.app().update_in(p.comment_, w, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
+      pcx.app().update_in(p.comment_editor_, w, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
         e.set_markdown(kept, *w, ecx);
       });
     });
@@ -123,7 +123,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   auto emit_open = [weak = cx.weak_view()](PageLocation location) {
     return [weak, location](ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+      (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.emit_open_page(location, pcx); });
     };
   };
   const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues_);
@@ -133,7 +133,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
   };
   auto page = ui::div()
                   .id("issue-page")
-                  .track_focus(focus_)
+                  .track_focus(focus_handle_)
                   .flex_col()
                   .size_full()
                   .relative()
@@ -148,16 +148,16 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     page = std::move(page).child(drafts::render_restored_note(
         cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),
         cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.discard_restored_draft(w, pcx); })));
-  return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), menu_)));
+  return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(menu::render_open_menu(cx.app(), open_menu_)));
 }
 
 void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
   // Escape leaves the description for the page, unless a menu of the page or of the editor, or a
   // writing prompt, takes it.
-  if (event.keystroke.key != "escape" || menu_.is_open()) return;
-  if (!block_editor::end_editing_on_escape(description_, cx.app())) return;
+  if (event.keystroke.key != "escape" || open_menu_.is_open()) return;
+  if (!block_editor::end_editing_on_escape(description_editor_, cx.app())) return;
   window.stop_propagation();
-  if (!focus_.is_focused(window)) focus_.focus(window);
+  if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
 }
 
 ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
@@ -210,7 +210,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
     build_sub_issue_rows(
         cx.app(), subs.rows,
         [weak](const std::string& id, ui::Window&, ui::App& app) {
-          (void)weak.update(app, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Issue{id}}}); });
+          (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.emit_open_page(page_location::Issue{id}, pcx); });
         },
         rows);
     subs_section = std::move(subs_section).child(
@@ -254,7 +254,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
           .pt(ui::rems(0.25f))
           .px(ui::rems(0.25f))
           .flex_col()
-          .child(ui::cached(ui::AnyView(comment_)))
+          .child(ui::cached(ui::AnyView(comment_editor_)))
           .child(ui::div()
                      .flex_row()
                      .items_center()
@@ -292,12 +292,12 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                                .pl(look.px(10))  // in line with the description's text
                                .font_weight(600)
                                .text_color(hsla(c.fg()))
-                               .child(ui::kit::text_input(title_)
+                               .child(ui::kit::text_input(title_input_)
                                           .id("issue-title-input")
                                           .appearance(false)
                                           .text_size(look.zoomed(24))
                                           .line_height(look.zoomed(32))))
-                    .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_))))
+                    .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_editor_))))
                     .child(std::move(subs_section))
                     .child(std::move(activity));
   // The properties stand in the window's context column (`properties_view_of`).

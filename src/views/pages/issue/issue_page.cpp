@@ -80,32 +80,32 @@ bool is_folder(const records::DocumentEntry& d) { return d.kind == records::Docu
 // ---- construction, lists and links
 
 IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
-    : api_(std::move(api)), issue_id_(std::move(issue_id)) {
+    : client_(std::move(api)), issue_id_(std::move(issue_id)) {
   // Diagrams, highlights and pictures in the issue's texts come from this page's host.
-  forge_text::install_connection(cx.app(), api_);
+  forge_text::install_connection(cx.app(), client_);
   const float z = Look(cx.app()).zoomed(1);
-  title_ = common::new_title_input_state(cx.app(), "Issue title");
-  description_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
+  title_input_ = common::new_title_input_state(cx.app(), "Issue title");
+  description_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
-    install_services(editor, api_, std::nullopt);
+    install_services(editor, client_, std::nullopt);
     return editor;
   });
-  comment_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
+  comment_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(12 * z);
     editor.set_placeholder("Leave a comment, or type / for commands\u2026", ecx);
-    install_services(editor, api_, std::nullopt);
+    install_services(editor, client_, std::nullopt);
     return editor;
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
-      title_, [](IssuePage& page, const auto&, const ui::kit::InputChangeEvent&, Cx& pcx) { page.on_title_event_changed(pcx); }));
+      title_input_, [](IssuePage& page, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
-      title_, [](IssuePage& page, const auto&, const ui::kit::InputEnterEvent&, Cx& pcx) { page.on_title_enter(pcx); }));
+      title_input_, [](IssuePage& page, const auto&, const ui::kit::InputEnterEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
   subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
-      description_, [](IssuePage& page, const auto&, const BlockEditorEvent& e, Cx& pcx) { page.on_description_event(e, pcx); }));
+      description_editor_, [](IssuePage& page, const auto&, const BlockEditorEvent& e, Cx& pcx) { page.on_description_event(e, pcx); }));
   subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
-      comment_, [](IssuePage& page, const auto&, const BlockEditorEvent& e, Cx& pcx) { page.on_comment_event(e, pcx); }));
+      comment_editor_, [](IssuePage& page, const auto&, const BlockEditorEvent& e, Cx& pcx) { page.on_comment_event(e, pcx); }));
   // What is unsaved when the page goes is sent on the way out, with copies of its own; the
   // armed autosave goes with the page and never fires.
   cx.on_release([](IssuePage& page, ui::App& app) {
@@ -113,11 +113,11 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     // A restored draft nobody sent stays for the next time the issue opens.
     if (!page.detail_ || page.restored_draft_ || !page.has_unsaved_edits(app)) return;
     const auto [title, content] = page.read_edits(app);
-    records::IssuePatch patch = text_patch(title, content, page.saved_title_, page.saved_content_);
+    records::IssuePatch patch = page.make_text_patch(title, content);
     auto fields = text_draft_fields(patch);
     drafts::Drafts::keep(app, page.text_draft_key(), title, fields);
     tasks::start_app_task(
-        app, [api = page.api_, id = page.detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch).has_value(); },
+        app, [api = page.client_, id = page.detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch).has_value(); },
         [key = page.text_draft_key(), fields = std::move(fields)](bool saved, ui::App& a) {
           if (!saved) return;
           drafts::Drafts::confirm_sent(a, key, fields);
@@ -158,7 +158,7 @@ void IssuePage::load(Cx& cx) {
   const std::string id = detail_ ? detail_->issue.id : issue_id_;
   const std::uint64_t seq = ++load_seq_;
   run_host_call(
-      api_,
+      client_,
       [id](const api::client::Client& api) { return api::client::get_issue(api, id); },
       [seq](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
         page.first_load_waiting_ = false;
@@ -169,14 +169,16 @@ void IssuePage::load(Cx& cx) {
 }
 
 void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
-  refresh_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
+  refresh_task_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     for (;;) {
       std::vector<change_counters::ChangeTopic> topics{change_counters::ChangeTopic::issues};  // named: GCC 12
       co_await change_counters::wait_for_change(std::move(topics), kRefreshTimeout);
-      if (!task.update_in_window([](IssuePage& page, ui::Window&, Cx& pcx) { page.load(pcx); })) co_return;
+      if (!task.update_in_window([](IssuePage& page, ui::Window& w, Cx& pcx) { page.reload_on_change(w, pcx); })) co_return;
     }
   });
 }
+
+void IssuePage::reload_on_change(ui::Window&, Cx& cx) { load(cx); }
 
 void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx) {
   if (!answer) {
@@ -189,10 +191,10 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   records::IssueDetail d = std::move(*answer);
   const bool first = !detail_;
   auto fill_inputs = [&] {
-    cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+    cx.app().update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
       s.set_text(d.issue.title, scx);
     });
-    cx.app().update_in(description_, &window,
+    cx.app().update_in(description_editor_, &window,
                        [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(d.content, window, ecx); });
     description_edited_ = false;
     saved_title_ = d.issue.title;
@@ -202,16 +204,16 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
     fill_inputs();
     restore_text_draft(d.issue.id, window, cx);
     load_state_ = IssueLoadState::Loaded;
-    if (!focus_.is_focused(window)) focus_.focus(window);
+    if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
   } else if (d.issue.title != saved_title_ || d.content != saved_content_) {
     // Someone else changed the texts: they are taken only while nothing of the user's is on its way
     // (a writing assistant's request included, whose answer goes into the text it was opened on).
-    const BlockEditor& editor = cx.app().read(description_);
-    const bool busy = cx.app().read(title_).focus_handle().is_focused(window) || editor.focused_field().has_value() ||
+    const BlockEditor& editor = cx.app().read(description_editor_);
+    const bool busy = cx.app().read(title_input_).focus_handle().is_focused(window) || editor.focused_field().has_value() ||
                       editor.slash_menu().has_value() || editor.ai_prompt().has_value();
     if (save_state_.kind == SaveState::Kind::Idle && !busy && !has_unsaved_edits(cx.app())) fill_inputs();
   }
-  if (detail_ && pending_ > 0) {
+  if (detail_ && pending_patches_ > 0) {
     // The held record carries changes the host has not answered yet.
     detail_->comments = std::move(d.comments);
     detail_->activity = std::move(d.activity);
@@ -224,7 +226,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   hand_editors_context(cx);
   // The workspace's labels, afresh with every load; a failed fetch keeps the ones shown.
   run_host_call(
-      api_,
+      client_,
       [ws = detail_->issue.workspace_id](const api::client::Client& api) {
         return api::client::list_issue_labels(api, ws);
       },
@@ -236,7 +238,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   if (wants_review_mark(detail_->issue) && !review_requested_) {
     review_requested_ = true;
     run_host_call(
-        api_,
+        client_,
         [entry = detail_->issue](const api::client::Client& api) -> std::optional<records::IssueEntry> {
           if (!api::client::request_issue_review(api, entry.id)) return std::nullopt;
           return entry;
@@ -279,10 +281,10 @@ void IssuePage::hand_editors_context(Cx& cx) {
   std::optional<std::string> workspace;
   if (detail_) workspace = detail_->issue.workspace_id;
   const std::vector<std::string> titles = state::collect_workspace_document_titles(documents_, workspace);
-  for (const auto* editor : {&description_, &comment_})
+  for (const auto* editor : {&description_editor_, &comment_editor_})
     editor->update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
       e.set_document_titles(titles);
-      e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace);
+      e.set_mention_source([api = client_] { return block_editor::host_list_mentionables(api); }, workspace);
     });
 }
 
@@ -310,14 +312,14 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
 
 // ---- inputs
 
-void IssuePage::on_title_event_changed(Cx& cx) {
+void IssuePage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   // A title is one line: pasted or typed line breaks become spaces before the change is saved.
-  common::fold_line_breaks(title_, cx.app());
+  common::fold_line_breaks(title_input_, cx.app());
   schedule_save(cx);
 }
 
-void IssuePage::on_title_enter(Cx& cx) {
-  const auto& blocks = cx.app().read(description_).blocks();
+void IssuePage::on_title_event(const ui::kit::InputEnterEvent&, Cx& cx) {
+  const auto& blocks = cx.app().read(description_editor_).blocks();
   ui::Window* window = window_ ? cx.app().window(*window_) : nullptr;
   if (blocks.empty() || !window) return;
   cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
@@ -363,7 +365,7 @@ std::vector<state::DraftField> IssuePage::text_draft_fields(const records::Issue
 }
 
 void IssuePage::keep_comment_draft(ui::App& app) {
-  const std::string text = trimmed(app.read(comment_).export_markdown(app));
+  const std::string text = trimmed(app.read(comment_editor_).export_markdown(app));
   if (!text.empty()) drafts::Drafts::keep(app, comment_draft_key(), "a comment", {{"body", text}});
   else if (comments_in_flight_ == 0) drafts::Drafts::confirm(app, comment_draft_key());
 }
@@ -381,11 +383,11 @@ void IssuePage::restore_text_draft(const std::string& id, ui::Window& window, Cx
   restored_draft_ = true;
   if (title) {
     const std::string text = *title;
-    cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(text, scx); });
+    cx.app().update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(text, scx); });
   }
   if (description) {
     const std::string text = *description;
-    cx.app().update_in(description_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(text, window, ecx); });
+    cx.app().update_in(description_editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(text, window, ecx); });
     description_edited_ = true;
   }
   save_state_ = SaveState{SaveState::Kind::Failed, "the host has not confirmed it yet"};
@@ -402,8 +404,8 @@ void IssuePage::discard_restored_draft(ui::Window& window, Cx& cx) {
   restored_draft_ = false;
   drafts::Drafts::confirm(cx.app(), text_draft_key());
   const std::string title = saved_title_, content = saved_content_;
-  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(title, scx); });
-  cx.app().update_in(description_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
+  cx.app().update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(title, scx); });
+  cx.app().update_in(description_editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
   description_edited_ = false;
   save_task_ = {};
   save_state_ = {};
@@ -413,10 +415,14 @@ void IssuePage::discard_restored_draft(ui::Window& window, Cx& cx) {
 // ---- title and description
 
 std::pair<std::string, std::string> IssuePage::read_edits(ui::App& app) const {
-  std::string title = app.read(title_).text();
+  std::string title = app.read(title_input_).text();
   if (trimmed(title).empty()) title = saved_title_;  // a title is never saved blank
-  std::string content = description_edited_ ? app.read(description_).export_markdown(app) : saved_content_;
+  std::string content = description_edited_ ? app.read(description_editor_).export_markdown(app) : saved_content_;
   return {std::move(title), std::move(content)};
+}
+
+records::IssuePatch IssuePage::make_text_patch(const std::string& title, const std::string& content) const {
+  return text_patch(title, content, saved_title_, saved_content_);
 }
 
 bool IssuePage::has_unsaved_edits(ui::App& app) const {
@@ -447,11 +453,11 @@ void IssuePage::save_text_edits(Cx& cx) {
     return;
   }
   if (!detail_) return;
-  records::IssuePatch patch = text_patch(title, content, saved_title_, saved_content_);
+  records::IssuePatch patch = make_text_patch(title, content);
   // Kept on this computer until the host confirms it.
   drafts::Drafts::keep(cx.app(), text_draft_key(), title, text_draft_fields(patch));
   run_host_call(
-      api_,
+      client_,
       [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
         return api::client::update_issue(api, id, patch);
       },
@@ -470,11 +476,11 @@ void IssuePage::apply_text_save_result(core::Result<records::IssueEntry> answer,
     return;
   }
   drafts::Drafts::confirm_sent(cx.app(), text_draft_key(),
-                               text_draft_fields(text_patch(title, content, saved_title_, saved_content_)));
+                               text_draft_fields(make_text_patch(title, content)));
   saved_title_ = std::move(title);
   saved_content_ = std::move(content);
   cx.emit(PageEvent{page_event::IssueChanged{*answer}});
-  if (detail_ && pending_ == 0) detail_->issue = std::move(*answer);
+  if (detail_ && pending_patches_ == 0) detail_->issue = std::move(*answer);
   // Typing went on while this was on its way: its own autosave is armed and keeps "Saving…".
   if (!has_unsaved_edits(cx.app())) save_state_ = {};
   cx.notify();
@@ -487,10 +493,10 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
   if (!detail_) return;
   apply(detail_->issue);
   cx.emit(PageEvent{page_event::IssueChanged{detail_->issue}});
-  ++pending_;
+  ++pending_patches_;
   cx.notify();
   run_host_call(
-      api_,
+      client_,
       [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
         return api::client::update_issue(api, id, patch);
       },
@@ -501,9 +507,9 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
 }
 
 void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window&, Cx& cx) {
-  if (pending_ > 0) --pending_;
+  if (pending_patches_ > 0) --pending_patches_;
   // A failure is not rolled back here: the reload below brings the host's value.
-  if (answer && pending_ == 0) {
+  if (answer && pending_patches_ == 0) {
     // Only the last answer is taken: an earlier one lacks the changes sent after it,
     // which the held record already shows.
     cx.emit(PageEvent{page_event::IssueChanged{*answer}});
@@ -579,9 +585,9 @@ void IssuePage::on_link_click(const records::IssueLink& link, Cx& cx) {
       [&](const auto& l) {
         using T = std::decay_t<decltype(l)>;
         if constexpr (std::is_same_v<T, L::Document>) {
-          cx.emit(PageEvent{page_event::Open{page_location::Document{l.id}}});
+          emit_open_page(page_location::Document{l.id}, cx);
         } else if constexpr (std::is_same_v<T, L::Space>) {
-          cx.emit(PageEvent{page_event::Open{page_location::Space{l.id}}});
+          emit_open_page(page_location::Space{l.id}, cx);
         } else if constexpr (std::is_same_v<T, L::Conversation>) {
           cx.emit(PageEvent{page_event::OpenConversation{l.id}});
         } else if constexpr (std::is_same_v<T, L::Pr> || std::is_same_v<T, L::Url>) {
@@ -590,6 +596,8 @@ void IssuePage::on_link_click(const records::IssueLink& link, Cx& cx) {
       },
       static_cast<const L::variant&>(link));
 }
+
+void IssuePage::emit_open_page(PageLocation location, Cx& cx) { cx.emit(PageEvent{page_event::Open{std::move(location)}}); }
 
 void IssuePage::toggle_archived(ui::Window& window, Cx& cx) {
   if (!detail_) return;
@@ -610,7 +618,7 @@ void IssuePage::toggle_archived(ui::Window& window, Cx& cx) {
 // ---- comments, actions and their answers
 
 void IssuePage::send_comment(Cx& cx) {
-  const std::string text = trimmed(cx.app().read(comment_).export_markdown(cx.app()));
+  const std::string text = trimmed(cx.app().read(comment_editor_).export_markdown(cx.app()));
   if (text.empty() || !detail_) return;
   const auto now = now_ms();
   records::IssueComment pending;
@@ -621,7 +629,7 @@ void IssuePage::send_comment(Cx& cx) {
   pending.created_at = now;
   detail_->comments.push_back(std::move(pending));
   if (ui::Window* w = window_ ? cx.app().window(*window_) : nullptr)
-    cx.app().update_in(comment_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+    cx.app().update_in(comment_editor_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
       e.set_markdown("", *w, ecx);
       ecx.notify();
     });
@@ -630,7 +638,7 @@ void IssuePage::send_comment(Cx& cx) {
   ++comments_in_flight_;
   cx.notify();
   run_host_call(
-      api_,
+      client_,
       [id = detail_->issue.id, text](const api::client::Client& api) -> std::optional<core::AppError> {
         auto r = api::client::add_issue_comment(api, id, text);
         if (r) return std::nullopt;
@@ -651,8 +659,8 @@ void IssuePage::apply_comment_result(std::string text, std::optional<core::AppEr
                     [&](const records::IssueComment& c) { return c.id.starts_with("pending-") && c.content == text; });
     ui::Window* w = window_ ? cx.app().window(*window_) : nullptr;
     // What the user typed since stays; an empty box gets the unsent text back.
-    if (w && trimmed(cx.app().read(comment_).export_markdown(cx.app())).empty())
-      cx.app().update_in(comment_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+    if (w && trimmed(cx.app().read(comment_editor_).export_markdown(cx.app())).empty())
+      cx.app().update_in(comment_editor_, w, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
         e.set_markdown(text, *w, ecx);
         ecx.notify();
       });
@@ -675,7 +683,7 @@ void IssuePage::start_agent(ui::Window& window, Cx& cx) {
   request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](IssuePage& page, Cx& pcx) { page.apply_agent_started(started, pcx); });
   };
-  (void)issues::open_start_form(api_, std::move(request), window);
+  (void)issues::open_start_form(client_, std::move(request), window);
 }
 
 void IssuePage::apply_agent_started(const records::StartedIssue& started, Cx& cx) {
@@ -688,7 +696,7 @@ void IssuePage::apply_agent_started(const records::StartedIssue& started, Cx& cx
 void IssuePage::open_links_together(Cx& cx) {
   if (!detail_ || !window_) return;
   run_host_call(
-      api_,
+      client_,
       [id = detail_->issue.id](const api::client::Client& api) {
         return api::client::get_pull_request_set(api, id);
       },
@@ -728,8 +736,8 @@ void IssuePage::prompt_new_label(ui::Window& window, Cx& cx) {
   request.placeholder = "Bug";
   request.submit_label = "Create label";
   // The label's colour and the issue's labels as they are now: the submit works on these copies.
-  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(tasks::prompts::new_label(
-      api_, issue.workspace_id, issue.id, issue.label_ids, std::string(tasks::prompts::label_color(labels_.size()))));
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(tasks::prompts::submit_new_label(
+      client_, issue.workspace_id, issue.id, issue.label_ids, std::string(tasks::prompts::label_color(labels_.size()))));
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
 }
@@ -743,7 +751,7 @@ void IssuePage::prompt_due_date(ui::Window& window, Cx& cx) {
   request.text = detail_->issue.due_date.value_or("");
   request.submit_label = "Set";
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = detail_->issue.id](std::string text) { return submit_due_date(api, id, text); });
+      [api = client_, id = detail_->issue.id](std::string text) { return submit_due_date(api, id, text); });
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
   dialogs::open_prompt(std::move(request), window);
 }
@@ -774,7 +782,7 @@ void IssuePage::prompt_address_link(ui::Window& window, Cx& cx) {
   request.placeholder = "https://";
   request.submit_label = "Link";
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [api = api_, id = detail_->issue.id, links = detail_->issue.links](std::string text) {
+      [api = client_, id = detail_->issue.id, links = detail_->issue.links](std::string text) {
         return submit_address_link(api, id, links, text);
       });
   request = std::move(request).then([weak = cx.weak_view()](ui::Window&, ui::App& app) { reload_after(weak, app); });
@@ -788,7 +796,7 @@ void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anc
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
   if (menu::consume_recent_dismissal(cx.app(), press)) return;
-  menu::open_popup_menu(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
+  menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width));
   cx.notify();
 }
 

@@ -83,6 +83,9 @@ class IssuePage {
   void toggle_archived(ui::Window& window, Cx& cx);
   void remove_link(std::size_t index, ui::Window& window, Cx& cx);
   void on_link_click(const records::IssueLink& link, Cx& cx);
+  // A page link shown on the page (a crumb, a sub-issue, a linked document or space): the root
+  // view opens it.
+  void emit_open_page(PageLocation location, Cx& cx);
 
   // The comment box's send: shown at once as a pending comment, then posted.
   void send_comment(Cx& cx);
@@ -92,6 +95,8 @@ class IssuePage {
   // until the user edits it).
   std::pair<std::string, std::string> read_edits(ui::App& app) const;
   bool has_unsaved_edits(ui::App& app) const;
+  // The patch of what differs from the saved texts: "title" and "content" only when changed.
+  records::IssuePatch make_text_patch(const std::string& title, const std::string& content) const;
 
   // The body's buttons and the panel's "Open together".
   void move_in_progress(ui::Window& window, Cx& cx);
@@ -148,12 +153,12 @@ class IssuePage {
   const std::vector<records::DocumentEntry>& documents() const { return documents_; }
   const records::SpaceListing& spaces() const { return spaces_; }
   // Changes sent and not yet answered.
-  std::uint32_t pending_changes() const { return pending_; }
-  const menu::OpenMenu& menu_slot() const { return menu_; }
+  std::uint32_t pending_patches() const { return pending_patches_; }
+  const menu::OpenMenu& menu_slot() const { return open_menu_; }
   const ui::View<IssueProperties>& properties() const { return properties_; }
-  const ui::View<ui::kit::InputState>& title_input() const { return title_; }
-  const ui::View<block_editor::BlockEditor>& description_editor() const { return description_; }
-  const ui::View<block_editor::BlockEditor>& comment_editor() const { return comment_; }
+  const ui::View<ui::kit::InputState>& title_input() const { return title_input_; }
+  const ui::View<block_editor::BlockEditor>& description_editor() const { return description_editor_; }
+  const ui::View<block_editor::BlockEditor>& comment_editor() const { return comment_editor_; }
 
  private:
   void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window, Cx& cx);
@@ -174,11 +179,15 @@ class IssuePage {
   void restore_text_draft(const std::string& id, ui::Window& window, Cx& cx);
   void apply_agent_started(const records::StartedIssue& started, Cx& cx);
   void open_linked_requests(core::Result<records::PullRequestSet> answer, ui::Window& window, Cx& cx);
-  void on_title_event_changed(Cx& cx);
-  void on_title_enter(Cx& cx);
+  // The title input: a change folds its line breaks and arms the autosave; Enter moves to the
+  // first block of the text below.
+  void on_title_event(const ui::kit::InputChangeEvent& event, Cx& cx);
+  void on_title_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   void on_description_event(const block_editor::BlockEditorEvent& event, Cx& cx);
   void on_comment_event(const block_editor::BlockEditorEvent& event, Cx& cx);
   void start_refresh_loop(ui::Window& window, Cx& cx);
+  // The refresh loop's wake (the host's issues changed, or a minute passed): load again.
+  void reload_on_change(ui::Window& window, Cx& cx);
   void hand_editors_context(Cx& cx);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
   ui::AnyElement render_actions(Cx& cx);
@@ -189,7 +198,7 @@ class IssuePage {
   // After a prompt changed the issue on the host: fetch it again.
   static void reload_after(ui::WeakView<IssuePage> weak, ui::App& app);
 
-  api::client::Client api_;
+  api::client::Client client_;
   std::string issue_id_;
   std::optional<records::IssueDetail> detail_;
   std::string saved_title_;
@@ -200,16 +209,16 @@ class IssuePage {
   records::SpaceListing spaces_;
   std::vector<ui::Subscription> subscriptions_;
   SaveState save_state_;
-  ui::FocusHandle focus_;
-  ui::Task<> refresh_;
+  ui::FocusHandle focus_handle_;
+  ui::Task<> refresh_task_;
   ui::Task<> save_task_;
-  menu::OpenMenu menu_;
-  ui::View<ui::kit::InputState> title_;
-  ui::View<block_editor::BlockEditor> description_;
-  ui::View<block_editor::BlockEditor> comment_;
+  menu::OpenMenu open_menu_;
+  ui::View<ui::kit::InputState> title_input_;
+  ui::View<block_editor::BlockEditor> description_editor_;
+  ui::View<block_editor::BlockEditor> comment_editor_;
   std::array<std::shared_ptr<ui::Bounds>, 6> anchors_;
   ui::View<IssueProperties> properties_;
-  std::uint32_t pending_ = 0;
+  std::uint32_t pending_patches_ = 0;
   // Numbers the loads: only the newest one's answer is shown, so an older answer that comes in
   // late cannot bring back what a later change replaced.
   std::uint64_t load_seq_ = 0;
@@ -234,6 +243,11 @@ class IssueProperties {
 
   IssueProperties(ui::WeakView<IssuePage> page, ui::Context<IssueProperties>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<IssueProperties>& cx);
+  // The row of the next link from `next` that gets one ("issue-link-" and its place in `links`),
+  // moving `next` past it; none when the list is done. The studio mode gives branches no row.
+  static std::optional<ui::AnyElement> render_link_row(const IssuePage& page, const std::vector<records::IssueLink>& links,
+                                                       std::size_t& next, bool studio, ui::WeakView<IssuePage> weak,
+                                                       ui::App& app);
 
  private:
   friend class IssuePage;

@@ -72,6 +72,46 @@ ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::s
 
 }  // namespace
 
+std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& page,
+                                                               const std::vector<records::IssueLink>& links,
+                                                               std::size_t& next, bool studio, Weak weak, ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  // The studio mode shows no branches; a skipped link still keeps its number, so each row's
+  // number names its own place in the issue's list.
+  while (next < links.size() && studio && std::holds_alternative<records::issue_link::Branch>(links[next])) ++next;
+  if (next >= links.size()) return std::nullopt;
+  const std::size_t i = next++;
+  const records::IssueLink& link = links[i];
+  const LinkLabel label = link_label(link, page.documents(), page.spaces(), studio);
+  const std::string n = std::to_string(i);
+  std::optional<records::SavedPage> saved;
+  if (const auto* d = std::get_if<records::issue_link::Document>(&link)) saved = records::saved_page::Document{d->id};
+  if (const auto* sp = std::get_if<records::issue_link::Space>(&link))
+    saved = records::saved_page::Space{sp->id, std::nullopt, std::nullopt};
+  auto open = blocks::render_link_row(look, "issue-link-open-" + n,
+                                      ui::AnyElement(blocks::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none()),
+                                      label.text)
+                  .w_full()
+                  .on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                    (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.on_link_click(link, pcx); });
+                  });
+  auto remove = common::reveal_on_group_hover(
+      ui::div().flex_none().opacity(0).child(blocks::with_text_tooltip(
+          blocks::make_icon_box(app, "issue-link-remove-" + n, "close", look.zoomed(24))
+              .on_click(on_page(weak, [i](IssuePage& p, ui::Window& w, Cx& pcx) { p.remove_link(i, w, pcx); })),
+          "issue-link-remove-" + n, "Remove link")),
+      "issue-link-" + n);
+  return ui::AnyElement(ui::div()
+                            .id("issue-link-" + n)
+                            .group("issue-link-" + n)
+                            .flex_row()
+                            .items_center()
+                            .child(ui::div().flex_1().min_w(ui::px(0)).flex_col().child(page_link::make_page_link(
+                                "issue-link-page-" + n, ui::AnyElement(std::move(open)), std::move(saved), std::string())))
+                            .child(std::move(remove)));
+}
+
 ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records::IssueEntry& issue, Weak weak,
                                             ui::App& app) {
   const Look look(app);
@@ -187,37 +227,10 @@ ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records
                        .whitespace_normal()));
   }
   // One row per link, numbered by its place in the whole list; the studio mode shows no branches.
-  for (std::size_t i = 0; i < issue.links.size(); ++i) {
-    const records::IssueLink& link = issue.links[i];
-    if (studio && std::holds_alternative<records::issue_link::Branch>(link)) continue;
-    const LinkLabel label = link_label(link, page.documents_, page.spaces_, studio);
-    const std::string n = std::to_string(i);
-    std::optional<records::SavedPage> saved;
-    if (const auto* d = std::get_if<records::issue_link::Document>(&link)) saved = records::saved_page::Document{d->id};
-    if (const auto* sp = std::get_if<records::issue_link::Space>(&link))
-      saved = records::saved_page::Space{sp->id, std::nullopt, std::nullopt};
-    auto open = blocks::render_link_row(look, "issue-link-open-" + n,
-                                        ui::AnyElement(blocks::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none()),
-                                        label.text)
-                    .w_full()
-                    .on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                      (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.on_link_click(link, pcx); });
-                    });
-    auto remove = common::reveal_on_group_hover(
-        ui::div().flex_none().opacity(0).child(blocks::with_text_tooltip(
-            blocks::make_icon_box(app, "issue-link-remove-" + n, "close", look.zoomed(24))
-                .on_click(on_page(weak, [i](IssuePage& p, ui::Window& w, Cx& pcx) { p.remove_link(i, w, pcx); })),
-            "issue-link-remove-" + n, "Remove link")),
-        "issue-link-" + n);
-    links = std::move(links).child(ui::div()
-                                       .id("issue-link-" + n)
-                                       .group("issue-link-" + n)
-                                       .flex_row()
-                                       .items_center()
-                                       .child(ui::div().flex_1().min_w(ui::px(0)).flex_col().child(page_link::make_page_link(
-                                           "issue-link-page-" + n, ui::AnyElement(std::move(open)), std::move(saved),
-                                           std::string())))
-                                       .child(std::move(remove)));
+  for (std::size_t next = 0;;) {
+    auto row = IssueProperties::render_link_row(page, issue.links, next, studio, weak, app);
+    if (!row) break;
+    links = std::move(links).child(std::move(*row));
   }
 
   // Who made it and when it changed, then archive or restore.

@@ -35,15 +35,21 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   request.parent_id = std::move(parent);
   request.status = status;
   auto on_created = [weak = cx.weak_view()](const records::IssueEntry& issue, bool open_after, ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-      const std::string id = issue.id;
-      // The sidebar lists it at once; the other lists of issues fetch again.
-      root.sidebar_.update(rcx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.upsert_issue(issue, scx); });
-      state::changes::bump(state::changes::ChangeTopic::issues);
-      if (open_after) root.open_page_location(page_location::Issue{id}, w, rcx);
-    });
+    on_issue_created(weak, issue, open_after, w, app);
   };
   (void)issues::open_new_issue_form(api_, std::move(request), std::move(on_created), window);
+}
+
+void VasdelApp::on_issue_created(const ui::WeakView<VasdelApp>& root_view, const records::IssueEntry& issue,
+                                 bool open_after, ui::Window& window, ui::App& app) {
+  // A window closed before the host answered has no root to tell.
+  (void)root_view.update_in(app, window, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+    const std::string id = issue.id;
+    // The sidebar lists it at once; the other lists of issues fetch again.
+    root.sidebar_.update(rcx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.upsert_issue(issue, scx); });
+    state::changes::bump(state::changes::ChangeTopic::issues);
+    if (open_after) root.open_page_location(page_location::Issue{id}, window, rcx);
+  });
 }
 
 void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::string> seats,
