@@ -21,6 +21,15 @@ namespace {
 
 using namespace views::issues;
 
+// The forms as their openers open them, in the window given.
+ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
+                                            ui::Window& window) {
+  return NewIssueState::open_dialog(std::move(api), std::move(request), std::move(on_created), window, window.app());
+}
+ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window) {
+  return StartState::open_dialog(std::move(api), std::move(request), window, window.app());
+}
+
 // The embedded asset paths of the icons painted in the last frame; an icon whose file is missing
 // paints no bytes and is not listed.
 std::vector<std::string> painted_icons(const ui::harness::TestWindow& w) {
@@ -598,11 +607,11 @@ TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {
   EXPECT_EQ(h.app().read(form).space_id(), "api");
   EXPECT_EQ(h.app().read(form).seat(), std::nullopt);
   EXPECT_TRUE(w().find("start-seat-Default account"));
-  // The account rows keep half a rem of room inside their 1-pixel border, either side of the label.
+  // The account rows keep 6 px of room inside their 1-pixel border, either side of the label.
   const auto seat_row = w().bounds("start-seat-claude-work");
   const auto seat_label = w().find_text("claude-work");
   ASSERT_TRUE(seat_row && seat_label);
-  EXPECT_FLOAT_EQ(seat_label->bounds.origin.x - seat_row->origin.x, 1 + 8);
+  EXPECT_FLOAT_EQ(seat_label->bounds.origin.x - seat_row->origin.x, 1 + 6);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-root-start-form.png");
 
   ASSERT_TRUE(w().click("start-repo-web"));

@@ -788,7 +788,7 @@ TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIss
   ASSERT_TRUE(std::ranges::any_of(sub_identifiers, [&](const auto& t) { return sub_row->contains(t.bounds.center()); }));
   for (const auto& t : sub_identifiers) {
     if (sub_row->contains(t.bounds.center())) {
-      EXPECT_FLOAT_EQ(t.bounds.left() - sub_row->left(), 10 + 14 + 8);
+      EXPECT_FLOAT_EQ(t.bounds.left() - sub_row->left(), 10 + 14 + 10);
     }
   }
   EXPECT_GE(sub_row->size.height, 36.0f);

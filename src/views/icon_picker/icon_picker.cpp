@@ -425,14 +425,16 @@ void Picker::start_save(IconChange change, ui::Window& window, Cx& cx) {
         if (!save) return {};
         return save(change);
       },
-      [](Picker& p, core::Result<void> outcome, ui::Window& w, Cx& pcx) {
-        if (!outcome) return p.show_save_error(outcome.error().message(), pcx);
-        // The picker goes with its dialog; the opener's step runs after it.
-        auto done = p.done_;
-        ui::kit::close_dialog(w);
-        if (done) done(w, pcx.app());
-      })
+      [](Picker& p, core::Result<void> outcome, ui::Window& w, Cx& pcx) { p.finish_apply(std::move(outcome), w, pcx); })
       .detach();
+}
+
+void Picker::finish_apply(core::Result<void> outcome, ui::Window& window, Cx& cx) {
+  if (!outcome) return show_save_error(outcome.error().message(), cx);
+  // The picker goes with its dialog; the opener's step runs after it.
+  auto done = done_;
+  ui::kit::close_dialog(window);
+  if (done) done(window, cx.app());
 }
 
 void Picker::show_save_error(std::string text, Cx& cx) {
@@ -451,14 +453,20 @@ void Picker::prompt_for_picture(ui::Window& window, Cx& cx) {
   options.prompt = "Choose icon";
   prompts->prompt_for_paths(options, [weak = cx.weak_view(), &app = cx.app()](
                                          std::optional<std::vector<std::filesystem::path>> picked) {
-    if (!picked || picked->empty()) return;
-    std::ifstream in(picked->front(), std::ios::binary);
-    core::Result<std::string> read = in ? core::Result<std::string>(std::string(
-                                              (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
-                                        : core::fail(std::string(std::strerror(errno)));
-    if (in.bad()) read = core::fail(std::string("read failed"));
-    (void)weak.update(app, [&](Picker& p, Cx& pcx) { p.apply_picked_file(std::move(read), pcx); });
+    load_icon_file(weak, std::move(picked), app);
   });
+}
+
+void Picker::load_icon_file(const ui::WeakView<Picker>& picker, std::optional<std::vector<std::filesystem::path>> picked,
+                            ui::App& app) {
+  // A dismissed prompt, or one that gave nothing, changes nothing.
+  if (!picked || picked->empty()) return;
+  std::ifstream in(picked->front(), std::ios::binary);
+  core::Result<std::string> read = in ? core::Result<std::string>(std::string(
+                                            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()))
+                                      : core::fail(std::string(std::strerror(errno)));
+  if (in.bad()) read = core::fail(std::string("read failed"));
+  (void)picker.update(app, [&](Picker& p, Cx& pcx) { p.apply_picked_file(std::move(read), pcx); });
 }
 
 void Picker::apply_picked_file(core::Result<std::string> read, Cx& cx) {

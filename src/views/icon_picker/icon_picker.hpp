@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -171,9 +173,14 @@ class Picker {
   // Save: the change for the choice, or the dialog closes when there is none.
   void save(ui::Window& window, ui::Context<Picker>& cx);
   void start_save(IconChange change, ui::Window& window, ui::Context<Picker>& cx);
+  // The save's outcome: a failure is said in the picker, a save closes the dialog and tells the opener.
+  void finish_apply(core::Result<void> outcome, ui::Window& window, ui::Context<Picker>& cx);
   // A save that failed: the picker can be used again and says why under the colour row.
   void show_save_error(std::string text, ui::Context<Picker>& cx);
   void prompt_for_picture(ui::Window& window, ui::Context<Picker>& cx);
+  // The file prompt's answer: the first file chosen is read whole and handed to the picker.
+  static void load_icon_file(const ui::WeakView<Picker>& picker, std::optional<std::vector<std::filesystem::path>> picked,
+                             ui::App& app);
   // A picked file's bytes (or why it could not be read) become the choice or the message.
   void apply_picked_file(core::Result<std::string> read, ui::Context<Picker>& cx);
 

@@ -220,14 +220,14 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
       workspace_id_(request_.workspace_id),
       status_(request_.status.value_or(records::IssueStatus::Backlog)) {
   // The title wraps and grows as the issue page's does; Enter still creates (captured below).
-  title_ = common::new_title_input_state(cx.app(), "Issue title");
+  title_input_ = common::new_title_input_state(cx.app(), "Issue title");
   // A title is one line: a pasted run of line breaks becomes one space, or none beside a space.
   title_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
-      title_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
-        common::fold_line_breaks(form.title_, fcx.app());
+      title_input_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
+        common::fold_line_breaks(form.title_input_, fcx.app());
         form.keep_draft(fcx.app());
       });
-  description_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+  description_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder("Add a description\u2026");
     s.multi_line(3, 10);
@@ -235,7 +235,7 @@ NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, I
   });
   restore_draft(cx.app());
   description_changes_ = cx.subscribe<ui::kit::InputChangeEvent>(
-      description_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
+      description_input_, [](NewIssueState& form, const auto&, const ui::kit::InputChangeEvent&, ui::Context<NewIssueState>& fcx) {
         form.keep_draft(fcx.app());
       });
 }
@@ -247,8 +247,8 @@ std::string NewIssueState::draft_key() const {
 void NewIssueState::keep_draft(ui::App& app) {
   // Kept as it is typed, so that a refused create, a closed form or window loses none of it;
   // the next form for the same place starts from it.
-  const std::string& title = app.read(title_).text();
-  const std::string& description = app.read(description_).text();
+  const std::string& title = app.read(title_input_).text();
+  const std::string& description = app.read(description_input_).text();
   if (title.empty() && description.empty()) drafts::Drafts::confirm(app, draft_key());
   else drafts::Drafts::keep(app, draft_key(), title.empty() ? "a new issue" : title, {{"title", title}, {"description", description}});
 }
@@ -259,11 +259,11 @@ void NewIssueState::restore_draft(ui::App& app) {
   const std::string title = draft->field("title") ? *draft->field("title") : std::string();
   const std::string description = draft->field("description") ? *draft->field("description") : std::string();
   // Selected, so that what the user types next replaces the old text rather than joining it.
-  title_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+  title_input_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
     s.set_text(title, icx);
     s.select_all(icx);
   });
-  description_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(description, icx); });
+  description_input_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(description, icx); });
 }
 
 bool NewIssueState::take_tab(const ui::KeyDownEvent& e, bool backwards, const ui::View<ui::kit::InputState>& to,
@@ -276,7 +276,7 @@ bool NewIssueState::take_tab(const ui::KeyDownEvent& e, bool backwards, const ui
 }
 
 void NewIssueState::focus_title(ui::Window& window, ui::App& app) {
-  app.update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+  app.update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
 }
 
 void NewIssueState::toggle_create_more(ui::Context<NewIssueState>& cx) {
@@ -319,15 +319,15 @@ core::Result<records::StartedIssue> send_start_issue(const api::client::Client& 
 
 void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx) {
   auto& app = cx.app();
-  auto body = new_issue_body(workspace_id_, app.read(title_).text(), app.read(description_).text(), status_, priority_,
+  auto body = new_issue_body(workspace_id_, app.read(title_input_).text(), app.read(description_input_).text(), status_, priority_,
                              request_.parent_id);
   if (!body || submitting_) return;
   // A submit that also opens the issue always closes the form.
   const bool more = !open_after && create_more_;
   submitting_ = true;
   error_.reset();
-  sent_title_ = app.read(title_).text();
-  sent_description_ = app.read(description_).text();
+  sent_title_ = app.read(title_input_).text();
+  sent_description_ = app.read(description_input_).text();
   keep_draft(app);
   cx.notify();
   run_host_call(
@@ -349,11 +349,11 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
   auto& app = cx.app();
   drafts::Drafts::confirm_sent(app, draft_key(), {{"title", sent_title_}, {"description", sent_description_}});
   if (more) {
-    app.update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    app.update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
       s.set_text("", icx);
       s.focus(window, icx);
     });
-    app.update_in(description_, &window,
+    app.update_in(description_input_, &window,
                   [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
     submitting_ = false;
     cx.notify();
@@ -451,9 +451,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                   .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
                   .child(std::move(box))
                   .child(ui::text("Create more"))
-                  .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent&, ui::Window&, ui::Context<NewIssueState>& scx) {
-                    s.toggle_create_more(scx);
-                  }));
+                  .on_click(cx.listener(&NewIssueState::on_create_more_click));
 
   auto footer = ui::div()
                     .flex_row()
@@ -492,50 +490,55 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                              // Tab goes on to the description, as in any form with two fields.
                              .capture_key_down(cx.listener([](NewIssueState& s, const ui::KeyDownEvent& e, ui::Window& w,
                                                               ui::Context<NewIssueState>& scx) {
-                               if (!s.take_tab(e, false, s.description_, w, scx.app())) return;
+                               if (!s.take_tab(e, false, s.description_input_, w, scx.app())) return;
                                w.stop_propagation();
                              }))
-                             .child(ui::kit::text_input(title_).appearance(false).text_size(18 * look.z)))
+                             .child(ui::kit::text_input(title_input_).appearance(false).text_size(18 * look.z)))
                   // In the description only the secondary Enter submits; plain Enter breaks the line.
                   .child(ui::div()
                              .id("new-issue-description")
                              .capture_action<ui::kit::input::Enter>(cx.listener([](NewIssueState& s, const ui::kit::input::Enter& e,
                                                                                    ui::Window& w, ui::Context<NewIssueState>& scx) {
                                if (e.secondary) return s.submit(true, w, scx);
-                               scx.app().update_in(s.description_, &w, [](ui::kit::InputState& in, ui::Context<ui::kit::InputState>& icx) {
+                               scx.app().update_in(s.description_input_, &w, [](ui::kit::InputState& in, ui::Context<ui::kit::InputState>& icx) {
                                  in.insert("\n", icx);
                                });
                              }))
                              .capture_key_down(cx.listener([](NewIssueState& s, const ui::KeyDownEvent& e, ui::Window& w,
                                                               ui::Context<NewIssueState>& scx) {
-                               if (!s.take_tab(e, true, s.title_, w, scx.app())) return;
+                               if (!s.take_tab(e, true, s.title_input_, w, scx.app())) return;
                                w.stop_propagation();
                              }))
-                             .child(ui::kit::text_input(description_).appearance(false).text_size(13 * look.z)));
+                             .child(ui::kit::text_input(description_input_).appearance(false).text_size(13 * look.z)));
   if (error_) body = std::move(body).child(error_line(look, *error_));
   (void)window;
   return std::move(body).child(std::move(footer)).child(menu::render_open_menu(cx.app(), menu_));
 }
 
-ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
-                                            ui::Window& window) {
-  auto& app = window.app();
+ui::View<NewIssueState> NewIssueState::open_dialog(api::client::Client api, NewIssueRequest request,
+                                                  IssueCreated on_created, ui::Window& window, ui::App& app) {
   auto state = app.new_view<NewIssueState>([&](ui::Context<NewIssueState>& cx) {
     return NewIssueState(std::move(api), std::move(request), std::move(on_created), window, cx);
   });
-  auto focused = std::make_shared<bool>(false);
-  ui::kit::open_dialog(window, [state, focused](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
-    const blocks::Look look(a);
-    d.width = 600 * look.z;
-    d.close_button = false;
-    if (!*focused) {
-      *focused = true;
-      state.read(a);  // the state lives as long as the dialog
-      a.update_in(state, &w, [&](NewIssueState& s, ui::Context<NewIssueState>&) { s.focus_title(w, a); });
-    }
-    d.content.push_back(ui::AnyView(state));
-  });
+  // The state lives as long as the dialog that keeps it.
+  auto content = std::make_shared<DialogContent>(DialogContent{state, false});
+  ui::kit::open_dialog(window, [content](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_dialog(*content, d, w, a); });
   return state;
+}
+
+void NewIssueState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app) {
+  const blocks::Look look(app);
+  dialog.width = 600 * look.z;
+  dialog.close_button = false;
+  if (!content.focused) {
+    content.focused = true;
+    app.update_in(content.form, &window, [&](NewIssueState& s, ui::Context<NewIssueState>&) { s.focus_title(window, app); });
+  }
+  dialog.content.push_back(ui::AnyView(content.form));
+}
+
+void NewIssueState::on_create_more_click(const ui::ClickEvent&, ui::Window&, ui::Context<NewIssueState>& cx) {
+  toggle_create_more(cx);
 }
 
 // ---- Start an agent
@@ -556,20 +559,20 @@ StartState::StartState(api::client::Client api, StartRequest request, ui::Window
   if (!space_id_ && !request_.spaces.empty()) space_id_ = request_.spaces.front().id;
   for (const auto& seat : request_.seats)
     if (seat && request_.preselected_seat && *seat == *request_.preselected_seat) seat_ = seat;
-  branch_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>& icx) {
+  branch_input_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>& icx) {
     ui::kit::InputState s;
     s.set_text(request_.branch, icx);
     return s;
   });
-  branch_kept_ = drafts::keep_typed_text(cx.app(), &window, branch_, start_draft_key(request_.issue.id),
+  branch_kept_ = drafts::keep_typed_text(cx.app(), &window, branch_input_, start_draft_key(request_.issue.id),
                                          "the branch to start " + request_.issue.identifier + " on", request_.branch);
 }
 
 void StartState::focus_branch(ui::Window& window, ui::App& app) {
-  app.update_in(branch_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+  app.update_in(branch_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
 }
 
-void StartState::choose_text(std::string id, ui::Context<StartState>& cx) {
+void StartState::select_space(std::string id, ui::Context<StartState>& cx) {
   space_id_ = std::move(id);
   cx.notify();
 }
@@ -579,7 +582,7 @@ void StartState::select_seat(std::optional<std::string> seat, ui::Context<StartS
 }
 
 void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
-  const std::string branch = trimmed(cx.app().read(branch_).text());
+  const std::string branch = trimmed(cx.app().read(branch_input_).text());
   std::optional<json::Value> agent;
   if (seat_) {
     json::Object o;
@@ -630,7 +633,7 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
                  .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::px(0)).min_w(ui::px(0)).truncate().child(
                      ui::text(choice.name)))
                  .on_click([form, id = choice.id](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                   (void)form.update(app, [&](StartState& st, ui::Context<StartState>& cx) { st.choose_text(id, cx); });
+                   (void)form.update(app, [&](StartState& st, ui::Context<StartState>& cx) { st.select_space(id, cx); });
                  });
   if (!selected) return std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())));
   return std::move(row)
@@ -660,7 +663,7 @@ std::vector<ui::AnyElement> StartState::render_start_seat_chips(const blocks::Lo
             .flex_row()
             .items_center()
             .h(look.px(26))
-            .px(ui::rems(0.5f))
+            .px(look.px(6))
             .gap(ui::rems(0.25f))
             .rounded(look.px(6))
             .border(1)
@@ -712,7 +715,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                      .capture_action<ui::kit::input::Enter>(cx.listener(
                                          [](StartState& st, const ui::kit::input::Enter&, ui::Window& w,
                                             ui::Context<StartState>& scx) { st.submit(w, scx); }))
-                                     .child(ui::kit::text_input(branch_).text_size(12 * look.z))));
+                                     .child(ui::kit::text_input(branch_input_).text_size(12 * look.z))));
     if (!request_.seats.empty()) {
       auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_start_seat_chips(look, cx));
       body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
@@ -740,22 +743,24 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                               ui::Context<StartState>& scx) { st.submit(w, scx); }))));
 }
 
-ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window) {
-  auto& app = window.app();
+ui::View<StartState> StartState::open_dialog(api::client::Client api, StartRequest request, ui::Window& window,
+                                            ui::App& app) {
   auto state = app.new_view<StartState>(
       [&](ui::Context<StartState>& cx) { return StartState(std::move(api), std::move(request), window, cx); });
-  auto focused = std::make_shared<bool>(false);
-  ui::kit::open_dialog(window, [state, focused](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
-    const blocks::Look look(a);
-    d.width = 520 * look.z;
-    d.close_button = false;
-    if (!*focused) {
-      *focused = true;
-      a.update_in(state, &w, [&](StartState& s, ui::Context<StartState>&) { s.focus_branch(w, a); });
-    }
-    d.content.push_back(ui::AnyView(state));
-  });
+  auto content = std::make_shared<DialogContent>(DialogContent{state, false});
+  ui::kit::open_dialog(window, [content](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_dialog(*content, d, w, a); });
   return state;
+}
+
+void StartState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app) {
+  const blocks::Look look(app);
+  dialog.width = 520 * look.z;
+  dialog.close_button = false;
+  if (!content.focused) {
+    content.focused = true;
+    app.update_in(content.form, &window, [&](StartState& s, ui::Context<StartState>&) { s.focus_branch(window, app); });
+  }
+  dialog.content.push_back(ui::AnyView(content.form));
 }
 
 LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree) {

@@ -8,6 +8,7 @@
 #include "api/client.hpp"
 #include "records/issues.hpp"
 #include "records/workspaces.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -86,8 +87,21 @@ class NewIssueState {
                 ui::Context<NewIssueState>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<NewIssueState>& cx);
 
+  // Opens the form over the window (which must carry the kit's root container).
+  static ui::View<NewIssueState> open_dialog(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
+                                             ui::Window& window, ui::App& app);
+  // What the dialog keeps: the form, and whether the first frame (which gives the title the
+  // keyboard) has been drawn.
+  struct DialogContent {
+    ui::View<NewIssueState> form;
+    bool focused = false;
+  };
+  // Fills the dialog on every frame: 600 × zoom wide, the form.
+  static void render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
+
   void submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx);
   void toggle_create_more(ui::Context<NewIssueState>& cx);
+  void on_create_more_click(const ui::ClickEvent& event, ui::Window& window, ui::Context<NewIssueState>& cx);
   void set_workspace(std::string id, ui::Context<NewIssueState>& cx);
   void apply_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
   void apply_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
@@ -123,9 +137,9 @@ class NewIssueState {
   IssueCreated on_created_;
   std::string workspace_id_;
   std::optional<std::string> error_;
-  ui::View<ui::kit::InputState> title_;
+  ui::View<ui::kit::InputState> title_input_;
   ui::Subscription title_changes_;
-  ui::View<ui::kit::InputState> description_;
+  ui::View<ui::kit::InputState> description_input_;
   ui::Subscription description_changes_;
   std::string sent_title_, sent_description_;  // what the submit on its way sent
   bool create_more_ = false;
@@ -135,9 +149,6 @@ class NewIssueState {
   menu::OpenMenu menu_;
 };
 
-// Opens the new-issue form over the window (which must carry the kit's root container).
-ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
-                                            ui::Window& window);
 
 // Blocks (background only): POST "/api/issues" with the new issue; the host's entry, or the failure
 // (an empty answer is one too).
@@ -190,6 +201,13 @@ class StartState {
   static constexpr std::string_view kTypeName = "StartState";
 
   StartState(api::client::Client api, StartRequest request, ui::Window& window, ui::Context<StartState>& cx);
+  static ui::View<StartState> open_dialog(api::client::Client api, StartRequest request, ui::Window& window, ui::App& app);
+  struct DialogContent {
+    ui::View<StartState> form;
+    bool focused = false;  // the branch takes the keyboard on the first frame only
+  };
+  // Fills the dialog on every frame: 520 × zoom wide, the form.
+  static void render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
   ui::AnyElement render(ui::Window& window, ui::Context<StartState>& cx);
   // One row per offered seat, "start-seat-" + its label ("Default account" for none), the current
   // one (two absent seats are the same) on the active background with the accent border; a click
@@ -197,7 +215,7 @@ class StartState {
   std::vector<ui::AnyElement> render_start_seat_chips(const blocks::Look& look, ui::Context<StartState>& cx) const;
 
   // Chooses the repository space `id` in place of the previous choice.
-  void choose_text(std::string id, ui::Context<StartState>& cx);
+  void select_space(std::string id, ui::Context<StartState>& cx);
   void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
   void submit(ui::Window& window, ui::Context<StartState>& cx);
   // The start's answer: a failure is said in the form, which can be sent again; a start closes the
@@ -216,7 +234,7 @@ class StartState {
   std::optional<std::string> space_id_;
   std::optional<std::string> seat_;
   std::optional<std::string> error_;
-  ui::View<ui::kit::InputState> branch_;
+  ui::View<ui::kit::InputState> branch_input_;
   ui::Subscription branch_kept_;
   bool starting_ = false;
 };
@@ -224,7 +242,6 @@ class StartState {
 // What the start form's branch is kept under until the host started the agent.
 std::string start_draft_key(std::string_view issue_id);
 
-ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window);
 
 // The branch proposed for an issue: the name of its first branch link, else its title made a
 // branch name without the issue's key (`state::issues::branch_slug`).

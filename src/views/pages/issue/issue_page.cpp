@@ -683,7 +683,7 @@ void IssuePage::start_agent(ui::Window& window, Cx& cx) {
   request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](IssuePage& page, Cx& pcx) { page.apply_agent_started(started, pcx); });
   };
-  (void)issues::open_start_form(client_, std::move(request), window);
+  (void)issues::StartState::open_dialog(client_, std::move(request), window, window.app());
 }
 
 void IssuePage::apply_agent_started(const records::StartedIssue& started, Cx& cx) {

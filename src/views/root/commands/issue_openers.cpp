@@ -37,7 +37,7 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   auto on_created = [weak = cx.weak_view()](const records::IssueEntry& issue, bool open_after, ui::Window& w, ui::App& app) {
     on_issue_created(weak, issue, open_after, w, app);
   };
-  (void)issues::open_new_issue_form(api_, std::move(request), std::move(on_created), window);
+  (void)issues::NewIssueState::open_dialog(api_, std::move(request), std::move(on_created), window, window.app());
 }
 
 void VasdelApp::on_issue_created(const ui::WeakView<VasdelApp>& root_view, const records::IssueEntry& issue,
@@ -92,7 +92,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
   };
   if (!seats.empty()) {
     offer(request, seats);
-    (void)issues::open_start_form(api_, std::move(request), window);
+    (void)issues::StartState::open_dialog(api_, std::move(request), window, window.app());
     return;
   }
   // Else the accounts come from the host; without an answer the form offers none.
@@ -107,7 +107,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
           offer(request, keys);
         }
         (void)task.in_window(
-            [&](ui::Window& w, ui::App&) { (void)issues::open_start_form(api, std::move(request), w); });
+            [&](ui::Window& w, ui::App&) { (void)issues::StartState::open_dialog(api, std::move(request), w, w.app()); });
       })
       .detach();
 }
