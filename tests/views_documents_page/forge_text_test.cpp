@@ -85,6 +85,7 @@ TEST(ForgeTextRules, BlocksAndSummaries) {
   ASSERT_TRUE(mermaid);
   EXPECT_EQ(mermaid->name, "mermaid");
   EXPECT_EQ(mermaid->text, "graph TD");
+  EXPECT_EQ(mermaid->plain_text, "```mermaid\ngraph TD\n```") << "the diagram's markdown names it in lower case";
   EXPECT_EQ(ft::map_code_block_node(code("details", "Sum\nbody\n"))->name, "details");
   EXPECT_EQ(ft::map_code_block_node(code("Details", "x\n"))->name, "code") << "details is matched exactly";
   auto toml = ft::map_code_block_node(code("toml", "a = 1\n"));

@@ -200,7 +200,8 @@ std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownN
   const std::string fenced = "```" + language + "\n" + code + "\n```";
   if (core::iequals_ascii(language, "mermaid")) {
     block.name = "mermaid";
-    block.plain_text = fenced;
+    // Written back in the one spelling every reader takes for a diagram.
+    block.plain_text = "```mermaid\n" + code + "\n```";
   } else if (language == "details") {
     block.name = "details";
   } else {

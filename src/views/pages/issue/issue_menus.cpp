@@ -99,15 +99,20 @@ std::vector<MenuEntry> label_entries(const std::vector<records::IssueLabel>& lab
   return out;
 }
 
+std::vector<MenuEntry> make_due_shortcut_entry(std::vector<MenuEntry> menu, std::string label, int days, Day today,
+                                               DueDateSetter set) {
+  const std::string day = day_text(today, days);
+  // The day is worked out again when chosen: a menu left open past midnight sets the days
+  // after the day of the choice.
+  menu.push_back(MenuEntry::item(std::move(label)).with_detail(format_due_date(day)).on_select(
+      [set = std::move(set), days](ui::Window& w, ui::App& a) { views::issues::pick_due_date_shortcut(days, set, w, a); }));
+  return menu;
+}
+
 std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, Action custom) {
   std::vector<MenuEntry> out;
-  for (const auto& [label, days] : {std::pair{"Today", 0}, std::pair{"Tomorrow", 1}, std::pair{"Next week", 7}}) {
-    const std::string day = day_text(today, days);
-    // The day is worked out again when chosen: a menu left open past midnight sets the days
-    // after the day of the choice.
-    out.push_back(MenuEntry::item(label).with_detail(format_due_date(day)).on_select(
-        [set, days = days](ui::Window& w, ui::App& a) { views::issues::pick_due_date_shortcut(days, set, w, a); }));
-  }
+  for (const auto& [label, days] : {std::pair{"Today", 0}, std::pair{"Tomorrow", 1}, std::pair{"Next week", 7}})
+    out = make_due_shortcut_entry(std::move(out), label, days, today, set);
   out.push_back(MenuEntry::item("Custom\u2026").with_icon(MenuIcon::named("pencil")).on_select(std::move(custom)));
   if (has_due)
     out.push_back(MenuEntry::item("Clear").with_icon(MenuIcon::named("close")).on_select(

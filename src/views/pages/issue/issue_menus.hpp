@@ -55,6 +55,10 @@ std::vector<menu::MenuEntry> label_entries(const std::vector<records::IssueLabel
                                            const std::vector<std::string>& chosen, Choose<std::string> toggle,
                                            Action new_label);
 // "Today", "Tomorrow", "Next week" with their short days, "Custom…", and "Clear" when `has_due`.
+// The menu with one more due-date shortcut: `label`, the day `days` after `today` beside it, which
+// a choice works out again on the day it is made.
+std::vector<menu::MenuEntry> make_due_shortcut_entry(std::vector<menu::MenuEntry> menu, std::string label, int days,
+                                                     Day today, DueDateSetter set);
 std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set,
                                          Action custom);
 // "URL…", then the "Document" and "Space" submenus.

@@ -902,7 +902,7 @@ ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>
   if (!p.issue()) return ui::AnyElement(std::move(panel));
   // The page builds the rows from a copy of its issue, dropped once they are built.
   const records::IssueEntry copy = *p.issue();
-  return ui::AnyElement(std::move(panel).child(IssuePage::render_properties(p, copy, page_, cx.app())));
+  return ui::AnyElement(std::move(panel).child(IssueProperties::render_panel(p, copy, page_, cx.app())));
 }
 
 std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& app) {

@@ -46,6 +46,8 @@ struct SaveState {
 enum class Anchor : std::uint8_t { Status, Priority, Labels, Parent, Due, Link };
 
 class IssuePage {
+  friend class IssueProperties;
+
  public:
   static constexpr std::string_view kTypeName = "IssuePage";
   using Cx = ui::Context<IssuePage>;
@@ -133,9 +135,6 @@ class IssuePage {
   // The sub-issues' "+": the root view opens the new-issue form under this issue.
   void request_sub_issue(Cx& cx);
 
-  // The properties part for `issue`, "issue-properties"; its controls act on the page through `weak`.
-  static ui::AnyElement render_properties(const IssuePage& page, const records::IssueEntry& issue,
-                                          ui::WeakView<IssuePage> weak, ui::App& app);
 
   const std::optional<records::IssueDetail>& detail() const { return detail_; }
   const records::IssueEntry* issue() const { return detail_ ? &detail_->issue : nullptr; }
@@ -245,6 +244,9 @@ class IssueProperties {
   ui::AnyElement render(ui::Window& window, ui::Context<IssueProperties>& cx);
   // The row of the next link from `next` that gets one ("issue-link-" and its place in `links`),
   // moving `next` past it; none when the list is done. The studio mode gives branches no row.
+  // The properties part for `issue`, "issue-properties"; its controls act on the page through `weak`.
+  static ui::AnyElement render_panel(const IssuePage& page, const records::IssueEntry& issue,
+                                     ui::WeakView<IssuePage> weak, ui::App& app);
   static std::optional<ui::AnyElement> render_link_row(const IssuePage& page, const std::vector<records::IssueLink>& links,
                                                        std::size_t& next, bool studio, ui::WeakView<IssuePage> weak,
                                                        ui::App& app);

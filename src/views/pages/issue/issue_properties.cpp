@@ -112,7 +112,7 @@ std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& 
                             .child(std::move(remove)));
 }
 
-ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records::IssueEntry& issue, Weak weak,
+ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const records::IssueEntry& issue, Weak weak,
                                             ui::App& app) {
   const Look look(app);
   const auto& c = look.c();
