@@ -186,7 +186,7 @@ std::vector<cl::UnitDisc> reference_force(const std::vector<std::string>& keys, 
     for (const auto& e : edges) {
       auto &a = bodies[e.from], &b = bodies[e.to];
       const double dx = b.x - a.x, dy = b.y - a.y, d = std::max(std::hypot(dx, dy), 1e-9);
-      const double s = (0.012 * std::sqrt(static_cast<double>(e.weight)) + 0.02) * (a.group == b.group ? 1 : 0.25);
+      const double s = (0.012 * std::sqrt(static_cast<double>(e.count)) + 0.02) * (a.group == b.group ? 1 : 0.25);
       const double k = (d - 46) * s / d;
       a.fx += dx * k, a.fy += dy * k, b.fx -= dx * k, b.fy -= dy * k;
     }
@@ -525,14 +525,14 @@ void BM_CodebaseGraphLinksAsWideStrokes(benchmark::State& state) {
     return QPointF(canvas.origin.x + t.pan_x + t.zoom * x, canvas.origin.y + t.pan_y + t.zoom * y);
   };
   std::uint64_t heaviest = 1;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.weight);
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   std::map<std::uint64_t, QPainterPath> by_count;
   for (const auto& e : l.edges) {
     const auto& A = l.discs[e.from];
     const auto& B = l.discs[e.to];
     const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
     const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
-    auto& path = by_count[e.weight];
+    auto& path = by_count[e.count];
     path.moveTo(at(A.x, A.y));
     path.quadTo(at(cx, cy), at(B.x - (B.radius + 2) * dx / len, B.y - (B.radius + 2) * dy / len));
   }

@@ -68,11 +68,11 @@ TEST(CodebaseUnits, ExpandUnderTheBudgetAndLooseFilesOfTheRoot) {
   const auto top = facts({{"a.ts", 1}, {"b.ts", 1}});
   const auto units = cl::choose_units(cl::build_folder_tree(top), top, 28, 6);
   ASSERT_EQ(units.size(), 1u);
-  EXPECT_EQ(units[0].label, "/*");
+  EXPECT_EQ(units[0].id, "/*");
   EXPECT_EQ(units[0].path, "");
   EXPECT_EQ(units[0].parent, ".");
-  EXPECT_EQ(units[0].name, ".");
-  EXPECT_TRUE(units[0].own_files);
+  EXPECT_EQ(units[0].label, ".");
+  EXPECT_TRUE(units[0].loose);
 
   // Folders big enough are opened, the biggest first, while the budget allows.
   std::vector<cl::FileFacts> many;
@@ -83,16 +83,16 @@ TEST(CodebaseUnits, ExpandUnderTheBudgetAndLooseFilesOfTheRoot) {
   many.push_back({"top.ts", 3, true, true});
   const auto root = cl::build_folder_tree(many);
   std::vector<std::string> ids;
-  for (const auto& u : cl::choose_units(root, many, 28, 6)) ids.push_back(u.label);
+  for (const auto& u : cl::choose_units(root, many, 28, 6)) ids.push_back(u.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"big/one", "big/two", "small/x", "small/y", "/*"}));
   // A tight budget keeps the folders whole once half of it is shown.
   ids.clear();
-  for (const auto& u : cl::choose_units(root, many, 4, 6)) ids.push_back(u.label);
+  for (const auto& u : cl::choose_units(root, many, 4, 6)) ids.push_back(u.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"big/one", "big/two", "small", "/*"}));
   const auto whole = cl::choose_units(root, many, 4, 6);
   EXPECT_EQ(whole[2].files.size(), 8u);
   EXPECT_EQ(whole[3].written, 1u);
-  EXPECT_EQ(whole[3].weight, 3u);
+  EXPECT_EQ(whole[3].lines, 3u);
 }
 
 // A block's facts: its files (own files alone, or the folder's then its children's), their weight
@@ -129,13 +129,13 @@ TEST(CodebaseUnits, BlockSummariesCountTheirFiles) {
   ASSERT_EQ(summaries.size(), std::size(cases));
   for (std::size_t i = 0; i < summaries.size(); ++i) {
     SCOPED_TRACE(cases[i].label);
-    EXPECT_EQ(summaries[i].label, cases[i].label);
+    EXPECT_EQ(summaries[i].id, cases[i].label);
     EXPECT_EQ(summaries[i].parent, cases[i].parent);
     EXPECT_EQ(summaries[i].files, cases[i].files);
-    EXPECT_EQ(summaries[i].weight, cases[i].weight);
+    EXPECT_EQ(summaries[i].lines, cases[i].weight);
     EXPECT_EQ(summaries[i].written, cases[i].written);
     EXPECT_EQ(summaries[i].changed, cases[i].changed);
-    EXPECT_EQ(summaries[i].own_files, cases[i].own);
+    EXPECT_EQ(summaries[i].loose, cases[i].own);
   }
 }
 
@@ -155,10 +155,10 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
 
   // A unit's module key is its first file's; its label reads within that module.
   auto unit = [](std::string path, std::string name, bool loose, std::vector<std::size_t> files = {0}) {
-    cl::CodebaseBlockSummary u;
+    cl::LayoutUnit u;
     u.path = std::move(path);
-    u.name = std::move(name);
-    u.own_files = loose;
+    u.label = std::move(name);
+    u.loose = loose;
     u.files = std::move(files);
     return u;
   };
@@ -187,7 +187,7 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
            {"web", "webx/a", "a", false, false, "a"},  // the prefix ends at "/"
        }) {
     // "web" is held twice in every case but the first two, as a module's siblings are.
-    std::vector<cl::CodebaseBlockSummary> units{unit(c.path, c.name, c.loose)};
+    std::vector<cl::LayoutUnit> units{unit(c.path, c.name, c.loose)};
     std::vector<std::string> keys{c.key};
     if (std::string_view(c.key) == "web") {
       units.push_back(unit("web/other", "other", false));
@@ -211,13 +211,13 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
 
 TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
   auto unit = [](std::string path, std::string name, bool loose, std::vector<std::size_t> files = {0}) {
-    cl::CodebaseBlockSummary u;
-    u.label = loose ? path + "/*" : path;
+    cl::LayoutUnit u;
+    u.id = loose ? path + "/*" : path;
     u.path = std::move(path);
-    u.name = std::move(name);
-    u.own_files = loose;
+    u.label = std::move(name);
+    u.loose = loose;
     u.files = std::move(files);
-    u.weight = 7;
+    u.lines = 7;
     return u;
   };
   struct Node {
@@ -238,14 +238,14 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].group, c.group) << c.focus << " " << c.path;
     EXPECT_EQ(nodes[0].label, c.label) << c.path;
-    EXPECT_EQ(nodes[0].key, c.loose ? std::string(c.path) + "/*" : std::string(c.path));
+    EXPECT_EQ(nodes[0].id, c.loose ? std::string(c.path) + "/*" : std::string(c.path));
     EXPECT_EQ(nodes[0].files, (std::vector<std::size_t>{3, 4}));
     EXPECT_EQ(nodes[0].lines, 7u);
   }
 
   // Files 0 to 2 all map to 9; file 1 also to 5, file 3 to 5 and 6.
   const cl::FileAgents links{{0, {9}}, {1, {5, 9}}, {2, {9}}, {3, {6, 5}}};
-  const std::vector<cl::CodebaseBlockSummary> units{unit("a", "a", false, {0, 1, 2}), unit("b", "b", false, {3, 1}),
+  const std::vector<cl::LayoutUnit> units{unit("a", "a", false, {0, 1, 2}), unit("b", "b", false, {3, 1}),
                                           unit("c", "c", false, {7})};
   EXPECT_EQ(cl::collect_linked_files(units, links),
             (std::vector<std::vector<std::size_t>>{{9, 5}, {6, 5, 9}, {}}));
@@ -256,7 +256,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
   {
     // A file that names one writer twice counts twice for it; files the index lacks add nothing.
     const cl::FileAgents index = {{0, {0, 2, 0}}, {1, {2}}, {2, {1, 2}}, {7, {}}};
-    std::vector<cl::LayoutNode> modules(3);
+    std::vector<cl::ArchUnit> modules(3);
     modules[0].files = {0, 2, 1};  // writers met 0, 2, 1: counts 0:2, 2:3, 1:1
     modules[1].files = {7, 9};     // no writers
     modules[2].files = {2};        // 1 then 2, one file each
@@ -275,8 +275,8 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
 
 TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
   auto unit = [](const char* id, std::size_t files) {
-    cl::LayoutNode u;
-    u.key = u.label = id;
+    cl::ArchUnit u;
+    u.id = u.label = id;
     for (std::size_t i = 0; i < files; ++i) u.files.push_back(i);
     return u;
   };
@@ -298,7 +298,7 @@ TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
   const auto cycle = cl::layer_units({unit("a", 1), unit("b", 1)}, {{0, 1, 1}, {1, 0, 1}});
   EXPECT_EQ(cycle.layer_of, (std::vector<std::size_t>{1, 0}));
 
-  std::vector<cl::LayoutNode> eight;
+  std::vector<cl::ArchUnit> eight;
   for (int i = 0; i < 8; ++i) eight.push_back(unit("u", 1));
   const auto wide = cl::layer_units(eight, {});
   EXPECT_EQ(wide.width, 1352);

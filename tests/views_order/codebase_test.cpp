@@ -46,7 +46,7 @@ TEST(CodebaseOrders, TreemapHeaviestFirstThenByName) {
 }
 
 TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {
-  std::vector<LayoutNode> nodes(6);
+  std::vector<ArchUnit> nodes(6);
   const std::pair<const char*, std::size_t> made[] = {{"b", 1}, {"a", 3}, {"a", 5}, {"", 1}, {"x", 1}, {"y", 1}};
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     nodes[i].group = made[i].first;
@@ -62,7 +62,7 @@ TEST(CodebaseOrders, LayersGroupThenSizeAndSweepsFollowTheLinks) {
   EXPECT_EQ(layers, (std::vector<std::vector<std::size_t>>{{3, 2, 1, 0}, {4, 5}}));
   // The upper nodes held in place by links to themselves (each counts twice); the lower layer turns
   // round to uncross its links to them.
-  std::vector<LayoutNode> four(4);
+  std::vector<ArchUnit> four(4);
   const char* group_of[] = {"a", "b", "c", "d"};
   for (std::size_t i = 0; i < 4; ++i) four[i].group = group_of[i];
   std::vector<std::vector<std::size_t>> two = {{1, 0}, {2, 3}};

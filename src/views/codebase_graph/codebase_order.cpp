@@ -19,7 +19,7 @@ bool treemap_item_before(const TreemapChild& a, const TreemapChild& b) {
 
 void sort_treemap_children(std::vector<TreemapChild>& children) { std::ranges::stable_sort(children, treemap_item_before); }
 
-void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const LayoutNode> nodes) {
+void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes) {
   std::ranges::stable_sort(layer, [&](std::size_t a, std::size_t b) {
     if (nodes[a].group != nodes[b].group) return nodes[a].group < nodes[b].group;
     return nodes[a].files.size() > nodes[b].files.size();
@@ -54,7 +54,7 @@ std::vector<double> layer_positions(std::span<const std::vector<std::size_t>> la
   return out;
 }
 
-void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<const LayoutNode> nodes,
+void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<const ArchUnit> nodes,
                       std::span<const UnitEdge> links) {
   for (auto& layer : layers) order_layer_nodes(layer, nodes);
   std::vector<std::vector<std::size_t>> neighbours(nodes.size());
@@ -92,14 +92,14 @@ std::vector<const UnitDisc*> collect_group_positions(std::span<const UnitDisc> p
 std::vector<WeightedNode> collect_importers(std::span<const UnitEdge> links, std::size_t node) {
   std::vector<WeightedNode> out;
   for (const UnitEdge& l : links)
-    if (l.to == node) out.emplace_back(l.from, l.weight);
+    if (l.to == node) out.emplace_back(l.from, l.count);
   return out;
 }
 
 std::vector<WeightedNode> collect_imports(std::span<const UnitEdge> links, std::size_t node) {
   std::vector<WeightedNode> out;
   for (const UnitEdge& l : links)
-    if (l.from == node) out.emplace_back(l.to, l.weight);
+    if (l.from == node) out.emplace_back(l.to, l.count);
   return out;
 }
 

@@ -20,7 +20,7 @@
 namespace views::order::codebase {
 
 using state::codebase_layout::FolderNode;
-using state::codebase_layout::LayoutNode;
+using state::codebase_layout::ArchUnit;
 using state::codebase_layout::UnitDisc;
 using state::codebase_layout::UnitEdge;
 
@@ -39,7 +39,7 @@ bool treemap_item_before(const TreemapChild& a, const TreemapChild& b);
 void sort_treemap_children(std::vector<TreemapChild>& children);
 
 // A layer's first order: by group bytewise, then the node with more files first.
-void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const LayoutNode> nodes);
+void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes);
 
 using Barycenters = std::unordered_map<std::size_t, double>;
 // Barycenter ascending, a NaN never less; a node the map lacks ends the program.
@@ -56,7 +56,7 @@ std::vector<double> layer_positions(std::span<const std::vector<std::size_t>> la
 inline constexpr int kCrossingSweeps = 6;
 // The layers in their first order, then six sweeps: each layer sorted by the mean place of every
 // node linked to each of its nodes (its own place without links), places taken anew after each sweep.
-void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<const LayoutNode> nodes,
+void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<const ArchUnit> nodes,
                       std::span<const UnitEdge> links);
 
 // Label places 0..n-1, the higher priority first; an equal priority or a NaN keeps its place.

@@ -386,7 +386,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   const float s = static_cast<float>(t.zoom);
   const float g = F ? 0.4f : 1.f;
   std::uint64_t heaviest = 0;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.weight);
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   if (heaviest == 0) heaviest = 1;
   const float scale = w.scale_factor();
   // What lies under the discs: the clusters, then the links, under the camera `at`, as far as
@@ -413,9 +413,9 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       const ui::Point control = to_screen(b, at, cx, cy), end = to_screen(b, at, ex, ey);
       const graph_paint::GraphPoint from{A.x, A.y}, bend{cx, cy}, to{ex, ey};
       const bool touching = F && (e.from == *F || e.to == *F);
-      const float root = static_cast<float>(std::sqrt(static_cast<double>(e.weight)));
+      const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
       if (!touching) {
-        const double w8 = static_cast<double>(e.weight);
+        const double w8 = static_cast<double>(e.count);
         links.add_quad(from, bend, to, 0.8f + 0.35f * root,
                        theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
         continue;
@@ -522,7 +522,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     graph_paint::draw_label(w, app, label, at.x, at.y, 11, 500, theme_colour(c, 12));
   }
   std::uint64_t heaviest = 1;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.weight);
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   const auto& boxes = l.layout.boxes;
   Hairlines links(b, w.scale_factor(), b.origin, t), focus_links(b, w.scale_factor(), b.origin, t);
   ArrowHeads heads;
@@ -530,7 +530,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     const auto& a = boxes[e.from];
     const auto& bb = boxes[e.to];
     const std::size_t ra = a.layer, rb = bb.layer;
-    const double w8 = static_cast<double>(e.weight);
+    const double w8 = static_cast<double>(e.count);
     const bool touching = F && (e.from == *F || e.to == *F);
     ui::Hsla colour;
     bool dashed = false;
@@ -587,7 +587,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     const std::string files = std::to_string(unit.files.size()) + " files";
     graph_paint::draw_label(w, app, files, p.x + W - 10 * s - 5.6f * tt * static_cast<float>(files.size()), p.y + 9 * s, 10 * tt, 400,
                 theme_colour(c, 12, f));
-    const std::string detail = unit.key == unit.label ? std::string() : unit.key;
+    const std::string detail = unit.id == unit.label ? std::string() : unit.id;
     const std::string shown = fit_label(detail, budget);
     graph_paint::draw_label(w, app, shown.empty() ? "\u00b7" : shown, p.x + 10 * s + q + 5, p.y + 25 * s, 10.5f * tt, 400,
                 theme_colour(c, 12, f));

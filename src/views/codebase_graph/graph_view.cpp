@@ -62,8 +62,8 @@ auto floating(ui::App& app, D d, float radius = 8, Float depth = Float::Resting)
 }
 
 // The name a unit's paths were recorded under (`record_path_owners`) in either layout.
-const std::string& unit_name(const cl::CodebaseBlockSummary& u) { return u.name; }
-const std::string& unit_name(const cl::LayoutNode& u) { return u.label; }
+const std::string& unit_name(const cl::LayoutUnit& u) { return u.label; }
+const std::string& unit_name(const cl::ArchUnit& u) { return u.label; }
 
 // (folder, name) of a path split at its last "/".
 std::pair<std::string, std::string> split_path(const std::string& path) {
@@ -527,10 +527,10 @@ void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
   if (!hit) return;
   if (mode_ == Mode::Dependencies && dependency_layout_ && *hit < dependency_layout_->units.size()) {
     const auto& u = dependency_layout_->units[*hit];
-    if (!u.own_files && u.files.size() >= 2 && u.path != focus_[index_of(Mode::Dependencies)]) set_focus(u.path, cx);
+    if (!u.loose && u.files.size() >= 2 && u.path != focus_[index_of(Mode::Dependencies)]) set_focus(u.path, cx);
   } else if (mode_ == Mode::Architecture && architecture_layout_ && *hit < architecture_layout_->units.size()) {
     const auto& u = architecture_layout_->units[*hit];
-    if (!u.key.ends_with("/*") && u.files.size() >= 2) set_focus(u.key, cx);
+    if (!u.id.ends_with("/*") && u.files.size() >= 2) set_focus(u.id, cx);
   } else if (mode_ == Mode::Treemap) {
     if (const auto tile = tile_at(*hit); tile && tile->file && answer_) open_file(tile->path, cx);
   }
@@ -1174,15 +1174,15 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     const auto& l = *dependency_layout_;
     const auto& u = l.units[n];
     title = l.labels[n];
-    subtitle = u.own_files ? "Files directly in " + (u.path.empty() ? std::string("the root") : u.path) : u.path;
-    files = u.files.size(), lines = u.weight, changed = u.changed;
+    subtitle = u.loose ? "Files directly in " + (u.path.empty() ? std::string("the root") : u.path) : u.path;
+    files = u.files.size(), lines = u.lines, changed = u.changed;
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.labels[i]; };
   } else {
     const auto& l = *architecture_layout_;
     const auto& u = l.units[n];
     title = u.label;
-    subtitle = u.key;
+    subtitle = u.id;
     files = u.files.size(), lines = u.lines, changed = u.changed;
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.units[i].label; };

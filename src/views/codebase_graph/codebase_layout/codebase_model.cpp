@@ -173,24 +173,24 @@ std::vector<std::size_t> collect_subtree_files(const FolderNode& node) {
   return out;
 }
 
-std::vector<CodebaseBlockSummary> summarize_blocks(std::vector<Block> blocks, const std::vector<FileFacts>& files) {
-  std::vector<CodebaseBlockSummary> out;
+std::vector<LayoutUnit> summarize_blocks(std::vector<Block> blocks, const std::vector<FileFacts>& files) {
+  std::vector<LayoutUnit> out;
   out.reserve(blocks.size());
   for (const auto& [f, own] : blocks) {
-    CodebaseBlockSummary b;
+    LayoutUnit b;
     b.files = own ? f->files : collect_subtree_files(*f);
-    b.label = own ? f->path + "/*" : f->path;
+    b.id = own ? f->path + "/*" : f->path;
     b.path = f->path;
     b.parent = f->parent.empty() ? "." : f->parent;
-    b.name = f->label.empty() ? "." : f->label;
-    b.own_files = own;
-    add_sums(files, b.files, b.weight, b.written, b.changed);
+    b.label = f->label.empty() ? "." : f->label;
+    b.loose = own;
+    add_sums(files, b.files, b.lines, b.written, b.changed);
     out.push_back(std::move(b));
   }
   return out;
 }
 
-std::vector<CodebaseBlockSummary> choose_units(const FolderNode& node, const std::vector<FileFacts>& files,
+std::vector<LayoutUnit> choose_units(const FolderNode& node, const std::vector<FileFacts>& files,
                                                std::size_t budget, std::uint64_t min_files) {
   auto expansion = [](const FolderNode& n) {
     std::vector<Block> out;
@@ -239,17 +239,17 @@ ModuleKey module_key(std::string_view path) {
   return {std::move(key), std::move(parent)};
 }
 
-std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files) {
-  std::vector<LayoutNode> units;
+std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files) {
+  std::vector<ArchUnit> units;
   std::unordered_map<std::string, std::size_t> by_key;
   for (std::size_t i = 0; i < files.size(); ++i) {
     auto mk = module_key(files[i].path);
     auto it = by_key.find(mk.key);
     if (it == by_key.end()) {
-      LayoutNode u;
+      ArchUnit u;
       u.label = std::string(last_part(mk.key));
       u.group = std::move(mk.parent);
-      u.key = mk.key;
+      u.id = mk.key;
       units.push_back(std::move(u));
       it = by_key.emplace(std::move(mk.key), units.size() - 1).first;
     }
@@ -262,13 +262,13 @@ std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files) {
   return units;
 }
 
-std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> units, std::string_view focus) {
-  std::vector<LayoutNode> nodes;
+std::vector<ArchUnit> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus) {
+  std::vector<ArchUnit> nodes;
   nodes.reserve(units.size());
   for (auto& u : units) {
-    LayoutNode n;
-    n.key = std::move(u.label);
-    n.label = u.own_files ? u.name + " (files)" : std::move(u.name);
+    ArchUnit n;
+    n.id = std::move(u.id);
+    n.label = u.loose ? u.label + " (files)" : std::move(u.label);
     std::string_view rel = u.path;
     if (!focus.empty()) {
       if (rel == focus) rel = {};
@@ -277,7 +277,7 @@ std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> unit
     const auto slash = rel.rfind('/');
     n.group = slash == std::string_view::npos ? std::string() : std::string(rel.substr(0, slash));
     n.files = std::move(u.files);
-    n.lines = u.weight;
+    n.lines = u.lines;
     n.written = u.written;
     n.changed = u.changed;
     nodes.push_back(std::move(n));
@@ -285,19 +285,19 @@ std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> unit
   return nodes;
 }
 
-std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<CodebaseBlockSummary>& units, const FileAgents& links) {
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links) {
   std::vector<std::vector<std::size_t>> out;
   out.reserve(units.size());
   for (const auto& u : units) out.push_back(linked_first_met(u.files, links));
   return out;
 }
 
-std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<LayoutNode>& nodes, const FileAgents& index) {
+std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<ArchUnit>& nodes, const FileAgents& index) {
   std::vector<std::vector<std::size_t>> out;
   out.reserve(nodes.size());
   std::unordered_map<std::size_t, std::size_t> slot;
   std::vector<views::order::codebase::WeightedNode> counts;
-  for (const LayoutNode& node : nodes) {
+  for (const ArchUnit& node : nodes) {
     slot.clear();
     counts.clear();
     for (std::size_t file : node.files) {
@@ -339,7 +339,7 @@ std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& un
     if (ua == unit_of.end() || ub == unit_of.end() || ua->second == ub->second) continue;
     const std::uint64_t key = (static_cast<std::uint64_t>(ua->second) << 32) | ub->second;
     if (auto it = edge_of.find(key); it != edge_of.end()) {
-      ++edges[it->second].weight;
+      ++edges[it->second].count;
     } else {
       edge_of.emplace(key, edges.size());
       edges.push_back({ua->second, ub->second, 1});
@@ -369,7 +369,7 @@ FileAgents map_agent_files(const std::vector<FileFacts>& files, const std::vecto
 
 // ---- Architecture.
 
-LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vector<UnitEdge>& edges) {
+LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<UnitEdge>& edges) {
   const std::size_t n = units.size();
   LayeredLayout out;
   if (n == 0) return out;
@@ -377,8 +377,8 @@ LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vecto
   std::vector<std::vector<std::size_t>> out_e(n), in_e(n);
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const auto& ed = edges[e];
-    out_w[ed.from] += static_cast<std::int64_t>(ed.weight);
-    in_w[ed.to] += static_cast<std::int64_t>(ed.weight);
+    out_w[ed.from] += static_cast<std::int64_t>(ed.count);
+    in_w[ed.to] += static_cast<std::int64_t>(ed.count);
     out_e[ed.from].push_back(e);
     in_e[ed.to].push_back(e);
   }
@@ -389,8 +389,8 @@ LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vecto
   auto remove = [&](std::size_t u) {
     present[u] = false;
     --remaining;
-    for (std::size_t e : out_e[u]) in_w[edges[e].to] -= static_cast<std::int64_t>(edges[e].weight);
-    for (std::size_t e : in_e[u]) out_w[edges[e].from] -= static_cast<std::int64_t>(edges[e].weight);
+    for (std::size_t e : out_e[u]) in_w[edges[e].to] -= static_cast<std::int64_t>(edges[e].count);
+    for (std::size_t e : in_e[u]) out_w[edges[e].from] -= static_cast<std::int64_t>(edges[e].count);
   };
   while (remaining > 0) {
     for (bool removed = true; removed && remaining > 0;) {
@@ -489,7 +489,7 @@ std::vector<double> compute_edge_strengths(const std::vector<UnitEdge>& edges, c
   std::vector<double> out;
   out.reserve(edges.size());
   for (const auto& e : edges)
-    out.push_back((0.012 * std::sqrt(static_cast<double>(e.weight)) + 0.02) *
+    out.push_back((0.012 * std::sqrt(static_cast<double>(e.count)) + 0.02) *
                   (group_of_unit.at(e.from) == group_of_unit.at(e.to) ? 1.0 : 0.25));
   return out;
 }
@@ -609,7 +609,7 @@ std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const st
   return best ? best->first : 0;
 }
 
-std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& units, const std::vector<FileFacts>& files) {
+std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files) {
   std::vector<std::string> out;
   out.reserve(units.size());
   for (const auto& u : units) {
@@ -620,7 +620,7 @@ std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& un
   return out;
 }
 
-std::vector<std::string> label_nodes(const std::vector<CodebaseBlockSummary>& units, const std::vector<std::string>& keys,
+std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
                                      bool within_modules) {
   std::unordered_map<std::string_view, std::size_t> key_count;
   for (const auto& k : keys) ++key_count[k];
@@ -638,11 +638,11 @@ std::vector<std::string> label_nodes(const std::vector<CodebaseBlockSummary>& un
         std::string rest = u.path.substr(k.size() + 1);
         if (starts_with(rest, "src/")) rest.erase(0, 4);
         else if (rest == "src") rest.clear();
-        label = !rest.empty() ? rest : (u.own_files ? "src" : u.name);
+        label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
       } else {
-        label = u.name;
+        label = u.label;
       }
-      if (u.own_files) label += " (files)";
+      if (u.loose) label += " (files)";
     }
     out.push_back(std::move(label));
   }
@@ -685,7 +685,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   out.agents = collect_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
-    record_path_owners(out.units[u].name, out.units[u].files, model.files, out.path_owners[u]);
+    record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
   // Each disc wears the icon of the file type most of its files share.
   out.representative_files = views::codebase_graph::pick_dominant_members(files, model.file_types);
   if (out.discs.empty()) return out;

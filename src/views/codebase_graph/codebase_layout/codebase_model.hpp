@@ -57,31 +57,31 @@ struct CodebaseModel {
   std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> type_colours;
 };
 
-// One block the layouts place: a folder with everything below it, or (`own_files`) the files
+// One unit the layouts place: a folder with everything below it, or (`loose`) the files
 // lying directly in one folder, beside its subfolders.
-struct CodebaseBlockSummary {
-  std::string label;   // the folder's path; "/*" appended for an own-files block
+struct LayoutUnit {
+  std::string id;      // the folder's path; "/*" appended for a loose unit
   std::string path;
   std::string parent;  // the parent folder's path; "." at the top
-  std::string name;    // how the block is called: its folder's name, "." for the root
+  std::string label;   // how the unit is called: its folder's label, "." for the root
   std::vector<std::size_t> files;
-  std::uint64_t weight = 0, written = 0, changed = 0;  // weight: the files' lines, a file of 0 lines counting 1
-  bool own_files = false;
-  bool operator==(const CodebaseBlockSummary&) const = default;
+  std::uint64_t lines = 0, written = 0, changed = 0;  // lines: the files' weights, a file of 0 lines counting 1
+  bool loose = false;
+  bool operator==(const LayoutUnit&) const = default;
 };
 
 // A box of the architecture mode: a module of the root, or a unit of the folder in focus.
-struct LayoutNode {
-  std::string key, label;
+struct ArchUnit {
+  std::string id, label;
   std::string group;  // where it stands: a module key's parent, or a unit's path below the focus up to its last "/"
   std::vector<std::size_t> files;
   std::uint64_t lines = 0, written = 0, changed = 0;
-  bool operator==(const LayoutNode&) const = default;
+  bool operator==(const ArchUnit&) const = default;
 };
 
 struct UnitEdge {
   std::size_t from = 0, to = 0;
-  std::uint64_t weight = 0;  // how many file links join the two units
+  std::uint64_t count = 0;  // how many file links join the two units
   bool operator==(const UnitEdge&) const = default;
 };
 // How hard each edge pulls its two units together: sqrt(weight) × 0.012 + 0.02, a quarter of it
@@ -117,24 +117,24 @@ std::vector<std::size_t> collect_subtree_files(const FolderNode& node);
 using Block = std::pair<const FolderNode*, bool>;
 // The facts of each block, in order: its files (the own files alone, or the folder's own files
 // and then each child's, depth first), their weight and how many are written and changed.
-std::vector<CodebaseBlockSummary> summarize_blocks(std::vector<Block> blocks, const std::vector<FileFacts>& files);
-std::vector<CodebaseBlockSummary> choose_units(const FolderNode& node, const std::vector<FileFacts>& files,
+std::vector<LayoutUnit> summarize_blocks(std::vector<Block> blocks, const std::vector<FileFacts>& files);
+std::vector<LayoutUnit> choose_units(const FolderNode& node, const std::vector<FileFacts>& files,
                                                std::size_t budget, std::uint64_t min_files);
 struct ModuleKey {
   std::string key, parent;
   bool operator==(const ModuleKey&) const = default;
 };
 ModuleKey module_key(std::string_view path);
-std::vector<LayoutNode> module_units(const std::vector<FileFacts>& files);
+std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files);
 // One node per unit of the folder `focus`: a path below the focus loses the focus and its "/" (the
 // focus itself becomes empty; another path, or any path without a focus, stays whole), its folder
 // is that up to the last "/" (its group); a loose unit reads "{name} (files)".
-std::vector<LayoutNode> make_layout_nodes(std::vector<CodebaseBlockSummary> units, std::string_view focus);
+std::vector<ArchUnit> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus);
 // Per unit, the ids its files map to, each once, first met first.
-std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<CodebaseBlockSummary>& units, const FileAgents& links);
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links);
 // Per node, the writers of its files, the one that wrote most of them first (ties first met first);
 // a file the index lacks adds nothing.
-std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<LayoutNode>& nodes, const FileAgents& index);
+std::vector<std::vector<std::size_t>> rank_module_writers(const std::vector<ArchUnit>& nodes, const FileAgents& index);
 // Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
 void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
                         const std::vector<FileFacts>& files, PathOwners& owners);
@@ -159,10 +159,10 @@ struct LayeredLayout {
   std::vector<std::size_t> layer_of;
   double width = 0, height = 0;
 };
-LayeredLayout layer_units(const std::vector<LayoutNode>& units, const std::vector<UnitEdge>& edges);
+LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<UnitEdge>& edges);
 
 struct ArchitectureLayout {
-  std::vector<LayoutNode> units;
+  std::vector<ArchUnit> units;
   std::vector<UnitEdge> edges;
   LayeredLayout layout;
   std::vector<std::vector<std::size_t>> agents;  // per unit, most files first
@@ -186,7 +186,7 @@ struct ModuleCluster {
   bool operator==(const ModuleCluster&) const = default;
 };
 struct DependencyLayout {
-  std::vector<CodebaseBlockSummary> units;
+  std::vector<LayoutUnit> units;
   std::vector<UnitEdge> edges;
   std::vector<UnitDisc> discs;
   std::vector<std::string> labels;
@@ -202,12 +202,12 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
 // The member whose text (exact bytes) most members share, the text met first on a tie; 0 for no members.
 std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const std::vector<std::string>& text_of_file);
 // Per unit, the module key of its first file's path.
-std::vector<std::string> module_keys(const std::vector<CodebaseBlockSummary>& units, const std::vector<FileFacts>& files);
+std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files);
 // Per unit, the short name its disc shows: a module alone in its key (unless `within_modules`) by
 // the key's last part; else its path within its module without a leading "src/", or its own name
 // when its path lies outside the module; a loose unit's name ends in " (files)" ("src (files)" for
 // the module's own top files).
-std::vector<std::string> label_nodes(const std::vector<CodebaseBlockSummary>& units, const std::vector<std::string>& keys,
+std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const std::vector<std::string>& keys,
                                      bool within_modules);
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
 // Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap
