@@ -19,7 +19,7 @@ using records::CodebaseGraphPaint;
 
 namespace {
 
-constexpr std::size_t kAgentSwatchColours[] = {13, 57, 59, 60, 61, 56, 26, 22};
+constexpr std::size_t AGENT_SWATCH_COLOURS[] = {13, 57, 59, 60, 61, 56, 26, 22};
 // From this many tiles the treemap's picture is laid on another thread.
 constexpr std::size_t kTilesAside = 2000;
 
@@ -132,22 +132,11 @@ class Hairlines {
   std::vector<Batch> batches_;
 };
 
-// The arrowheads of the links, one filled path per colour.
-class ArrowHeads {
- public:
-  void add(ui::Point tip, ui::Point from, ui::Hsla colour) {
-    auto it = std::ranges::find_if(heads_, [&](const auto& h) { return h.first == colour; });
-    if (it == heads_.end()) it = heads_.insert(heads_.end(), {colour, ui::Path()});
-    add_arrowhead(it->second, tip, from);
-  }
-  void paint(const Ink& ink) {
-    for (auto& [colour, path] : heads_) ink.fill(std::move(path), colour);
-    heads_.clear();
-  }
-
- private:
-  std::vector<std::pair<ui::Hsla, ui::Path>> heads_;
-};
+// Fills the arrowheads gathered, one fill per colour, and empties the gathering.
+void paint_arrowheads(ArrowHeads& heads, const Ink& ink) {
+  for (auto& [colour, path] : heads.fills) ink.fill(std::move(path), colour);
+  heads.fills.clear();
+}
 
 // How a ring's outline is built: the 96-step outline of a group, or, for the border of every disc
 // (dozens of them, painted anew each frame of a pan or zoom), four cubic quarter arcs: 96 steps
@@ -422,11 +411,11 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       }
       const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
       focus_links.add_quad(from, bend, to, 1.5f + 0.35f * root, colour);
-      if (on_canvas(reach, end, 8, 8)) heads.add(end, control, colour);
+      if (on_canvas(reach, end, 8, 8)) fill_arrowhead(end, control, colour, heads);
     }
     links.paint(ink);
     focus_links.paint(ink);
-    heads.paint(ink);
+    paint_arrowheads(heads, ink);
   };
   if (!in.moving || !in.links) {
     draw_links(t, b, Ink{&w, nullptr});
@@ -563,11 +552,11 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     }
     const ui::Point p2 = to_screen(b, t, c2x, c2y), end = to_screen(b, t, ex, ey);
     (touching ? focus_links : links).add_cubic({sx, sy}, {c1x, c1y}, {c2x, c2y}, {ex, ey}, width, colour, dashed);
-    if (on_canvas(b, end, 8, 8)) heads.add(end, p2, colour);
+    if (on_canvas(b, end, 8, 8)) fill_arrowhead(end, p2, colour, heads);
   }
   links.paint(Ink{&w, nullptr});
   focus_links.paint(Ink{&w, nullptr});
-  heads.paint(Ink{&w, nullptr});
+  paint_arrowheads(heads, Ink{&w, nullptr});
   for (std::size_t i = 0; i < l.units.size(); ++i) {
     const auto& box = boxes[i];
     const ui::Point p = to_screen(b, t, box.x, box.y);
@@ -667,7 +656,7 @@ std::vector<double> estimate_label_widths(const std::vector<std::string>& labels
   return out;
 }
 
-std::size_t agent_colour_entry(std::size_t agent) { return kAgentSwatchColours[agent % 8]; }
+std::size_t agent_colour_entry(std::size_t agent) { return AGENT_SWATCH_COLOURS[agent % 8]; }
 
 namespace {
 // Relative luminance of an opaque colour, as contrast ratios are reckoned.
@@ -697,19 +686,18 @@ ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k) {
   return theme::to_ui(c.entries[std::min(entry, theme::kEntryCount - 1)]).scale_alpha(k);
 }
 
-void add_arrowhead(ui::Path& path, ui::Point tip, ui::Point from) {
+void fill_arrowhead(ui::Point tip, ui::Point from, ui::Hsla colour, ArrowHeads& target) {
+  auto it = std::ranges::find_if(target.fills, [&](const auto& h) { return h.first == colour; });
+  if (it == target.fills.end()) it = target.fills.insert(target.fills.end(), {colour, ui::Path()});
   float dx = tip.x - from.x, dy = tip.y - from.y;
   const float len = std::max(std::hypot(dx, dy), 0.001f);
   dx /= len;
   dy /= len;
   const ui::Point base{tip.x - 7 * dx, tip.y - 7 * dy};
-  path.move_to(tip).line_to({base.x - 3.5f * dy, base.y + 3.5f * dx}).line_to({base.x + 3.5f * dy, base.y - 3.5f * dx}).close();
-}
-
-void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour) {
-  ui::Path tri;
-  add_arrowhead(tri, tip, from);
-  window.paint_path(std::move(tri), ui::Fill(colour));
+  it->second.move_to(tip)
+      .line_to({base.x - 3.5f * dy, base.y + 3.5f * dx})
+      .line_to({base.x + 3.5f * dy, base.y - 3.5f * dx})
+      .close();
 }
 
 std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_view text, float size, int weight, ui::Hsla colour) {

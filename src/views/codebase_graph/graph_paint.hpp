@@ -91,9 +91,14 @@ ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k = 
 // nearly as legible as on the bare ground (four fifths of that contrast), else `ink`, the colour
 // the tile's name takes.
 ui::Hsla legible_over(ui::Hsla fill, ui::Hsla under, ui::Hsla grey, ui::Hsla ink);
-void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour);
-// The same triangle added to `path`, so that many arrowheads of one colour are one fill.
-void add_arrowhead(ui::Path& path, ui::Point tip, ui::Point from);
+// Where one painting's arrowheads gather before they are filled: one path per colour, so that
+// many arrowheads of one colour are one fill.
+struct ArrowHeads {
+  std::vector<std::pair<ui::Hsla, ui::Path>> fills;
+};
+// The arrowhead of an edge that ends at `tip` coming from `from`: a triangle 7 long and 7 wide,
+// in `colour`, added to `target`.
+void fill_arrowhead(ui::Point tip, ui::Point from, ui::Hsla colour, ArrowHeads& target);
 // One line of "Inter" text, shaped.
 std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_view text, float size, int weight, ui::Hsla colour);
 

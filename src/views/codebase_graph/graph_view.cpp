@@ -199,16 +199,29 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
   load_graph(cx);
 }
 
+core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
+                                                                                  const std::string& space_id) {
+  auto answer = api::client::get_codebase_graph_files(api, space_id);
+  if (!answer) return std::unexpected(answer.error());
+  auto model = std::make_shared<const cl::CodebaseModel>(cl::build_model(*answer));
+  return LoadedMap{std::move(*answer), std::move(model)};
+}
+
+core::Result<std::vector<records::CodebaseFileMatch>> CodebaseGraphView::search_in_background(const api::client::Client& api,
+                                                                                               const std::string& space_id,
+                                                                                               const std::string& query) {
+  return api::client::search_codebase_graph(api, space_id, query, kSearchLimit);
+}
+
+core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(const api::client::Client& api,
+                                                                                const std::string& space_id,
+                                                                                const std::string& path) {
+  return api::client::get_codebase_graph_file(api, space_id, path);
+}
+
 void CodebaseGraphView::load_graph(Cx& cx) {
   load_ = tasks::start_view_task(
-      cx,
-      [api = api_, space = space_id_]() -> core::Result<std::pair<records::CodebaseFiles, std::shared_ptr<const cl::CodebaseModel>>> {
-        auto answer = api::client::get_codebase_graph_files(api, space);
-        if (!answer) return core::Result<std::pair<records::CodebaseFiles, std::shared_ptr<const cl::CodebaseModel>>>(
-            std::unexpected(answer.error()));
-        auto model = std::make_shared<const cl::CodebaseModel>(cl::build_model(*answer));
-        return std::pair{std::move(*answer), std::move(model)};
-      },
+      cx, [api = api_, space = space_id_] { return load_map_in_background(api, space); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
@@ -306,7 +319,7 @@ void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
   selected_file_ = path;
   file_detail_.reset();
   detail_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_, p = *path] { return api::client::get_codebase_graph_file(api, space, p); },
+      cx, [api = api_, space = space_id_, p = *path] { return fetch_file_in_background(api, space, p); },
       [](CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& vcx) {
         // A failed detail leaves its sections waiting; the panel still opens the file.
         if (answer) v.apply_file_details(std::move(*answer), vcx);
@@ -430,7 +443,7 @@ void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
     search_ = tasks::start_view_task(
         cx,
         [api = api_, space = space_id_, query] {
-          auto found = api::client::search_codebase_graph(api, space, query, kSearchLimit);
+          auto found = search_in_background(api, space, query);
           // A failed search leaves the last matches; typing again asks anew.
           return found ? std::make_shared<std::vector<records::CodebaseFileMatch>>(std::move(*found)) : nullptr;
         },
@@ -1023,10 +1036,11 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
           .priority(2));
 }
 
-namespace {
-
-ui::AnyElement render_match_rows_into(ui::App& app, const std::string& title, const std::vector<records::CodebaseFileMatch>& matches,
-                                      ui::Context<CodebaseGraphView>& cx, ui::Div section) {
+// The rows of a file panel's list, appended to its section: the file's icon, its name with its
+// folder after it, how many files import it, and a button that shows it in the graph; a click
+// opens the file. Ids carry the section's title, so both lists of a panel number from 0.
+ui::AnyElement render_match_rows(ui::App& app, const std::string& title, const std::vector<records::CodebaseFileMatch>& matches,
+                                 ui::Context<CodebaseGraphView>& cx, ui::Div section) {
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const auto& m = matches[i];
     auto [folder, name] = split_path(m.path);
@@ -1076,7 +1090,6 @@ ui::AnyElement render_match_rows_into(ui::App& app, const std::string& title, co
   return section;
 }
 
-}  // namespace
 
 ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hsla accent,
                                          const std::vector<records::CodebaseFileMatch>* list, std::string empty,
@@ -1092,7 +1105,7 @@ ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hs
     return section;
   }
   if (list->empty()) return std::move(section).child(empty_text(app, std::move(empty)));
-  return render_match_rows_into(app, title, *list, cx, std::move(section));
+  return render_match_rows(app, title, *list, cx, std::move(section));
 }
 
 // One row per folder that the unit imports or is imported by (its position among the units, and

@@ -84,6 +84,15 @@ class CodebaseGraphView {
                           ui::Context<CodebaseGraphView>& cx);
   void apply_search_results(std::vector<records::CodebaseFileMatch> matches, ui::Context<CodebaseGraphView>& cx);
   void apply_file_details(records::CodebaseFile file, ui::Context<CodebaseGraphView>& cx);
+  // The background halves of the three loads: each takes its inputs by value, makes its one
+  // host call and touches no view. The map load builds the model off the UI thread too.
+  using LoadedMap = std::pair<records::CodebaseFiles, std::shared_ptr<const state::codebase_layout::CodebaseModel>>;
+  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id);
+  static core::Result<std::vector<records::CodebaseFileMatch>> search_in_background(const api::client::Client& api,
+                                                                                    const std::string& space_id,
+                                                                                    const std::string& query);
+  static core::Result<records::CodebaseFile> fetch_file_in_background(const api::client::Client& api,
+                                                                      const std::string& space_id, const std::string& path);
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
   void open_search_result(std::size_t index, ui::Context<CodebaseGraphView>& cx);
