@@ -63,7 +63,7 @@ core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::fi
   return store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);
 }
 
-std::filesystem::path documents_graph_path() { return app_state_file("graph.json"); }
+std::filesystem::path resolve_graph_prefs_path() { return app_state_file("graph.json"); }
 
 std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path) {
   const auto prefs = store::load_or_default<DocumentsGraphPrefs>(path);
@@ -75,7 +75,7 @@ std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path) {
   return hidden;
 }
 
-core::Result<void> save_hidden_graph_kinds(const std::array<bool, 6>& hidden,
+core::Result<void> save_graph_prefs(const std::array<bool, 6>& hidden,
                                            const std::filesystem::path& path) {
   DocumentsGraphPrefs prefs;
   for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
@@ -137,12 +137,10 @@ core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& pa
 std::filesystem::path resolve_pins_path() { return app_state_file("pins.json"); }
 std::filesystem::path resolve_dashboard_pins_path() { return app_state_file("dashboard-pins.json"); }
 
-ConversationPins ConversationPins::load(const std::filesystem::path& path) {
-  return store::load_or_default<ConversationPins>(path);
-}
+ConversationPins load_pins(const std::filesystem::path& path) { return store::load_or_default<ConversationPins>(path); }
 
-core::Result<void> ConversationPins::save(const std::filesystem::path& path) const {
-  return store::save_record(path, *this);
+core::Result<void> save_pins(const ConversationPins& pins, const std::filesystem::path& path) {
+  return store::save_record(path, pins);
 }
 
 void ConversationPins::toggle_pin(const std::string& host_id, const std::string& item_id) {

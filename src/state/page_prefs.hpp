@@ -65,11 +65,11 @@ struct DocumentsGraphPrefs {
 // "other" stands for every node kind the client does not know.
 inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
                                                                   "space",    "issue",  "other"};
-std::filesystem::path documents_graph_path();
+std::filesystem::path resolve_graph_prefs_path();
 // Whether each kind (in the order of kGraphKindWords) is hidden.
 std::array<bool, 6> load_hidden_graph_kinds(const std::filesystem::path& path);
 // Writes the hidden kinds' words in the fixed kind order.
-[[nodiscard]] core::Result<void> save_hidden_graph_kinds(const std::array<bool, 6>& hidden,
+[[nodiscard]] core::Result<void> save_graph_prefs(const std::array<bool, 6>& hidden,
                                                          const std::filesystem::path& path);
 
 // "codebase-graph.json"
@@ -114,13 +114,14 @@ struct ConversationPins {
   std::map<std::string, std::vector<std::string>> hosts;
   bool operator==(const ConversationPins&) const = default;
 
-  static ConversationPins load(const std::filesystem::path& path);
-  [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
   // Unpins every copy of the id (dropping a host left without pins), or pins it at the end.
   void toggle_pin(const std::string& host_id, const std::string& item_id);
 };
 std::filesystem::path resolve_pins_path();
 std::filesystem::path resolve_dashboard_pins_path();
+// Either file's pins: none when it is missing or cannot be read.
+ConversationPins load_pins(const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_pins(const ConversationPins& pins, const std::filesystem::path& path);
 
 }  // namespace state::page_prefs
 

@@ -156,14 +156,14 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"sidebar", [](const fs::path& p) { return state::SidebarPrefs::save({"agents"}, p); }},
       {"pull-request", [](const fs::path& p) { return pp::save_diff_layout(pp::DiffLayout::Unified, p); }},
       {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
-      {"graph", [](const fs::path& p) { return pp::save_hidden_graph_kinds({true}, p); }},
+      {"graph", [](const fs::path& p) { return pp::save_graph_prefs({true}, p); }},
       {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
       {"canvas", [](const fs::path& p) { return state::canvas::set_space_canvas_mode("s1", true, p); }},
       {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},
       {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask_flag(true, p); }},
       {"pins",
        [](const fs::path& p) {
-         return pp::ConversationPins{{{"h", {"c"}}}}.save(p);
+         return pp::save_pins(pp::ConversationPins{{{"h", {"c"}}}}, p);
        }},
   };
   TempDir dir;

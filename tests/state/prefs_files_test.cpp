@@ -454,7 +454,7 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   EXPECT_EQ(hidden, (std::array<bool, 6>{true, false, false, false, true, false}));
   hidden[1] = true;
   hidden[5] = true;  // the kinds this client does not know
-  ASSERT_TRUE(save_hidden_graph_kinds(hidden, graph));
+  ASSERT_TRUE(save_graph_prefs(hidden, graph));
   EXPECT_EQ(get(graph),
             "{\n  \"hidden\": [\n    \"document\",\n    \"folder\",\n    \"issue\",\n    \"other\"\n  ]\n}");
 
@@ -538,8 +538,8 @@ TEST(PageViewFiles, CanvasAndPins) {
   EXPECT_FALSE(pins.hosts.contains("h"));
   pins.toggle_pin("g", "z");
   const auto pins_path = dir / "a.pins.json";
-  ASSERT_TRUE(pins.save(pins_path));
-  EXPECT_EQ(ConversationPins::load(pins_path), pins);
+  ASSERT_TRUE(save_pins(pins, pins_path));
+  EXPECT_EQ(load_pins(pins_path), pins);
 }
 
 TEST(PageViewFiles, CanvasFileIsWrittenIndentedAndReadForgivingly) {

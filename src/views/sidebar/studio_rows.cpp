@@ -81,14 +81,14 @@ void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& 
   auto& st = studio_state();
   st.dashboard_pins.toggle_pin(current_host_key(), id);
   // A pin that cannot be written still holds for this run.
-  (void)st.dashboard_pins.save(st.dashboard_pins_path);
+  (void)state::page_prefs::save_pins(st.dashboard_pins, st.dashboard_pins_path);
   cx.notify();
 }
 
 void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
   st.pins.toggle_pin(current_host_key(), id);
-  (void)st.pins.save(st.pins_path);
+  (void)state::page_prefs::save_pins(st.pins, st.pins_path);
   cx.notify();
 }
 

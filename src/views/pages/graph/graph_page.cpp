@@ -925,7 +925,7 @@ void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
   if (!k) return;
   hidden_[*k] = !hidden_[*k];
   // A failed write keeps the filter for the life of the page.
-  if (!prefs_path_.empty()) (void)state::page_prefs::save_hidden_graph_kinds(hidden_, prefs_path_);
+  if (!prefs_path_.empty()) (void)state::page_prefs::save_graph_prefs(hidden_, prefs_path_);
   hovered_.reset();
   rebuild_layout(cx);
   cx.notify();
@@ -1192,7 +1192,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app) {
   if (!std::holds_alternative<page_location::Graph>(request.location)) return std::nullopt;
   return ui::AnyView(app.new_view<GraphPage>(
-      [&](auto& cx) { return GraphPage(host_api(app), state::page_prefs::documents_graph_path(), cx); }));
+      [&](auto& cx) { return GraphPage(host_api(app), state::page_prefs::resolve_graph_prefs_path(), cx); }));
 }
 
 }  // namespace views::pages::graph

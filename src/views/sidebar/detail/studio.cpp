@@ -19,8 +19,8 @@ PinStore PinStore::load() {
 
 PinStore PinStore::load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
   PinStore out;
-  out.pins = state::page_prefs::ConversationPins::load(conversation_pins);
-  out.dashboard_pins = state::page_prefs::ConversationPins::load(dashboard_pins);
+  out.pins = state::page_prefs::load_pins(conversation_pins);
+  out.dashboard_pins = state::page_prefs::load_pins(dashboard_pins);
   out.pins_path = std::move(conversation_pins);
   out.dashboard_pins_path = std::move(dashboard_pins);
   return out;
