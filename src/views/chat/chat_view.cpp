@@ -497,7 +497,7 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
       host_,
       [id = conversation_id_, seat = switch_seat(pick), model = pick.model,
        effort = pick.effort](const api::client::Client& host) {
-        return api::client::apply_owner_seat_change(host, id, seat, model, effort);
+        return change_seat_in_background(host, id, seat, model, effort);
       },
       [](ChatView& v, core::Result<void> result, ui::Window& w, Cx& vcx) {
         // The user asked for the move and waits on it: a refusal stays until read.
@@ -506,6 +506,12 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
         v.load_context(vcx);
       },
       window, cx);
+}
+
+core::Result<void> ChatView::change_seat_in_background(const api::client::Client& host, const std::string& id,
+                                                      const std::string& seat, const std::optional<std::string>& model,
+                                                      const std::optional<std::string>& effort) {
+  return api::client::apply_owner_seat_change(host, id, seat, model, effort);
 }
 
 void ChatView::confirm_new_chat(json::Value launch_options, Cx& cx) {

@@ -109,6 +109,10 @@ class ChatView {
   // The confirm actions of the two questions: restart on the pick (same session), or ask the holder
   // for a new chat started with these launch options.
   void confirm_agent_restart(state::AgentPick pick, ui::Window& window, Cx& cx);
+  // The restart's background step: the conversation takes the account, model and effort at once.
+  static core::Result<void> change_seat_in_background(const api::client::Client& host, const std::string& id,
+                                                      const std::string& seat, const std::optional<std::string>& model,
+                                                      const std::optional<std::string>& effort);
   void confirm_new_chat(json::Value launch_options, Cx& cx);
   // The composer's input: a change redraws (the send button follows the text); Enter without Shift
   // sends; Shift+Enter is the input's own line break.

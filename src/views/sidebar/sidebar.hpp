@@ -499,6 +499,10 @@ class Sidebar {
   void copy_resume_command(records::ConversationSummary conversation, ui::Window& window, ui::Context<Sidebar>& cx);
   // The resume command's background step: the host's preferences, whose launcher picks the form.
   static core::Result<records::Preferences> fetch_launcher_preferences(const api::client::Client& api);
+  // The background steps of two confirmed removals: a queued heavy command stopped on the host,
+  // and a host forgotten by this computer's registry (the app's, set up before any window).
+  static core::Result<void> stop_heavy_command_in_background(const api::client::Client& api, const std::string& id);
+  static core::Result<void> remove_host_in_background(const std::string& key);
   // The host's launcher preference in: the command goes to the clipboard (the seats form when the
   // host did not answer).
   void finish_copy_resume_command(const records::ConversationSummary& conversation,

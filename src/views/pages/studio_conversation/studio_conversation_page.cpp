@@ -118,11 +118,14 @@ void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
   if (!state_.conversation) return;
   run_host_call(
       host_,
-      [id = state_.conversation->id](const api::client::Client& host) {
-        return api::client::set_conversation_mode(host, id, true);
-      },
+      [id = state_.conversation->id](const api::client::Client& host) { return switch_to_chat_in_background(host, id); },
       &StudioConversationPage::finish_open_as_chat,
       window, cx);
+}
+
+core::Result<void> StudioConversationPage::switch_to_chat_in_background(const api::client::Client& host,
+                                                                        const std::string& id) {
+  return api::client::set_conversation_mode(host, id, true);
 }
 
 void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx) {

@@ -39,6 +39,8 @@ class StudioConversationPage {
   void open_page(ui::Window& window, Cx& cx);
   void confirm_open_as_chat(ui::Window& window, Cx& cx);
   void open_as_chat(ui::Window& window, Cx& cx);
+  // The switch's background step: the conversation goes to chat on the host.
+  static core::Result<void> switch_to_chat_in_background(const api::client::Client& host, const std::string& id);
   void apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx);
 
   // What its tasks change (the rules they follow are `tasks::studio`'s).

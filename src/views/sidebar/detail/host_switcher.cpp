@@ -151,6 +151,10 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
   show_prompt(std::move(request), window, cx);
 }
 
+core::Result<void> Sidebar::remove_host_in_background(const std::string& key) {
+  return remote::registry::forget_host(remote::registry::host_registry(), key);
+}
+
 void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
   std::string detail = hub ? "This computer's server forgets its token, for the web panel and the CLI too; pair "
@@ -162,7 +166,7 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
         const bool current = host_session(app).host.key() == key;
         // The registry is the app's, not the sidebar's: the removal goes on whatever becomes of it.
         tasks::start_window_task(
-            app, w.handle(), [key] { return remote::registry::forget_host(remote::registry::host_registry(), key); },
+            app, w.handle(), [key] { return remove_host_in_background(key); },
             [weak, current](core::Result<void> removed, ui::Window& win, ui::App& a) {
               if (!removed) return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
               // The window cannot stay on a host it no longer knows: it goes back to this computer.

@@ -365,13 +365,17 @@ void Sidebar::confirm_heavy_stop(records::HeavyCommand command, ui::Window& wind
 
 void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
-  auto call = [id = std::move(id)](const api::client::Client& api) { return api::client::stop_heavy_command(api, id); };
+  auto call = [id = std::move(id)](const api::client::Client& api) { return stop_heavy_command_in_background(api, id); };
   views::run_host_call(
       api_, std::move(call),
       [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
         s.finish_heavy_command_stop(outcome, pid, kind, w, scx);
       },
       window, cx);
+}
+
+core::Result<void> Sidebar::stop_heavy_command_in_background(const api::client::Client& api, const std::string& id) {
+  return api::client::stop_heavy_command(api, id);
 }
 
 void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::uint32_t pid,
