@@ -290,12 +290,47 @@ void ContextPanel::open_library_image(const records::LibraryItem& item, ui::Wind
   fetch_and_show_image(conversation, item.key, std::move(viewer), window, cx);
 }
 
+core::Result<api::client::Picture> ContextPanel::load_item_image_in_background(const api::client::Client& api,
+                                                                              const std::string& conversation_id,
+                                                                              const std::string& item_key) {
+  return api::client::get_conversation_item_image(api, conversation_id, item_key);
+}
+
+core::Result<records::Preferences> ContextPanel::load_preferences_in_background(const api::client::Client& api) {
+  return api::client::fetch_preferences(api);
+}
+
+ContextPanel::LibraryAnswer ContextPanel::load_library_in_background(const api::client::Client& api,
+                                                                     const std::string& conversation_id,
+                                                                     std::uint8_t scope) {
+  LibraryAnswer answer{api::client::get_conversation_library(api, conversation_id, std::string(scope_word(scope))),
+                       std::nullopt};
+  // Other agents' titles matter only where the items may be theirs.
+  if (scope != 0) answer.conversations = api::client::list_conversations(api);
+  return answer;
+}
+
+core::Result<records::TabTarget> ContextPanel::load_tab_in_background(const api::client::Client& api,
+                                                                      const std::string& tab_id) {
+  return api::client::get_tab(api, tab_id);
+}
+
+core::Result<records::IssueDetail> ContextPanel::load_issue_in_background(const api::client::Client& api,
+                                                                          const std::string& issue_id) {
+  return api::client::get_issue(api, issue_id);
+}
+
+core::Result<records::CodebaseListing> ContextPanel::load_space_files_in_background(const api::client::Client& api,
+                                                                                    const std::string& space_id) {
+  return api::client::list_codebase_files(api, space_id);
+}
+
 void ContextPanel::fetch_and_show_image(const std::string& conversation_id, const std::string& item_key,
                                         dialogs::ImageViewer viewer, ui::Window& window, ui::Context<ContextPanel>& cx) {
   run_host_call(
       connection_,
       [conversation_id, item_key](const api::client::Client& api) {
-        return api::client::get_conversation_item_image(api, conversation_id, item_key);
+        return load_item_image_in_background(api, conversation_id, item_key);
       },
       [viewer = std::move(viewer)](ContextPanel&, core::Result<api::client::Picture> answer, ui::Window& w,
                                    ui::Context<ContextPanel>&) mutable {
@@ -335,7 +370,7 @@ void ContextPanel::fetch_thumbnail(const std::string& key, const std::string& co
   run_host_call(
       connection_,
       [conversation_id, item_key](const api::client::Client& api) {
-        return api::client::get_conversation_item_image(api, conversation_id, item_key);
+        return load_item_image_in_background(api, conversation_id, item_key);
       },
       [key](ContextPanel& p, core::Result<api::client::Picture> answer, ui::Context<ContextPanel>& pcx) {
         p.store_thumbnail(key, std::move(answer), pcx);
@@ -398,7 +433,7 @@ void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
 
 void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_, [tab_id](const api::client::Client& api) { return api::client::get_tab(api, tab_id); },
+      connection_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_tab_target(tab_id, std::move(answer), pcx);
       },
@@ -407,7 +442,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
 
 void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_, [issue_id](const api::client::Client& api) { return api::client::get_issue(api, issue_id); },
+      connection_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_issue_title(issue_id, std::move(answer), pcx);
       },
@@ -427,7 +462,7 @@ void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPan
 
 void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx) {
   run_host_call(
-      connection_, [space_id](const api::client::Client& api) { return api::client::list_codebase_files(api, space_id); },
+      connection_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.store_codebase_listing(space_id, std::move(answer), pcx);
       },
@@ -485,12 +520,8 @@ void ContextPanel::library_refresh_loop(ui::Context<ContextPanel>& cx) {
             co_await waiting;
             continue;
           }
-          auto job = task.background([api, conversation = *conversation, scope] {
-            LibraryAnswer answer{api::client::get_conversation_library(api, conversation, std::string(scope_word(scope))), std::nullopt};
-            // Other agents' titles matter only where the items may be theirs.
-            if (scope != 0) answer.conversations = api::client::list_conversations(api);
-            return answer;
-          });
+          auto job = task.background(
+              [api, conversation = *conversation, scope] { return load_library_in_background(api, conversation, scope); });
           auto answer = co_await job;
           if (!task.update([&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
                 p.apply_library_view(*conversation, scope, std::move(answer), pcx);
@@ -509,7 +540,7 @@ std::optional<std::string> ContextPanel::take_library_request() const {
 
 void ContextPanel::load_home_dir(ui::Context<ContextPanel>& cx) {
   home_task_ = tasks::spawn_view_task(cx, [api = connection_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
-    auto job = task.background([api] { return api::client::fetch_preferences(api); });
+    auto job = task.background([api] { return load_preferences_in_background(api); });
     auto answer = co_await job;
     // Without the preferences, paths show in full.
     if (!answer) co_return;

@@ -17,6 +17,7 @@
 #include "records/issues.hpp"
 #include "records/layout_keys.hpp"
 #include "records/library.hpp"
+#include "records/preferences.hpp"
 #include "state/details_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
@@ -187,6 +188,19 @@ class ContextPanel {
   };
   void apply_library_view(const std::string& conversation_id, std::uint8_t scope, LibraryAnswer answer,
                           ui::Context<ContextPanel>& cx);
+  // The background halves of the panel's loads: each makes its call (the library, then the
+  // conversations past the agent's scope, both whatever the first gives) and touches no view.
+  static core::Result<api::client::Picture> load_item_image_in_background(const api::client::Client& api,
+                                                                          const std::string& conversation_id,
+                                                                          const std::string& item_key);
+  static core::Result<records::Preferences> load_preferences_in_background(const api::client::Client& api);
+  static LibraryAnswer load_library_in_background(const api::client::Client& api, const std::string& conversation_id,
+                                                  std::uint8_t scope);
+  static core::Result<records::TabTarget> load_tab_in_background(const api::client::Client& api, const std::string& tab_id);
+  static core::Result<records::IssueDetail> load_issue_in_background(const api::client::Client& api,
+                                                                     const std::string& issue_id);
+  static core::Result<records::CodebaseListing> load_space_files_in_background(const api::client::Client& api,
+                                                                               const std::string& space_id);
   void store_home_dir(std::optional<std::string> home_dir, ui::Context<ContextPanel>& cx);
   // "<agent> in <place>" for an item of another agent ("an agent" when its title is unknown),
   // the agent alone without a place; none for an item without a conversation.

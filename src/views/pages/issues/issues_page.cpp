@@ -371,9 +371,7 @@ records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
 void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
   run_host_call(
       client_,
-      [workspace_id](const api::client::Client& api) {
-        return api::client::list_issue_labels(api, workspace_id);
-      },
+      [workspace_id](const api::client::Client& api) { return load_labels_in_background(api, workspace_id); },
       [workspace_id](IssuesPage& page, core::Result<std::vector<records::IssueLabel>> answer, Cx& pcx) {
         // A failed load keeps the list it had, silently.
         if (!answer) return;
@@ -399,11 +397,7 @@ void IssuesPage::set_search_text(std::string text, Cx& cx) {
       cx, [query = std::move(query), queries = std::move(queries), api = client_](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
         // Typing on within the pause replaces this task, so the host is asked once typing rests.
         co_await task.timer(std::chrono::milliseconds(static_cast<int>(kSearchDebounceMs)));
-        auto job = task.background([api, queries] {
-          std::unordered_set<std::string> hits;
-          collect_issue_search_hits(api, {}, queries, {}, hits);
-          return hits;
-        });
+        auto job = task.background([api, queries] { return search_issues_in_background(api, queries); });
         auto hits = co_await job;
         (void)task.update([&](IssuesPage& page, Cx& pcx) {
           if (trim_unicode(page.search_text_) != query) return;
@@ -424,6 +418,31 @@ void IssuesPage::collect_issue_search_hits(const api::client::Client& api, std::
   out.insert(last.begin(), last.end());
 }
 
+std::unordered_set<std::string> IssuesPage::search_issues_in_background(const api::client::Client& api,
+                                                                         std::span<const IssueSearchQuery> queries) {
+  std::unordered_set<std::string> hits;
+  collect_issue_search_hits(api, {}, queries, {}, hits);
+  return hits;
+}
+
+core::Result<records::IssueEntry> IssuesPage::move_issue_in_background(const api::client::Client& api,
+                                                                        const std::string& issue_id,
+                                                                        const std::optional<std::string>& before_id,
+                                                                        const std::optional<records::IssueStatus>& status) {
+  return api::client::move_issue(api, issue_id, before_id, status);
+}
+
+core::Result<std::vector<records::IssueLabel>> IssuesPage::load_labels_in_background(const api::client::Client& api,
+                                                                                      const std::string& workspace_id) {
+  return api::client::list_issue_labels(api, workspace_id);
+}
+
+core::Result<records::IssueEntry> IssuesPage::save_issue_in_background(const api::client::Client& api,
+                                                                        const std::string& issue_id,
+                                                                        const records::IssuePatch& patch) {
+  return api::client::update_issue(api, issue_id, patch);
+}
+
 void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
   search_open_ = false;
   search_input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
@@ -441,7 +460,7 @@ void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssueP
   run_host_call(
       client_,
       [issue_id, patch = std::move(patch)](const api::client::Client& api) {
-        return api::client::update_issue(api, issue_id, patch);
+        return save_issue_in_background(api, issue_id, patch);
       },
       [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
         // A refused change stays on screen as made: the next hand-over brings the host's.
@@ -538,7 +557,7 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
       run_host_call(
           client_,
           [issue_id, before_id, status = *status](const api::client::Client& api) {
-            return api::client::move_issue(api, issue_id, before_id, status);
+            return move_issue_in_background(api, issue_id, before_id, status);
           },
           [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
             if (!answer) return;

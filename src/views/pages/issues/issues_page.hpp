@@ -175,6 +175,20 @@ class IssuesPage {
   static void collect_issue_search_hits(const api::client::Client& api, std::span<const std::string> first,
                                         std::span<const IssueSearchQuery> queries, std::span<const std::string> last,
                                         std::unordered_set<std::string>& out);
+  // The background halves of the page's host calls: the issues a text matches in any of the
+  // workspaces (one after another; a failed workspace adds nothing), a move within or across
+  // columns, a workspace's labels, a change of one issue.
+  static std::unordered_set<std::string> search_issues_in_background(const api::client::Client& api,
+                                                                     std::span<const IssueSearchQuery> queries);
+  static core::Result<records::IssueEntry> move_issue_in_background(const api::client::Client& api,
+                                                                    const std::string& issue_id,
+                                                                    const std::optional<std::string>& before_id,
+                                                                    const std::optional<records::IssueStatus>& status);
+  static core::Result<std::vector<records::IssueLabel>> load_labels_in_background(const api::client::Client& api,
+                                                                                  const std::string& workspace_id);
+  static core::Result<records::IssueEntry> save_issue_in_background(const api::client::Client& api,
+                                                                    const std::string& issue_id,
+                                                                    const records::IssuePatch& patch);
   // Closes the search: the field goes, its text and the page's search text are emptied, and the
   // page takes the keyboard back.
   void clear_search(ui::Window& window, Cx& cx);
