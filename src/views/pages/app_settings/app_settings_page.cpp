@@ -508,7 +508,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     case AppSettingsSection::vasdel: content = render_vasdel(window, cx); break;
     case AppSettingsSection::optimization: content = render_optimization(window, cx); break;
     case AppSettingsSection::appearance: content = render_appearance(window, cx); break;
-    case AppSettingsSection::appearance_themes: content = render_theme_gallery(window, cx); break;
+    case AppSettingsSection::appearance_themes: content = render_themes(window, cx); break;
     case AppSettingsSection::updates:
       content.push_back(ui::AnyElement(
           ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(cx.app(), render_version_section(window, cx)))));

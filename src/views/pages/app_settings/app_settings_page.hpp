@@ -144,7 +144,11 @@ class AppSettingsPage {
   std::vector<ui::AnyElement> render_vasdel(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_optimization(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_appearance(ui::Window& window, ui::Context<AppSettingsPage>& cx);
-  std::vector<ui::AnyElement> render_theme_gallery(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  // The Themes section: the search field over the gallery, then the custom theme's editor.
+  std::vector<ui::AnyElement> render_themes(ui::Window& window, ui::Context<AppSettingsPage>& cx);
+  // The gallery's themes matching `search` (trimmed, any letter case) by section and group, then
+  // the Custom card, in `columns` columns; a line that nothing matches when nothing does.
+  ui::AnyElement render_theme_gallery(std::string_view search, std::size_t columns, ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_version_section(ui::Window& window, ui::Context<AppSettingsPage>& cx);
   ui::AnyElement render_agent_limit_card(const records::Preferences& preferences, ui::Window& window,
                                          ui::Context<AppSettingsPage>& cx);

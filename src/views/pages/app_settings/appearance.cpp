@@ -170,13 +170,13 @@ std::vector<ui::AnyElement> AppSettingsPage::render_grouped_sections(std::vector
   return out;
 }
 
-std::vector<ui::AnyElement> AppSettingsPage::render_theme_gallery(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, std::size_t columns,
+                                                    ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  const std::size_t columns = gallery_columns(window.viewport_size().width);
-  const std::string typed(core::trim(theme_search_.read(app).text()));
+  const std::string typed(core::trim(search));
   const std::string query = core::to_lower_ascii(typed);
   const auto& gallery = state::theme::gallery_file();
   auto choose = choose_on(weak);
@@ -208,9 +208,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_theme_gallery(ui::Window& wi
                                        .child(heading_row(look, std::string(kCustomLabel), std::nullopt))
                                        .child(blocks::render_theme_card_grid(app, theme_.mode, entries, columns, choose, &theme_.custom))));
   }
-  ui::AnyElement list;
-  if (parts.empty()) {
-    list = ui::AnyElement(ui::div()
+  if (parts.empty())
+    return ui::AnyElement(ui::div()
                               .id("themes-no-match")
                               .flex_row()
                               .justify_center()
@@ -218,9 +217,14 @@ std::vector<ui::AnyElement> AppSettingsPage::render_theme_gallery(ui::Window& wi
                               .text_size(look.px(13))
                               .text_color(hsla(c.fg_subtle()))
                               .child(ui::text("No theme matches \u201c" + typed + "\u201d")));
-  } else {
-    list = ui::AnyElement(ui::div().flex_col().gap(look.px(28)).children(std::move(parts)));
-  }
+  return ui::AnyElement(ui::div().flex_col().gap(look.px(28)).children(std::move(parts)));
+}
+
+std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const std::size_t columns = gallery_columns(window.viewport_size().width);
+  ui::AnyElement list = render_theme_gallery(theme_search_.read(app).text(), columns, cx);
   auto search = blocks::render_search_field(app, theme_search_).w(look.px(288)).max_w(ui::relative(1.0f));
   std::vector<ui::AnyElement> card_rows;
   card_rows.push_back(ui::AnyElement(
