@@ -20,6 +20,16 @@ namespace {
 using test_support::Response;
 namespace tasks = views::tasks;
 
+// The loads a new settings page starts, in its order.
+template <typename V>
+void start_settings_loads(ui::Context<V>& cx, const api::client::Client& api, bool on_providers_section) {
+  tasks::load_capacity(cx, api);
+  tasks::load_update_status(cx, api);
+  tasks::load_preferences(cx, api);
+  tasks::run_optimizations_check(cx, api);
+  if (on_providers_section) tasks::load_providers(cx, api);
+}
+
 struct SettingsPage {
   tasks::AppSettingsState settings;
   int written = 0;
@@ -126,7 +136,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     for (const auto& [path, status] : c.failing)
       f.h.host.route("GET", path, [status](auto&) { return Response::error(static_cast<std::uint16_t>(status), "not allowed here"); });
     f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) {
-      tasks::start_settings_loads(cx, views::host_api(f.h.app()), c.providers_section);
+      start_settings_loads(cx, views::host_api(f.h.app()), c.providers_section);
     });
     ASSERT_TRUE(f.settle());
     const auto& s = f.state();

@@ -115,7 +115,12 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
         pcx.notify();
       }));
 
-  tasks::start_settings_loads(cx, api_, section_ == AppSettingsSection::providers);
+  // What a new page loads, in this order; the providers only for a page that opens on them.
+  run_capacity_load(cx);
+  tasks::load_update_status(cx, api_);
+  run_preferences_load(cx);
+  check_optimizations(cx);
+  if (section_ == AppSettingsSection::providers) spawn_background_job(cx);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
   theme_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
@@ -169,7 +174,7 @@ void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Cont
     if (!keeps_section_view(it->first) && it->first != section) it = section_views_.erase(it);
     else ++it;
   }
-  if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) tasks::load_providers(cx, api_);
+  if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) spawn_background_job(cx);
   // Another section opens at its top, not where the one before was left.
   if (section != section_) scroll_.set_offset({0, 0});
   section_ = section;
@@ -239,6 +244,11 @@ void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPa
 void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_limit(*this, cx, api_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
 }
+
+void AppSettingsPage::run_capacity_load(ui::Context<AppSettingsPage>& cx) { tasks::load_capacity(cx, api_); }
+void AppSettingsPage::run_preferences_load(ui::Context<AppSettingsPage>& cx) { tasks::load_preferences(cx, api_); }
+void AppSettingsPage::check_optimizations(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, api_); }
+void AppSettingsPage::spawn_background_job(ui::Context<AppSettingsPage>& cx) { tasks::load_providers(cx, api_); }
 
 void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
   tasks::check_optimizations_again(*this, cx, api_);

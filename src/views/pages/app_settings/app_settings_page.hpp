@@ -94,6 +94,13 @@ class AppSettingsPage {
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
+  // The page's loads: the machine's capacity, the host's preferences, the optimization check
+  // (GET "/api/agent-optimizations", else "/api/agent-memory") and the providers with their agent
+  // options (both asked whatever the first answers).
+  void run_capacity_load(ui::Context<AppSettingsPage>& cx);
+  void run_preferences_load(ui::Context<AppSettingsPage>& cx);
+  void check_optimizations(ui::Context<AppSettingsPage>& cx);
+  void spawn_background_job(ui::Context<AppSettingsPage>& cx);
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
   void install_update(std::string version, ui::Context<AppSettingsPage>& cx);

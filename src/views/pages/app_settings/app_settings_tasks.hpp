@@ -187,16 +187,6 @@ void load_providers_again(V& page, ui::Context<V>& cx, api::client::Client api) 
   load_providers(cx, std::move(api));
 }
 
-// What a new page starts, in this order; the providers only for a page that opens on them.
-template <HoldsAppSettings V>
-void start_settings_loads(ui::Context<V>& cx, const api::client::Client& api, bool on_providers_section) {
-  load_capacity(cx, api);
-  load_update_status(cx, api);
-  load_preferences(cx, api);
-  run_optimizations_check(cx, api);
-  if (on_providers_section) load_providers(cx, api);
-}
-
 // ---- writes ----
 
 namespace detail {
