@@ -530,6 +530,38 @@ TEST_F(IssuesPageTest, SpaceValueMenuListsNoSpaceThenTheSpaces) {
   EXPECT_EQ(icon->name, "space");
 }
 
+// Labels the host could not send at the first load: the label filter says so with Retry above its
+// choices (a workspace without labels would look the same otherwise), and Retry's answer takes the
+// line away.
+TEST_F(IssuesPageTest, LabelsThatCouldNotBeReadAreSaidInTheLabelFilterWithRetry) {
+  using state::issue_view::IssueFilterField;
+  open("all");
+  ASSERT_EQ(h.host.set_faults("GET /api/issue-labels=not-json"), "");
+  page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
+    p.set_workspace_views("w1", {}, cx);
+    p.update_data({"w1"}, sample(), {{"s1", "api"}}, std::nullopt, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return !p().label_failures().empty(); }));
+  std::vector<views::menu::MenuEntry> entries;
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_filter_value_menu(IssueFilterField::Label, cx); });
+  ASSERT_GE(entries.size(), 4u);
+  EXPECT_EQ(entries[0].label, "Could not load the labels: the host's answer could not be read.");
+  EXPECT_TRUE(entries[0].label_row);
+  EXPECT_EQ(entries[1].label, "Retry");
+  EXPECT_TRUE(entries[2].is_separator());
+  EXPECT_EQ(entries[3].label, "No label");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(entries[1].on_click);
+  entries[1].on_click->operator()(w().window(), h.app());
+  ASSERT_TRUE(h.run_until([&] { return p().label_failures().empty() && !p().labels().empty(); }));
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_filter_value_menu(IssueFilterField::Label, cx); });
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].label, "No label");
+  EXPECT_EQ(entries[1].label, "api");
+  EXPECT_EQ(entries[2].label, "bug");
+}
+
 // Each option of a filter field becomes one entry marked by its look; a parent's label shows whole
 // in its tooltip; the created and updated periods are checked as the view stood when the menu was
 // built, the other fields as it stands when the menu draws.

@@ -173,6 +173,8 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
     else
       row = std::move(row).child(render_entry_icon(app, *entry.icon));
   }
+  // A heading longer than the menu may be wide (a failure said above the choices) wraps inside it.
+  if (entry.row_max_width) return std::move(row).max_w(ui::px(*entry.row_max_width)).child(ui::text(entry.label).whitespace_normal());
   return std::move(row).child(ui::text(entry.label));
 }
 

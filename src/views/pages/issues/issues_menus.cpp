@@ -253,7 +253,20 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
     }
     default: return {};
   }
-  return build_filter_option_entries(std::move(options), field, cx.weak_view(), current_state(), cx.app());
+  auto entries = build_filter_option_entries(std::move(options), field, cx.weak_view(), current_state(), cx.app());
+  if (field == IssueFilterField::Label && !label_failures_.empty()) {
+    // Labels the host could not send are not labels the workspace lacks: say so above the choices.
+    std::vector<MenuEntry> failed;
+    failed.push_back(MenuEntry::heading("Could not load the labels: " + label_failures_.begin()->second + "."));
+    failed.push_back(MenuEntry::item("Retry").on_select(on_page(cx.weak_view(), [](IssuesPage& p, ui::Window&, Cx& pcx) {
+      std::vector<std::string> ids;
+      for (const auto& [id, reason] : p.label_failures_) ids.push_back(id);
+      for (const auto& id : ids) p.load_labels(id, pcx);
+    })));
+    failed.push_back(MenuEntry::separator());
+    entries.insert(entries.begin(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
+  }
+  return entries;
 }
 
 std::vector<MenuEntry> IssuesPage::build_filter_option_entries(std::vector<IssueFilterOption> options,

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "api/client_issues.hpp"
+#include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -373,8 +374,15 @@ void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
       client_,
       [workspace_id](const api::client::Client& api) { return load_labels_in_background(api, workspace_id); },
       [workspace_id](IssuesPage& page, core::Result<std::vector<records::IssueLabel>> answer, Cx& pcx) {
-        // A failed load keeps the list it had, silently.
-        if (!answer) return;
+        if (!answer) {
+          // A failed reload keeps the list it had, silently.
+          if (page.labels_.contains(workspace_id)) return;
+          page.label_failures_.insert_or_assign(workspace_id, api::load_failure_reason(answer.error()));
+          ++page.revision_;
+          pcx.notify();
+          return;
+        }
+        page.label_failures_.erase(workspace_id);
         page.labels_.insert_or_assign(workspace_id, std::move(*answer));
         ++page.revision_;
         pcx.notify();

@@ -301,6 +301,7 @@ class IssuesPage {
   const std::optional<std::string>& workspace_id() const { return workspace_id_; }
   const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
   const std::map<std::string, std::vector<records::IssueLabel>>& labels() const { return labels_; }
+  const std::map<std::string, std::string>& label_failures() const { return label_failures_; }
   const std::set<std::string>& workspace_ids() const { return workspace_ids_; }
   const std::string& search_text() const { return search_text_; }
   const std::unordered_set<std::string>& search_hits() const { return search_hits_; }
@@ -335,6 +336,9 @@ class IssuesPage {
   menu::OpenMenu menu_;
   api::client::Client client_;
   std::map<std::string, std::vector<records::IssueLabel>> labels_;
+  // Why a workspace's labels could not be read while none ever were: the rows then show no
+  // chips, and the label filter says why instead of looking like a workspace without labels.
+  std::map<std::string, std::string> label_failures_;
   std::set<std::string> workspace_ids_;
   ui::ScrollHandle list_scroll_;
   ui::ScrollHandle board_scroll_;
