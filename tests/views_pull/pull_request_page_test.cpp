@@ -566,9 +566,9 @@ TEST(PullRequestPage, CommitsAndConversation) {
   h.save_both_themes(o.window, build_png("conversation"));
 }
 
-// Threads the host could not give are not "no threads": the conversation says what could not be
-// loaded and why in the user's words beside the description and the reviews, and its Retry
-// brings the threads once the host mends.
+// Threads the host could not give are not "no threads": the conversation, and the files' Commented
+// filter, say what could not be loaded and why in the user's words beside the description and the
+// reviews, and Retry brings the threads once the host mends.
 TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried) {
   struct Case {
     const char* fault;
@@ -585,6 +585,13 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
     views_test::ViewHarness h;
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/threads=") + c.fault), "");
     auto o = open_page(h, {900, 700});
+    // The files commented on are told by the threads: the Commented filter says why it cannot.
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-filter-Commented"));
+    ASSERT_TRUE(o.window.click("pr-filter-Commented"));
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-failed-retry"));
+    EXPECT_TRUE(o.window.find_text(c.said).has_value());
+    EXPECT_FALSE(o.window.find_text("No changed files.").has_value());
+    ASSERT_TRUE(o.window.click("pr-filter-All"));
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
     ASSERT_TRUE(o.window.click("pr-tab-conversation"));
     ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));

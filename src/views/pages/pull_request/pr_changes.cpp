@@ -7,6 +7,7 @@
 
 #include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/common/view_options.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/code_view.hpp"
@@ -1267,6 +1268,12 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     push_skeleton_diff_rows(cx.app(), rows, 0, 48);
     pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-diff-loading").flex_col().flex_1().min_h(ui::px(0))
                                                     .overflow_hidden().children(std::move(rows))));
+  } else if (row_keys_.empty() && by_threads && threads_failed) {
+    // The commented files cannot be told without the threads: say why, with the conversation's Retry.
+    pane = std::move(pane).child(blocks::render_load_failed(
+        cx.app(), "the threads", *threads_failed,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_load(pcx); }),
+        "pr-files-threads-failed"));
   } else if (row_keys_.empty() && by_threads) {
     pane = std::move(pane).child(ui::AnyElement(render_empty_note(cx.app(), threads_note).id("pr-files-threads-coming")));
   } else if (row_keys_.empty()) {
