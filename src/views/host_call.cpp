@@ -14,7 +14,9 @@ std::string format_failure_text(std::string_view title, const core::AppError& er
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status < 500 && !status.message.empty()) return fmt::format("{}: {}", title, status.message);
   }
-  return fmt::format("{}: {}.", title, api::failure_reason(error));
+  // A host that failed on its own side says which failure in its own words ("the host ran into an
+  // error (disk full)"); a parser's words never reach the user.
+  return fmt::format("{}: {}.", title, api::load_failure_reason(error));
 }
 
 void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error) {

@@ -18,7 +18,8 @@
 // shows it. A view (or window) that is gone by then never sees the result.
 namespace views {
 
-// The notice text of a failed change: "<title>: " and the failure's reason (`api::failure_reason`),
+// The notice text of a failed change: "<title>: " and the failure's reason (`api::load_failure_reason`:
+// a host that failed on its own side says which failure in its own words, "(disk full)"),
 // followed by a full stop where the reason is the program's words rather than the host's.
 std::string format_failure_text(std::string_view title, const core::AppError& error);
 

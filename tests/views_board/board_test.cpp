@@ -176,7 +176,7 @@ TEST(AgentsBoard, ARefusedMoveShowsItsNoticeAndChangesNothing) {
   const Case cases[] = {
       {"status refused", true, Response::error(409, "the issue is archived"), "Issue move not saved: the issue is archived"},
       {"move refused", false, Response::error(422, "no such column"), "Issue move not saved: no such column"},
-      {"server error", false, Response::error(503, "overloaded"), "Issue move not saved: the host ran into an error."},
+      {"server error", false, Response::error(503, "overloaded"), "Issue move not saved: the host ran into an error (overloaded)."},
       {"malformed", false, Response::json(R"({"id": )"), ""},
   };
   for (const Case& c : cases) {

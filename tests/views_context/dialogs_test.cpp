@@ -242,7 +242,7 @@ TEST(FailureText, OneWordingForEveryFailure) {
   const Case cases[] = {
       {"message below 500", core::AppError(core::HostApiError::status(404, "no such tab")), "Not saved: no such tab"},
       {"499 shows the message", core::AppError(core::HostApiError::status(499, "x")), "Not saved: x"},
-      {"500 and above", core::AppError(core::HostApiError::status(500, "boom")), "Not saved: the host ran into an error."},
+      {"500 and above", core::AppError(core::HostApiError::status(500, "boom")), "Not saved: the host ran into an error (boom)."},
       {"empty message", core::AppError(core::HostApiError::status(400, "")), "Not saved: the host refused the request."},
       {"no answer", core::AppError("connection refused"), "Not saved: the server did not answer."},
       // The host answered, but not with the record it should send.

@@ -330,7 +330,7 @@ TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
        "menu-row-Urgent", records::IssuePriority::Urgent},
       {test_support::Response::json("{\"id\": 7"), "Issue change not saved: the host's answer could not be read.",
        "menu-row-Low", records::IssuePriority::Low},
-      {test_support::Response::error(503, "overloaded"), "Issue change not saved: the host ran into an error.",
+      {test_support::Response::error(503, "overloaded"), "Issue change not saved: the host ran into an error (overloaded).",
        "menu-row-High", records::IssuePriority::High},
   };
   for (const auto& c : cases) {

@@ -125,7 +125,7 @@ TEST(RunnersSection, RunnerActionsClearTheirMarkAndSayWhatFailed) {
       {"take over refused", {Kind::Action, "h1/ci-1", "ci-1", "take-over"}, Response::error(403, "not yours"),
        "Could not take over ci-1: not yours"},
       {"stop, server error", {Kind::Action, "h1/ci-1", "ci-1", "stop"}, Response::error(500, "x"),
-       "Could not stop ci-1: the host ran into an error."},
+       "Could not stop ci-1: the host ran into an error (x)."},
       {"manager refused", {Kind::Manager, "", "", ""}, Response::error(400, "gh is not logged in"),
        "Could not change the runner manager: gh is not logged in"},
       {"forget done", {Kind::Forget, "h1/ci-1", "ci-1", ""}, Response::empty(), nullptr},

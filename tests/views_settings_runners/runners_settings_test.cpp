@@ -277,7 +277,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(drawn("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(window->click("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
-  EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the host ran into an error.");
+  EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the host ran into an error (boom).");
   EXPECT_TRUE(page().runners_section().pending_runners.empty());
 
   // A stop that fails starts nothing, and the notice names the restart.
@@ -285,7 +285,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(drawn("runner-restart-rh-local/acme-api-1"));
   ASSERT_TRUE(window->click("runner-restart-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
-  EXPECT_EQ(notices()[1], "Could not restart acme-api-1: the host ran into an error.");
+  EXPECT_EQ(notices()[1], "Could not restart acme-api-1: the host ran into an error (boom).");
   ASSERT_EQ(seen("POST", "/api/runners/rh-local/").size(), before_restart + 1);
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/").back(), "/api/runners/rh-local/acme-api-1/stop");
 

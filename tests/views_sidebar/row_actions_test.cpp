@@ -533,7 +533,7 @@ TEST_F(SidebarRowActions, ATabDroppedOnATabRowMovesAtOnceThenReachesTheHost) {
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.drop_tab_on_tab_row({"t1"}, "t1", "s1", "t1", 1, w, cx); });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/tabs/t1/position") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
-  EXPECT_EQ(root->read(h.app()).notifications()[0].message, "Not saved: the host ran into an error.");
+  EXPECT_EQ(root->read(h.app()).notifications()[0].message, "Not saved: the host ran into an error (down).");
 }
 
 // A split the host refuses says only what the host said, in an alert, and opens nothing.

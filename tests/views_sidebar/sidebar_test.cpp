@@ -213,7 +213,7 @@ TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
   EXPECT_EQ(notices()[0], "Not saved: the space is locked");
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::MoveTarget{views::MoveTarget::Group{"g2"}}, w, cx); });
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
-  EXPECT_EQ(notices()[1], "Not saved: the host ran into an error.");
+  EXPECT_EQ(notices()[1], "Not saved: the host ran into an error (down).");
 
   // The lists are fetched again after a failure too, and hold what the host still has. The two
   // failures' fetches may fold into one when the second starts before the first is sent.

@@ -1198,7 +1198,7 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
       {"space refused", "row.d", "/api/spaces/{id}", "/api/spaces/d", test_support::Response::error(409, "that name is taken"),
        "Space name not saved: that name is taken", "docs"},
       {"space, host broke", "row.d", "/api/spaces/{id}", "/api/spaces/d", test_support::Response::error(500, "boom"),
-       "Space name not saved: the host ran into an error.", "docs"},
+       "Space name not saved: the host ran into an error (boom).", "docs"},
       {"group refused", "group-header:g1", "/api/groups/{id}", "/api/groups/g1",
        test_support::Response::error(409, "that name is taken"), "Group name not saved: that name is taken", "Product"},
   };

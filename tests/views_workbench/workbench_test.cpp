@@ -608,7 +608,7 @@ TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
     std::string notice;
   };
   const std::vector<Case> cases{
-      {"server error", Response::error(500, "disk full"), "Not saved: the host ran into an error."},
+      {"server error", Response::error(500, "disk full"), "Not saved: the host ran into an error (disk full)."},
       {"refused with a reason", Response::error(404, "no such pane"), "Not saved: no such pane"},
       {"malformed body", Response::json("{\"id\": 3"), "Not saved: the host's answer could not be read."},
   };
