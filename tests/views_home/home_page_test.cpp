@@ -252,6 +252,25 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   }
 }
 
+// The documents space goes by "Documents" where a row says where it lives, whatever the host
+// calls it: the name the agents list, the board and the canvas lanes give it.
+TEST_F(HomePageTest, ARowInTheDocumentsSpaceSaysDocuments) {
+  auto lists = lists_from(
+      R"({"spaces": [{"id": "notes", "kind": "brain", "name": "notes", "path": "/notes", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("recent", "notes", "idle", false, 50) + R"(], "pulls": []})");
+  lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
+  auto [window, view] =
+      h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+  ASSERT_TRUE(window.find("home-conversation-recent-r"));
+  EXPECT_TRUE(views_test::text_within(window, "home-conversation-recent-r").find("Documents") != std::string::npos)
+      << views_test::text_within(window, "home-conversation-recent-r");
+  EXPECT_EQ(views_test::text_within(window, "home-conversation-recent-r").find("notes"), std::string::npos);
+}
+
 // A waiting agent's detail line, short of room: its long last action gives its room first, and
 // where it lives (group and space) stays whole; a request's place and title give way in step.
 TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {

@@ -85,7 +85,8 @@ ui::AnyElement HomePage::space_label(const std::string& space_id, Cx& cx) {
                                         .gap(look.px(4))
                                         .min_w(ui::px(0))
                                         .child(render_space_icon(cx.app(), r, look.zoomed(12)))
-                                        .child(blocks::make_truncated_text(r.name)));
+                                        // The documents space goes by that name everywhere, whatever the host calls it.
+                                        .child(blocks::make_truncated_text(r.kind == records::SpaceKind::Brain ? std::string("Documents") : r.name)));
     }
   }
   const auto* space = find_space(lists_.spaces, space_id);
