@@ -1324,6 +1324,26 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
       << "a view asked for becomes the one kept";
 }
 
+// In a window too narrow for the header's count beside the History toggle and the views, the count
+// gives way so that the page's name keeps its room; the groups still count their rows.
+TEST_F(ListingPageTest, ANarrowWindowDropsTheAgentsCountBeforeThePageName) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  data.agents_loaded = true;
+  for (const auto& [width, counted] : {std::pair{760.f, false}, std::pair{1280.f, true}}) {
+    SCOPED_TRACE(width);
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                      {width, 600});
+    h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
+      p.set_host_data(data, cx);
+    });
+    w.draw();
+    ASSERT_TRUE(w.find("agents-view"));
+    EXPECT_EQ(w.find("listing-subtitle").has_value(), counted);
+  }
+}
+
 // The conversations come with the spaces and the shell agents in an answer of their own: a canvas
 // handed the first part alone said that no agent runs, or fitted its camera to part of the cards
 // and kept it so when the rest came.

@@ -682,6 +682,12 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   return common::apply_row_slide(cx.app(), key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
 }
 
+namespace {
+// Below this window width the agents page's header has no room for its count beside the sidebar,
+// its History toggle and its views.
+constexpr float kNarrowHeaderWindow = 1000;
+}  // namespace
+
 ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   // Counted in the frame's page build time while the frame switch is on.
   const frames::PageBuildTimer timed;
@@ -704,8 +710,9 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (filters_active() && shown != total) subtitle += " of " + std::to_string(total);
   auto actions = ui::div().flex_row().items_center().gap(look.px(12));
-  // The board says its own counts.
-  if (view != 1)
+  // The board says its own counts; in a narrow window the count gives way before the page's name.
+  const bool narrow = window.viewport_size().width < kNarrowHeaderWindow * look.z;
+  if (view != 1 && !narrow)
     actions = std::move(actions).child(ui::div()
                                            .id("listing-subtitle")
                                            .text_size(look.px(12))
