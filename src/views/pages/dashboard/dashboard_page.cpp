@@ -15,6 +15,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
+#include "views/pages/settings/row_cards.hpp"
 #include "views/task_frame.hpp"
 #include "views/common/page_header.hpp"
 
@@ -203,28 +204,34 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                   .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                     p.open_in_browser(w, pcx);
                   }));
+  // A settings row's measures (the card holds the sides), with a title that agents write kept to
+  // one line: a settings row's own title wraps.
   auto row = ui::div()
                  .id("dashboard-row")
                  .flex_row()
                  .items_center()
-                 .gap(look.px(16))
-                 .p(look.px(16))
+                 .justify_between()
+                 .gap(ui::rems(1))
+                 .min_h(look.px(66))
+                 .py(ui::rems(1))
                  .child(ui::div()
                             .flex_col()
                             .flex_1()
                             .min_w(ui::px(0))
-                            .gap(look.px(4))
+                            .gap(look.px(3))
                             .child(ui::div()
                                        .id("dashboard-title")
                                        .text_size(look.px(13))
+                                       .line_height(look.px(16))
                                        .font_weight(500)
                                        .text_color(hsla(c.fg()))
                                        // Agents write the titles: one line, cut when long.
                                        .child(ui::text(row_title).truncate()))
                             .child(ui::div()
                                        .text_size(look.px(12))
-                                       .line_height(look.px(18))
+                                       .line_height(look.px(15))
                                        .text_color(hsla(c.fg_subtle()))
+                                       .whitespace_normal()
                                        .child(ui::text("The app cannot show this page itself, so it opens in your "
                                                        "browser, in a sandbox that cannot reach anything else."))))
                  .child(ui::div().flex_none().child(std::move(open)));
@@ -238,7 +245,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .pb(look.px(80))
                     .px(ui::px(24))
                     .flex_col()
-                    .child(blocks::render_card(cx.app(), std::move(card_rows)));
+                    .child(settings::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
       .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::div(), std::move(actions)))
       .child(ui::div()
