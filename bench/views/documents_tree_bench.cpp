@@ -105,7 +105,7 @@ struct TreeFrame {
     // The tree is open at its first top folder, so rows stand above and below the folded one.
     (void)view->update(t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.open_documents_view(cx);
-      s.toggle_open_folder("f0", cx);
+      s.toggle_open_row("f0", cx);
     });
     t.run_for(std::chrono::milliseconds(300));
     window->draw();
@@ -164,9 +164,9 @@ void BM_DocumentsTreeFoldAllOpen(benchmark::State& state) {
   (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     for (int top = 0; top < kTopFolders; ++top) {
       const std::string id = fmt::format("f{}", top);
-      if (!s.is_folder_open(id)) s.toggle_open_folder(id, cx);
+      if (!s.is_folder_open(id)) s.toggle_open_row(id, cx);
       for (int sub = 0; sub < kPerFolder; ++sub)
-        if (!s.is_folder_open(fmt::format("{}-{}", id, sub))) s.toggle_open_folder(fmt::format("{}-{}", id, sub), cx);
+        if (!s.is_folder_open(fmt::format("{}-{}", id, sub))) s.toggle_open_row(fmt::format("{}-{}", id, sub), cx);
     }
   });
   f.t.run_for(std::chrono::milliseconds(300));

@@ -12,7 +12,7 @@ namespace sp = records::saved_page;
 
 std::string_view id_of(AppSettingsSection section) { return kAppSettingsSectionIds[static_cast<std::size_t>(section)]; }
 
-AppSettingsSection settings_section_from_id(std::string_view id) {
+AppSettingsSection section_from_id(std::string_view id) {
   for (std::size_t i = 0; i < kAppSettingsSectionIds.size(); ++i) {
     if (kAppSettingsSectionIds[i] == id) return static_cast<AppSettingsSection>(i);
   }
@@ -71,7 +71,7 @@ std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPa
                           if (!kind) return std::nullopt;
                           return pl::List{*kind};
                         },
-                        [](const sp::AppSettings& s) -> R { return pl::AppSettings{settings_section_from_id(s.section)}; },
+                        [](const sp::AppSettings& s) -> R { return pl::AppSettings{section_from_id(s.section)}; },
                         []<typename Kind>(const Kind& same) -> R
                           requires kHeldBy<Kind, PageLocation::variant>
                         { return same; },

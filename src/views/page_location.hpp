@@ -37,7 +37,7 @@ inline constexpr std::array<std::string_view, 14> kAppSettingsSectionIds = {
     "appearance/themes", "shortcuts", "notifications", "updates", "hosts",  "runners", "import"};
 std::string_view id_of(AppSettingsSection section);
 // An exact id gives its section, "keyboard" gives shortcuts, anything else general.
-AppSettingsSection settings_section_from_id(std::string_view id);
+AppSettingsSection section_from_id(std::string_view id);
 
 // The kind of a listing page.
 enum class ListingKind : std::uint8_t { agents, conversations, pulls, documents, processes };

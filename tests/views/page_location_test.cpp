@@ -52,7 +52,7 @@ TEST(PageLocation, IdsReadLeniently) {
       {"shortcuts", AppSettingsSection::shortcuts}, {"", AppSettingsSection::general},
       {"Hosts", AppSettingsSection::general}, {"import", AppSettingsSection::import},
   };
-  for (const auto& [id, section] : sections) EXPECT_EQ(settings_section_from_id(id), section) << id;
+  for (const auto& [id, section] : sections) EXPECT_EQ(section_from_id(id), section) << id;
 }
 
 // A saved list page names its kind by id: only the exact ids read, and each kind writes its own.

@@ -799,6 +799,7 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
 // "Rename branch…" asks for the new name with the branch's own in the field and sends it; "Switch
 // branch…" opens the branch picker titled for the space.
 TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
+  h.host.set_records("branches", R"({"b": {"current": null, "local": [{"name": "main"}], "remotes": []}})");
   h.host.route("PATCH", "/api/spaces/{id}/branch", [](const test_support::Request&) { return test_support::Response::empty(); });
   w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
@@ -826,6 +827,11 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
     return w().find("branch-picker-title").has_value();
   }));
   EXPECT_TRUE(w().find_text("Switch web to another branch"));
+  // A branch picked: the lists are fetched again, the workbench on screen too.
+  const auto refreshes = events.read(h.app()).count<views::sidebar_event::RefreshWorkbench>();
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("branch-row-0").has_value(); }));
+  ASSERT_TRUE(w().click("branch-row-0"));
+  ASSERT_TRUE(h.run_until([&] { return events.read(h.app()).count<views::sidebar_event::RefreshWorkbench>() > refreshes; }));
 }
 
 // A row that stands for one agent offers its space's entries, then those of its tab.

@@ -210,7 +210,7 @@ std::vector<menu::MenuEntry> Sidebar::build_document_menu(const records::Documen
 }
 
 void Sidebar::click_document_row(const std::string& id, bool folder, ui::Context<Sidebar>& cx) {
-  if (folder) return toggle_open_folder(id, cx);
+  if (folder) return toggle_open_row(id, cx);
   select_and_open_page(page_location::Document{id}, false, cx);
 }
 

@@ -12,7 +12,7 @@ void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& 
   cx.notify();
 }
 
-void Sidebar::toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx) {
   if (!open_folders_.erase(key)) open_folders_.insert(key);
   cx.emit(SidebarEvent{sidebar_event::FoldsChanged{}});
   cx.notify();
@@ -20,7 +20,7 @@ void Sidebar::toggle_open_folder(const std::string& key, ui::Context<Sidebar>& c
 
 void Sidebar::toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
                                   ui::Context<Sidebar>& cx) {
-  if (override_key) return toggle_open_folder(*override_key, cx);
+  if (override_key) return toggle_open_row(*override_key, cx);
   toggle_collapse_key(collapse_key, cx);
 }
 

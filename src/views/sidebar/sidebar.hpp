@@ -541,6 +541,10 @@ class Sidebar {
   // A discovered folder made a space of the workspace shown (then opened), or a discovered
   // repository hidden or shown again; both scan the folders afresh afterwards.
   void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A discovered repository's or worktree's row, clicked: it becomes a space.
+  void open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The discovered section lists the hidden repositories too, or no longer.
+  void toggle_show_hidden_discovered(ui::Context<Sidebar>& cx);
   void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
   // Their completions: a refusal is a notice; an answer stores the fresh listing when one came,
   // and an opened folder's new space (by id) is refreshed into the lists and opened.
@@ -932,6 +936,9 @@ class Sidebar {
   // "Remove host"; closes it when open.
   void toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
   void emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx);
+  // After the branch picker or the icon picker did their work: the lists everywhere, this
+  // sidebar's and the workbench's on screen, are fetched again.
+  void refresh_after_pick(ui::Context<Sidebar>& cx);
   // Every text prompt of the sidebar's menus opens here, its text selected: after a successful
   // submit the prompt's own step after runs, then the lists are fetched again.
   void show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -968,7 +975,7 @@ class Sidebar {
   void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
-  void toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx);
+  void toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
   // A titled section's header clicked: with `override_key` its open state lives in the open
   // folders (closed by default), otherwise `collapse_key` ("section." + key) in the collapsed set.

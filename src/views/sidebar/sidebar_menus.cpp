@@ -75,7 +75,7 @@ void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::ui
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
 void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
   state::changes::bump(state::changes::ChangeTopic::spaces);
-  (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); });
+  (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
 }
 
 // The branch picker on the space, in the given mode, with its title and confirm label.
@@ -121,12 +121,17 @@ void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, ic
   // Once saved, the lists and their icons are fetched again: one more on the "workspaces" counter,
   // the sidebar's refresh and the workbench's.
   auto saved = [weak](ui::Window& win, ui::App& a) {
-    (void)weak.update_in(
-        a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, win, scx); });
+    (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
     a.refresh_windows();
   };
   (void)icon_picker::open_picker(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
                                   std::move(saved), window);
+}
+
+void Sidebar::refresh_after_pick(ui::Context<Sidebar>& cx) {
+  state::changes::bump(state::changes::ChangeTopic::workspaces);
+  refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
 }
 
 void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx) {

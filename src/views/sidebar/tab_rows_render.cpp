@@ -141,7 +141,7 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
       .child(blocks::make_caret_icon(app, open))
       .on_click(cx.listener([row_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.toggle_open_folder(row_key, scx);
+        sb.toggle_open_row(row_key, scx);
       }));
 }
 

@@ -126,7 +126,7 @@ WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const HiddenKinds& hid
   return out;
 }
 
-core::Result<WorkspaceGraph> load_graph(const api::client::Client& api, std::optional<std::string> workspace,
+core::Result<WorkspaceGraph> fetch_graph(const api::client::Client& api, std::optional<std::string> workspace,
                                         std::optional<std::vector<std::string>> workspaces) {
   std::vector<std::string> ids;
   if (workspaces) ids = std::move(*workspaces);
@@ -701,15 +701,15 @@ std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const
 GraphPage::GraphPage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), prefs_path_(std::move(prefs_path)) {
   if (!prefs_path_.empty()) hidden_ = state::page_prefs::load_hidden_graph_kinds(prefs_path_);
-  start_refresh(cx);
+  run_refresh_loop(cx);
 }
 
-void GraphPage::start_refresh(Cx& cx) {
+void GraphPage::run_refresh_loop(Cx& cx) {
   refresh_ = tasks::spawn_view_task(
       cx, [api = api_, workspace = workspace_, workspaces = workspaces_](tasks::ViewTask<GraphPage> task) -> ui::Task<> {
         const std::vector<state::changes::ChangeTopic> topics{state::changes::ChangeTopic::documents};
         for (;;) {
-          auto job = task.background([api, workspace, workspaces] { return load_graph(api, workspace, workspaces); });
+          auto job = task.background([api, workspace, workspaces] { return fetch_graph(api, workspace, workspaces); });
           auto answer = co_await job;
           // A failed fetch keeps what is shown (else says why) and tries again at the next change.
           const bool alive = answer ? task.update([&](GraphPage& p, Cx& pcx) { p.apply_loaded_graph(std::move(*answer), pcx); })
@@ -728,12 +728,12 @@ void GraphPage::set_scope(std::optional<std::string> workspace, std::optional<st
   if (workspace == workspace_ && workspaces == workspaces_) return;
   workspace_ = std::move(workspace);
   workspaces_ = std::move(workspaces);
-  start_refresh(cx);
+  run_refresh_loop(cx);
 }
 
 void GraphPage::retry_load(Cx& cx) {
   load_failure_.reset();
-  start_refresh(cx);
+  run_refresh_loop(cx);
   cx.notify();
 }
 

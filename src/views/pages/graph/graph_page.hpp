@@ -51,7 +51,7 @@ records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, cons
 
 // The graphs of the workspaces asked for, merged in order; an empty graph when none is asked;
 // the last call's failure when every call failed.
-core::Result<records::WorkspaceGraph> load_graph(const api::client::Client& api, std::optional<std::string> workspace,
+core::Result<records::WorkspaceGraph> fetch_graph(const api::client::Client& api, std::optional<std::string> workspace,
                                                  std::optional<std::vector<std::string>> workspaces);
 
 // Where the graph sits on screen: a layout point p is drawn at (p − centre) × scale + origin.
@@ -215,7 +215,7 @@ class GraphPage {
   };
 
  private:
-  void start_refresh(ui::Context<GraphPage>& cx);
+  void run_refresh_loop(ui::Context<GraphPage>& cx);
   void count_kinds();
   // Shows the shown part and its first places, and settles them on the background executor.
   void place_layout(records::WorkspaceGraph visible, state::graph_layout::GraphLayout next, ui::Context<GraphPage>& cx,

@@ -45,17 +45,38 @@ std::string hidden_toggle_text(std::size_t hidden, bool showing) {
 
 }  // namespace sidebar
 
+namespace sidebar::discovered {
+
+namespace {
+// After a change the listing is scanned afresh; a failed scan leaves the old one to the loop.
+DiscoveryAnswer fresh_listing(const api::client::Client& api, const std::string& workspace) {
+  auto listing = api::client::fetch_discovery(api, workspace, true);
+  if (!listing) return std::nullopt;
+  return std::pair{workspace, std::move(*listing)};
+}
+}  // namespace
+
+core::Result<DiscoveryAnswer> hide_task(const api::client::Client& api, const std::string& workspace,
+                                        const std::string& path, bool hidden) {
+  auto sent = api::client::hide_discovered_repository(api, workspace, path, hidden);
+  if (!sent) return std::unexpected(std::move(sent.error()));
+  return fresh_listing(api, workspace);
+}
+
+core::Result<std::pair<std::string, DiscoveryAnswer>> open_task(const api::client::Client& api,
+                                                                const std::string& workspace, const std::string& path) {
+  auto created = api::client::open_discovered_repository(api, workspace, path);
+  if (!created) return std::unexpected(std::move(created.error()));
+  return std::pair{created->id, fresh_listing(api, workspace)};
+}
+
+}  // namespace sidebar::discovered
+
 using blocks::hsla;
 using blocks::Look;
 
 namespace {
 
-// After a change the listing is scanned afresh; a failed scan leaves the old one to the loop.
-sidebar::DiscoveryAnswer fresh_listing(const api::client::Client& api, const std::string& workspace) {
-  auto listing = api::client::fetch_discovery(api, workspace, true);
-  if (!listing) return std::nullopt;
-  return std::pair{workspace, std::move(*listing)};
-}
 
 std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::string path) {
   std::vector<menu::MenuEntry> m;
@@ -82,15 +103,22 @@ void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::C
   if (!workspace_) return;
   views::run_host_call(
       api_,
-      [path = std::move(path), workspace = *workspace_](
-          const api::client::Client& api) -> core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> {
-        auto created = api::client::open_discovered_repository(api, workspace, path);
-        if (!created) return std::unexpected(std::move(created.error()));
-        return std::pair{created->id, fresh_listing(api, workspace)};
+      [path = std::move(path), workspace = *workspace_](const api::client::Client& api) {
+        return sidebar::discovered::open_task(api, workspace, path);
       },
       [](Sidebar& s, core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& w,
          ui::Context<Sidebar>& scx) { s.finish_open_repository(std::move(outcome), w, scx); },
       window, cx);
+}
+
+void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_discovered_folder(path, window, cx);
+}
+
+// Only what is drawn changes: the host is not told, and the choice lasts as long as the sidebar.
+void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
+  show_hidden_discovered_ = !show_hidden_discovered_;
+  cx.notify();
 }
 
 void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome,
@@ -109,11 +137,8 @@ void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& w
   if (!workspace_) return;
   views::run_host_call(
       api_,
-      [path = std::move(path), hidden,
-       workspace = *workspace_](const api::client::Client& api) -> core::Result<sidebar::DiscoveryAnswer> {
-        auto sent = api::client::hide_discovered_repository(api, workspace, path, hidden);
-        if (!sent) return std::unexpected(std::move(sent.error()));
-        return fresh_listing(api, workspace);
+      [path = std::move(path), hidden, workspace = *workspace_](const api::client::Client& api) {
+        return sidebar::discovered::hide_task(api, workspace, path, hidden);
       },
       [](Sidebar& s, core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& w,
          ui::Context<Sidebar>& scx) { s.finish_hide_repository(std::move(outcome), w, scx); },
@@ -144,7 +169,7 @@ ui::AnyElement SidebarRender::render_discovered_worktree_row(const records::Disc
                  .child(blocks::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
                  .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                   s.open_discovered_folder(path, w, scx);
+                   s.open_discovered_row(path, w, scx);
                  }));
   // The kit's right-click menu, as on the repository's row ("context-menu-" + the row's id).
   return menu::with_context_menu(id, ui::AnyElement(std::move(row).w_full()),
@@ -182,7 +207,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                      .child(blocks::make_truncated_text(*repo->branch)));
     row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                   ui::Context<Sidebar>& scx) {
-      sb.open_discovered_folder(path, w, scx);
+      sb.open_discovered_row(path, w, scx);
     }));
     // The kit's right-click menu, named "context-menu-" + the row's id, with the entries built as
     // it opens. Its wrapper does not stretch what it holds: the row keeps the list's width itself.
@@ -221,8 +246,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
                        .child(ui::text(sidebar::hidden_toggle_text(hidden, s.show_hidden_discovered_)))
                        .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                         sb.show_hidden_discovered_ = !sb.show_hidden_discovered_;
-                         scx.notify();
+                         sb.toggle_show_hidden_discovered(scx);
                        })));
   return rows;
 }

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "api/client.hpp"
 #include "records/discovery.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
 
 // Which repositories that the host discovered under the workspace's folders the spaces section
 // lists, and the notes it shows about folders it could not scan whole.
@@ -23,3 +25,15 @@ std::string discovered_row_id(std::string_view path);
 std::string hidden_toggle_text(std::size_t hidden, bool showing);
 
 }  // namespace views::sidebar
+
+// The background halves of a discovered repository's actions: the host is asked, then the
+// workspace is scanned afresh (none when that read failed; a refused action reads nothing).
+namespace views::sidebar::discovered {
+
+core::Result<DiscoveryAnswer> hide_task(const api::client::Client& api, const std::string& workspace,
+                                        const std::string& path, bool hidden);
+// The new space's id with the fresh listing.
+core::Result<std::pair<std::string, DiscoveryAnswer>> open_task(const api::client::Client& api,
+                                                                const std::string& workspace, const std::string& path);
+
+}  // namespace views::sidebar::discovered
