@@ -113,6 +113,52 @@ std::optional<records::IconAppearance> find_workspace_icon(
   return it->second;
 }
 
+RequestWording wording_for_request(std::string_view url) {
+  const bool gitlab = state::is_gitlab_url(url);
+  return request_wording_of_forges(!gitlab, gitlab);
+}
+
+PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,
+                               const std::string& space_id,
+                               const std::optional<std::pair<std::string, std::string>>& workspace, bool with_workspace) {
+  PullRow row;
+  row.number = pr.number;
+  row.status = status_byte(pr.status);
+  row.title = pr.title;
+  row.repository = repository;
+  // The sign follows the request's own address: a group's forge may be missing while its
+  // requests live on GitLab.
+  row.repository_detail = std::string(wording_for_request(pr.url).number_sign) + std::to_string(pr.number);
+  row.branch = pr.branch;
+  row.author = pr.author;
+  if (workspace) {
+    row.workspace_id = workspace->first;
+    row.workspace = workspace->second;
+  }
+  row.url = pr.url;
+  row.space_id = space_id;
+  row.avatar_url = pr.author_avatar_url;
+  row.updated_at = pr.updated_at;
+  // Status, Title, (Workspace), Repository, Branch, Author, Updated. While every workspace's
+  // requests are listed, a request of a workspace not known by name still fills its column.
+  row.sort_cells.reserve(with_workspace ? 7 : 6);
+  row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(row.status));
+  row.sort_cells.push_back(text_cell(pr.title));
+  if (with_workspace) row.sort_cells.push_back(text_cell(row.workspace.value_or("")));
+  // The number zero-padded, so that a sort by this column orders by space, then by number.
+  row.sort_cells.push_back(text_cell(fmt::format("{} {:08}", repository, pr.number)));
+  row.sort_cells.push_back(text_cell(pr.branch));
+  row.sort_cells.push_back(text_cell(pr.author.value_or("")));
+  row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(pr.updated_at));
+  row.folded_cells.reserve(row.sort_cells.size());
+  for (const auto& cell : row.sort_cells) {
+    const auto* text = std::get_if<Text>(&cell);
+    row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
+  }
+  row.facts = pull_filter_key(pr, repository, space_id);
+  return row;
+}
+
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace) {
   // Tens of thousands of rows: each list sized once, to what it holds.
@@ -133,39 +179,10 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
           workspace = name->second;
         }
     for (const auto& pr : group.pull_requests) {
-      PullRow row;
-      row.number = pr.number;
-      row.status = status_byte(pr.status);
-      row.title = pr.title;
-      row.repository = repository;
-      // The sign follows the request's own address: a group's forge may be missing while its
-      // requests live on GitLab.
-      row.repository_detail = (state::is_gitlab_url(pr.url) ? "!" : "#") + std::to_string(pr.number);
-      row.branch = pr.branch;
-      row.author = pr.author;
-      row.workspace_id = workspace_id;
-      row.workspace = workspace;
+      std::optional<std::pair<std::string, std::string>> in_workspace;
+      if (workspace_id) in_workspace.emplace(*workspace_id, *workspace);
+      PullRow row = build_pull_request_row(pr, repository, space_id, in_workspace, with_workspace);
       if (workspace_id) row.workspace_icon = find_workspace_icon(places.workspace_icons, *workspace_id);
-      row.url = pr.url;
-      row.space_id = space_id;
-      row.avatar_url = pr.author_avatar_url;
-      row.updated_at = pr.updated_at;
-      // Status, Title, (Workspace), Repository, Branch, Author, Updated.
-      row.sort_cells.reserve(with_workspace ? 7 : 6);
-      row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(row.status));
-      row.sort_cells.push_back(text_cell(pr.title));
-      if (with_workspace) row.sort_cells.push_back(text_cell(workspace.value_or("")));
-      // The number zero-padded, so that a sort by this column orders by space, then by number.
-      row.sort_cells.push_back(text_cell(fmt::format("{} {:08}", repository, pr.number)));
-      row.sort_cells.push_back(text_cell(pr.branch));
-      row.sort_cells.push_back(text_cell(pr.author.value_or("")));
-      row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(pr.updated_at));
-      row.folded_cells.reserve(row.sort_cells.size());
-      for (const auto& cell : row.sort_cells) {
-        const auto* text = std::get_if<Text>(&cell);
-        row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
-      }
-      row.facts = pull_filter_key(pr, repository, space_id);
       rows.push_back(std::move(row));
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/model/wording/wording.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,6 +96,15 @@ std::optional<records::IconAppearance> find_workspace_icon(
 // repository the host names, else the space's name; one entry per space of `spaces` (not their nested ones).
 void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
                       std::unordered_map<std::string, std::string>& labels);
+
+// The words for one request: a GitLab address's merge requests, else pull requests; in studio
+// mode the studio's words with that forge's number sign.
+RequestWording wording_for_request(std::string_view url);
+// One request's row of the table; `workspace` (id, name) only while every workspace is listed,
+// when `with_workspace` gives the row its Workspace column.
+PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,
+                               const std::string& space_id,
+                               const std::optional<std::pair<std::string, std::string>>& workspace, bool with_workspace);
 
 // Every request of the groups, most recently updated first (stable). The workspace is given only
 // while every workspace's requests are shown and both the space's workspace and its name are known.
