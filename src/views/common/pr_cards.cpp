@@ -111,7 +111,9 @@ PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestB
 }
 
 std::string PullRequestCard::badge_line() const {
-  return numbered(badge.url, badge.number) + std::string(kDot) + (badge.is_draft ? std::string("Draft") : badge.state);
+  // "Pull request #42 · open": the words say what the number is, as nothing else on the card does.
+  return std::string(wording_for(badge.url).capital_one) + " " + numbered(badge.url, badge.number) + std::string(kDot) +
+         (badge.is_draft ? std::string("Draft") : core::to_lower_ascii(badge.state));
 }
 
 std::string PullRequestsCardEntry::main_text() const {

@@ -25,13 +25,13 @@ ui::AnyElement render_control_row_owned(ui::App& app, std::string title, std::st
 ui::AnyElement render_control_row_plain(ui::App& app, std::string_view title, std::string_view description, bool first,
                                         ui::AnyElement control);
 
-// The text group of a block titled `title` (heading line and description), tinted and measured
-// while it is the jump target. Pages that lay out a block's pieces themselves (a group of rows
-// under a heading) use it for the same look.
 // Centres a rectangle (x, y, width, height in window pixels) in the scroll area; nothing for one
 // of no height (not laid out yet).
 void scroll_to_center(const ui::ScrollHandle& scroll, const std::array<float, 4>& rect);
 
+// The text group of a block titled `title` (heading line and description), tinted and measured
+// while it is the jump target. Pages that lay out a block's pieces themselves (a group of rows
+// under a heading) use it for the same look.
 ui::Div render_block_texts(ui::App& app, std::string_view title, std::string_view description,
                            std::optional<ui::AnyElement> badge);
 
