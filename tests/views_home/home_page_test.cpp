@@ -804,8 +804,12 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
 // by it, and a group without rows never shows; the text is trimmed and compared in lower case.
 TEST(HomePicker, GroupsAndRowsKeptForASearch) {
   using home::HomePage;
-  const home::SpacePickerGroup product{"Product Ä", {{"api", "API", 0, records::SpaceKind::Folder},
-                                                     {"login", "Login-fix", 1, records::SpaceKind::Worktree}}};
+  records::IconAppearance lamp;
+  lamp.color = "#ff8800";
+  const home::SpacePickerGroup product{"Product Ä",
+                                       {{"api", "API", 0, records::SpaceKind::Folder},
+                                        {"login", "Login-fix", 1, records::SpaceKind::Worktree}},
+                                       lamp};
   const home::SpacePickerGroup empty{"Spaces", {}};
   struct Case {
     std::string query;
@@ -827,6 +831,10 @@ TEST(HomePicker, GroupsAndRowsKeptForASearch) {
       for (const auto& r : kept->rows) ids.push_back(r.id);
     EXPECT_EQ(ids, c.kept) << "query '" << c.query << "' over " << c.group->name;
     EXPECT_EQ(kept.has_value(), !c.kept.empty());
+    // What is kept is the same group, its icon with it.
+    if (kept) {
+      EXPECT_EQ(kept->appearance, c.group->appearance) << "query '" << c.query << "'";
+    }
   }
 }
 

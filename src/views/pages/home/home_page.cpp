@@ -248,7 +248,8 @@ bool HomePage::target_matches_query(std::string_view query, bool group_matched, 
 
 std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view query, const SpacePickerGroup& group) {
   const bool group_matched = !query.empty() && core::to_lower_unicode(group.name).find(query) != std::string::npos;
-  SpacePickerGroup kept{group.name, {}};
+  // The group keeps its own icon and picture: a search only narrows its rows.
+  SpacePickerGroup kept{group.name, {}, group.appearance, group.picture};
   for (const auto& r : group.rows)
     if (target_matches_query(query, group_matched, r)) kept.rows.push_back(r);
   if (kept.rows.empty()) return std::nullopt;
