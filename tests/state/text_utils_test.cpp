@@ -26,7 +26,7 @@ TEST(TextUtils, WordMotions) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(word_start_before(c.text, c.caret), c.back) << c.text;
-    EXPECT_EQ(word_end_after(c.text, c.caret), c.forward) << c.text;
+    EXPECT_EQ(next_word_end(c.text, c.caret), c.forward) << c.text;
   }
   EXPECT_EQ(trim_end_non_alphanumeric("foo bar  "), "foo bar");
   EXPECT_EQ(strip_trailing_word("foo bar"), "foo ");

@@ -537,7 +537,7 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
     const std::size_t after = position < t.size() ? ui::kit::next_boundary(t, position) : t.size();
     const std::size_t start =
         state::text_utils::strip_trailing_word(state::text_utils::trim_end_non_alphanumeric(t.substr(0, after))).size();
-    const std::size_t end = std::max(start, state::text_utils::word_end_after(t, position));
+    const std::size_t end = std::max(start, state::text_utils::next_word_end(t, position));
     return select(start, end, false, cx);
   }
   is_selecting_ = true;
@@ -770,7 +770,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
     // A word step passes the punctuation and spaces next to the caret and then the letters and
     // digits of the word, as deleting by word does.
     const std::size_t to = left ? (word ? state::text_utils::word_start_before(t, c) : ui::kit::prev_boundary(t, c))
-                                : (word ? state::text_utils::word_end_after(t, c) : ui::kit::next_boundary(t, c));
+                                : (word ? state::text_utils::next_word_end(t, c) : ui::kit::next_boundary(t, c));
     f.move_caret(to, extend, fcx);
   };
   on.operator()<rich_field::Left>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, false, false, fcx); });

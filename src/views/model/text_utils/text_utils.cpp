@@ -84,7 +84,7 @@ std::size_t word_start_before(std::string_view text, std::size_t caret) {
   return strip_trailing_word(trim_end_non_alphanumeric(text.substr(0, std::min(caret, text.size())))).size();
 }
 
-std::size_t word_end_after(std::string_view text, std::size_t caret) {
+std::size_t next_word_end(std::string_view text, std::size_t caret) {
   caret = std::min(caret, text.size());
   return text.size() - strip_leading_word(trim_start_non_alphanumeric(text.substr(caret))).size();
 }

@@ -23,7 +23,7 @@ std::string_view trim_start_non_alphanumeric(std::string_view text);
 std::string_view strip_leading_word(std::string_view text);
 // Where one word backwards or forwards from `caret` (a byte offset) lands.
 std::size_t word_start_before(std::string_view text, std::size_t caret);
-std::size_t word_end_after(std::string_view text, std::size_t caret);
+std::size_t next_word_end(std::string_view text, std::size_t caret);
 
 // White space runs become one blank; longer than `max` characters: the first max - 1, trailing
 // blanks dropped, then "…".
