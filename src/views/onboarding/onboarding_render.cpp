@@ -725,6 +725,12 @@ struct Render {
   }
 
   // Step 7: what was set up, and where to begin.
+  // A way to begin: the button ends the onboarding with its outcome.
+  ui::AnyElement render_next_step_button(std::string id, std::string label, OnboardingEvent exit) {
+    return button(std::move(id), std::move(label), ui::kit::ButtonVariant::Default, false,
+                  on([exit](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.finish(exit, vcx); }));
+  }
+
   ui::AnyElement ready() {
     auto summary = [&](std::string id, std::string title, std::string value, bool last) {
       return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::nullopt,
@@ -741,18 +747,14 @@ struct Render {
     if (o.agent_limit_) rows.push_back(summary("summary-limit", "Agents at once", std::to_string(*o.agent_limit_), false));
     rows.push_back(summary("summary-theme", "Theme", theme_name(o.theme_setting_.mode), true));
 
-    auto next = [&](std::string id, std::string label, OnboardingEvent exit) {
-      return button(std::move(id), std::move(label), ui::kit::ButtonVariant::Default, false,
-                    on([exit](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.finish(exit, vcx); }));
-    };
     const std::optional<std::string> space = o.added_folder_ ? std::optional(o.added_folder_->id) : std::nullopt;
     std::vector<ui::AnyElement> choices;
     choices.push_back(settings::render_setting_row(
         app, "Start your first agent",
         fmt::format("Opens an agent in {}. This is what Enter does", o.added_folder_ ? project : std::string("Documents")),
-        next("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
+        render_next_step_button("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
     choices.push_back(settings::render_setting_row(app, "Explore the graph", "Your documents and spaces, and how they link",
-                                                   next("next-graph", "Open graph", {OnboardingEvent::Kind::OpenGraph, std::nullopt}),
+                                                   render_next_step_button("next-graph", "Open graph", {OnboardingEvent::Kind::OpenGraph, std::nullopt}),
                                                    false));
     choices.push_back(settings::render_setting_row(
         app, "Find anything", "Jump to a conversation, document or space",
@@ -761,7 +763,7 @@ struct Render {
                            .items_center()
                            .gap(ui::rems(0.5f))
                            .child(settings::render_badge(app, "Ctrl K", false))
-                           .child(next("next-search", "Search", {OnboardingEvent::Kind::OpenPalette, std::nullopt}))),
+                           .child(render_next_step_button("next-search", "Search", {OnboardingEvent::Kind::OpenPalette, std::nullopt}))),
         true));
     return ui::div()
         .flex_col()
