@@ -371,7 +371,7 @@ struct Render {
   }
 
   ui::AnyElement render_usage_card(records::AppMode mode, const char* id, const char* icon, const char* title,
-                            const char* description) {
+                                   const char* description) {
     const bool selected = state::page_prefs::current_app_mode() == mode;
     return ui::div()
         .id(id)
@@ -415,9 +415,9 @@ struct Render {
         .flex_row()
         .gap(ui::rems(0.75f))
         .child(render_usage_card(records::AppMode::Dev, "mode-Dev", "terminal", "I write code",
-                          "Terminals, worktrees, PRs and processes."))
+                                 "Terminals, worktrees, PRs and processes."))
         .child(render_usage_card(records::AppMode::Studio, "mode-Studio", "sparkles", "I ask, AI does it",
-                          "Talk, follow along and keep your dashboards."));
+                                 "Talk, follow along and keep your dashboards."));
   }
 
   // Step 2: how agents start, then what the server reports, row by row.
@@ -753,9 +753,9 @@ struct Render {
         app, "Start your first agent",
         fmt::format("Opens an agent in {}. This is what Enter does", o.added_folder_ ? project : std::string("Documents")),
         render_next_step_button("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
-    choices.push_back(settings::render_setting_row(app, "Explore the graph", "Your documents and spaces, and how they link",
-                                                   render_next_step_button("next-graph", "Open graph", {OnboardingEvent::Kind::OpenGraph, std::nullopt}),
-                                                   false));
+    choices.push_back(settings::render_setting_row(
+        app, "Explore the graph", "Your documents and spaces, and how they link",
+        render_next_step_button("next-graph", "Open graph", {OnboardingEvent::Kind::OpenGraph, std::nullopt}), false));
     choices.push_back(settings::render_setting_row(
         app, "Find anything", "Jump to a conversation, document or space",
         ui::AnyElement(ui::div()
