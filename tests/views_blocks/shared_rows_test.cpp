@@ -294,6 +294,35 @@ TEST(LayoutPreview, TheCardDrawsTheNameOverTheMiniatureAtTheZoom) {
   ASSERT_TRUE(w.save_png(std::filesystem::path(VASDEL_BINARY_DIR) / "layout_preview.png"));
 }
 
+// A tile's badge shows the state its code names; a code outside the known ones is the one that
+// asks for the user, never a quiet "idle".
+TEST(LayoutPreview, ABadgeCodeShowsItsStateAndAnUnknownOneAsks) {
+  using views::sidebar::tabs::LayoutPreviewPane;
+  Fixture f;
+  const auto colors = theme::get_or_build_current(f.app());
+  struct Case {
+    std::uint8_t code;
+    theme::Color color;
+  };
+  const Case cases[] = {{0, colors->status_blocked()},     {1, colors->status_in_progress()},
+                        {4, colors->done()},               {5, colors->status_backlog()},
+                        {6, colors->status_blocked()},     {200, colors->status_blocked()}};
+  for (const Case& c : cases) {
+    LayoutPreviewPane pane;
+    pane.name = "agent";
+    pane.agent_tool = "claude";
+    pane.width = pane.height = 1;
+    pane.badge_state = c.code;
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::div().relative().w(ui::px(200)).h(ui::px(120)).child(views::sidebar::tabs::render_layout_pane_tile(app, pane));
+    });
+    std::vector<std::optional<ui::Hsla>> tints;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* svg = std::get_if<ui::draw::Svg>(&op)) tints.push_back(svg->tint);
+    EXPECT_NE(std::ranges::find(tints, std::optional(theme::to_ui(c.color))), tints.end()) << int(c.code);
+  }
+}
+
 // The app settings' choice rows draw the same pill as every other settings choice: the chosen one
 // raised by its two small shadows, the others flat; only an unchosen pill picks.
 TEST(ChoicePills, TheAppSettingsRowsShareThePillLook) {

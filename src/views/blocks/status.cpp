@@ -36,6 +36,11 @@ ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size
   return make_icon(mark.icon, size, mark.color);
 }
 
+ui::AnyElement render_agent_state_icon(ui::App& app, std::uint8_t code, float size) {
+  const auto state = code >= 1 && code <= 5 ? static_cast<AgentRowState>(code) : AgentRowState::NeedsYou;
+  return make_row_state_icon(app, state, size);
+}
+
 ui::AnyElement make_agent_status_icon(ui::App& app, records::AgentActivity activity, float size) {
   return make_row_state_icon(app, live_state(activity), size);
 }

@@ -25,6 +25,9 @@ struct StatusMark {
 };
 StatusMark status_mark(ui::App& app, AgentRowState state);
 ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size);
+// The icon of a state code as a badge carries it: 1 working, 2 queued, 3 in the background,
+// 4 done, 5 idle; any other code needs the user.
+ui::AnyElement render_agent_state_icon(ui::App& app, std::uint8_t code, float size);
 
 // The live activity's icon: idle, working or blocked.
 ui::AnyElement make_agent_status_icon(ui::App& app, records::AgentActivity activity, float size);

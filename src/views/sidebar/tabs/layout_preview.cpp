@@ -99,9 +99,9 @@ ui::AnyElement render_layout_pane_tile(ui::App& app, const LayoutPreviewPane& pa
     if (pane.agent_tool) {
       auto logo = blocks::make_agent_tool_logo(app, *pane.agent_tool, look.zoomed(14));
       if (pane.badge_state == kNoBadge) return logo;
-      const auto state = static_cast<state::agent_status::AgentRowState>(pane.badge_state);
-      return blocks::make_icon_with_badge(app, std::move(logo), blocks::make_row_state_icon(app, state, look.zoomed(9)),
-                                          hsla(pane.tint ? c.menu() : c.app()), std::nullopt, 1);
+      auto badge = blocks::render_agent_state_icon(app, pane.badge_state, look.zoomed(9));
+      return blocks::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(pane.tint ? c.menu() : c.app()),
+                                          std::nullopt, 1);
     }
     if (pane.file_path) return ui::AnyElement(code_view::make_file_type_icon(app, *pane.file_path, look.zoomed(14)));
     return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
