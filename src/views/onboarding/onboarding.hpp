@@ -204,7 +204,6 @@ class Onboarding {
   bool folders_loading() const { return folders_loading_; }
   const std::filesystem::path& marker() const { return marker_path_; }
   const state::theme::ThemeSetting& theme_setting() const { return theme_setting_; }
-  std::uint8_t launcher_choice() const { return launcher_; }
   // The launcher in force: the choice, else the host's; kUnchosen while neither is known.
   std::uint8_t effective_launcher() const;
   // The machine check's rows as they stand.
