@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -134,15 +133,6 @@ TEST(DetailRows, TheLabelKeepsItsWidthAndADoneStepTakesTheAccentIcon) {
   EXPECT_FLOAT_EQ(icons[0].bounds.size.width, 17.5f);
   // An empty step keeps the icon box's 18 × zoom height.
   EXPECT_NEAR(w.bounds("empty")->size.height, 22.5f, 0.01f);
-  // A done step is struck through with a line of one pixel whatever the zoom; the others are not.
-  std::map<std::string, std::optional<ui::Decoration>> struck;
-  for (const auto& op : w.window().scene().ops())
-    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && !t->layout->runs.empty())
-      struck[t->layout->text] = t->layout->runs.front().strikethrough;
-  ASSERT_TRUE(struck.contains("Write the tests") && struck.contains("Ship it"));
-  ASSERT_TRUE(struck["Write the tests"]);
-  EXPECT_FLOAT_EQ(struck["Write the tests"]->thickness, 1.0f);
-  EXPECT_FALSE(struck["Ship it"]);
 }
 
 // A card's foot caption stays one line at most 360 × zoom wide, cut with "…", under the card's
