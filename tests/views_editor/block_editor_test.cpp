@@ -872,6 +872,68 @@ TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
   }
 }
 
+// Each row of the code languages and of the diagram templates, picked from its sub-menu by the
+// keys, makes the block its row names and saves it so: the rows are listed in the order below,
+// each showing its label (and a language its id as the hint).
+TEST_F(EditorScreen, EveryLanguageAndDiagramRowMakesItsCodeBlock) {
+  struct Row {
+    std::string id;
+    std::string label;
+    std::string text;  // what the block holds once picked
+  };
+  const std::vector<Row> languages = {
+      {"", "Plain text", ""},  {"ts", "TypeScript", ""}, {"tsx", "TSX", ""},   {"js", "JavaScript", ""},
+      {"json", "JSON", ""},    {"bash", "Shell", ""},    {"python", "Python", ""}, {"rust", "Rust", ""},
+      {"go", "Go", ""},        {"sql", "SQL", ""},       {"html", "HTML", ""}, {"css", "CSS", ""},
+      {"yaml", "YAML", ""},    {"toml", "TOML", ""},     {"diff", "Diff", ""}, {"md", "Markdown", ""},
+      {"swift", "Swift", ""},  {"kotlin", "Kotlin", ""},
+  };
+  const std::vector<Row> diagrams = {
+      {"mermaid", "Flowchart", "flowchart LR\n  A[Start] --> B{Decide}\n  B -->|Yes| C[Do it]\n  B -->|No| D[Skip]"},
+      {"mermaid", "Sequence",
+       "sequenceDiagram\n  participant A as Client\n  participant B as Server\n  A->>B: Request\n  B-->>A: Response"},
+      {"mermaid", "Gantt",
+       "gantt\n  title Plan\n  dateFormat YYYY-MM-DD\n  section Work\n  First task :a1, 2026-01-01, 3d\n"
+       "  Second task :after a1, 2d"},
+      {"mermaid", "Class", "classDiagram\n  class Animal {\n    +name: string\n    +speak()\n  }\n  Animal <|-- Dog"},
+      {"mermaid", "State", "stateDiagram-v2\n  [*] --> Idle\n  Idle --> Running: start\n  Running --> Idle: stop"},
+      {"mermaid", "Entity relationship", "erDiagram\n  CUSTOMER ||--o{ ORDER : places\n  ORDER ||--|{ LINE : contains"},
+      {"mermaid", "Pie", "pie title Share\n  \"A\" : 40\n  \"B\" : 35\n  \"C\" : 25"},
+      {"mermaid", "Mind map", "mindmap\n  root((Topic))\n    Idea\n    Question"},
+  };
+  struct Menu {
+    std::string entry;  // the root entry that opens it
+    const std::vector<Row>* rows;
+    bool hints;
+  };
+  for (const Menu& menu : {Menu{"code", &languages, true}, Menu{"mermaid", &diagrams, false}}) {
+    const auto& rows = *menu.rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      SCOPED_TRACE(menu.entry + " row " + std::to_string(r) + " " + rows[r].label);
+      open("");
+      focus(0);
+      type("/" + menu.entry);
+      const auto root = ed().visible_slash_items(h.app());
+      ASSERT_FALSE(root.empty());
+      ASSERT_EQ(root.front().entry.id, menu.entry);
+      key("enter");
+      const auto items = ed().visible_slash_items(h.app());
+      ASSERT_EQ(items.size(), rows.size());
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(items[k].title, rows[k].label);
+        EXPECT_EQ(items[k].hint, menu.hints ? rows[k].id : "");
+      }
+      for (std::size_t k = 0; k < r; ++k) key("down");
+      key("enter");
+      EXPECT_FALSE(ed().slash_menu().has_value());
+      ASSERT_EQ(ed().blocks().size(), 1u);
+      EXPECT_EQ(ed().blocks()[0].kind, state::blocks::BlockKind::code(rows[r].id));
+      EXPECT_EQ(field(0).text(), rows[r].text);
+      EXPECT_EQ(markdown(), "```" + rows[r].id + "\n" + rows[r].text + "\n```\n");
+    }
+  }
+}
+
 // The menu sits below the line being typed when it fits there, else above it, never over it, and
 // always inside the window: its list gives way to the room there is.
 TEST_F(EditorScreen, TheSlashMenuSitsBesideItsLineInsideTheWindow) {

@@ -354,8 +354,8 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
     case K::Changed: return field_changed(j, window, cx);
     case K::Enter: return split_block(j, event.offset, window, cx);
     case K::BackspaceAtStart: return backspace_at_start(j, window, cx);
-    case K::LeaveUp: return move_vertically(j, true, event.x, window, cx);
-    case K::LeaveDown: return move_vertically(j, false, event.x, window, cx);
+    case K::UpFromTop: return move_vertically(j, true, event.x, window, cx);
+    case K::DownFromBottom: return move_vertically(j, false, event.x, window, cx);
     case K::Indent:
       if (blocks_[j].kind.tag == Tag::Table) return tab_in_table(j, event.outdent, window, cx);
       return indent(j, event.outdent, window, cx);
@@ -364,7 +364,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       commit_table_edit(field.id(), window, cx);
       cx.notify();
       return;
-    case K::OpenLink: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
+    case K::LinkClicked: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
     case K::Focused:
       dismiss_ai_prompt(cx);
       focused_field_ = field.id();
@@ -500,17 +500,21 @@ void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& w
         break;
       }
   }
-  if (!target) return;
+  if (!target || move_into_table(*target, up, cx)) return;
   const EditorBlock& t = blocks_[*target];
-  if (t.kind.tag == Tag::Table && focused_field_ != t.field.id()) {
-    return focus_later(t.field.id(), [up](RichField& f, ui::Window& w, FieldCx& fcx) {
-      f.focus_at(up ? f.text().size() : 0, w, fcx);
-    }, cx);
-  }
   cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) {
     if (up) f.enter_from_below(x, window, fcx);
     else f.enter_from_above(x, window, fcx);
   });
+}
+
+bool BlockEditor::move_into_table(std::size_t target, bool up, Cx& cx) {
+  const EditorBlock& t = blocks_[target];
+  if (t.kind.tag != Tag::Table || focused_field_ == t.field.id()) return false;
+  // The table shows its source once its field is the focused one; the caret follows a cycle later.
+  focus_later(t.field.id(), [up](RichField& f, ui::Window& w, FieldCx& fcx) { f.focus_at(up ? f.text().size() : 0, w, fcx); },
+              cx);
+  return true;
 }
 
 void BlockEditor::indent(std::size_t j, bool outdent, ui::Window&, Cx& cx) {
@@ -732,14 +736,14 @@ void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
       if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + 1) % items.size();
       cx.notify();
       return;
-    case SlashMenuKey::Choose: {
+    case SlashMenuKey::Confirm: {
       if (slash_menu_->selected < items.size()) return apply_slash_item(items[slash_menu_->selected], window, cx);
       const ui::EntityId field = slash_menu_->field;
       close_slash_menu(cx);
       if (const auto i = index_of(field)) split_block(*i, cx.app().read(blocks_[*i].field).caret(), window, cx);
       return;
     }
-    case SlashMenuKey::Backspace:
+    case SlashMenuKey::BackOverTrigger:
       if (slash_menu_->mode != SlashMenuMode::Root && slash_menu_->mode != SlashMenuMode::Mention &&
           slash_menu_->query.empty()) {
         slash_menu_->mode = SlashMenuMode::Root;

@@ -334,6 +334,8 @@ class BlockEditor {
   void field_changed(std::size_t index, ui::Window& window, ui::Context<BlockEditor>& cx);
   void backspace_at_start(std::size_t index, ui::Window& window, ui::Context<BlockEditor>& cx);
   void move_vertically(std::size_t index, bool up, float x, ui::Window& window, ui::Context<BlockEditor>& cx);
+  // Up or Down into a table block that is not the focused one: it opens on its source (handled).
+  bool move_into_table(std::size_t index, bool up, ui::Context<BlockEditor>& cx);
   void indent(std::size_t index, bool outdent, ui::Window& window, ui::Context<BlockEditor>& cx);
   void tab_in_table(std::size_t index, bool backwards, ui::Window& window, ui::Context<BlockEditor>& cx);
   void commit_table_edit(ui::EntityId field, ui::Window& window, ui::Context<BlockEditor>& cx);
