@@ -183,16 +183,6 @@ struct AttachHeader {
 // The bytes that open an attach header: ESC "_vasdel-attach;"; ESC "\" closes it.
 inline constexpr std::string_view kAttachOpening = "\x1b_vasdel-attach;";
 
-// The attach header at the head of a piece of terminal output and the output after it; none
-// when the piece does not begin with a header that reads (the whole piece is then output).
-struct AttachSplit {
-  AttachHeader header;
-  std::string_view output;
-};
-std::optional<AttachSplit> split_attach_header(std::string_view piece);
-// The split points into the piece: a temporary string would leave it dangling.
-std::optional<AttachSplit> split_attach_header(std::string&& piece) = delete;
-
 }  // namespace records
 
 template <>

@@ -34,7 +34,7 @@ TEST(ForgeTables, RowsAreHeaderOnlyWhenEveryCellIsATh) {
   for (const auto& c : cases) {
     const auto rows = collect_table_rows(*el("table", {c.row}));
     ASSERT_EQ(rows.size(), 1u) << c.name;
-    EXPECT_EQ(rows[0].header, c.header) << c.name;
+    EXPECT_EQ(rows[0].is_header, c.header) << c.name;
     EXPECT_EQ(rows[0].cells.size(), c.cells) << c.name;
   }
 }
@@ -52,8 +52,8 @@ TEST(ForgeTables, SectionsGiveTheirRowsInPlaceAndOtherChildrenAreSkipped) {
   std::vector<std::string> firsts;
   for (const auto& r : rows) firsts.push_back(text_of(r.cells.at(0)));
   EXPECT_EQ(firsts, (std::vector<std::string>{"h", "direct", "b1", "b2", "nested"}));
-  EXPECT_TRUE(rows[0].header);
-  EXPECT_FALSE(rows[1].header);
+  EXPECT_TRUE(rows[0].is_header);
+  EXPECT_FALSE(rows[1].is_header);
 }
 
 TEST(ForgeTables, DeeplyNestedSectionsDoNotExhaustTheStack) {

@@ -1133,15 +1133,15 @@ TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
     window->draw();
     const auto* a = ed().image_preview("att1");
     const auto* b = ed().image_preview("att2");
-    return a && b && a->state != BlockEditor::ImagePreview::State::Loading &&
-           b->state != BlockEditor::ImagePreview::State::Loading;
+    return a && b && a->state != BlockEditor::AttachmentPreview::State::Loading &&
+           b->state != BlockEditor::AttachmentPreview::State::Loading;
   }));
   window->draw();
-  EXPECT_EQ(ed().image_preview("att1")->state, BlockEditor::ImagePreview::State::Ready);
+  EXPECT_EQ(ed().image_preview("att1")->state, BlockEditor::AttachmentPreview::State::Ready);
   EXPECT_EQ(ed().image_preview("att1")->size_text, "1\u00d71");
   EXPECT_TRUE(window->find("image-frame-att1-inline").has_value());
   EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::blocks::format_byte_size(2048) + " \u00b7 1\u00d71").has_value());
-  EXPECT_EQ(ed().image_preview("att2")->state, BlockEditor::ImagePreview::State::Failed) << "a cut header has no size";
+  EXPECT_EQ(ed().image_preview("att2")->state, BlockEditor::AttachmentPreview::State::Failed) << "a cut header has no size";
   EXPECT_TRUE(window->find("attachment-1").has_value()) << "a failed preview falls back to the card";
   EXPECT_EQ(ed().image_preview("att3"), nullptr) << "a file is not fetched";
   window->window().refresh();

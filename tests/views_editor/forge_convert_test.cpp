@@ -142,7 +142,7 @@ TEST(ForgeConvert, HostileInputStaysText) {
 }
 
 TEST(ForgeConvert, CodeBlockFileNames) {
-  using state::forge_markdown::code_file_name;
+  using state::forge_markdown::code_block_file_name;
   struct Case {
     std::optional<std::string> info;
     std::optional<std::string> name;
@@ -154,7 +154,7 @@ TEST(ForgeConvert, CodeBlockFileNames) {
       {"\u00e9", std::nullopt},  {"", std::nullopt},          {std::nullopt, std::nullopt},
       {"a/b", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(code_file_name(c.info), c.name) << c.info.value_or("(none)");
+  for (const auto& c : cases) EXPECT_EQ(code_block_file_name(c.info), c.name) << c.info.value_or("(none)");
 }
 
 TEST(ForgeConvert, Steps) {

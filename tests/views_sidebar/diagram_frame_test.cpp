@@ -23,8 +23,8 @@ std::shared_ptr<const std::string> svg_of(ui::Size size) {
 // Counts the frame's clicks.
 struct Clicks {
   explicit Clicks(const ui::View<DiagramFrame>& frame, ui::Context<Clicks>& cx)
-      : subscription(cx.subscribe<views::DiagramFrameClicked>(
-            frame, [](Clicks& c, const ui::View<DiagramFrame>&, const views::DiagramFrameClicked&, ui::Context<Clicks>&) {
+      : subscription(cx.subscribe<views::DiagramFrameEvent>(
+            frame, [](Clicks& c, const ui::View<DiagramFrame>&, const views::DiagramFrameEvent&, ui::Context<Clicks>&) {
               ++c.count;
             })) {}
   ui::AnyElement render(ui::Window&, ui::Context<Clicks>&) { return ui::AnyElement(ui::div()); }

@@ -19,6 +19,22 @@ using blocks::hsla;
 DiagramFrame::DiagramFrame(std::string element_id, std::string title, Cx&)
     : id_(std::move(element_id)), title_(std::move(title)) {}
 
+DiagramFrame DiagramFrame::new_for_diagram(std::string element_id, std::shared_ptr<const std::string> svg, float width,
+                                           float height, Cx& cx) {
+  DiagramFrame frame(std::move(element_id), "Diagram", cx);
+  frame.svg_ = std::move(svg);
+  frame.natural_ = ui::Size{width, height};
+  return frame;
+}
+
+DiagramFrame DiagramFrame::new_for_image(std::string element_id, std::shared_ptr<const ui::RenderImage> image,
+                                         std::string name, float width, float height, Cx& cx) {
+  DiagramFrame frame(std::move(element_id), std::move(name), cx);
+  frame.image_ = std::move(image);
+  frame.natural_ = ui::Size{width, height};
+  return frame;
+}
+
 void DiagramFrame::set_diagram(std::shared_ptr<const std::string> svg, float width, float height, Cx& cx) {
   if (svg_ && svg && (svg_ == svg || *svg_ == *svg)) return;
   svg_ = std::move(svg);
@@ -123,7 +139,7 @@ void DiagramFrame::end_drag(DiagramView view, bool on_frame, Cx& cx) {
   // Every release in the window reaches the frame; one with no press on the picture changes nothing.
   if (!on_frame && camera(view).drag_state == camera_ops::DragState::None) return;
   const bool click = camera_ops::release(camera(view));
-  if (click && on_frame && view == DiagramView::Inline) cx.emit(DiagramFrameClicked{});
+  if (click && on_frame && view == DiagramView::Inline) cx.emit(DiagramFrameEvent::Clicked);
   cx.notify();
 }
 

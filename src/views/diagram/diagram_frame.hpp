@@ -18,9 +18,7 @@ namespace views {
 enum class DiagramView : std::uint8_t { Inline, Expanded };
 
 // A press and release on the inline picture without a drag: what it does is the owner's choice.
-struct DiagramFrameClicked {
-  bool operator==(const DiagramFrameClicked&) const = default;
-};
+enum class DiagramFrameEvent : std::uint8_t { Clicked };
 
 class DiagramFrame {
  public:
@@ -30,6 +28,12 @@ class DiagramFrame {
 
   // `element_id` names the frame's elements and its hover group; `title` heads the expanded view.
   DiagramFrame(std::string element_id, std::string title, Cx& cx);
+  // A frame showing a rendered diagram ("Diagram" heads its expanded view).
+  static DiagramFrame new_for_diagram(std::string element_id, std::shared_ptr<const std::string> svg, float width,
+                                      float height, Cx& cx);
+  // A frame showing a picture, its name heading the expanded view.
+  static DiagramFrame new_for_image(std::string element_id, std::shared_ptr<const ui::RenderImage> image,
+                                    std::string name, float width, float height, Cx& cx);
 
   ui::AnyElement render(ui::Window& window, Cx& cx);
 

@@ -986,8 +986,8 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
     const records::DocumentAttachment* record = nullptr;
     if (attachments_)
       if (auto it = attachments_->find(b.kind.text); it != attachments_->end()) record = &it->second;
-    if (const ImagePreview* preview = record ? image_preview(record->id) : nullptr;
-        preview && preview->state == ImagePreview::State::Ready)
+    if (const AttachmentPreview* preview = record ? image_preview(record->id) : nullptr;
+        preview && preview->state == AttachmentPreview::State::Ready)
       return ui::AnyElement(ui::div().id(row_id).w_full().mt(look.px(gap)).child(render_image_preview(index, *record, cx)));
     auto card = ui::div()
                     .id("attachment-" + std::to_string(index))
@@ -1393,7 +1393,7 @@ std::optional<ui::View<DiagramFrame>> BlockEditor::picture_frame(std::size_t ind
   ui::Size natural;
   if (b.kind.tag == Tag::Attachment) {
     const auto it = image_previews_.find(b.kind.text);
-    if (it == image_previews_.end() || it->second.state != ImagePreview::State::Ready || !it->second.image) return std::nullopt;
+    if (it == image_previews_.end() || it->second.state != AttachmentPreview::State::Ready || !it->second.image) return std::nullopt;
     stem = "image-frame-" + b.kind.text;
     title = it->second.name;
     image = it->second.image;
@@ -1407,10 +1407,14 @@ std::optional<ui::View<DiagramFrame>> BlockEditor::picture_frame(std::size_t ind
   }
   auto it = picture_frames_.find(field);
   if (it == picture_frames_.end() || it->second.stem != stem) {
-    auto view = app.new_view<DiagramFrame>([&](ui::Context<DiagramFrame>& fcx) { return DiagramFrame(stem, title, fcx); });
+    auto view = app.new_view<DiagramFrame>([&](ui::Context<DiagramFrame>& fcx) {
+      if (image) return DiagramFrame::new_for_image(stem, image, title, natural.width, natural.height, fcx);
+      return DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
+                                           natural.height, fcx);
+    });
     // A press and release on the picture without a drag opens the block for editing.
-    auto clicked = cx.subscribe<DiagramFrameClicked>(
-        view, [field](BlockEditor& e, const ui::View<DiagramFrame>&, const DiagramFrameClicked&, Cx& ecx) {
+    auto clicked = cx.subscribe<DiagramFrameEvent>(
+        view, [field](BlockEditor& e, const ui::View<DiagramFrame>&, const DiagramFrameEvent&, Cx& ecx) {
           e.focus_clicked_block(field, ecx);
         });
     it = picture_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;

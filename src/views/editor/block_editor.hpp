@@ -224,14 +224,14 @@ class BlockEditor {
   // attachments, an image attachment shows a preview of its picture.
   using FileFetcher = std::function<core::Result<std::string>(const std::string& path)>;
   void set_path_fetcher(FileFetcher fetcher) { file_fetcher_ = std::move(fetcher); }
-  struct ImagePreview {
+  struct AttachmentPreview {
     enum class State : std::uint8_t { Loading, Failed, Ready } state = State::Loading;
     std::string size_text;  // "640×480"
     std::string name;
     ui::Size natural;
     std::shared_ptr<const ui::RenderImage> image;
   };
-  const ImagePreview* image_preview(const std::string& attachment_id) const {
+  const AttachmentPreview* image_preview(const std::string& attachment_id) const {
     const auto it = image_previews_.find(attachment_id);
     return it == image_previews_.end() ? nullptr : &it->second;
   }
@@ -377,7 +377,7 @@ class BlockEditor {
   MentionSource mention_source_;
   DiagramRenderer diagram_renderer_;
   FileFetcher file_fetcher_;
-  std::unordered_map<std::string, ImagePreview> image_previews_;
+  std::unordered_map<std::string, AttachmentPreview> image_previews_;
   struct DiagramRender {
     enum class State : std::uint8_t { Pending, Rendered, Failed } state = State::Pending;
     std::shared_ptr<const records::RenderedDiagram> picture;

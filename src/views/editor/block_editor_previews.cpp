@@ -54,18 +54,18 @@ void BlockEditor::preview_upkeep(Cx& cx) {
     // A picture that two blocks show is fetched once: the first block's fetch is already asked.
     if (image_previews_.contains(wanted.id)) continue;
     const std::string id = wanted.id;
-    ImagePreview loading;
+    AttachmentPreview loading;
     loading.name = std::move(wanted.name);
     image_previews_[id] = loading;
     // Whatever the answer, the entry stays: a failed picture is not asked for again.
     tasks::start_view_task(
         cx, [fetch = file_fetcher_, url = std::move(wanted.url)] { return fetch_image(fetch, url); },
         [id](BlockEditor& e, std::optional<FetchedImage> fetched, Cx& ecx) {
-          ImagePreview& p = e.image_previews_[id];
+          AttachmentPreview& p = e.image_previews_[id];
           if (!fetched) {
-            p.state = ImagePreview::State::Failed;
+            p.state = AttachmentPreview::State::Failed;
           } else {
-            p.state = ImagePreview::State::Ready;
+            p.state = AttachmentPreview::State::Ready;
             p.size_text = fmt::format("{}\u00d7{}", fetched->width, fetched->height);
             p.natural = ui::Size{static_cast<float>(fetched->width), static_cast<float>(fetched->height)};
             p.image = std::move(fetched->image);
@@ -79,7 +79,7 @@ void BlockEditor::preview_upkeep(Cx& cx) {
 ui::AnyElement BlockEditor::render_image_preview(std::size_t index, const records::DocumentAttachment& record, Cx& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  const ImagePreview& p = image_previews_.at(record.id);
+  const AttachmentPreview& p = image_previews_.at(record.id);
   auto frame = picture_frame(index, cx);
   const std::string caption = record.name + " \u00b7 " + blocks::format_byte_size(record.size) + " \u00b7 " + p.size_text;
   return ui::AnyElement(ui::div()

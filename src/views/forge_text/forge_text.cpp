@@ -446,7 +446,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
   const std::string& code = block.text;
   std::optional<std::string> language;
   if (const auto* l = block.attribute("language")) language = *l;
-  const auto file = state::forge_markdown::code_file_name(language);
+  const auto file = state::forge_markdown::code_block_file_name(language);
   std::shared_ptr<const records::HighlightedCode> highlight;
   if (file && !code.empty() && code.size() <= kLongestHighlighted) {
     if (auto connection = installed_connection(app)) {

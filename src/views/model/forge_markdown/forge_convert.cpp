@@ -217,7 +217,7 @@ bool is_details_block(std::string_view block) {
 }
 
 // A one-column table is no table: the blocks of its cells, cell by cell, row by row.
-Blocks table_cell_blocks(ConversionContext& cx, const std::vector<HtmlTableRow>& rows) {
+Blocks table_cell_blocks(ConversionContext& cx, const std::vector<TableRow>& rows) {
   Blocks out;
   for (const auto& row : rows)
     for (const auto& cell : row.cells)
@@ -226,7 +226,7 @@ Blocks table_cell_blocks(ConversionContext& cx, const std::vector<HtmlTableRow>&
 }
 
 Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
-  const std::vector<HtmlTableRow> rows = collect_table_rows(table);
+  const std::vector<TableRow> rows = collect_table_rows(table);
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, row.cells.size());
   if (width == 0) return {};
@@ -241,7 +241,7 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
   ++cx.table_depth;
   for (const auto& row : rows) {
     Row r;
-    r.header = row.header;
+    r.header = row.is_header;
     for (const auto& cell : row.cells) {
       const Blocks blocks = convert_block_children(cx, *cell);
       r.texts.emplace_back(trim(collapse_whitespace(join(::strings::replace_line_feeds(blocks), " "))));
@@ -392,7 +392,7 @@ std::string inline_code(const HtmlNode& element) {
   return fence + (pad ? " " : "") + text + (pad ? " " : "") + fence;
 }
 
-std::string format_image_link(const ConversionContext& cx, std::string_view source, std::string_view alt) {
+std::string format_image(const ConversionContext& cx, std::string_view source, std::string_view alt) {
   if (source.empty() || is_code_running_address(source)) return {};
   auto has_scheme = [&] {
     const std::size_t colon = source.find(':');
@@ -491,12 +491,12 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   if (name == "dd") return " \u2014 " + std::string(trim(convert_inline_children(cx, node)));
   if (name == "code" || name == "samp" || name == "tt" || name == "kbd") return inline_code(node);
   if (name == "img")
-    return format_image_link(cx, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
+    return format_image(cx, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
   if (name == "picture") {
     if (cx.picture_theme == PictureTheme::Unset) return convert_inline_children(cx, node);
     const auto [source, img] = choose_picture_source(node, cx.picture_theme);
     const std::string alt = img ? get_attribute(*img, "alt").value_or("") : std::string();
-    return format_image_link(cx, source.value_or(""), alt);
+    return format_image(cx, source.value_or(""), alt);
   }
   if (name == "input" || name == "style" || name == "source" || name == "script") return {};
   return convert_inline_children(cx, node);
@@ -544,7 +544,7 @@ std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOpt
   return join(convert_block_children(cx, *document), "\n\n");
 }
 
-std::optional<std::string> code_file_name(const std::optional<std::string>& info) {
+std::optional<std::string> code_block_file_name(const std::optional<std::string>& info) {
   if (!info) return std::nullopt;
   const auto words = core::split_unicode_space(*info);
   if (words.empty() || words.front().empty()) return std::nullopt;

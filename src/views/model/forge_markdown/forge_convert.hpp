@@ -30,7 +30,7 @@ std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOpt
 // The file name the code highlighter picks a fenced block's language by: "snippet." and the info
 // string's first word ({.diff}, {diff} and .diff read as diff), lower-cased; none for no word, a
 // word that is no plain name, or the kinds drawn as text, diagrams or collapsible sections.
-std::optional<std::string> code_file_name(const std::optional<std::string>& info);
+std::optional<std::string> code_block_file_name(const std::optional<std::string>& info);
 
 // The steps the conversion is made of, for their tests.
 std::string fence_code_block(std::string_view info, std::string_view code);

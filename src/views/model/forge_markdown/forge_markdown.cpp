@@ -60,8 +60,8 @@ bool is_section(const HtmlNode& node) {
 
 }  // namespace
 
-std::vector<HtmlTableRow> collect_table_rows(const HtmlNode& table) {
-  std::vector<HtmlTableRow> rows;
+std::vector<TableRow> collect_table_rows(const HtmlNode& table) {
+  std::vector<TableRow> rows;
   // Sections may nest in hostile markup; an explicit stack keeps the walk off the call stack.
   struct Frame {
     const HtmlNode* node;
@@ -77,7 +77,7 @@ std::vector<HtmlTableRow> collect_table_rows(const HtmlNode& table) {
     const HtmlNodePtr& child = top.node->children[top.next++];
     if (!child) continue;
     if (is_element(*child, "tr")) {
-      HtmlTableRow row;
+      TableRow row;
       bool all_th = true;
       for (const auto& cell : child->children) {
         if (!cell) continue;
@@ -86,7 +86,7 @@ std::vector<HtmlTableRow> collect_table_rows(const HtmlNode& table) {
         all_th = all_th && th;
         row.cells.push_back(cell);
       }
-      row.header = !row.cells.empty() && all_th;
+      row.is_header = !row.cells.empty() && all_th;
       rows.push_back(std::move(row));
     } else if (is_section(*child)) {
       stack.push_back({child.get(), 0});

@@ -47,14 +47,14 @@ std::optional<std::string_view> get_element_name(const HtmlNode& node);
 // The node when it is an "input" element (the checkbox of a task list item), else nothing.
 HtmlNodePtr keep_input_element(HtmlNodePtr node);
 
-struct HtmlTableRow {
-  bool header = false;  // at least one cell, every cell a "th"
+struct TableRow {
+  bool is_header = false;  // at least one cell, every cell a "th"
   std::vector<HtmlNodePtr> cells;
 };
 
 // The rows of a table node, in document order: its "tr" children, and those of its "thead",
 // "tbody" and "tfoot" sections in place; a row's cells are its "td" and "th" children.
-std::vector<HtmlTableRow> collect_table_rows(const HtmlNode& table);
+std::vector<TableRow> collect_table_rows(const HtmlNode& table);
 
 // Appends the plain text of `node` to `out`: text nodes' texts in order, a line feed for "br".
 void collect_node_text(const HtmlNode& node, std::string& out);

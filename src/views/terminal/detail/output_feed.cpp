@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "state/terminal_attach.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace views::terminal {
@@ -92,7 +93,7 @@ bool OutputFeed::take_in(std::uint64_t link, ShellEvent event) {
   if (awaiting_header_) {
     awaiting_header_ = false;
     counted = false;
-    const auto split = records::split_attach_header(output);
+    const auto split = state::terminal_attach::read_attach_marker(output);
     OutputNote::Header header;
     header.split = split.has_value();
     header.resumed = split && split->header.resumed;
