@@ -19,6 +19,15 @@ ui::Svg make_icon(std::string_view name, float size, ui::Hsla color) {
   return ui::svg().path(icon_path(name)).size(ui::px(size)).flex_none().text_color(color);
 }
 
+ui::Svg tint_on_group_hover(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors) {
+  return std::move(icon).set_group_hover(std::string(group), ui::HoverStyle().text_color(hsla(colors.fg())));
+}
+
+ui::Svg tint_danger_on_group_hover(ui::App& app, ui::Svg icon, std::string_view group) {
+  const Look look(app);
+  return std::move(icon).set_group_hover(std::string(group), ui::HoverStyle().text_color(hsla(look.c().danger())));
+}
+
 ui::Svg make_caret_icon(ui::App& app, bool open) {
   const Look look(app);
   auto icon = make_icon("caret", look.zoomed(10), hsla(look.c().fg_faint()));

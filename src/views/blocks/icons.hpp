@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "theme/colors.hpp"
 #include "ui/ui.hpp"
 
 // The smallest builders: a named one-colour icon, the carets of collapsible rows, and an icon
@@ -17,6 +18,12 @@ std::string icon_path(std::string_view name);
 
 // The icon `name`, `size` square, not flexing, tinted `color`.
 ui::Svg make_icon(std::string_view name, float size, ui::Hsla color);
+
+// `icon` drawn in the theme's `fg` while any element of the hover group `group` is under the
+// pointer; the group hover it had before is replaced.
+ui::Svg tint_on_group_hover(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors);
+// The same in the current theme's `danger`.
+ui::Svg tint_danger_on_group_hover(ui::App& app, ui::Svg icon, std::string_view group);
 
 // The caret at 10 × zoom in `fg-faint`; turned a quarter left (pointing right) when closed.
 ui::Svg make_caret_icon(ui::App& app, bool open);

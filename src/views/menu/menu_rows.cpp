@@ -121,8 +121,8 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   if (entry.icon) {
     const auto* named = std::get_if<MenuIcon::Named>(&entry.icon->kind);
     if (named && entry.danger && !entry.disabled) {
-      row = std::move(row).child(blocks::make_icon(named->name, look.zoomed(14), hsla(c.fg_subtle()))
-                                     .group_hover("menu-row", ui::HoverStyle().text_color(danger)));
+      row = std::move(row).child(
+          blocks::tint_danger_on_group_hover(app, blocks::make_icon(named->name, look.zoomed(14), hsla(c.fg_subtle())), "menu-row"));
     } else {
       row = std::move(row).child(render_entry_icon(app, *entry.icon));
     }

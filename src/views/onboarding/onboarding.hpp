@@ -142,6 +142,10 @@ class Onboarding {
                                             std::string_view folder, ui::Context<Onboarding>& cx,
                                             std::vector<ui::AnyElement>& out);
 
+  // Grey rows standing for the folder suggestions while they load, one per index of
+  // [first, end): "folder-skeleton-<i>", a 16 × 16 control bar, none the last row.
+  static std::vector<ui::AnyElement> build_folder_placeholders(ui::App& app, std::size_t first, std::size_t end);
+
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);
   void go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx);

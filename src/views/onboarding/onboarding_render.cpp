@@ -533,9 +533,7 @@ struct Render {
         !folder.empty() && std::ranges::any_of(o.folders_, [&](const records::FolderSuggestion& f) { return f.path == folder; });
     (void)Onboarding::render_project_choices(o.folders_, 0, folder, cx, folder_rows);
     if (o.folders_loading_)
-      for (int i = 0; i < 2; ++i)
-        folder_rows.push_back(settings::render_placeholder_row(app, "folder-skeleton-" + std::to_string(i), look.zoomed(16),
-                                                               look.zoomed(16), false));
+      for (auto& row : Onboarding::build_folder_placeholders(app, 0, 2)) folder_rows.push_back(std::move(row));
     auto other = ui::div()
                      .flex_row()
                      .items_center()
@@ -895,6 +893,15 @@ std::size_t Onboarding::render_launcher_choices(std::span<const std::uint8_t> la
                                                           start + k == 1)));
   }
   return out.size();
+}
+
+std::vector<ui::AnyElement> Onboarding::build_folder_placeholders(ui::App& app, std::size_t first, std::size_t end) {
+  const Look look(app);
+  std::vector<ui::AnyElement> rows;
+  for (std::size_t i = first; i < end; ++i)
+    rows.push_back(settings::render_placeholder_row(app, "folder-skeleton-" + std::to_string(i), look.zoomed(16),
+                                                    look.zoomed(16), false));
+  return rows;
 }
 
 std::size_t Onboarding::render_project_choices(std::span<const records::FolderSuggestion> projects, std::size_t start,

@@ -205,9 +205,8 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
                         .flex_row()
                         .items_center()
                         .justify_center()
-                        .text_color(hsla(c.fg_faint()))
-                        .group_hover("runner-job-github", ui::HoverStyle().text_color(hsla(c.fg())))
-                        .child(blocks::make_icon("open", look.zoomed(14), hsla(c.fg_faint())))
+                        .child(blocks::tint_on_group_hover(blocks::make_icon("open", look.zoomed(14), hsla(c.fg_faint())),
+                                                           "runner-job-github", c))
                         .on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
                           w.stop_propagation();
                           if (auto opener = app.services().opener) (void)opener->open_url(url);

@@ -61,6 +61,15 @@ ui::AnyElement section(ui::App& app, std::string_view title, std::string descrip
 
 }  // namespace
 
+std::vector<ui::AnyElement> RunnersSettings::build_runner_placeholders(ui::App& app, std::size_t first, std::size_t end) {
+  const Look look(app);
+  std::vector<ui::AnyElement> rows;
+  for (std::size_t i = first; i < end; ++i)
+    rows.push_back(ui::AnyElement(
+        settings::render_placeholder_row(app, "runner-" + std::to_string(i), look.zoomed(96), look.zoomed(26), i == 2)));
+  return rows;
+}
+
 ui::AnyElement RunnersSettings::render_text_field(ui::App& app, const ui::View<ui::kit::InputState>& input,
                                                   std::string id, bool invalid) {
   const Look look(app);
@@ -341,11 +350,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   if (!overview) {
     // A failure is said in the manager's row; no hosts are known then.
     if (section_.load_failed) return ui::AnyElement(std::move(column));
-    std::vector<ui::AnyElement> rows;
-    for (int i = 0; i < 3; ++i)
-      rows.push_back(ui::AnyElement(settings::render_placeholder_row(app, "runner-" + std::to_string(i), look.zoomed(96),
-                                                                     look.zoomed(26), i == 2)));
-    return ui::AnyElement(std::move(column).child(section(app, "Hosts", "", false, std::move(rows))));
+    return ui::AnyElement(std::move(column).child(section(app, "Hosts", "", false, build_runner_placeholders(app, 0, 3))));
   }
   if (!overview->manager) return ui::AnyElement(std::move(column));
 

@@ -68,6 +68,9 @@ class RunnersSettings {
 
   // A field of the page: the kit's single-line input in a box 240 wide, its border the failed
   // colour while `invalid`.
+  // Grey rows standing for the hosts while the runners load, one per index of [first, end):
+  // "runner-<i>", a 96 × 26 control bar, the row of index 2 the last.
+  static std::vector<ui::AnyElement> build_runner_placeholders(ui::App& app, std::size_t first, std::size_t end);
   static ui::AnyElement render_text_field(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id,
                                           bool invalid);
  private:
