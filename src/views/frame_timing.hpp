@@ -47,3 +47,16 @@ class PageBuildTimer {
 };
 
 }  // namespace views::frames
+
+namespace ui {
+class Window;
+}
+
+namespace views::app {
+
+// The paint step of the main window's last, invisible element while the switch is on: writes
+// "FRAME <ms> page=<ms>" for the frame begun at the mark once the window presents it, and takes
+// the mark (no mark: nothing).
+void print_frame_timing(ui::Window& window);
+
+}  // namespace views::app

@@ -2003,6 +2003,30 @@ class WritingScreen : public EditorScreen {
   std::shared_ptr<ScriptedWriting> backend = std::make_shared<ScriptedWriting>();
 };
 
+// The one slash entry that makes no block: picked after a word, it keeps the space before the
+// "/" and opens the prompt on that block, the document changed as the query goes.
+TEST_F(WritingScreen, WriteWithAiFromTheSlashMenuKeepsTheSpaceAndOpensThePrompt) {
+  open_inactive("");
+  backend->status_answer = anthropic_status();
+  install();
+  focus(0);
+  type("Hello /ai");
+  const auto items = ed().visible_slash_items(h.app());
+  const auto at = std::ranges::find_if(items, [](const auto& i) { return i.entry.id == "ai"; });
+  ASSERT_NE(at, items.end());
+  EXPECT_EQ(at->title, "Write with AI");
+  for (auto k = at - items.begin(); k > 0; --k) key("down");
+  events.clear();
+  key("enter");
+  EXPECT_FALSE(ed().slash_menu().has_value());
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  EXPECT_EQ(prompt().field, ed().blocks()[0].field.id());
+  EXPECT_EQ(field(0).text(), "Hello ");
+  EXPECT_GE(changes(), 1u);
+  ASSERT_EQ(ed().blocks().size(), 1u);
+  EXPECT_EQ(ed().blocks()[0].kind.tag, Tag::Paragraph);
+}
+
 TEST_F(WritingScreen, ADraftStreamsInAndIsInsertedBelowTheBlock) {
   open_inactive("Intro\n\nThe export is slow.");
   focus(1);

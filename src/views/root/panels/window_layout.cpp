@@ -380,21 +380,27 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
       }));
   }
   if (frames) {
-    root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) {
-      auto& t = frames::frame_timing();
-      if (!t.frame_started_at) return;
-      const double ms = core::elapsed_ms(*t.frame_started_at);
-      const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
-      t.frame_started_at.reset();
-      // A frame that draws what the window shows already is not painted: only painted frames count.
-      w.on_frame_presented([ms, page_ms](ui::Window& shown, ui::App&) {
-        if (shown.same_as_last_frame()) return;
-        std::fprintf(stderr, "FRAME %.2f page=%.2f\n", ms, page_ms);
-        std::fflush(stderr);
-      });
-    }));
+    root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) { app::print_frame_timing(w); }));
   }
   return root;
 }
+
+namespace app {
+
+void print_frame_timing(ui::Window& window) {
+  auto& t = frames::frame_timing();
+  if (!t.frame_started_at) return;
+  const double ms = core::elapsed_ms(*t.frame_started_at);
+  const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
+  t.frame_started_at.reset();
+  // A frame that draws what the window shows already is not painted: only painted frames count.
+  window.on_frame_presented([ms, page_ms](ui::Window& shown, ui::App&) {
+    if (shown.same_as_last_frame()) return;
+    std::fprintf(stderr, "FRAME %.2f page=%.2f\n", ms, page_ms);
+    std::fflush(stderr);
+  });
+}
+
+}  // namespace app
 
 }  // namespace views
