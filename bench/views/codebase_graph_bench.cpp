@@ -242,7 +242,7 @@ void BM_CodebaseTreemap10kVsReference(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     std::vector<cl::TreemapTile> out;
-    cl::layout_treemap(m.root, 0, 0, 1600, 900, 0, std::nullopt, m.files, out);
+    m.root.layout_treemap(0, 0, 1600, 900, 0, std::nullopt, m.files, out);
     const double a = std::chrono::duration<double>(Clock::now() - t0).count();
     tiles = out.size();
     t0 = Clock::now();
@@ -265,7 +265,7 @@ BENCHMARK(BM_CodebaseTreemap10kVsReference)->UseManualTime()->Unit(benchmark::kM
 void BM_CodebaseTreemapFills10kVsPainter(benchmark::State& state) {
   const auto& m = big_model();
   std::vector<cl::TreemapTile> tiles;
-  cl::layout_treemap(m.root, 0, 0, 1600, 900, 0, std::nullopt, m.files, tiles);
+  m.root.layout_treemap(0, 0, 1600, 900, 0, std::nullopt, m.files, tiles);
   const ui::Hsla grey{0.6f, 0.05f, 0.6f, 1}, amber{0.1f, 0.8f, 0.55f, 1};
   std::vector<views::codebase_graph::TileFill> fills;
   std::vector<ui::DrawOp> ops;

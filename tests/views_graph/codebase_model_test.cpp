@@ -387,7 +387,7 @@ TEST(CodebaseTreemap, SquarifiedRowsTitlesAndHits) {
   const auto files = facts({{"b.ts", 10}, {"a/x.ts", 10}});
   const auto root = cl::build_folder_tree(files);
   std::vector<cl::TreemapTile> tiles;
-  cl::layout_treemap(root, 0, 0, 200, 100, 0, std::nullopt, files, tiles);
+  root.layout_treemap(0, 0, 200, 100, 0, std::nullopt, files, tiles);
   ASSERT_EQ(tiles.size(), 4u);
   EXPECT_FALSE(tiles[0].titled) << "the starting tile uses the whole canvas";
   EXPECT_EQ(tiles[1].path, "a");
@@ -405,10 +405,10 @@ TEST(CodebaseTreemap, SquarifiedRowsTitlesAndHits) {
 
   // Too small to descend into; 40 wide is not titled and keeps a 1-pixel border.
   std::vector<cl::TreemapTile> small;
-  cl::layout_treemap(root, 0, 0, 4, 5, 1, std::nullopt, files, small);
+  root.layout_treemap(0, 0, 4, 5, 1, std::nullopt, files, small);
   EXPECT_EQ(small.size(), 1u);
   std::vector<cl::TreemapTile> narrow;
-  cl::layout_treemap(root.children[0], 0, 0, 40, 100, 1, std::nullopt, files, narrow);
+  root.children[0].layout_treemap(0, 0, 40, 100, 1, std::nullopt, files, narrow);
   EXPECT_FALSE(narrow[0].titled);
   EXPECT_EQ(narrow[1].x, 1);
 }

@@ -790,7 +790,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   if (!cache.valid || cache.model != in.model.get() || cache.focus != in.focus || cache.size != bounds.size) {
     cache.tiles.clear();
     const auto& node = *cl::focus_chain(in.model->root, in.focus).back();
-    cl::layout_treemap(node, 0, 0, bounds.size.width, bounds.size.height, 0, std::nullopt, in.model->files, cache.tiles);
+    node.layout_treemap(0, 0, bounds.size.width, bounds.size.height, 0, std::nullopt, in.model->files, cache.tiles);
     cache.focus = in.focus;
     cache.size = bounds.size;
     cache.model = in.model.get();

@@ -783,9 +783,10 @@ std::vector<Rect> squarify(const std::vector<double>& areas, Rect free) {
   return out;
 }
 
-void layout_treemap(const FolderNode& node, double x, double y, double width, double height, std::uint32_t depth,
-                    std::optional<std::size_t> parent, const std::vector<FileFacts>& files,
-                    std::vector<TreemapTile>& tiles) {
+void FolderNode::layout_treemap(double x, double y, double width, double height, std::uint32_t depth,
+                                std::optional<std::size_t> parent, const std::vector<FileFacts>& files,
+                                std::vector<TreemapTile>& tiles) const {
+  const FolderNode& node = *this;
   const bool titled = height > 30 && width > 40 && depth != 0;
   tiles.push_back({std::nullopt, parent, node.path, node.label, x, y, width, height, depth, titled});
   const std::size_t h = tiles.size() - 1;
@@ -820,7 +821,7 @@ void layout_treemap(const FolderNode& node, double x, double y, double width, do
   for (std::size_t k = 0; k < items.size(); ++k) {
     const Rect& r = rects[k];
     if (items[k].item < folders) {
-      layout_treemap(node.children[items[k].item], r.x, r.y, r.width, r.height, depth + 1, h, files, tiles);
+      node.children[items[k].item].layout_treemap(r.x, r.y, r.width, r.height, depth + 1, h, files, tiles);
     } else {
       const std::size_t file = node.files[items[k].item - folders];
       tiles.push_back({file, h, files[file].path, std::move(items[k].name), r.x, r.y, r.width, r.height, depth + 1, false});

@@ -33,6 +33,8 @@ struct FileFacts {
 // Every sum of lines counts a file of 0 lines as 1, so an empty file still gets a tile.
 inline std::uint64_t file_weight(const FileFacts& f) { return f.lines > 0 ? f.lines : 1; }
 
+struct TreemapTile;
+
 struct FolderNode {
   std::string path;   // from the root; for a collapsed chain, its deepest folder's
   std::string parent;  // the path of the folder it lies in; empty at the top
@@ -41,6 +43,12 @@ struct FolderNode {
   std::vector<std::size_t> files;    // lying directly in it
   std::uint64_t file_count = 0, lines = 0, written = 0, changed = 0;
   bool operator==(const FolderNode&) const = default;
+
+  // Appends this folder's tile in the rectangle and, squarified inside it, the tiles of its
+  // subfolders and files, biggest first; a tile too small or too thin is not entered.
+  void layout_treemap(double x, double y, double width, double height, std::uint32_t depth,
+                      std::optional<std::size_t> parent, const std::vector<FileFacts>& files,
+                      std::vector<TreemapTile>& tiles) const;
 };
 
 using Link = std::pair<std::uint64_t, std::uint64_t>;
@@ -233,9 +241,6 @@ struct TreemapTile {
   bool titled = false;
   bool operator==(const TreemapTile&) const = default;
 };
-void layout_treemap(const FolderNode& node, double x, double y, double width, double height, std::uint32_t depth,
-                    std::optional<std::size_t> parent, const std::vector<FileFacts>& files,
-                    std::vector<TreemapTile>& tiles);
 // Each value times the factor, in order.
 std::vector<double> scale_values(const std::vector<double>& values, double factor);
 // The squarified placement of `areas` (in their order) in a rectangle: one (x, y, w, h) each.
