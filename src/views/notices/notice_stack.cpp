@@ -263,19 +263,23 @@ void NoticeStack::push_card(AgentNotice notice, ui::Window&, ui::Context<NoticeS
   entries_.insert(entries_.begin(), std::move(entry));
   if (!ticker_running_) {
     ticker_running_ = true;
-    ticker_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<NoticeStack> task) -> ui::Task<> {
-      for (;;) {
-        co_await task.timer(100ms);
-        bool more = false;
-        const bool alive = task.update([&](NoticeStack& s, ui::Context<NoticeStack>& scx) {
-          ui::Window* w = scx.app().window(s.window_);
-          more = w ? s.tick(*w, scx) : false;
-        });
-        if (!alive || !more) co_return;
-      }
-    });
+    ticker_ = tasks::spawn_view_task(cx, &NoticeStack::tick_loop);
   }
   cx.notify();
+}
+
+ui::Task<> NoticeStack::tick_loop(tasks::ViewTask<NoticeStack> task) {
+  // One tick every 100 ms while a card moves; the loop ends with the stack, its window, or the
+  // tick that finds nothing left to move.
+  for (;;) {
+    co_await task.timer(100ms);
+    bool more = false;
+    const bool alive = task.update([&](NoticeStack& s, ui::Context<NoticeStack>& scx) {
+      ui::Window* w = scx.app().window(s.window_);
+      more = w ? s.tick(*w, scx) : false;
+    });
+    if (!alive || !more) co_return;
+  }
 }
 
 void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx) {

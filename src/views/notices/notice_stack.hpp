@@ -19,6 +19,11 @@
 #include "views/notices/agent_alerts.hpp"
 #include "views/sidebar/sidebar.hpp"
 
+namespace views::tasks {
+template <typename V>
+class ViewTask;
+}
+
 // The pile of agent cards in the window's bottom-right corner. After every refresh of the
 // sidebar's lists it runs the notification pass: the comparison with the last pass, the routing,
 // the cards and the system notifications (with their tags kept so they can be withdrawn); the
@@ -75,6 +80,9 @@ class NoticeStack {
   void dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx);
   bool is_held(const ui::Window& window, const ui::App& app) const;
   bool tick(ui::Window& window, ui::Context<NoticeStack>& cx);
+  // The stack's animation loop, started by the push that finds it stopped: `tick` every 100 ms
+  // until a tick says nothing moves any more.
+  static ui::Task<> tick_loop(tasks::ViewTask<NoticeStack> task);
   void set_dragging(bool dragging, ui::Context<NoticeStack>& cx);
 
   // The notification pass over the sidebar's lists as they are now.

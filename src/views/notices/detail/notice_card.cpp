@@ -202,7 +202,7 @@ void NoticeCard::look_up_open_request(ui::Context<NoticeCard>& cx) {
       cx, [client = client_, id = agent_id_] { return api::client::get_chat_since(client, id, 0); },
       [](NoticeCard& card, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {
         if (!answer) return;
-        card.open_request_ = last_pending_request(*answer);
+        card.pending_part_ = last_pending_request(*answer);
         ccx.notify();
       });
 }
@@ -214,11 +214,11 @@ bool NoticeCard::reply_input_focused(const ui::Window& window, const ui::App& ap
 void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
   // Sent as typed: the spaces may matter to the agent; only a blank reply is not sent.
   std::string text(reply_input_.read(cx.app()).text());
-  if (core::trim(text).empty() || answered_) return;
+  if (core::trim(text).empty() || sending_) return;
   const auto tab = card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!tab) return fail_without_tab(cx);
-  answered_ = true;
-  error_text_.reset();
+  sending_ = true;
+  error_.reset();
   cx.notify();
   run_host_call(
       client_,
@@ -226,20 +226,20 @@ void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
         return api::client::send_tab_input(api, tab, text, true);
       },
       [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
-        card.finish_call(std::move(r), ccx);
+        card.await_delivery(std::move(r), ccx);
       },
       window, cx);
 }
 
 void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx) {
-  const auto* permission = as_permission(open_request_);
+  const auto* permission = as_permission(pending_part_);
   const auto tab = permission ? std::nullopt : card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!permission && !tab) return fail_without_tab(cx);
-  answered_ = true;
-  error_text_.reset();
+  sending_ = true;
+  error_.reset();
   cx.notify();
   auto done = [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
-    card.finish_call(std::move(r), ccx);
+    card.await_delivery(std::move(r), ccx);
   };
   if (permission) {
     run_host_call(
@@ -261,15 +261,15 @@ void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>&
 // Replies and keys go to the agent's tab: with none listed there is nowhere to send them, and
 // the card says so rather than dropping the answer.
 void NoticeCard::fail_without_tab(ui::Context<NoticeCard>& cx) {
-  error_text_ = "This agent has no open tab to send to.";
+  error_ = "This agent has no open tab to send to.";
   cx.notify();
 }
 
-void NoticeCard::finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx) {
+void NoticeCard::await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx) {
   if (!result) {
-    answered_ = false;
+    sending_ = false;
     // The card is the answer's own place: the host's reason alone says what went wrong.
-    error_text_ = result.error().message();
+    error_ = result.error().message();
     cx.notify();
     return;
   }
@@ -367,11 +367,11 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   const auto& c = look.c();
   const bool focused = reply_input_focused(window, cx.app());
   const bool expanded = hovered_ || focused;
-  const bool answer_mode = card_answer_mode(needs_you_, agent, open_request_);
-  const bool reply_visible = card_reply_visible(answer_mode, answered_, needs_you_, agent);
-  const auto command = answer_mode ? card_command(agent, open_request_) : std::nullopt;
-  const auto body = card_body_text(agent, open_request_);
-  const auto summary = card_request_summary(open_request_);
+  const bool answer_mode = card_answer_mode(needs_you_, agent, pending_part_);
+  const bool reply_visible = card_reply_visible(answer_mode, sending_, needs_you_, agent);
+  const auto command = answer_mode ? card_command(agent, pending_part_) : std::nullopt;
+  const auto body = card_body_text(agent, pending_part_);
+  const auto summary = card_request_summary(pending_part_);
   const bool send_ready = !core::trim(reply_input_.read(cx.app()).text()).empty();
 
   std::string title, tool, space_id;
@@ -548,7 +548,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
     auto pill = [&](std::string id, std::string label, bool accent, bool allow) {
       auto b = blocks::render_button(cx.app(), std::move(id), std::nullopt, std::move(label),
                                      accent ? blocks::ButtonStyle::Accent : blocks::ButtonStyle::Control);
-      if (!answered_) {
+      if (!sending_) {
         b = std::move(b).cursor(ui::Cursor::PointingHand).on_click(cx.listener(
             [allow](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
               w.stop_propagation();
@@ -604,13 +604,13 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   }
 
   // Error.
-  if (expanded && error_text_) {
+  if (expanded && error_) {
     card = std::move(card).child(ui::div()
                                      .id("notice-error")
                                      .mt(ui::rems(0.5f))
                                      .text_size(look.px(12))
                                      .text_color(blocks::hsla(c.danger()))
-                                     .child(ui::text(*error_text_)));
+                                     .child(ui::text(*error_)));
   }
 
   return std::move(card)

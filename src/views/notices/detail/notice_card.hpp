@@ -99,10 +99,10 @@ class NoticeCard {
   const std::string& agent_id() const { return agent_id_; }
   std::uint64_t seq() const { return seq_; }
   bool needs_you() const { return needs_you_; }
-  bool answered() const { return answered_; }
-  const std::optional<std::string>& error_text() const { return error_text_; }
+  bool sending() const { return sending_; }
+  const std::optional<std::string>& error() const { return error_; }
   const ui::View<ui::kit::InputState>& reply_input() const { return reply_input_; }
-  const std::optional<OpenRequest>& open_request() const { return open_request_; }
+  const std::optional<OpenRequest>& pending_part() const { return pending_part_; }
   const SwipeState& swipe() const { return swipe_; }
   bool pressed() const { return swipe_.pressed_at.has_value(); }
   bool reply_input_focused(const ui::Window& window, const ui::App& app) const;
@@ -121,15 +121,15 @@ class NoticeCard {
 
  private:
   void look_up_open_request(ui::Context<NoticeCard>& cx);
-  void finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx);
+  void await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx);
   void fail_without_tab(ui::Context<NoticeCard>& cx);
 
-  std::optional<OpenRequest> open_request_;
+  std::optional<OpenRequest> pending_part_;
   std::string agent_id_;
   std::uint64_t seq_ = 0;
   bool needs_you_ = false;
   std::vector<ui::Subscription> subscriptions_;
-  std::optional<std::string> error_text_;
+  std::optional<std::string> error_;
   SwipeState swipe_;
   ui::View<Sidebar> sidebar_;
   ui::WeakView<NoticeStack> stack_;
@@ -139,7 +139,7 @@ class NoticeCard {
   bool hovered_ = false;
   bool moved_ = false;
   bool control_pressed_ = false;
-  bool answered_ = false;
+  bool sending_ = false;
   ui::Task<> lookup_;
 };
 

@@ -208,14 +208,14 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
     if (w.id == workspace_id_ && !found) found = w;
     if (w.id != workspace_id_ && !other) other = w.id;
   }
-  if (workspaces_loaded_ && found == workspace_ && other == other_workspace_id_ && picture == picture_) return;
+  if (listing_loaded_ && found == workspace_ && other == fallback_workspace_ && picture == icon_image_) return;
   // The name field follows the host's name when it changes under the page.
   if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = name_draft_.shown(cx.app(), found->name);
   if (!found) pending_name_text_.reset();
   workspace_ = std::move(found);
-  other_workspace_id_ = std::move(other);
-  picture_ = std::move(picture);
-  workspaces_loaded_ = true;
+  fallback_workspace_ = std::move(other);
+  icon_image_ = std::move(picture);
+  listing_loaded_ = true;
   cx.notify();
 }
 
@@ -237,13 +237,13 @@ void SettingsPage::open_workspace_icon_menu(std::optional<ui::Point> press, ui::
   entries.push_back(menu::MenuEntry::item("Change icon\u2026")
                         .with_icon(menu::MenuIcon::named("image-plus"))
                         .on_select([weak](ui::Window& w, ui::App& app) {
-                          (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.open_workspace_icon_picker(w, pcx); });
+                          (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.open_icon_picker(w, pcx); });
                         }));
   if (has_custom_icon())
     entries.push_back(menu::MenuEntry::item("Reset icon")
                           .with_icon(menu::MenuIcon::named("archive"))
                           .on_select([weak](ui::Window& w, ui::App& app) {
-                            (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.reset_workspace_icon(w, pcx); });
+                            (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.reset_icon(w, pcx); });
                           }));
   menu::open_popup_menu(menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(200));
   cx.notify();
@@ -267,31 +267,32 @@ void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::c
       window, cx);
 }
 
-void SettingsPage::open_workspace_icon_picker(ui::Window& window, Cx& cx) {
+void SettingsPage::open_icon_picker(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   icon_picker::EntityIcon target;
   target.appearance = workspace_->appearance;
   target.name = workspace_->name;
   target.kind = entity_icon::IconKind::Workspace;
-  if (picture_)
-    target.picture = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
+  if (icon_image_)
+    target.picture = ui::ImageSource::custom([pic = icon_image_](ui::Window&, ui::App&) {
       return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
     });
-  // Once the host took the change: every view that draws the workspace shows it again.
-  auto saved = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
-    (void)weak.update(app, [](SettingsPage& p, Cx& pcx) {
-      p.icon_error_.reset();
-      pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
-      pcx.notify();
-    });
-    app.refresh_windows();
-    (void)w;
-  };
+  auto saved = [weak = cx.weak_view()](ui::Window&, ui::App& app) { on_icon_saved(weak, app); };
   (void)icon_picker::open_picker(std::move(target), icon_picker::save_icon(3, workspace_id_, api_), std::move(saved),
                                   window);
 }
 
-void SettingsPage::reset_workspace_icon(ui::Window& window, Cx& cx) {
+void SettingsPage::on_icon_saved(const ui::WeakView<SettingsPage>& page, ui::App& app) {
+  // Once the host took the change: every view that draws the workspace shows it again.
+  (void)page.update(app, [](SettingsPage& p, Cx& pcx) {
+    p.icon_error_.reset();
+    pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+    pcx.notify();
+  });
+  app.refresh_windows();
+}
+
+void SettingsPage::reset_icon(ui::Window& window, Cx& cx) {
   run_icon_change([id = workspace_id_](const api::client::Client& api) { return api::client::delete_icon(api, "workspaces", id); },
                   window, cx);
 }
@@ -347,13 +348,13 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   std::vector<ui::AnyElement> details;
   if (!workspace_) {
     auto block = ui::div().min_h(look.px(66)).flex_row().items_center().justify_center();
-    if (workspaces_loaded_)
+    if (listing_loaded_)
       block = std::move(block).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text("This workspace no longer exists."));
     details.push_back(ui::AnyElement(std::move(block)));
   } else {
     std::optional<ui::ImageSource> image;
-    if (picture_)
-      image = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
+    if (icon_image_)
+      image = ui::ImageSource::custom([pic = icon_image_](ui::Window&, ui::App&) {
         return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
       });
     auto icon_button = ui::div()
@@ -418,7 +419,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(render_repositories(cx));
     std::optional<ui::AnyElement> control;
     std::string description = "The only workspace can't be deleted; create another one first";
-    if (other_workspace_id_) {
+    if (fallback_workspace_) {
       description = "Permanently delete this workspace. It must be empty first";
       const auto danger = hsla(c.danger());
       auto faint = danger;

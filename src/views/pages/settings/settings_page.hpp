@@ -55,10 +55,12 @@ class SettingsPage {
   // on the button closes the menu.
   // `press`: the press of the click that asked (none from the keyboard).
   void open_workspace_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
+  // The icon picker's done step: the page says the workspace changed and every window draws again.
+  static void on_icon_saved(const ui::WeakView<SettingsPage>& page, ui::App& app);
   // The icon picker on the workspace's icon: a glyph, the initial, an emoji or a picture, saved on
   // the host.
-  void open_workspace_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);
-  void reset_workspace_icon(ui::Window& window, ui::Context<SettingsPage>& cx);
+  void open_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);
+  void reset_icon(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The prompt that deletes the workspace once its name is typed.
   void ask_delete_workspace(ui::Window& window, ui::Context<SettingsPage>& cx);
   // Renames the workspace to the name field's text (trimmed) unless it is the name already, a
@@ -78,7 +80,7 @@ class SettingsPage {
 
   const std::string& workspace_id() const { return workspace_id_; }
   const std::optional<records::WorkspaceSummary>& workspace() const { return workspace_; }
-  const std::optional<std::string>& other_workspace_id() const { return other_workspace_id_; }
+  const std::optional<std::string>& fallback_workspace() const { return fallback_workspace_; }
   bool has_custom_icon() const;
   bool busy() const { return busy_; }
   const std::optional<std::string>& icon_error() const { return icon_error_; }
@@ -97,9 +99,9 @@ class SettingsPage {
   api::client::Client api_;
   std::string workspace_id_;
   std::optional<records::WorkspaceSummary> workspace_;
-  std::optional<std::string> other_workspace_id_;
-  std::shared_ptr<const ui::RenderImage> picture_;
-  bool workspaces_loaded_ = false;
+  std::optional<std::string> fallback_workspace_;
+  std::shared_ptr<const ui::RenderImage> icon_image_;
+  bool listing_loaded_ = false;
   bool busy_ = false;
   std::optional<std::string> icon_error_;
   menu::OpenMenu menu_;
