@@ -336,6 +336,11 @@ std::optional<IconChange> Picker::change() const {
   return std::nullopt;
 }
 
+void Picker::choose_icon(IconChoice choice, ui::Window& window, Cx& cx) {
+  set_choice(std::move(choice), cx);
+  window.refresh();
+}
+
 void Picker::set_choice(IconChoice choice, Cx& cx) {
   choice_ = std::move(choice);
   message_.reset();
@@ -507,10 +512,7 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
   }
   if (choice)
     box = std::move(box).on_click(cx.listener([choice = std::move(*choice)](Picker& p, const ui::ClickEvent&, ui::Window& w,
-                                                                           Cx& pcx) {
-      p.set_choice(choice, pcx);
-      w.refresh();
-    }));
+                                                                           Cx& pcx) { p.choose_icon(choice, w, pcx); }));
   return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(label)));
 }
 

@@ -149,6 +149,8 @@ class Picker {
   std::optional<IconChange> change() const;
 
   void set_choice(IconChoice choice, ui::Context<Picker>& cx);
+  // A click on a cell of the grid: its icon becomes the choice, and the window draws it at once.
+  void choose_icon(IconChoice choice, ui::Window& window, ui::Context<Picker>& cx);
   // The shown tab by its byte: Icons 0, Emoji 1, Image 2.
   void choose_option_byte(std::uint8_t tab, ui::Context<Picker>& cx);
   void choose_url(ui::Context<Picker>& cx);

@@ -120,16 +120,14 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   });
   const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::home_file::read(prefs_path_);
   if (!prefs.draft.empty()) apply_saved_text(prefs.draft, cx);
-  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
-                                                      const ui::kit::InputChangeEvent&, Cx& pcx) {
-    page.save_composer_state(pcx);
-    pcx.notify();
-  }));
-  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
-                                                      const ui::kit::InputEnterEvent& e, Cx& pcx) {
-    // Events reach the page outside any window; a start needs none.
-    if (!e.secondary) page.start_from_composer(pcx);
-  }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+        page.on_composer_event(e, pcx);
+      }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+      composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
+        page.on_composer_event(e, pcx);
+      }));
   space_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Search spaces\u2026");
@@ -153,6 +151,16 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 
   load_agent_options(cx);
   arm_settle_delay(cx);
+}
+
+void HomePage::on_composer_event(const ui::kit::InputChangeEvent&, Cx& cx) {
+  save_composer_state(cx);
+  cx.notify();
+}
+
+void HomePage::on_composer_event(const ui::kit::InputEnterEvent& event, Cx& cx) {
+  // Events reach the page outside any window; a start needs none.
+  if (!event.secondary) start_from_composer(cx);
 }
 
 void HomePage::load_agent_options(Cx& cx) {

@@ -146,6 +146,9 @@ class HomePage {
   void focus_composer_end(ui::Window& window, ui::Context<HomePage>& cx);
   void start_from_composer(ui::Window& window, ui::Context<HomePage>& cx);
   void start_from_composer(ui::Context<HomePage>& cx);
+  // The composer's input: a change keeps the draft, Enter (without the secondary modifier) starts.
+  void on_composer_event(const ui::kit::InputChangeEvent& event, ui::Context<HomePage>& cx);
+  void on_composer_event(const ui::kit::InputEnterEvent& event, ui::Context<HomePage>& cx);
   void clear_composer(ui::Context<HomePage>& cx);
   void store_start_in_background(bool value, ui::Context<HomePage>& cx);
   void save_composer_state(ui::Context<HomePage>& cx);

@@ -76,18 +76,18 @@ void ShortcutsSettings::toggle_recording(const std::string& id, ui::Window& wind
   pending_conflict_.reset();
   first_keystroke_.reset();
   ++generation_;
-  if (recording_ == id) recording_.reset();
-  else recording_ = id;
+  if (recording_command_ == id) recording_command_.reset();
+  else recording_command_ = id;
   if (!focus_.is_focused(window)) focus_.focus(window);
   cx.notify();
 }
 
 void ShortcutsSettings::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
-  if (!recording_) return;
+  if (!recording_command_) return;
   window.stop_propagation();
   const auto& k = event.keystroke;
   if (k.key == "escape" || k.key == "esc") {
-    recording_.reset();
+    recording_command_.reset();
     first_keystroke_.reset();
     ++generation_;
     cx.notify();
@@ -128,8 +128,8 @@ ui::Task<> ShortcutsSettings::chord_timeout(tasks::ViewTask<ShortcutsSettings> t
 }
 
 void ShortcutsSettings::finish_recording(std::vector<core::Keystroke> keystrokes, Cx& cx) {
-  auto id = std::move(recording_);
-  recording_.reset();
+  auto id = std::move(recording_command_);
+  recording_command_.reset();
   if (!id) return;
   first_keystroke_.reset();
   ++generation_;
@@ -189,7 +189,7 @@ ui::AnyElement ShortcutsSettings::render_shortcut_row(const state::CommandSpec& 
   const Look look(cx.app());
   const auto& c = look.c();
   const std::vector<std::string> keys = keys_in(resolved, command.id);
-  const bool recording_here = recording_ == command.id;
+  const bool recording_here = recording_command_ == command.id;
   const bool conflict_here = pending_conflict_ && pending_conflict_->command == command.id;
 
   std::optional<std::string> note;
@@ -288,7 +288,7 @@ ui::AnyElement ShortcutsSettings::render(ui::Window&, Cx& cx) {
                       "Click a shortcut to record a new one: a chord such as Ctrl+Alt+N, or two keys in a row such as "
                       "G then S. Kept on this computer; the web panel keeps its own",
                       true, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(search_rows)))));
-  if (recording_) root = std::move(root).key_context(std::string(kRecorderContext));
+  if (recording_command_) root = std::move(root).key_context(std::string(kRecorderContext));
 
   const auto clashes = keymap::find_conflicts(entries, resolved);
   if (!clashes.empty()) {

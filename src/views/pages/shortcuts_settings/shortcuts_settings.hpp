@@ -42,7 +42,7 @@ class ShortcutsSettings {
   ShortcutsSettings(std::vector<state::CommandSpec> commands, ui::Context<ShortcutsSettings>& cx);
 
   const std::vector<state::CommandSpec>& commands() const { return commands_; }
-  const std::optional<std::string>& recording() const { return recording_; }
+  const std::optional<std::string>& recording() const { return recording_command_; }
   const std::optional<core::Keystroke>& first_keystroke() const { return first_keystroke_; }
   const std::optional<PendingConflict>& pending_conflict() const { return pending_conflict_; }
   const state::keymap::KeyOverrides& overrides() const { return overrides_; }
@@ -77,7 +77,7 @@ class ShortcutsSettings {
                                     bool last, ui::Context<ShortcutsSettings>& cx);
 
   std::vector<state::CommandSpec> commands_;
-  std::optional<std::string> recording_;
+  std::optional<std::string> recording_command_;
   std::optional<core::Keystroke> first_keystroke_;
   std::optional<PendingConflict> pending_conflict_;
   ui::FocusHandle focus_;
