@@ -2,6 +2,8 @@
 // empty state, or before the first hand-over a loading state or why it did not come).
 #include "views/pages/issues/issues_render.hpp"
 
+#include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/load_failed.hpp"
 
@@ -177,9 +179,11 @@ ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) 
 ui::AnyElement IssuesRender::body(std::int64_t now) const {
   if (!page.issues_) {
     // Before the first list: why it did not come, with a way to ask again, or that it is coming.
-    if (page.issues_failure_)
+    std::optional<std::string> failure = page.issues_failure_;
+    if (!failure && page.issues_late_) failure = api::failure_reason(records::unanswered_in_time("issues"));
+    if (failure)
       return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
-          app, "the " + std::string(words.lower_plural), *page.issues_failure_,
+          app, "the " + std::string(words.lower_plural), *failure,
           click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_issues(pcx); })));
     auto rows = ui::div().id("issues-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
     for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
