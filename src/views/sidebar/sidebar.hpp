@@ -54,6 +54,10 @@ namespace records {
 struct Preferences;
 }
 
+namespace ui::kit {
+class InputState;
+}  // namespace ui::kit
+
 namespace views {
 
 namespace sidebar {
@@ -895,6 +899,8 @@ class Sidebar {
   StudioParts render_studio(ui::Window& window, ui::Context<Sidebar>& cx);
   // Loads the agent options once, to learn whether "New conversation" starts a chat.
   void ensure_agent_options(ui::Context<Sidebar>& cx);
+  // The conversation search's field, made the first time it is asked for and kept.
+  ui::View<ui::kit::InputState> ensure_studio_search_input(ui::Context<Sidebar>& cx);
   void toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx);
   // A chat in the current space when the default agent chats, a terminal when it does not,
   // nothing (and the agent options asked for again) while that is not known yet.

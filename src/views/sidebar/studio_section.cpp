@@ -104,7 +104,7 @@ void Sidebar::start_new_conversation(ui::Window& window, ui::Context<Sidebar>& c
   start_tab_in_space(std::nullopt, std::move(launch), std::nullopt, true, window, cx);
 }
 
-void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx) {
+ui::View<ui::kit::InputState> Sidebar::ensure_studio_search_input(ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
   if (!st.search) {
     st.search = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
@@ -112,10 +112,17 @@ void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx)
       input.placeholder("Search conversations");
       return input;
     });
+    // The lists follow the text as it is typed.
     st.search_events = cx.template subscribe<ui::kit::InputChangeEvent>(
         *st.search, [](Sidebar&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                        ui::Context<Sidebar>& scx) { scx.notify(); });
   }
+  return *st.search;
+}
+
+void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  ensure_studio_search_input(cx);
   st.search_open = !st.search_open;
   if (st.search_open) {
     cx.app().update_in(*st.search, &window,
