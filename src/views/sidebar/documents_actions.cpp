@@ -115,7 +115,7 @@ void Sidebar::open_documents_view(ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-void Sidebar::close_documents_view(ui::Context<Sidebar>& cx) {
+void Sidebar::close_brain_view(ui::Context<Sidebar>& cx) {
   documents_view_ = false;
   cx.notify();
 }

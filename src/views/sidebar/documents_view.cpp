@@ -133,7 +133,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                       blocks::make_truncated_text("Documents")))
                   .child(std::move(create))
                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    sb.close_documents_view(scx);
+                    sb.close_brain_view(scx);
                   }));
   // Its right-click menu offers the same create entries.
   back = std::move(back).on_mouse_down(

@@ -204,6 +204,9 @@ class Sidebar {
   // then those of the other workspaces the sidebar has listed.
   std::optional<std::string> find_document_title(std::string_view id) const;
 
+  // The "canvas" button of a space row: every agent of the space and its worktrees, on the
+  // space's overview page, without the row's own click.
+  void open_space_overview(const std::string& space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // As a click on the space's row: the sidebar emits its open-space event.
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                        std::optional<std::string> pane, std::optional<std::string> conversation,
@@ -753,7 +756,7 @@ class Sidebar {
   // The spaces tab shows the documents view instead of its navigation list and spaces.
   bool documents_view_open() const { return documents_view_; }
   void open_documents_view(ui::Context<Sidebar>& cx);
-  void close_documents_view(ui::Context<Sidebar>& cx);
+  void close_brain_view(ui::Context<Sidebar>& cx);
   // The sidebar's copy of the documents: one list per loaded workspace, in the host's order.
   const std::vector<sidebar::WorkspaceDocuments>& documents() const { return lists_.document_groups; }
   // The conversations and terminal agents of the brain spaces in view, with their counts.

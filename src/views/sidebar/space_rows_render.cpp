@@ -244,8 +244,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
                         .child(blocks::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
                         .on_click(cx.listener([id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                          w.stop_propagation();
-                          sb.select_and_open_page(page_location::Overview{id}, false, scx);
+                          sb.open_space_overview(id, w, scx);
                         }));
     // It drags as the overview page (a drag that starts on it: a press on the rest of the row
     // drags the space) and a middle press opens the overview in a new tab, which the row under
@@ -377,6 +376,12 @@ std::vector<ui::AnyElement> SidebarRender::render_child_space_rows(Sidebar& s, c
   out.reserve(space.children.size());
   for (const auto& child : space.children) out.push_back(render_space_row(s, child, depth + 1, children, std::nullopt, cx));
   return out;
+}
+
+void Sidebar::open_space_overview(const std::string& space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The button sits on the space's row, which would open the space itself.
+  window.stop_propagation();
+  select_and_open_page(page_location::Overview{space_id}, false, cx);
 }
 
 }  // namespace views
