@@ -319,6 +319,7 @@ void FileView::sync_rows(ui::App& app) {
   auto content = build_display_lines(state_.prepared->preview, state_.code_prefs,
                                      whitespace ? std::optional(theme::faint_color_hex(app)) : std::nullopt);
   widest_row_ = content.widest_line;
+  text_colour_ = content.default_color;
   if (rows_built_for_ != state_.list_resets) {
     lines_list_.reset(content.lines->size());
     *scroll_x_ = 0;
@@ -526,6 +527,40 @@ ui::AnyElement FileView::render_preview(Cx& cx) {
   return ui::AnyElement(ui::div().size_full());
 }
 
+std::vector<ui::AnyElement> FileView::build_code_rows(ui::App& app, const std::vector<code_view::HighlightedLine>& lines,
+                                                     std::size_t start, std::size_t end, const CodeLineLayout& layout,
+                                                     float scroll_x) {
+  const Look look(app);
+  const float zoom = look.z;
+  const float line = layout.line_height, font = layout.font_size;
+  const ui::Hsla number_color = hsla(look.c().fg_faint());
+  const ui::Hsla code_color = ui::rgb(layout.text_colour & 0xFFFFFFu);
+  std::vector<ui::AnyElement> out;
+  out.reserve(end > start ? end - start : 0);
+  for (std::size_t i = start; i < end && i < lines.size(); ++i) {
+    const code_view::HighlightedLine& row = lines[i];
+    auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
+    // A wrapped line grows with its text from the top, never below one line.
+    r = layout.wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
+    if (layout.gutter)
+      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(*layout.gutter)).pr(ui::px(16.0f * zoom)).flex_row().justify_end()
+                                                .whitespace_nowrap().font_family(kMono).text_size(ui::px(font * zoom))
+                                                .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
+    auto text = ui::styled_text(*row.text, code_row_runs(row));
+    if (layout.wrap) {
+      out.emplace_back(std::move(r).child(ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pr(ui::rems(1))
+                                                             .text_color(code_color)
+                                                             .child(ui::AnyElement(std::move(text).whitespace_normal())))));
+      continue;
+    }
+    out.emplace_back(std::move(r).child(ui::AnyElement(
+        ui::div().relative().flex_1().min_w(ui::px(0)).h_full().pr(ui::rems(1)).overflow_hidden().text_color(code_color).child(
+            ui::AnyElement(ui::div().absolute().top(ui::px(0)).left(ui::px((8 - scroll_x) * zoom)).h_full().flex_row().items_center()
+                               .whitespace_nowrap().child(ui::AnyElement(std::move(text))))))));
+  }
+  return out;
+}
+
 ui::AnyElement FileView::render_code_lines(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -544,25 +579,8 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
                                                                                 16.0f * zoom)
                                           : 0.0f;
   auto rows = rows_;
-  const ui::Hsla number_color = hsla(c.fg_faint());
-  const auto build_row = [rows, gutter, font, line, zoom, number_color](std::size_t i, bool wrap, float scroll_x) {
-    const code_view::HighlightedLine& row = (*rows)[i];
-    auto r = ui::div().id(fmt::format("file-line-{}", i)).w_full().flex_row();
-    // A wrapped line grows with its text from the top, never below one line.
-    r = wrap ? std::move(r).min_h(ui::px(line * zoom)).items_start() : std::move(r).h(ui::px(line * zoom)).items_center();
-    if (gutter > 0)
-      r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(gutter)).pr(ui::px(16.0f * zoom)).flex_row().justify_end()
-                                                .whitespace_nowrap().font_family(kMono).text_size(ui::px(font * zoom))
-                                                .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
-    auto text = ui::styled_text(*row.text, code_row_runs(row));
-    if (wrap)
-      return std::move(r).child(ui::AnyElement(
-          ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pr(ui::rems(1)).child(ui::AnyElement(std::move(text).whitespace_normal()))));
-    return std::move(r).child(ui::AnyElement(
-        ui::div().relative().flex_1().min_w(ui::px(0)).h_full().pr(ui::rems(1)).overflow_hidden().child(ui::AnyElement(
-            ui::div().absolute().top(ui::px(0)).left(ui::px((8 - scroll_x) * zoom)).h_full().flex_row().items_center().whitespace_nowrap()
-                .child(ui::AnyElement(std::move(text)))))));
-  };
+  const CodeLineLayout layout{prefs.line_numbers ? std::optional<float>(gutter) : std::nullopt, line, font, text_colour_,
+                              prefs.wrap};
   auto column = ui::div().id("file-code").size_full().flex_col().min_h(ui::px(0)).font_family(kMono).text_size(look.px(font)).line_height(
       look.px(line));
   const auto& preview = state_.prepared->preview;
@@ -578,7 +596,11 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
                                                         .child(ui::text("Too long to color; shown as plain text."))));
   if (prefs.wrap) {
     return ui::AnyElement(std::move(column).child(ui::AnyElement(
-        ui::list(lines_list_, [build_row](std::size_t i, ui::Window&, ui::App&) { return ui::AnyElement(build_row(i, true, 0)); })
+        ui::list(lines_list_,
+                 [rows, layout](std::size_t i, ui::Window&, ui::App& app) {
+                   auto built = build_code_rows(app, *rows, i, i + 1, layout, 0);
+                   return built.empty() ? ui::AnyElement(ui::div()) : std::move(built.front());
+                 })
             .id("file-lines")
             .flex_1()
             .flex_basis(ui::px(0)))));
@@ -589,10 +611,8 @@ ui::AnyElement FileView::render_code_lines(Cx& cx) {
   const float scroll_max = std::max(0.0f, widest + 16.0f - 200.0f);
   const float current = *scroll_x_;
   auto list = ui::uniform_list("file-lines", rows_->size(),
-                               [build_row, current](ui::ItemRange range, ui::Window&, ui::App&) {
-                                 std::vector<ui::AnyElement> out;
-                                 for (std::size_t i = range.start; i < range.end; ++i) out.emplace_back(build_row(i, false, current));
-                                 return out;
+                               [rows, layout, current](ui::ItemRange range, ui::Window&, ui::App& app) {
+                                 return build_code_rows(app, *rows, range.start, range.end, layout, current);
                                })
                   .track_scroll(lines_scroll_)
                   .flex_1()

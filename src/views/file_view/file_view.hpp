@@ -61,6 +61,17 @@ std::optional<std::string> relative_path(std::string_view path, const std::optio
 float code_font_size(std::int32_t font_step);
 float code_line_height(std::int32_t font_step);
 
+// How every code row of a file is laid out: the line-number gutter's width in window pixels (none
+// without line numbers), the line height and the code font's size before zoom, the code's own
+// colour (0xRRGGBB) and whether long lines wrap.
+struct CodeLineLayout {
+  std::optional<float> gutter;
+  float line_height = 0;
+  float font_size = 0;
+  std::uint32_t text_colour = 0x888888;
+  bool wrap = false;
+};
+
 class FileView {
  public:
   static constexpr std::string_view kTypeName = "FileView";
@@ -100,6 +111,12 @@ class FileView {
   const records::PaneFileRef& file() const { return file_; }
   // Where the keyboard goes when the pane holding the view takes the focus.
   const ui::FocusHandle& focus_handle() const { return focus_handle_; }
+  // The rows of lines [start, end) in line order: the number (from 1) in the gutter when there is
+  // one, then the line's highlighted text; a row that does not wrap is one line high and shows
+  // its text from `scroll_x` on.
+  static std::vector<ui::AnyElement> build_code_rows(ui::App& app, const std::vector<code_view::HighlightedLine>& lines,
+                                                     std::size_t start, std::size_t end, const CodeLineLayout& layout,
+                                                     float scroll_x);
   const std::optional<std::string>& root() const { return root_; }
   bool preview_tab() const { return preview_tab_; }
   // Whether the disk holds a newer version than the draft started from, and whether the banner shows.
@@ -137,6 +154,7 @@ class FileView {
   std::shared_ptr<const std::vector<code_view::HighlightedLine>> rows_ =
       std::make_shared<const std::vector<code_view::HighlightedLine>>();
   std::size_t widest_row_ = 0;
+  std::uint32_t text_colour_ = 0x888888;  // the code's own colour, from the file's foreground
   std::uint64_t rows_built_for_ = UINT64_MAX;
   bool rows_whitespace_ = false;
   ui::UniformListScrollHandle lines_scroll_;
