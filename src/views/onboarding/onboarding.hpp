@@ -144,6 +144,12 @@ class Onboarding {
 
   // Grey rows standing for the folder suggestions while they load, one per index of
   // [first, end): "folder-skeleton-<i>", a 16 × 16 control bar, none the last row.
+  // The readiness rows: as many as the checks or `expected`, whichever is more; a grey row for
+  // each one not loaded or not shown yet ("check-skeleton-<i>"), else the check with its pill, its
+  // fix to copy, and "Start now" for a script this computer holds; the last row draws no separator.
+  static std::vector<ui::AnyElement> build_check_rows(const std::vector<SetupCheckRow>& checks, std::size_t expected,
+                                                      bool loaded, std::size_t shown, bool fix_starting,
+                                                      ui::Context<Onboarding>& cx);
   static std::vector<ui::AnyElement> build_folder_placeholders(ui::App& app, std::size_t first, std::size_t end);
 
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);

@@ -421,32 +421,6 @@ struct Render {
   }
 
   // Step 2: how agents start, then what the server reports, row by row.
-  ui::AnyElement check_row(const SetupCheckRow& row, std::size_t i, bool last) {
-    std::optional<ui::AnyElement> control;
-    if (!row.command) {
-      control = render_check_badge(app, !row.ok);
-    } else {
-      std::error_code ec;
-      const bool runnable = row.command->starts_with("/") && std::filesystem::exists(*row.command, ec);
-      if (runnable) {
-        control = ui::div()
-                      .flex_row()
-                      .items_center()
-                      .gap(ui::rems(0.5f))
-                      .child(render_fix_command(app, "fix-" + std::to_string(i), *row.command))
-                      .child(button("run-fix-" + std::to_string(i), o.script_running_ ? "Starting\u2026" : "Start now",
-                                    ui::kit::ButtonVariant::Primary, false,
-                                    on([command = *row.command](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                                      v.run_setup_script(command, vcx);
-                                    })));
-      } else {
-        control = render_fix_command(app, "fix-" + std::to_string(i), *row.command);
-      }
-    }
-    return settings::render_setting_row(app, row.title, describe_check(row), std::move(control), last)
-        .id("check-" + std::to_string(i));
-  }
-
   ui::AnyElement machine_check() {
     const SetupState& setup = o.setup_;
     if (setup.kind == SetupState::Kind::Failed && setup.error == kOlderServer) {
@@ -471,17 +445,9 @@ struct Render {
     const auto checks = o.checks();
     const std::uint8_t launcher = loaded ? effective : o.launcher_;
     const std::size_t base = launcher == kDirect ? 2 : 3;
-    const std::size_t count = std::max(checks.size(), base);
-    std::vector<ui::AnyElement> rows;
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool last = i + 1 == count;
-      if (setup.kind == SetupState::Kind::NotLoaded || i >= checks.size() || i >= o.reveal_tick_)
-        rows.push_back(settings::render_placeholder_row(app, "check-skeleton-" + std::to_string(i), look.zoomed(84),
-                                                        look.zoomed(16), last));
-      else
-        rows.push_back(check_row(checks[i], i, last));
-    }
-    col = std::move(col).child(settings::render_settings_card(app, std::move(rows)));
+    col = std::move(col).child(settings::render_settings_card(
+        app, Onboarding::build_check_rows(checks, base, setup.kind != SetupState::Kind::NotLoaded, o.reveal_tick_,
+                                          o.script_running_, cx)));
     if (o.script_message_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.script_message_)));
     // The summary once every check is shown.
@@ -893,6 +859,53 @@ std::size_t Onboarding::render_launcher_choices(std::span<const std::uint8_t> la
                                                           start + k == 1)));
   }
   return out.size();
+}
+
+std::vector<ui::AnyElement> Onboarding::build_check_rows(const std::vector<SetupCheckRow>& checks, std::size_t expected,
+                                                        bool loaded, std::size_t shown, bool fix_starting,
+                                                        ui::Context<Onboarding>& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const std::size_t count = std::max(checks.size(), expected);
+  std::vector<ui::AnyElement> rows;
+  rows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    if (!loaded || i >= checks.size() || i >= shown) {
+      rows.push_back(settings::render_placeholder_row(app, "check-skeleton-" + std::to_string(i), look.zoomed(84),
+                                                      look.zoomed(16), last));
+      continue;
+    }
+    const SetupCheckRow& row = checks[i];
+    std::optional<ui::AnyElement> control;
+    if (!row.command) {
+      control = render_check_badge(app, !row.ok);
+    } else {
+      std::error_code ec;
+      // Only a script this computer holds can be started from here; any other fix is shown to copy.
+      const bool runnable = row.command->starts_with("/") && std::filesystem::exists(*row.command, ec);
+      if (runnable) {
+        control = ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::rems(0.5f))
+                      .child(render_fix_command(app, "fix-" + std::to_string(i), *row.command))
+                      .child(ui::kit::button("run-fix-" + std::to_string(i), fix_starting ? "Starting\u2026" : "Start now")
+                                 .variant(ui::kit::ButtonVariant::Primary)
+                                 .size(ui::kit::ButtonSize::Small)
+                                 .disabled(false)
+                                 .on_click(cx.listener([command = *row.command](Onboarding& v, const ui::ClickEvent&, ui::Window&,
+                                                                                ui::Context<Onboarding>& vcx) {
+                                   v.run_setup_script(command, vcx);
+                                 })));
+      } else {
+        control = render_fix_command(app, "fix-" + std::to_string(i), *row.command);
+      }
+    }
+    rows.push_back(settings::render_setting_row(app, row.title, describe_check(row), std::move(control), last)
+                       .id("check-" + std::to_string(i)));
+  }
+  return rows;
 }
 
 std::vector<ui::AnyElement> Onboarding::build_folder_placeholders(ui::App& app, std::size_t first, std::size_t end) {
