@@ -1091,17 +1091,21 @@ ui::AnyElement render_match_rows(ui::App& app, const std::string& title, const s
 }
 
 
+std::vector<ui::AnyElement> CodebaseGraphView::build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions) {
+  std::vector<ui::AnyElement> out;
+  for (const float fraction : fractions)
+    out.emplace_back(ui::div().h(ui::px(20)).px(ui::rems(0.75f)).flex_row().items_center().child(
+        ui::div().h(ui::px(10)).w(ui::relative(fraction)).rounded(ui::px(4)).bg(col(app, 4))));
+  return out;
+}
+
 ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hsla accent,
                                          const std::vector<records::CodebaseFileMatch>* list, std::string empty,
                                          ui::Context<CodebaseGraphView>& cx) {
   auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(
       render_legend_row(app, title, accent, list ? std::optional<std::uint64_t>(list->size()) : std::nullopt));
   if (!list) {
-    for (const char* width : {"75%", "50%", "65%"}) {
-      const float fraction = std::string_view(width) == "75%" ? 0.75f : std::string_view(width) == "50%" ? 0.5f : 0.65f;
-      section = std::move(section).child(ui::div().h(ui::px(20)).px(ui::rems(0.75f)).flex_row().items_center().child(
-          ui::div().h(ui::px(10)).w(ui::relative(fraction)).rounded(ui::px(4)).bg(col(app, 4))));
-    }
+    for (auto& bar : CodebaseGraphView::build_placeholder_bars(app, {0.75f, 0.5f, 0.65f})) section = std::move(section).child(std::move(bar));
     return section;
   }
   if (list->empty()) return std::move(section).child(empty_text(app, std::move(empty)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +62,8 @@ class CodebaseGraphView {
  public:
   static constexpr std::string_view kTypeName = "CodebaseGraphView";
   static constexpr std::size_t kSearchLimit = 12;
+  // A grey bar row per fraction (of the row's width) while a side list has no data yet.
+  static std::vector<ui::AnyElement> build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions);
 
   // Starts reading the space's files; `prefs_path` is "codebase-graph.json" (empty keeps nothing).
   CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path,
