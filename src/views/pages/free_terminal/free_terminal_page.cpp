@@ -78,6 +78,19 @@ void FreeTerminalPage::set_space_paths(std::vector<std::string> paths, ui::Conte
   cx.notify();
 }
 
+api::client::ShellRequest FreeTerminalPage::attach_request(const api::client::Client& connection, const std::string& terminal_id,
+                                                          std::uint16_t cols, std::uint16_t rows) {
+  return api::client::pane_shell_attach_path(connection, pane_id_of(terminal_id), cols, rows);
+}
+
+void FreeTerminalPage::on_space_click(const std::string& terminal_id, ui::Context<FreeTerminalPage>& cx) {
+  cx.emit(FreeTerminalEvent{FreeTerminalEvent::SpaceAction{terminal_id}});
+}
+
+void FreeTerminalPage::on_close_click(const records::FreeTerminal& terminal, ui::Context<FreeTerminalPage>& cx) {
+  cx.emit(FreeTerminalEvent{FreeTerminalEvent::Close{terminal}});
+}
+
 ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerminalPage>& cx) {
   auto& app = cx.app();
   const auto colors = theme::get_or_build_current(app);
@@ -107,8 +120,8 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
                                                       std::string(space_action_label(record.folder, space_paths_)),
                                                       views::blocks::ButtonStyle::ControlBordered)
                              .on_click([weak, id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                               (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
-                                 pcx.emit(FreeTerminalEvent{FreeTerminalEvent::SpaceAction{id}});
+                               (void)weak.update(a, [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
+                                 p.on_space_click(id, pcx);
                                });
                              }))
                   .child(ui::kit::with_tooltip(
@@ -116,20 +129,17 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
                       ui::AnyElement(views::blocks::render_button(app, "free-terminal-close", "close", "Close terminal",
                                                                   views::blocks::ButtonStyle::ControlBordered)
                                          .on_click([weak, record](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                                           (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
-                                             pcx.emit(FreeTerminalEvent{FreeTerminalEvent::Close{record}});
+                                           (void)weak.update(a, [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
+                                             p.on_close_click(record, pcx);
                                            });
                                          })),
                       ui::kit::text_tooltip("Close this terminal; its shell ends")));
 
     auto it = terminal_views_.find(terminal_id_);
     if (it == terminal_views_.end()) {
-      auto view = cx.new_view<TerminalView>([connection = connection_, pane = pane_id_of(terminal_id_)](
-                                                ui::Context<TerminalView>& tcx) {
+      auto view = cx.new_view<TerminalView>([connection = connection_, id = terminal_id_](ui::Context<TerminalView>& tcx) {
         return TerminalView(
-            [connection, pane](std::uint16_t cols, std::uint16_t rows) {
-              return api::client::pane_shell_attach_path(connection, pane, cols, rows);
-            },
+            [connection, id](std::uint16_t cols, std::uint16_t rows) { return attach_request(connection, id, cols, rows); },
             tcx);
       });
       it = terminal_views_.emplace(terminal_id_, std::move(view)).first;

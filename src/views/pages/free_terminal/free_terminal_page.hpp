@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/shell_socket.hpp"
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
 #include "views/task_frame.hpp"
@@ -47,6 +48,9 @@ class FreeTerminalPage {
   // The folders of the spaces the sidebar lists, which name the space button's action.
   void set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx);
   const std::string& terminal_id() const { return terminal_id_; }
+  // The header's buttons: the space action for the terminal, and closing it.
+  void on_space_click(const std::string& terminal_id, ui::Context<FreeTerminalPage>& cx);
+  void on_close_click(const records::FreeTerminal& terminal, ui::Context<FreeTerminalPage>& cx);
   const std::vector<records::FreeTerminal>& terminals() const { return terminals_; }
 
  private:
@@ -54,6 +58,10 @@ class FreeTerminalPage {
   // ends once the page is gone.
   static ui::Task<> run_refresh_loop(tasks::ViewTask<FreeTerminalPage> task);
   void apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx);
+
+  // What attaches the page's terminal view to the free terminal's shell, at that size.
+  static api::client::ShellRequest attach_request(const api::client::Client& connection, const std::string& terminal_id,
+                                                  std::uint16_t cols, std::uint16_t rows);
 
   api::client::Client connection_;
   std::string terminal_id_;
