@@ -458,7 +458,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
                                                      hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
                                                      6.0f, !s.pulls_refreshing_})
                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.refresh_pull_requests(scx, true);
+                      sb.refresh_pull_requests_now(scx);
                     }));
   auto refresh = ui::div()
                      .flex_none()

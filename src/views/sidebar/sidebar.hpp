@@ -928,6 +928,12 @@ class Sidebar {
   // Pins or unpins under the current host, writes the whole pin file and redraws.
   void toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx);
   void toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx);
+  // A row that stands for a page (Ctrl held: in a new app tab, the selection kept).
+  void open_row_page(const PageLocation& location, bool new_tab, ui::Context<Sidebar>& cx);
+  // The pull requests' refresh button: asked for by the user, so its failure is said.
+  void refresh_pull_requests_now(ui::Context<Sidebar>& cx);
+  // The "This device was revoked" row: the pairing prompt, empty.
+  void prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx);
   // Selects the page and opens it, or opens it in a new app tab leaving the selection as it is.
   void select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx);
   // The host archives the conversation; then the shared completion.

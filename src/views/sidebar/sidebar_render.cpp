@@ -302,7 +302,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                    // Ctrl held, the page opens in a new app tab and the selection stays.
                    .on_click(cx.listener([location](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                     ui::Context<Sidebar>& scx) {
-                     sb.select_and_open_page(location, e.modifiers().control, scx);
+                     sb.open_row_page(location, e.modifiers().control, scx);
                    }));
     for (auto& part : trailing) row = std::move(row).child(std::move(part));
     if (selected) row = std::move(row).bg(hsla(c.hover()));
@@ -361,9 +361,7 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
                               .cursor_pointer()
                               .hover(ui::HoverStyle().bg(hsla(c.hover())))
                               .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                       ui::Context<Sidebar>& scx) {
-                                sb.open_add_host_prompt(std::nullopt, w, scx);
-                              }))
+                                                       ui::Context<Sidebar>& scx) { sb.prompt_pair_again(w, scx); }))
                               .child(ui::text("This device was revoked: pair again")));
   }
   const auto host = remote::connection::current_host(*api);

@@ -94,6 +94,16 @@ void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar
 
 // ---- Opening ----
 
+void Sidebar::open_row_page(const PageLocation& location, bool new_tab, ui::Context<Sidebar>& cx) {
+  select_and_open_page(location, new_tab, cx);
+}
+
+void Sidebar::refresh_pull_requests_now(ui::Context<Sidebar>& cx) { refresh_pull_requests(cx, true); }
+
+void Sidebar::prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_add_host_prompt(std::nullopt, window, cx);
+}
+
 void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx) {
   if (take_new_tab_click() || new_tab) {
     cx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{std::move(location)}});
