@@ -1008,16 +1008,17 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
 }
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
-  if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes)) {
+  std::vector<std::string> panes = pane_ids(tab);
+  if (order::FileDrafts::any_dirty(cx.app(), panes)) {
     ask(confirm_discard_unsaved("tab", tab.label),
-        [tab_id = tab.id, panes = pane_ids(tab)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+        [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
           order::FileDrafts::clear_panes(c.app(), panes);
           wb.close_tab(tab_id, w, c);
         },
         window, cx);
     return;
   }
-  WorkbenchAction close = [tab_id = tab.id, panes = pane_ids(tab)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+  WorkbenchAction close = [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     order::FileDrafts::clear_panes(c.app(), panes);
     wb.close_tab(tab_id, w, c);
   };
