@@ -18,6 +18,7 @@
 #include "state/page_prefs.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/model/pr_card/pr_card.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/sidebar/detail/workspace_fetches.hpp"
@@ -316,8 +317,7 @@ OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const 
 }
 
 bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
-  auto retained = shown.shown_ids();
-  retained.insert(retained.end(), shown.other_workspace_ids.begin(), shown.other_workspace_ids.end());
+  const auto retained = state::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
   auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
   auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
   const bool spaces_changed = replace_if_changed(lists.other_workspace_spaces, std::move(spaces));
