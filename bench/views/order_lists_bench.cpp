@@ -173,6 +173,37 @@ void BM_CanvasProvenanceOrder(benchmark::State& st) {
 }
 BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// A fresh list of the same cards reaching the canvas (every refresh of an unchanged host): the
+// cards put in order, then compared with the shown ones. The baseline orders them by index where
+// they lie and moves none unless they differ; the other moves them into order first.
+template <class Take>
+void run_fresh_cards(benchmark::State& st, Take take) {
+  const auto fresh = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
+  const auto shown = state::canvas_provenance::order_by_provenance(fresh);
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto cards = fresh;
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(take(std::move(cards), shown));
+  }
+}
+void BM_CanvasFreshCardsByIndex(benchmark::State& st) {
+  run_fresh_cards(st, [](Cards cards, const Cards& shown) {
+    const auto order = state::canvas_provenance::provenance_order(cards);
+    if (std::ranges::equal(order, shown, [&](std::size_t k, const auto& s) { return cards[k] == s; })) return true;
+    state::canvas_provenance::permute_cards(cards, order);
+    return false;
+  });
+}
+BENCHMARK(BM_CanvasFreshCardsByIndex)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+void BM_CanvasFreshCardsOrdered(benchmark::State& st) {
+  run_fresh_cards(st, [](Cards cards, const Cards& shown) {
+    cards = state::canvas_provenance::order_by_provenance(std::move(cards));
+    return cards == shown;
+  });
+}
+BENCHMARK(BM_CanvasFreshCardsOrdered)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 void BM_CanvasProvenanceOrderSpread(benchmark::State& st) {
   bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_provenance_order);
 }

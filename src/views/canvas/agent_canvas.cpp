@@ -247,12 +247,9 @@ void AgentCanvas::open_needs_you_menu(std::optional<ui::Point> press, ui::Window
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
-  // A space an agent created follows the space of that agent. The new cards are compared with
-  // the shown ones in that order where they lie: an unchanged canvas moves none of them.
-  const auto order = state::canvas_provenance::provenance_order(cards);
-  if (loaded_ && std::ranges::equal(order, cards_, [&](std::size_t k, const sc::CanvasCard& shown) { return cards[k] == shown; }))
-    return;
-  state::canvas_provenance::permute_cards(cards, order);
+  // A space an agent created follows the space of that agent; an unchanged canvas keeps its layout.
+  cards = state::canvas_provenance::order_by_provenance(std::move(cards));
+  if (loaded_ && cards == cards_) return;
   cards_ = std::move(cards);
   loaded_ = true;
   laid_out_for_.reset();
