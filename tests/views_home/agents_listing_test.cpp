@@ -231,6 +231,8 @@ class AgentsListingTest : public ::testing::Test {
         if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) opened.push_back(*open);
       });
     });
+    // The overview's list, held to its space.
+    if (!data.spaces.empty()) data.fixed_scope.emplace(data.spaces.front().id, data.spaces.front().name);
     with_page([&](auto& p, auto& cx) { p.set_sidebar_data(std::move(data), cx); });
   }
   template <typename F>

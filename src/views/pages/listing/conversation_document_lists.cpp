@@ -165,7 +165,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
         matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words))
       convs.push_back(&conv);
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
-  const bool with_workspace = host_.workspace_names.has_value();
+  const bool with_workspace = spans_all_workspaces();
   const auto columns = agent_columns(with_workspace);
   struct Row {
     std::vector<CellValue> cells;

@@ -227,7 +227,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     controls.push_back(common::render_filter_select(
         cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
-    const bool workspaces = host_.workspace_names.has_value();
+    const bool workspaces = spans_all_workspaces();
     if (workspaces)
       controls.push_back(common::render_filter_select(
           cx.app(), {"agents-workspace", "general", {}, "All workspaces", eff.workspace_id, to_filter_choices(workspace_choices_)},

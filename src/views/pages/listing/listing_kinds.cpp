@@ -119,7 +119,6 @@ std::string list_title(ListingKind kind, const std::vector<records::PullRequestG
 ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx& cx)
     : ListingPage(std::move(prefs_path), cx) {
   kind_ = kind;
-  own_page_ = true;
 }
 
 void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
@@ -244,7 +243,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   if (kind_ == ListingKind::agents) {
     watch_shell_agents(cx);
     forward_board_data(cx.app());
-    set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
+    set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents, std::nullopt}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.
     rebuild_agent_choices();
     apply_agent_filters();
@@ -320,9 +319,9 @@ void ListingPage::rebuild_pull_rows(Cx& cx) {
       places.workspace_of.emplace(top.id, ws->second);
   }
   extend_label_map(host_.spaces, places.label_of);
-  places.workspace_names = host_.workspace_names;
+  if (spans_all_workspaces()) places.workspace_names = host_.workspace_names;
   places.workspace_icons = host_.workspace_icons;
-  const bool with_workspace = host_.workspace_names.has_value();
+  const bool with_workspace = spans_all_workspaces();
   std::size_t count = 0;
   for (const auto& g : *pull_groups_) count += g.pull_requests.size();
   if (count <= kPullRowsMadeAtOnce) {
@@ -364,7 +363,7 @@ AgentFilterState ListingPage::agent_filter_state() const {
   const auto offered = [](const std::optional<std::string>& key, const std::vector<ListChoice>& choices) {
     return key && std::ranges::any_of(choices, [&](const ListChoice& c) { return c.key == *key; });
   };
-  if (host_.workspace_names && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
+  if (spans_all_workspaces() && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
   if (stored.space_id) {
     bool ok = false;
     if (f.workspace_id) {
@@ -424,7 +423,7 @@ void ListingPage::rebuild_agent_choices() {
   provider_choices_ = std::move(providers);
   workspace_choices_.clear();
   space_workspace_entries_.clear();
-  if (host_.workspace_names) {
+  if (spans_all_workspaces()) {
     std::unordered_set<std::string> seen;
     for (const auto& top : data_.spaces) {
       const auto ws = host_.space_workspaces.find(top.id);

@@ -206,6 +206,7 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
     gone = std::ranges::any_of(data_.conversations, [&](const auto& c) { return !live.contains(c.id); });
   }
   data_ = std::move(data);
+  fixed_scope_ = data_.fixed_scope;
   if (gone) load_history(cx);
   // The agents table holds the listed spaces' own agents, not those of the worktrees and other
   // child spaces nested in them.
@@ -261,13 +262,13 @@ bool ListingPage::is_agent_section_collapsed(StatusRank lane) const {
   if (rank_index(lane) >= kLaneCount) return false;
   // The agents page keeps its folds in "sections.json" ("agents." and the lane's word; the ended
   // section starts folded); the space overview in its own file.
-  if (own_page_) return !sections_.is_open(order::listing::section_key(lane));
+  if (!fixed_scope_) return !sections_.is_open(order::listing::section_key(lane));
   return collapsed_[rank_index(lane)];
 }
 
 void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
   if (rank_index(lane) >= kLaneCount) return;
-  if (own_page_) {
+  if (!fixed_scope_) {
     sidebar::save_section_open_state(sections_, order::listing::section_key(lane), open);
     cx.notify();
     return;
@@ -479,7 +480,7 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
                                     : conversation_status_value(*c)});
   values.push_back(Empty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
-  if (host_.workspace_names) {
+  if (spans_all_workspaces()) {
     const auto workspace = lookup_linked_entry(host_, shell ? a->space_id : c->space_id);
     values.push_back(text_cell(workspace ? workspace->second : std::string()));
   }
@@ -615,7 +616,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
                                      hsla(row.status == StatusRank::NotRunning ? c.fg_subtle() : c.fg()), row.depth,
                                      origin, key, cx));
-  if (host_.workspace_names) cells.push_back(render_workspace_cell(space_id, cx));
+  if (spans_all_workspaces()) cells.push_back(render_workspace_cell(space_id, cx));
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
   cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, cx));
   // Branch
@@ -698,7 +699,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     case ListingKind::documents: return render_documents(cx);
     case ListingKind::agents: break;
   }
-  if (!own_page_) return render_shell_agents_state(render_agents_table(cx), cx);
+  if (fixed_scope_) return render_shell_agents_state(render_agents_table(cx), cx);
   const Look look(cx.app());
   const auto live_of = [&](const std::vector<AgentRow>& rows) {
     std::size_t n = 0;
@@ -817,7 +818,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
                                      .flex_1());
   }
 
-  const auto columns = agent_columns(host_.workspace_names.has_value());
+  const auto columns = agent_columns(spans_all_workspaces());
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

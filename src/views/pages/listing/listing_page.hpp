@@ -137,6 +137,9 @@ struct ListingData {
   std::vector<records::SpaceSummary> spaces;
   std::vector<records::ConversationSummary> conversations;
   std::vector<records::ShellAgent> shell_agents;
+  // The space (id, name) a list inside another page is held to: such a list draws no header of
+  // its own and offers no workspace column or filter.
+  std::optional<std::pair<std::string, std::string>> fixed_scope;
   bool operator==(const ListingData&) const = default;
 };
 
@@ -463,8 +466,10 @@ class ListingPage {
 
   ListingKind kind_ = ListingKind::agents;
   std::optional<std::string> folder_id_;
-  // A page of its own (not inside the space overview): it draws its header.
-  bool own_page_ = false;
+  // Set while the list is held to one space (inside the space overview): no header of its own.
+  std::optional<std::pair<std::string, std::string>> fixed_scope_;
+  // Every workspace's lists are shown, and the page is not held to one space.
+  bool spans_all_workspaces() const { return host_.workspace_names && !fixed_scope_; }
   ListingHostData host_;
   ListsStamp lists_stamp_;
   std::shared_ptr<const std::vector<records::PullRequestGroup>> pull_groups_ =

@@ -188,7 +188,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                .id("listing-empty")
                .flex_1();
   } else if (shown > 0) {
-    const bool with_workspace = host_.workspace_names.has_value();
+    const bool with_workspace = spans_all_workspaces();
     const auto columns = table_columns(with_workspace);
     auto rows = pull_rows_;
     auto visible = std::make_shared<const std::vector<std::size_t>>(visible_pull_rows_);

@@ -178,6 +178,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
       data.spaces = state::clone_all_referenced(state::collect_tree_refs(std::span(&*space, 1)));
       data.conversations = conversations;
       data.shell_agents = shell_agents;
+      data.fixed_scope.emplace(space->id, space->name);
       views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
         l.set_overview_rows(overview_empty_texts(space->name), std::move(data), lcx);
       });
