@@ -67,6 +67,11 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
   for (const char* role : {"bg", "fg", "muted", "line", "surface", "surface-alt", "border", "accent", "font", "font-mono"})
     palette.insert(role, std::string(role) == "fg" ? "#101010" : "x");
   const json::Value theme = palette;
+  // The other computer the hub pairs with: each code it issued is taken once.
+  test_support::FakeHost other(test_support::FakeHostOptions::named("build-2", "Build two"));
+  other.add_pairing_code("ABCDE12345", "token-1");
+  other.add_pairing_code("ABCDE67890", "token-2");
+  const std::string link = "vasdel://pair?v=1&code=ABCDE-12345&url=" + other.url();
   run_store({
       {"rename", done([](auto& c) { return rename_host(c, "x 1", "Builder"); }), "PATCH", "/api/hosts/x%201",
        R"({"name":"Builder"})", "ok"},
@@ -81,19 +86,35 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
                     }),
        "POST", "/api/hosts/x%201/test", std::nullopt, "lan:failed relay:not-set-up "},
       {"pair through a link",
-       view([](auto& c) { return pair_host(c, api::client::body({{"link", "vasdel://pair?v=1&code=X"}})); },
-            [](const HubHost& h) { return h.id; }),
-       "POST", "/api/hosts/pair", R"({"link":"vasdel://pair?v=1&code=X"})", "paired-3"},
-      {"pair through an address",
-       view([](auto& c) { return pair_host(c, api::client::body({{"url", "http://10.0.0.9"}, {"code", "ABCDE"}})); },
+       view([&](auto& c) { return pair_host(c, api::client::body({{"link", link}})); },
+            [](const HubHost& h) { return h.id + " " + h.name; }),
+       "POST", "/api/hosts/pair", json::write_compact(api::client::body({{"link", link}})), "build-2 Build two"},
+      {"pairing the same host again replaces it",
+       view([&](auto& c) { return pair_host(c, api::client::body({{"url", other.url()}, {"code", "ABCDE67890"}})); },
             [](const HubHost& h) { return h.id + " " + h.urls.at(0); }),
-       "POST", "/api/hosts/pair", R"({"url":"http://10.0.0.9","code":"ABCDE"})", "paired-4 http://10.0.0.9"},
+       "POST", "/api/hosts/pair", fmt::format(R"({{"url":"{}","code":"ABCDE67890"}})", other.url()),
+       "build-2 " + other.url()},
+      {"hosts show it once", list_hosts, "GET", "/api/hosts", std::nullopt, "local=Hub x 1=Builder build-2=Build two "},
+      {"a code the other computer never issued pairs nothing",
+       view([&](auto& c) { return pair_host(c, api::client::body({{"url", other.url()}, {"code", "ABCDE55555"}})); },
+            [](const HubHost& h) { return h.id; }),
+       "POST", "/api/hosts/pair", fmt::format(R"({{"url":"{}","code":"ABCDE55555"}})", other.url()),
+       "error: this pairing code is not valid"},
+      {"an address that does not answer pairs nothing",
+       [](const Client& c) -> std::string {
+         auto r = pair_host(c, api::client::body({{"url", "http://127.0.0.1:9"}, {"code", "ABCDE12345"}}));
+         if (r) return "paired " + r->id;
+         // The transport's own words follow the address.
+         const std::string said = r.error().message();
+         return said.starts_with("The host is unreachable (http://127.0.0.1:9: ") ? "unreachable" : said;
+       },
+       "POST", "/api/hosts/pair", R"({"url":"http://127.0.0.1:9","code":"ABCDE12345"})", "unreachable"},
       {"words that are no pairing code pair nothing",
        view([](auto& c) { return pair_host(c, api::client::body({{"url", "http://not"}, {"code", "a link at all"}})); },
             [](const HubHost& h) { return h.id; }),
        "POST", "/api/hosts/pair", R"({"url":"http://not","code":"a link at all"})",
        "error: \"a link at all\" is not a pairing code: paste the link or the address and the code the other computer shows"},
-      {"forget", done([](auto& c) { return delete_host(c, "paired-3"); }), "DELETE", "/api/hosts/paired-3",
+      {"forget", done([](auto& c) { return delete_host(c, "build-2"); }), "DELETE", "/api/hosts/build-2",
        std::nullopt, "ok"},
       {"offer", view([](auto& c) { return create_pairing_offer(c); }, [](const PairingOffer& o) { return o.code; }),
        "POST", "/api/pairing-offers", "{}", "ABCDE00001"},

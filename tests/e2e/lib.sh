@@ -7,7 +7,7 @@
 e2e_begin() {
   client=$1 host=$2 seed=$3 out=$4
   work=$(mktemp -d)
-  host_pid="" client_pid="" display_pid=""
+  host_pid="" other_host_pid="" client_pid="" display_pid=""
   trap e2e_cleanup EXIT
   e2e_display
   # Each app id the script starts has finished the onboarding, so its window opens on its pages;
@@ -47,6 +47,7 @@ e2e_display() {
 e2e_cleanup() {
   [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$other_host_pid" ] && kill "$other_host_pid" 2>/dev/null || true
   exec 3>&- 2>/dev/null || true
   # The clean-up never fails the script: what did not end in time is killed outright.
   if [ -n "$display_pid" ]; then
@@ -107,6 +108,21 @@ e2e_start_host() {
   for _ in $(seq 1 600); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
   [ -s "$work/host.txt" ] || fail "the sample host did not start"
   url=$(head -n 1 "$work/host.txt")
+}
+
+# e2e_start_other_host: a second sample host, another computer to pair with: sets
+# `other_host_pid` and its address `other_url` (the script defines `fail`).
+e2e_start_other_host() {
+  "$host" --seed "$seed" --id other-box --name "Other box" >"$work/other-host.txt" 2>/dev/null &
+  other_host_pid=$!
+  for _ in $(seq 1 600); do [ -s "$work/other-host.txt" ] && break; sleep 0.05; done
+  [ -s "$work/other-host.txt" ] || fail "the second sample host did not start"
+  other_url=$(head -n 1 "$work/other-host.txt")
+}
+# e2e_pairing_code <address>: a pairing code the host at that address issued (its offer's code).
+e2e_pairing_code() {
+  curl -s -X POST -H 'content-type: application/json' -d '{}' "$1/api/pairing-offers" |
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["code"])'
 }
 
 drive() {  # one batch of driver lines, then wait for its closing mark (the script defines `fail`)

@@ -79,7 +79,11 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$entry_id"
 
 # The desktop opens a pairing link: the entry starts a second copy with it, which hands it to
 # this one and ends, so xdg-open returns.
-link="vasdel://pair?v=1&code=abcde-fghjk&url=10.0.0.9:4780"
+# The link names another computer (a second sample host) and a code it issued.
+e2e_start_other_host
+code=$(e2e_pairing_code "$other_url")
+[ -n "$code" ] || fail "the second sample host issued no pairing code"
+link="vasdel://pair?v=1&code=$code&url=${other_url#http://}"
 status=0
 timeout 30 xdg-open "$link" >"$work/open.log" 2>&1 || status=$?
 [ "$status" = 0 ] || { cat "$work/open.log"; fail "xdg-open did not hand the link over and end (status $status)"; }
@@ -98,5 +102,5 @@ drive "clickid prompt-submit"
 ! grep -q '^DRIVER no element' "$work/client.log" || fail "$(grep '^DRIVER no element' "$work/client.log" | head -n 1)"
 until_matches 'POST /api/hosts/pair' "the prompt's link was not paired through the hub" requests
 hosts_text() { tr -d ' \n' <"$work/data/vasdel/vasdel-e2e-install-hosts.json"; }
-until_matches '"id":"paired-' "the hosts file does not hold the paired host" hosts_text
+until_matches '"id":"other-box"' "the hosts file does not hold the paired host" hosts_text
 echo "desktop: installed under a scratch prefix, the client started with the window class its entry names and its module from the prefix; xdg-mime names the entry for vasdel:// links, and xdg-open handed a pairing link to the running window, which opened the add-host prompt with it and paired it, with no second copy left"

@@ -91,6 +91,14 @@ struct FakeHostOptions {
   std::optional<std::string> token;
   std::string shell = "/bin/sh";
   std::uint16_t port = 0;  // 0: a free port
+
+  // Another computer's host: its own id and name, the rest as above.
+  static FakeHostOptions named(std::string id, std::string name) {
+    FakeHostOptions o;
+    o.id = std::move(id);
+    o.name = std::move(name);
+    return o;
+  }
 };
 
 class FakeHost {

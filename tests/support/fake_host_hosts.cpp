@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include <expected>
 #include <fmt/format.h>
 
+#include "remote/http.hpp"
+#include "remote/pair.hpp"
 #include "support/fake_host_store.hpp"
 #include "support/sample_diagrams.hpp"
 
@@ -82,6 +85,43 @@ Response with_runner(const Store& store, const Request& r,
       if (text_member(*it, "name") == r.params.at("name")) return change(list, it);
     return not_found("runner");
   });
+}
+
+
+// The hub's side of a pairing: each address of the link is asked for the code, as the client
+// would ask it directly, and the first that answers decides. The hub's own address takes the code
+// itself (its one thread could not answer its own request). A refusal is (status, reason).
+std::expected<records::Host, std::pair<int, std::string>> claim_through_hub(FakeHost& hub,
+                                                                            const remote::pair::PairLink& link) {
+  json::Object request;
+  request.insert("code", link.code);
+  request.insert("deviceName", hub.options().name);
+  request.insert("platform", "desktop");
+  const std::string body = compact(json::Value(std::move(request)));
+  remote::http::Agent agent(remote::http::Options{std::chrono::seconds(3), std::chrono::seconds(10)});
+  std::vector<std::string> attempts;
+  for (const auto& address : link.urls) {
+    records::Claimed claimed;
+    if (address == hub.url()) {
+      auto token = hub.claim_pairing_code(link.code);
+      if (!token) return std::unexpected(std::pair{400, std::string("this pairing code is not valid")});
+      claimed.token = std::move(*token);
+      claimed.server = {hub.options().id, hub.options().name, hub.public_key()};
+    } else {
+      auto answer = agent.send("POST", address + "/api/pair", {{"content-type", "application/json"}}, body);
+      if (!answer) {
+        attempts.push_back(fmt::format("{}: {}", address, answer.error().message()));
+        continue;
+      }
+      auto read = remote::pair::read_pair_answer(answer->status, answer->body);
+      if (!read) return std::unexpected(std::pair{400, read.error().message()});
+      claimed = std::move(*read);
+    }
+    auto made = remote::pair::host_from_claim(link, std::move(claimed), link.relay, address);
+    if (!made) return std::unexpected(std::pair{400, made.error().message()});
+    return std::move(*made);
+  }
+  return std::unexpected(std::pair{502, remote::pair::describe_unreachable(attempts)});
 }
 
 }  // namespace
@@ -196,29 +236,50 @@ void install_host_routes(FakeHost& host, const Store& store) {
     report.insert("paths", std::move(paths));
     return Response::json(compact(json::Value(std::move(report))));
   });
-  store_route(host, store, "POST", "/api/hosts/pair", [store](const Request& r) {
+  store_route(host, store, "POST", "/api/hosts/pair", [store, &host](const Request& r) {
     const json::Value b = parsed_body(r);
-    std::string address = text_member(b, "url");
-    if (const std::string link = text_member(b, "link"); !link.empty()) address = link;
-    if (address.empty()) return Response::error(400, "a pairing link or address is needed");
-    // As a hub that asks the address for a pairing: words that are no code pair nothing.
-    if (!b.find("link")) {
+    remote::pair::PairLink link;
+    if (const std::string text = text_member(b, "link"); !text.empty()) {
+      auto parsed = remote::pair::parse_pairing_link(text);
+      if (!parsed) return Response::error(400, parsed.error().message());
+      link = std::move(*parsed);
+    } else {
+      const std::string address = text_member(b, "url");
       const std::string code = text_member(b, "code");
+      if (address.empty() && code.empty()) return Response::error(400, "a pairing link or address is needed");
+      // Words that are no code pair nothing.
       const bool code_like = !code.empty() && std::all_of(code.begin(), code.end(), [](char ch) {
         return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
       });
-      if (!code_like) return Response::error(400, "\"" + code + "\" is not a pairing code: paste the link or the address and the code the other computer shows");
+      if (!code_like)
+        return Response::error(400, "\"" + code + "\" is not a pairing code: paste the link or the address and the code the other computer shows");
+      auto canonical = remote::pair::normalize_pairing_code(code);
+      if (!canonical) return Response::error(400, canonical.error().message());
+      link.code = std::move(*canonical);
+      if (!address.empty()) link.urls.push_back(address);
     }
+    // As a real hub: the other computer is asked for the pairing, and only a host that answered
+    // and took the code is listed. One that does not answer, or refuses, says why.
+    auto claimed = claim_through_hub(host, link);
+    if (!claimed) return Response::error(claimed.error().first, claimed.error().second);
     return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
       json::Object paired;
-      paired.insert("id", fmt::format("paired-{}", hosts.as_array().size() + 1));
-      paired.insert("name", "Paired host");
+      paired.insert("id", claimed->id);
+      paired.insert("name", claimed->name);
       paired.insert("local", false);
       json::Array urls;
-      if (!b.find("link")) urls.push_back(address);
+      for (const auto& u : claimed->urls) urls.push_back(u);
       paired.insert("urls", std::move(urls));
+      if (claimed->public_key) paired.insert("publicKey", *claimed->public_key);
+      if (claimed->last_url) paired.insert("lastUrl", *claimed->last_url);
       json::Value copy = paired;
-      hosts.as_array().push_back(std::move(paired));
+      // Pairing a host again replaces its entry.
+      auto& list = hosts.as_array();
+      std::erase_if(list, [&](const json::Value& h) {
+        const json::Value* id = h.find("id");
+        return id && id->is_string() && id->as_string() == claimed->id;
+      });
+      list.push_back(std::move(paired));
       return Response::json(compact(copy));
     });
   });
@@ -231,14 +292,18 @@ void install_host_routes(FakeHost& host, const Store& store) {
       json::Array urls;
       urls.push_back(host.url());
       offer.insert("urls", std::move(urls));
+      // The code is this host's to take once, until the offer is withdrawn.
+      host.add_pairing_code(code, fmt::format("offer-token-{}", offers.as_array().size() + 1));
       json::Value copy = offer;
       offers.as_array().push_back(std::move(offer));
       return Response::json(compact(copy), 201);
     });
   });
-  store_route(host, store, "DELETE", "/api/pairing-offers/{code}", [store](const Request& r) {
+  store_route(host, store, "DELETE", "/api/pairing-offers/{code}", [store, &host](const Request& r) {
     return store->edit("pairing-offers", json::Array{}, [&](json::Value& offers) {
-      return erase_by(offers, "code", r.params.at("code")) ? Response::empty() : not_found("pairing offer");
+      if (!erase_by(offers, "code", r.params.at("code"))) return not_found("pairing offer");
+      (void)host.claim_pairing_code(r.params.at("code"));
+      return Response::empty();
     });
   });
   store_route(host, store, "POST", "/api/server/restart", [store](const Request&) {

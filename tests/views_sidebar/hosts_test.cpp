@@ -219,11 +219,69 @@ TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {
   // That read asks the hub's list once: this hub does not list this computer's server, so the
   // read stops there, handing it no hosts and reading no list after them.
   const auto listed = h.requests_to("GET /api/hosts");
-  w().type("http://10.0.0.9:4780 ABCDE-FGHJK");
+  // The other computer, which the hub asks for the code it issued.
+  test_support::FakeHost other(test_support::FakeHostOptions::named("build-2", "Build two"));
+  other.add_pairing_code("ABCDE12345", "token-1");
+  w().type(other.url() + " ABCDE-12345");
   ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(drawn_until([&] { return !listener.read(h.app()).switches.empty(); }));
   EXPECT_EQ(h.requests_to("POST /api/hosts/pair"), 1u);
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") > listed; })) << "the profile is read again";
+}
+
+// The hub pairs only with a host that answers and takes the code: its refusal is said in the
+// prompt, which keeps what was typed, and the window stays where it is.
+TEST_F(HostSwitcher, AHostTheHubCannotPairIsSaidInThePromptWithTheTextKept) {
+  auto registry = remote::registry::host_registry();
+  registry.local_address = h.host.url();
+  remote::registry::set_host_registry(registry);
+  const auto known = remote::registry::load_all_hosts(registry).size();
+  // Another computer that issued no code.
+  test_support::FakeHost other(test_support::FakeHostOptions::named("build-2", "Build two"));
+  struct Case {
+    std::string typed;
+    std::string said;  // the start of the prompt's error
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:9 ABCDE-12345", "The host is unreachable (http://127.0.0.1:9: "},
+      {other.url() + " ABCDE-12345", "this pairing code is not valid"},
+  };
+  // The texts drawn inside the element with this id.
+  const auto text_in = [&](const std::string& id) -> std::string {
+    const auto box = w().find(id);
+    if (!box) return {};
+    std::string text;
+    for (const auto& e : w().all())
+      if (!e.text.empty() && box->bounds.contains(e.bounds.center())) text += e.text;
+    return text;
+  };
+  const auto last_pairing = [&] {
+    std::string body;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "POST" && r.target == "/api/hosts/pair") body = r.body;
+    return body;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    press_switcher(true);
+    click_text("Add host\u2026", [&] { return w().find("prompt-input").has_value(); });
+    const auto asked = h.requests_to("POST /api/hosts/pair");
+    w().type(c.typed);
+    ASSERT_TRUE(w().click("prompt-submit"));
+    ASSERT_TRUE(drawn_until([&] { return text_in("prompt-error").starts_with(c.said); })) << text_in("prompt-error");
+    EXPECT_EQ(h.requests_to("POST /api/hosts/pair"), asked + 1);
+    EXPECT_TRUE(listener.read(h.app()).switches.empty());
+    // Pair again without typing: the prompt kept the text, and sends it as it was.
+    const std::string sent = last_pairing();
+    ASSERT_TRUE(w().click("prompt-submit"));
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/hosts/pair") == asked + 2; }));
+    EXPECT_EQ(last_pairing(), sent);
+    EXPECT_NE(sent.find(c.typed.substr(0, c.typed.find(' '))), std::string::npos) << sent;
+    ASSERT_TRUE(drawn_until([&] { return text_in("prompt-error").starts_with(c.said); }));
+    ASSERT_TRUE(w().click("prompt-cancel"));
+    ASSERT_TRUE(drawn_until([&] { return !w().find("prompt-input").has_value(); }));
+  }
+  EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), known);
 }
 
 // A host this computer's server holds is removed there first: when the server refuses, the
