@@ -1,0 +1,118 @@
+// The issue page with a 100 KB description that is one paragraph (no line break), beside the
+// same 100 KB in short paragraphs: a frame after the window's width changes (every line is wrapped
+// again, as when the page opens), a character typed into the longest paragraph, and a frame that
+// changes nothing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/editor/block_editor.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/host_session.hpp"
+
+namespace {
+
+using views::pages::issue::IssuePage;
+
+// About 100 KB of sentences; a line break after every `per_paragraph` sentences (none: 0).
+std::string body(std::size_t per_paragraph) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < 100'000; ++i) {
+    text += "The request " + std::to_string(i) + " is retried with backoff before the user sees an error. ";
+    if (per_paragraph && (i + 1) % per_paragraph == 0) {
+      text.pop_back();
+      text += "\\n\\n";
+    }
+  }
+  return text;
+}
+
+std::string seed(std::size_t per_paragraph) {
+  return R"({"issues": {"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
+    "title": "Retry webhooks with backoff", "status": "todo", "priority": "high", "labelIds": [], "links": [],
+    "position": 1, "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]},
+    "issue-details": {"i1": {"content": ")" + body(per_paragraph) + R"(", "comments": [], "activity": []}}})";
+}
+
+struct IssuePageOpen {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<IssuePage> page;
+  explicit IssuePageOpen(std::size_t per_paragraph) {
+    views::blocks::install_assets(t.app());
+    ui::kit::init(t.app());
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    (void)host.seed(seed(per_paragraph));
+    auto [w, p] = t.open<IssuePage>({1200, 900}, [&](ui::Context<IssuePage>& cx) {
+      return IssuePage(views::host_api(t.app()), "i1", cx);
+    });
+    window.emplace(w);
+    page = p;
+    (void)t.run_until([&] {
+      window->draw();
+      return t.app().read(page).detail().has_value();
+    });
+    t.run_until_idle(std::chrono::milliseconds(0));
+    window->draw();
+  }
+};
+
+// 0: one paragraph; 8: a paragraph of eight sentences (about 700 bytes) at a time.
+void BM_LongDescriptionRewrapFrame(benchmark::State& state) {
+  IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
+  const auto editor = f.t.app().read(f.page).description_editor();
+  std::size_t longest = 0;
+  for (const auto& b : f.t.app().read(editor).blocks()) longest = std::max(longest, f.t.app().read(b.field).text().size());
+  state.counters["blocks"] = static_cast<double>(f.t.app().read(editor).blocks().size());
+  state.counters["longest"] = static_cast<double>(longest);
+  // Seven widths in turn: the text system keeps the layouts of the last two frames only, so each
+  // frame wraps the text afresh.
+  int step = 0;
+  for (auto _ : state) {
+    f.window->resize({700.f + static_cast<float>(step++ % 7) * 40.f, 900});
+    f.window->draw();
+  }
+}
+BENCHMARK(BM_LongDescriptionRewrapFrame)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// One character typed at the end of the longest paragraph and the frame painted. The autosave
+// each keystroke arms waits 400 ms, so it never fires inside the loop.
+void BM_LongDescriptionKeystroke(benchmark::State& state) {
+  IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
+  const auto editor = f.t.app().read(f.page).description_editor();
+  const auto& blocks = f.t.app().read(editor).blocks();
+  const auto longest = std::ranges::max_element(blocks, {}, [&](const auto& b) { return f.t.app().read(b.field).text().size(); });
+  f.t.app().update_in(longest->field, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
+    r.focus_at(r.text().size(), f.window->window(), cx);
+  });
+  f.t.run_until_idle(std::chrono::milliseconds(0));
+  f.window->draw();
+  for (auto _ : state) {
+    f.window->type("x");
+    f.window->draw();
+  }
+}
+BENCHMARK(BM_LongDescriptionKeystroke)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_LongDescriptionUnchangedFrame(benchmark::State& state) {
+  IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    f.window->window().refresh();
+    f.window->draw();
+  }
+}
+BENCHMARK(BM_LongDescriptionUnchangedFrame)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
