@@ -1501,6 +1501,32 @@ TEST_F(RootView, TheNewDocumentCommandMakesTheDocumentAsTheSidebarDoes) {
   }));
 }
 
+// A new document the host does not make: the keys held for its title are not lost, they go where
+// they were typed (the home page's composer), and the failure is said.
+TEST_F(RootView, KeysTypedForADocumentTheHostDidNotMakeGoWhereTheyWereTyped) {
+  views::app::bind_app_keys(h.app());
+  ASSERT_EQ(h.host.set_faults("POST /api/documents=status:503:the vault is locked"), "");
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
+  }));
+  auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
+  ASSERT_TRUE(home);
+  const auto composer_text = [&] { return home->read(h.app()).composer().read(h.app()).text(); };
+  const std::string before = composer_text();
+  o.window.key("ctrl-alt-d");
+  o.window.type("Plans");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return composer_text().find("Plans") != std::string::npos;
+  })) << composer_text();
+  EXPECT_EQ(composer_text(), before + "Plans");
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(h.requests_to("POST /api/documents"), 1u);
+  ASSERT_EQ(h.host.set_faults(""), "");
+}
+
 // "Open in new tab" (or a middle click) on a sidebar row opens an app tab beside the current one
 // and leaves the page shown; a location that tabs do not keep opens none.
 TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {

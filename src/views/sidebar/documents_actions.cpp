@@ -320,6 +320,7 @@ void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, 
     n.message = made.error().message();
     n.kind = ui::kit::NotificationKind::Error;
     ui::kit::push_notification(window, std::move(n));
+    cx.emit(SidebarEvent{sidebar_event::DocumentNotMade{}});
     return;
   }
   if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) list->push_back(*made);

@@ -107,6 +107,11 @@ struct SwitchWorkspace {
 struct RefreshWorkbench {
   bool operator==(const RefreshWorkbench&) const = default;
 };
+// "New document" that the host did not make: the keys held for its title go where they were
+// typed, so nothing the user typed meanwhile is lost.
+struct DocumentNotMade {
+  bool operator==(const DocumentNotMade&) const = default;
+};
 // The folds changed: the root view saves `Sidebar::folds()` for the workspace shown.
 struct FoldsChanged {
   bool operator==(const FoldsChanged&) const = default;
@@ -148,7 +153,7 @@ struct SidebarEvent {
   std::variant<sidebar_event::SwitchWorkspace, sidebar_event::OpenSpace, sidebar_event::OpenPage,
                sidebar_event::TogglePalette, sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged,
                sidebar_event::SwitchHost, sidebar_event::LeaveSettings, sidebar_event::DraftSpaceClosed,
-               sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab>
+               sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab, sidebar_event::DocumentNotMade>
       event;
 };
 

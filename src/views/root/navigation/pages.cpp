@@ -186,6 +186,18 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  },
                  // A new app tab beside the current one, which stays shown; a location that is not
                  // kept in tabs opens none.
+                 // The keys typed for the title of a document the host did not make are not lost:
+                 // on the home page they go into its prompt, elsewhere to the field that has the
+                 // keyboard; with none to take them they would fire one-key shortcuts, and go.
+                 [&](const sidebar_event::DocumentNotMade&) {
+                   if (page_.kind == PageKind::Home)
+                     if (auto home = page_.view.downcast<pages::home::HomePage>())
+                       home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
+                         p.focus_composer_at_end(window, hcx);
+                       });
+                   if (window.focused()) give_held_keys(window, cx);
+                   else stop_holding_keys();
+                 },
                  [&](const sidebar_event::OpenPageInNewTab& e) {
                    if (auto saved = e.location.to_saved_page()) open_in_new_tab(std::move(*saved), std::nullopt, false, cx);
                  },
