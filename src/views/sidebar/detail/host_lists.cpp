@@ -18,6 +18,7 @@
 #include "state/page_prefs.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/model/pr_card/pr_card.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/wording/wording.hpp"
@@ -66,14 +67,8 @@ void HostLists::forget_workspace_lists(bool discovery) {
 }
 
 std::vector<std::string> SidebarShown::shown_ids() const {
-  std::vector<std::string> ids;
-  if (all_workspaces) {
-    if (workspaces)
-      for (const auto& w : *workspaces) ids.push_back(w.id);
-  } else if (current_workspace) {
-    ids.push_back(*current_workspace);
-  }
-  return ids;
+  if (!all_workspaces) return state::strings::make_list_from_optional_copy(current_workspace);
+  return workspaces ? state::collect_ids(*workspaces) : std::vector<std::string>{};
 }
 
 // ---- Document tree ----
