@@ -499,7 +499,7 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
       {space_card("A", "c-a"), space_card("B", "c-b"), space_card("C", "c-c", by_conversation("c-a")),
        space_card("S", "c-s", by_conversation("c-s"))})};
   const auto grid = sc::layout_grid(cards, {}, 1.7f);
-  const auto links = views::canvas::compute_links(cards, grid.cards, grid.rows);
+  const auto links = prov::compute_links(cards, grid.cards, grid.rows);
   ASSERT_EQ(links.size(), 1u) << "a creator inside the space's own tree draws nothing";
   EXPECT_EQ(links[0].id, "tab:A>space:C");
   const auto& maker = placed(grid, "tab:A");
@@ -514,7 +514,7 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
   EXPECT_TRUE(below_row) << "it runs along the gap below the row";
   // A creator whose card is not placed (folded away) draws nothing.
   const auto folded = sc::layout_grid(cards, {"space:A"}, 1.7f);
-  EXPECT_TRUE(views::canvas::compute_links(cards, folded.cards, folded.rows).empty());
+  EXPECT_TRUE(prov::compute_links(cards, folded.cards, folded.rows).empty());
 }
 
 // The route of a link through the pass's lanes, bands and gutters: which corridor it takes, where
@@ -731,7 +731,7 @@ TEST(CanvasProvenance, ALinkCarriesTheCardsOfTheSpaceTheSameAgentMade) {
   made.children.push_back(by_other);
   const std::vector<sc::CanvasCard> cards = prov::order_by_provenance({space_card("A", "c-a"), made});
   const auto grid = sc::layout_grid(cards, {}, 1.7f);
-  const auto links = views::canvas::compute_links(cards, grid.cards, grid.rows);
+  const auto links = prov::compute_links(cards, grid.cards, grid.rows);
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].facts, (std::vector<std::string>{"tab:C", "tab:C2"}));
 }

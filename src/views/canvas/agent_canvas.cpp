@@ -297,7 +297,7 @@ std::vector<sc::CardLink> AgentCanvas::grid_links() const {
   // A freely placed card still belongs to the grid row it was laid out in: its link runs along the
   // gap below that row, as in the grid, and not round the bottom of the whole canvas.
   if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
-    return compute_links(cards_, layout_.cards, layout_.rows);
+    return state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
   return {};
 }
 

@@ -129,13 +129,6 @@ struct BackdropPaint {
   float zoom = 1;
 };
 
-// The links of the grid and free arrangements: one per placed top-level card whose creator's card
-// is placed in another tree, routed by `AgentCanvas::route_link` and drawn with rounded corners.
-// Its facts are the placed cards of the created tree, groups aside, that name the same creator, in
-// pre-order. `rows` are the grid's rows; the free arrangement passes none.
-std::vector<state::canvas::CardLink> compute_links(const std::vector<state::canvas::CanvasCard>& cards,
-                                                   std::span<const state::canvas::PlacedCard> placed,
-                                                   std::span<const state::canvas::LayoutRow> rows);
 
 // The pane a split added to the tab: the first answered pane not among the tab's panes before it
 // (the first pane when every one was there already; none for a tab without panes).

@@ -80,29 +80,6 @@ void AgentCanvas::route_link(const prov::LinkRouting& routing, const prov::Canva
   links.push_back(std::move(route));
 }
 
-std::vector<sc::CardLink> compute_links(const std::vector<sc::CanvasCard>& cards, std::span<const sc::PlacedCard> placed,
-                                        std::span<const sc::LayoutRow> rows) {
-  const auto routing = prov::build_link_routing(cards, placed, rows);
-  std::unordered_set<std::string> placed_ids;
-  for (const auto& p : placed) placed_ids.insert(p.card.id);
-  // A creating agent is a tab or pane card; placements come in the trees' pre-order.
-  std::vector<const sc::CanvasCard*> placed_cards;
-  for (const auto* p : sc::collect_card_placements(placed)) placed_cards.push_back(&p->card);
-  std::vector<sc::CardLink> links;
-  std::vector<std::vector<sc::CanvasPoint>> routes;
-  for (const auto& created : cards) {
-    if (!placed_ids.contains(created.id) || !created.creator) continue;
-    const auto* maker = prov::find_creator_card(*created.creator, placed_cards);
-    if (!maker || routing.top_of.at(maker->id) == created.id) continue;
-    // The cards of the created space that the same agent made light up with the link.
-    std::vector<std::string> facts =
-        sc::collect_scope_card_ids_in_set(prov::collect_subtree(created), *created.creator, placed_ids);
-    AgentCanvas::route_link(routing, routing.nodes.at(maker->id), routing.nodes.at(created.id), routes);
-    links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts), prov::round_corners(routes.back())});
-  }
-  return links;
-}
-
 std::pair<std::vector<sc::ConnectorPath>, std::vector<sc::ConnectorPath>> AgentCanvas::partition_links_by_emphasis(
     std::span<const sc::ConnectorPath> paths, std::span<const std::pair<std::string, std::string>> pairs,
     const sc::TextPairs& emphasised) {
@@ -113,3 +90,32 @@ std::pair<std::vector<sc::ConnectorPath>, std::vector<sc::ConnectorPath>> AgentC
 }
 
 }  // namespace views::canvas
+
+namespace state::canvas_provenance {
+
+namespace sc = state::canvas;
+
+std::vector<sc::CardLink> compute_links(const std::vector<sc::CanvasCard>& cards, std::span<const sc::PlacedCard> placed,
+                                        std::span<const sc::LayoutRow> rows) {
+  const auto routing = build_link_routing(cards, placed, rows);
+  std::unordered_set<std::string> placed_ids;
+  for (const auto& p : placed) placed_ids.insert(p.card.id);
+  // A creating agent is a tab or pane card; placements come in the trees' pre-order.
+  std::vector<const sc::CanvasCard*> placed_cards;
+  for (const auto* p : sc::collect_card_placements(placed)) placed_cards.push_back(&p->card);
+  std::vector<sc::CardLink> links;
+  std::vector<std::vector<sc::CanvasPoint>> routes;
+  for (const auto& created : cards) {
+    if (!placed_ids.contains(created.id) || !created.creator) continue;
+    const auto* maker = find_creator_card(*created.creator, placed_cards);
+    if (!maker || routing.top_of.at(maker->id) == created.id) continue;
+    // The cards of the created space that the same agent made light up with the link.
+    std::vector<std::string> facts =
+        sc::collect_scope_card_ids_in_set(collect_subtree(created), *created.creator, placed_ids);
+    views::canvas::AgentCanvas::route_link(routing, routing.nodes.at(maker->id), routing.nodes.at(created.id), routes);
+    links.push_back({maker->id + ">" + created.id, maker->id, created.id, std::move(facts), round_corners(routes.back())});
+  }
+  return links;
+}
+
+}  // namespace state::canvas_provenance

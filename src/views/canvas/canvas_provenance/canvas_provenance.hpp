@@ -39,6 +39,13 @@ const CanvasCard* find_parent(std::string_view target, const CanvasCard& node);
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
 std::vector<CanvasCard> order_by_provenance(std::vector<CanvasCard> cards);
+// The links of the grid and free arrangements: one per placed top-level card whose creator's card
+// is placed in another tree, routed by the canvas view's `route_link` and drawn with rounded corners.
+// Its facts are the placed cards of the created tree, groups aside, that name the same creator, in
+// pre-order. `rows` are the grid's rows; the free arrangement passes none.
+std::vector<state::canvas::CardLink> compute_links(const std::vector<CanvasCard>& cards,
+                                                   std::span<const state::canvas::PlacedCard> placed,
+                                                   std::span<const state::canvas::LayoutRow> rows);
 // That order as the cards' places: place k of the ordered list holds cards[order[k]]. Read from
 // the cards where they are, so a caller can compare before it moves any.
 std::vector<std::size_t> provenance_order(std::span<const CanvasCard> cards);
