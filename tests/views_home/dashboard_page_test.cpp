@@ -73,13 +73,27 @@ class DashboardPageTest : public ::testing::Test {
   std::vector<DashboardPageEvent> events;
 };
 
+// A dashboard the host cannot give is not a blank page: a first answer that fails says why with
+// Retry, and Retry brings the dashboard once the host mends.
+TEST_F(DashboardPageTest, ADashboardThatCouldNotLoadSaysWhyAndIsRetried) {
+  ASSERT_TRUE(h.host.seed(seed()));
+  ASSERT_EQ(h.host.set_faults("GET /api/dashboards/d1=status:500:the page store is down"), "");
+  open();
+  ASSERT_TRUE(h.run_until_shown(*window, "dashboard-failed-retry"));
+  EXPECT_TRUE(window->find_text("Could not load this dashboard: the host ran into an error (the page store is down)."));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("dashboard-failed-retry"));
+  EXPECT_TRUE(shows("Release health"));
+  EXPECT_FALSE(window->find("dashboard-failed"));
+}
+
 std::string record(std::string extra) {
   return R"({"id": "d1", "workspaceId": "w1", "title": "Release health", "createdAt": 1, "updatedAt": )" +
          std::to_string(now_ms()) + extra + "}";
 }
 
 TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
-  // A host that fails leaves the page loading (its bare header, not "not found") and says nothing.
+  // A host that fails at the first load: the page's bare header, why, and no "not found" nor notice.
   std::atomic<int> answer = 0;
   h.host.route("GET", "/api/dashboards/{id}", [&](const Request&) {
     switch (answer.load()) {
@@ -94,7 +108,7 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   h.t.run_for(100ms);
   window->draw();
   EXPECT_TRUE(window->find("crumb-0-Dashboard"));
-  EXPECT_TRUE(window->find("dashboard-loading"));
+  ASSERT_TRUE(shows("Could not load this dashboard: the host ran into an error (busy)."));
   EXPECT_FALSE(window->find_text("Dashboard not found"));
   EXPECT_TRUE(notices().empty());
 

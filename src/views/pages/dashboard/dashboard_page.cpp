@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "api/client_dashboards.hpp"
+#include "api/failure.hpp"
 #include "core/clock.hpp"
+#include "records/unreadable.hpp"
 #include "state/changes/changes.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/controls.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/change_counters.hpp"
@@ -69,6 +73,26 @@ ui::Div unavailable(ui::Div button) {
 
 DashboardPage::DashboardPage(std::string id, api::client::Client api, Cx& cx) : id_(std::move(id)), api_(std::move(api)) {
   poll_dashboard(cx);
+  wait_for_dashboard(cx);
+}
+
+void DashboardPage::wait_for_dashboard(Cx& cx) {
+  // A first answer kept past the page's patience is said, with Retry; one that comes later still
+  // fills the page.
+  load_patience_ = tasks::start_load_patience(cx, [](DashboardPage& page, Cx& pcx) {
+    if (page.dashboard_ || page.not_found_ || page.load_failure_) return;
+    page.load_failure_ = api::failure_reason(records::unanswered_in_time("dashboard"));
+    pcx.notify();
+  });
+}
+
+void DashboardPage::retry_load(Cx& cx) {
+  if (!load_failure_) return;
+  load_failure_.reset();
+  wait_for_dashboard(cx);
+  // The page's loop reads the dashboard again on this bump.
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  cx.notify();
 }
 
 void DashboardPage::poll_dashboard(Cx& cx) {
@@ -94,10 +118,15 @@ void DashboardPage::apply_fetched_dashboard(core::Result<records::Dashboard> res
   const bool had = dashboard_.has_value();
   if (result) {
     not_found_ = false;
+    load_failure_.reset();
     dashboard_ = std::move(*result);
   } else if (const auto* host = result.error().host_error(); host && host->http_status() == 404) {
     not_found_ = true;
+    load_failure_.reset();
     dashboard_.reset();
+  } else if (!dashboard_) {
+    // With nothing shown yet, the page says why rather than stay blank.
+    load_failure_ = api::load_failure_reason(result.error());
   }
   if (had != dashboard_.has_value() || (dashboard_ && dashboard_->conversation_id != before))
     cx.emit(DashboardPageEvent{std::nullopt});
@@ -160,7 +189,18 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
     if (not_found_)
       return std::move(root).child(ui::div().id("dashboard-not-found").flex_1().min_h(ui::px(0)).child(
           blocks::render_empty_state(cx.app(), "dashboard", "Dashboard not found", {"It may have been deleted."}, {})));
-    return std::move(root).child(ui::div().id("dashboard-loading").flex_1().min_h(ui::px(0)));
+    if (load_failure_)
+      return std::move(root).child(ui::div().id("dashboard-failed-page").flex_1().min_h(ui::px(0)).child(
+          blocks::render_load_failed(cx.app(), "this dashboard", *load_failure_,
+                                     cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                       p.retry_load(pcx);
+                                     }),
+                                     "dashboard-failed")));
+    // On its way: coming, not blank.
+    auto loading = ui::div().id("dashboard-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
+    for (const float width : {320.0f, 260.0f, 300.0f})
+      loading = std::move(loading).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+    return std::move(root).child(std::move(loading));
   }
 
   const records::Dashboard& d = *dashboard_;

@@ -46,6 +46,10 @@ class DashboardPage {
   const std::optional<records::Dashboard>& dashboard() const { return dashboard_; }
   const std::string& id() const { return id_; }
   bool not_found() const { return not_found_; }
+  // Why the dashboard could not be read while none was ever shown (`api::load_failure_reason`).
+  const std::optional<std::string>& load_failure() const { return load_failure_; }
+  // "Retry" under that failure: the page shows it is coming and asks the host again.
+  void retry_load(ui::Context<DashboardPage>& cx);
   bool refreshing() const { return refreshing_; }
   bool conversation_live() const { return conversation_live_; }
 
@@ -53,6 +57,7 @@ class DashboardPage {
   // Keeps the record current for the page's life: a fetch at once, then another after each change
   // of the host's dashboards or after a minute.
   void poll_dashboard(ui::Context<DashboardPage>& cx);
+  void wait_for_dashboard(ui::Context<DashboardPage>& cx);
   // The end of a refresh request, in the page's window (skipped when the page or window is gone).
   static void finish_refresh(DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& window,
                              ui::Context<DashboardPage>& cx);
@@ -62,6 +67,8 @@ class DashboardPage {
   ui::Task<> poll_task_;
   api::client::Client api_;
   bool not_found_ = false;
+  std::optional<std::string> load_failure_;
+  ui::Task<> load_patience_;
   bool conversation_live_ = false;
   bool refreshing_ = false;
 };
