@@ -331,6 +331,14 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   ASSERT_TRUE(f.window.click("file-cannot-show-retry"));
   ASSERT_TRUE(f.shows("file-line-0"));
 
+  // A file on its way shows that it is coming rather than a blank pane.
+  views_test::ViewHarness slow;
+  ASSERT_EQ(slow.host.set_faults("GET /api/panes/*/file=delay:3000"), "");
+  auto s = open_file(slow, pane_files(1000, "x"));
+  ASSERT_TRUE(s.shows("file-loading"));
+  ASSERT_TRUE(s.shows("file-line-0"));
+  EXPECT_FALSE(s.window.find("file-loading").has_value());
+
   // A text to edit whose answer broke says so in the user's words, not its parser's.
   for (const char* fault : {"truncated", "wrong-types"}) {
     SCOPED_TRACE(fault);

@@ -21,6 +21,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -489,7 +490,14 @@ ui::AnyElement FileView::render_body(ui::Window&, Cx& cx) {
 }
 
 ui::AnyElement FileView::render_preview(Cx& cx) {
-  if (!state_.prepared) return ui::AnyElement(ui::div().size_full());
+  if (!state_.prepared) {
+    // On its way: coming, not blank.
+    const Look look(cx.app());
+    auto loading = ui::div().id("file-loading").size_full().flex_col().gap(look.px(12)).px(look.px(24)).py(look.px(20));
+    for (const float width : {280.0f, 360.0f, 220.0f, 320.0f})
+      loading = std::move(loading).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+    return ui::AnyElement(std::move(loading));
+  }
   const auto& preview = state_.prepared->preview;
   const Look look(cx.app());
   switch (preview.kind) {
