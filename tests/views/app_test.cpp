@@ -91,6 +91,14 @@ struct RootView : ::testing::Test {
   using Opened = views_test::OpenedRoot;
   Opened open(VasdelApp::StartValues start = {}) { return views_test::open_root(h, paths, {1200, 800}, std::move(start)); }
   const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
+  // Waits until the window shows the home page of a workspace the sidebar has chosen: where the
+  // keyboard's commands that act on the current workspace can run.
+  bool shows_home_of_a_workspace(Opened& o) {
+    return h.run_until([&] {
+      o.window.draw();
+      return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
+    });
+  }
   std::string page_title(const Opened& o) {
     // The issues page has its view; its title is the kind's.
     if (root(o).page().view.downcast<views::pages::issues::IssuesPage>()) return "Issues";
@@ -1457,10 +1465,7 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
 TEST_F(RootView, KeysTypedWhileANewDocumentOpensGoIntoItsTitle) {
   views::app::bind_app_keys(h.app());
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
-  }));
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
   o.window.key("ctrl-alt-d");
   o.window.type("Quick typist");
   std::string saved;
@@ -1482,10 +1487,7 @@ TEST_F(RootView, TheNewDocumentCommandMakesTheDocumentAsTheSidebarDoes) {
   views::app::bind_app_keys(h.app());
   ASSERT_EQ(h.host.set_faults("POST /api/documents=status:409:the workspace is read-only"), "");
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
-  }));
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
   o.window.key("ctrl-alt-d");
   ASSERT_TRUE(h.run_until([&] { return views_test::shows_text(o.window, "the workspace is read-only"); }));
   EXPECT_FALSE(o.window.find_text("Not saved: the workspace is read-only").has_value());
@@ -1507,10 +1509,7 @@ TEST_F(RootView, KeysTypedForADocumentTheHostDidNotMakeGoWhereTheyWereTyped) {
   views::app::bind_app_keys(h.app());
   ASSERT_EQ(h.host.set_faults("POST /api/documents=status:503:the vault is locked"), "");
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] {
-    o.window.draw();
-    return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
-  }));
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
   auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
   const auto composer_text = [&] { return home->read(h.app()).composer().read(h.app()).text(); };

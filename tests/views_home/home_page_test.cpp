@@ -209,15 +209,19 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
 }
 
+// One space of the given kind, named by its id, and one idle conversation "recent" in it.
+home::HomeLists one_space_with_a_recent_conversation(const std::string& id, const std::string& kind) {
+  return lists_from(R"({"spaces": [{"id": ")" + id + R"(", "kind": ")" + kind + R"(", "name": ")" + id +
+                    R"(", "path": "/)" + id + R"(", "tabCount": 0, "customIcon": false, "children": [],
+          "agents": {"working": 0, "idle": 0, "blocked": 0}}], "conversations": [)" +
+                    conversation("recent", id, "idle", false, 50) + R"(], "pulls": []})");
+}
+
 // The header's title is a link to the home page: a right click offers it in a new tab.
 // Where a row lives, short of room: the group's part of the label gives way before the space's
 // name is cut, so the space stays readable; with room both are whole.
 TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
-  auto lists = lists_from(
-      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
-          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
-        "conversations": [)" +
-      conversation("recent", "api", "idle", false, 50) + R"(], "pulls": []})");
+  auto lists = one_space_with_a_recent_conversation("api", "folder");
   const std::string group = "Platform and infrastructure services";
   lists.space_groups = {{group, {{"api", "api"}}}, {"Other", {{"web", "web"}}}};
   // Whether a text was painted, and cut with an ellipsis.
@@ -255,11 +259,7 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
 // The documents space goes by "Documents" where a row says where it lives, whatever the host
 // calls it: the name the agents list, the board and the canvas lanes give it.
 TEST_F(HomePageTest, ARowInTheDocumentsSpaceSaysDocuments) {
-  auto lists = lists_from(
-      R"({"spaces": [{"id": "notes", "kind": "brain", "name": "notes", "path": "/notes", "tabCount": 0, "customIcon": false,
-          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
-        "conversations": [)" +
-      conversation("recent", "notes", "idle", false, 50) + R"(], "pulls": []})");
+  auto lists = one_space_with_a_recent_conversation("notes", "brain");
   lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
   auto [window, view] =
       h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
