@@ -312,6 +312,14 @@ TEST_F(ShortcutsPage, ASharedKeyAsksToSwapTakeOrCancel) {
   ASSERT_TRUE(window->click("cancel-terminal.new"));
   EXPECT_FALSE(state().pending_conflict());
   EXPECT_EQ(chip("terminal.new"), "Not set");
+  // Escape at the choice is its Cancel, and goes no further than the page (it would leave Settings).
+  ASSERT_TRUE(window->click("record-terminal.new"));
+  press("g", "g");
+  ASSERT_TRUE(t.run_until([&] { return state().pending_conflict().has_value(); }));
+  EXPECT_TRUE(window->key("escape"));
+  EXPECT_FALSE(state().pending_conflict());
+  EXPECT_EQ(chip("terminal.new"), "Not set");
+  EXPECT_EQ(saved(), Overrides{});
 
   // "?" typed with Shift is the key "?", which the shortcuts help already has.
   ASSERT_TRUE(window->click("record-terminal.new"));

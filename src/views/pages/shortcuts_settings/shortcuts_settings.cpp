@@ -83,6 +83,13 @@ void ShortcutsSettings::toggle_recording(const std::string& id, ui::Window& wind
 }
 
 void ShortcutsSettings::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  // Escape at a clash's choice is its Cancel: the keys stay as they were, and the page stays.
+  if (!recording_command_ && pending_conflict_ &&
+      (event.keystroke.key == "escape" || event.keystroke.key == "esc")) {
+    window.stop_propagation();
+    cancel_conflict(cx);
+    return;
+  }
   if (!recording_command_) return;
   window.stop_propagation();
   const auto& k = event.keystroke;
