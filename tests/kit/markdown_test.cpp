@@ -114,6 +114,22 @@ TEST(KitMarkdown, LaysOutTheCommonBlocksAndInlineMarks) {
   EXPECT_NEAR(code->bounds.top(), first->bounds.bottom(), 0.5f);
 }
 
+// A table whose body rows are empty (a new table's) still draws them a line tall, so there is
+// somewhere to click into.
+TEST(KitMarkdown, EmptyTableRowsKeepALinesHeight) {
+  Screen s([](Window&, App&) {
+    return AnyElement(div().p(px(24)).w_full().child(
+        kit::markdown_view("t", "| A | Column 2 |\n| --- | --- |\n|  |  |\n|  |  |\n")));
+  });
+  s.redraw();
+  std::optional<ui::harness::FoundElement> frame;
+  for (const auto& e : s.w->all())
+    if (e.id.starts_with("t-table")) frame = e;
+  const auto head = s.w->find_text("A");
+  ASSERT_TRUE(frame && head);
+  EXPECT_GE(frame->bounds.size.height, 3 * head->bounds.size.height) << frame->bounds.size.height;
+}
+
 TEST(KitMarkdown, CodeBlocksScrollSidewaysInsideTheirFrame) {
   Screen s([](Window&, App&) {
     return AnyElement(div().p(px(16)).w(px(320)).child(kit::markdown_view("doc", "```\nlet x = \"a long line that does not fit the block\";\n```\n")));

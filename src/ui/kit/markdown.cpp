@@ -732,7 +732,9 @@ class Builder {
         if (a == 'c') cell = std::move(cell).justify_center();
         else if (a == 'r') cell = std::move(cell).justify_end();
         if (c + 1 < cols) cell = std::move(cell).border_r(1).border_color(ms_.table_border);
+        // An empty cell (a new table's) keeps a line's height, so that its row shows and can be clicked.
         if (!row.cells[c].in.text.empty()) cell = std::move(cell).child(rich(std::move(row.cells[c].in), row.cells[c].spec));
+        else cell = std::move(cell).child(div().h(px(row.cells[c].spec.line_height)));
         line = std::move(line).child(std::move(cell));
       }
       grid = std::move(grid).child(std::move(line));
