@@ -452,6 +452,29 @@ TEST_F(IssuePageTest, ALabelChipsCloseButtonTakesThatLabelOff) {
   EXPECT_EQ(sent()[1], R"({"labelIds":["gone"]})");
 }
 
+// Labels the host could not send are not labels the issue lacks: the row does not offer to add
+// one, the menu says why above its choices, and its Retry brings the chips once the host answers.
+TEST_F(IssuePageTest, LabelsThatFailedToLoadSayWhyAndRetryBringsThem) {
+  ASSERT_EQ(h.host.set_faults("GET /api/issue-labels*=status:500:Database is locked"), "");
+  open("i2");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Labels could not be loaded").has_value();
+  }));
+  EXPECT_FALSE(w().find_text("Add label"));
+  click("issue-labels");
+  EXPECT_TRUE(w().find_text("Could not load the labels: the host ran into an error (Database is locked)."));
+  ASSERT_TRUE(w().find("menu-row-New label\u2026")) << "a new label can still be made";
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  click("menu-row-Retry");
+  ASSERT_TRUE(h.run_until_shown(w(), "issue-label-bug"));
+  EXPECT_FALSE(w().find_text("Labels could not be loaded"));
+  click("issue-labels");
+  EXPECT_FALSE(w().find_text("Retry"));
+  EXPECT_TRUE(w().find("menu-row-bug"));
+}
+
 TEST_F(IssuePageTest, TheDuePromptRefusesOtherFormsAndArchivingLeavesForTheActiveIssues) {
   open("i2");
   click("issue-due");

@@ -224,16 +224,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
     detail_ = std::move(d);
   }
   hand_editors_context(cx);
-  // The workspace's labels, afresh with every load; a failed fetch keeps the ones shown.
-  run_host_call(
-      client_,
-      [ws = detail_->issue.workspace_id](const api::client::Client& api) {
-        return api::client::list_issue_labels(api, ws);
-      },
-      [](IssuePage& page, core::Result<std::vector<records::IssueLabel>> labels, Cx& pcx) {
-        if (labels) page.apply_labels(std::move(*labels), pcx);
-      },
-      cx);
+  load_labels(cx);
   // An issue an agent made is marked reviewed once the owner has seen it, once per page.
   if (wants_review_mark(detail_->issue) && !review_requested_) {
     review_requested_ = true;
@@ -251,8 +242,26 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   cx.notify();
 }
 
+void IssuePage::load_labels(Cx& cx) {
+  if (!detail_) return;
+  // The workspace's labels, afresh with every load; a failed fetch keeps the ones shown.
+  run_host_call(
+      client_,
+      [ws = detail_->issue.workspace_id](const api::client::Client& api) {
+        return api::client::list_issue_labels(api, ws);
+      },
+      [](IssuePage& page, core::Result<std::vector<records::IssueLabel>> labels, Cx& pcx) {
+        if (labels) return page.apply_labels(std::move(*labels), pcx);
+        // Labels never read are not labels the workspace lacks: the row and its menu say why.
+        if (page.labels_.empty()) page.labels_failure_ = api::load_failure_reason(labels.error());
+        pcx.notify();
+      },
+      cx);
+}
+
 void IssuePage::apply_labels(std::vector<records::IssueLabel> labels, Cx& cx) {
   labels_ = std::move(labels);
+  labels_failure_.reset();
   cx.notify();
 }
 
@@ -839,10 +848,18 @@ void IssuePage::open_priority_menu(std::optional<ui::Point> press, ui::Window& w
 void IssuePage::open_labels_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  show_menu(label_entries(labels_, detail_->issue.label_ids,
-                                on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
-                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); })),
-                  kMenuWidth, Anchor::Labels, press, window, cx);
+  auto entries = label_entries(labels_, detail_->issue.label_ids,
+                               on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
+                               on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); }));
+  if (labels_failure_) {
+    std::vector<menu::MenuEntry> failed;
+    failed.push_back(menu::MenuEntry::heading("Could not load the labels: " + *labels_failure_ + "."));
+    failed.push_back(menu::MenuEntry::item("Retry").on_select(
+        on_page_action(weak, [](IssuePage& p, ui::Window&, Cx& c) { p.load_labels(c); })));
+    failed.push_back(menu::MenuEntry::separator());
+    entries.insert(entries.begin(), std::make_move_iterator(failed.begin()), std::make_move_iterator(failed.end()));
+  }
+  show_menu(std::move(entries), kMenuWidth, Anchor::Labels, press, window, cx);
 }
 
 void IssuePage::open_due_date_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {

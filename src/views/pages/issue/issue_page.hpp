@@ -165,6 +165,7 @@ class IssuePage {
   void apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window& window, Cx& cx);
   void apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx);
   void apply_labels(std::vector<records::IssueLabel> labels, Cx& cx);
+  void load_labels(Cx& cx);
   void apply_review_marked(records::IssueEntry entry, Cx& cx);
   void save_text_edits(Cx& cx);
   void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
@@ -203,6 +204,8 @@ class IssuePage {
   std::string saved_title_;
   std::string saved_content_;
   std::vector<records::IssueLabel> labels_;
+  // Why the workspace's labels could not be read while none ever were.
+  std::optional<std::string> labels_failure_;
   std::vector<records::IssueEntry> issues_;
   std::vector<records::DocumentEntry> documents_;
   records::SpaceListing spaces_;

@@ -143,7 +143,10 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
     shown.emplace_back(at++, l);
   }
   auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(&IssuePage::open_labels_menu));
-  if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
+  // An issue with labels whose names could not be read must not look unlabelled.
+  if (shown.empty())
+    labels = std::move(labels).child(
+        ui::text(page.labels_failure_ && !issue.label_ids.empty() ? "Labels could not be loaded" : "Add label"));
   for (const auto& [position, l] : shown) labels = std::move(labels).child(label_chip(app, *l, position, weak));
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
