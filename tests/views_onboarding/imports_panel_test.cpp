@@ -134,6 +134,19 @@ TEST_F(ImportsPanelTest, OlderHostAndOtherFailures) {
   EXPECT_TRUE(window->find_text("Projects you already have in other tools"));
 }
 
+TEST_F(ImportsPanelTest, InSettingsACutOffAnswerReadsPlainlyUnderTheTitleAlone) {
+  ASSERT_EQ(h.host.set_faults("GET /api/setup/imports=truncated"), "");
+  open(true);
+  ASSERT_TRUE(loaded());
+  EXPECT_EQ(p().load_state(), ImportsLoadState::Failed);
+  EXPECT_TRUE(h.run_until_text_shown(
+      *window, "Could not ask the host what herdr and paseo have: the host's answer could not be read."));
+  EXPECT_TRUE(window->find("imports-retry"));
+  // The settings page's subtitle says what the section is for; the panel shows its title only.
+  EXPECT_TRUE(window->find_text("Import from herdr / paseo"));
+  EXPECT_FALSE(window->find("imports-description"));
+}
+
 TEST(ImportsPanelTexts, LastRunAndSources) {
   records::ImportResult last;
   last.at = 1765929600000.0;

@@ -82,8 +82,8 @@ TEST(ImportsPanel, AFailedSourcesAnswerSaysWhyAndKeepsTheRows) {
   const Case cases[] = {
       {"an older host", core::HostApiError::status(404, "not found"), std::string(imports::kOlderHost)},
       {"a failure", core::HostApiError::status(500, "disk full"),
-       std::string(imports::kAskFailed) + core::HostApiError::status(500, "disk full").describe()},
-      {"no answer", core::AppError("could not reach the host"), std::string(imports::kAskFailed) + "could not reach the host"},
+       std::string(imports::kAskFailed) + "the host ran into an error (disk full)."},
+      {"no answer", core::AppError("could not reach the host"), std::string(imports::kAskFailed) + "the server did not answer."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,12 +285,14 @@ TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
     const char* name;
     Response sources;
     Response import;
-    bool older;
+    std::string shown;
   };
   const Case cases[] = {
-      {"error status", Response::error(500, "disk full"), Response::error(409, "an import is running"), false},
-      {"an older host", Response::error(404, "not found"), Response::error(404, "not found"), true},
-      {"malformed body", Response::json(R"({"projects": [)"), Response::json(R"({"projects": 3})"), false},
+      {"error status", Response::error(500, "disk full"), Response::error(409, "an import is running"),
+       std::string(imports::kAskFailed) + "the host ran into an error (disk full)."},
+      {"an older host", Response::error(404, "not found"), Response::error(404, "not found"), std::string(imports::kOlderHost)},
+      {"malformed body", Response::json(R"({"projects": [)"), Response::json(R"({"projects": 3})"),
+       std::string(imports::kAskFailed) + "the host's answer could not be read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,11 +308,7 @@ TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
     // A shown list stays while asking again; the failure then takes its place, rows kept.
     EXPECT_TRUE(std::holds_alternative<imports::Loaded>(f.panel().load_state));
     ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.panel().load_state); }));
-    const std::string shown = std::get<std::string>(f.panel().load_state);
-    if (c.older)
-      EXPECT_EQ(shown, imports::kOlderHost);
-    else
-      EXPECT_TRUE(shown.starts_with(imports::kAskFailed)) << shown;
+    EXPECT_EQ(std::get<std::string>(f.panel().load_state), c.shown);
     EXPECT_EQ(f.panel().rows.size(), 1u);
     // Asking again after a failure shows the loading state.
     f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });

@@ -445,6 +445,25 @@ TEST_F(OnboardingTest, PairingOfferIsKeptAndWithdrawnOnce) {
   EXPECT_EQ(read_file(o().marker()), "1\n");
 }
 
+TEST_F(OnboardingTest, ARefusedPairingOfferSaysWhyAndTriesAgain) {
+  ASSERT_EQ(h.host.set_faults("POST /api/pairing-offers=status:500"), "");
+  open();
+  ASSERT_TRUE(loaded());
+  go(6);
+  ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Failed; }));
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Could not make a pairing code: the host ran into an error (Internal server error)."));
+  // No code came, so none is offered to type.
+  EXPECT_FALSE(window->find_text("Or type this code, valid for 10 minutes"));
+  ASSERT_TRUE(window->find("pairing-retry"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("pairing-retry"));
+  ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Or type this code, valid for 10 minutes"));
+  EXPECT_TRUE(window->find("pairing-code"));
+  EXPECT_FALSE(window->find("pairing-retry"));
+  EXPECT_EQ(h.requests_to("POST /api/pairing-offers"), 2u);
+}
+
 TEST_F(OnboardingTest, BackAndTheWelcomeFlight) {
   open();
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); });

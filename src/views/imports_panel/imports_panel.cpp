@@ -218,17 +218,18 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
   const auto& listed = state_.rows;
   const bool loaded_rows = load == ImportsLoadState::Loaded && !listed.empty();
 
-  std::string description;
+  // In settings the page's own subtitle above already says what the section brings in: the panel
+  // saying it again, in nearly the same words, reads as a stutter.
+  std::optional<std::string> description;
   if (loaded_rows) {
     description = "Already in use on this computer";
-    if (state_.added_count == 1) description += " \u00b7 1 is a space already";
-    else if (state_.added_count > 1) description += fmt::format(" \u00b7 {} are spaces already", state_.added_count);
-  } else {
-    description = settings_mode_
-                      ? "Projects, sessions and agents from herdr and paseo on this host, as spaces. Run it again any time"
-                      : "Projects you already have in other tools";
+    if (state_.added_count == 1) *description += " \u00b7 1 is a space already";
+    else if (state_.added_count > 1) *description += fmt::format(" \u00b7 {} are spaces already", state_.added_count);
+  } else if (!settings_mode_) {
+    description = "Projects you already have in other tools";
   }
   auto heading = ui::div()
+                     .id("imports-heading")
                      .flex_col()
                      .gap(look.px(4))
                      .px(ui::rems(1))
@@ -238,12 +239,17 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
                                 .line_height(look.px(16))
                                 .font_medium()
                                 .text_color(hsla(c.fg()))
-                                .child(ui::text(panel_title(state_.tools, state_.sources))))
-                     .child(ui::div()
-                                .text_size(look.px(12))
-                                .line_height(look.px(15))
-                                .text_color(hsla(c.fg_subtle()))
-                                .child(ui::text(std::move(description))));
+                                .child(ui::text(panel_title(state_.tools, state_.sources))));
+  if (description)
+    heading = std::move(heading).child(ui::div()
+                                           .id("imports-description")
+                                           .text_size(look.px(12))
+                                           .line_height(look.px(15))
+                                           .text_color(hsla(c.fg_subtle()))
+                                           .child(ui::text(std::move(*description))));
+  // The page's subtitle ends right above the panel in settings: the same space as between the
+  // other sections' subtitles and their cards keeps the title from running into it.
+  if (settings_mode_) heading = std::move(heading).mt(look.px(32));
 
   auto footer = [&](std::optional<std::string> status, ui::AnyElement button) {
     return ui::div()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "api/failure.hpp"
+
 namespace views::tasks::imports {
 
 bool ImportsPanelState::busy() const {
@@ -14,7 +16,8 @@ void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupIm
     if (host && host->http_status() == 404)
       panel.load_state = std::string(kOlderHost);
     else
-      panel.load_state = std::string(kAskFailed) + answer.error().message();
+      // A parser's words ("EOF while parsing a string at line 1") tell the user nothing.
+      panel.load_state = std::string(kAskFailed) + api::load_failure_reason(answer.error()) + ".";
     return;
   }
   records::SetupImports& setup = *answer;

@@ -617,13 +617,20 @@ struct Render {
                .id("qr-error")
                .w(ui::px(side))
                .h(ui::px(side))
-               .flex_row()
+               .flex_col()
                .items_center()
                .justify_center()
-               .text_size(look.px(12))
-               .text_color(hsla(c().danger()))
-               .whitespace_normal()
-               .child(ui::text(p.error));
+               .gap(look.px(8))
+               .child(ui::div()
+                          .text_size(look.px(12))
+                          .text_color(hsla(c().danger()))
+                          .whitespace_normal()
+                          .child(ui::text(p.error)))
+               .child(button("pairing-retry", "Try again", ui::kit::ButtonVariant::Secondary, false,
+                             on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
+                               v.start_pairing_offer(vcx);
+                               vcx.notify();
+                             })));
     } else {
       qr = ui::div().w(ui::px(side)).h(ui::px(side)).child(settings::render_skeleton(app, "qr-skeleton", side, side));
     }
@@ -646,8 +653,8 @@ struct Render {
                      .flex_1()
                      .min_w(ui::px(0))
                      .flex_col()
-                     .gap(ui::rems(0.75f))
-                     .child(ui::div()
+                     .gap(ui::rems(0.75f));
+    texts = std::move(texts).child(ui::div()
                                 .flex_col()
                                 .gap(look.px(3))
                                 .child(ui::div()
@@ -662,8 +669,10 @@ struct Render {
                                            .text_color(hsla(c().fg_subtle()))
                                            .whitespace_normal()
                                            .child(ui::text("On iPhone or Android, tap Get started, then scan this code. The "
-                                                           "phone stays paired; revoke it in Settings \u203a Devices"))))
-                     .child(ui::div()
+                                                           "phone stays paired; revoke it in Settings \u203a Devices"))));
+    // Without an offer there is no code to type: the line would promise one over an empty box.
+    if (p.kind != PairingOfferState::Kind::Failed)
+      texts = std::move(texts).child(ui::div()
                                 .flex_col()
                                 .gap(look.px(6))
                                 .child(ui::div()
