@@ -77,7 +77,8 @@ class StudioSidebar : public ::testing::Test {
   }
   ~StudioSidebar() override { (void)state::page_prefs::exchange_app_mode(was_); }
 
-  void open(const std::string& seed_text, std::function<void()> before = {}) {
+  // Waits for the spaces, the conversations and (unless `dashboards_come` is false) the dashboards.
+  void open(const std::string& seed_text, std::function<void()> before = {}, bool dashboards_come = true) {
     EXPECT_TRUE(h.host.seed(seed_text));
     if (before) before();
     view = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
@@ -94,7 +95,8 @@ class StudioSidebar : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_listing() && sidebar().dashboards().has_value() && !sidebar().conversations().empty();
+      return sidebar().has_listing() && (!dashboards_come || sidebar().dashboards().has_value()) &&
+             !sidebar().conversations().empty();
     }));
     EXPECT_TRUE(h.run_until_still(w()));
   }
@@ -332,6 +334,22 @@ TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedA
   w().key("escape");
   EXPECT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("studio-search-field"); }));
   EXPECT_TRUE(shows("studio-conversation.c2"));
+}
+
+// Dashboards the host cannot give are no "none": the section stays, says why and asks again on Retry.
+TEST_F(StudioSidebar, DashboardsThatCannotBeLoadedSayWhyWithRetry) {
+  open(seed(wall_ms()), [&] { ASSERT_EQ(h.host.set_faults("GET /api/dashboards*=status:503"), ""); }, false);
+  const std::string why = "Could not load the dashboards: the host ran into an error (Service unavailable).";
+  ASSERT_TRUE(h.run_until_text_shown(w(), why));
+  EXPECT_TRUE(in_section("studio-dashboards", "studio-dashboards-error-retry"));
+  EXPECT_FALSE(shows("studio-dashboards-empty"));
+  EXPECT_TRUE(shows("studio-conversation.c1"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-dashboards-failed.png");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(w().click("studio-dashboards-error-retry"));
+  ASSERT_TRUE(h.run_until_shown(w(), "studio-dashboard.d1"));
+  EXPECT_FALSE(w().find_text(why));
 }
 
 TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversation) {

@@ -3,9 +3,11 @@
 #include <chrono>
 
 #include "api/client_agents.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "views/model/conversation_history/conversation_history.hpp"
 #include "views/model/dashboards/dashboards.hpp"
+#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
@@ -308,6 +310,17 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
       open_key = std::string(kEmptyDashboardsKey);
     }
     out.items.push_back(studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), open_key, cx));
+  } else if (const auto& failed = lists_.dashboards_failure; failed && !loaded && query.empty()) {
+    // Dashboards that never came are no "none": the section stays and says why, with a way to
+    // ask again.
+    auto rows = sidebar::render_failed_rows("studio-dashboards-error",
+                                            api::load_failure_sentence("the dashboards", *failed),
+                                            [](Sidebar&, ui::Context<Sidebar>&) {
+                                              state::changes::bump(state::changes::ChangeTopic::dashboards);
+                                            },
+                                            cx);
+    out.items.push_back(
+        studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), std::nullopt, cx));
   }
   if (!history.pinned.empty()) {
     out.items.push_back(studio_section(*this, "studio-pinned", "Pinned", render_studio_conversation_rows(history.pinned, cx),

@@ -346,12 +346,20 @@ DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api
 }
 
 bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
-  if (!answer || !*answer) return false;
+  if (!answer) {
+    // Dashboards already listed stay over a later failure; with none, the section says why.
+    if (lists.dashboards) return false;
+    const bool same = lists.dashboards_failure && lists.dashboards_failure->chain() == answer.error().chain();
+    lists.dashboards_failure = std::move(answer.error());
+    return !same;
+  }
+  if (!*answer) return false;
+  const bool cleared = std::exchange(lists.dashboards_failure, std::nullopt).has_value();
   const auto ids = shown.shown_ids();
   std::vector<records::Dashboard> kept;
   for (auto& d : **answer)
     if (contains(ids, d.workspace_id)) kept.push_back(std::move(d));
-  return replace_if_changed(lists.dashboards, std::optional{std::move(kept)});
+  return replace_if_changed(lists.dashboards, std::optional{std::move(kept)}) || cleared;
 }
 
 core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {

@@ -109,6 +109,8 @@ struct HostLists {
   std::vector<WorkspaceDocuments> other_workspace_documents;
   LoadState<records::RunningListing> running_listing;
   std::optional<std::vector<records::Dashboard>> dashboards;
+  // Why the last fetch of the dashboards failed while none were listed; an answer clears it.
+  std::optional<core::AppError> dashboards_failure;
   std::vector<records::ShellAgent> shell_agents;
   bool shell_agents_loaded = false;
   // Why the last fetch of the terminal agents failed, in the user's words: the agents already
