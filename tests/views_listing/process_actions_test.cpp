@@ -69,11 +69,30 @@ TEST_F(ProcessActions, AContainerRestartsAtOnceWithItsIdEncoded) {
   EXPECT_FALSE(window->find("confirm-ok"));
 }
 
-TEST_F(ProcessActions, AFailedActionSaysSo) {
-  h.host.route("POST", "/api/running/containers/{id}/{verb}",
-               [](const Request&) { return Response::error(409, "docker daemon is not running"); });
-  request({rr::StopContainer{"c1"}, 0, "api-db-1", "start"});
-  EXPECT_TRUE(shows("Not saved: docker daemon is not running"));
+// Nothing is saved by a stop or a start: the notice names what could not be done, to what, and why.
+TEST_F(ProcessActions, AFailedActionSaysWhatCouldNotBeDone) {
+  struct Case {
+    rr::ProcessAction action;
+    std::string faults;
+    std::string notice;
+  };
+  const std::vector<Case> cases = {
+      {{rr::StopProcess{4242}, 0, "node server.js", "stop"}, "POST /api/running/*=status:500:Permission denied",
+       "Could not stop node server.js: the host ran into an error (Permission denied)."},
+      {{rr::StopContainer{"c1"}, 0, "api-db-1", "start"}, "POST /api/running/*=status:409:docker daemon is not running",
+       "Could not start api-db-1: docker daemon is not running"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    ASSERT_EQ(h.host.set_faults(c.faults), "");
+    request(c.action);
+    if (c.action.action == "stop") {
+      ASSERT_TRUE(shows("Stop " + c.action.name + "?"));
+      ASSERT_TRUE(window->click("confirm-ok"));
+    }
+    EXPECT_TRUE(shows(c.notice));
+    EXPECT_FALSE(window->find_text("Not saved"));
+  }
 }
 
 }  // namespace

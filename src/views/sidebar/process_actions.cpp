@@ -39,6 +39,8 @@ void Sidebar::confirm_stop_running_item(
 }
 
 void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx) {
+  // Nothing is saved by a stop: the notice says what could not be done, to what.
+  std::string failure_title = "Could not " + action.action + (action.name.empty() ? "" : " " + action.name);
   auto call = [action = std::move(action)](const api::client::Client& api) -> core::Result<void> {
     return std::visit(core::Overloaded{
                           [&](const rr::StopProcess& p) { return api::client::stop_running_process(api, p.pid); },
@@ -55,7 +57,7 @@ void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, u
         // What runs changed (or the host knows better): ask again either way.
         s.refresh(scx);
       },
-      window, cx, "Not saved");
+      window, cx, failure_title);
 }
 
 void Sidebar::reload_running(ui::Context<Sidebar>& cx) {

@@ -367,12 +367,14 @@ class Sidebar {
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
   // sidebar or window that is gone by then drops the outcome silently.
+  // A failure's notice is titled `failure_title`.
   template <typename Call>
-  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
+  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx,
+                     std::string_view failure_title = "Not saved") {
     views::run_host_call(
         api_, std::move(call),
-        [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+        [title = std::string(failure_title)](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx, title);
         },
         window, cx);
   }
@@ -393,7 +395,8 @@ class Sidebar {
                                  ui::Window& window, ui::Context<Sidebar>& cx);
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx,
+                          std::string_view failure_title = "Not saved");
 
   // The sidebar's changes, each one host request through `run_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -535,8 +538,8 @@ class Sidebar {
   void confirm_stop_running_item(
       const std::variant<records::HeavyCommand, records::RunningProcess, records::RunningContainer>& item,
       ui::Window& window, ui::Context<Sidebar>& cx);
-  // The host call of the action; a failure shows as "Not saved: ...", then the running lists are
-  // fetched again.
+  // The host call of the action; a failure shows as "Could not stop <name>: ..." (restart,
+  // start), then the running lists are fetched again.
   void run_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);
   // Asks the host what runs now rather than at the running loop's next turn (a page's Retry); the
   // answer is taken as the loop takes it, only while the sidebar lists the same workspaces.
