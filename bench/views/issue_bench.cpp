@@ -6,14 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "remote/connection.hpp"
-#include "support/fake_host.hpp"
-#include "ui/kit/keys.hpp"
-#include "ui/testing.hpp"
-#include "views/blocks/assets.hpp"
+#include "issue_page_open.hpp"
 #include "views/editor/block_editor.hpp"
-#include "views/host_session.hpp"
-#include "views/pages/issue/issue_page.hpp"
 
 namespace {
 
@@ -30,38 +24,16 @@ std::string long_body() {
   return md;
 }
 
-std::string seed() {
+// The body as a JSON string's inside.
+std::string issue_body_json_text(const std::string& body) {
   std::string content;
-  for (char c : long_body()) content += c == '\n' ? std::string("\\n") : std::string(1, c);
-  return R"({"issues": {"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
-    "title": "Retry webhooks with backoff", "status": "todo", "priority": "high", "labelIds": [], "links": [],
-    "position": 1, "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]},
-    "issue-details": {"i1": {"content": ")" + content + R"(", "comments": [], "activity": []}}})";
+  for (char c : body) content += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return content;
 }
 
-struct IssueFrames {
-  test_support::FakeHost host;
-  ui::harness::TestApp t;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<IssuePage> page;
-  IssueFrames() {
-    views::blocks::install_assets(t.app());
-    ui::kit::init(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
-    (void)host.seed(seed());
-    auto [w, p] = t.open<IssuePage>({1200, 900}, [&](ui::Context<IssuePage>& cx) {
-      return IssuePage(views::host_api(t.app()), "i1", cx);
-    });
-    window.emplace(w);
-    page = p;
-    (void)t.run_until([&] {
-      window->draw();
-      return t.app().read(page).detail().has_value();
-    });
+// The issue page with the long body as its description, the caret at the end of its first text.
+struct IssueFrames : bench_issue_page::OpenIssuePage {
+  IssueFrames() : OpenIssuePage(bench_issue_page::issue_seed(issue_body_json_text(long_body()))) {
     const auto editor = t.app().read(page).description_editor();
     const auto field = t.app().read(editor).blocks()[1].field;
     t.app().update_in(field, &window->window(), [&](views::rich_text::RichField& r, auto& cx) {

@@ -8,14 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "remote/connection.hpp"
-#include "support/fake_host.hpp"
-#include "ui/kit/keys.hpp"
-#include "ui/testing.hpp"
-#include "views/blocks/assets.hpp"
+#include "issue_page_open.hpp"
 #include "views/editor/block_editor.hpp"
-#include "views/pages/issue/issue_page.hpp"
-#include "views/host_session.hpp"
 
 namespace {
 
@@ -34,36 +28,9 @@ std::string body(std::size_t per_paragraph) {
   return text;
 }
 
-std::string seed(std::size_t per_paragraph) {
-  return R"({"issues": {"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
-    "title": "Retry webhooks with backoff", "status": "todo", "priority": "high", "labelIds": [], "links": [],
-    "position": 1, "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]},
-    "issue-details": {"i1": {"content": ")" + body(per_paragraph) + R"(", "comments": [], "activity": []}}})";
-}
-
-struct IssuePageOpen {
-  test_support::FakeHost host;
-  ui::harness::TestApp t;
-  std::optional<ui::harness::TestWindow> window;
-  ui::View<IssuePage> page;
-  explicit IssuePageOpen(std::size_t per_paragraph) {
-    views::blocks::install_assets(t.app());
-    ui::kit::init(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
-    (void)host.seed(seed(per_paragraph));
-    auto [w, p] = t.open<IssuePage>({1200, 900}, [&](ui::Context<IssuePage>& cx) {
-      return IssuePage(views::host_api(t.app()), "i1", cx);
-    });
-    window.emplace(w);
-    page = p;
-    (void)t.run_until([&] {
-      window->draw();
-      return t.app().read(page).detail().has_value();
-    });
+// The issue page with `body(per_paragraph)` as its description, drawn once it has come.
+struct IssuePageOpen : bench_issue_page::OpenIssuePage {
+  explicit IssuePageOpen(std::size_t per_paragraph) : OpenIssuePage(bench_issue_page::issue_seed(body(per_paragraph))) {
     t.run_until_idle(std::chrono::milliseconds(0));
     window->draw();
   }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The issue page of one issue ("ACM-1", id "i1") over a fake host, opened in a test window and
+// drawn until its record has come: what the issue page's benches measure from.
+#include <optional>
+#include <string>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/issue/issue_page.hpp"
+
+namespace bench_issue_page {
+
+// The host's seed: the issue and its description, `content` already written as a JSON string's
+// inside (line breaks as "\n").
+inline std::string issue_seed(const std::string& content) {
+  return R"({"issues": {"w1": [{"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1,
+    "title": "Retry webhooks with backoff", "status": "todo", "priority": "high", "labelIds": [], "links": [],
+    "position": 1, "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]},
+    "issue-details": {"i1": {"content": ")" + content + R"(", "comments": [], "activity": []}}})";
+}
+
+struct OpenIssuePage {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<views::pages::issue::IssuePage> page;
+  explicit OpenIssuePage(const std::string& seed) {
+    views::blocks::install_assets(t.app());
+    ui::kit::init(t.app());
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    (void)host.seed(seed);
+    auto [w, p] = t.open<views::pages::issue::IssuePage>({1200, 900}, [&](ui::Context<views::pages::issue::IssuePage>& cx) {
+      return views::pages::issue::IssuePage(views::host_api(t.app()), "i1", cx);
+    });
+    window.emplace(w);
+    page = p;
+    (void)t.run_until([&] {
+      window->draw();
+      return t.app().read(page).detail().has_value();
+    });
+  }
+};
+
+}  // namespace bench_issue_page
