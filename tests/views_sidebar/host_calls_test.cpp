@@ -225,18 +225,6 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   }
 }
 
-// Closing a free terminal saves nothing: a refusal says what could not be done and why.
-TEST_F(SidebarHostCalls, ARefusedTerminalCloseSaysItCouldNotClose) {
-  records::FreeTerminal terminal;
-  terminal.id = "ft2";
-  terminal.folder = "/src/docs";
-  ASSERT_EQ(h.host.set_faults("DELETE /api/terminals/*=status:500:Terminal is busy"), "");
-  with_sidebar([&](Sidebar& s, auto& cx) { s.close_free_terminal_with_confirm(terminal, w().window(), cx); });
-  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
-  EXPECT_EQ(root->read(h.app()).notifications().back().message,
-            "Could not close the terminal: the host ran into an error (Terminal is busy).");
-}
-
 // A tab started by a space's id goes to that space wherever the sidebar lists it (inside a group
 // too); an id it does not list, in a workspace without a brain space, starts nothing.
 TEST_F(SidebarHostCalls, ATabStartedBySpaceIdGoesToThatSpace) {

@@ -71,7 +71,7 @@ void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Wi
   run_host_call([id = terminal.id,
                  closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
                     const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
-                window, cx, "Could not close the terminal");
+                window, cx);
   state::changes::bump(state::changes::ChangeTopic::terminals);
 }
 

@@ -75,8 +75,8 @@ void Sidebar::complete_studio_host_call(const core::AppError* failure, std::stri
 }
 
 void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
-                                 ui::Context<Sidebar>& cx, std::string_view failure_title) {
-  if (failure) notify_failure(window, failure_title, *failure);
+                                 ui::Context<Sidebar>& cx) {
+  if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});

@@ -367,14 +367,12 @@ class Sidebar {
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
   // sidebar or window that is gone by then drops the outcome silently.
-  // A failure's notice is titled `failure_title`.
   template <typename Call>
-  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx,
-                     std::string_view failure_title = "Not saved") {
+  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
     views::run_host_call(
         api_, std::move(call),
-        [title = std::string(failure_title)](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx, title);
+        [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
         },
         window, cx);
   }
@@ -395,8 +393,7 @@ class Sidebar {
                                  ui::Window& window, ui::Context<Sidebar>& cx);
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx,
-                          std::string_view failure_title = "Not saved");
+  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // The sidebar's changes, each one host request through `run_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
