@@ -2,14 +2,20 @@
 
 // The issue page of one issue ("ACM-1", id "i1") over a fake host, opened in a test window and
 // drawn until its record has come: what the issue page's benches measure from.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
+#include "core/error.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
+#include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/issue/issue_page.hpp"
 
@@ -24,12 +30,33 @@ inline std::string issue_seed(const std::string& content) {
     "issue-details": {"i1": {"content": ")" + content + R"(", "comments": [], "activity": []}}})";
 }
 
+// A drafts file of one fixture's own, removed with it: the text a bench typed and left unsaved is
+// kept as a draft when its page goes, and the next bench to open "i1" in the same process would
+// otherwise open that text instead of its own.
+struct OwnDrafts {
+  std::filesystem::path folder;
+  OwnDrafts() {
+    std::error_code ec;
+    std::string t = (std::filesystem::temp_directory_path(ec) / "vasdel-bench-issue-XXXXXX").string();
+    if (!::mkdtemp(t.data())) core::fatal("could not make a drafts folder for the bench in " + t);
+    folder = t;
+  }
+  ~OwnDrafts() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  OwnDrafts(const OwnDrafts&) = delete;
+  OwnDrafts& operator=(const OwnDrafts&) = delete;
+};
+
 struct OpenIssuePage {
+  OwnDrafts drafts;  // first, so that it goes last: the app writes its drafts as it ends
   test_support::FakeHost host;
   ui::harness::TestApp t;
   std::optional<ui::harness::TestWindow> window;
   ui::View<views::pages::issue::IssuePage> page;
   explicit OpenIssuePage(const std::string& seed) {
+    views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
     views::blocks::install_assets(t.app());
     ui::kit::init(t.app());
     records::Host h;
