@@ -8,6 +8,7 @@
 #include <QtGui/QTextLayout>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "ui/platform/headless.hpp"
@@ -669,6 +670,77 @@ TEST(Text, LongWrappedTextsBreakLongWordsAndStopAtWhatCanBeSeen) {
       EXPECT_EQ(laid->carets(i).front().first, laid->lines[i].start) << "line " << i;
       EXPECT_EQ(laid->carets(i).back().first, laid->lines[i].end) << "line " << i;
     }
+  }
+}
+
+// A long wrapped paragraph shows the lines of the whole text shaped at once (the same paragraph
+// with a line limit past its lines, which the platform shapes whole), in semibold stretches among
+// regular ones, and keeps doing so as it is typed into: each edit in turn, with the layouts of the
+// texts before it still kept. Widths agree within a pixel: the platform cuts a long text into
+// stretches of its own for shaping, and two letters either side of such a cut lose their kerning.
+TEST(Text, ALongParagraphShowsTheLinesOfTheWholeTextAsItIsTypedInto) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  std::string text;
+  for (int i = 0; text.size() < 30000; ++i) text += "The request " + std::to_string(i) + " is retried with backoff. ";
+  const auto paragraph = [](const std::string& s) {
+    TextLayoutRequest r = request(s, 14);
+    r.wrap_width = 400;
+    r.runs.clear();
+    Font semibold;
+    semibold.weight = FontWeight{FontWeight::kSemibold};
+    for (std::size_t at = 0, i = 0; at < s.size(); at += 700, ++i)
+      r.runs.push_back(TextRun{std::min<std::size_t>(700, s.size() - at), i % 2 ? semibold : Font{}, black(), {}, {}, {}});
+    return r;
+  };
+  const auto glyphs = [](const TextLayout& l) {
+    std::size_t n = 0;
+    for (const auto& run : l.platform->runs) n += static_cast<std::size_t>(run.glyphs.glyphIndexes().size());
+    return n;
+  };
+  struct Edit {
+    const char* name;
+    std::function<void(std::string&)> apply;
+  } edits[] = {
+      {"as it came", [](std::string&) {}},
+      {"a character typed in the middle", [](std::string& s) { s.insert(15000, "x"); }},
+      {"a long word typed in the middle", [](std::string& s) { s.insert(15000, std::string(120, 'w')); }},
+      {"a line feed typed", [](std::string& s) { s.insert(9001, "\n"); }},
+      {"a space taken out", [](std::string& s) { s.erase(s.find(' ', 21000), 1); }},
+      {"words typed at the start", [](std::string& s) { s.insert(0, "Now then: "); }},
+      {"a character typed at the end", [](std::string& s) { s += "z"; }},
+      {"the middle cut out", [](std::string& s) { s.erase(4000, 12000); }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(text);
+    const TextLayoutRequest r = paragraph(text);
+    TextLayoutRequest whole_r = r;
+    whole_r.max_lines = 100000;
+    const auto laid = ts.layout(r);
+    const auto whole = ts.layout(whole_r);
+    EXPECT_FALSE(laid->clamped);
+    ASSERT_EQ(laid->lines.size(), whole->lines.size());
+    for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+      ASSERT_EQ(laid->lines[i].start, whole->lines[i].start) << "line " << i;
+      ASSERT_EQ(laid->lines[i].end, whole->lines[i].end) << "line " << i;
+      ASSERT_FLOAT_EQ(laid->lines[i].y, whole->lines[i].y) << "line " << i;
+      ASSERT_NEAR(laid->lines[i].width, whole->lines[i].width, 1.0f) << "line " << i;
+    }
+    EXPECT_EQ(glyphs(*laid), glyphs(*whole));
+    for (const std::size_t i : {std::size_t(0), laid->lines.size() / 3, laid->lines.size() - 1}) {
+      const Carets& a = laid->carets(i);
+      const Carets& b = whole->carets(i);
+      ASSERT_EQ(a.size(), b.size()) << "line " << i;
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].first, b[k].first) << "line " << i;
+        EXPECT_NEAR(a[k].second, b[k].second, 1.0f) << "line " << i;
+      }
+    }
+    const Point far = laid->position_for_index(text.size() - 3);
+    EXPECT_FLOAT_EQ(far.y, whole->position_for_index(text.size() - 3).y);
+    EXPECT_EQ(laid->index_for_point(far), text.size() - 3);
+    ts.end_frame();
   }
 }
 

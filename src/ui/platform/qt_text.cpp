@@ -290,6 +290,43 @@ std::optional<float> seen_extent(const TextLayoutRequest& r) {
   return kWidestSeenLine;
 }
 
+// A long wrapped text is shaped in pieces of about this many bytes, each from the start of one of
+// its lines: typing into it shapes again only the piece the change falls in (and any whose lines
+// it pushes on), a frame takes every other piece as it was shaped before, and no line is ever
+// broken where it would not be in the whole text (a piece's last line, which its end may have
+// cut short, is left to the next piece, which starts with it).
+constexpr std::size_t kPieceBytes = 2048;
+// How far past its size a piece looks for a space to end after, so that it ends between words.
+constexpr std::size_t kPieceWordSearch = 256;
+
+// Where a piece of about `bytes` from `start` ends: after the next space or line feed, else on a
+// character boundary; the end of the text when little more than that is left.
+std::size_t piece_end(const std::string& text, std::size_t start, std::size_t bytes) {
+  if (text.size() - start <= bytes + bytes / 2) return text.size();
+  std::size_t pos = start + bytes;
+  const std::size_t stop = std::min(text.size(), pos + kPieceWordSearch);
+  for (std::size_t i = pos; i < stop; ++i)
+    if (text[i] == ' ' || text[i] == '\n') return i + 1;
+  while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+  return pos;
+}
+
+// Whether the text holds a right-to-left letter or mark: the order of such a text's lines
+// depends on what comes before them, so it is never shaped in pieces.
+bool has_right_to_left(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const char32_t c = core::decode_utf8(text, i);
+    if ((c >= 0x0590 && c <= 0x08FF) || c == 0x200F || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
+      return true;
+  }
+  return false;
+}
+
 // Characters that surely fill `extent`: no visible glyph is narrower than a fifth of the size.
 std::size_t chars_to_fill(float extent, float font_size) {
   return static_cast<std::size_t>(extent / (std::max(1.0f, font_size) * 0.2f)) + 64;
@@ -459,10 +496,18 @@ struct TextSystem::Impl {
     line_widths.clear();
     shaping_fonts.clear();
     measured_lines.clear();
+    pieces.clear();
   }
+
+  // The pieces of long wrapped texts (`kPieceBytes`), each kept while a layout made of it is.
+  std::unordered_map<LayoutKey, std::weak_ptr<const TextLayout>, KeyHash, KeyEqual> pieces;
+  std::shared_ptr<const TextLayout> shaped_piece(const TextLayoutRequest& piece);
 
   std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
   std::shared_ptr<const TextLayout> shape_seen(const TextLayoutRequest& r);
+  // A long wrapped text without a line limit, made of the lines of its pieces; none for a text
+  // that is not shaped so (right-to-left letters in it).
+  std::shared_ptr<const TextLayout> shape_in_pieces(const TextLayoutRequest& r, std::size_t most_lines);
   std::shared_ptr<const TextLayout> shape_cells(const TextLayoutRequest& r);
 };
 
@@ -645,6 +690,7 @@ void TextSystem::end_frame() {
     if (auto carets = weak.lock()) carets->trim_unasked();
   impl_->fresh_carets.clear();
   auto& im = *impl_;
+  std::erase_if(im.pieces, [](const auto& entry) { return entry.second.expired(); });
   // What the ending frame did not draw again (what is left of the last frame's map: what it drew
   // moved over) joins the recently gone; the oldest of those go once there are more than a few
   // frames or a few screens of them. Only short texts are kept: a whole document's layout is not
@@ -813,6 +859,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
         }
       }
       out->lines.push_back(std::move(l));
+      data.line_ends.push_back({data.backgrounds.size(), data.runs.size(), data.decorations.size()});
     }
     if (out->lines.empty()) {
       TextLayout::Line l;
@@ -943,8 +990,11 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutRequest& request) {
   std::optional<TextLayoutRequest> bounded;
   if (request.wrap_width && request.max_lines == 0 && !request.cell_width && request.text.size() > kLongText) {
+    const auto most = std::max<std::size_t>(1, static_cast<std::size_t>(kTallestSeenText / std::max(1.0f, request.line_height)));
+    if (!request.truncate)
+      if (auto pieced = shape_in_pieces(request, most)) return pieced;
     bounded = request;
-    bounded->max_lines = std::max<std::size_t>(1, static_cast<std::size_t>(kTallestSeenText / std::max(1.0f, request.line_height)));
+    bounded->max_lines = most;
     bounded->truncate = true;
   }
   const TextLayoutRequest& r = bounded ? *bounded : request;
@@ -980,6 +1030,160 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutR
       return out;
     }
   }
+}
+
+namespace {
+
+// The carets of a layout made of the lines of pieces: each line's from the piece it came from,
+// moved to where that piece starts in the whole text.
+class PiecedCaretSource final : public CaretSource {
+ public:
+  struct Piece {
+    std::shared_ptr<const TextLayout> layout;
+    std::size_t first_line = 0;  // in the whole layout
+    std::size_t start = 0;       // byte offset in the whole text
+  };
+  explicit PiecedCaretSource(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
+
+  Carets line_carets(const TextLayout&, std::size_t line) override {
+    const auto it = std::prev(std::upper_bound(pieces_.begin(), pieces_.end(), line,
+                                               [](std::size_t l, const Piece& p) { return l < p.first_line; }));
+    Carets carets = it->layout->carets(line - it->first_line);
+    for (auto& [byte, x] : carets) byte += it->start;
+    return carets;
+  }
+
+ private:
+  std::vector<Piece> pieces_;
+};
+
+// The request for the bytes [start, end) of `r` (whose runs cover its text), with their runs;
+// `run`/`run_start` walk the runs along with the pieces (the run that holds `start`, where it begins).
+TextLayoutRequest piece_request(const TextLayoutRequest& r, std::size_t start, std::size_t end, std::size_t& run,
+                                std::size_t& run_start) {
+  TextLayoutRequest p;
+  p.text = r.text.substr(start, end - start);
+  p.font_size = r.font_size;
+  p.line_height = r.line_height;
+  p.wrap_width = r.wrap_width;
+  while (run + 1 < r.runs.size() && run_start + r.runs[run].len <= start) run_start += r.runs[run++].len;
+  std::size_t pos = run_start;
+  for (std::size_t i = run; i < r.runs.size() && pos < end; ++i) {
+    TextRun c = r.runs[i];
+    c.len = std::min(pos + c.len, end) - std::max(pos, start);
+    pos += r.runs[i].len;
+    p.runs.push_back(c);
+  }
+  return p;
+}
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> TextSystem::Impl::shaped_piece(const TextLayoutRequest& piece) {
+  const KeyProbe probe(piece);
+  if (auto it = pieces.find(probe); it != pieces.end()) {
+    if (auto kept = it->second.lock()) return kept;
+    pieces.erase(it);
+  }
+  auto shaped = shape(piece);
+  pieces.emplace(LayoutKey{piece, probe.hash}, shaped);
+  return shaped;
+}
+
+std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLayoutRequest& request,
+                                                                   std::size_t most_lines) {
+  if (has_right_to_left(request.text)) return nullptr;
+  std::optional<TextLayoutRequest> fixed;
+  if (!runs_cover_text(request)) {
+    fixed = request;
+    fixed->runs = normalized_runs(request);
+    if (fixed->runs.empty()) fixed->runs.push_back(request.runs.empty() ? TextRun{} : request.runs.front());
+  }
+  const TextLayoutRequest& r = fixed ? *fixed : request;
+  auto out = std::make_shared<TextLayout>();
+  out->font_size = r.font_size;
+  out->line_height = r.line_height;
+  PlatformTextData data;
+  std::vector<PiecedCaretSource::Piece> used;
+  // The first `keep` lines of `piece`, which starts at byte `at`, as the next lines of the whole.
+  const auto take = [&](const std::shared_ptr<const TextLayout>& piece, std::size_t keep, std::size_t at) {
+    const std::size_t first = out->lines.size();
+    const float dy = static_cast<float>(first) * r.line_height;
+    for (std::size_t i = 0; i < keep; ++i) {
+      TextLayout::Line l = piece->lines[i];
+      l.start += at;
+      l.end += at;
+      l.y += dy;
+      for (auto& [byte, x] : l.carets) byte += at;
+      out->width = std::max(out->width, l.width);
+      out->lines.push_back(std::move(l));
+    }
+    const PlatformTextData& from = *piece->platform;
+    const PlatformTextData::LineEnd ends = keep <= from.line_ends.size() && keep > 0
+                                               ? from.line_ends[keep - 1]
+                                               : PlatformTextData::LineEnd{from.backgrounds.size(), from.runs.size(),
+                                                                           from.decorations.size()};
+    const QPointF down(0, dy);
+    for (std::size_t i = 0; i < ends.backgrounds; ++i)
+      data.backgrounds.push_back({from.backgrounds[i].rect.translated(down), from.backgrounds[i].color});
+    for (std::size_t i = 0; i < ends.runs; ++i)
+      data.runs.push_back({from.runs[i].glyphs, from.runs[i].origin + down, from.runs[i].color});
+    for (std::size_t i = 0; i < ends.decorations; ++i)
+      data.decorations.push_back({from.decorations[i].rect.translated(down), from.decorations[i].color});
+    used.push_back({piece, first, at});
+  };
+  std::size_t start = 0, run = 0, run_start = 0;
+  for (;;) {
+    std::size_t bytes = kPieceBytes, end = piece_end(r.text, start, bytes);
+    std::shared_ptr<const TextLayout> piece;
+    std::size_t keep = 0;
+    for (;;) {
+      piece = shaped_piece(piece_request(r, start, end, run, run_start));
+      if (end == r.text.size()) {
+        keep = piece->lines.size();
+        break;
+      }
+      if (piece->lines.size() >= 2) {
+        keep = piece->lines.size() - 1;
+        break;
+      }
+      // One line holds the whole piece (a wide line): a longer one must break.
+      bytes *= 2;
+      end = piece_end(r.text, start, bytes);
+    }
+    const std::size_t left = most_lines - out->lines.size();
+    const bool last = end == r.text.size();
+    if (keep > left || (keep == left && !last)) {
+      // Past the tallest text seen: the rest shows the lines left, the last cut with an ellipsis.
+      TextLayoutRequest tail = piece_request(r, start, r.text.size(), run, run_start);
+      tail.max_lines = left;
+      tail.truncate = true;
+      auto cut = shape_seen(tail);
+      out->text = r.text.substr(0, start) + cut->text;
+      out->runs.assign(r.runs.begin(), r.runs.begin() + static_cast<std::ptrdiff_t>(run));
+      if (run_start < start) {
+        TextRun head = r.runs[run];
+        head.len = start - run_start;
+        out->runs.push_back(head);
+      }
+      out->runs.insert(out->runs.end(), cut->runs.begin(), cut->runs.end());
+      take(cut, cut->lines.size(), start);
+      out->clamped = true;
+      break;
+    }
+    take(piece, keep, start);
+    if (last) {
+      out->text = r.text;
+      out->runs = r.runs;
+      break;
+    }
+    // The line left out starts the next piece.
+    start += piece->lines[keep].start;
+  }
+  out->ascent = used.front().layout->ascent;
+  out->platform = std::make_shared<const PlatformTextData>(std::move(data));
+  out->lazy_carets = std::make_shared<LazyCarets>(std::make_unique<PiecedCaretSource>(std::move(used)));
+  return out;
 }
 
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayoutRequest& req) {

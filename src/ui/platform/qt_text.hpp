@@ -27,6 +27,12 @@ struct PlatformTextData {
   std::vector<Rect> backgrounds;
   std::vector<Run> runs;
   std::vector<Rect> decorations;  // underlines and strikethroughs
+  // How many of each list the lines up to and with each line drew, line by line: a layout made
+  // of the lines of others takes the glyphs of only those it keeps.
+  struct LineEnd {
+    std::size_t backgrounds = 0, runs = 0, decorations = 0;
+  };
+  std::vector<LineEnd> line_ends;
 };
 
 namespace platform {
