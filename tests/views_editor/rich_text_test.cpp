@@ -193,7 +193,11 @@ TEST(RichText, ReadingMarkup) {
       {"**a", rich("a")},
       {"2 * 3 * 4", rich("2 * 3 * 4")},
       {"`a*b*`", rich("a*b*", {span(RichMark::code(), 0, 4)})},
-      {"``", rich("")},
+      {"``", rich("``")},
+      {"task```", rich("task```")},
+      {"``a`b`` x", rich("a`b x", {span(RichMark::code(), 0, 3)})},
+      {"`` `a ``", rich("`a", {span(RichMark::code(), 0, 2)})},
+      {"`a`` b`", rich("a`` b", {span(RichMark::code(), 0, 5)})},
       {"[[  ]] x", rich(" x")},
       {"[x](y", rich("[x](y")},
       {"a\\*b", rich("a\\*b")},
@@ -203,6 +207,30 @@ TEST(RichText, ReadingMarkup) {
     const RichText got = state::rich::parse_markup(c.markup);
     EXPECT_EQ(got.text, c.value.text) << c.markup;
     EXPECT_EQ(got.spans, c.value.spans) << c.markup;
+  }
+}
+
+TEST(RichText, BackticksInTextOrCodeReadBackAsTheyWere) {
+  const RichText cases[] = {
+      rich("task```"),
+      rich("a `` b"),
+      rich("one ` tick"),
+      rich("```"),
+      rich("x", {span(RichMark::code(), 0, 1)}),
+      rich("a`b", {span(RichMark::code(), 0, 3)}),
+      rich("`x", {span(RichMark::code(), 0, 2)}),
+      rich("x``", {span(RichMark::code(), 0, 3)}),
+      rich("``", {span(RichMark::code(), 0, 2)}),
+      rich(" a ", {span(RichMark::code(), 0, 3)}),
+      rich(" a`b ", {span(RichMark::code(), 0, 5)}),
+      rich("see a``b then ```", {span(RichMark::code(), 4, 8)}),
+      rich("bold `q`", {span(RichMark::bold(), 0, 8), span(RichMark::code(), 5, 8)}),
+  };
+  for (const RichText& value : cases) {
+    const std::string markup = state::rich::to_markup(value);
+    const RichText back = state::rich::parse_markup(markup);
+    EXPECT_EQ(back.text, value.text) << markup;
+    EXPECT_EQ(back.spans, value.spans) << markup;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "views/editor/blocks/blocks.hpp"
 
 #include <array>
+#include <unordered_map>
+#include <utility>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -110,6 +112,62 @@ class NextFinder {
   std::size_t found_ = std::string_view::npos;
 };
 
+// The runs of backticks of a text, each with the next later run of the same length, read once
+// when the first backtick is met so that a text of many runs is still read in one pass.
+class BacktickRuns {
+ public:
+  explicit BacktickRuns(std::string_view text) : text_(text) {}
+
+  // The length of the run that starts at `at`, and where the next run of that length starts
+  // (npos when none does). Positions asked only grow.
+  std::pair<std::size_t, std::size_t> closer(std::size_t at) {
+    if (!read_) read();
+    while (next_ < runs_.size() && runs_[next_].start < at) ++next_;
+    if (next_ < runs_.size() && runs_[next_].start == at) {
+      const Run& run = runs_[next_];
+      return {run.length, run.same == kNone ? std::string_view::npos : runs_[run.same].start};
+    }
+    // Inside a run (a construct before it ended there): the rest of it is a run of its own.
+    std::size_t end = at;
+    while (end < text_.size() && text_[end] == '`') ++end;
+    const std::size_t length = end - at;
+    for (std::size_t k = next_; k < runs_.size(); ++k)
+      if (runs_[k].length == length) return {length, runs_[k].start};
+    return {length, std::string_view::npos};
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Run {
+    std::size_t start;
+    std::size_t length;
+    std::size_t same;  // index of the next run of this length, or kNone
+  };
+
+  void read() {
+    read_ = true;
+    for (std::size_t at = text_.find('`'); at != std::string_view::npos; at = text_.find('`', at)) {
+      std::size_t end = at;
+      while (end < text_.size() && text_[end] == '`') ++end;
+      runs_.push_back(Run{at, end - at, kNone});
+      at = end;
+    }
+    std::unordered_map<std::size_t, std::size_t> later;  // run length -> index of the nearest later run
+    for (std::size_t k = runs_.size(); k-- > 0;) {
+      auto [it, fresh] = later.try_emplace(runs_[k].length, k);
+      if (!fresh) {
+        runs_[k].same = it->second;
+        it->second = k;
+      }
+    }
+  }
+
+  std::string_view text_;
+  bool read_ = false;
+  std::vector<Run> runs_;
+  std::size_t next_ = 0;
+};
+
 void push_syntax(std::vector<InlineSpan>& spans, std::size_t start, std::size_t end) {
   if (start >= end) return;
   InlineSpan s;
@@ -127,7 +185,8 @@ std::vector<InlineSpan> tokenize_inline(std::string_view text) {
   std::vector<InlineSpan> spans;
   InlineStyle style;
   std::optional<char32_t> prev;
-  NextFinder next_tick(text, "`"), next_wiki_close(text, "]]"), next_label_end(text, "]("), next_paren(text, ")");
+  BacktickRuns tick_runs(text);
+  NextFinder next_wiki_close(text, "]]"), next_label_end(text, "]("), next_paren(text, ")");
   struct Delimiter {
     std::string_view text;
     bool InlineStyle::*flag;
@@ -147,15 +206,30 @@ std::vector<InlineSpan> tokenize_inline(std::string_view text) {
   while (i < text.size()) {
     const std::string_view rest = text.substr(i);
     if (rest[0] == '`') {
-      if (const std::size_t j = next_tick.find(i + 1); j != npos) {
-        push_syntax(spans, i, i + 1);
+      // A run of backticks opens code that only a later run of the same length closes, so a
+      // stray "```" at a line's end, or a "``", stays the text it was typed as instead of
+      // becoming an empty code span that drops two of its characters.
+      const auto [length, j] = tick_runs.closer(i);
+      if (j != npos) {
+        // A longer fence's code may be padded with one space each side, which is markup (so
+        // that code beginning or ending with a backtick can be written).
+        std::size_t a = i + length, b = j;
+        if (length > 1 && b - a >= 2 && text[a] == ' ' && text[b - 1] == ' ' &&
+            text.substr(a, b - a).find_first_not_of(' ') != npos) {
+          ++a;
+          --b;
+        }
+        push_syntax(spans, i, a);
         InlineStyle code = style;
         code.code = true;
-        visible(i + 1, j, code);
-        push_syntax(spans, j, j + 1);
-        i = j + 1;
-        continue;
+        visible(a, b, code);
+        push_syntax(spans, b, j + length);
+        i = j + length;
+      } else {
+        visible(i, i + length, style);
+        i += length;
       }
+      continue;
     }
     if (rest.starts_with("[[")) {
       if (const std::size_t j = next_wiki_close.find(i + 2); j != npos) {

@@ -294,6 +294,19 @@ RichText parse_markup(std::string_view markup) {
   return rt;
 }
 
+namespace {
+
+std::size_t longest_backtick_run(std::string_view text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+}  // namespace
+
 std::string to_markup(const RichText& rt) {
   const std::vector<std::size_t> bounds = collect_span_boundaries(rt);
   std::string out;
@@ -311,7 +324,22 @@ std::string to_markup(const RichText& rt) {
       case RichMark::Kind::Bold: out += "**"; break;
       case RichMark::Kind::Italic: out += "*"; break;
       case RichMark::Kind::Strike: out += "~~"; break;
-      case RichMark::Kind::Code: out += "`"; break;
+      case RichMark::Kind::Code: {
+        // Code that holds backticks is fenced by a run longer than any inside it, padded with a
+        // space where it starts or ends with one, so that it reads back whole.
+        const std::string_view covered = std::string_view(rt.text).substr(top.text_start, pos - top.text_start);
+        const std::size_t fence = longest_backtick_run(covered) + 1;
+        if (fence == 1) {
+          out += "`";
+          break;
+        }
+        const bool pad = covered.front() == '`' || covered.back() == '`' ||
+                         (covered.front() == ' ' && covered.back() == ' ');
+        out.insert(top.opener_at + 1, std::string(fence - 1, '`') + (pad ? " " : ""));
+        if (pad) out += ' ';
+        out.append(fence, '`');
+        break;
+      }
       case RichMark::Kind::Link: {
         const std::string_view covered = std::string_view(rt.text).substr(top.text_start, pos - top.text_start);
         if (top.mark.is_document_link()) {
