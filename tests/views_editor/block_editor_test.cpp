@@ -799,7 +799,7 @@ TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
       {"numbered", {"Done"}, {K::Numbered}, "1. Done\n"},
       {"checklist", {"Done"}, {K::Check}, "- [ ] Done\n"},
       {"quote", {"Done"}, {K::Quote}, "> Done\n"},
-      {"callout", {}, {K::Quote}, "> **Note:** \n"},
+      {"callout", {"Heads up"}, {K::Quote}, "> **Note:** Heads up\n"},
       {"divider", {"Done"}, {K::Divider, K::Paragraph}, "---\n\nDone\n"},
       {"code", {"rust", "key:enter", "Done"}, {K::Code}, "```rust\nDone\n```\n"},
       {"table", {}, {K::Table}, table + "\n"},

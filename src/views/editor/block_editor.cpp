@@ -825,10 +825,13 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           close_slash_menu(cx);
           remove_slash_query(i, a, c, true, cx);
           set_block_kind(i, BlockKind::quote(), cx);
-          cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
+          cx.app().update_in(field, &window, [&](RichField& f, FieldCx& fcx) {
             RichText rt = state::rich::parse_markup("**Note:** ");
+            const std::size_t after_label = rt.text.size();
             state::rich::append_rich_text(rt, f.content());
             f.set_content(std::move(rt), fcx);
+            // The note is written after its label, not in front of it.
+            f.focus_at(after_label, window, fcx);
           });
           break;
         }
