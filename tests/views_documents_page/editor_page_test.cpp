@@ -657,6 +657,64 @@ TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {
   EXPECT_NEAR(editor().nth_heading_bounds(1)->origin.y - scroll->origin.y, 24.0f, 8.0f);
 }
 
+// Typing below the page's edge scrolls the page after the caret: new lines, a block made with
+// Enter and the slash menu opened there all stay in sight, and the menu's pick lands where it was.
+TEST_F(EditorPageScreen, TypingAtTheEndOfALongDocumentKeepsTheCaretAndTheSlashMenuInSight) {
+  std::string content = "# Long\n\n";
+  for (int i = 0; i < 14; ++i) content += "Paragraph " + std::to_string(i) + "\n\n";
+  views::app::bind_app_keys(h.app());
+  h.host.seed(kSeed);
+  h.host.route("GET", "/api/documents/{id}", [content](auto&) {
+    return test_support::Response::json(
+        R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
+        R"("position":1,"createdAt":1,"updatedAt":2,"content":)" + json::write_compact(json::Value(content)) + "}");
+  });
+  auto [w, p] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); }, {720, 360});
+  window.emplace(std::move(w));
+  page = p;
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().detail().has_value() && editor().blocks().size() == 15;
+  }));
+  const auto scroll = window->bounds("document-scroll");
+  ASSERT_TRUE(scroll);
+  auto caret_in_sight = [&] {
+    return h.run_until([&] {
+      window->draw();
+      const auto caret = editor().caret_in_frame(window->window());
+      return caret && caret->top() >= scroll->top() && caret->bottom() <= scroll->bottom();
+    });
+  };
+  type_in_block(14, " and more");
+  EXPECT_TRUE(caret_in_sight()) << "typing at the end of the last block";
+  for (const char* step : {"one", "two", "three", "four"}) {
+    ASSERT_TRUE(window->key("enter"));
+    window->type(step);
+    EXPECT_TRUE(caret_in_sight()) << step;
+  }
+  ASSERT_TRUE(window->key("enter"));
+  window->type("/code");
+  EXPECT_TRUE(caret_in_sight());
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto list = window->bounds("slash-menu-list");
+    return list && list->top() >= 0 && list->bottom() <= 360;
+  })) << "the slash menu opens where it can be seen";
+  ASSERT_TRUE(window->key("enter"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return editor().slash_menu() && editor().slash_menu()->mode == views::block_editor::SlashMenuMode::CodeLanguage;
+  }));
+  window->type("rust");
+  ASSERT_TRUE(window->key("enter"));
+  window->type("let x = 1;");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return editor().export_markdown(h.app()).ends_with("four\n\n```rust\nlet x = 1;\n```\n");
+  })) << editor().export_markdown(h.app());
+  EXPECT_TRUE(caret_in_sight());
+}
+
 TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
   open("d1", context_of_w1());
   const auto loads = loads_of("d1");

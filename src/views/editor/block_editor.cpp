@@ -281,6 +281,49 @@ void BlockEditor::focus_later(ui::EntityId field, std::function<void(RichField&,
   });
 }
 
+std::optional<ui::Bounds> BlockEditor::caret_in_frame(ui::Window& window) const {
+  if (!focused_field_) return std::nullopt;
+  const auto i = index_of(*focused_field_);
+  if (!i) return std::nullopt;
+  const RichField& f = window.app().read(blocks_[*i].field);
+  if (f.painted_frame() && *f.painted_frame() + 1 == window.frame_count()) return f.caret_bounds();
+  // Out of sight the field was not painted: its first line where the blocks above end.
+  const Measure& m = *measure_;
+  if (!m.top || *i + 1 >= m.offsets.size()) return std::nullopt;
+  const float height = std::min(f.style().line_height, m.offsets[*i + 1] - m.offsets[*i]);
+  return ui::Bounds{{0, *m.top + m.offsets[*i]}, {1, std::max(height, 1.0f)}};
+}
+
+void BlockEditor::keep_caret_in_sight(ui::Window& window, Cx& cx, bool after_move) {
+  if (!follow_ || caret_reveal_pending_) return;
+  caret_reveal_pending_ = true;
+  window.on_next_frame([weak = cx.weak_view(), after_move](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](BlockEditor& e, Cx& ecx) {
+      e.caret_reveal_pending_ = false;
+      const auto caret = e.caret_in_frame(w);
+      if (!e.follow_ || !caret) return;
+      const ui::ScrollHandle& scroll = *e.follow_;
+      const ui::Bounds view = scroll.bounds();
+      // A line of room beyond the caret, less when the area is only a few lines high.
+      const float room = std::clamp((view.size.height - caret->size.height) / 2, 0.0f, caret->size.height);
+      float dy = 0;
+      if (caret->bottom() + room > view.bottom()) dy = caret->bottom() + room - view.bottom();
+      else if (caret->top() - room < view.top()) dy = caret->top() - room - view.top();
+      const ui::Point offset = scroll.offset();
+      const float y = std::clamp(offset.y - dy, -scroll.max_offset().y, 0.0f);
+      if (std::abs(y - offset.y) >= 0.5f) {
+        scroll.set_offset({offset.x, y});
+        ecx.notify();
+        if (!after_move) e.keep_caret_in_sight(w, ecx, true);
+      } else if (after_move && (e.slash_menu_ || e.ai_prompt_)) {
+        // The menu or the writing prompt at the caret was placed from where the caret was
+        // painted before the scroll.
+        ecx.notify();
+      }
+    });
+  });
+}
+
 void BlockEditor::focus_block(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return;
   focus_later(blocks_[index].field.id(),
@@ -350,6 +393,15 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
   if (!found) return;
   const std::size_t j = *found;
   using K = RichFieldEvent::Kind;
+  switch (event.kind) {
+    case K::Changed:
+    case K::Enter:
+    case K::BackspaceAtStart:
+    case K::UpFromTop:
+    case K::DownFromBottom:
+    case K::Indent: keep_caret_in_sight(window, cx); break;
+    default: break;
+  }
   switch (event.kind) {
     case K::Changed: return field_changed(j, window, cx);
     case K::Enter: return split_block(j, event.offset, window, cx);

@@ -207,6 +207,12 @@ class BlockEditor {
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
   // The empty area below the last block that a click puts the caret into, in window pixels.
   void set_tail_height(float px) { tail_height_ = px; }
+  // The scroll area the editor stands in: typing, Enter and moving between blocks scroll it so
+  // that the caret (and a menu opened at it) stays in sight, as the user scrolling it does not.
+  void follow_caret_in(ui::ScrollHandle scroll) { follow_ = std::move(scroll); }
+  // Where the caret of the block being edited stood in the last frame, in window pixels: as
+  // painted when its field was, else one line at the block's place among the blocks' offsets.
+  std::optional<ui::Bounds> caret_in_frame(ui::Window& window) const;
   // Where the mention menus' records come from (called off the UI thread, at most every 15 s),
   // and the workspace whose records are listed first.
   using MentionSource = std::function<core::Result<std::vector<records::Mentionable>>()>;
@@ -348,6 +354,10 @@ class BlockEditor {
                                                           ui::Context<rich_text::RichField>&)> place,
                    ui::Context<BlockEditor>& cx);
   void click_tail(ui::Window& window, ui::Context<BlockEditor>& cx);
+  // After the next frame, scrolls `follow_` by as little as brings the caret and a line around it
+  // into sight; once it moved, one more frame places what stands at the caret and refines a
+  // place that was estimated.
+  void keep_caret_in_sight(ui::Window& window, ui::Context<BlockEditor>& cx, bool after_move = false);
   void toggle_check(std::size_t index, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals, ui::Window& window,
                               ui::Context<BlockEditor>& cx);
@@ -372,6 +382,8 @@ class BlockEditor {
   std::shared_ptr<std::unordered_map<ui::EntityId, ui::Bounds>> heading_bounds_ =
       std::make_shared<std::unordered_map<ui::EntityId, ui::Bounds>>();
   float tail_height_ = 480;
+  std::optional<ui::ScrollHandle> follow_;
+  bool caret_reveal_pending_ = false;
   // The UI zoom the fields' text styles were made at: a change of zoom restyles them all.
   float styled_zoom_ = 1;
   MentionSource mention_source_;

@@ -286,7 +286,9 @@ void RichField::apply_block_shortcut(std::size_t n, const state::blocks::BlockKi
   set_content(std::move(rt), cx);
 }
 
-void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width) {
+void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width,
+                             std::uint64_t frame) {
+  painted_frame_ = frame;
   last_layout_ = std::move(layout);
   last_origin_ = origin;
   last_width_ = width;
@@ -701,11 +703,10 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
       const ui::Point p = empty ? ui::Point{} : layout->position_for_index(caret_at);
       fill(p.x, p.y, caret_width, row, caret_color);
     }
-    if (focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
     const float width = b.size.width;
     (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
-      f.store_layout(empty ? nullptr : layout, origin, width);
+      f.store_layout(empty ? nullptr : layout, origin, width, w.frame_count());
     });
   };
 
@@ -716,6 +717,19 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
                   .track_focus(focus_handle_)
                   .key_context("RichField")
                   .child(RichFieldElement(weak, lh, std::move(paint)).w_full());
+  if (focused) {
+    // Typed text reaches the field also while its text is out of sight (a block just made below
+    // the page's edge), which is not painted: the handler goes in with every frame.
+    root = std::move(root).relative().child(
+        ui::canvas([weak, focus](ui::Bounds, ui::Window& w, ui::App&) {
+          w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
+        })
+            .absolute()
+            .top(ui::px(0))
+            .left(ui::px(0))
+            .w(ui::px(0))
+            .h(ui::px(0)));
+  }
   install_actions(root, cx);
   root = std::move(root).on_mouse_down(
       ui::MouseButton::Left, cx.listener([](RichField& f, const ui::MouseDownEvent& ev, ui::Window& w,

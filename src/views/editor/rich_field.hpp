@@ -208,6 +208,8 @@ class RichField {
 
   // Where the caret was drawn at the last paint (window coordinates, one line high).
   std::optional<ui::Bounds> caret_bounds() const;
+  // The number of the last frame that painted the field (`Window::frame_count` as it drew it).
+  std::optional<std::uint64_t> painted_frame() const { return painted_frame_; }
   // The byte offset under a window point, from the last paint; none before it.
   std::optional<std::size_t> find_index_at_point(ui::Point point) const;
   // The first and the end offset of the row the caret is on, from the last paint; the whole
@@ -222,7 +224,7 @@ class RichField {
 
   // What the last paint laid out (none for an empty field, which shows its placeholder), where,
   // and at what width: the lookups by point read it. Draws nothing again.
-  void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width);
+  void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width, std::uint64_t frame);
 
  private:
   struct EditSnapshot {
@@ -260,6 +262,7 @@ class RichField {
   // Filled while painting: the lines as laid out, where they were drawn, the line height.
   std::shared_ptr<const ui::TextLayout> last_layout_;
   ui::Point last_origin_;
+  std::optional<std::uint64_t> painted_frame_;
   float last_width_ = 0;
 };
 

@@ -151,6 +151,7 @@ EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceCo
     e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
     e.set_path_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
     e.set_writing_generator(block_editor::ai::host_writing_backend(api_));
+    e.follow_caret_in(scroll_handle_);
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
       title_, [](EditorPage& page, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) { page.on_title_event(e, pcx); }));
