@@ -64,7 +64,7 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
                    conversation = agent_pane ? agent_pane->conversation_id : std::nullopt](
                       Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         static const records::SpaceSummary kNone;
-        sb.click_branch_row(opened ? *opened : kNone, key, expandable, tab, conversation, scx);
+        sb.click_tree_space_row(opened ? *opened : kNone, key, expandable, tab, conversation, scx);
       }));
 
   ui::AnyElement icon = agent_pane ? render_pane_agent_icon(s, *agent_pane, hsla(c.app()),
@@ -117,9 +117,9 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
   return col;
 }
 
-void Sidebar::click_branch_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
-                               std::optional<std::string> tab, std::optional<std::string> conversation,
-                               ui::Context<Sidebar>& cx) {
+void Sidebar::click_tree_space_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
+                                   std::optional<std::string> tab, std::optional<std::string> conversation,
+                                   ui::Context<Sidebar>& cx) {
   if (expandable) return toggle_collapse_key(key, cx);
   click_space_row(space, std::move(tab), std::nullopt, std::move(conversation), cx);
 }

@@ -80,10 +80,9 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
     auto identity = sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace_id);
     if (identity.name.empty()) identity.name = name;  // a workspace the lists do not hold yet
     auto header = sidebar::render_workspace_row(
-        key, name, std::move(identity), open, [key](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(key, scx); },
-        [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          return sb.build_new_document_menu(workspace_id, std::nullopt, scx.weak_view());
-        },
+        key, name, std::move(identity), open,
+        [workspace_id](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w,
+                       ui::Context<Sidebar>& scx) { sb.open_new_document_menu_below(workspace_id, button, press, w, scx); },
         cx);
 
     std::vector<ui::AnyElement> rows;

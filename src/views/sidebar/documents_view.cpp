@@ -123,7 +123,10 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   // The create button shows while the pointer is over the back row; its menu opens below it.
   auto create_box = sidebar::render_create_button(
       "brain-create", "brain-back",
-      [](Sidebar& sb, ui::Context<Sidebar>& scx) { return add_create_entries(sb, scx.weak_view()); }, cx);
+      [](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.open_brain_create_menu(button, press, w, scx);
+      },
+      cx);
   auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
   auto back = sidebar::nav_row_base(look, "brain-back")
                   .group("brain-back")
@@ -148,9 +151,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   auto graph = sidebar::nav_row_base(look, "graph")
                    .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text("Graph")))
-                   .on_click(cx.listener([graph_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
-                                                      ui::Context<Sidebar>& scx) {
-                     sb.select_and_open_page(graph_page, e.modifiers().control, scx);
+                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&, ui::Context<Sidebar>& scx) {
+                     sb.open_graph_page(e.modifiers().control, scx);
                    }));
   if (graph_selected) graph = std::move(graph).bg(hsla(c.hover())).text_color(hsla(c.fg()));
 

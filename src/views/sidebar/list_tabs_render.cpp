@@ -64,13 +64,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                        entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, icon_images()), look.zoomed(14))))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(space.name)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                     // A group stands for all its space's agents: it opens the space's canvas,
-                     // not one of its tabs.
-                     sb.shown_ = page_location::Space{space.id};
-                     sb.current_tab_.reset();
-                     sb.current_pane_.reset();
-                     scx.emit(SidebarEvent{sidebar_event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
-                     scx.notify();
+                     sb.open_group_space(space, scx);
                    }));
   auto header = blocks::build_list_row(cx.app(), fold)
                     .child(blocks::with_text_tooltip(std::move(place), open_id, space.path))
@@ -240,13 +234,13 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
       cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                               ui::Context<Sidebar>& scx) {
-        sb.click_agent_tree_row(space, tab, scx);
+        sb.open_tree_row_space(space, tab, scx);
       }));
   return sidebar::wrap_row_with_target(std::move(clickable),
                                        NavTarget{NavTarget::Space{agent.space_id, agent.tab_id, agent.pane_id}}, cx);
 }
 
-void Sidebar::click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
+void Sidebar::open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> found;
   visit_spaces(find_space_visitor(space_id, found));
   if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);

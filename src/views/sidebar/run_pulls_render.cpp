@@ -93,8 +93,8 @@ ui::AnyElement RunPullsParts::render_tab_page_row(Sidebar& s, ListingKind kind, 
   if (count > 0)
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(count))));
-  row = std::move(row).on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.select_and_open_page(page, false, scx);
+  row = std::move(row).on_click(cx.listener([kind](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+    sb.open_list_page(kind, scx);
   }));
   // Its menu and middle click open the same page in a new tab, as the other page rows do.
   NavTarget target{NavTarget::Page{std::move(page)}};
@@ -129,7 +129,7 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
     head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
       cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.toggle_collapse_key(key, scx);
+        sb.toggle_section_from_header(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
   col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), id, *g.hint))
@@ -231,7 +231,7 @@ ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestS
   std::function<void(ui::Window&, ui::App&)> click;
   const auto open_page = [weak = cx.weak_view()](PageLocation page) {
     return [weak, page](ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.select_and_open_page(page, false, scx); });
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_row_page(page, false, scx); });
     };
   };
   const PageLocation pr_page = page_location::PullRequest{space_id, pr.number};
@@ -251,7 +251,7 @@ ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestS
       if (item.check->url)
         if (auto run = state::forge::parse_actions_run_url(*item.check->url)) target = app::CheckTarget{run->run, std::nullopt};
       click = [space_id, number = pr.number, target](ui::Window& w, ui::App&) {
-        (void)w.dispatch_action(app::OpenChecks{space_id, number, target});
+        Sidebar::open_failing_check(space_id, number, target, w);
       };
       break;
     }
@@ -296,7 +296,9 @@ ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestS
       const auto& issue = *item.issue;
       row.icon = ui::AnyElement(blocks::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
       row.label = issue.identifier + " " + issue.title;
-      click = open_page(page_location::Issue{issue.identifier});
+      click = [weak = cx.weak_view(), id = issue.identifier](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_issue_row(id, scx); });
+      };
       target = NavTarget{NavTarget::Page{page_location::Issue{issue.identifier}}};
       break;
     }
@@ -365,8 +367,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                  .child(blocks::make_caret_icon(cx.app(), state.open))
                  .on_click(cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                          ui::Context<Sidebar>& scx) {
-                   w.stop_propagation();
-                   sb.toggle_collapse_key(key, scx);
+                   sb.toggle_row_from_caret(key, w, scx);
                  }));
     row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
         std::move(glyph)));
@@ -397,7 +398,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                     }
                   }))
                   .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    sb.select_and_open_page(page, false, scx);
+                    sb.open_row_page(page, false, scx);
                   }))
                   .on_drag<menu::PageDrag>(
                       menu::PageDrag{records::saved_page::PullRequest{space.id, pr.number}, label},

@@ -394,8 +394,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
                                      .child(blocks::make_caret_icon(cx.app(), unfolded))
                                      .on_click(cx.listener([workers_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                          ui::Context<Sidebar>& scx) {
-                                       w.stop_propagation();
-                                       sb.toggle_collapse_key(workers_key, scx);
+                                       sb.toggle_row_from_caret(workers_key, w, scx);
                                      })));
   icon = std::move(icon).child(make_status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
   row.icon = ui::AnyElement(std::move(icon));
@@ -557,7 +556,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
     head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::move(*count))));
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.toggle_collapse_key(key, scx);
+    sb.toggle_section_from_header(key, scx);
   }));
   if (hint) return {ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, *hint)), open};
   return {ui::AnyElement(std::move(head)), open};
@@ -813,7 +812,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
             .child(ui::text(s.run_show_vasdel_ ? std::string("Hide vasdel's processes")
                                             : "Show vasdel's processes (" + std::to_string(own) + ")"))
             .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.toggle_show_own_processes(scx);
+              sb.toggle_own_processes(scx);
             }))));
   return out;
 }

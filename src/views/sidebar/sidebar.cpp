@@ -151,9 +151,10 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
   for (const auto& w : workspaces_)
     if (w.id == workspace_id) name = w.name;
   return sidebar::render_workspace_row(
-      key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapse_key(key, scx); },
-      [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        return SidebarRender::build_create_menu(sb, workspace_id, scx);
+      key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open,
+      [workspace_id](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& w,
+                     ui::Context<Sidebar>& scx) {
+        sb.open_create_menu_below(SidebarRender::build_create_menu(sb, workspace_id, scx), button, press, w, scx);
       },
       cx);
 }

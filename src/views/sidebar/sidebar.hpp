@@ -24,6 +24,7 @@
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
+#include "views/app_keys.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
@@ -194,6 +195,9 @@ class Sidebar {
   static SpaceVisitor find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot);
   // Each visited space's folder path, appended to `paths`.
   static SpaceVisitor collect_space_paths(std::vector<std::string>& paths);
+  // Each visited space that has a picture of its own: its id and the picture's reference,
+  // appended to `out` (a space without one adds nothing).
+  static SpaceVisitor collect_custom_icon_refs(std::vector<sidebar::IconImageJob>& out);
   // The workspace a space (at any depth) or a group belongs to: while every workspace is shown,
   // the one whose listing holds it (none when no listing does); else the workspace shown.
   std::optional<std::string> workspace_of_space(std::string_view id) const;
@@ -216,11 +220,12 @@ class Sidebar {
   void click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                        std::optional<std::string> pane, std::optional<std::string> conversation,
                        ui::Context<Sidebar>& cx);
-  // A click on a repository's branch row: a row with tabs to unfold folds or opens under `key`;
-  // any other opens the space, at the single agent's tab and with its conversation when it has one.
-  void click_branch_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
-                        std::optional<std::string> tab, std::optional<std::string> conversation,
-                        ui::Context<Sidebar>& cx);
+  // A click on a row of the tree of spaces (a repository's branch row): a row with tabs to unfold
+  // folds or opens under `key`; any other opens the space, at the single agent's tab and with its
+  // conversation when it has one.
+  void click_tree_space_row(const records::SpaceSummary& space, const std::string& key, bool expandable,
+                            std::optional<std::string> tab, std::optional<std::string> conversation,
+                            ui::Context<Sidebar>& cx);
   // Choosing the workspace shown again reloads it without a scope change.
   void switch_workspace(std::string workspace, ui::Context<Sidebar>& cx);
   // A primary press over the sidebar with Ctrl held makes a row's click within 1.5 s open in a
@@ -493,6 +498,58 @@ class Sidebar {
   // A space's "+" button: the space's create entries, opened under the button.
   void open_space_create_menu(const records::SpaceSummary& space, const ui::Bounds& button,
                               std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- What the rows and buttons do when clicked (sidebar/row_handlers.cpp) ----
+  // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.
+  // A section's, group's, workspace's or space's header: folds or unfolds it.
+  void toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx);
+  // A fold caret inside a row: folds or unfolds `key` without the row's own click.
+  void toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A workspace's plus in the documents: its "New document" and "New folder", at its top level.
+  void open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
+                                    std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The header's plus, or the open menu closed when one is open.
+  void open_top_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+                            ui::Context<Sidebar>& cx);
+  // The documents view's plus: what can be made in Documents.
+  void open_brain_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+                              ui::Context<Sidebar>& cx);
+  // A section header's plus: what the section's key takes (`build_section_menu`).
+  void open_section_create_menu(const std::string& key, const ui::Bounds& button, std::optional<ui::Point> press,
+                                ui::Window& window, ui::Context<Sidebar>& cx);
+  // The workspace switcher: opens the workspace menu 5 below it, or closes it when it is open.
+  void toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+                             ui::Context<Sidebar>& cx);
+  // A tab row opens the tab; a pane row the tab at that pane.
+  void open_tab_row(const records::TabSummary& tab, ui::Context<Sidebar>& cx);
+  void open_pane_row(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Context<Sidebar>& cx);
+  // A space row: as a click on it (`click_space_row`).
+  void open_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
+                      std::optional<std::string> pane, std::optional<std::string> conversation,
+                      ui::Context<Sidebar>& cx);
+  // A per-space group header stands for all its space's agents: the space opens at its canvas,
+  // no tab of it selected.
+  void open_group_space(const records::SpaceSummary& space, ui::Context<Sidebar>& cx);
+  // A draft space's "Keep" keeps the folder as a space; its "Open existing" opens the space the
+  // folder already is. Neither reaches the row under the button.
+  void keep_or_adopt_draft_space(const std::string& space_id, bool existing, ui::Window& window,
+                                 ui::Context<Sidebar>& cx);
+  // The pages the sidebar's entries lead to.
+  void open_home_page(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_graph_page(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_active_issues(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_pipeline_page(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_conversations_list(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_documents_list(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_list_page(ListingKind kind, ui::Context<Sidebar>& cx);
+  void open_app_settings(bool new_tab, ui::Context<Sidebar>& cx);
+  void open_issue_row(const std::string& issue_id, ui::Context<Sidebar>& cx);
+  // A failing check of a pull request's details: the request's Checks at that run when the
+  // check's address names one.
+  static void open_failing_check(const std::string& space_id, std::uint32_t number,
+                                 std::optional<app::CheckTarget> target, ui::Window& window);
+  // "Back to app" in the settings navigation.
+  void leave_settings(ui::Context<Sidebar>& cx);
   void finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
                            ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
@@ -582,7 +639,7 @@ class Sidebar {
   static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
       std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
   // Opens the agent's space at its tab when the space is listed; nothing otherwise.
-  void click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
+  void open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
   // The same for the first listed conversation of this exact id (a heavy command's agent); an id
   // the sidebar does not list opens nothing.
   void open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx);
@@ -880,7 +937,7 @@ class Sidebar {
     run_by_kind_ = index == 1;
     cx.notify();
   }
-  void toggle_show_own_processes(ui::Context<Sidebar>& cx) {
+  void toggle_own_processes(ui::Context<Sidebar>& cx) {
     run_show_vasdel_ = !run_show_vasdel_;
     cx.notify();
   }

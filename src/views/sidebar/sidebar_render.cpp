@@ -111,12 +111,13 @@ std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(con
   return out;
 }
 
-void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, std::optional<ui::Point> press, ui::Window& window,
-                                        ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+                                    ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
+  if (workspace_menu_open_) return SidebarRender::close_menu(*this, window);
   auto weak = cx.weak_view();
-  const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.workspace_;
+  const auto current = all_workspaces_ ? std::optional<std::string>() : workspace_;
   std::vector<MenuEntry> m;
   if (current) {
     const PageLocation settings = page_location::Settings{*current};
@@ -127,15 +128,15 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, std::optional<
   }
   m.push_back(MenuEntry::separator());
   std::vector<MenuEntry> sub;
-  sub.push_back(MenuEntry::item("General").with_icon(MenuIcon::named("general")).with_check(s.all_workspaces_).on_select(
+  sub.push_back(MenuEntry::item("General").with_icon(MenuIcon::named("general")).with_check(all_workspaces_).on_select(
       [weak](ui::Window&, ui::App& app) {
         (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.show_all_workspaces(scx); });
       }));
   sub.push_back(MenuEntry::separator());
-  for (auto& entry : build_workspace_switcher_entries(s, weak)) sub.push_back(std::move(entry));
-  if (s.workspaces_.empty()) {
+  for (auto& entry : SidebarRender::build_workspace_switcher_entries(*this, weak)) sub.push_back(std::move(entry));
+  if (workspaces_.empty()) {
     // A host whose workspace list could not be read did answer: say what happened instead.
-    if (s.error_ && s.error_->starts_with(sidebar::kWorkspacesUnreadable))
+    if (error_ && error_->starts_with(sidebar::kWorkspacesUnreadable))
       sub.push_back(MenuEntry::item(std::string(sidebar::kWorkspacesUnreadable)).as_disabled());
     else
       sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
@@ -143,12 +144,13 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, std::optional<
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       [weak](ui::Window& w, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { prompt_new_workspace(sb, w, scx); });
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { SidebarRender::prompt_new_workspace(sb, w, scx); });
       }));
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
-  s.workspace_menu_open_ = true;
-  s.open_context_menu(at, press, std::move(m), window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; },
-            theme::ui_zoom_factor(cx.app()) * 230);
+  workspace_menu_open_ = true;
+  const float z = theme::ui_zoom_factor(cx.app());
+  open_context_menu({button.left(), button.bottom() + 5 * z}, press, std::move(m), window, cx,
+                    [](Sidebar& sb) { sb.workspace_menu_open_ = false; }, z * 230);
 }
 
 ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) {
@@ -204,10 +206,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
                       .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
-                        if (sb.workspace_menu_open_) return close_menu(sb, w);
-                        const float z = theme::ui_zoom_factor(scx.app());
-                        open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 5 * z}, menu::click_press(e), w,
-                                            scx);
+                        sb.toggle_workspace_menu(*ws_bounds, menu::click_press(e), w, scx);
                       }));
   // A workspace dragged from the lists of every workspace and dropped here goes to the end.
   const std::string switcher_drop = "workspace-switcher";
@@ -268,8 +267,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                         .child(bounds_probe(create_bounds))
                         .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                          if (sb.menu_slot_.is_open()) return close_menu(sb, w);
-                          sb.open_create_menu_below(header_create_menu(sb, scx), *create_bounds, menu::click_press(e), w, scx);
+                          sb.open_top_create_menu(*create_bounds, menu::click_press(e), w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));
@@ -292,18 +290,17 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // A label that grows pushes what follows it (the issues' marks) to the row's right end.
+  using PageOpener = void (Sidebar::*)(bool, ui::Context<Sidebar>&);
   auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location,
-                     std::vector<ui::AnyElement> trailing = {}) {
+                     PageOpener open, std::vector<ui::AnyElement> trailing = {}) {
     auto text = ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(label)));
     auto row = sidebar::nav_row_base(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(std::move(text))
                    // Ctrl held, the page opens in a new app tab and the selection stays.
-                   .on_click(cx.listener([location](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
-                                                    ui::Context<Sidebar>& scx) {
-                     sb.open_row_page(location, e.modifiers().control, scx);
-                   }));
+                   .on_click(cx.listener([open](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                                                ui::Context<Sidebar>& scx) { (sb.*open)(e.modifiers().control, scx); }));
     for (auto& part : trailing) row = std::move(row).child(std::move(part));
     if (selected) row = std::move(row).bg(hsla(c.hover()));
     return sidebar::wrap_row_with_target(std::move(row), NavTarget{NavTarget::Page{location}}, cx);
@@ -329,12 +326,13 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                   .flex_col()
                   .gap(ui::px(1))
                   .child(nav_row("home", "home", "Home", shown == PageLocation{page_location::Home{}},
-                                 page_location::Home{}))
+                                 page_location::Home{}, &Sidebar::open_home_page))
                   .child(nav_row("issues", "issues", studio ? "Requests" : "Issues", on_issues,
-                                 page_location::Issues{"active"}, std::move(issue_marks)));
+                                 page_location::Issues{"active"}, &Sidebar::open_active_issues, std::move(issue_marks)));
   if (!s.all_workspaces_)
     list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
-                                         shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{}));
+                                         shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{},
+                                         &Sidebar::open_pipeline_page));
   list = std::move(list).child(DocumentsRender::nav_row(s, cx));
   for (auto& row : build_free_terminal_rows(s, cx)) list = std::move(list).child(std::move(row));
   return list;
@@ -385,9 +383,9 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
   auto settings_tip = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
-                          .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
-                                                                ui::Context<Sidebar>& scx) {
-                            sb.select_and_open_page(settings_page, e.modifiers().control, scx);
+                          .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                                                   ui::Context<Sidebar>& scx) {
+                            sb.open_app_settings(e.modifiers().control, scx);
                           }));
   // Like every row that leads to a page, the button offers that page in a new tab.
   auto settings = sidebar::with_row_target_menu("app-settings", ui::AnyElement(std::move(settings_tip)),

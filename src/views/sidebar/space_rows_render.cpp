@@ -47,8 +47,7 @@ ui::Div SidebarRender::render_caret_toggle(std::string key, bool open, ui::Conte
       .child(blocks::make_caret_icon(cx.app(), open))
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
-        w.stop_propagation();
-        sb.toggle_collapse_key(key, scx);
+        sb.toggle_row_from_caret(key, w, scx);
       }));
 }
 
@@ -70,7 +69,7 @@ ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSumm
   std::optional<std::string> conversation = pane ? pane->conversation_id : std::nullopt;
   return std::move(row).on_click(cx.listener([space, tab_id, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                            ui::Context<Sidebar>& scx) {
-    sb.click_space_row(space, tab_id, std::nullopt, conversation, scx);
+    sb.open_space_row(space, tab_id, std::nullopt, conversation, scx);
   }));
 }
 
@@ -217,9 +216,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
             .child(ui::text(existing ? "Open existing" : "Keep"))
             .on_click(cx.listener([id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
-              w.stop_propagation();
-              if (existing) sb.adopt_draft_into_existing(id, w, scx);
-              else sb.keep_draft_folder(id, w, scx);
+              sb.keep_or_adopt_draft_space(id, existing, w, scx);
             })),
         "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
   }
@@ -270,7 +267,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
     row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapse_key(fold, scx);
+      sb.toggle_section_from_header(fold, scx);
     }));
   } else {
     row = open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);

@@ -167,10 +167,8 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     }
     return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
   };
-  auto page = [](PageLocation location) {
-    return [location](Sidebar& sb, bool new_tab, ui::Context<Sidebar>& scx) {
-      sb.select_and_open_page(location, new_tab, scx);
-    };
+  auto page = [](void (Sidebar::*open)(bool, ui::Context<Sidebar>&)) {
+    return [open](Sidebar& sb, bool new_tab, ui::Context<Sidebar>& scx) { (sb.*open)(new_tab, scx); };
   };
   auto page_target = [](PageLocation location) { return std::optional(NavTarget{NavTarget::Page{std::move(location)}}); };
 
@@ -184,7 +182,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     };
   } else {
     conversations_target = page_target(conversations_page);
-    open_conversations = page(conversations_page);
+    open_conversations = page(&Sidebar::open_conversations_list);
   }
   const PageLocation issues_page = page_location::Issues{"active"};
   const PageLocation documents_page = page_location::List{ListingKind::documents};
@@ -198,15 +196,16 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                  .gap(ui::rems(0.25f))
                  .rounded(look.px(8))
                  .bg(hsla(c.control()))
-                 .child(nav_row(NavRow::Home, "home", "Home", page_target(page_location::Home{}), page(page_location::Home{})))
+                 .child(nav_row(NavRow::Home, "home", "Home", page_target(page_location::Home{}), page(&Sidebar::open_home_page)))
                  .child(nav_row(NavRow::Conversations, "comment", "Conversations", conversations_target,
                                 std::move(open_conversations)))
                  .child(nav_row(NavRow::Requests, "issues", studio ? "Requests" : "Issues", page_target(issues_page),
-                                page(issues_page)))
-                 .child(nav_row(NavRow::Documents, "brain", "Documents", page_target(documents_page), page(documents_page)));
+                                page(&Sidebar::open_active_issues)))
+                 .child(nav_row(NavRow::Documents, "brain", "Documents", page_target(documents_page),
+                                page(&Sidebar::open_documents_list)));
   if (!all_workspaces_)
     nav = std::move(nav).child(nav_row(NavRow::Progress, "pipeline", studio ? "Progress" : "Shipping",
-                                       page_target(page_location::Pipeline{}), page(page_location::Pipeline{})));
+                                       page_target(page_location::Pipeline{}), page(&Sidebar::open_pipeline_page)));
 
   StudioParts out{ui::AnyElement(std::move(nav)), {}};
 

@@ -409,7 +409,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
   // The row's click and menu share one copy of the tab.
   const auto held = std::make_shared<const records::TabSummary>(tab);
   row = std::move(row).on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.open_space_by_id(*held, nullptr, scx);
+    sb.open_tab_row(*held, scx);
   }));
   row = sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx);
   row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
@@ -510,7 +510,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
             .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.open_space_by_id(*held, nullptr, scx);
+              sb.open_tab_row(*held, scx);
             }));
   row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
@@ -576,7 +576,7 @@ ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSumm
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});
   row = std::move(row).on_click(
       cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.open_space_by_id(held->tab, &held->pane, scx);
+        sb.open_pane_row(held->tab, held->pane, scx);
       }));
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
   auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.name);

@@ -20,10 +20,11 @@ std::optional<std::string> pick_icon_image_ref(const std::optional<std::string>&
 
 namespace {
 
-void collect_spaces(const std::vector<records::SpaceSummary>& spaces, std::vector<IconImageJob>& out) {
+// Each space before its children, as the sidebar's own walk over its spaces goes.
+void visit_space_trees(const std::vector<records::SpaceSummary>& spaces, const Sidebar::SpaceVisitor& visit) {
   for (const auto& s : spaces) {
-    if (auto url = pick_icon_image_ref(s.icon, s.appearance)) out.push_back({s.id, std::move(*url)});
-    collect_spaces(s.children, out);
+    visit(s);
+    visit_space_trees(s.children, visit);
   }
 }
 
@@ -53,9 +54,10 @@ std::vector<IconImageJob> collect_icon_jobs(const std::vector<records::Workspace
   for (const auto* listing : listings)
     for (const auto& g : listing->groups)
       if (auto url = pick_icon_image_ref(std::nullopt, g.appearance)) out.push_back({"group:" + g.id, std::move(*url)});
+  const auto collect = Sidebar::collect_custom_icon_refs(out);
   for (const auto* listing : listings) {
-    for (const auto& g : listing->groups) collect_spaces(g.spaces, out);
-    collect_spaces(listing->ungrouped, out);
+    for (const auto& g : listing->groups) visit_space_trees(g.spaces, collect);
+    visit_space_trees(listing->ungrouped, collect);
   }
   return out;
 }

@@ -244,8 +244,6 @@ struct SidebarRender {
 
   // The selection as the fold rules read it.
   static sidebar::Selection selection(const Sidebar& s);
-  static void open_workspace_menu(Sidebar& s, ui::Point at, std::optional<ui::Point> press, ui::Window& window,
-                                  ui::Context<Sidebar>& cx);
   // One entry per workspace: its identity, its space count as detail, checked when it is the
   // current one outside the all-workspaces mode; choosing it switches the sidebar to it.
   static std::vector<menu::MenuEntry> build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);

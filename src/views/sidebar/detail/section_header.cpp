@@ -91,7 +91,7 @@ ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui:
                                                            ui::Context<Sidebar>& scx) { retry(sb, scx); }))));
 }
 
-ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx) {
+ui::Div render_create_button(std::string id, std::string group, CreateOpener open, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
@@ -101,17 +101,16 @@ ui::Div render_create_button(std::string id, std::string group, CreateEntries en
       .opacity(0)
       .group_hover(std::move(group), ui::HoverStyle().opacity(1))
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-      .on_click(cx.listener([bounds, entries = std::move(entries)](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
-                                                                   ui::Context<Sidebar>& scx) {
+      .on_click(cx.listener([bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent& e, ui::Window& w,
+                                                             ui::Context<Sidebar>& scx) {
         // The row under the button folds or opens on a click: this one is the button's own.
         w.stop_propagation();
-        if (entries) sb.open_create_menu_below(entries(sb, scx), *bounds, menu::click_press(e), w, scx);
+        if (open) open(sb, *bounds, menu::click_press(e), w, scx);
       }));
 }
 
 ui::Div render_workspace_row(const std::string& key, const std::string& name, entity_icon::IconIdentity icon, bool open,
-                             std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
-                             ui::Context<Sidebar>& cx) {
+                             CreateOpener open_create, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // A workspace heads the lists: its name a size up and brighter, its icon before it.
@@ -131,11 +130,10 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                  open, kWorkspaceHead)
                  .flex_1()
                  .min_w(ui::px(0))
-                 .on_click(cx.listener([toggle = std::move(toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                                    ui::Context<Sidebar>& scx) {
-                   if (toggle) toggle(sb, scx);
+                 .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                   sb.toggle_section_from_header(key, scx);
                  }));
-  auto create = render_create_button("create-" + key, "bar-" + key, std::move(entries), cx);
+  auto create = render_create_button("create-" + key, "bar-" + key, std::move(open_create), cx);
   return ui::div()
       .id("row-" + key)
       .group("bar-" + key)
@@ -208,7 +206,17 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
              : sidebar::CreateEntries([key](Sidebar& sb, ui::Context<Sidebar>& scx) { return sb.build_section_menu(key, scx); });
   const bool has_menu = static_cast<bool>(entries);
   if (has_menu) {
-    auto create_box = sidebar::render_create_button("create-in-" + key, group, entries, cx);
+    // Without menu entries of its own the plus offers what the section's key takes.
+    sidebar::CreateOpener opener =
+        create ? sidebar::CreateOpener([entries](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press,
+                                                 ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.open_create_menu_below(entries(sb, scx), button, press, w, scx);
+        })
+               : sidebar::CreateOpener([key](Sidebar& sb, const ui::Bounds& button, std::optional<ui::Point> press,
+                                             ui::Window& w, ui::Context<Sidebar>& scx) {
+                   sb.open_section_create_menu(key, button, press, w, scx);
+                 });
+    auto create_box = sidebar::render_create_button("create-in-" + key, group, std::move(opener), cx);
     row = std::move(row).child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
   }
   // Dragged, the row carries the section; held over it, another section, a group or a document

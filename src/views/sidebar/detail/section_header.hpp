@@ -18,10 +18,13 @@
 namespace views::sidebar {
 
 using CreateEntries = std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>;
+// What a plus button's click opens: a menu under `button`, where the button was last drawn.
+using CreateOpener = std::function<void(Sidebar&, const ui::Bounds& button, std::optional<ui::Point> press,
+                                        ui::Window&, ui::Context<Sidebar>&)>;
 
 // The round plus button of a row: it shows while the pointer is over the row of the hover group
-// `group`, and a click opens the menu `entries` builds, under the button.
-ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx);
+// `group`, and a click runs `open` (not the row's own click).
+ui::Div render_create_button(std::string id, std::string group, CreateOpener open, ui::Context<Sidebar>& cx);
 
 // The mark of where a dragged row would land on `row`, when the sidebar's drop target is `key`:
 // an accent bar a pixel above the row (before) or below it (after), or the row tinted with the
@@ -30,12 +33,11 @@ ui::Div with_drop_mark(const blocks::Look& look, ui::Div row, const std::optiona
                        std::string_view key);
 
 // A workspace's header row in the lists of every workspace: its icon, its name (cut to fit) and
-// its fold caret, which `toggle` folds on a click, then the plus that opens `entries`. Ids: the
+// its fold caret, which folds `key` on a click, then the plus that runs `open_create`. Ids: the
 // bar is `key`, the row "row-" + key (the plus's hover group "bar-" + key), the plus "create-" + key.
 // The icon is drawn as given: an identity without a name draws the default badge.
 ui::Div render_workspace_row(const std::string& key, const std::string& name, entity_icon::IconIdentity icon, bool open,
-                             std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
-                             ui::Context<Sidebar>& cx);
+                             CreateOpener open_create, ui::Context<Sidebar>& cx);
 
 // A navigation row of the sidebar's top list ("Home", "Issues", "Documents", "Graph"): 28 high,
 // rounded, weight 500 in fg-subtle, the hover background; the caller adds its icon and label.

@@ -281,8 +281,8 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                   .flex_1()
                   .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
                   .child(truncated("Back to app"))
-                  .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    scx.emit(SidebarEvent{sidebar_event::LeaveSettings{}});
+                  .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    sb.leave_settings(scx);
                   }));
   auto field = ui::div()
                    .id("settings-search")
