@@ -374,7 +374,7 @@ TEST(StrictWeakOrders, CanvasNestingOrders) {
       cards.emplace_back(r.below(kItems), r.below(4) ? std::optional<std::uint64_t>(r.below(4)) : std::nullopt);
     }
     expect_strict_weak_order(tabs, tab_sorts_deeper);
-    expect_strict_weak_order(cards, card_sorts_deeper);
+    expect_strict_weak_order(cards, is_deeper_entry_before);
   }
 }
 

@@ -554,12 +554,12 @@ std::vector<std::pair<const CanvasCard*, std::size_t>> list_nodes_with_top_index
   return out;
 }
 
-bool card_sorts_deeper(const DepthOfCard& a, const DepthOfCard& b) {
+bool is_deeper_entry_before(const DepthOfCard& a, const DepthOfCard& b) {
   if (a.second.has_value() != b.second.has_value()) return a.second.has_value();
   return a.second && *a.second > *b.second;
 }
 
-void sort_cards_deepest_first(std::vector<DepthOfCard>& cards) { std::ranges::stable_sort(cards, card_sorts_deeper); }
+void sort_cards_deepest_first(std::vector<DepthOfCard>& cards) { std::ranges::stable_sort(cards, is_deeper_entry_before); }
 
 std::vector<CanvasCard> collect_unmoved_cards(std::vector<std::optional<CanvasCard>>& slots) {
   std::vector<CanvasCard> out;

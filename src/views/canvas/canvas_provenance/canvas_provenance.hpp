@@ -127,7 +127,7 @@ std::vector<std::pair<const CanvasCard*, std::size_t>> list_nodes_with_top_index
 
 using DepthOfCard = std::pair<std::size_t, std::optional<std::uint64_t>>;  // (index, depth; none on a loop)
 // Depth descending, a card with a depth before one without, equal depths in index order.
-bool card_sorts_deeper(const DepthOfCard& a, const DepthOfCard& b);
+bool is_deeper_entry_before(const DepthOfCard& a, const DepthOfCard& b);
 void sort_cards_deepest_first(std::vector<DepthOfCard>& cards);
 // The cards still in their slots, in slot order.
 std::vector<CanvasCard> collect_unmoved_cards(std::vector<std::optional<CanvasCard>>& slots);

@@ -142,6 +142,8 @@ class AppSettingsPage {
   // Per group, in order: its title (13 on 16, weight 500, fg) followed by its total, the sum of its
   // items' counts (12, weight 400, fg-faint), then its body, 0.75 rem below.
   static std::vector<ui::AnyElement> render_grouped_sections(std::vector<GroupedSection> groups, ui::App& app);
+  // A button that runs the window's command `id`, as its shortcut would (the zoom steps).
+  static ui::Handler<ui::ClickEvent> run_command_handler(std::string id);
 
  private:
   // The section's content, in display order (each its own file).

@@ -125,14 +125,11 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
 
   // Interface zoom: the window's own commands step it.
   const int p = theme::ui_zoom_percent(app);
-  auto run = [](std::string id) {
-    return [id](const ui::ClickEvent&, ui::Window& w, ui::App&) { (void)w.dispatch_action(app::RunCommand{id}); };
-  };
   auto zoom = ui::div()
                   .flex_row()
                   .items_center()
                   .gap(ui::rems(0.5f))
-                  .child(ui::kit::button("zoom-out", "\u2212").size(ui::kit::ButtonSize::Small).disabled(p <= 50).on_click(run("view.zoom-out")))
+                  .child(ui::kit::button("zoom-out", "\u2212").size(ui::kit::ButtonSize::Small).disabled(p <= 50).on_click(run_command_handler("view.zoom-out")))
                   .child(ui::div()
                              .id("zoom-value")
                              .w(look.px(48))
@@ -141,8 +138,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                              .text_size(look.px(13))
                              .text_color(hsla(c.fg()))
                              .child(ui::text(fmt::format("{}%", p))))
-                  .child(ui::kit::button("zoom-in", "+").size(ui::kit::ButtonSize::Small).disabled(p >= 150).on_click(run("view.zoom-in")));
-  if (p != 100) zoom = std::move(zoom).child(ui::kit::button("zoom-reset", "Reset").ghost().size(ui::kit::ButtonSize::Small).on_click(run("view.zoom-reset")));
+                  .child(ui::kit::button("zoom-in", "+").size(ui::kit::ButtonSize::Small).disabled(p >= 150).on_click(run_command_handler("view.zoom-in")));
+  if (p != 100) zoom = std::move(zoom).child(ui::kit::button("zoom-reset", "Reset").ghost().size(ui::kit::ButtonSize::Small).on_click(run_command_handler("view.zoom-reset")));
   std::vector<ui::AnyElement> zoom_rows;
   zoom_rows.push_back(ui::AnyElement(
       settings::render_setting_row(app, "Zoom", "From 50% to 150%; 100% is the default", ui::AnyElement(std::move(zoom)), true)));
@@ -152,6 +149,12 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
       {}, ui::AnyElement(settings::render_settings_card(app, std::move(zoom_rows))))));
   (void)window;
   return out;
+}
+
+ui::Handler<ui::ClickEvent> AppSettingsPage::run_command_handler(std::string id) {
+  return [id = std::move(id)](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+    (void)w.dispatch_action(app::RunCommand{id});
+  };
 }
 
 std::vector<ui::AnyElement> AppSettingsPage::render_grouped_sections(std::vector<GroupedSection> groups, ui::App& app) {
