@@ -622,22 +622,26 @@ TEST(Text, LongTextsShowWhatTheirVisiblePartShows) {
 }
 
 // Wrapped without a line limit, a word longer than the line is broken where the line is full,
-// and a long text is shaped only as far as the tallest text seen (20,000 pixels of lines), its
-// last line ending in an ellipsis. Past the frame, carets are worked out on the same lines.
+// and a long text is shaped only as far as the tallest text shown, its last line ending in an
+// ellipsis: 400,000 pixels of lines (shaped in pieces), 20,000 for a text with right-to-left
+// letters (shaped whole). Past the frame, carets are worked out on the same lines.
 TEST(Text, LongWrappedTextsBreakLongWordsAndStopAtWhatCanBeSeen) {
-  const std::string words = [] {
+  const auto repeated = [](const std::string& part, std::size_t bytes) {
     std::string out;
-    while (out.size() < 200000) out += "Wide agents 日本語 ship it " + std::string(300, 'y') + " ";
+    while (out.size() < bytes) out += part;
     return out;
-  }();
+  };
+  const std::string words = repeated("Wide agents 日本語 ship it " + std::string(300, 'y') + " ", 200000);
   struct Case {
     const char* name;
     std::string text;
-    bool whole;  // every line of it is shown
+    float tallest;  // the height of lines shown; 0: every line of it is shown
   } cases[] = {
-      {"a word of 200 KB", std::string(200000, 'x'), false},
-      {"words, some longer than the line", words, false},
-      {"a word of 20 KB", std::string(20000, 'x'), true},
+      {"a word of 200 KB", std::string(200000, 'x'), 0},
+      {"words, some longer than the line", words, 0},
+      {"a word of 20 KB", std::string(20000, 'x'), 0},
+      {"a word of a megabyte", std::string(1000000, 'x'), 400000},
+      {"right-to-left words of 200 KB", repeated("שלום עולם agents " + std::string(300, 'y') + " ", 200000), 20000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -656,12 +660,12 @@ TEST(Text, LongWrappedTextsBreakLongWordsAndStopAtWhatCanBeSeen) {
     }
     for (std::size_t i = 1; i < laid->lines.size(); ++i) ASSERT_EQ(laid->lines[i].start, laid->lines[i - 1].end) << "line " << i;
     for (const auto& line : laid->lines) ASSERT_LE(line.width, *r.wrap_width + 0.5f);
-    if (c.whole) {
+    if (c.tallest == 0) {
       EXPECT_FALSE(laid->clamped);
       EXPECT_EQ(laid->lines.back().end, c.text.size());
     } else {
       EXPECT_TRUE(laid->clamped);
-      EXPECT_EQ(laid->lines.size(), static_cast<std::size_t>(20000 / r.line_height));
+      EXPECT_EQ(laid->lines.size(), static_cast<std::size_t>(c.tallest / r.line_height));
       EXPECT_TRUE(laid->lines.back().ellipsis);
     }
     ts.end_frame();
@@ -693,10 +697,19 @@ TEST(Text, ALongParagraphShowsTheLinesOfTheWholeTextAsItIsTypedInto) {
       r.runs.push_back(TextRun{std::min<std::size_t>(700, s.size() - at), i % 2 ? semibold : Font{}, black(), {}, {}, {}});
     return r;
   };
+  // Every glyph drawn, where it is drawn, in the order drawn.
+  struct Glyph {
+    quint32 index;
+    QPointF at;
+  };
   const auto glyphs = [](const TextLayout& l) {
-    std::size_t n = 0;
-    for (const auto& run : l.platform->runs) n += static_cast<std::size_t>(run.glyphs.glyphIndexes().size());
-    return n;
+    std::vector<Glyph> out;
+    for (const auto& run : l.platform->runs) {
+      const auto indexes = run.glyphs.glyphIndexes();
+      const auto positions = run.glyphs.positions();
+      for (qsizetype i = 0; i < indexes.size(); ++i) out.push_back({indexes[i], positions[i] + run.origin});
+    }
+    return out;
   };
   struct Edit {
     const char* name;
@@ -727,7 +740,13 @@ TEST(Text, ALongParagraphShowsTheLinesOfTheWholeTextAsItIsTypedInto) {
       ASSERT_FLOAT_EQ(laid->lines[i].y, whole->lines[i].y) << "line " << i;
       ASSERT_NEAR(laid->lines[i].width, whole->lines[i].width, 1.0f) << "line " << i;
     }
-    EXPECT_EQ(glyphs(*laid), glyphs(*whole));
+    const auto drawn = glyphs(*laid), expected = glyphs(*whole);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      ASSERT_EQ(drawn[i].index, expected[i].index) << "glyph " << i;
+      ASSERT_NEAR(drawn[i].at.y(), expected[i].at.y(), 0.01) << "glyph " << i;
+      ASSERT_NEAR(drawn[i].at.x(), expected[i].at.x(), 1.0) << "glyph " << i;
+    }
     for (const std::size_t i : {std::size_t(0), laid->lines.size() / 3, laid->lines.size() - 1}) {
       const Carets& a = laid->carets(i);
       const Carets& b = whole->carets(i);

@@ -274,6 +274,9 @@ constexpr float kWidestSeenLine = 20000;
 // Nor is a text seen taller: a long wrapped text without a line limit shows the lines that fill
 // this height, the last ending in an ellipsis when the text goes on.
 constexpr float kTallestSeenText = 20000;
+// A text shaped in pieces (`kPieceBytes`) costs only its changed pieces once shaped, and is shown
+// this far: a long paragraph being edited shows all of itself.
+constexpr float kTallestPiecedText = 400000;
 
 // How far into a long text a layout must look before what it shows is settled: the width the
 // text can fill, nothing when every line of it may be seen (several unwrapped lines, or lines
@@ -990,11 +993,13 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutRequest& request) {
   std::optional<TextLayoutRequest> bounded;
   if (request.wrap_width && request.max_lines == 0 && !request.cell_width && request.text.size() > kLongText) {
-    const auto most = std::max<std::size_t>(1, static_cast<std::size_t>(kTallestSeenText / std::max(1.0f, request.line_height)));
+    const auto lines_in = [&](float height) {
+      return std::max<std::size_t>(1, static_cast<std::size_t>(height / std::max(1.0f, request.line_height)));
+    };
     if (!request.truncate)
-      if (auto pieced = shape_in_pieces(request, most)) return pieced;
+      if (auto pieced = shape_in_pieces(request, lines_in(kTallestPiecedText))) return pieced;
     bounded = request;
-    bounded->max_lines = most;
+    bounded->max_lines = lines_in(kTallestSeenText);
     bounded->truncate = true;
   }
   const TextLayoutRequest& r = bounded ? *bounded : request;
@@ -1154,7 +1159,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLa
     const std::size_t left = most_lines - out->lines.size();
     const bool last = end == r.text.size();
     if (keep > left || (keep == left && !last)) {
-      // Past the tallest text seen: the rest shows the lines left, the last cut with an ellipsis.
+      // Past the tallest text shown: the rest shows the lines left, the last cut with an ellipsis.
       TextLayoutRequest tail = piece_request(r, start, r.text.size(), run, run_start);
       tail.max_lines = left;
       tail.truncate = true;
