@@ -796,6 +796,25 @@ TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantI
   EXPECT_TRUE(h.app().read(p().description_editor()).ai_prompt().has_value());
 }
 
+// A description taller than the window scrolls the page: the timeline under it comes into sight.
+TEST_F(IssuePageTest, APageTallerThanTheWindowScrollsToItsTimeline) {
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 30000; ++i) paragraph += "The request " + std::to_string(i) + " is retried with backoff. ";
+  std::string seed = kHost;
+  const std::string steps = R"("content": "Steps:\n\n- open the app\n")";
+  seed.replace(seed.find(steps), steps.size(), R"("content": ")" + paragraph + R"(")");
+  open("i2", seed.c_str());
+  const auto activity = w().bounds("issue-activity");
+  ASSERT_TRUE(activity);
+  ASSERT_GT(activity->top(), 720.0f) << "the description fills the window";
+  w().scroll_pixels({350, 400}, {0, -1e6f});
+  draw();
+  const auto scrolled = w().bounds("issue-activity");
+  ASSERT_TRUE(scrolled);
+  EXPECT_LE(scrolled->bottom(), 720.5f);
+  EXPECT_GE(scrolled->top(), 0.0f);
+}
+
 TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIssues) {
   open("i2");
   ASSERT_TRUE(h.run_until([&] {
