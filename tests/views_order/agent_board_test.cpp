@@ -133,9 +133,8 @@ TEST(AgentBoard, CardsWithoutAnIssueSortWithoutFailing) {
   std::vector<BoardCard> todo = {issue_card("issue:low", 0, ColumnKind::Todo), agent_card("agent-a", 0, ColumnKind::Todo),
                                  issue_card("issue:urgent", 1, ColumnKind::Todo),
                                  issue_card("issue:gone", 99, ColumnKind::Todo), issue_card("issue:high", 2, ColumnKind::Todo)};
-  const ByPriority by_priority{issues};
-  EXPECT_FALSE(by_priority(todo[1], todo[0]));
-  EXPECT_FALSE(by_priority(todo[0], todo[1]));
+  EXPECT_FALSE(is_card_before_by_state(todo[1], todo[0], issues));
+  EXPECT_FALSE(is_card_before_by_state(todo[0], todo[1], issues));
   sort_cards_by_priority(todo, issues);
   EXPECT_EQ(keys(todo), (std::vector<std::string>{"issue:urgent", "agent-a", "issue:high", "issue:gone", "issue:low"}));
 

@@ -136,15 +136,19 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
     const auto positions = saved_positions(saved);
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < kItems; ++i) indices.push_back(i);
-    expect_strict_weak_order(indices, KnownByPosition{entries, &positions});
-    expect_strict_weak_order(indices, OldestFirst{entries});
-    expect_strict_weak_order(indices, NewestFirst{entries});
+    expect_strict_weak_order(indices, [&](std::size_t a, std::size_t b) {
+      return is_saved_position_before(a, b, entries, positions);
+    });
+    expect_strict_weak_order(indices, [&](std::size_t a, std::size_t b) { return is_older_entry_before(a, b, entries); });
+    expect_strict_weak_order(indices, [&](std::size_t a, std::size_t b) { return is_newer_entry_before(a, b, entries); });
 
     std::vector<OrderedAgent> rows;
     for (std::size_t i = 0; i < kItems; ++i) rows.push_back({std::nullopt, i, 0, entries[i].rank});
     for (bool ascending : {true, false}) {
       const ColumnSort sort{&cells, 0, ascending};
-      expect_strict_weak_order(rows, SiblingsByColumn{entries, &sort});
+      expect_strict_weak_order(rows, [&](const OrderedAgent& a, const OrderedAgent& b) {
+        return is_tree_row_before(a, b, entries, sort);
+      });
     }
   }
 }
@@ -178,9 +182,12 @@ TEST(StrictWeakOrders, BoardCardOrders) {
       issue_cards.push_back(card);
       mixed.push_back(r.below(2) ? card : BoardCard{"agent", {r.below(6)}, std::nullopt, false, ColumnKind::Working});
     }
-    expect_strict_weak_order(issue_cards, ByPriority{issues});
-    expect_strict_weak_order(issue_cards, ByCompletion{issues});
-    expect_strict_weak_order(mixed, ByAgentOrder{issues});
+    const auto with_issues = [&issues](auto test) {
+      return [&issues, test](const BoardCard& a, const BoardCard& b) { return test(a, b, issues); };
+    };
+    expect_strict_weak_order(issue_cards, with_issues(is_card_before_by_state));
+    expect_strict_weak_order(issue_cards, with_issues(is_card_newer));
+    expect_strict_weak_order(mixed, with_issues(card_sorts_before));
   }
 }
 

@@ -43,7 +43,7 @@ std::uint8_t priority_rank(records::IssuePriority priority) {
   return 4;
 }
 
-bool ByPriority::operator()(const BoardCard& a, const BoardCard& b) const {
+bool is_card_before_by_state(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
   const auto* ia = issue_of(a, issues);
   const auto* ib = issue_of(b, issues);
   if (!ia || !ib) return false;
@@ -52,15 +52,13 @@ bool ByPriority::operator()(const BoardCard& a, const BoardCard& b) const {
   return total_order_less(ia->position, ib->position);
 }
 
-bool ByAgentOrder::operator()(const BoardCard& a, const BoardCard& b) const { return card_sorts_before(a, b, issues); }
-
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
   const auto fa = first_agent(a), fb = first_agent(b);
   if (fa != fb) return fa < fb;
   return total_order_less(position_of(a, issues), position_of(b, issues));
 }
 
-bool ByCompletion::operator()(const BoardCard& a, const BoardCard& b) const {
+bool is_card_newer(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
   return completed_at(a, issues) > completed_at(b, issues);
 }
 
@@ -74,14 +72,17 @@ void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const recor
       slots.push_back(i);
       issue_cards.push_back(std::move(cards[i]));
     }
-  std::stable_sort(issue_cards.begin(), issue_cards.end(), ByPriority{issues});
+  std::stable_sort(issue_cards.begin(), issue_cards.end(),
+                   [issues](const BoardCard& a, const BoardCard& b) { return is_card_before_by_state(a, b, issues); });
   for (std::size_t k = 0; k < slots.size(); ++k) cards[slots[k]] = std::move(issue_cards[k]);
 }
 void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
-  std::stable_sort(cards.begin(), cards.end(), ByAgentOrder{issues});
+  std::stable_sort(cards.begin(), cards.end(),
+                   [issues](const BoardCard& a, const BoardCard& b) { return card_sorts_before(a, b, issues); });
 }
 void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
-  std::stable_sort(cards.begin(), cards.end(), ByCompletion{issues});
+  std::stable_sort(cards.begin(), cards.end(),
+                   [issues](const BoardCard& a, const BoardCard& b) { return is_card_newer(a, b, issues); });
 }
 
 std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns) {

@@ -50,23 +50,13 @@ std::uint8_t priority_rank(records::IssuePriority priority);
 
 // Backlog and Todo: by priority rank, then issue position (total order of doubles). A card
 // without an issue goes neither before nor after another: the sort leaves it where it was.
-struct ByPriority {
-  std::span<const records::IssueEntry> issues;
-  bool operator()(const BoardCard& a, const BoardCard& b) const;
-};
+bool is_card_before_by_state(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
 // Needs you, Working and In review: by the first agent in agent order (issue cards without agents
 // last), then issue position (an agent card's is +0).
-struct ByAgentOrder {
-  std::span<const records::IssueEntry> issues;
-  bool operator()(const BoardCard& a, const BoardCard& b) const;
-};
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
 // Done: latest completion first; an issue never completed, or a card without an issue, counts as
 // completed at 0.
-struct ByCompletion {
-  std::span<const records::IssueEntry> issues;
-  bool operator()(const BoardCard& a, const BoardCard& b) const;
-};
+bool is_card_newer(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
 
 void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
 void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);

@@ -41,7 +41,7 @@ std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry
 
 void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
                             const SavedPositions& saved) {
-  // The order of KnownByPosition, with each position looked up once rather than at every comparison.
+  // The order of is_saved_position_before, with each position looked up once rather than at every comparison.
   std::vector<std::pair<std::size_t, std::size_t>> keyed;
   keyed.reserve(members.size());
   for (std::size_t m : members) keyed.emplace_back(position_of_entry(m, entries, saved), m);
@@ -50,11 +50,13 @@ void sort_known_by_position(std::vector<std::size_t>& members, std::span<const A
 }
 
 void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
-  std::stable_sort(members.begin(), members.end(), OldestFirst{entries});
+  std::stable_sort(members.begin(), members.end(),
+                   [entries](std::size_t a, std::size_t b) { return is_older_entry_before(a, b, entries); });
 }
 
 void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
-  std::stable_sort(members.begin(), members.end(), NewestFirst{entries});
+  std::stable_sort(members.begin(), members.end(),
+                   [entries](std::size_t a, std::size_t b) { return is_newer_entry_before(a, b, entries); });
 }
 
 std::vector<std::size_t> positions_in_group(std::span<const std::size_t> positions,
@@ -420,21 +422,23 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   return out;
 }
 
-bool SiblingsByColumn::operator()(const OrderedAgent& a, const OrderedAgent& b) const {
+bool is_tree_row_before(const OrderedAgent& a, const OrderedAgent& b, std::span<const AgentOrderEntry> entries,
+                        const ColumnSort& sort) {
   if (a.rank != b.rank) return a.rank < b.rank;
-  const auto o = views::pages::listing::compare_cell_values(cell_of(entries[a.index], *sort),
-                                                            cell_of(entries[b.index], *sort), sort->ascending);
-  if (o != 0 || !sort->shown) return o < 0;
+  const auto o = views::pages::listing::compare_cell_values(cell_of(entries[a.index], sort),
+                                                            cell_of(entries[b.index], sort), sort.ascending);
+  if (o != 0 || !sort.shown) return o < 0;
   const auto place = [&](const OrderedAgent& r) {
-    const auto it = sort->shown->find(entries[r.index].name);
-    return it == sort->shown->end() ? sort->shown->size() : it->second;
+    const auto it = sort.shown->find(entries[r.index].name);
+    return it == sort.shown->end() ? sort.shown->size() : it->second;
   };
   return place(a) < place(b);
 }
 
 void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
                              const ColumnSort& sort) {
-  std::stable_sort(siblings.begin(), siblings.end(), SiblingsByColumn{entries, &sort});
+  std::stable_sort(siblings.begin(), siblings.end(),
+                   [&](const OrderedAgent& a, const OrderedAgent& b) { return is_tree_row_before(a, b, entries, sort); });
 }
 
 std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
@@ -448,9 +452,9 @@ std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> ro
     (path.empty() ? roots : kids[path.back()]).push_back(r);
     path.push_back(r);
   }
-  const SiblingsByColumn less{entries, &sort};
   const auto sorted = [&](std::vector<std::size_t> level) {
-    std::stable_sort(level.begin(), level.end(), [&](std::size_t x, std::size_t y) { return less(rows[x], rows[y]); });
+    std::stable_sort(level.begin(), level.end(),
+                     [&](std::size_t x, std::size_t y) { return is_tree_row_before(rows[x], rows[y], entries, sort); });
     return level;
   };
   struct Level {

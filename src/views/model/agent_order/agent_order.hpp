@@ -63,21 +63,16 @@ std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry
                               const SavedPositions& saved);
 
 // The three stable sorts inside one status group, and the comparators they use.
-struct KnownByPosition {
-  std::span<const AgentOrderEntry> entries;
-  const SavedPositions* saved;
-  bool operator()(std::size_t a, std::size_t b) const {
-    return position_of_entry(a, entries, *saved) < position_of_entry(b, entries, *saved);
-  }
-};
-struct OldestFirst {
-  std::span<const AgentOrderEntry> entries;
-  bool operator()(std::size_t a, std::size_t b) const { return entries[a].time < entries[b].time; }
-};
-struct NewestFirst {
-  std::span<const AgentOrderEntry> entries;
-  bool operator()(std::size_t a, std::size_t b) const { return entries[a].time > entries[b].time; }
-};
+inline bool is_saved_position_before(std::size_t a, std::size_t b, std::span<const AgentOrderEntry> entries,
+                                     const SavedPositions& saved) {
+  return position_of_entry(a, entries, saved) < position_of_entry(b, entries, saved);
+}
+inline bool is_older_entry_before(std::size_t a, std::size_t b, std::span<const AgentOrderEntry> entries) {
+  return entries[a].time < entries[b].time;
+}
+inline bool is_newer_entry_before(std::size_t a, std::size_t b, std::span<const AgentOrderEntry> entries) {
+  return entries[a].time > entries[b].time;
+}
 void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
                             const SavedPositions& saved);
 void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
@@ -117,11 +112,8 @@ struct ColumnSort {
 };
 
 // Siblings by rank ascending, then by the sort column's cell in the chosen direction.
-struct SiblingsByColumn {
-  std::span<const AgentOrderEntry> entries;
-  const ColumnSort* sort;
-  bool operator()(const OrderedAgent& a, const OrderedAgent& b) const;
-};
+bool is_tree_row_before(const OrderedAgent& a, const OrderedAgent& b, std::span<const AgentOrderEntry> entries,
+                        const ColumnSort& sort);
 void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
                              const ColumnSort& sort);
 
