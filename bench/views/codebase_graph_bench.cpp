@@ -2,11 +2,13 @@
 // of 100 files; most links stay inside a package): the model built from the host's answer, the
 // treemap of the whole space in a 1600 × 900 canvas, the dependency graph (units, links and the
 // 400 force steps), the layered architecture diagram, and a pan and a zoom frame of the dependency
-// graph drawn and painted, beside the frame that strokes the links anew once a gesture ends. The
+// graph drawn and painted, beside the frame that strokes the links anew once a gesture ends, and a
+// frame at rest that changes nothing (beside the same frame for 500 files). The
 // treemap and the force steps run beside a plain reference implementation of the same method in
 // the same run (`vs_reference`); the treemap's fills laid into one picture beside the same boxes
 // painted one by one by the platform's painter (`vs_painter`). Goals: treemap under 30 ms, the force layout
-// under 1 s, the layered diagram under 200 ms, pan and zoom frames under 16 ms.
+// under 1 s, the layered diagram under 200 ms, pan and zoom frames under 16 ms, the frame at rest
+// under 4 ms.
 //
 // The graph page over a workspace graph of 5,000 nodes and 20,000 links, settled once: a pan frame
 // and a zoom frame, drawn and painted, beside a frame drawn at rest. Goal: under 16 ms each.
@@ -379,8 +381,9 @@ struct Window {
 
 struct CodebaseBench : Window {
   std::optional<ui::View<views::codebase_graph::CodebaseGraphView>> view;
-  CodebaseBench() {
-    const std::string body = json::write_compact(big_space());
+  // The space above (`packages` 20), or one of as many packages.
+  explicit CodebaseBench(int packages = 20) {
+    const std::string body = json::write_compact(packages == 20 ? big_space() : space_of(packages));
     host.route("GET", "/api/spaces/{id}/codebase-graph/files", [body](const test_support::Request&) {
       return test_support::Response::json(body);
     });
@@ -512,6 +515,28 @@ void BM_CodebaseGraphSettledFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CodebaseGraphSettledFrame)->Unit(benchmark::kMillisecond);
+
+// A frame at rest that changes nothing: the window drawn again (as for a change elsewhere in it)
+// and painted whole, for the space above beside one package of 500 files in the same run; the
+// drawing (`draw_ms`) and the painting (`paint_ms`) apart. Goal: under 4 ms at 10,000 files.
+void BM_CodebaseGraphRedrawAtRest(benchmark::State& state) {
+  CodebaseBench b(static_cast<int>(state.range(0)));
+  double drawing = 0, painting = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    b.window->window().refresh();
+    b.window->draw();
+    const auto t1 = Clock::now();
+    b.paint();
+    drawing += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    painting += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["draw_ms"] = drawing / n;
+  state.counters["paint_ms"] = painting / n;
+  state.counters["files"] = static_cast<double>(state.range(0)) * 500;
+}
+BENCHMARK(BM_CodebaseGraphRedrawAtRest)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The baseline of the two frames above: the links of the same drawing stroked as the platform's
 // wide lines, one path per link weight (how the graph drew them before), painted straight with

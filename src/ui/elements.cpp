@@ -1322,7 +1322,7 @@ void ViewElement::paint(Bounds, Window& w) {
   auto* cache = static_cast<Window::ViewCache*>(cache_);
   const std::size_t at = w.begin_layer();
   cache->element.paint(w);
-  w.end_layer(at, *cache);
+  w.end_layer(at, cache->layer);
 }
 
 }  // namespace ui

@@ -525,7 +525,7 @@ std::size_t Window::begin_layer() {
   return at;
 }
 
-void Window::end_layer(std::size_t at, ViewCache& cache) {
+void Window::end_layer(std::size_t at, KeptLayer& kept) {
   --layer_depth_;
   if (at == SIZE_MAX) return;
   auto& ops = scene_.ops();
@@ -536,17 +536,17 @@ void Window::end_layer(std::size_t at, ViewCache& cache) {
   // the raster of the last frame still shows them, or is made now and kept while they stay so.
   // Any change drops it; a view that changes every frame is painted op by op, as without layers.
   const auto& last = last_scene_.ops();
-  const bool same = count > 0 && cache.layer_frame + 1 == frame_count_ && cache.layer_count == count &&
-                    cache.layer_area == layer.area && cache.layer_begin + count <= last.size() &&
+  const bool same = count > 0 && kept.frame + 1 == frame_count_ && kept.count == count && kept.area == layer.area &&
+                    kept.begin + count <= last.size() &&
                     std::equal(ops.begin() + static_cast<std::ptrdiff_t>(begin), ops.end(),
-                               last.begin() + static_cast<std::ptrdiff_t>(cache.layer_begin));
-  if (!same) cache.layer.reset();
-  else if (!cache.layer) cache.layer = platform::new_layer();
-  layer.raster = cache.layer;
-  cache.layer_frame = frame_count_;
-  cache.layer_begin = begin;
-  cache.layer_count = count;
-  cache.layer_area = layer.area;
+                               last.begin() + static_cast<std::ptrdiff_t>(kept.begin));
+  if (!same) kept.raster.reset();
+  else if (!kept.raster) kept.raster = platform::new_layer();
+  layer.raster = kept.raster;
+  kept.frame = frame_count_;
+  kept.begin = begin;
+  kept.count = count;
+  kept.area = layer.area;
 }
 
 HitboxId Window::insert_hitbox(Bounds b, bool occlude) {

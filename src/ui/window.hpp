@@ -104,6 +104,15 @@ struct AnyAction {
   }
 };
 
+// What a run of ops painted as one layer keeps between frames: where its ops lay in the last
+// frame it was painted in, and their raster while they stay the same.
+struct KeptLayer {
+  std::uint64_t frame = UINT64_MAX;
+  std::size_t begin = 0, count = 0;
+  Bounds area;
+  std::shared_ptr<PlatformLayer> raster;
+};
+
 // One window: its root view, its frame (element tree, layout, display list), hit testing and
 // input dispatch, focus, and per-element state kept across frames.
 class Window {
@@ -292,10 +301,11 @@ class Window {
   void scene_pop_clip() { scene_.push(draw::PopClip{}); }
   void push_opacity(float o);
   void pop_opacity();
-  // Around the paint of a cached view: the ops it paints become one layer, which the painter
-  // keeps rasterised while they stay the same from one frame to the next. Layers do not nest.
+  // Around the paint of a cached view, or of a canvas's ops that stay the same over many frames:
+  // the ops painted between become one layer, which the painter keeps rasterised while they stay
+  // the same from one frame to the next. Layers do not nest.
   std::size_t begin_layer();
-  void end_layer(std::size_t at, ViewCache& cache);
+  void end_layer(std::size_t at, KeptLayer& kept);
 
   HitboxId insert_hitbox(Bounds b, bool occlude);
   bool is_hovered(HitboxId id) const;
@@ -497,11 +507,7 @@ struct Window::ViewCache {
   std::vector<EntityId> nested;          // cached views inside it, kept while it is reused
   std::vector<StateEntry*> states;       // element state its render used
   std::uint64_t epoch = 0;               // kept elements: the change epoch they were built in
-  // Its ops in the last frame it was painted in, and their raster while they stay the same.
-  std::uint64_t layer_frame = UINT64_MAX;
-  std::size_t layer_begin = 0, layer_count = 0;
-  Bounds layer_area;
-  std::shared_ptr<PlatformLayer> layer;
+  KeptLayer layer;  // its ops as one layer
 };
 
 template <typename S>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -7,6 +9,7 @@
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
+#include "ui/platform/qt_paint.hpp"
 #include "views/codebase_graph/graph_view.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
@@ -666,6 +669,66 @@ TEST_F(CodebaseGraphViewTest, APanOrZoomMovesTheLinksAsOnePictureThatMatchesThei
   window->draw();
   EXPECT_EQ(count(ui::draw::Image{}), settled_images + 1);
   EXPECT_TRUE(settle([&] { return count(ui::draw::Image{}) == settled_images && count(ui::draw::PathLine{}) > 0; }));
+}
+
+// At rest the dependency graph is one layer the painter keeps: a redraw that changes nothing
+// shows it from a raster, with the links still strokes in the scene, looking as its ops painted
+// one by one; a hovered disc (new links in focus) is drawn anew, never from the raster before.
+TEST_F(CodebaseGraphViewTest, AtRestTheDependencyGraphIsKeptAsOnePictureOfItsOwnOps) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  ASSERT_TRUE(window->click("codebase-mode-1"));
+  ASSERT_TRUE(settle([&] { return graph().dependency_layout() && graph().transform(); }));
+  const auto canvas = *graph().canvas_bounds();
+  const auto t = *graph().transform();
+  const auto& disc = graph().dependency_layout()->discs.front();
+  const ui::Point on_disc{canvas.origin.x + static_cast<float>(t.pan_x + t.zoom * disc.x),
+                          canvas.origin.y + static_cast<float>(t.pan_y + t.zoom * disc.y)};
+  const ui::Point away{canvas.origin.x + 6, canvas.origin.y + canvas.size.height - 60};
+  const auto& scene = window->window().scene();
+  auto graph_layer = [&]() -> const ui::draw::Layer* {
+    for (const auto& op : scene.ops())
+      if (const auto* l = std::get_if<ui::draw::Layer>(&op); l && l->count > 0) return l;
+    return nullptr;
+  };
+  auto strokes = [&] {
+    return std::ranges::count_if(scene.ops(), [](const auto& op) { return std::holds_alternative<ui::draw::PathLine>(op); });
+  };
+  // The scene as painted, and painted with every raster left out.
+  auto as_painted = [&](float scale) { return ui::platform::render_scene(scene, window->window().viewport_size(), scale); };
+  auto op_by_op = [&](float scale) {
+    ui::Scene plain;
+    for (ui::DrawOp op : scene.ops()) {
+      if (auto* l = std::get_if<ui::draw::Layer>(&op)) l->raster.reset();
+      plain.push(std::move(op));
+    }
+    return ui::platform::render_scene(plain, window->window().viewport_size(), scale);
+  };
+  auto redraw = [&] {
+    window->window().refresh();
+    window->draw();
+  };
+  const struct {
+    const char* what;
+    ui::Point pointer;
+  } rests[] = {{"nothing hovered", away}, {"a disc hovered", on_disc}, {"the disc left", away}};
+  for (const auto& r : rests) {
+    window->mouse_move(r.pointer);  // draws the frame
+    ASSERT_NE(graph_layer(), nullptr) << r.what;
+    if (&r != rests) {
+      EXPECT_EQ(graph_layer()->raster, nullptr) << r.what << ": a change is drawn anew";
+    }
+    redraw();
+    ASSERT_NE(graph_layer(), nullptr) << r.what;
+    ASSERT_NE(graph_layer()->raster, nullptr) << r.what << ": the same drawing again is kept";
+    EXPECT_GT(strokes(), 0) << r.what;
+    for (const float scale : {1.f, 2.f}) {
+      const QImage shown = as_painted(scale);
+      EXPECT_TRUE(graph_layer()->raster->kept) << r.what << " at " << scale;
+      EXPECT_TRUE(shown == op_by_op(scale)) << r.what << " at " << scale;
+    }
+  }
 }
 
 TEST_F(CodebaseGraphViewTest, SwitchesKeepTheirSizeStopPressesAndRepeatTheSelectedChoice) {

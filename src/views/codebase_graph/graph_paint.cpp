@@ -417,6 +417,18 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     focus_links.paint(ink);
     paint_arrowheads(heads, ink);
   };
+  // At rest the whole drawing is one layer, kept by the painter while it stays the same (as when
+  // something else in the window changes). It begins with the ground, so that the raster holds
+  // every pixel of it as the canvas shows them; on a ground that lets what is under it through,
+  // the drawing is painted as it comes.
+  const bool layered = !(in.moving && in.links) && in.kept && in.ground.a >= 1;
+  const std::size_t layer = layered ? w.begin_layer() : SIZE_MAX;
+  if (layered) {
+    // Clipped to the canvas within the layer too: the platform strokes a hairline under a clip a
+    // shade apart from one without, so its raster and the screen stroke them alike.
+    w.scene_push_clip(b, {});
+    w.paint_quad(rounded(b, 0, in.ground));
+  }
   if (!in.moving || !in.links) {
     draw_links(t, b, Ink{&w, nullptr});
   } else {
@@ -491,6 +503,10 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       paint_svg_icon(w, app, in.model->file_types[f], {{x0, p.y + r + 3}, {12, 12}}, tint.scale_alpha(e));
     }
     graph_paint::draw_label(w, app, l.labels[i], x0 + 16, y, 11, 500, theme_colour(c, 9, e));
+  }
+  if (layered) {
+    w.scene_pop_clip();
+    w.end_layer(layer, *in.kept);
   }
 }
 

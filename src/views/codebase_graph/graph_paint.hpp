@@ -171,6 +171,11 @@ struct GraphPaintInputs {
   // A pan or zoom is under way: the links are drawn from `links`.
   bool moving = false;
   LinksCell links;
+  // At rest the dependency graph, over `ground` (the opaque colour the canvas lies on), is one
+  // layer kept in `kept`: a frame that draws it as the one before shows it from the painter's
+  // raster instead of stroking every link again.
+  std::shared_ptr<ui::KeptLayer> kept;
+  ui::Hsla ground;
 };
 void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 

@@ -185,6 +185,7 @@ class CodebaseGraphView {
   TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   LinksCell links_picture_ = std::make_shared<LinksPicture>();
+  std::shared_ptr<ui::KeptLayer> links_layer_ = std::make_shared<ui::KeptLayer>();
   // A wheel zoom is under way until a moment passes without a wheel turn (`zoom_settle_`).
   bool zooming_ = false;
   ui::Task<> zoom_settle_;
