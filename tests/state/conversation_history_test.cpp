@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,54 @@ TEST(ConversationHistory, DayStartsAreLocalMidnights) {
   EXPECT_EQ(ch::day_start_before(today, 0), today);
   const auto six = ch::day_start_before(now, 6);
   EXPECT_NEAR(static_cast<double>(today - six), 6 * 86'400'000.0, 3'600'000.0);  // a clock change at most
+}
+
+// The zone is the process's: each case sets it and the fixture puts the old one back.
+class DayStarts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+  }
+  void TearDown() override {
+    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+  static void zone(const char* name) {
+    ::setenv("TZ", name, 1);
+    ::tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
+  struct Case {
+    const char* what;
+    const char* zone;
+    std::int64_t reference;
+    std::uint32_t days;
+    std::int64_t expected;
+  };
+  const std::int64_t berlin = 1'710'495'000'000;  // 2024-03-15 10:30 in Berlin
+  const std::vector<Case> cases = {
+      {"today", "Europe/Berlin", berlin, 0, 1'710'457'200'000},
+      {"yesterday", "Europe/Berlin", berlin, 1, 1'710'370'800'000},
+      {"six days ago", "Europe/Berlin", berlin, 6, 1'709'938'800'000},
+      // 23:30 UTC is already the next day in Tokyo: its start, not the UTC day's.
+      {"east of UTC", "Asia/Tokyo", 1'710'545'400'000, 0, 1'710'514'800'000},
+      // Back over the spring change: 6 days of 23 hours and 24 hours, still a midnight.
+      {"over a clock change", "Europe/Berlin", 1'712'052'000'000, 6, 1'711'494'000'000},
+      // The clocks went from 23:59:59 to 01:00 on 2018-11-04 there: no midnight, whole days back.
+      {"a skipped midnight", "America/Sao_Paulo", 1'541'340'000'000, 0, 1'541'340'000'000},
+      {"a skipped midnight a day back", "America/Sao_Paulo", 1'541'426'400'000, 1, 1'541'340'000'000},
+      // Back from 01:00 to 00:00 on 2023-11-05: the first of the two midnights.
+      {"a midnight twice", "America/Havana", 1'699'203'600'000, 0, 1'699'156'800'000},
+      {"at midnight itself", "Europe/Berlin", 1'710'457'200'000, 0, 1'710'457'200'000},
+  };
+  for (const auto& c : cases) {
+    zone(c.zone);
+    EXPECT_EQ(ch::day_start_before(c.reference, c.days), c.expected) << c.what;
+  }
 }
 
 }  // namespace

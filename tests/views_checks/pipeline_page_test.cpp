@@ -8,6 +8,7 @@
 #include "ui/kit/root.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 
 namespace pipeline_page_test {

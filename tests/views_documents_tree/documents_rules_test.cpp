@@ -1,14 +1,11 @@
 // What the sidebar's copy of the documents gives other views (the documents that link a space, the
-// palette's entries with where each document sits), and where a studio day group begins, as tables.
+// palette's entries with where each document sits), as tables.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "views/model/conversation_history/conversation_history.hpp"
 #include "views/sidebar/detail/document_rules.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 
@@ -92,55 +89,6 @@ TEST(DocumentsCopy, PaletteEntriesSayWhereEachDocumentSits) {
     for (const auto& e : docs::document_palette_entries(groups, workspaces, c.all_workspaces))
       got.push_back(e.id + "|" + e.title + "|" + e.location + "|" + std::to_string(e.updated_at));
     EXPECT_EQ(got, c.expected) << (c.all_workspaces ? "all workspaces" : "one workspace");
-  }
-}
-
-// The zone is the process's: each case sets it and the fixture puts the old one back.
-class DayStarts : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-    else ::unsetenv("TZ");
-    ::tzset();
-  }
-  static void zone(const char* name) {
-    ::setenv("TZ", name, 1);
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
-};
-
-TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
-  namespace ch = state::conversation_history;
-  struct Case {
-    const char* what;
-    const char* zone;
-    std::int64_t reference;
-    std::uint32_t days;
-    std::int64_t expected;
-  };
-  const std::int64_t berlin = 1'710'495'000'000;  // 2024-03-15 10:30 in Berlin
-  const std::vector<Case> cases = {
-      {"today", "Europe/Berlin", berlin, 0, 1'710'457'200'000},
-      {"yesterday", "Europe/Berlin", berlin, 1, 1'710'370'800'000},
-      {"six days ago", "Europe/Berlin", berlin, 6, 1'709'938'800'000},
-      // 23:30 UTC is already the next day in Tokyo: its start, not the UTC day's.
-      {"east of UTC", "Asia/Tokyo", 1'710'545'400'000, 0, 1'710'514'800'000},
-      // Back over the spring change: 6 days of 23 hours and 24 hours, still a midnight.
-      {"over a clock change", "Europe/Berlin", 1'712'052'000'000, 6, 1'711'494'000'000},
-      // The clocks went from 23:59:59 to 01:00 on 2018-11-04 there: no midnight, whole days back.
-      {"a skipped midnight", "America/Sao_Paulo", 1'541'340'000'000, 0, 1'541'340'000'000},
-      {"a skipped midnight a day back", "America/Sao_Paulo", 1'541'426'400'000, 1, 1'541'340'000'000},
-      // Back from 01:00 to 00:00 on 2023-11-05: the first of the two midnights.
-      {"a midnight twice", "America/Havana", 1'699'203'600'000, 0, 1'699'156'800'000},
-      {"at midnight itself", "Europe/Berlin", 1'710'457'200'000, 0, 1'710'457'200'000},
-  };
-  for (const auto& c : cases) {
-    zone(c.zone);
-    EXPECT_EQ(ch::day_start_before(c.reference, c.days), c.expected) << c.what;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "probe.hpp"
+#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/icons.hpp"
@@ -15,6 +15,8 @@
 #include "views/blocks/status.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
+
+namespace card_icon_test {
 
 namespace {
 
@@ -102,3 +104,5 @@ TEST(CanvasCardIcon, EachCardPaintsTheIconOfItsKindToolAndState) {
 }
 
 }  // namespace
+
+}  // namespace card_icon_test

@@ -5,8 +5,7 @@
 
 #include <set>
 
-#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
-#include "views/pages/pull_checks/checks_pane.hpp"
+#include "../views_blocks/skeleton_rows.hpp"  // NOLINT: the builders' probe window
 #include "views/pages/pull_request/loading_rows.hpp"
 
 namespace loading_rows_test {
@@ -73,68 +72,25 @@ TEST(LoadingRows, OneRowPerIndexSizedByTheZoom) {
   }
 }
 
-
-// The trees' stand-ins while they load (the checks' runs tree, the pull request's file tree):
-// each row's indent, icon square and name bar, all times the zoom.
+// The rows that stand in for the pull request's file tree while it loads: each row's indent and name
+// bar follow its index, the indent going round every eight rows.
 TEST(LoadingRows, TreeSkeletonRowsTakeTheirIndentAndBarWidthFromTheIndex) {
-  namespace checks = views::pages::pull_checks;
-  struct Case {
-    bool files;  // else the checks tree
-    std::size_t index;
-    float indent;
-    float bar;
-  };
-  const Case cases[] = {
-      {false, 0, 12, 132}, {false, 1, 24, 96},  {false, 2, 24, 120},        {false, 3, 12, 140},
-      {false, 4, 24, 88},  {false, 5, 24, 110}, {true, 0, 12, 64},          {true, 1, 24, 64 + 52 * 104 / 96.0f},
-      {true, 3, 36, 129},  {true, 4, 36, 64 + 15 * 104 / 96.0f},            {true, 7, 12, 64 + 75 * 104 / 96.0f},
-      {true, 8, 12, 64 + 31 * 104 / 96.0f}, {true, 13, 24, 64 + 1 * 104 / 96.0f}, {true, 23, 12, 64 + 40 * 104 / 96.0f},
-  };
   for (std::uint64_t i = 0; i < pr::kTreeSkeletonRows; ++i) {
     EXPECT_GE(pr::tree_skeleton_bar_width(i), 64.0f) << i;
     EXPECT_LE(pr::tree_skeleton_bar_width(i), 168.0f) << i;
     EXPECT_EQ(pr::tree_skeleton_depth(i), pr::tree_skeleton_depth(i + 8)) << i;
   }
-  for (const int zoom : {100, 150}) {
-    SCOPED_TRACE(zoom);
-    blocks_test::Fixture f;
-    f.zoom(zoom);
-    auto [w, v] = f.open(
-        [&](ui::App& app) {
-          auto column = ui::div().id("rows").w(ui::px(600)).flex_col();
-          for (const auto& c : cases) {
-            auto row = c.files ? pr::render_tree_skeleton_row(app, c.index) : checks::render_skeleton_row(app, c.index);
-            column = std::move(column).child(
-                ui::div().id(std::string(c.files ? "files-" : "checks-") + std::to_string(c.index)).child(std::move(row)));
-          }
-          return column;
-        },
-        {700, 800});
-    const float z = static_cast<float>(zoom) / 100.0f;
-    for (const auto& c : cases) {
-      const std::string id = std::string(c.files ? "files-" : "checks-") + std::to_string(c.index);
-      SCOPED_TRACE(id);
-      const auto found = w.find(id);
-      ASSERT_TRUE(found);
-      const auto holder = blocks_test::children_of(*found);
-      ASSERT_EQ(holder.size(), 1u);
-      const auto& row = static_cast<ui::Div*>(holder[0])->style();
-      EXPECT_FLOAT_EQ(row.padding.left.value, c.indent * z);
-      EXPECT_FLOAT_EQ(row.height.value, 28 * z);
-      std::vector<ui::Element*> parts;
-      holder[0]->for_each_child([&](ui::AnyElement& e) { parts.push_back(e.get()); });
-      ASSERT_EQ(parts.size(), 2u);
-      EXPECT_FLOAT_EQ(static_cast<ui::Div*>(parts[0])->style().width.value, 14 * z);
-      ui::Element* bar = parts[1];
-      if (c.files) {
-        std::vector<ui::Element*> inside;
-        parts[1]->for_each_child([&](ui::AnyElement& e) { inside.push_back(e.get()); });
-        ASSERT_EQ(inside.size(), 1u);
-        bar = inside[0];
-      }
-      EXPECT_NEAR(static_cast<ui::Div*>(bar)->style().width.value, c.bar * z, 1e-3);
-    }
-  }
+  blocks_test::expect_skeleton_rows(
+      [](ui::App& app, std::size_t index) { return pr::render_tree_skeleton_row(app, index); },
+      {{0, 12, 64},
+       {1, 24, 64 + 52 * 104 / 96.0f},
+       {3, 36, 129},
+       {4, 36, 64 + 15 * 104 / 96.0f},
+       {7, 12, 64 + 75 * 104 / 96.0f},
+       {8, 12, 64 + 31 * 104 / 96.0f},
+       {13, 24, 64 + 1 * 104 / 96.0f},
+       {23, 12, 64 + 40 * 104 / 96.0f}},
+      true);
 }
 
 }  // namespace
