@@ -296,7 +296,9 @@ TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
                [](const Request&) { return Response::error(503, "the forge is not answering"); });
   ASSERT_TRUE(o.window.click("pr-header-viewed-src/limits.rs"));
   ASSERT_TRUE(h.run_until([&] { return o.page().viewed_error().has_value(); }));
-  EXPECT_NE(o.page().viewed_error()->find("the forge is not answering"), std::string::npos);
+  // Which file's mark did not hold, and why.
+  EXPECT_EQ(*o.page().viewed_error(),
+            "Could not mark src/limits.rs viewed: the host ran into an error (the forge is not answering).");
   EXPECT_FALSE(o.page().collapsed().at("src/limits.rs"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-viewed-error").has_value(); }));
   EXPECT_TRUE(o.window.find_text("0 / 4 files viewed").has_value());
@@ -502,7 +504,7 @@ TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeAndRetried) {
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42=never"), "");
   auto o = open_page(h);
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
-  EXPECT_TRUE(o.window.find_text("Could not load this pull request: the server did not answer.").has_value());
+  EXPECT_TRUE(o.window.find_text("Could not load this pull request: the host did not answer in time.").has_value());
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(o.window.click("pr-retry"));
   ASSERT_TRUE(h.run_until([&] { return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value(); }));
@@ -534,6 +536,37 @@ TEST(PullRequestPage, AFileListThatFailsIsToldAndRetried) {
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
     EXPECT_FALSE(o.window.find("pr-files-failure").has_value());
   }
+}
+
+// A file's changes or the commits the host fails say what could not be loaded and why, in the
+// user's words, over a Retry that loads them once the host mends; what did load stays.
+TEST(PullRequestPage, ChangesAndCommitsThatFailSayWhatAndAreRetried) {
+  TempAppData data("pr-page-parts-failed");
+  views_test::ViewHarness h;
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/lines=status:500:the diff is too large,"
+                              "GET /api/spaces/s1/pull-requests/42/commits=status:503:the forge is down"),
+            "");
+  auto o = open_page(h);
+  constexpr const char* kChanges = "Could not load the changes of this file: the host ran into an error (the diff is too large).";
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-diff-retry-src/limits.rs"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-diff-retry-src/client.rs"));
+  EXPECT_TRUE(o.window.find_text(kChanges).has_value());
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/commits=status:503:the forge is down"), "");
+  ASSERT_TRUE(o.window.click("pr-diff-retry-src/limits.rs"));
+  // The file retried shows its changes; the other keeps its failure until it is retried too.
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.window.find("pr-diff-retry-src/limits.rs") && o.window.find_text("    let t = config.timeout();");
+  }));
+  EXPECT_TRUE(o.window.find("pr-diff-retry-src/client.rs").has_value());
+
+  ASSERT_TRUE(o.window.click("pr-tab-commits"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-commits-failed-retry"));
+  EXPECT_TRUE(o.window.find_text("Could not load the commits: the host ran into an error (the forge is down).").has_value());
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(o.window.click("pr-commits-failed-retry"));
+  ASSERT_TRUE(h.run_until_text_shown(o.window, "2 commits \u00b7 1 author"));
+  EXPECT_FALSE(o.window.find("pr-commits-failed").has_value());
 }
 
 TEST(PullRequestPage, CommitsAndConversation) {
@@ -591,6 +624,9 @@ TEST(PullRequestPage, ThreadsThatCouldNotLoadAreSaidOnTheConversationAndRetried)
     ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-failed-retry"));
     EXPECT_TRUE(o.window.find_text(c.said).has_value());
     EXPECT_FALSE(o.window.find_text("No changed files.").has_value());
+    // The totals of files the threads would pick are not known: no count, rather than zero.
+    EXPECT_FALSE(o.window.find_text("+0").has_value());
+    EXPECT_FALSE(o.window.find_text("\u22120").has_value());
     ASSERT_TRUE(o.window.click("pr-filter-All"));
     ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
     ASSERT_TRUE(o.window.click("pr-tab-conversation"));
@@ -622,6 +658,7 @@ TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingThenKeptTooLong) {
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-threads-coming"));
   EXPECT_FALSE(o.window.find_text("No files match.").has_value());
   EXPECT_FALSE(o.window.find("pr-no-files").has_value());
+  EXPECT_FALSE(o.window.find_text("+0").has_value());
   ASSERT_TRUE(o.window.click("pr-filter-All"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-conversation").has_value(); }));
   ASSERT_TRUE(o.window.click("pr-tab-conversation"));
@@ -629,7 +666,7 @@ TEST(PullRequestPage, ThreadsOnTheirWayAreSaidToBeComingThenKeptTooLong) {
   EXPECT_TRUE(o.window.find_text("Loading the threads\u2026").has_value());
   EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
   ASSERT_TRUE(h.run_until_shown(o.window, "pr-threads-failed-retry"));
-  EXPECT_TRUE(o.window.find_text("Could not load the threads: the server did not answer.").has_value());
+  EXPECT_TRUE(o.window.find_text("Could not load the threads: the host did not answer in time.").has_value());
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find_text("Threads not on the current diff").has_value();

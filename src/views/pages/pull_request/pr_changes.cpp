@@ -45,6 +45,7 @@ struct ChangesRowContext {
   std::unordered_map<std::uint64_t, Rendering> renderings;
   std::unordered_map<std::uint64_t, std::vector<records::PullRequestThread>> threads;
   std::unordered_map<std::uint64_t, std::string> messages;
+  std::set<std::uint64_t> failed_diffs;  // files whose message is a failed load, offered again
   std::set<std::uint64_t> collapsed;
   float scroll_x = 0;
   sp::TextMetrics metrics;
@@ -387,8 +388,19 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     case sp::RowKind::Pending: return placeholder_line(look, row.index, cx.unified, cx.metrics.row_height);
     case sp::RowKind::Message: {
       const auto it = cx.messages.find(row.file);
-      return ui::AnyElement(ui::div().w_full().p(ui::rems(1)).font_family("Inter").text_size(look.px(12)).text_color(
-          hsla(c.fg_subtle())).child(ui::text(it == cx.messages.end() ? std::string() : it->second)));
+      auto note = ui::div().w_full().p(ui::rems(1)).flex_col().items_start().gap(ui::rems(0.5f)).font_family("Inter")
+                      .text_size(look.px(12)).text_color(hsla(c.fg_subtle()))
+                      .child(ui::text(it == cx.messages.end() ? std::string() : it->second).whitespace_normal());
+      if (cx.failed_diffs.contains(row.file) && cx.files && row.file < cx.files->size()) {
+        const std::string& path = (*cx.files)[row.file].path;
+        note = std::move(note).child(ui::kit::button("pr-diff-retry-" + path, "Retry")
+                                         .size(ui::kit::ButtonSize::Small)
+                                         .cursor(ui::Cursor::PointingHand)
+                                         .on_click([page, path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                                           (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.retry_file_diff(path, pcx); });
+                                         }));
+      }
+      return ui::AnyElement(std::move(note));
     }
     case sp::RowKind::Footer: return ui::AnyElement(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())));
     case sp::RowKind::UnplacedThread:
@@ -719,7 +731,9 @@ sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t 
   auto plan = sp::plan_file_body(file, collapsed, cached ? &*cached : nullptr, shown_layout());
   switch (plan.kind) {
     case sp::DiffBodyKind::None: break;
-    case sp::DiffBodyKind::Message: key.body = sp::Note{std::move(plan.message)}; break;
+    case sp::DiffBodyKind::Message:
+      key.body = sp::Note{std::move(plan.message), cached && cached->failure.has_value()};
+      break;
     case sp::DiffBodyKind::Pending: key.body = sp::NotLoaded{plan.estimated_rows}; break;
     case sp::DiffBodyKind::Rows:
       key.body = sp::Loaded{std::move(diff), std::move(marks), shown_layout() == DiffLayout::Unified, code_view_.hide_whitespace_changes};
@@ -1134,7 +1148,10 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   }
   for (const auto& key : row_keys_) {
     if (std::holds_alternative<sp::Collapsed>(key.body)) rows_cx->collapsed.insert(key.file);
-    if (const auto* note = std::get_if<sp::Note>(&key.body)) rows_cx->messages[key.file] = note->text;
+    if (const auto* note = std::get_if<sp::Note>(&key.body)) {
+      rows_cx->messages[key.file] = note->text;
+      if (note->failed) rows_cx->failed_diffs.insert(key.file);
+    }
     if (const auto* loaded = std::get_if<sp::Loaded>(&key.body))
       if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
         if (const auto* r = std::get_if<Rendering>(&it->second); r && *r) {
@@ -1250,10 +1267,18 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                            blocks::make_truncated_text(std::move(count_text))));
                                                      return count;
                                                    }())
-                                                   .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
-                                                       hsla(c.done())).child(ui::text("+" + std::to_string(additions)))))
-                                                   .child(ui::AnyElement(ui::div().flex_none().whitespace_nowrap().text_color(
-                                                       hsla(c.danger())).child(ui::text("\u2212" + std::to_string(deletions)))))))
+                                                   // Totals of files the threads would pick are
+                                                   // not known while the threads are not: no
+                                                   // count rather than a zero.
+                                                   .children([&] {
+                                                     std::vector<ui::AnyElement> totals;
+                                                     if (by_threads) return totals;
+                                                     totals.emplace_back(ui::div().flex_none().whitespace_nowrap().text_color(
+                                                         hsla(c.done())).child(ui::text("+" + std::to_string(additions))));
+                                                     totals.emplace_back(ui::div().flex_none().whitespace_nowrap().text_color(
+                                                         hsla(c.danger())).child(ui::text("\u2212" + std::to_string(deletions))));
+                                                     return totals;
+                                                   }())))
                          .child(render_layout_toggle(cx))
                          .child(render_view_options_button(cx));
   auto pane = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).min_h(ui::px(0)).child(

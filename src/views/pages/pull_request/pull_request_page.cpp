@@ -8,6 +8,7 @@
 
 #include "api/client_pulls.hpp"
 #include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/common/remote_image.hpp"
@@ -75,7 +76,7 @@ void PullRequestPage::load_pull_request(Cx& cx) {
   if (std::holds_alternative<Loading>(pull_request_) && !(load_patience_.valid() && !load_patience_.is_ready()))
     load_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
       if (!std::holds_alternative<Loading>(page.pull_request_)) return;
-      page.pull_request_ = api::load_failure_sentence("this pull request", core::AppError("no answer"));
+      page.pull_request_ = api::load_failure_sentence("this pull request", records::unanswered_in_time("pull request"));
       pcx.notify();
     });
   run_host_call(
@@ -95,7 +96,7 @@ void PullRequestPage::load_threads(Cx& cx) {
   if (std::holds_alternative<Loading>(threads_) && !(threads_patience_.valid() && !threads_patience_.is_ready()))
     threads_patience_ = tasks::start_load_patience(cx, [](PullRequestPage& page, Cx& pcx) {
       if (!std::holds_alternative<Loading>(page.threads_)) return;
-      page.threads_ = api::load_failure_reason(core::AppError("no answer"));
+      page.threads_ = api::load_failure_reason(records::unanswered_in_time("threads"));
       pcx.notify();
     });
   run_host_call(
@@ -167,6 +168,22 @@ void PullRequestPage::retry_files(Cx& cx) {
   cx.notify();
 }
 
+void PullRequestPage::retry_file_diff(const std::string& path, Cx& cx) {
+  const auto erased = std::erase_if(file_diffs_, [&](const auto& entry) {
+    return entry.first.path == path && std::holds_alternative<std::string>(entry.second);
+  });
+  if (erased == 0) return;
+  ++diffs_generation_;
+  cx.notify();
+}
+
+void PullRequestPage::retry_commits(Cx& cx) {
+  if (!std::holds_alternative<std::string>(commits_)) return;
+  commits_ = Loading{};
+  load_commits(cx);
+  cx.notify();
+}
+
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
     // Once a request is shown a failed reload changes nothing. A host that has no such request
@@ -206,7 +223,7 @@ void PullRequestPage::apply_commits_result(core::Result<std::vector<records::Pul
     commits_ = std::move(*answer);
     fetch_avatars(cx);
   } else if (!loaded_commits()) {
-    commits_ = api::failure_sentence(answer.error());
+    commits_ = api::load_failure_reason(answer.error());
   }
   cx.notify();
 }
@@ -282,7 +299,7 @@ void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
        hide = code_view_.hide_whitespace_changes](const api::client::Client& client) -> DiffResult {
         auto lines = api::client::get_pull_request_diff_lines(client, space, number, key.path,
                                                                key.dark ? "dark" : "light", key.commit);
-        if (!lines) return api::failure_sentence(lines.error());
+        if (!lines) return api::load_failure_sentence("the changes of this file", lines.error());
         return std::make_shared<const sp::FileRendering>(sp::prepare_file_rendering(std::move(*lines), hide));
       },
       [key](PullRequestPage& page, DiffResult answer, Cx& pcx) {
@@ -507,7 +524,10 @@ void PullRequestPage::apply_viewed_failure(const FileListKey& key, const std::st
                                            const core::AppError& error, Cx& cx) {
   // Only this change is undone: the mark goes back to what it was before it.
   apply_viewed(key, path, !sent);
-  viewed_error_ = api::failure_sentence(error);
+  // Which file's mark did not hold, and why: the line stands over every file's diffs.
+  viewed_error_ = format_failure_text((sent ? "Could not mark " : "Could not clear the viewed mark of ") + path +
+                                          (sent ? " viewed" : ""),
+                                      error);
   cx.notify();
 }
 

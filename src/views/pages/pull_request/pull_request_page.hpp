@@ -89,6 +89,11 @@ class PullRequestPage {
   void retry_load(ui::Context<PullRequestPage>& cx);
   // "Retry" under a file list that failed: the failure goes, the list shows coming and is asked again.
   void retry_files(ui::Context<PullRequestPage>& cx);
+  // "Retry" under a file whose changes failed: its placeholder comes back and the changes are
+  // asked for again as it comes into sight.
+  void retry_file_diff(const std::string& path, ui::Context<PullRequestPage>& cx);
+  // "Retry" under commits that failed: they show coming and are asked for again.
+  void retry_commits(ui::Context<PullRequestPage>& cx);
 
   void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
   void apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, ui::Context<PullRequestPage>& cx);
