@@ -166,6 +166,105 @@ TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
   }));
   EXPECT_FALSE(o.pane().state().rerunning);
   EXPECT_TRUE(o.window.find_text("Re-run failed jobs").has_value());
+  // The line says what was not done, as well as why.
+  EXPECT_TRUE(o.window.find_text("Could not re-run the failed jobs: Resource not accessible by integration").has_value());
+}
+
+// A job's log the host cannot give says what could not be loaded and why, in the user's words,
+// beside a Retry that brings the log once the host mends.
+TEST(ChecksPaneView, ALogThatCouldNotLoadSaysSoAndIsRetried) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:500", "Could not load the log: the host ran into an error (Internal server error)."},
+      {"status:404:the log has expired", "Could not load the log: the log has expired."},
+      {"truncated", "Could not load the log: the host's answer could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness h;
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/checks/jobs/72/log=") + c.fault), "");
+    auto o = open_pane(h);
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("pr-checks-log-retry-72-2").has_value();
+    }));
+    EXPECT_TRUE(o.window.find_text(c.said).has_value());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(o.window.click("pr-checks-log-retry-72-2"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find_text("1 test failed").has_value();
+    }));
+    EXPECT_FALSE(o.window.find_text(c.said).has_value());
+    EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/checks/jobs/72/log"), 2u);
+  }
+}
+
+// The pane as the pull request page holds it beside the sidebar in a window of `width`: the
+// pane gets what the sidebar leaves.
+struct BesideSidebar {
+  static constexpr std::string_view kTypeName = "BesideSidebar";
+  ui::View<Pane> pane;
+  ui::AnyElement render(ui::Window&, ui::Context<BesideSidebar>&) {
+    return ui::AnyElement(ui::div().size_full().flex_row()
+                              .child(ui::AnyElement(ui::div().flex_none().w(ui::px(270))))
+                              .child(ui::AnyElement(ui::div().id("pane-box").flex_1().min_w(ui::px(0)).h_full().flex_col()
+                                                        .child(ui::AnyElement(ui::ViewElement(ui::AnyView(pane)))))));
+  }
+};
+
+// The width of a job's name in its header in the run view.
+float job_name_width(const ui::harness::TestWindow& window, std::uint64_t job, const std::string& name) {
+  const auto header = window.bounds(fmt::format("pr-checks-job-header-{}", job));
+  if (!header) return -1;
+  for (const auto& e : window.all())
+    if (e.text == name && e.bounds.origin.y >= header->origin.y &&
+        e.bounds.origin.y < header->origin.y + header->size.height)
+      return e.bounds.size.width;
+  return -1;
+}
+
+// In the narrowest window, beside the sidebar, the jobs' and the run's names stay whole and every
+// button stays inside the pane: the runs tree and the buttons give up room first.
+TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kChecks));
+  ui::kit::init(h.app());
+  float whole = -1, run_name = -1;
+  {
+    auto wide = open_pane(h);
+    ASSERT_TRUE(h.run_until([&] {
+      wide.window.draw();
+      return wide.window.find("pr-checks-job-header-72").has_value();
+    }));
+    whole = job_name_width(wide.window, 72, "test (ubuntu)");
+    ASSERT_GT(whole, 0);
+    run_name = wide.window.bounds("pr-checks-run-title")->size.width;
+  }
+  auto [window, view] = h.open<BesideSidebar>(
+      [&](auto& cx) { return BesideSidebar{cx.app().template new_view<Pane>([&](auto& pcx) {
+                        return Pane(views::host_api(h.app()), "s1", 42, pcx);
+                      })}; },
+      {760, 700});
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("pr-checks-job-header-72").has_value() && window.find("pr-checks-open-run").has_value();
+  }));
+  EXPECT_NEAR(job_name_width(window, 72, "test (ubuntu)"), whole, 0.5f);
+  const auto pane = window.bounds("pane-box");
+  ASSERT_TRUE(pane);
+  const float right = pane->origin.x + pane->size.width;
+  for (const char* id : {"pr-checks-open-run", "pr-checks-job-open-72", "pr-checks-job-open-71", "pr-checks-run-title"}) {
+    const auto b = window.bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_LE(b->origin.x + b->size.width, right + 0.5f) << id;
+  }
+  // The run's name is whole too.
+  EXPECT_NEAR(window.bounds("pr-checks-run-title")->size.width, run_name, 0.5f);
+  h.save_both_themes(window, build_png("narrow"));
 }
 
 // An empty pane's sentence takes all the room of its part of the pane, centred across it and

@@ -507,6 +507,14 @@ std::optional<std::size_t> ChecksPane::row_of_line(std::uint64_t job, std::uint3
 
 void ChecksPane::scroll_rows_to(std::size_t row) { log_list_.scroll_to(ui::ListOffset{row, 0}); }
 
+void ChecksPane::retry_job_log(std::uint64_t job, Cx& cx) {
+  const auto it = state_.job_logs.find(job);
+  if (it == state_.job_logs.end() || !std::holds_alternative<std::string>(it->second)) return;
+  // Gone from the logs, the job's log is fetched again with the next frame.
+  state_.job_logs.erase(it);
+  cx.notify();
+}
+
 void ChecksPane::fetch_open_job_logs(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
@@ -568,6 +576,7 @@ bool ChecksPane::apply_reveal() {
 ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
+  narrow_ = window.viewport_size().width < kNarrowWindow * look.z;
   auto root = ui::div().id("pr-checks").flex_row().size_full().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).bg(
       hsla(c.panel()));
   if (std::holds_alternative<checks::NotLoaded>(state_.checks))
@@ -630,7 +639,7 @@ ui::AnyElement ChecksPane::render_loading(ui::App& app) const {
                   .id("pr-checks-loading")
                   .flex_col()
                   .flex_none()
-                  .w(look.px(264))
+                  .w(look.px(tree_width()))
                   .h_full()
                   .border_r(1)
                   .border_color(hsla(c.panel_line()))
@@ -773,7 +782,7 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
                             .id("pr-checks-tree-panel")
                             .flex_col()
                             .flex_none()
-                            .w(look.px(264))
+                            .w(look.px(tree_width()))
                             .h_full()
                             .border_r(1)
                             .border_color(hsla(c.panel_line()))
@@ -790,6 +799,15 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
                                                       .text_color(hsla(c.fg_muted()))
                                                       .child(ui::text(std::move(title)))))
                             .child(ui::AnyElement(std::move(list))));
+}
+
+ui::AnyElement ChecksPane::header_button(std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
+                                         ui::Handler<ui::ClickEvent> on_click, ui::App& app) const {
+  auto button = blocks::render_button(app, id, icon, narrow_ ? std::string() : label, style).flex_none().on_click(std::move(on_click));
+  // Its icon alone in a narrow pane, the words in its tooltip.
+  if (!narrow_) return ui::AnyElement(std::move(button));
+  const Look look(app);
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(button).px(look.px(7)).gap(ui::px(0)), std::move(id), std::move(label)));
 }
 
 ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run, Cx& cx) {
@@ -820,21 +838,26 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
                    .text_size(look.px(12))
                    .child(state_icon(cx.app(), look, run.state, 14))
                    .child(ui::AnyElement(ui::div().id("pr-checks-run-title").font_weight(500).text_color(hsla(c.fg())).min_w(ui::px(0))
-                                             .truncate().whitespace_nowrap().child(ui::text(run.workflow))))
-                   // In a narrow pane the event gives way first, then the workflow's name.
-                   .child(ui::AnyElement(ui::div().flex_shrink(8).min_w(ui::px(0)).truncate().whitespace_nowrap()
-                                             .text_color(hsla(c.fg_faint())).child(ui::text(pc::describe_run_event(run)))));
-  if (auto elapsed = pc::format_elapsed(run.started_at, run_finished(run), run.updated_at, now_ms()))
-    title = std::move(title).child(ui::AnyElement(ui::div().id("pr-checks-run-elapsed").flex_none().whitespace_nowrap()
-                                                      .text_color(hsla(c.fg_faint())).child(ui::text(*elapsed))));
+                                             .truncate().whitespace_nowrap().child(ui::text(run.workflow))));
+  // A narrow pane's header has room for the run's name alone: its event and time stand in the
+  // runs tree beside it.
+  if (!narrow_) {
+    // The event gives way first, then the workflow's name.
+    title = std::move(title).child(ui::AnyElement(ui::div().flex_shrink(8).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                                      .text_color(hsla(c.fg_faint())).child(ui::text(pc::describe_run_event(run)))));
+    if (auto elapsed = pc::format_elapsed(run.started_at, run_finished(run), run.updated_at, now_ms()))
+      title = std::move(title).child(ui::AnyElement(ui::div().id("pr-checks-run-elapsed").flex_none().whitespace_nowrap()
+                                                        .text_color(hsla(c.fg_faint())).child(ui::text(*elapsed))));
+  }
   title = std::move(title).overflow_hidden();
   auto search = ui::div()
                     .id("pr-checks-search")
                     .flex_shrink(1)
                     .flex_row()
                     .items_center()
-                    .w(look.px(220))
-                    .min_w(look.px(120))
+                    // Narrow, it leaves the run's name some room.
+                    .w(look.px(narrow_ ? 110 : 220))
+                    .min_w(look.px(narrow_ ? 90 : 120))
                     .h(look.px(28))
                     .rounded(look.px(6))
                     .border_1()
@@ -861,7 +884,7 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
                     .items_center()
                     .h(look.px(40))
                     .px(ui::rems(1))
-                    .gap(ui::rems(0.75f))
+                    .gap(ui::rems(narrow_ ? 0.5f : 0.75f))
                     .border_b(1)
                     .border_color(hsla(c.panel_line()))
                     .child(ui::AnyElement(std::move(title)))
@@ -869,16 +892,15 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
   const bool bad_job = std::ranges::any_of(run.jobs, [](const auto& j) { return checks::is_bad(j.state); });
   if (view.can_rerun && !checks::is_active(run.state) && (checks::is_bad(run.state) || bad_job)) {
     const Weak weak = cx.weak_view();
-    header = std::move(header).child(ui::AnyElement(
-        blocks::render_button(cx.app(), "pr-checks-rerun", "restart",
-                              state_.rerunning ? "Re-running\u2026" : "Re-run failed jobs", blocks::ButtonStyle::ControlBordered)
-            .flex_none()
-            .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.rerun_failed(id, pcx); }))));
+    header = std::move(header).child(header_button("pr-checks-rerun", "restart",
+                                                   state_.rerunning ? "Re-running\u2026" : "Re-run failed jobs",
+                                                   blocks::ButtonStyle::ControlBordered,
+                                                   on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.rerun_failed(id, pcx); }),
+                                                   cx.app()));
   }
-  header = std::move(header).child(ui::AnyElement(
-      blocks::render_button(cx.app(), "pr-checks-open-run", "open", "Open on GitHub", blocks::ButtonStyle::Ghost)
-          .flex_none()
-          .on_click([url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })));
+  header = std::move(header).child(header_button(
+      "pr-checks-open-run", "open", "Open on GitHub", blocks::ButtonStyle::Ghost,
+      [url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); }, cx.app()));
   return ui::AnyElement(std::move(header));
 }
 
@@ -903,6 +925,7 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   ctx->matches = matches_;
   ctx->digits = step_digits_;
   ctx->now = now_ms();
+  ctx->narrow = narrow_;
   ctx->scroll_x = *log_scroll_x_;
   ctx->scroll_max = log_scroll_max_;
   return ctx;
@@ -1051,8 +1074,9 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
                         .child(state_icon(app, look, job.state, 14))
                         .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).min_w(ui::px(0))
                                                   .truncate().whitespace_nowrap().child(ui::text(job.name))))
-                        // In a narrow pane the state words give way before the job's name.
-                        .child(ui::AnyElement(ui::div().flex_shrink(8).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                        // In a narrow pane the state words give way before the job's name, all
+                        // but whole before it loses a letter.
+                        .child(ui::AnyElement(ui::div().flex_shrink(100).min_w(ui::px(0)).truncate().whitespace_nowrap()
                                                   .text_color(hsla(c.fg_faint())).child(ui::text(fmt::format(
                             "{} \u00b7 {} {}", look_of.word, job.steps.size(), job.steps.size() == 1 ? "step" : "steps")))))
                         .child(ui::AnyElement(ui::div().flex_1()));
@@ -1076,7 +1100,8 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
               .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
               .cursor_pointer()
               .child(ui::AnyElement(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_faint()))))
-              .child(ui::text("GitHub")),
+              .when(!ctx.narrow, [](ui::Div d) { return std::move(d).child(ui::text("GitHub")); })
+              .when(ctx.narrow, [&](ui::Div d) { return std::move(d).px(look.px(6)); }),
           fmt::format("pr-checks-job-open-{}", job.id), "Open this job on GitHub");
       button = std::move(button).on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
         w.stop_propagation();
@@ -1122,19 +1147,28 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
     case LogRow::Kind::Notice: {
       const auto failure = ctx.failures.find(job.id);
       const CheckState step_state = row.step < job.steps.size() ? job.steps[row.step].state : CheckState::Passed;
-      return ui::AnyElement(ui::div()
-                                .w_full()
-                                .h(look.px(28))
-                                .pl(look.px(56))
-                                .pr(ui::rems(1))
-                                .flex_row()
-                                .items_center()
-                                .font_family("Inter")
-                                .text_size(look.px(12))
-                                .text_color(hsla(c.fg_faint()))
-                                .child(ui::text(notice_text(row.notice, row.count,
-                                                            failure != ctx.failures.end() ? &failure->second : nullptr,
-                                                            step_state))));
+      auto notice = ui::div()
+                        .w_full()
+                        .h(look.px(28))
+                        .pl(look.px(56))
+                        .pr(ui::rems(1))
+                        .flex_row()
+                        .items_center()
+                        .gap(ui::rems(0.5f))
+                        .font_family("Inter")
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg_faint()))
+                        .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(
+                            notice_text(row.notice, row.count, failure != ctx.failures.end() ? &failure->second : nullptr,
+                                        step_state)))));
+      if (row.notice == LogNoticeKind::Failed && failure != ctx.failures.end())
+        notice = std::move(notice).child(ui::AnyElement(
+            ui::kit::button(fmt::format("pr-checks-log-retry-{}-{}", job.id,
+                                        row.step < job.steps.size() ? job.steps[row.step].number : 0), "Retry")
+                .size(ui::kit::ButtonSize::XSmall)
+                .cursor(ui::Cursor::PointingHand)
+                .on_click(on_pane(weak, [id = job.id](ChecksPane& p, Cx& pcx) { p.retry_job_log(id, pcx); }))));
+      return ui::AnyElement(std::move(notice));
     }
     case LogRow::Kind::JobEnd: return ui::AnyElement(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())));
   }

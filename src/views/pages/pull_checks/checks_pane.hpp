@@ -14,6 +14,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/list.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/pages/pull_checks/checks_state.hpp"
 #include "views/pages/pull_checks/log_rows.hpp"
 
@@ -51,6 +52,8 @@ struct LogRowContext {
   std::int64_t now = 0;
   float scroll_x = 0;
   float scroll_max = 0;
+  // The pane is narrow: a job's GitHub button shows its icon alone, so its name keeps the room.
+  bool narrow = false;
 };
 
 // One tree row and the tree's frame values.
@@ -84,6 +87,8 @@ class ChecksPane {
   void select_pending_job(ui::Context<ChecksPane>& cx);
   void toggle_job_open(std::uint64_t job, ui::Context<ChecksPane>& cx);
   void toggle_step_open(std::uint64_t job, std::uint32_t step, bool open_now, ui::Context<ChecksPane>& cx);
+  // "Retry" under a job's log that could not be loaded: it shows coming and is asked for again.
+  void retry_job_log(std::uint64_t job, ui::Context<ChecksPane>& cx);
   void toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, ui::Context<ChecksPane>& cx);
   void select_tree_run(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void select_tree_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
@@ -122,6 +127,12 @@ class ChecksPane {
   void scroll_rows_to(std::size_t row);
 
   ui::AnyElement render_loading(ui::App& app) const;
+  // A button of the run's header: its icon and label, or in a narrow pane its icon alone with the
+  // label as its tooltip.
+  ui::AnyElement header_button(std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
+                               ui::Handler<ui::ClickEvent> on_click, ui::App& app) const;
+  // The runs tree's width, narrower in a narrow pane.
+  float tree_width() const { return narrow_ ? 200 : 264; }
   ui::AnyElement render_tree(const records::ChecksView& view, ui::Context<ChecksPane>& cx);
   ui::AnyElement render_run_side(const records::ChecksView& view, ui::Window& window, ui::Context<ChecksPane>& cx);
   ui::AnyElement render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run,
@@ -130,6 +141,10 @@ class ChecksPane {
 
   api::client::Client client_;
   tasks::checks::ChecksPaneState state_;
+  // Drawn in a window under `kNarrowWindow` × zoom wide: the runs tree and the buttons give up room
+  // so that run and job names stay readable.
+  static constexpr float kNarrowWindow = 1100;
+  bool narrow_ = false;
   std::string search_query_;
   ui::ListState log_list_;
   std::shared_ptr<const std::vector<LogRow>> log_rows_ = std::make_shared<const std::vector<LogRow>>();
