@@ -194,7 +194,7 @@ TEST(PipelinePageView, LanesOnTheirWayAreNoEmptyLanesAndAHostThatKeepsThemIsSaid
     w.draw();
     return w.find("load-failed-retry").has_value();
   }));
-  EXPECT_TRUE(w.find_text("Could not load the issues on their way to main: the server did not answer.").has_value());
+  EXPECT_TRUE(w.find_text("Could not load the issues on their way to main: the host did not answer in time.").has_value());
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
     return w.find("pipeline-pick-w-acme-issue-4").has_value();

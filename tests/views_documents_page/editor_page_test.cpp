@@ -1093,7 +1093,7 @@ TEST(EditorPageHost, ADocumentTheHostKeepsFailsThePageUntilItsAnswerComes) {
     window.draw();
     return window.find("load-failed-retry").has_value();
   }));
-  EXPECT_TRUE(window.find_text("Could not load this document: the server did not answer.").has_value());
+  EXPECT_TRUE(window.find_text("Could not load this document: the host did not answer in time.").has_value());
   EXPECT_EQ(page.read(h.app()).load_state(), LoadState::Failed);
   ASSERT_TRUE(h.run_until([&] { return page.read(h.app()).load_state() == LoadState::Loaded; }));
   window.draw();

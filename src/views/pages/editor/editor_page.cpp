@@ -10,6 +10,7 @@
 #include "api/client_documents.hpp"
 #include "api/client_host.hpp"
 #include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "api/client_issues.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -170,7 +171,7 @@ void EditorPage::load(bool focus, Cx& cx) {
   load_patience_ = tasks::start_load_patience(cx, [](EditorPage& page, Cx& pcx) {
     if (page.load_state_ != LoadState::Loading) return;
     page.load_state_ = LoadState::Failed;
-    page.load_failure_ = api::failure_reason(core::AppError("no answer"));
+    page.load_failure_ = api::failure_reason(records::unanswered_in_time("document"));
     pcx.notify();
   });
   load_task_ = tasks::start_view_task(

@@ -9,6 +9,7 @@
 #include "api/client_code.hpp"
 #include "api/client_host.hpp"
 #include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "ui/kit/controls.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
@@ -129,7 +130,7 @@ PipelinePage::PipelinePage(api::client::Client api, std::optional<std::string> w
 void PipelinePage::start_patience(Cx& cx) {
   load_patience_ = tasks::start_load_patience(cx, [](PipelinePage& p, Cx& pcx) {
     if (p.listing_ || p.load_failure_) return;
-    p.load_failure_ = api::load_failure_reason(core::AppError("no answer"));
+    p.load_failure_ = api::load_failure_reason(records::unanswered_in_time("pipeline"));
     pcx.notify();
   });
 }
