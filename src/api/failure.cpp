@@ -86,7 +86,8 @@ std::string failure_with_detail(const core::AppError& error) {
   if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error))
     return with_detail(kUnreadable, error.message());
   const std::string reason = failure_reason(error);
-  if (reason != kNoAnswer && reason != kNotInTime) return reason;
+  // How long the request was given is the program's own figure: the reason says it all.
+  if (reason != kNoAnswer) return reason;
   return with_detail(reason, error.message());
 }
 

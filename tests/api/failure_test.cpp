@@ -63,7 +63,9 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
   // A request the host took and kept past its time: it is there, it did not answer in time.
   const core::AppError late = records::unanswered_in_time("no answer within 45000 ms");
   EXPECT_EQ(api::failure_reason(late), "the host did not answer in time");
-  EXPECT_EQ(api::failure_with_detail(late), "the host did not answer in time (no answer within 45000 ms)");
+  // The time it was given is no words for a user.
+  EXPECT_EQ(api::failure_with_detail(late), "the host did not answer in time");
+  EXPECT_EQ(api::failure_sentence(late), "The host did not answer in time.");
   EXPECT_EQ(api::load_failure_sentence("agents", late), "Could not load agents: the host did not answer in time.");
   EXPECT_FALSE(api::is_unreached(late));
   EXPECT_TRUE(api::is_unreached(core::AppError("Connection refused")));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/unreadable.hpp"
 #include "remote/http.hpp"
 #include "remote/registry.hpp"
 #include "support/fake_host_api.hpp"
@@ -376,6 +377,32 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
   }
   EXPECT_EQ(report.paths.back().kind, "relay");
   EXPECT_TRUE(window->find_text("Relay : Not set up"));
+
+}
+
+// A test that fails is told in plain words; how long the program waited is its own figure, not the
+// user's.
+TEST(HostConnectionTest, AFailedTestSaysWhatCouldNotBeDone) {
+  struct Case {
+    const char* name;
+    core::AppError error;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"kept past its time", records::unanswered_in_time("no answer within 45000 ms"),
+       "Could not test the connection: the host did not answer in time."},
+      {"a refusal in the host's words", core::AppError(core::HostApiError::status(404, "no such host")),
+       "Could not test the connection: no such host"},
+      {"no answer", core::AppError("Connection refused"), "Could not test the connection: the server did not answer."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views::tasks::hosts::HostsSettingsState state;
+    views::tasks::hosts::apply_test_result(state, "h1", std::unexpected(c.error));
+    const auto* said = std::get_if<std::string>(&state.test_results.at("h1"));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(*said, c.said);
+  }
 }
 
 }  // namespace

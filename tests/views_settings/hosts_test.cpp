@@ -247,12 +247,16 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
   ASSERT_EQ(report->paths.size(), 1u);
   EXPECT_EQ(report->paths[0].status, "ok");
 
-  // Its failures (an error status, a body that is no report) are the test's result.
-  for (Response bad : {Response::error(502, "the hub is away"), Response::json("[1, 2")}) {
+  // Its failures (an error status, a body that is no report) are the test's result, saying what
+  // could not be done and why.
+  const std::pair<Response, const char*> failures[] = {
+      {Response::error(502, "the hub is away"), "Could not test the connection: the host ran into an error (the hub is away)."},
+      {Response::json("[1, 2"), "Could not test the connection: the host's answer could not be read."}};
+  for (const auto& [bad, said] : failures) {
     f.answer("POST", "/api/hosts/{id}/test", bad);
     f.act([&](Page& p, ui::Context<Page>& cx) { hosts::test_connection(p, cx, f.routes, host_of("h3", "Attic", std::nullopt, "h1")); });
     ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.page().test_results.at("h3")); }));
-    EXPECT_FALSE(std::get<std::string>(f.page().test_results.at("h3")).empty());
+    EXPECT_EQ(std::get<std::string>(f.page().test_results.at("h3")), said);
   }
 
   // Any other host is tested from here: each of its addresses, then the relay.

@@ -6,6 +6,7 @@
 #include "core/unicode_case.hpp"
 #include "api/client_spaces.hpp"
 #include "remote/connection.hpp"
+#include "views/host_call.hpp"
 #include "views/host_session.hpp"
 
 namespace views::tasks::hosts {
@@ -113,7 +114,7 @@ void apply_test_result(HostsSettingsState& page, const std::string& key,
   if (result)
     page.test_results[key] = std::move(*result);
   else
-    page.test_results[key] = result.error().message();
+    page.test_results[key] = format_failure_text("Could not test the connection", result.error());
 }
 
 }  // namespace views::tasks::hosts
