@@ -270,7 +270,7 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
   ASSERT_TRUE(h.host.seed(kBranches));
   std::atomic<int> calls{0};
   auto failing = [&calls](const api::client::Client&, const records::BranchSource&) -> core::Result<void> {
-    if (calls++ == 0) return core::fail("The worktree folder already exists.");
+    if (calls++ == 0) return core::fail(core::HostApiError::status(409, "The worktree folder already exists."));
     return {};
   };
   auto done = std::make_shared<std::atomic<int>>(0);
@@ -286,27 +286,34 @@ TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
   ASSERT_TRUE(w.click("branch-row-1"));
   ASSERT_TRUE(h.run_until([&] {
     w.draw();
-    return w.find_text("The worktree folder already exists.").has_value();
+    return w.find_text("Could not create the worktree: The worktree folder already exists.").has_value();
   }));
   EXPECT_TRUE(w.find("branch-picker").has_value());
   ASSERT_TRUE(w.click("branch-submit"));
   ASSERT_TRUE(h.run_until([&] { return done->load() == 1; }));
   EXPECT_EQ(calls.load(), 2);
 
-  // A listing that cannot be read: its text alone, and only the "Local" pill.
+  // A listing the host cannot give: what could not be loaded and why, only the "Local" pill, and
+  // a Retry that lists the branches once the host mends.
   views_test::ViewHarness h2;
-  h2.host.route("GET", "/api/spaces/s1/branches", [](const test_support::Request&) {
-    return Response::error(500, "git: not a repository");
-  });
+  ASSERT_TRUE(h2.host.seed(kBranches));
+  ASSERT_EQ(h2.host.set_faults("GET /api/spaces/s1/branches=status:500:git: not a repository"), "");
   auto done2 = std::make_shared<std::atomic<int>>(0);
   auto w2 = open_picker(h2, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", create_worktree(), done2);
   ASSERT_TRUE(h2.run_until([&] {
     w2.draw();
-    return w2.find("branch-load-error").has_value();
+    return w2.find("branch-load-error-retry").has_value();
   }));
-  EXPECT_TRUE(w2.find_text("git: not a repository").has_value());
+  EXPECT_TRUE(w2.find_text("Could not load the branches: the host ran into an error (git: not a repository).").has_value());
   EXPECT_TRUE(w2.find("scope-Local").has_value());
   EXPECT_FALSE(w2.find("scope-origin").has_value());
+  ASSERT_EQ(h2.host.set_faults(""), "");
+  ASSERT_TRUE(w2.click("branch-load-error-retry"));
+  ASSERT_TRUE(h2.run_until([&] {
+    w2.draw();
+    return w2.find("branch-row-1").has_value() && w2.find("scope-origin").has_value();
+  }));
+  EXPECT_FALSE(w2.find("branch-load-error").has_value());
 }
 
 }  // namespace
@@ -335,7 +342,8 @@ TEST(BranchPickerView, ARefusedFetchMakesOneRequestAndKeepsTheList) {
   EXPECT_EQ(h.requests_to("POST /api/spaces/s1/remotes/origin/fetch"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/branches"), 1u);
   ASSERT_TRUE(h.app().read(*picker).error().has_value());
-  EXPECT_NE(h.app().read(*picker).error()->find("origin: could not read from the remote"), std::string::npos);
+  EXPECT_EQ(*h.app().read(*picker).error(),
+            "Could not fetch origin: the host ran into an error (origin: could not read from the remote).");
   EXPECT_TRUE(std::holds_alternative<records::BranchListing>(h.app().read(*picker).listing()));
 }
 

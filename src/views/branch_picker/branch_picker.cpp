@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "api/client_pulls.hpp"
+#include "api/failure.hpp"
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
@@ -153,13 +155,20 @@ BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client clien
   load_listing(cx);
 }
 
+void BranchPicker::retry_listing(Cx& cx) {
+  if (!std::holds_alternative<ListingFailed>(listing_)) return;
+  listing_ = ListingLoading{};
+  cx.notify();
+  load_listing(cx);
+}
+
 void BranchPicker::load_listing(Cx& cx) {
   run_host_call(
       client_,
       [space = space_id_](const api::client::Client& api) { return load_branches_in_background(api, space); },
       [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         if (answer) p.listing_ = std::move(*answer);
-        else p.listing_ = ListingFailed{answer.error().message()};
+        else p.listing_ = ListingFailed{api::load_failure_reason(answer.error())};
         p.selected_ = p.first_selectable_row();
         pcx.notify();
       },
@@ -285,7 +294,9 @@ void BranchPicker::run_action(BranchSource source, Cx& cx) {
       [](BranchPicker& p, core::Result<void> answer, ui::Window& w, Cx& pcx) {
         p.busy_ = false;
         if (!answer) {
-          p.error_ = answer.error().message();
+          p.error_ = format_failure_text(
+              p.mode_ == BranchPickerMode::CreateWorktree ? "Could not create the worktree" : "Could not switch the branch",
+              answer.error());
           pcx.notify();
           return;
         }
@@ -320,10 +331,10 @@ void BranchPicker::fetch_remote(Cx& cx) {
       [space = space_id_, remote = *remote_](const api::client::Client& api) {
         return fetch_remote_in_background(api, space, remote);
       },
-      [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
+      [remote = *remote_](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
         p.fetching_ = false;
         if (answer) p.listing_ = std::move(*answer);
-        else p.error_ = answer.error().message();
+        else p.error_ = format_failure_text("Could not fetch " + remote, answer.error());
         pcx.notify();
       },
       cx);
@@ -471,7 +482,13 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
   };
   auto list = ui::div().id("branch-list").flex_col().gap(look.px(1)).max_h(look.px(320)).overflow_y_scroll();
   if (const auto* failed = std::get_if<ListingFailed>(&listing_)) {
-    list = std::move(list).child(message("branch-load-error", failed->text, 17));
+    // What could not be loaded and why, with a way to ask again without closing the dialog.
+    list = std::move(list).child(blocks::render_load_failed(
+        cx.app(), "the branches", failed->text, cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+          p.refocus_input(w, pcx.app());
+          p.retry_listing(pcx);
+        }),
+        "branch-load-error"));
   } else if (std::holds_alternative<ListingLoading>(listing_)) {
     list = std::move(list).child(render_placeholder_rows(cx.app()));
   } else if (picking_base_) {
