@@ -7,16 +7,20 @@
 
 namespace views {
 
-std::string format_failure_text(std::string_view title, const core::AppError& error) {
+std::string failure_ending(const core::AppError& error) {
   // The host's own words stand as they came; the program's are a sentence's end.
   if (const core::HostApiError* host = error.host_error()) {
-    if (host->is_unauthorized()) return fmt::format("{}: {}", title, error.message());
+    if (host->is_unauthorized()) return error.message();
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
-    if (status.status < 500 && !status.message.empty()) return fmt::format("{}: {}", title, status.message);
+    if (status.status < 500 && !status.message.empty()) return status.message;
   }
   // A host that failed on its own side says which failure in its own words ("the host ran into an
   // error (disk full)"); a parser's words never reach the user.
-  return fmt::format("{}: {}.", title, api::load_failure_reason(error));
+  return api::load_failure_reason(error) + ".";
+}
+
+std::string format_failure_text(std::string_view title, const core::AppError& error) {
+  return fmt::format("{}: {}", title, failure_ending(error));
 }
 
 void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error) {

@@ -22,6 +22,8 @@ namespace views {
 // a host that failed on its own side says which failure in its own words, "(disk full)"),
 // followed by a full stop where the reason is the program's words rather than the host's.
 std::string format_failure_text(std::string_view title, const core::AppError& error);
+// What follows "<title>: " in it, for a line that puts its title together later.
+std::string failure_ending(const core::AppError& error);
 
 // Shows the failure as a window notification (through the window's root container).
 void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error);

@@ -228,7 +228,8 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   release = true;
   ASSERT_TRUE(h.run_until([&] { return shows("pulls-refresh-error"); }));
   EXPECT_EQ(h.requests_to("POST /api/pull-requests/refresh"), 1u);
-  EXPECT_TRUE(text_of("pulls-refresh-error").starts_with("Could not refresh pull requests: "));
+  // Why, with the host's own words after a failure of its own, as the other error lines say it.
+  EXPECT_EQ(text_of("pulls-refresh-error"), "Could not refresh pull requests: the host ran into an error (forge down).");
   EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));  // the last lists stay
   save_both("pulls-refresh-failed");
   // The next load that succeeds, though nobody asked for it, takes the error away.

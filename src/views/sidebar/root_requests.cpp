@@ -183,10 +183,8 @@ void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& wind
 void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
                                                 const std::string& wording, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
-  std::optional<std::string> why;
-  if (!answer) why = answer.error().message();
-  else if (answer->error) why = *answer->error;
-  if (why) tasks::notify_text(window, "Could not refresh " + wording + ": " + *why);
+  if (!answer) notify_failure(window, "Could not refresh " + wording, answer.error());
+  else if (answer->error) tasks::notify_text(window, "Could not refresh " + wording + ": " + *answer->error);
   // Whatever the answer, the lists catch up with what the host now has.
   refresh_pull_requests(cx);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
@@ -284,7 +282,7 @@ void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullR
     (void)lists_.pull_request_groups.apply(std::move(answer));
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-    lists_.pull_error = api::failure_reason(answer.error());
+    lists_.pull_error = failure_ending(answer.error());
   }
   cx.notify();
 }

@@ -82,7 +82,8 @@ struct HostLists {
   bool update_restarting = false;
   std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
   LoadState<std::vector<records::PullRequestGroup>> pull_request_groups;
-  // Why the user's last refresh of the pull requests failed; any load that succeeds clears it.
+  // Why the user's last refresh of the pull requests failed, as the end of a sentence (its full
+  // stop too, after the program's words); any load that succeeds clears it.
   std::optional<std::string> pull_error;
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
