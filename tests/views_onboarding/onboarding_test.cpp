@@ -455,6 +455,9 @@ TEST_F(OnboardingTest, ARefusedPairingOfferSaysWhyAndTriesAgain) {
   // No code came, so none is offered to type.
   EXPECT_FALSE(window->find_text("Or type this code, valid for 10 minutes"));
   ASSERT_TRUE(window->find("pairing-retry"));
+  // The word every failed load offers.
+  EXPECT_TRUE(window->find_text("Retry"));
+  EXPECT_FALSE(window->find_text("Try again"));
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(window->click("pairing-retry"));
   ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));

@@ -626,7 +626,7 @@ struct Render {
                           .text_color(hsla(c().danger()))
                           .whitespace_normal()
                           .child(ui::text(p.error)))
-               .child(button("pairing-retry", "Try again", ui::kit::ButtonVariant::Secondary, false,
+               .child(button("pairing-retry", "Retry", ui::kit::ButtonVariant::Secondary, false,
                              on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
                                v.start_pairing_offer(vcx);
                                vcx.notify();
