@@ -97,8 +97,9 @@ TEST(SidebarAllWorkspacesLists, AFailedFirstLoadSaysSoInPlaceOfTheLoadingRows) {
   AllWorkspaces s(h);
   ASSERT_TRUE(h.run_until([&] {
     s.window->draw();
-    return s.window->find_text("Server unreachable.").has_value();
+    return s.window->find_text("Could not load the workspaces: the host ran into an error (starting).").has_value();
   }));
+  EXPECT_FALSE(s.window->find_text("Server unreachable."));
   EXPECT_FALSE(s.window->find("spaces-loading"));
 }
 

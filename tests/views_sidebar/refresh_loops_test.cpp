@@ -11,7 +11,10 @@
 #include "remote/connection.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
+#include "records/unreadable.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
+#include "views/sidebar/spaces_error.hpp"
+#include "views/sidebar/workspace_loop.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -136,6 +139,36 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
     EXPECT_TRUE(c.first(lists)) << c.name << ": the first answer";
     EXPECT_FALSE(c.same(lists)) << c.name << ": the same answer again";
     EXPECT_TRUE(c.different(lists)) << c.name << ": a different answer";
+  }
+}
+
+// Only a host that gave no answer at all is out of reach; one that answered with an error, an
+// answer it cut or a request it kept is there, and the spaces' line says what went wrong.
+TEST(SidebarListRules, TheSpacesErrorCallsOnlyASilentHostUnreachable) {
+  struct Case {
+    const char* name;
+    core::AppError error;
+    bool workspaces;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no answer", core::AppError("Connection refused"), false, "Server unreachable (Connection refused)."},
+      {"a host starting up", core::AppError(core::HostApiError::status(503, "Service unavailable")), false,
+       "Could not load the spaces: the host ran into an error (Service unavailable)."},
+      {"a host error without words", core::AppError(core::HostApiError::status(500, "")), false,
+       "Could not load the spaces: the host ran into an error."},
+      {"the workspaces refused", core::AppError(core::HostApiError::status(403, "no access")), true,
+       "Could not load the workspaces: no access."},
+      {"a request kept past its time", records::unanswered_in_time("spaces"), false,
+       "Could not load the spaces: the host did not answer in time."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto text = views::sidebar::spaces_error_text(c.error, c.workspaces);
+    EXPECT_EQ(text, c.text);
+    // The row under "Spaces" says the same sentence, or "Server unreachable." alone.
+    EXPECT_EQ(std::string(views::sidebar::spaces_error_row(text)),
+              std::string_view(c.text).starts_with("Server") ? std::string("Server unreachable.") : text);
   }
 }
 
@@ -860,7 +893,7 @@ TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u);
 }
 
-TEST_F(SidebarLoops, AnUnreachableHostIsNamedThenTheListsCatchUp) {
+TEST_F(SidebarLoops, AFailingHostIsNamedThenTheListsCatchUp) {
   std::atomic<bool> down{false};
   h.host.route("GET", "/api/spaces", [&](const Request& r) {
     if (down) return Response::error(500, "the disk is full");
@@ -872,7 +905,7 @@ TEST_F(SidebarLoops, AnUnreachableHostIsNamedThenTheListsCatchUp) {
   down = true;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
-  EXPECT_EQ(*sidebar().spaces_error(), "Server unreachable (the disk is full).");
+  EXPECT_EQ(*sidebar().spaces_error(), "Could not load the spaces: the host ran into an error (the disk is full).");
   EXPECT_TRUE(sidebar().has_listing());  // the last listing stays
   h.host.clear_requests();
   down = false;

@@ -899,7 +899,9 @@ TEST(SidebarStart, SpacesOnTheirWayShowComingAndAFailedListOffersRetry) {
   ASSERT_EQ(h.host.set_faults("GET /api/spaces=status:503"), "");
   h.host.drop_unanswered();
   ASSERT_TRUE(h.run_until_shown(w, "spaces-retry"));
-  EXPECT_EQ(views_test::text_within(w, "spaces-error"), "Server unreachable.");
+  // The host answered: the row says what it answered, not that it is out of reach.
+  EXPECT_EQ(views_test::text_within(w, "spaces-error"),
+            "Could not load the spaces: the host ran into an error (Service unavailable).");
   EXPECT_FALSE(views_test::shows(w, "spaces-loading"));
 
   ASSERT_EQ(h.host.set_faults(""), "");

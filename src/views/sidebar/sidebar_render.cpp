@@ -135,9 +135,12 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::
   sub.push_back(MenuEntry::separator());
   for (auto& entry : SidebarRender::build_workspace_switcher_entries(*this, weak)) sub.push_back(std::move(entry));
   if (workspaces_.empty()) {
-    // A host whose workspace list could not be read did answer: say what happened instead.
+    // A host whose workspace list could not be read, or that answered with an error, did answer:
+    // say what happened instead.
     if (error_ && error_->starts_with(sidebar::kWorkspacesUnreadable))
       sub.push_back(MenuEntry::item(std::string(sidebar::kWorkspacesUnreadable)).as_disabled());
+    else if (error_ && error_->starts_with(sidebar::kCouldNotLoad))
+      sub.push_back(MenuEntry::item(*error_).as_disabled());
     else
       sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
   }

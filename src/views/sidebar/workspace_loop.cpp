@@ -118,10 +118,9 @@ std::string spaces_error_text(const core::AppError& error, bool workspaces) {
   // A host that answered with a list it cannot have sent whole is reachable: name the list.
   if (records::is_unreadable_answer(error))
     return std::string(workspaces ? kWorkspacesUnreadable : kSpacesUnreadable) + " (" + error.message() + ").";
-  // A host that took the request and kept it is there: calling it unreachable while it answers
-  // every other list would send the user to look at the connection.
-  if (records::is_unanswered_in_time(error))
-    return api::load_failure_sentence(workspaces ? "the workspaces" : "the spaces", error);
+  // A host that answered with an error, or took the request and kept it, is there: calling it
+  // unreachable while it answers every other list would send the user to look at the connection.
+  if (!api::is_unreached(error)) return api::load_failure_sentence(workspaces ? "the workspaces" : "the spaces", error);
   return "Server unreachable (" + error.message() + ").";
 }
 
@@ -602,7 +601,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     error_.reset();
     spaces_failure_.reset();
   } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
-    error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable);
+    // With no workspace to list the spaces of, it is the workspaces' list that failed.
+    error_ = sidebar::spaces_error_text(result.spaces.error(), true);
     spaces_failure_ = result.spaces.error();
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
