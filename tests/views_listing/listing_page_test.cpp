@@ -1344,10 +1344,10 @@ TEST_F(ListingPageTest, ANarrowWindowDropsTheAgentsCountBeforeThePageName) {
   }
 }
 
-// The conversations come with the spaces and the shell agents in an answer of their own: a canvas
-// handed the first part alone said that no agent runs, or fitted its camera to part of the cards
-// and kept it so when the rest came.
-TEST_F(ListingPageTest, TheAgentsCanvasGetsItsCardsOnlyOnceTheShellAgentsAreIn) {
+// The conversations come with the spaces and the shell agents in an answer of their own: the
+// canvas shows the agents it knows at once, says nothing while it knows none, and has the shell
+// agents fitted in when they come, unless the user has moved the camera since.
+TEST_F(ListingPageTest, TheAgentsCanvasShowsTheKnownAgentsAndFitsInTheShellAgentsWhenTheyCome) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
   data.conversations[0].terminal_open = true;
@@ -1357,31 +1357,56 @@ TEST_F(ListingPageTest, TheAgentsCanvasGetsItsCardsOnlyOnceTheShellAgentsAreIn) 
   shell.pane_id = "pane-w1";
   shell.tool = "codex";
   shell.title = "Check the bundle size";
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
-                                    {1280, 600});
-  auto deliver = [&](const listing::ListingHostData& d) {
-    h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-      if (!p.canvas()) p.create_board_and_canvas(2, dir / "agents-view.json", dir / "canvas.json", cx);
-      p.set_host_data(d, cx);
-    });
+  data.spaces_loaded = true;
+  const auto known = data;
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "the user moved the camera" : "the camera as the canvas fitted it");
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                      {1280, 600});
+    auto deliver = [&](const listing::ListingHostData& d) {
+      h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+        if (!p.canvas()) p.create_board_and_canvas(2, dir / "agents-view.json", dir / "canvas.json", cx);
+        p.set_host_data(d, cx);
+      });
+      w.draw();
+      w.draw();  // the surface's size, known after a frame, lets the canvas fit
+    };
+    const auto board = [&]() -> const views::canvas::AgentCanvas& { return v.read(h.app()).canvas()->read(h.app()); };
+    auto card_ids = [&] {
+      std::vector<std::string> ids;
+      for (const auto& group : board().cards()) {
+        ids.push_back(group.id);
+        for (const auto& card : group.children) ids.push_back(card.id);
+      }
+      return ids;
+    };
+    data = known;
+    data.conversations.clear();
+    deliver(data);
+    EXPECT_FALSE(board().loaded()) << "no agent known yet";
+    EXPECT_FALSE(w.find("canvas-empty"));
+    data = known;
+    deliver(data);
+    ASSERT_TRUE(board().loaded()) << "the conversations' agents show while the shell agents come";
+    EXPECT_EQ(card_ids(), (std::vector<std::string>{"space:api", "conversation:c1"}));
+    if (moved)
+      v.read(h.app()).canvas()->update(h.app(), [](views::canvas::AgentCanvas& c, auto& ccx) { c.pan_by({40, 30}, ccx); });
     w.draw();
-  };
-  auto card_ids = [&] {
-    std::vector<std::string> ids;
-    for (const auto& group : v.read(h.app()).canvas()->read(h.app()).cards()) {
-      ids.push_back(group.id);
-      for (const auto& card : group.children) ids.push_back(card.id);
+    const std::pair before{board().zoom(), board().pan()};
+    data.shell_agents = {shell};
+    data.agents_loaded = true;
+    deliver(data);
+    EXPECT_EQ(card_ids(), (std::vector<std::string>{"space:api", "conversation:c1", "space:web", "pane:pane-w1"}));
+    const std::pair after{board().zoom(), board().pan()};
+    if (moved) {
+      EXPECT_EQ(after, before) << "where the user put it";
+      continue;
     }
-    return ids;
-  };
-  deliver(data);
-  EXPECT_FALSE(v.read(h.app()).canvas()->read(h.app()).loaded()) << "the shell agents are not in yet";
-  EXPECT_FALSE(w.find("canvas-empty"));
-  data.shell_agents = {shell};
-  data.agents_loaded = true;
-  deliver(data);
-  ASSERT_TRUE(v.read(h.app()).canvas()->read(h.app()).loaded());
-  EXPECT_EQ(card_ids(), (std::vector<std::string>{"space:api", "conversation:c1", "space:web", "pane:pane-w1"}));
+    EXPECT_NE(after, before);
+    // The camera is where a fit of every card puts it.
+    v.read(h.app()).canvas()->update(h.app(), [](views::canvas::AgentCanvas& c, auto& ccx) { c.fit_to_view(ccx); });
+    EXPECT_EQ((std::pair{board().zoom(), board().pan()}), after);
+  }
 }
 
 }  // namespace
@@ -1877,44 +1902,62 @@ std::optional<views_test::OpenedRoot> open_sample_root(views_test::ViewHarness& 
   return opened;
 }
 
-// A terminal agents' list that failed is said over the agents page in each of its views, above
-// the agents it still shows, and its Retry brings them once the host mends.
-TEST(ListingFromRoot, AFailedTerminalAgentsListIsSaidOverEveryViewOfTheAgents) {
-  views_test::ViewHarness h;
-  const fs::path dir = views_test::test_folder("vasdel-listing-root-shells");
-  auto root = open_sample_root(h, dir, "GET /api/shell-agents=status:500");
-  ASSERT_TRUE(root);
-  auto& opened = *root;
-  auto& window = opened.window;
-  ASSERT_TRUE(h.run_until([&] {
-    const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
-    return s.shell_agents_failure().has_value() && s.has_listing();
-  }));
-  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
-    app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
-  });
-  const char* said = "Could not load the terminal agents: the host ran into an error (Internal server error).";
-  const auto show_view = [&](std::size_t view) {
-    auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
-    ASSERT_TRUE(page);
-    page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(view, pcx); });
+// A list of agents that failed (the conversations or the terminal agents) is said over the agents
+// page in each of its views, above the agents it still shows, and its Retry brings them once the
+// host mends.
+TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
+  struct Case {
+    const char* fault;
+    const char* said;
+    const char* failed;  // the failure line's id
+    const char* kept;    // a row of the other list, still shown
+    const char* missing;  // a row of the failed list, shown after Retry
   };
-  for (std::size_t view : {0u, 1u, 2u}) {
-    SCOPED_TRACE(view);
-    show_view(view);
-    ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-failed-retry"));
-    EXPECT_TRUE(window.find_text(said));
+  const Case cases[] = {
+      {"GET /api/shell-agents=status:500",
+       "Could not load the terminal agents: the host ran into an error (Internal server error).",
+       "listing-shell-agents-failed", "list-conv-conv-brain-1", "list-shell-w-acme-api-t1-p1"},
+      {"GET /api/conversations=truncated", "Could not load conversations: the host's answer could not be read.",
+       "listing-agents-conversations-failed", "list-shell-w-acme-api-t1-p1", "list-conv-conv-brain-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    views_test::ViewHarness h;
+    const fs::path dir = views_test::test_folder("vasdel-listing-root-shells");
+    auto root = open_sample_root(h, dir, c.fault);
+    ASSERT_TRUE(root);
+    auto& opened = *root;
+    auto& window = opened.window;
+    ASSERT_TRUE(h.run_until([&] {
+      const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
+      return (s.shell_agents_failure() || s.conversations_error()) && s.has_listing() && s.shell_agents_loaded();
+    }));
+    opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+      app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
+    });
+    const auto show_view = [&](std::size_t view) {
+      auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+      ASSERT_TRUE(page);
+      page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(view, pcx); });
+    };
+    const std::string retry = std::string(c.failed) + "-retry";
+    for (std::size_t view : {0u, 1u, 2u}) {
+      SCOPED_TRACE(view);
+      show_view(view);
+      ASSERT_TRUE(h.run_until_shown(window, retry));
+      EXPECT_TRUE(window.find_text(c.said));
+    }
+    show_view(0);
+    // The other list's agents stay.
+    ASSERT_TRUE(h.run_until_shown(window, c.kept));
+    EXPECT_FALSE(window.find(c.missing));
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window.click(retry));
+    ASSERT_TRUE(h.run_until_shown(window, c.missing));
+    EXPECT_FALSE(window.find(c.failed));
+    std::error_code ec;  // the app may still be writing its state there
+    fs::remove_all(dir, ec);
   }
-  show_view(0);
-  // The conversations' agents stay.
-  ASSERT_TRUE(h.run_until_shown(window, "list-conv-conv-brain-1"));
-  EXPECT_FALSE(window.find("list-shell-w-acme-api-t1-p1"));
-  ASSERT_EQ(h.host.set_faults(""), "");
-  ASSERT_TRUE(window.click("listing-shell-agents-failed-retry"));
-  ASSERT_TRUE(h.run_until_shown(window, "list-shell-w-acme-api-t1-p1"));
-  EXPECT_FALSE(window.find("listing-shell-agents-failed"));
-  std::error_code ec;  // the app may still be writing its state there
-  fs::remove_all(dir, ec);
 }
 
 // A terminal agents' list the host keeps is on its way at first, then said not to have come in

@@ -115,9 +115,12 @@ void ListingPage::forward_board_data(ui::App& app) {
     b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
   });
-  if (!host_.agents_loaded && !shell_agents_late_) return;
-  // The running agents, one group card per space that has any.
+  // The running agents, one group card per space that has any. While the terminal agents are on
+  // their way the agents already known show; none known yet is not "no agent runs".
   auto cards = canvas::build_group_cards(host_.spaces, host_.conversations, host_.shell_agents);
+  if (!host_.agents_loaded && !shell_agents_late_ && (!host_.spaces_loaded || cards.empty())) return;
+  // Conversations that could not be read are not "no agent runs": the line above the canvas says why.
+  if (cards.empty() && host_.conversations_failure) return;
   std::vector<records::TabSummary> tabs;
   for (const auto& space : host_.spaces) {
     auto its_tabs = canvas::tabs_of_tree(space);

@@ -762,33 +762,44 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   return render_page_frame(std::move(actions), std::move(bar), render_shell_agents_state(render_agents_table(cx), cx), cx);
 }
 
-// The agents in any of their views, under the state of the terminal agents' list while it is not
-// in: the agents shown stay, and the page says what it could not refresh. Retry wakes the
-// sidebar's loop of them.
+// The agents in any of their views, under the state of the conversations' and the terminal
+// agents' lists while they are not in: the agents shown stay, and the page says what it could not
+// refresh. Each Retry wakes the sidebar's loop of its list.
 ui::AnyElement ListingPage::render_shell_agents_state(ui::AnyElement body, Cx& cx) {
   std::optional<std::string> failure = host_.shell_agents_failure;
   if (!failure && shell_agents_late_) failure = api::failure_reason(records::unanswered_in_time("shell agents"));
   const bool waiting = !failure && shell_agents_waiting_;
-  if (!failure && !waiting) return body;
+  const auto& conversations_failure = host_.conversations_failure;
+  if (!failure && !waiting && !conversations_failure) return body;
   const Look look(cx.app());
-  auto said = failure ? blocks::render_load_failed(
-                            cx.app(), "the terminal agents", *failure,
-                            [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                              (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.retry_shell_agents(pcx); });
-                            },
-                            "listing-shell-agents-failed")
-                      : ui::AnyElement(ui::div()
-                                           .id("listing-shell-agents-waiting")
-                                           .px(look.px(16))
-                                           .py(look.px(8))
-                                           .text_size(look.px(12))
-                                           .text_color(hsla(look.c().fg_faint()))
-                                           .child(ui::text("Loading the terminal agents\u2026")));
+  auto lines = ui::div().flex_col();
+  if (conversations_failure)
+    lines = std::move(lines).child(blocks::render_load_failed(
+        cx.app(), "conversations", *conversations_failure,
+        cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::ConversationsChanged{}});
+        }),
+        "listing-agents-conversations-failed"));
+  if (failure)
+    lines = std::move(lines).child(blocks::render_load_failed(
+        cx.app(), "the terminal agents", *failure,
+        [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+          (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.retry_shell_agents(pcx); });
+        },
+        "listing-shell-agents-failed"));
+  else if (waiting)
+    lines = std::move(lines).child(ui::div()
+                                       .id("listing-shell-agents-waiting")
+                                       .px(look.px(16))
+                                       .py(look.px(8))
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(look.c().fg_faint()))
+                                       .child(ui::text("Loading the terminal agents\u2026")));
   return ui::AnyElement(ui::div()
                             .flex_1()
                             .min_h(ui::px(0))
                             .flex_col()
-                            .child(std::move(said))
+                            .child(std::move(lines))
                             .child(ui::AnyElement(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)))));
 }
 
@@ -804,8 +815,9 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
                                      .id("listing-empty")
                                      .flex_1());
   }
-  // No rows while the terminal agents' list failed is not "none running": the failure above says it.
-  if (shown.empty() && (host_.shell_agents_failure || shell_agents_late_)) return root;
+  // No rows while the conversations' or the terminal agents' list failed is not "none running":
+  // the failure above says it.
+  if (shown.empty() && (host_.conversations_failure || host_.shell_agents_failure || shell_agents_late_)) return root;
   if (shown.empty()) {
     const bool history = show_history_;
     std::string_view line = history ? "Agents that ran in a space, archived ones too, show here."

@@ -168,9 +168,10 @@ struct ListingHostData {
   std::optional<std::string> conversations_failure;
   std::vector<records::ShellAgent> shell_agents;
   // The spaces with their conversations and the shell agents have each been answered once. The
-  // two come in separate answers; until both are in, the agents canvas is handed nothing, so that
-  // it neither says that no agent runs nor fits its camera to part of the cards, unless the shell
-  // agents keep it waiting past the load patience.
+  // two come in separate answers; until both are in, the agents canvas shows the agents already
+  // known under the line that says the rest are coming (a canvas the user has not moved fits
+  // them all in when that line goes), and is handed nothing while none is known, so that it does
+  // not say that no agent runs, unless the shell agents keep it waiting past the load patience.
   bool agents_loaded = false;
   // The spaces with their conversations have been answered once.
   bool spaces_loaded = false;
