@@ -1960,6 +1960,35 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
   }
 }
 
+// Issues the host could not give are no empty backlog: the board says why with Retry, and its
+// issue columns count nothing until the issues come.
+TEST(ListingFromRoot, TheBoardSaysWhenTheIssuesCouldNotBeLoaded) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root-board-issues");
+  auto root = open_sample_root(h, dir, "GET /api/issues*=status:500");
+  ASSERT_TRUE(root);
+  auto& opened = *root;
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).host_lists().issues_error.has_value(); }));
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
+  });
+  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+  ASSERT_TRUE(page);
+  page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(1, pcx); });
+  ASSERT_TRUE(h.run_until_shown(window, "kanban-issues-failed-retry"));
+  EXPECT_TRUE(window.find_text("Could not load the issues: the host ran into an error (Internal server error)."));
+  EXPECT_EQ(views_test::text_within(window, "kanban-column-header-0"), "Backlog");
+  EXPECT_EQ(views_test::text_within(window, "kanban-column-header-1"), "Todo");
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window.click("kanban-issues-failed-retry"));
+  ASSERT_TRUE(h.run_until([&] { return !views_test::shows(window, "kanban-issues-failed"); }));
+  const auto backlog = views_test::text_within(window, "kanban-column-header-0");
+  EXPECT_TRUE(backlog.starts_with("Backlog") && backlog.size() > 7) << backlog;
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
+}
+
 // A terminal agents' list the host keeps is on its way at first, then said not to have come in
 // time; meanwhile the canvas shows the agents of the conversations rather than none, and Retry
 // waits for the list once more, keeping those cards.

@@ -18,7 +18,7 @@ std::string_view board_column_title(std::uint8_t column) {
   }
 }
 
-ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::uint64_t count,
+ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::optional<std::uint64_t> count,
                                     std::optional<Flash> needs_you_flash) {
   const Look look(app);
   const auto& c = look.c();
@@ -36,10 +36,10 @@ ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::uint
                     .font_weight(500)
                     .text_color(hsla(c.fg()));
   if (column == 2 && needs_you_flash) header = std::move(header).child(render_flash_overlay(app, "column:needs-you", *needs_you_flash, false));
-  return std::move(header)
-      .child(make_board_column_icon(app, column))
-      .child(ui::text(std::string(board_column_title(column))))
-      .child(ui::div().text_size(look.px(12)).font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(count))));
+  header = std::move(header).child(make_board_column_icon(app, column)).child(ui::text(std::string(board_column_title(column))));
+  if (!count) return header;
+  return std::move(header).child(
+      ui::div().text_size(look.px(12)).font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(*count))));
 }
 
 }  // namespace views::blocks

@@ -14,9 +14,10 @@ namespace views::blocks {
 // "Backlog", "Todo", "Needs you", "Working", "In review", "Done".
 std::string_view board_column_title(std::uint8_t column);
 
-// One header 256 × 28 × zoom: the column's icon, title and card count; the "Needs you" header
-// fades a flash over itself while the page holds one for it.
-ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::uint64_t count,
+// One header 256 × 28 × zoom: the column's icon, title and card count (none for a column whose
+// cards are not known); the "Needs you" header fades a flash over itself while the page holds one
+// for it.
+ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::optional<std::uint64_t> count,
                                     std::optional<Flash> needs_you_flash);
 
 }  // namespace views::blocks

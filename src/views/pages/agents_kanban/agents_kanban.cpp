@@ -66,6 +66,12 @@ void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> is
   rebuild_rows(cx);
 }
 
+void AgentsKanban::set_issues_failure(std::optional<std::string> failure, Cx& cx) {
+  if (failure == issues_failure_) return;
+  issues_failure_ = std::move(failure);
+  cx.notify();
+}
+
 void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
                           std::vector<ab::BoardAgent>& out) {
   out.reserve(out.size() + order.size());

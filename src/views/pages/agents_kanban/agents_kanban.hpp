@@ -107,6 +107,11 @@ class AgentsKanban {
                   ui::Context<AgentsKanban>& cx);
   // None while the issues are not loaded; that and the same list again change nothing.
   void set_issues(std::optional<std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx);
+  // Why the issues could not be loaded (`api::load_failure_reason`), none once they are: while no
+  // list of them came, the board says so with Retry over its columns, and the issues' columns
+  // count nothing rather than none.
+  void set_issues_failure(std::optional<std::string> failure, ui::Context<AgentsKanban>& cx);
+  const std::optional<std::string>& issues_failure() const { return issues_failure_; }
   void rebuild_rows(ui::Context<AgentsKanban>& cx);
 
   // The arrows move the selection; "s" starts an agent on the selected issue, "enter" opens it.
@@ -141,10 +146,11 @@ class AgentsKanban {
   order::row_motion::RowMotion& row_motion() { return row_motion_; }
 
   // The header over `column` (the board asks for one per column, in column order): its icon,
-  // title and card count, the cards of both of the column's lists; the "Needs you" header fades
-  // `flash` over itself when the page holds one for it. Drawn in the current theme's colours.
+  // title and card count, the cards of both of the column's lists (no count for a column of
+  // issues while `issues_known` is off); the "Needs you" header fades `flash` over itself when the
+  // page holds one for it. Drawn in the current theme's colours.
   static ui::AnyElement render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
-                                             std::optional<blocks::Flash> flash);
+                                             std::optional<blocks::Flash> flash, bool issues_known = true);
 
   const std::vector<ab::BoardColumn>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
@@ -177,6 +183,7 @@ class AgentsKanban {
   std::vector<order::agent_order::AgentStatusPair> status_snapshot_;
   std::vector<ab::BoardColumn> columns_;
   std::optional<std::vector<records::IssueEntry>> issues_;
+  std::optional<std::string> issues_failure_;
   tasks::board::BoardSettings settings_;  // the agent options and the running limit
   std::optional<std::string> selected_;
   std::optional<std::string> dragged_;

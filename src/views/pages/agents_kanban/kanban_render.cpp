@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/clock.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/kit/controls.hpp"
 #include "views/blocks/board_header.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
@@ -423,8 +425,8 @@ struct KanbanRender {
     auto row = ui::div().flex_row().pt(ui::rems(0.75f)).pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.25f)).gap(ui::rems(0.5f));
     for (std::size_t i = 0; i < ab::kColumnCount; ++i) {
       // Each header stands over its column, which may grow wider than the header itself.
-      row = std::move(row).child(ui::div().w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
-          AgentsKanban::render_column_header(cx.app(), static_cast<ab::ColumnKind>(i), k.columns_, flash)));
+      row = std::move(row).child(ui::div().id("kanban-column-header-" + std::to_string(i)).w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(
+          AgentsKanban::render_column_header(cx.app(), static_cast<ab::ColumnKind>(i), k.columns_, flash, k.issues_.has_value())));
     }
     return row;
   }
@@ -466,9 +468,11 @@ void render_columns(std::span<const std::uint8_t> codes, const LaneKey& lane, co
 }
 
 ui::AnyElement AgentsKanban::render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
-                                                  std::optional<blocks::Flash> flash) {
+                                                  std::optional<blocks::Flash> flash, bool issues_known) {
   const auto index = static_cast<std::size_t>(column);
-  const std::uint64_t count = index < columns.size() ? columns[index].cards.size() + columns[index].idle_cards.size() : 0;
+  std::optional<std::uint64_t> count = index < columns.size() ? columns[index].cards.size() + columns[index].idle_cards.size() : 0;
+  // Only issues stand in these two: with none known, their count is not known either.
+  if (!issues_known && (column == ab::ColumnKind::Backlog || column == ab::ColumnKind::Todo)) count.reset();
   return blocks::render_column_header(app, static_cast<std::uint8_t>(column), count,
                                       column == ab::ColumnKind::NeedsYou ? flash : std::nullopt);
 }
@@ -496,7 +500,19 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0));
 
+  // Issues that never came are not an empty backlog: the board says why, with Retry, over what it
+  // can show.
+  std::optional<ui::AnyElement> issues_failed;
+  if (!issues_ && issues_failure_)
+    issues_failed = blocks::render_load_failed(
+        cx.app(), "the issues", *issues_failure_,
+        cx.listener([](AgentsKanban&, const ui::ClickEvent&, ui::Window&, Cx&) {
+          // The issues come with the owner's lists: its loop fetches them again on this bump.
+          state::changes::bump(state::changes::ChangeTopic::issues);
+        }),
+        "kanban-issues-failed");
   const bool empty = std::ranges::all_of(columns_, [](const ab::BoardColumn& c) { return c.cards.empty() && c.idle_cards.empty(); });
+  if (empty && issues_failed) return std::move(root).child(std::move(*issues_failed));
   if (empty) {
     return std::move(root).child(
         ui::div().id("kanban-empty").size_full().flex_col().items_center().justify_center().child(blocks::render_empty_state(
@@ -527,8 +543,9 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   for (const auto& lane : lanes) content = std::move(content).child(r.lane(lane));
   // Columns beyond the window's right edge are otherwise out of sight with nothing to say so: a bar
   // along the bottom shows there is more and moves the board sideways.
+  root = std::move(root).child(r.header());
+  if (issues_failed) root = std::move(root).child(std::move(*issues_failed));
   return std::move(root)
-      .child(r.header())
       .child(ui::div()
                  .relative()
                  .flex_grow(1)

@@ -114,6 +114,7 @@ void ListingPage::forward_board_data(ui::App& app) {
   board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
     b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
+    b.set_issues_failure(host_.issues_failure, bcx);
   });
   // The running agents, one group card per space that has any. While the terminal agents are on
   // their way the agents already known show; none known yet is not "no agent runs".

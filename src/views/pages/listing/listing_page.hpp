@@ -196,6 +196,8 @@ struct ListingHostData {
   RunningLoad running;
   // The issues of the workspaces shown (the agents board's cards); none while not loaded.
   std::optional<std::vector<records::IssueEntry>> issues;
+  // Why the last fetch of the issues failed, in the user's words; none once they answer.
+  std::optional<std::string> issues_failure;
   bool operator==(const ListingHostData&) const = default;
 };
 

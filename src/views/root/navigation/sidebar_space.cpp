@@ -102,7 +102,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const auto* running = lists.running_listing.value();
   stamp.emplace_back(running, lists.running_listing.error() ? 1 : 0);
   if (running) add(running->spaces);
-  stamp.emplace_back(lists.issue_groups ? &*lists.issue_groups : nullptr, 0);
+  stamp.emplace_back(lists.issue_groups ? &*lists.issue_groups : nullptr, lists.issues_error ? 1 + lists.issues_error->size() : 0);
   if (lists.issue_groups) {
     add(*lists.issue_groups);
     for (const auto& [workspace, issues] : *lists.issue_groups) add(issues);
@@ -145,6 +145,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   data.documents_loaded = lists.documents_loaded;
   data.shell_agents_failure = sidebar.shell_agents_failure();
   if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
+  data.issues_failure = lists.issues_error;
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
   else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = RunningFailed{std::move(*failed)};
