@@ -376,6 +376,17 @@ TEST(CodebaseDependencies, ForceLayoutIsSeededAndLabelsFollowTheModules) {
   EXPECT_EQ(cl::visible_labels({{0, 0, 5}, {24, 0, 5}}, {20, 20}, {1, 1}, 1, 14), (std::vector<bool>{true, true}));
 }
 
+TEST(CodebaseDependencies, NamesInternedByTheirFirstEntry) {
+  std::vector<std::string_view> distinct;
+  EXPECT_EQ(cl::intern_names({"a", "b", "a"}, distinct), (std::vector<std::size_t>{0, 1, 0}));
+  EXPECT_EQ(distinct, (std::vector<std::string_view>{"a", "b"}));
+  // A list that already holds names: an equal name gets its first entry, a new one goes last.
+  std::vector<std::string_view> known{"b", "c", "b"};
+  EXPECT_EQ(cl::intern_names({"b", "a", "a", "c"}, known), (std::vector<std::size_t>{0, 3, 3, 1}));
+  EXPECT_EQ(known, (std::vector<std::string_view>{"b", "c", "b", "a"}));
+  EXPECT_TRUE(cl::intern_names({}, known).empty());
+}
+
 TEST(CodebaseTreemap, SquarifiedRowsTitlesAndHits) {
   const auto rects = cl::squarify({6, 6, 4, 3, 2, 2, 1}, {0, 0, 6, 4});
   EXPECT_EQ(rects[0], (cl::Rect{0, 0, 3, 2}));

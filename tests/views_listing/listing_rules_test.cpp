@@ -373,6 +373,24 @@ TEST(ProcessMenu, EntriesByRow) {
 }
 
 // The port entries lead a process's menu: one per port, in port order, on the page's host name.
+TEST(ArchivedNote, WrittenPathsBelowTheSpaceFolderAreShownFromIt) {
+  const struct {
+    std::optional<std::string> base;
+    std::string path, shown;
+  } cases[] = {
+      {"/x", "/x/y/z", "y/z"},
+      {"/x", "/x", "/x"},
+      {"/x", "/xy/z", "/xy/z"},
+      {"/x", "/x/", "/x/"},
+      {"/x", "/x//y", "/y"},
+      {"/x", "/elsewhere/x/y", "/elsewhere/x/y"},
+      {std::nullopt, "/x/y", "/x/y"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(listing::ListingPage::relative_paths({c.path}, c.base), std::vector<std::string>{c.shown})
+        << c.path << " under " << c.base.value_or("(none)");
+}
+
 TEST(ProcessMenu, PortEntriesOpenEachPortInTheBrowser) {
   struct Case {
     std::string host;

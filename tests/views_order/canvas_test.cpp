@@ -343,6 +343,53 @@ TEST(CanvasOrders, ProvenanceAgreesWithTheCardByCardSteps) {
   }
 }
 
+// Depths by the walk itself, node by node: follow the parents, each newly reached one adding 1,
+// until a root or a node already reached.
+std::vector<prov::ProvenanceDepth> walk_each_node(const std::vector<std::uint32_t>& parents) {
+  std::vector<prov::ProvenanceDepth> out;
+  for (std::uint32_t i = 0; i < parents.size(); ++i) {
+    std::unordered_set<std::uint32_t> seen{i};
+    prov::ProvenanceDepth d;
+    for (std::uint32_t at = i; parents[at] != prov::kNoParent; at = parents[at]) {
+      if (!seen.insert(parents[at]).second) {
+        d.acyclic = false;
+        break;
+      }
+      ++d.depth;
+    }
+    out.push_back(d);
+  }
+  return out;
+}
+
+TEST(CanvasOrders, ProvenanceDepths) {
+  constexpr auto none = prov::kNoParent;
+  const struct {
+    const char* name;
+    std::vector<std::uint32_t> parents;
+    std::vector<prov::ProvenanceDepth> depths;
+  } cases[] = {
+      {"no nodes", {}, {}},
+      {"a root", {none}, {{true, 0}}},
+      {"three ancestors ending at a root", {1, 2, 3, none}, {{true, 3}, {true, 2}, {true, 1}, {true, 0}}},
+      {"a -> b -> a", {1, 0}, {{false, 1}, {false, 1}}},
+      {"a node pointing at itself", {0}, {{false, 0}}},
+      {"a tail running into a loop", {1, 2, 1}, {{false, 2}, {false, 1}, {false, 1}}},
+      {"a loop reached from its far end first", {none, 3, 1, 2}, {{true, 0}, {false, 2}, {false, 2}, {false, 2}}},
+      {"a tree listed children first", {2, 2, none, 0}, {{true, 1}, {true, 1}, {true, 0}, {true, 2}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(prov::measure_depths(c.parents), c.depths) << c.name;
+
+  // Each node walked once must give what walking every node on its own gives.
+  std::mt19937 rng(7);
+  for (int run = 0; run < 2000; ++run) {
+    const std::size_t n = rng() % 12;
+    std::vector<std::uint32_t> parents(n);
+    for (auto& p : parents) p = rng() % 3 == 0 ? none : static_cast<std::uint32_t>(rng() % n);
+    ASSERT_EQ(prov::measure_depths(parents), walk_each_node(parents)) << "run " << run;
+  }
+}
+
 TEST(CanvasOrders, LayoutAndLinkPasses) {
   const std::vector<sc::CanvasCard> tops = {
       card("space", sc::kGroupCard,

@@ -25,6 +25,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -522,30 +523,15 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   if (!s.pulls_by_space_) {
     for (const auto* pair : with_error)
       out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
-    static constexpr struct {
-      std::string_view key, title, hint;
-      bool open;
-    } kRanks[] = {
-        {"review", "Needs your review", "Someone asked you to review these", true},
-        {"attention", "Changes requested or failing", "Yours, with changes requested or checks failing", true},
-        {"ready", "Ready to merge", "Yours, approved with checks passing", true},
-        {"waiting", "Waiting", "Yours, waiting for a review, for checks, or still a draft", true},
-        {"others", "Others' open", "Open, not yours and not waiting for your review", false},
-        {"merged", "Merged this week", "Merged in the last 7 days", false},
-    };
-    static constexpr records::PullRequestStatus kRankIcon[] = {
-        records::PullRequestStatus::Open,  records::PullRequestStatus::Closed, records::PullRequestStatus::Open,
-        records::PullRequestStatus::Draft, records::PullRequestStatus::Draft,  records::PullRequestStatus::Merged};
-    const auto refs = state::pull_tree::collect_sorted_pull_refs(lists, now);
-    for (std::uint8_t rank = 0; rank < state::pull_tree::kRankCount; ++rank) {
-      auto ranked = state::pull_tree::select_rank_rows(refs, lists, rank);
-      if (ranked.empty()) continue;
+    for (auto& group : sidebar::group_pulls_by_action(state::pull_tree::collect_sorted_pull_refs(lists, now), lists)) {
+      const auto& action = *group.action;
+      auto& ranked = group.rows;
       const auto n = ranked.size();
-      const std::string key = "pulls.action." + std::string(kRanks[rank].key);
+      const std::string key = "pulls.action." + std::string(action.key);
       // A host may list a hundred thousand: an open group builds its rows near sight, a folded
       // one none (the rows are 1 px apart).
       std::vector<ui::AnyElement> members;
-      if (P::tree_row_state(s, key, kRanks[rank].open).open) {
+      if (P::tree_row_state(s, key, action.open).open) {
         blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
         for (auto& row : ranked) {
           const std::string id = state::pull_tree::pull_row_key(tree, row.group, (*lists[row.group])[row.index]);
@@ -559,17 +545,17 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
       rows.push_back(P::render_pull_group(
           s,
           {.key = key,
-           .open_by_default = kRanks[rank].open,
-           .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, kRankIcon[rank]))),
-           .title = std::string(kRanks[rank].title),
-           .hint = std::string(kRanks[rank].hint),
+           .open_by_default = action.open,
+           .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, action.status))),
+           .title = std::string(action.heading),
+           .hint = std::string(action.hint),
            .count = n,
            .folded_count = 0,
            .children = std::move(members)},
           cx));
     }
   } else {
-    const auto items = state::pull_tree::build_space_items(lists, now);
+    const auto items = state::pull_tree::fold_branch_groups(lists, state::pull_tree::collect_sorted_pull_refs(lists, now));
     for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
       const auto& [space, group] = tree.pairs[i];
       if (items[i].empty() && !group->error) continue;

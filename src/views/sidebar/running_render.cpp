@@ -27,6 +27,7 @@
 #include "views/sidebar/detail/collapsible_section.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
+#include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/run_pulls_parts.hpp"
@@ -766,19 +767,15 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   } else {
     // A top-level space's own things carry its name; a child space's, its label.
     const auto label_of = rt::family_space_labels(families, shown);
-    static constexpr struct {
-      std::string_view id, title, icon;
-    } kKinds[] = {{"servers", "Servers", "terminal"}, {"builds", "Builds", "build"},
-                  {"containers", "Containers", "container"}, {"other", "Other", "host"}};
-    for (const auto& class_rows : rt::build_kind_rows(items, label_of)) {
-      const auto& kind = kKinds[static_cast<std::size_t>(class_rows.run_class)];
-      const std::string key = "run.kind." + std::string(kind.id);
+    for (const auto& group : sidebar::group_running_by_kind(items, label_of)) {
+      const auto& kind = *group.kind;
+      const std::string key = "run.kind." + std::string(kind.key);
       any_group = true;
       emit(key, 0, [&] {
-        const std::size_t n = order::process_rows::collect_leaf_rows(class_rows.rows).size();
-        return run_group_header(s, key, kind.icon, std::string(kind.title), std::nullopt, std::to_string(n), cx).first;
+        const std::size_t n = order::process_rows::collect_leaf_rows(group.rows).size();
+        return run_group_header(s, key, kind.icon, std::string(kind.heading), std::nullopt, std::to_string(n), cx).first;
       });
-      if (!s.collapsed_.contains(key)) render_run_nodes(s, class_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.collapsed_.contains(key)) render_run_nodes(s, group.rows, record_ptrs, 1, emit, cx);
     }
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));

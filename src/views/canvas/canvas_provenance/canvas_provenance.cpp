@@ -100,6 +100,7 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
 namespace {
 
 constexpr std::uint32_t kNoCard = std::numeric_limits<std::uint32_t>::max();
+static_assert(kNoCard == kNoParent, "a card without a creator card is a root of the depths");
 
 // The trees' cards in pre-order (each top-level card's place in it), and each top-level card's
 // creator card: the first card of the trees its creator matches (by conversation, or by pane for a
@@ -324,6 +325,55 @@ LinkRouting build_link_routing(const std::vector<CanvasCard>& cards, std::span<c
   return out;
 }
 
+std::vector<ProvenanceDepth> measure_depths(std::span<const std::uint32_t> parents) {
+  // Each node is walked once: a walk stops at a node whose depth is known, or at one of its own
+  // path (a cycle, whose members each reach all the others), and hands the depth back along it.
+  const std::size_t n = parents.size();
+  enum : std::uint8_t { kUnknown, kOnWalk, kKnown };
+  std::vector<ProvenanceDepth> depths(n);
+  std::vector<std::uint8_t> state(n, kUnknown);
+  std::vector<std::uint32_t> path;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (state[i] == kKnown) continue;
+    path.clear();
+    ProvenanceDepth below;  // the node the walk stopped at
+    std::size_t rest = 0;   // the path's nodes still to be given their depths, from the end back
+    for (auto at = static_cast<std::uint32_t>(i);;) {
+      if (state[at] == kKnown) {
+        below = depths[at];
+        rest = path.size();
+        break;
+      }
+      if (state[at] == kOnWalk) {
+        const auto from = static_cast<std::size_t>(std::find(path.begin(), path.end(), at) - path.begin());
+        below = {false, static_cast<std::uint32_t>(path.size() - from - 1)};
+        for (std::size_t k = from; k < path.size(); ++k) {
+          depths[path[k]] = below;
+          state[path[k]] = kKnown;
+        }
+        rest = from;
+        break;
+      }
+      if (parents[at] == kNoParent) {
+        depths[at] = below = {true, 0};
+        state[at] = kKnown;
+        rest = path.size();
+        break;
+      }
+      state[at] = kOnWalk;
+      path.push_back(at);
+      at = parents[at];
+    }
+    while (rest > 0) {
+      const std::uint32_t at = path[--rest];
+      ++below.depth;
+      depths[at] = below;
+      state[at] = kKnown;
+    }
+  }
+  return depths;
+}
+
 std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,
                                               std::size_t end) {
   std::vector<std::size_t> out;
@@ -333,43 +383,6 @@ std::vector<std::size_t> positions_with_value(std::span<const std::optional<std:
 }
 
 namespace {
-
-// Each card's depth: creators followed up to a card without one (0 for that card itself); kNoCard
-// for a walk that comes back, a cycle, or that runs into one. Each card is walked once: a walk
-// stops at a card whose depth is known and hands it back along its path.
-std::vector<std::uint32_t> creator_depths(std::span<const std::uint32_t> creator_top) {
-  const std::size_t n = creator_top.size();
-  enum : std::uint8_t { kUnknown, kOnWalk, kKnown };
-  std::vector<std::uint32_t> depths(n, kNoCard);
-  std::vector<std::uint8_t> state(n, kUnknown);
-  std::vector<std::uint32_t> path;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (state[i] == kKnown) continue;
-    path.clear();
-    std::uint32_t below = kNoCard;  // the depth of the card the walk stopped at
-    for (std::uint32_t at = static_cast<std::uint32_t>(i);;) {
-      if (state[at] == kKnown) {
-        below = depths[at];
-        break;
-      }
-      if (state[at] == kOnWalk) break;  // back on its own path: a cycle
-      state[at] = kOnWalk;
-      if (creator_top[at] == kNoCard) {
-        state[at] = kKnown;
-        depths[at] = below = 0;
-        break;
-      }
-      path.push_back(at);
-      at = creator_top[at];
-    }
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      if (below != kNoCard) ++below;
-      depths[*it] = below;
-      state[*it] = kKnown;
-    }
-  }
-  return depths;
-}
 
 // Whether every card of the trees has an id no other card has, from the ids' hashes: two ids of
 // one hash count as the same, which only sends the cards the way that allows for shared ids.
@@ -393,12 +406,12 @@ struct Nesting {
     const std::size_t n = cards.size();
     std::vector<std::uint32_t> creator_top(n);
     for (std::size_t i = 0; i < n; ++i) creator_top[i] = creators.creator[i].top;
-    const auto depths = creator_depths(creator_top);
+    const auto depths = measure_depths(creator_top);
     // (depth, index) in one word: deeper first, then by place.
     std::vector<std::uint64_t> keys;
     for (std::size_t i = 0; i < n; ++i)
-      if (depths[i] != kNoCard && depths[i] != 0)
-        keys.push_back((std::uint64_t{kNoCard - depths[i]} << 32) | static_cast<std::uint64_t>(i));
+      if (depths[i].acyclic && depths[i].depth != 0)
+        keys.push_back((std::uint64_t{kNoCard - depths[i].depth} << 32) | static_cast<std::uint64_t>(i));
     std::ranges::sort(keys);
     moves.reserve(keys.size());
     for (const auto key : keys) {

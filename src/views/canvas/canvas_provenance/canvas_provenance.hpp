@@ -82,6 +82,18 @@ struct LinkRouting {
 LinkRouting build_link_routing(const std::vector<CanvasCard>& cards, std::span<const PlacedCard> placed,
                                std::span<const state::canvas::LayoutRow> rows);
 
+// How far a node of a provenance tree lies below its root: `depth` counts the ancestors reached
+// by following parent links from the node, each once; `acyclic` is false when the links come back
+// to a node already reached (the walk stops there). A root is (true, 0).
+struct ProvenanceDepth {
+  bool acyclic = true;
+  std::uint32_t depth = 0;
+  bool operator==(const ProvenanceDepth&) const = default;
+};
+// The parent link that names none.
+inline constexpr std::uint32_t kNoParent = 0xFFFF'FFFFu;
+// One depth per node, in node order; `parents[i]` is node i's parent's index, or kNoParent.
+std::vector<ProvenanceDepth> measure_depths(std::span<const std::uint32_t> parents);
 // The positions in [begin, end) whose value is present and not 0, in order.
 std::vector<std::size_t> positions_with_value(std::span<const std::optional<std::uint64_t>> values, std::size_t begin,
                                               std::size_t end);

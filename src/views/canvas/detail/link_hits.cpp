@@ -81,11 +81,10 @@ std::vector<state::canvas_provenance::Polyline> split_dashes(std::span<const sta
 }
 
 float distance_to_path(const ConnectorPath& path, float x, float y) {
-  namespace prov = state::canvas_provenance;
   // The same points the painter strokes, so that what is hovered is what is seen.
   auto lines = flatten_segments(path);
   if (lines.empty()) lines.push_back({{path.from.x, path.from.y}});
-  return prov::fold_nearest_distance(lines, {x, y}, std::numeric_limits<float>::infinity());
+  return views::canvas::distance_to_links(x, y, lines);
 }
 
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach) {
@@ -102,3 +101,11 @@ std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasP
 }
 
 }  // namespace state::canvas
+
+namespace views::canvas {
+
+float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines) {
+  return state::canvas_provenance::fold_nearest_distance(lines, {x, y}, std::numeric_limits<float>::infinity());
+}
+
+}  // namespace views::canvas

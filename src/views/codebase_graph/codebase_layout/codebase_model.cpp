@@ -494,15 +494,29 @@ std::vector<double> compute_edge_strengths(const std::vector<UnitEdge>& edges, c
   return out;
 }
 
+std::vector<std::size_t> intern_names(const std::vector<std::string>& names, std::vector<std::string_view>& distinct) {
+  // A table beside the list finds a name's first entry without searching the list.
+  std::unordered_map<std::string_view, std::size_t> first;
+  first.reserve(distinct.size() + names.size());
+  for (std::size_t k = 0; k < distinct.size(); ++k) first.emplace(distinct[k], k);
+  std::vector<std::size_t> out;
+  out.reserve(names.size());
+  for (const auto& name : names) {
+    const auto [it, fresh] = first.emplace(name, distinct.size());
+    if (fresh) distinct.push_back(name);
+    out.push_back(it->second);
+  }
+  return out;
+}
+
 std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
                                    const std::vector<UnitEdge>& edges, std::size_t iterations) {
   const std::size_t n = module_keys.size();
   std::vector<UnitDisc> discs(n);
   if (n == 0) return discs;
-  std::vector<std::size_t> group(n);
-  std::unordered_map<std::string_view, std::size_t> numbers;
-  for (std::size_t i = 0; i < n; ++i) group[i] = numbers.emplace(module_keys[i], numbers.size()).first->second;
-  const std::size_t groups = numbers.size();
+  std::vector<std::string_view> distinct;
+  const std::vector<std::size_t> group = intern_names(module_keys, distinct);
+  const std::size_t groups = distinct.size();
   const auto cols = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(groups))));
   const std::size_t rows = (groups + cols - 1) / cols;
   // Positions, forces and radii in separate arrays: the all-pairs loop reads them in order.

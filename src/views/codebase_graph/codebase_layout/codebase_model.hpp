@@ -205,6 +205,9 @@ struct DependencyLayout {
   double view_x = 0, view_y = 0, view_width = 1, view_height = 1;
 };
 inline constexpr std::size_t kForceIterations = 400;
+// Each name's index among the distinct names: the first equal entry of `distinct`, or a new entry
+// appended to it (borrowing the name) when it has none.
+std::vector<std::size_t> intern_names(const std::vector<std::string>& names, std::vector<std::string_view>& distinct);
 std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
                                    const std::vector<UnitEdge>& edges, std::size_t iterations);
 // The member whose text (exact bytes) most members share, the text met first on a tie; 0 for no members.

@@ -40,23 +40,40 @@ std::optional<std::string> relative_to(std::string_view path, std::string_view r
 // A summary line of no-break or wide spaces is as blank as one of ordinary spaces.
 bool is_blank(std::string_view text) { return core::trim_unicode(text).empty(); }
 
+namespace {
+
+bool pane_wrote(const records::PaneSummary& p, std::string_view path,
+                const std::vector<records::ConversationSummary>& conversations) {
+  if (!p.conversation_id) return false;
+  const auto c = std::find_if(conversations.begin(), conversations.end(), [&](const auto& x) { return x.id == *p.conversation_id; });
+  return c != conversations.end() && std::find(c->written_paths.begin(), c->written_paths.end(), path) != c->written_paths.end();
+}
+
+}  // namespace
+
+ContextPane find_pane_by_id(const std::vector<records::TabSummary>& tabs, std::string_view id) {
+  for (const auto& t : tabs)
+    for (const auto& p : t.panes)
+      if (p.id == id && !p.file) return {&t, &p};
+  return {};
+}
+
+ContextPane find_pane_that_wrote(const std::vector<records::TabSummary>& tabs, std::string_view path,
+                                 const std::vector<records::ConversationSummary>& conversations) {
+  for (const auto& t : tabs)
+    for (const auto& p : t.panes)
+      if (pane_wrote(p, path, conversations)) return {&t, &p};
+  return {};
+}
+
 ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, const records::TabSummary& tab,
                               const records::PaneSummary& pane, const std::optional<std::string>& remembered,
                               const std::vector<records::ConversationSummary>& conversations) {
   if (!pane.file) return {&tab, &pane};
   const std::string& path = pane.file->path;
-  auto wrote = [&](const records::PaneSummary& p) {
-    if (!p.conversation_id) return false;
-    const auto c = std::find_if(conversations.begin(), conversations.end(), [&](const auto& x) { return x.id == *p.conversation_id; });
-    return c != conversations.end() && std::find(c->written_paths.begin(), c->written_paths.end(), path) != c->written_paths.end();
-  };
-  ContextPane held, writer;
-  for (const auto& t : tabs)
-    for (const auto& p : t.panes) {
-      if (!held.pane && remembered && p.id == *remembered && !p.file) held = {&t, &p};
-      if (!writer.pane && wrote(p)) writer = {&t, &p};
-    }
-  if (held.pane && wrote(*held.pane)) return held;
+  const ContextPane held = remembered ? find_pane_by_id(tabs, *remembered) : ContextPane{};
+  const ContextPane writer = find_pane_that_wrote(tabs, path, conversations);
+  if (held.pane && pane_wrote(*held.pane, path, conversations)) return held;
   if (writer.pane) return writer;
   if (held.pane) return held;
   return {&tab, &pane};

@@ -72,6 +72,13 @@ struct ContextPane {
   const records::TabSummary* tab = nullptr;
   const records::PaneSummary* pane = nullptr;
 };
+// The first pane of the tabs, tab by tab and in pane order, whose id is `id` and that shows no
+// file; none when no pane is.
+ContextPane find_pane_by_id(const std::vector<records::TabSummary>& tabs, std::string_view id);
+// The first pane, in the same order, whose conversation (one of `conversations`, by id) lists
+// `path` exactly among the paths it wrote; none when no pane's does.
+ContextPane find_pane_that_wrote(const std::vector<records::TabSummary>& tabs, std::string_view path,
+                                 const std::vector<records::ConversationSummary>& conversations);
 ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, const records::TabSummary& tab,
                               const records::PaneSummary& pane, const std::optional<std::string>& remembered,
                               const std::vector<records::ConversationSummary>& conversations);

@@ -1,6 +1,7 @@
 #include "views/model/writing_texts/writing_texts.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -23,6 +24,13 @@ std::string effective_seat(const records::WritingStatus& status) {
   return "claude";
 }
 
+std::vector<SeatOption> label_seats(const std::vector<std::string>& seats) {
+  std::vector<SeatOption> out;
+  out.reserve(seats.size());
+  for (const auto& seat : seats) out.push_back({seat, display_label(seat)});
+  return out;
+}
+
 std::vector<SeatOption> seat_options(const records::WritingStatus& status) {
   std::vector<SeatOption> out;
   const std::string fallback = status.agent ? status.agent->default_seat : "claude";
@@ -30,7 +38,7 @@ std::vector<SeatOption> seat_options(const records::WritingStatus& status) {
   if (status.agent)
     for (const auto& tool : status.agent->tools) {
       out.push_back({tool.tool, display_label(tool.tool) + (tool.available ? "" : " (not found)")});
-      for (const auto& seat : tool.seats) out.push_back({seat, display_label(seat)});
+      std::ranges::move(label_seats(tool.seats), std::back_inserter(out));
     }
   const auto& chosen = status.settings.agent_seat;
   if (chosen && !chosen->empty() &&

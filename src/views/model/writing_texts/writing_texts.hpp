@@ -23,6 +23,8 @@ struct SeatOption {
   std::string label;
   bool operator==(const SeatOption&) const = default;
 };
+// Each seat key with its label (`display_label`), in order.
+std::vector<SeatOption> label_seats(const std::vector<std::string>& seats);
 // "Host default (…)", each tool (" (not found)" when missing) and its seats, then the chosen seat
 // when none of those is it.
 std::vector<SeatOption> seat_options(const records::WritingStatus& status);

@@ -110,6 +110,17 @@ std::vector<ListColumn> document_columns(bool with_workspace) {
 
 }  // namespace
 
+std::vector<std::string> ListingPage::relative_paths(const std::vector<std::string>& paths,
+                                                     const std::optional<std::string>& base) {
+  std::vector<std::string> out;
+  out.reserve(paths.size());
+  for (const auto& path : paths)
+    out.push_back(base && path.size() > base->size() + 1 && path.starts_with(*base) && path[base->size()] == '/'
+                      ? path.substr(base->size() + 1)
+                      : path);
+  return out;
+}
+
 std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(const records::ConversationSummary& conv,
                                                                                 const std::optional<state::SpaceWithParent>& place,
                                                                                 Cx& cx) {
@@ -132,8 +143,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     note.steps = conv.steps;
     std::string folder = space ? space->path : std::string();
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
-    for (const auto& path : conv.written_paths)
-      note.written_paths.push_back(!folder.empty() && path.starts_with(folder + "/") ? path.substr(folder.size() + 1) : path);
+    note.written_paths = relative_paths(conv.written_paths, folder.empty() ? std::nullopt : std::optional(folder));
     if (owner) note.space_name = owner->kind == records::SpaceKind::Brain ? std::string("Documents") : owner->name;
     if (space && space->git && space->git->branch) note.branch = space->git->branch;
     note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;

@@ -244,6 +244,10 @@ class ListingPage {
                                           std::span<const records::PullRequestSummary> more_loose,
                                           const common::RemoteImages& avatars, std::unordered_set<std::string>& urls);
   // One entry per port of a process: "Open <host>:<port> in browser", opening "http://<host>:<port>".
+  // Each path as the note of an archived conversation shows it: the rest after `base` and one "/"
+  // when the path lies below the base (with something after the "/"), else the path unchanged.
+  static std::vector<std::string> relative_paths(const std::vector<std::string>& paths,
+                                                 const std::optional<std::string>& base);
   static std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
   // The label of the agent that started each row, under the row's key: for a row whose agent is
   // one of `conversations`, that conversation's label ("New conversation" when it has none); rows

@@ -39,6 +39,41 @@ std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRe
   return groups;
 }
 
+std::vector<RunningKindGroup> group_running_by_kind(
+    std::span<const order::run_tree::RunItem> items,
+    const std::function<std::optional<std::string>(const std::string&)>& space_label) {
+  // In the order of the run classes, so a class is its kind's index.
+  static constexpr RunningKind kKinds[] = {{"servers", "Servers", "terminal"},
+                                           {"builds", "Builds", "build"},
+                                           {"containers", "Containers", "container"},
+                                           {"other", "Other", "host"}};
+  std::vector<RunningKindGroup> out;
+  for (auto& class_rows : order::run_tree::build_kind_rows(items, space_label))
+    out.push_back({&kKinds[static_cast<std::size_t>(class_rows.run_class)], std::move(class_rows.rows)});
+  return out;
+}
+
+std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull_tree::PullRef>& refs,
+                                                   const std::vector<const state::pull_tree::PullList*>& lists) {
+  using records::PullRequestStatus;
+  // In the order of the action ranks, so a rank is its action's index.
+  static constexpr PullAction kActions[] = {
+      {"review", "Needs your review", "Someone asked you to review these", true, PullRequestStatus::Open},
+      {"attention", "Changes requested or failing", "Yours, with changes requested or checks failing", true,
+       PullRequestStatus::Closed},
+      {"ready", "Ready to merge", "Yours, approved with checks passing", true, PullRequestStatus::Open},
+      {"waiting", "Waiting", "Yours, waiting for a review, for checks, or still a draft", true, PullRequestStatus::Draft},
+      {"others", "Others' open", "Open, not yours and not waiting for your review", false, PullRequestStatus::Draft},
+      {"merged", "Merged this week", "Merged in the last 7 days", false, PullRequestStatus::Merged},
+  };
+  static_assert(std::size(kActions) == state::pull_tree::kRankCount);
+  std::vector<PullActionGroup> out;
+  for (std::uint8_t rank = 0; rank < state::pull_tree::kRankCount; ++rank)
+    if (auto rows = state::pull_tree::select_rank_rows(refs, lists, rank); !rows.empty())
+      out.push_back({&kActions[rank], std::move(rows)});
+  return out;
+}
+
 records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::AgentTreeNode> nodes,
                                       std::span<const AgentRef> agents) {
   using State = state::agent_status::AgentRowState;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,11 @@
 #include <span>
 
 #include "records/enums_common.hpp"
+#include "records/pulls.hpp"
 #include "records/spaces.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
+#include "views/model/run_tree/run_tree.hpp"
+#include "views/sidebar/pull_tree/pull_tree.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
 
 // The sidebar's four list tabs (spaces, agents, pull requests, running) as the tab bar shows
@@ -34,6 +38,37 @@ struct AgentStatusGroup {
   std::vector<AgentRef> agents;
 };
 std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents);
+
+// The running tab's kinds "By kind", in this order: "Servers", "Builds", "Containers", "Other";
+// `icon` heads the kind's group. A kind with nothing in it leaves no group.
+struct RunningKind {
+  std::string_view key, heading, icon;
+};
+struct RunningKindGroup {
+  const RunningKind* kind = nullptr;
+  std::vector<order::run_tree::RunRow> rows;
+};
+// The things of the spaces that `space_label` knows, each labelled with its space, grouped by kind.
+std::vector<RunningKindGroup> group_running_by_kind(
+    std::span<const order::run_tree::RunItem> items,
+    const std::function<std::optional<std::string>(const std::string&)>& space_label);
+
+// The pull requests tab's actions "By action", in rank order: "Needs your review", "Changes
+// requested or failing", "Ready to merge", "Waiting", "Others' open", "Merged this week". `open`
+// is whether the group starts unfolded; `status` colours the group's request icon.
+struct PullAction {
+  std::string_view key, heading, hint;
+  bool open = true;
+  records::PullRequestStatus status = records::PullRequestStatus::Open;
+};
+struct PullActionGroup {
+  const PullAction* action = nullptr;
+  std::vector<state::pull_tree::PullRankRow> rows;
+};
+// The sorted refs (`state::pull_tree::collect_sorted_pull_refs`) grouped by their action rank,
+// each group's rows in their sorted order; a rank without rows leaves no group.
+std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull_tree::PullRef>& refs,
+                                                   const std::vector<const state::pull_tree::PullList*>& lists);
 
 // What a folded space group of the agents tab counts for its marker: every agent of its tree
 // (nested ones too) by its row's state; done is a finished conversation not seen yet, queued and

@@ -35,12 +35,17 @@ namespace {
 
 std::string trim(std::string_view s) { return std::string(core::trim(s)); }
 
-std::string after_last_slash(const std::string& path) {
-  const auto at = path.rfind('/');
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
 }  // namespace
+
+std::vector<api::client::AttachedFile> pair_paths_with_names(const std::vector<std::string>& paths) {
+  std::vector<api::client::AttachedFile> out;
+  out.reserve(paths.size());
+  for (const auto& path : paths) {
+    const auto at = path.rfind('/');
+    out.push_back({path, at == std::string::npos ? path : path.substr(at + 1)});
+  }
+  return out;
+}
 
 std::string generated_prompt_text(std::size_t images) {
   return images == 1 ? "Look at the attached image." : "Look at the attached images.";
@@ -65,8 +70,7 @@ core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client
   if (text.empty() && !prompt->images.empty()) text = generated_prompt_text(prompt->images.size());
 
   if (chat && conversation) {
-    std::vector<api::client::AttachedFile> files;
-    for (const auto& path : prompt->images) files.push_back({path, after_last_slash(path)});
+    const auto files = pair_paths_with_names(prompt->images);
     if (text.empty() && files.empty()) return tab;
     if (auto sent = api::client::send_chat_message(api, *conversation, text, files); !sent)
       return std::unexpected(std::move(sent.error()));

@@ -82,7 +82,11 @@ std::vector<const PullRef*> select_group_refs(const std::vector<PullRef>& refs, 
 }
 
 std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now) {
-  const auto sorted = collect_sorted_pull_refs(groups, now);
+  return fold_branch_groups(groups, collect_sorted_pull_refs(groups, now));
+}
+
+std::vector<std::vector<SpaceItem>> fold_branch_groups(const std::vector<const PullList*>& groups,
+                                                       const std::vector<PullRef>& sorted) {
   std::vector<std::vector<SpaceItem>> out(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const auto refs = select_group_refs(sorted, g);

@@ -58,6 +58,11 @@ struct SpaceItem {
 };
 // Per input list, its items in action order.
 std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now);
+// The same items from refs already sorted: per input list, its refs in their sorted order, those
+// that share a non-empty head branch with another ref of the same list folded into one branch item
+// where the first of them stands. A branch name in two lists never joins them.
+std::vector<std::vector<SpaceItem>> fold_branch_groups(const std::vector<const PullList*>& groups,
+                                                       const std::vector<PullRef>& sorted);
 
 // The open and draft requests among the items (those inside branch items too).
 std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups);

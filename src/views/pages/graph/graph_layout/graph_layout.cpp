@@ -50,6 +50,15 @@ std::unordered_map<std::string_view, NodeState> index_previous_positions(const s
   return out;
 }
 
+std::vector<std::uint8_t> flag_listed_nodes(const std::vector<std::string>& ids, const GraphLayout* previous,
+                                            bool settling_new,
+                                            const std::unordered_map<std::string_view, NodeState>& placed) {
+  std::vector<std::uint8_t> flags(ids.size(), 0);
+  if (!previous || !settling_new || placed.empty()) return flags;
+  for (std::size_t j = 0; j < ids.size(); ++j) flags[j] = placed.contains(ids[j]) ? 1 : 0;
+  return flags;
+}
+
 GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<records::WorkspaceGraphEdge>& edges,
                               const GraphLayout* previous) {
   GraphLayout out;
@@ -64,9 +73,7 @@ GraphLayout GraphLayout::make(std::vector<std::string> ids, const std::vector<re
   out.nodes.reserve(ids.size());
   seed_positions(ids, 0, before, out.nodes);
   // While new nodes find their places, the ones already placed hold still.
-  out.pinned.assign(ids.size(), 0);
-  if (previous && some_new)
-    for (std::size_t j = 0; j < ids.size(); ++j) out.pinned[j] = before.contains(ids[j]) ? 1 : 0;
+  out.pinned = flag_listed_nodes(ids, previous, some_new, before);
   out.ids = std::move(ids);
   return out;
 }

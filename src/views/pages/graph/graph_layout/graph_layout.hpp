@@ -42,6 +42,14 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> collect_edge_indices(
 std::unordered_map<std::string_view, NodeState> index_previous_positions(const std::vector<std::string>& ids,
                                                                          const std::vector<NodeState>& positions);
 
+struct GraphLayout;
+// One flag per id, 1 for the nodes a layout holds still while new ones find their places: only
+// when there is a previous layout, new nodes are settling (`settling_new`), and `placed` (the ids
+// the previous layout placed) holds the id.
+std::vector<std::uint8_t> flag_listed_nodes(const std::vector<std::string>& ids, const GraphLayout* previous,
+                                            bool settling_new,
+                                            const std::unordered_map<std::string_view, NodeState>& placed);
+
 // Below this alpha a layout is at rest.
 inline constexpr float kRestAlpha = 0.001f;
 
