@@ -231,7 +231,12 @@ std::vector<menu::MenuEntry> AgentCanvas::make_menu_entries(const std::vector<st
   return entries;
 }
 
-void AgentCanvas::open_needs_you_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx) {
+void AgentCanvas::on_fit_click(const ui::ClickEvent&, ui::Window&, Cx& cx) { fit_to_view(cx); }
+
+void AgentCanvas::on_reset_layout_click(const ui::ClickEvent&, ui::Window&, Cx& cx) { reset_layout(cx); }
+
+void AgentCanvas::on_needs_you_click(const ui::ClickEvent& event, ui::Window& window, Cx& cx) {
+  const auto press = menu::click_press(event);
   if (!*needs_you_bounds_) return;
   const ui::Bounds b = **needs_you_bounds_;
   std::vector<std::pair<std::string, std::string>> waiting;
@@ -355,8 +360,12 @@ ui::Div AgentCanvas::with_card_input(ui::Div element, const sc::PlacedCard& plac
                        v.open_card_menu(id, e.position, w, vcx);
                      }))
       .on_click(cx.listener([card = placed.card](AgentCanvas& v, const ui::ClickEvent& e, ui::Window&, Cx& vcx) {
-        if (!e.keyboard && e.click_count() == 2) v.emit_open_item_event(card, vcx);
+        v.on_card_double_click(card, e, vcx);
       }));
+}
+
+void AgentCanvas::on_card_double_click(const sc::CanvasCard& card, const ui::ClickEvent& event, Cx& cx) {
+  if (!event.keyboard && event.click_count() == 2) emit_open_item_event(card, cx);
 }
 
 void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
@@ -486,9 +495,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                                                     [](ui::Bounds, std::monostate&, ui::Window&, ui::App&) {})
                                                     .absolute()
                                                     .size_full())
-                                         .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent& e, ui::Window& w, Cx& vcx) {
-                                           v.open_needs_you_menu(menu::click_press(e), w, vcx);
-                                         })));
+                                         .on_click(cx.listener(&AgentCanvas::on_needs_you_click)));
   return ui::div()
       .id("canvas-top")
       .absolute()
@@ -715,13 +722,12 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   }
   // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
   auto fit = render_view_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
-                 .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
+                 .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
   const bool free = arrangement_ == blocks::CanvasLayout::Free;
   auto reset = render_view_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
-    reset = std::move(reset).on_click(
-        cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.reset_layout(vcx); }));
+    reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));
   root = std::move(root).child(render_tool_bar(cx));
   root = std::move(root).child(blocks::make_framed_bar(cx.app())
                                    .right(ui::px(8))

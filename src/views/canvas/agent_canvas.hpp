@@ -172,8 +172,12 @@ class AgentCanvas {
   void toggle_card_fold(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   // Unfolds the cards above the card, centres it and selects it.
   void reveal_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
-  // "{n} needs you": the cards waiting for the user, listed under the button; one is revealed.
-  void open_needs_you_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  // "{n} needs you": the cards waiting for the user, listed under the button; one is revealed. The
+  // click that just closed this list on its own button does not open it again.
+  void on_needs_you_click(const ui::ClickEvent& event, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  // The toolbar's "Fit to window" and "Reset layout".
+  void on_fit_click(const ui::ClickEvent& event, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void on_reset_layout_click(const ui::ClickEvent& event, ui::Window& window, ui::Context<AgentCanvas>& cx);
   // One entry per (card id, name): the name with the "status-blocked" icon; choosing it reveals
   // that card.
   static std::vector<menu::MenuEntry> make_menu_entries(const std::vector<std::pair<std::string, std::string>>& cards,
@@ -270,6 +274,9 @@ class AgentCanvas {
   void scroll_canvas(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
   // Asks the owner to open what the card stands for.
   void emit_open_item_event(const state::canvas::CanvasCard& card, ui::Context<AgentCanvas>& cx);
+  // A pointer's double click on a card opens it; a single or triple click, or a key, does nothing.
+  void on_card_double_click(const state::canvas::CanvasCard& card, const ui::ClickEvent& event,
+                            ui::Context<AgentCanvas>& cx);
   // An idle agent whose steps are all done is marked seen here and on the host.
   void mark_card_seen(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   void begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size);

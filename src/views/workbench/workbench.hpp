@@ -20,6 +20,7 @@
 #include "core/error.hpp"
 #include "records/agents.hpp"
 #include "records/conversations.hpp"
+#include "records/inbox.hpp"
 #include "records/running.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
@@ -186,6 +187,8 @@ class Workbench {
   float details_room() const { return details_room_; }
   bool details_have_room() const { return details_room_ >= kDetailsMinWidth; }
   void toggle_details(WorkbenchContext& cx);
+  // The tab body's "toggle-details".
+  void on_toggle_details_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   // One pointer move of the column's edge; `asked` in pixels at 100 % zoom. Redraws only on a change.
   void drag_details_edge(float asked, WorkbenchContext& cx);
   // A click on the column's edge: a double click with the mouse puts the default width back; a
@@ -357,6 +360,20 @@ class Workbench {
   // The divider of the nearest split around the focused pane along the key's axis (`vertical`:
   // up and down) moves by one keyboard step, `grow` making the first side larger.
   void nudge_split_ratio(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx);
+  // The four resize keys (`ResizePaneUp`, `ResizePaneDown`, `ResizePaneLeft`, `ResizePaneRight`):
+  // each moves the divider by one step along its axis, down and right towards the far side.
+  template <typename ResizeAction>
+  void on_resize_action(const ResizeAction& action, ui::Window& window, WorkbenchContext& cx);
+  // A pane header's buttons: split right, split down, close, and the held-messages badge (its menu
+  // under the badge, or where the click was before the badge was painted).
+  void on_split_right_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent& event,
+                            ui::Window& window, WorkbenchContext& cx);
+  void on_split_down_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent& event,
+                           ui::Window& window, WorkbenchContext& cx);
+  void on_close_pane_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent& event,
+                           ui::Window& window, WorkbenchContext& cx);
+  void on_held_messages_click(const std::string& badge_id, const records::InboxEntry& entry, float zoom,
+                              const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
   // One pane's header and content, as its cell in the grid shows them.
   ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,

@@ -3,6 +3,7 @@
 // it all.
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <fmt/format.h>
 
@@ -667,7 +668,7 @@ struct Render {
     auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
     if (agent && room)
       button = std::move(button).on_click(
-          cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&, WorkbenchContext& c) { w.toggle_details(c); }));
+          cx.listener(&Workbench::on_toggle_details_click));
     return ui::div().id("toggle-details-place").ml_auto().flex_none().child(std::move(button));
   }
 
@@ -742,14 +743,7 @@ struct Render {
                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                      .on_click(cx.listener([id, entry, z = look.z](Workbench& w, const ui::ClickEvent& e,
                                                                   ui::Window& win, WorkbenchContext& c) {
-                       win.stop_propagation();
-                       const ui::Point at = views::inbox_badge::anchored_popover_origin(id, e.up.position, z);
-                       // A click while its menu is open closes it rather than opening it again.
-                       if (views::menu::consume_recent_dismissal(c.app(), views::menu::click_press(e))) return;
-                       views::menu::open_popup_menu(w.open_menu_, at, ui::Corner::TopRight,
-                                                    views::inbox_badge::held_menu_entries(c.app(), entry),
-                                                    win, c, 300 * z);
-                       c.notify();
+                       w.on_held_messages_click(id, entry, z, e, win, c);
                      }));
     return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), id,
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
@@ -772,8 +766,9 @@ struct Render {
         controls = std::move(controls).child(tipped(
             icon_button(look, id, icon, 20, 12)
                 .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id, dir](
-                                          Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
-                  w.split_pane(tab_id, pane_id, dir, PaneLaunch::Shell, win, c);
+                                          Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+                  if (dir == records::SplitDirection::Right) w.on_split_right_click(tab_id, pane_id, e, win, c);
+                  else w.on_split_down_click(tab_id, pane_id, e, win, c);
                 })),
             id, dir == records::SplitDirection::Right ? "Split right" : "Split down"));
       }
@@ -781,10 +776,9 @@ struct Render {
     if (show_close)
       controls = std::move(controls).child(tipped(
           icon_button(look, "close-pane-" + pane.id, "close", 20, 12)
-              .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent&,
+              .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent& e,
                                                                          ui::Window& win, WorkbenchContext& c) {
-                with_pane(w, tab_id, pane_id,
-                          [&](const TabSummary& t, const PaneSummary& p) { w.close_pane_with_confirm(t, p, win, c); });
+                w.on_close_pane_click(tab_id, pane_id, e, win, c);
               })),
           "close-pane-" + pane.id, "Close pane"));
     return std::move(cluster).child(std::move(controls));
@@ -1220,6 +1214,44 @@ ui::AnyElement Workbench::render_pane_cell(const PaneSummary& pane, const PaneCe
   return Render{*this, window, cx, Look(cx.app())}.pane_cell(*tab, pane, state);
 }
 
+void Workbench::on_toggle_details_click(const ui::ClickEvent&, ui::Window&, WorkbenchContext& cx) { toggle_details(cx); }
+
+template <typename ResizeAction>
+void Workbench::on_resize_action(const ResizeAction&, ui::Window& window, WorkbenchContext& cx) {
+  // (vertical, towards the far side): up and down move the divider of a vertical split.
+  constexpr bool vertical = std::is_same_v<ResizeAction, ResizePaneUp> || std::is_same_v<ResizeAction, ResizePaneDown>;
+  constexpr bool far = std::is_same_v<ResizeAction, ResizePaneDown> || std::is_same_v<ResizeAction, ResizePaneRight>;
+  static_assert(vertical || far || std::is_same_v<ResizeAction, ResizePaneLeft>, "one of the four resize actions");
+  nudge_split_ratio(vertical, far, window, cx);
+}
+
+void Workbench::on_split_right_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
+                                     ui::Window& window, WorkbenchContext& cx) {
+  split_pane(tab_id, pane_id, records::SplitDirection::Right, PaneLaunch::Shell, window, cx);
+}
+
+void Workbench::on_split_down_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
+                                    ui::Window& window, WorkbenchContext& cx) {
+  split_pane(tab_id, pane_id, records::SplitDirection::Down, PaneLaunch::Shell, window, cx);
+}
+
+void Workbench::on_close_pane_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
+                                    ui::Window& window, WorkbenchContext& cx) {
+  Render::with_pane(*this, tab_id, pane_id,
+                    [&](const TabSummary& t, const PaneSummary& p) { close_pane_with_confirm(t, p, window, cx); });
+}
+
+void Workbench::on_held_messages_click(const std::string& badge_id, const records::InboxEntry& entry, float zoom,
+                                       const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx) {
+  window.stop_propagation();
+  const ui::Point at = views::inbox_badge::anchored_popover_origin(badge_id, event.up.position, zoom);
+  // A click while its menu is open closes it rather than opening it again.
+  if (views::menu::consume_recent_dismissal(cx.app(), views::menu::click_press(event))) return;
+  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopRight, views::inbox_badge::held_menu_entries(cx.app(), entry),
+                               window, cx, 300 * zoom);
+  cx.notify();
+}
+
 ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
   Render r{*this, window, cx, Look(cx.app())};
   if (terminal_pool_.expired()) terminal_pool_ = views::terminal::pool_for(window, cx.app());
@@ -1280,14 +1312,10 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                                                            WorkbenchContext& c2) { w.focus_pane_by_offset(1, c2); }))
                   .on_action<FocusPreviousPane>(cx.listener([](Workbench& w, const FocusPreviousPane&, ui::Window&,
                                                                WorkbenchContext& c2) { w.focus_pane_by_offset(-1, c2); }))
-                  .on_action<ResizePaneLeft>(cx.listener([](Workbench& w, const ResizePaneLeft&, ui::Window& win,
-                                                            WorkbenchContext& c2) { w.nudge_split_ratio(false, false, win, c2); }))
-                  .on_action<ResizePaneRight>(cx.listener([](Workbench& w, const ResizePaneRight&, ui::Window& win,
-                                                             WorkbenchContext& c2) { w.nudge_split_ratio(false, true, win, c2); }))
-                  .on_action<ResizePaneUp>(cx.listener([](Workbench& w, const ResizePaneUp&, ui::Window& win,
-                                                          WorkbenchContext& c2) { w.nudge_split_ratio(true, false, win, c2); }))
-                  .on_action<ResizePaneDown>(cx.listener([](Workbench& w, const ResizePaneDown&, ui::Window& win,
-                                                            WorkbenchContext& c2) { w.nudge_split_ratio(true, true, win, c2); }));
+                  .on_action<ResizePaneLeft>(cx.listener(&Workbench::on_resize_action<ResizePaneLeft>))
+                  .on_action<ResizePaneRight>(cx.listener(&Workbench::on_resize_action<ResizePaneRight>))
+                  .on_action<ResizePaneUp>(cx.listener(&Workbench::on_resize_action<ResizePaneUp>))
+                  .on_action<ResizePaneDown>(cx.listener(&Workbench::on_resize_action<ResizePaneDown>));
   if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
   return root;
 }

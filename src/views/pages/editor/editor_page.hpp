@@ -142,8 +142,16 @@ class EditorPage {
                                                std::size_t first, ui::WeakView<EditorPage> weak,
                                                const blocks::Look& look, std::vector<ui::AnyElement>& out);
   void load_backlinks(Cx& cx);
+  // The backlinks' answer: a list replaces the one shown; a failure (none) keeps it.
+  void apply_backlinks(std::optional<records::DocumentBacklinks> answer, Cx& cx);
+  // A details row or a crumb that carries a page: the page asks to open it.
+  void emit_open_location(const PageLocation& location, Cx& cx);
   void scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx);
   void move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx);
+  // The host's answer to a move into `target` (none: the top level): a failure is said in the
+  // window and changes nothing; else the page's entry of the document takes its new folder.
+  void finish_folder_change(core::Result<void> moved, const std::optional<std::string>& target, ui::Window& window,
+                            Cx& cx);
   void open_folder_menu(std::optional<ui::Point> press, ui::Window& window, Cx& cx);
   // One entry of the folder menu: checked when `target` is `current` (none for the top level),
   // moving the document there when chosen.

@@ -85,7 +85,7 @@ ui::AnyElement EditorPage::render_link_chip(const records::DocumentLink& link, s
 
 std::function<void(ui::Window&, ui::App&)> EditorPage::link_to_page(ui::WeakView<EditorPage> page, PageLocation location) {
   return [page, location = std::move(location)](ui::Window&, ui::App& app) {
-    (void)page.update(app, [&](EditorPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+    (void)page.update(app, [&](EditorPage& p, Cx& pcx) { p.emit_open_location(location, pcx); });
   };
 }
 

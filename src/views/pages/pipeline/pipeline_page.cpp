@@ -145,7 +145,7 @@ ui::Task<> PipelinePage::start_loading(Cx& cx) {
 
 std::optional<std::string> PipelinePage::fetch_host_version(const api::client::Client& api) {
   auto status = api::client::get_updates(api);
-  if (!status || status->current.empty()) return std::nullopt;
+  if (!status) return std::nullopt;
   return std::move(status->current);
 }
 
@@ -156,7 +156,7 @@ core::Result<records::PipelineView> PipelinePage::fetch_listing(const api::clien
 ui::Task<> PipelinePage::run_refresh_loop(tasks::ViewTask<PipelinePage> task, api::client::Client api, std::string workspace_id) {
   auto version_job = task.background([api] { return fetch_host_version(api); });
   auto version = co_await version_job;
-  if (!task.update([&](PipelinePage& p, Cx&) { p.host_version_ = std::move(version); })) co_return;
+  if (!task.update([&](PipelinePage& p, Cx&) { p.set_refresh_text(std::move(version)); })) co_return;
   for (;;) {
     auto job = task.background([api, workspace_id] { return fetch_listing(api, workspace_id); });
     auto answer = co_await job;
@@ -206,12 +206,21 @@ void PipelinePage::apply_load_failure(const core::AppError& error, Cx& cx) {
   cx.notify();
 }
 
-void PipelinePage::apply_listing(records::PipelineView listing, Cx& cx) {
+void PipelinePage::set_refresh_text(std::optional<std::string> current) {
+  if (current && current->empty()) current.reset();
+  host_version_ = std::move(current);
+}
+
+void PipelinePage::retain_ready_selection(const records::PipelineView& listing) {
   std::erase_if(selected_, [&](const std::string& id) {
     return std::ranges::none_of(listing.items, [&](const records::PipelineItem& i) {
       return i.issue.id == id && i.stage == PipelineStage::Ready;
     });
   });
+}
+
+void PipelinePage::apply_listing(records::PipelineView listing, Cx& cx) {
+  retain_ready_selection(listing);
   load_failure_.reset();
   if (listing_ && *listing_ == listing) return;
   listing_ = std::move(listing);

@@ -55,7 +55,14 @@ class PipelinePage {
   void set_agents(std::map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
+  // A loaded listing: the picks keep only issues still ready in it; an equal listing changes
+  // nothing else and repaints nothing.
   void apply_listing(records::PipelineView listing, ui::Context<PipelinePage>& cx);
+  // The picked ids that are an issue of `listing` in stage ready; the others leave the picks.
+  void retain_ready_selection(const records::PipelineView& listing);
+  // The host's current version as the page shows it; an empty one, or none (a failed read), is
+  // none. Nothing is repainted for it.
+  void set_refresh_text(std::optional<std::string> current);
   // A failed load: said in place of the lanes while none were ever shown.
   void apply_load_failure(const core::AppError& error, ui::Context<PipelinePage>& cx);
   void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
@@ -74,7 +81,7 @@ class PipelinePage {
   // The host version once, then the listing after every change of issues or conversations (or
   // 30 seconds); it ends when the page is gone.
   static ui::Task<> run_refresh_loop(tasks::ViewTask<PipelinePage> task, api::client::Client api, std::string workspace_id);
-  // The host's current version; none when it did not say (or said an empty one).
+  // The host's current version; none when it could not be read.
   static std::optional<std::string> fetch_host_version(const api::client::Client& api);
   static core::Result<records::PipelineView> fetch_listing(const api::client::Client& api, const std::string& workspace_id);
   void start_patience(ui::Context<PipelinePage>& cx);

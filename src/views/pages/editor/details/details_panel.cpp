@@ -52,7 +52,7 @@ ui::AnyElement plain_value(const blocks::Look& look, std::string id, std::string
 std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(ui::WeakView<EditorPage> weak,
                                                                                 PageLocation location) {
   return [weak, location = std::move(location)](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [&](EditorPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+    (void)weak.update(app, [&](EditorPage& page, Cx& pcx) { page.emit_open_location(location, pcx); });
   };
 }
 
@@ -240,12 +240,18 @@ void EditorPage::load_backlinks(Cx& cx) {
         return std::move(*answer);
       },
       [](EditorPage& page, std::optional<records::DocumentBacklinks> answer, Cx& pcx) {
-        if (!answer) return;  // a failure is silent: what was shown stays
-        page.backlinks_ = std::move(*answer);
-        pcx.notify();
+        page.apply_backlinks(std::move(answer), pcx);
       },
       cx);
 }
+
+void EditorPage::apply_backlinks(std::optional<records::DocumentBacklinks> answer, Cx& cx) {
+  if (!answer) return;  // a failure is silent: what was shown stays
+  backlinks_ = std::move(*answer);
+  cx.notify();
+}
+
+void EditorPage::emit_open_location(const PageLocation& location, Cx& cx) { cx.emit(PageEvent{page_event::Open{location}}); }
 
 void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx) {
   const auto bounds = cx.app().read(editor_).nth_heading_bounds(index);
@@ -267,22 +273,27 @@ void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& w
         return api::client::move_document(api, id, target, std::nullopt);
       },
       [target](EditorPage& page, core::Result<void> moved, ui::Window& window, Cx& pcx) {
-        if (!moved) {
-          ui::kit::Notification n;
-          n.message = moved.error().message();
-          n.kind = ui::kit::NotificationKind::Error;
-          ui::kit::push_notification(window, std::move(n));
-          return;
-        }
-        for (auto& d : page.context_.documents)
-          if (d.id == page.document_id_) {
-            d.parent_id = target;
-            pcx.emit(PageEvent{page_event::DocumentChanged{d}});
-          }
-        window.refresh();
-        pcx.notify();
+        page.finish_folder_change(std::move(moved), target, window, pcx);
       },
       window, cx);
+}
+
+void EditorPage::finish_folder_change(core::Result<void> moved, const std::optional<std::string>& target,
+                                      ui::Window& window, Cx& cx) {
+  if (!moved) {
+    ui::kit::Notification n;
+    n.message = moved.error().message();
+    n.kind = ui::kit::NotificationKind::Error;
+    ui::kit::push_notification(window, std::move(n));
+    return;
+  }
+  for (auto& d : context_.documents)
+    if (d.id == document_id_) {
+      d.parent_id = target;
+      cx.emit(PageEvent{page_event::DocumentChanged{d}});
+    }
+  window.refresh();
+  cx.notify();
 }
 
 menu::MenuEntry EditorPage::make_folder_menu_entry(ui::WeakView<EditorPage> page, const std::optional<std::string>& current,
