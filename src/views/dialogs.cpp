@@ -64,11 +64,14 @@ void render_confirm_dialog(const ConfirmContent& content, ui::kit::Dialog& d, ui
                  }))
                  .child(confirm_button("confirm-ok", *content.confirm_label)
                             .on_click([action = content.action](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                              // Taken out first: the action runs once, with the dialog gone.
-                              auto run = std::exchange(*action, DialogCallback{});
-                              close_top(w, a);
-                              if (run) run(w, a);
+                              run_stored_action(action, w, a);
                             }));
+}
+
+void run_stored_action(const std::shared_ptr<DialogCallback>& action, ui::Window& window, ui::App& app) {
+  auto run = std::exchange(*action, DialogCallback{});
+  close_top(window, app);
+  if (run) run(window, app);
 }
 
 void build_alert_dialog(ui::kit::Dialog& d, const std::string& message, ui::App& app) {

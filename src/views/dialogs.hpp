@@ -39,6 +39,10 @@ struct ConfirmContent {
   std::shared_ptr<DialogCallback> action;
 };
 
+// A dialog button's stored action: taken out of its holder first, so that it runs once, then run
+// with the dialog closed; an empty holder only closes the dialog.
+void run_stored_action(const std::shared_ptr<DialogCallback>& action, ui::Window& window, ui::App& app);
+
 // What the two dialogs draw, filled into the kit's empty dialog at every frame: the confirmation
 // (520 wide, its title, its detail, "Cancel" and the confirm button, which takes the action out
 // of its holder and runs it after closing) and the alert (440 wide, the message and "OK").

@@ -39,10 +39,8 @@ void Sidebar::set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>
 std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::ConversationSummary& conversation, bool muted,
                                                         std::vector<MenuEntry> tab_entries, ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
-  entries.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
-      [weak, conversation](ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_of_record(conversation, cx); });
-      }));
+  entries.push_back(
+      MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(Sidebar::open_record_space(weak, conversation)));
   if (conversation.terminal_open)
     entries.push_back(MenuEntry::item(conversation.ended ? "Resume agent" : "Restart agent")
                           .with_icon(MenuIcon::named("restart"))

@@ -191,12 +191,6 @@ std::function<void(ui::Window&, ui::App&)> open_checkout(ui::WeakView<Sidebar> w
   };
 }
 
-std::function<void(ui::Window&, ui::App&)> open_conversation(ui::WeakView<Sidebar> weak,
-                                                             records::ConversationSummary conversation) {
-  return [weak = std::move(weak), conversation = std::move(conversation)](ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_space_of_record(conversation, scx); });
-  };
-}
 
 }  // namespace
 
@@ -211,7 +205,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
   if (linked)
     out.push_back(menu::MenuEntry::item("Open " + state::labels::format_label(*linked))
                       .with_icon(menu::MenuIcon::named("bot"))
-                      .on_select(open_conversation(weak, *linked)));
+                      .on_select(Sidebar::open_record_space(weak, *linked)));
   out.push_back(menu::MenuEntry::item("Open in browser")
                     .with_icon(menu::MenuIcon::named("open"))
                     .on_select([url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
@@ -288,7 +282,7 @@ ui::AnyElement RunPullsParts::render_pull_detail_row(const records::PullRequestS
                                                           "glyph." + row_id, status.name + " \u00b7 " + status.phrase));
       row.label = state::labels::format_label(conv);
       if (pr.conversation_id && *pr.conversation_id == conv.id) row.detail = "opened it";
-      click = open_conversation(cx.weak_view(), conv);
+      click = Sidebar::open_record_space(cx.weak_view(), conv);
       target = conv.tab && !conv.archived ? std::optional(NavTarget{NavTarget::Space{conv.space_id, conv.tab->id, std::nullopt}})
                                           : std::nullopt;
       break;
@@ -378,7 +372,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
     row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
   else if (conversation)
     row.actions.push_back(pull_action("Open " + state::labels::format_label(*conversation), "bot",
-                                      open_conversation(cx.weak_view(), *conversation)));
+                                      Sidebar::open_record_space(cx.weak_view(), *conversation)));
   row.actions.push_back(pull_action("Copy link", "copy", menu::copy_entry_text(pr.url)));
   if (!hovered) {
     row = std::move(row).set_trailing(blocks::collect_present_elements(

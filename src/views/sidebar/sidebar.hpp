@@ -622,6 +622,10 @@ class Sidebar {
   void finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  // The click of a row or menu entry that stands for a conversation: its space opens at its tab,
+  // while the sidebar is there.
+  static std::function<void(ui::Window&, ui::App&)> open_record_space(ui::WeakView<Sidebar> weak,
+                                                                      records::ConversationSummary conversation);
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
   // is and where it was started, selected while its space shows at its tab.
   ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);

@@ -103,7 +103,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   // The short wording: the strip names the tab already.
   menu::TabMenuHandlers handlers;
   handlers.keep_open = menu::tab_menu_action(
-      on_workbench(weak, [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.pin_tab(tab_id, w, cx); }));
+      on_workbench(weak, [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.on_pin_click(tab_id, w, cx); }));
   handlers.rename = menu::tab_menu_action(
       on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
   handlers.close = menu::tab_menu_action(on_workbench(

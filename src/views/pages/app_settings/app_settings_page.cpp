@@ -82,34 +82,21 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   using ui::kit::InputChangeEvent;
   using ui::kit::InputEnterEvent;
   using Input = ui::View<ui::kit::InputState>;
-  subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
-      storage_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent& e, ui::Context<AppSettingsPage>& pcx) {
-        p.storage_draft_.typed(pcx.app(), e.text);
-        p.settings_.preferences_error.reset();
-        pcx.notify();
-      }));
-  subscriptions_.push_back(cx.template subscribe<InputEnterEvent>(
-      storage_input_, [](AppSettingsPage& p, Input&, const InputEnterEvent&, ui::Context<AppSettingsPage>& pcx) {
-        p.commit_storage_folder(pcx.app(), pcx);
-      }));
-  subscriptions_.push_back(cx.template subscribe<InputBlurEvent>(
-      storage_input_, [](AppSettingsPage& p, Input&, const InputBlurEvent&, ui::Context<AppSettingsPage>& pcx) {
-        p.commit_storage_folder(pcx.app(), pcx);
-      }));
-  subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
-      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputChangeEvent& e, ui::Context<AppSettingsPage>& pcx) {
-        p.limit_draft_.typed(pcx.app(), e.text);
-        p.settings_.agent_limit_error.reset();
-        pcx.notify();
-      }));
-  subscriptions_.push_back(cx.template subscribe<InputEnterEvent>(
-      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputEnterEvent&, ui::Context<AppSettingsPage>& pcx) {
-        p.commit_agent_limit(pcx.app(), pcx);
-      }));
-  subscriptions_.push_back(cx.template subscribe<InputBlurEvent>(
-      agent_limit_input_, [](AppSettingsPage& p, Input&, const InputBlurEvent&, ui::Context<AppSettingsPage>& pcx) {
-        p.commit_agent_limit(pcx.app(), pcx);
-      }));
+  for (const auto field : {TextField::StorageFolder, TextField::AgentLimit}) {
+    const Input& input = field == TextField::StorageFolder ? storage_input_ : agent_limit_input_;
+    subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
+        input, [field](AppSettingsPage& p, Input&, const InputChangeEvent& e, ui::Context<AppSettingsPage>& pcx) {
+          p.on_text_field_event(field, e, pcx);
+        }));
+    subscriptions_.push_back(cx.template subscribe<InputEnterEvent>(
+        input, [field](AppSettingsPage& p, Input&, const InputEnterEvent& e, ui::Context<AppSettingsPage>& pcx) {
+          p.on_text_field_event(field, e, pcx);
+        }));
+    subscriptions_.push_back(cx.template subscribe<InputBlurEvent>(
+        input, [field](AppSettingsPage& p, Input&, const InputBlurEvent& e, ui::Context<AppSettingsPage>& pcx) {
+          p.on_text_field_event(field, e, pcx);
+        }));
+  }
   subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
       theme_search_, [](AppSettingsPage&, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
         pcx.notify();
@@ -190,6 +177,31 @@ void AppSettingsPage::settings_written(ui::Context<AppSettingsPage>& cx) { cx.em
 void AppSettingsPage::show_welcome(ui::Context<AppSettingsPage>& cx) { cx.emit(PageEvent{page_event::ShowOnboarding{}}); }
 
 // ---- host settings ----
+
+void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputChangeEvent& event,
+                                          ui::Context<AppSettingsPage>& cx) {
+  if (field == TextField::StorageFolder) {
+    storage_draft_.typed(cx.app(), event.text);
+    settings_.preferences_error.reset();
+  } else {
+    limit_draft_.typed(cx.app(), event.text);
+    settings_.agent_limit_error.reset();
+  }
+  cx.notify();
+}
+
+void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputEnterEvent&, ui::Context<AppSettingsPage>& cx) {
+  commit_text_field(field, cx);
+}
+
+void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputBlurEvent&, ui::Context<AppSettingsPage>& cx) {
+  commit_text_field(field, cx);
+}
+
+void AppSettingsPage::commit_text_field(TextField field, ui::Context<AppSettingsPage>& cx) {
+  if (field == TextField::StorageFolder) commit_storage_folder(cx.app(), cx);
+  else commit_agent_limit(cx.app(), cx);
+}
 
 void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;

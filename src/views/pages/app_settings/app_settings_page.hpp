@@ -69,6 +69,13 @@ class AppSettingsPage {
   void emit_open_page_event(PageLocation location, ui::Context<AppSettingsPage>& cx);
 
   // ---- host settings ----
+  // The page's two text fields, the storage folder and the agent limit: typing clears the field's
+  // error, Enter and leaving the field commit it (`commit_storage_folder`, `commit_agent_limit`).
+  enum class TextField : std::uint8_t { StorageFolder, AgentLimit };
+  void on_text_field_event(TextField field, const ui::kit::InputChangeEvent& event, ui::Context<AppSettingsPage>& cx);
+  void on_text_field_event(TextField field, const ui::kit::InputEnterEvent& event, ui::Context<AppSettingsPage>& cx);
+  void on_text_field_event(TextField field, const ui::kit::InputBlurEvent& event, ui::Context<AppSettingsPage>& cx);
+  void commit_text_field(TextField field, ui::Context<AppSettingsPage>& cx);
   void commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx);
   void set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx);
   void set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx);

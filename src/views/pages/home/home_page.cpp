@@ -134,13 +134,12 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
     return s;
   });
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-      space_search_, [](HomePage&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
-        pcx.notify();
+      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+        page.on_target_search_event(e, pcx);
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-        for (const auto& g : page.matching_target_groups(pcx.app()))
-          if (!g.rows.empty()) return page.choose_target(g.rows.front().id, pcx);
+      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
+        page.on_target_search_event(e, pcx);
       }));
   for (const auto& p : prefs.attachments)
     if (is_plain_file(p)) attachments_.push_back(p);
@@ -289,6 +288,13 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
   // Each opening starts from an empty search with the focus in it.
   if (picker_open_) reset_space_search(window, cx);
   cx.notify();
+}
+
+void HomePage::on_target_search_event(const ui::kit::InputChangeEvent&, Cx& cx) { cx.notify(); }
+
+void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
+  for (const auto& g : matching_target_groups(cx.app()))
+    if (!g.rows.empty()) return choose_target(g.rows.front().id, cx);
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {

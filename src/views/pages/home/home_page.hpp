@@ -163,6 +163,10 @@ class HomePage {
   static bool target_matches_query(std::string_view query, bool group_matched, const SpacePickerRow& row);
   void choose_target(std::string space_id, Cx_& cx);
   void toggle_picker(ui::Window& window, Cx_& cx);
+  // The picker's search field: typing redraws the picker; Enter chooses the first space that
+  // matches (none: nothing happens).
+  void on_target_search_event(const ui::kit::InputChangeEvent& event, Cx_& cx);
+  void on_target_search_event(const ui::kit::InputEnterEvent& event, Cx_& cx);
 
   // What the page's buttons, rows and links do when clicked, each inside an update of the page.
   void on_space_picker_toggle(ui::Window& window, Cx_& cx) { toggle_picker(window, cx); }

@@ -131,6 +131,27 @@ std::optional<ui::View<ui::kit::InputState>> HostsSettings::name_input(const std
   return it->second.input;
 }
 
+void HostsSettings::on_name_field_event(const std::string& key, const ui::kit::InputChangeEvent& event,
+                                        ui::Context<HostsSettings>& cx) {
+  if (auto at = name_inputs_.find(key); at != name_inputs_.end()) at->second.draft.typed(cx.app(), event.text);
+}
+
+void HostsSettings::on_name_field_event(const std::string& key, const ui::kit::InputEnterEvent&, ui::Context<HostsSettings>& cx) {
+  commit_host_name(key, cx);
+}
+
+void HostsSettings::on_name_field_event(const std::string& key, const ui::kit::InputBlurEvent&, ui::Context<HostsSettings>& cx) {
+  commit_host_name(key, cx);
+}
+
+void HostsSettings::commit_host_name(const std::string& key, ui::Context<HostsSettings>& cx) {
+  for (const auto& h : list_hosts_()) {
+    if (h.key() != key) continue;
+    auto text = name_inputs_.at(key).input.read(cx.app()).text();
+    return rename_host(h, std::move(text), cx);
+  }
+}
+
 void HostsSettings::rename_host(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx) {
   // The local host is named by its profile: the text is compared with that name.
   records::Host shown = host;
@@ -222,21 +243,18 @@ ui::AnyElement HostsSettings::render_name_field(const records::Host& host, const
       s.set_text(shown, icx);
       return s;
     });
-    auto commit = [key](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-      for (const auto& h : p.list_hosts_()) {
-        if (h.key() != key) continue;
-        auto text = p.name_inputs_.at(key).input.read(pcx.app()).text();
-        return p.rename_host(h, std::move(text), pcx);
-      }
-    };
     using Input = ui::View<ui::kit::InputState>;
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-        made.input, [commit](HostsSettings& p, Input&, const ui::kit::InputEnterEvent&, ui::Context<HostsSettings>& pcx) { commit(p, pcx); }));
+        made.input, [key](HostsSettings& p, Input&, const ui::kit::InputEnterEvent& e, ui::Context<HostsSettings>& pcx) {
+          p.on_name_field_event(key, e, pcx);
+        }));
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
-        made.input, [commit](HostsSettings& p, Input&, const ui::kit::InputBlurEvent&, ui::Context<HostsSettings>& pcx) { commit(p, pcx); }));
+        made.input, [key](HostsSettings& p, Input&, const ui::kit::InputBlurEvent& e, ui::Context<HostsSettings>& pcx) {
+          p.on_name_field_event(key, e, pcx);
+        }));
     made.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         made.input, [key](HostsSettings& p, Input&, const ui::kit::InputChangeEvent& e, ui::Context<HostsSettings>& pcx) {
-          if (auto at = p.name_inputs_.find(key); at != p.name_inputs_.end()) at->second.draft.typed(pcx.app(), e.text);
+          p.on_name_field_event(key, e, pcx);
         }));
     it = name_inputs_.emplace(key, std::move(made)).first;
   } else {

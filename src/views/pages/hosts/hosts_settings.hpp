@@ -57,6 +57,13 @@ class HostsSettings {
   std::optional<ui::View<ui::kit::InputState>> name_input(const std::string& key) const;
 
   void rename_host(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx);
+  // A host's name field (by the host's key): typing keeps the text as a draft; Enter and leaving
+  // the field rename the host to the field's text (`commit_host_name`).
+  void on_name_field_event(const std::string& key, const ui::kit::InputChangeEvent& event, ui::Context<HostsSettings>& cx);
+  void on_name_field_event(const std::string& key, const ui::kit::InputEnterEvent& event, ui::Context<HostsSettings>& cx);
+  void on_name_field_event(const std::string& key, const ui::kit::InputBlurEvent& event, ui::Context<HostsSettings>& cx);
+  // The host of that key, still listed, renamed to its field's text; nothing for one gone.
+  void commit_host_name(const std::string& key, ui::Context<HostsSettings>& cx);
   void clear_picture(const records::Host& host, ui::Context<HostsSettings>& cx);
   // "Change icon…": the icon picker, starting from the host's identity. It saves through this
   // computer's server for the hosts the server keeps (nothing while the server's key for the host

@@ -320,6 +320,8 @@ void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
   dialogs::open_prompt(std::move(request), window);
 }
 
+void SettingsPage::open_first_location(Cx& cx) { cx.emit(SettingsPageEvent{PageLocation{page_location::Home{}}, false, std::nullopt}); }
+
 ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   window_ = window.handle();
   // The host's texts take a field's place, but never under the user's typing: a focused field
@@ -341,7 +343,10 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     };
   };
   // Each crumb is its page's link as well: dragged as that page, opened in a new tab.
-  std::vector<common::Crumb> crumbs = {{title, open(page_location::Home{}), PageLocation{page_location::Home{}}},
+  auto open_home = [weak = cx.weak_view()](ui::Window&, ui::App& a) {
+    (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.open_first_location(pcx); });
+  };
+  std::vector<common::Crumb> crumbs = {{title, std::move(open_home), PageLocation{page_location::Home{}}},
                                        {"Settings", open(page_location::Settings{workspace_id_}),
                                         PageLocation{page_location::Settings{workspace_id_}}}};
 

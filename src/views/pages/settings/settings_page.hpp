@@ -57,6 +57,8 @@ class SettingsPage {
   void open_workspace_icon_menu(std::optional<ui::Point> press, ui::Window& window, ui::Context<SettingsPage>& cx);
   // The icon picker's done step: the page says the workspace changed and every window draws again.
   static void on_icon_saved(const ui::WeakView<SettingsPage>& page, ui::App& app);
+  // The first crumb: the root view opens the workspace's home.
+  void open_first_location(ui::Context<SettingsPage>& cx);
   // The icon picker on the workspace's icon: a glyph, the initial, an emoji or a picture, saved on
   // the host.
   void open_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);

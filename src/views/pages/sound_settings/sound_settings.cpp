@@ -87,18 +87,15 @@ SoundSettings::SoundSettings(Cx& cx) {
     auto input = create_time_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& scx) {
-          if (s.restoring_time_) return;
-          s.time_drafts_[start ? 0 : 1].typed(scx.app(), e.text);
-          s.quiet_error_.reset();
-          scx.notify();
+          s.on_quiet_hours_event(start, e, scx);
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& scx) {
-          s.commit_quiet_time(start, scx);
+        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& scx) {
+          s.on_quiet_hours_event(start, e, scx);
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
-        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&, Cx& scx) {
-          s.commit_quiet_time(start, scx);
+        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent& e, Cx& scx) {
+          s.on_quiet_hours_event(start, e, scx);
         }));
     (start ? quiet_start_input_ : quiet_end_input_) = std::move(input);
   }
@@ -250,6 +247,18 @@ void SoundSettings::on_quiet_hours_switch(bool on, Cx& cx) {
   Sounds::set_quiet_hours_on(cx.app(), on);
   cx.notify();
 }
+
+void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputChangeEvent& event, Cx& cx) {
+  // The field set back to the stored time is no typing.
+  if (restoring_time_) return;
+  time_drafts_[start ? 0 : 1].typed(cx.app(), event.text);
+  quiet_error_.reset();
+  cx.notify();
+}
+
+void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent&, Cx& cx) { commit_quiet_time(start, cx); }
+
+void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent&, Cx& cx) { commit_quiet_time(start, cx); }
 
 void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const auto& input = start ? quiet_start_input_ : quiet_end_input_;

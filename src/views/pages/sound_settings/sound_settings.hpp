@@ -68,6 +68,11 @@ class SoundSettings {
   void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
   void commit_quiet_time(bool start, ui::Context<SoundSettings>& cx);
+  // The quiet hours' start or end field: typing clears the error, Enter and leaving the field
+  // commit the typed time.
+  void on_quiet_hours_event(bool start, const ui::kit::InputChangeEvent& event, ui::Context<SoundSettings>& cx);
+  void on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent& event, ui::Context<SoundSettings>& cx);
+  void on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent& event, ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
   void set_cards_on_screen(float value, ui::Context<SoundSettings>& cx);
 

@@ -89,13 +89,12 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
       return s;
     });
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-        input, [provider](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& wcx) {
-          w.key_errors_.erase(provider);
-          wcx.notify();
+        input, [provider](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& wcx) {
+          w.on_key_field_event(provider, e, wcx);
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-        input, [provider](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& wcx) {
-          w.submit_provider_key(provider, wcx);
+        input, [provider](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& wcx) {
+          w.on_key_field_event(provider, e, wcx);
         }));
     key_inputs_.emplace(provider, std::move(input));
   }
@@ -230,6 +229,15 @@ void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
 
 void WritingSettings::choose_agent_seat(std::string value, Cx& cx) {
   save_settings(one_member("agentSeat", json::Value(std::move(value))), std::nullopt, cx);
+}
+
+void WritingSettings::on_key_field_event(const std::string& provider, const ui::kit::InputChangeEvent&, Cx& cx) {
+  key_errors_.erase(provider);
+  cx.notify();
+}
+
+void WritingSettings::on_key_field_event(const std::string& provider, const ui::kit::InputEnterEvent&, Cx& cx) {
+  submit_provider_key(provider, cx);
 }
 
 void WritingSettings::submit_provider_key(const std::string& provider, Cx& cx) {

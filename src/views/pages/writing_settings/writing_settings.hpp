@@ -51,6 +51,10 @@ class WritingSettings {
   // choosing it makes its value the page's seat.
   static std::vector<menu::MenuEntry> make_choice_entries(const std::vector<state::writing_texts::SeatOption>& choices,
                                                           const std::string& current, ui::WeakView<WritingSettings> weak);
+  // A provider's key field: typing clears that provider's message, Enter submits the key; leaving
+  // the field submits nothing.
+  void on_key_field_event(const std::string& provider, const ui::kit::InputChangeEvent& event, ui::Context<WritingSettings>& cx);
+  void on_key_field_event(const std::string& provider, const ui::kit::InputEnterEvent& event, ui::Context<WritingSettings>& cx);
   void submit_provider_key(const std::string& provider, ui::Context<WritingSettings>& cx);
   // No key: the host forgets the provider's key.
   void save_provider_key(const std::string& provider, std::optional<std::string> key, ui::Context<WritingSettings>& cx);

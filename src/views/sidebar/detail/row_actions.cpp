@@ -464,6 +464,13 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
                             }, window);
 }
 
+std::function<void(ui::Window&, ui::App&)> Sidebar::open_record_space(ui::WeakView<Sidebar> weak,
+                                                                      records::ConversationSummary conversation) {
+  return [weak = std::move(weak), conversation = std::move(conversation)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_space_of_record(conversation, scx); });
+  };
+}
+
 void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
   auto space = listed_space(*this, conversation.space_id);
   if (!space) return;
