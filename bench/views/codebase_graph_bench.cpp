@@ -263,7 +263,8 @@ BENCHMARK(BM_CodebaseTreemap10kVsReference)->UseManualTime()->Unit(benchmark::kM
 
 // The fills and frames of the treemap of the whole space (1600 × 900) laid into one picture a
 // pixel at a time (`paint_tile_fills`), beside the same boxes painted one by one by the platform's
-// painter into a picture of the same size in the same run (`painter_ms`).
+// painter into a picture of the same size in the same run (`painter_ms`), and beside the same
+// picture laid in one pass rather than in bands of rows at once (`one_pass_ms`).
 void BM_CodebaseTreemapFills10kVsPainter(benchmark::State& state) {
   const auto& m = big_model();
   std::vector<cl::TreemapTile> tiles;
@@ -296,7 +297,7 @@ void BM_CodebaseTreemapFills10kVsPainter(benchmark::State& state) {
     ops.push_back(q);
   }
   const ui::Bounds area{{0, 0}, {1600, 900}};
-  double ours = 0, painter = 0;
+  double ours = 0, painter = 0, one_pass = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     benchmark::DoNotOptimize(views::codebase_graph::paint_tile_fills(fills, area, 1));
@@ -304,6 +305,9 @@ void BM_CodebaseTreemapFills10kVsPainter(benchmark::State& state) {
     t0 = Clock::now();
     benchmark::DoNotOptimize(ui::rasterize_ops(ops, area, 1));
     painter += std::chrono::duration<double>(Clock::now() - t0).count();
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(views::codebase_graph::paint_tile_fills(fills, area, 1, 1));
+    one_pass += std::chrono::duration<double>(Clock::now() - t0).count();
     ours += a;
     state.SetIterationTime(a);
   }
@@ -314,6 +318,7 @@ void BM_CodebaseTreemapFills10kVsPainter(benchmark::State& state) {
   state.counters["box_pixels"] = covered;
   state.counters["painter_ms"] = painter * 1e3 / static_cast<double>(state.iterations());
   state.counters["vs_painter"] = ours / painter;
+  state.counters["one_pass_ms"] = one_pass * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CodebaseTreemapFills10kVsPainter)->UseManualTime()->Unit(benchmark::kMillisecond);
 

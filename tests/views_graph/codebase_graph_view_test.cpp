@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
+#include "ui/platform/qt_image.hpp"
 #include "ui/platform/qt_paint.hpp"
 #include "views/codebase_graph/graph_view.hpp"
 #include "views/page_event.hpp"
@@ -630,6 +632,35 @@ TEST(TileFills, LookAsTheBoxesPaintedOneByOne) {
       EXPECT_LE(views_test::pixels_apart(boxes, picture, 2), boxes.rgba.size() / 4 / 200)
           << c.what << " at scale " << scale;
     }
+}
+
+// A large picture is laid in bands of rows at once: boxes across a band's edge, rounded corners and
+// frames cut there, come out as from one pass, at any scale.
+TEST(TileFills, LaidInBandsAsInOnePass) {
+  std::mt19937 rng(23);
+  auto at = [&](float most) { return static_cast<float>(rng() % 100000) / 100000.f * most; };
+  const ui::Hsla grey{0.6f, 0.05f, 0.6f, 1}, amber{0.1f, 0.8f, 0.55f, 1};
+  std::vector<cg::TileFill> fills;
+  for (int i = 0; i < 400; ++i) {
+    const ui::Bounds box{{at(1500), at(860)}, {1 + at(300), 0.6f + at(120)}};
+    if (i % 4 == 0) {
+      fills.push_back({box, 0, 0, grey.scale_alpha(0.05f)});
+      fills.push_back({box, 0, 1 + at(2), grey});
+    } else {
+      fills.push_back({box, std::min({box.size.width / 4, box.size.height / 4, 2.f}), 0,
+                       (i % 3 ? grey : amber).scale_alpha(0.1f + at(0.9f))});
+    }
+  }
+  const ui::Bounds area{{0, 0}, {1600, 900}};
+  for (const float scale : {1.f, 1.25f, 2.f}) {
+    const auto one = cg::paint_tile_fills(fills, area, scale, 1);
+    ASSERT_TRUE(one) << scale;
+    for (const int bands : {2, 3, 4}) {
+      const auto banded = cg::paint_tile_fills(fills, area, scale, bands);
+      ASSERT_TRUE(banded) << scale;
+      EXPECT_TRUE(banded->platform->image == one->platform->image) << bands << " bands at scale " << scale;
+    }
+  }
 }
 
 TEST_F(CodebaseGraphViewTest, APanOrZoomMovesTheLinksAsOnePictureThatMatchesTheirStrokes) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <thread>
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
@@ -22,6 +23,9 @@ namespace {
 constexpr std::size_t AGENT_SWATCH_COLOURS[] = {13, 57, 59, 60, 61, 56, 26, 22};
 // From this many tiles the treemap's picture is laid on another thread.
 constexpr std::size_t kTilesAside = 2000;
+// A tile picture's rows are laid in bands at once from this many rows times boxes (a few hundred
+// boxes over a canvas's height; below, starting the threads costs more than they save).
+constexpr std::size_t kRowBoxesOnThreads = 100'000;
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -200,7 +204,13 @@ class TilePixels {
         scale_(std::max(scale, 1e-3f)),
         w_(std::max(0, static_cast<int>(std::lround(area.size.width * scale_)))),
         h_(std::max(0, static_cast<int>(std::lround(area.size.height * scale_)))),
-        px_(ui::clear_pixels(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_))) {}
+        px_(ui::clear_pixels(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_))),
+        data_(px_.data()),
+        row_to_(h_) {}
+  // The same picture's rows [from, to) alone: boxes laid through it touch no other row, so that
+  // bands of rows can be laid on threads of their own. It must not outlive the whole.
+  TilePixels rows(int from, int to) const { return TilePixels(*this, std::max(from, 0), std::min(to, h_)); }
+  int height() const { return h_; }
 
   // A filled box (window px) with all four corners rounded by `radius`.
   void box(ui::Bounds b, float radius, ui::Hsla colour) {
@@ -239,8 +249,8 @@ class TilePixels {
   void cover(const Box& d, float radius, std::uint32_t colour, const Box* hole) {
     const int x0 = std::max(0, static_cast<int>(std::floor(d.l))),
               x1 = std::min(w_, static_cast<int>(std::ceil(d.r)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(d.t))),
-              y1 = std::min(h_, static_cast<int>(std::ceil(d.b)));
+    const int y0 = std::max(row_from_, static_cast<int>(std::floor(d.t))),
+              y1 = std::min(row_to_, static_cast<int>(std::ceil(d.b)));
     if (x1 <= x0 || y1 <= y0) return;
     const auto put = [&](std::uint32_t& px, float c) {
       if (c <= 0) return;
@@ -252,7 +262,7 @@ class TilePixels {
       const int hx0 = static_cast<int>(std::ceil(hole->l)), hx1 = static_cast<int>(std::floor(hole->r));
       const int hy0 = static_cast<int>(std::ceil(hole->t)), hy1 = static_cast<int>(std::floor(hole->b));
       for (int y = y0; y < y1; ++y) {
-        std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
+        std::uint32_t* row = data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
         const bool hole_row = y >= hy0 && y < hy1 && hx1 > hx0;
         for (int x = x0; x < x1; ++x) {
           if (hole_row && x == hx0) {
@@ -288,7 +298,7 @@ class TilePixels {
     for (int x = x0; x < mx0; ++x) add_column(x);
     for (int x = mx1; x < x1; ++x) add_column(x);
     for (int y = y0; y < y1; ++y) {
-      std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
+      std::uint32_t* row = data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
       const auto fy = static_cast<float>(y);
       const float down = overlap(d.t, d.b, y);
       const bool corner_row = radius > 0 && (fy < d.t + radius || fy + 1 > d.b - radius);
@@ -356,7 +366,12 @@ class TilePixels {
   ui::Bounds area_;
   float scale_;
   int w_, h_;
-  std::vector<std::uint32_t> px_;
+  std::vector<std::uint32_t> px_;  // empty in a band of another's rows
+  std::uint32_t* data_;
+  int row_from_ = 0, row_to_;
+
+  TilePixels(const TilePixels& whole, int from, int to)
+      : area_(whole.area_), scale_(whole.scale_), w_(whole.w_), h_(whole.h_), data_(whole.data_), row_from_(from), row_to_(to) {}
 };
 
 void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bounds b, ui::Hsla tint) {
@@ -644,14 +659,29 @@ float links_picture_reach(ui::Size canvas, float scale) {
   return static_cast<float>(std::clamp((side - 1) / 2, 0.0, 0.5));
 }
 
-std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill> fills, ui::Bounds area,
-                                                        float scale) {
+std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill> fills, ui::Bounds area, float scale,
+                                                        int most_bands) {
   TilePixels pixels(area, scale);
-  for (const auto& f : fills) {
-    if (f.frame > 0)
-      pixels.frame(f.box, f.frame, f.colour);
-    else
-      pixels.box(f.box, f.radius, f.colour);
+  auto lay = [&fills](TilePixels band) {
+    for (const auto& f : fills) {
+      if (f.frame > 0)
+        band.frame(f.box, f.frame, f.colour);
+      else
+        band.box(f.box, f.radius, f.colour);
+    }
+  };
+  // Each row's pixels depend on the boxes alone: bands of rows are laid on threads of their own,
+  // every band taking every box in order, so that each pixel comes out as from one pass. A whole
+  // canvas of them takes several milliseconds on one core, on the frame the treemap first shows.
+  const int rows = pixels.height();
+  const auto cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const bool many = static_cast<std::size_t>(rows) * fills.size() >= kRowBoxesOnThreads;
+  const int bands = many ? std::clamp(std::min(cores, most_bands), 1, rows) : 1;
+  {
+    std::vector<std::jthread> others;
+    const int per = (rows + bands - 1) / bands;
+    for (int k = 1; k < bands; ++k) others.emplace_back(lay, pixels.rows(k * per, (k + 1) * per));
+    lay(pixels.rows(0, per));
   }
   return std::move(pixels).image();
 }

@@ -40,8 +40,9 @@ struct TileFill {
 };
 // The boxes laid over one another in order into a clear picture of `area` (window px) at `scale`
 // device pixels a px, looking as the same boxes painted one by one; none when it holds no pixel.
-std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill> fills, ui::Bounds area,
-                                                        float scale);
+// Many boxes over many rows are laid in up to `most_bands` bands of rows at once (1: one pass).
+std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill> fills, ui::Bounds area, float scale,
+                                                        int most_bands = 4);
 
 // The fills and frames of the treemap's tiles as one picture of the canvas, and what it was
 // drawn from; another of any of them draws it again.
