@@ -226,6 +226,24 @@ void BM_CanvasProvenanceNestingSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_CanvasProvenanceNestingSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The copy of the shown cards the nesting is timed with, and their dropping, alone: the part of
+// BM_CanvasProvenanceNesting that is not the nesting's own, and that grows fastest once the cards
+// (nearly 700 bytes each, 28 MB at 10x, 56 MB at 20x) no longer fit the CPU's last cache.
+[[gnu::noinline]] void canvas_copy(const Cards& cards) {
+  auto copy = std::vector(cards);
+  benchmark::DoNotOptimize(copy);
+}
+void BM_CanvasCopyBaseline(benchmark::State& st) {
+  const auto cards = make_space_cards(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) canvas_copy(cards);
+}
+BENCHMARK(BM_CanvasCopyBaseline)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasCopyBaselineSpread(benchmark::State& st) {
+  bench_views::run_spread(st, [] { return make_space_cards(2000); }, canvas_copy);
+}
+BENCHMARK(BM_CanvasCopyBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 // What a dragged card takes with it (the free arrangement works it out at every layout): each
 // card's parent once created spaces hang under their creators, from the shown cards.
 [[gnu::noinline]] void canvas_nested_parents(const Cards& cards) {
