@@ -1,7 +1,7 @@
 // The issue page with a 100 KB description that is one paragraph (no line break), beside the
 // same 100 KB in short paragraphs: a frame after the window's width changes (every line is wrapped
-// again, as when the page opens), a character typed into the longest paragraph, and a frame that
-// changes nothing.
+// again, as when the page opens), a character typed at the end and in the middle of the longest
+// paragraph, and a frame that changes nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,15 +54,16 @@ void BM_LongDescriptionRewrapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LongDescriptionRewrapFrame)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// One character typed at the end of the longest paragraph and the frame painted. The autosave
-// each keystroke arms waits 400 ms, so it never fires inside the loop.
-void BM_LongDescriptionKeystroke(benchmark::State& state) {
+// One character typed into the longest paragraph, `at` of the way into it (0.5: its middle; 1:
+// its end), and the frame painted. The autosave each keystroke arms waits 400 ms, so it never
+// fires inside the loop.
+void type_into_longest(benchmark::State& state, double at) {
   IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
   const auto editor = f.t.app().read(f.page).description_editor();
   const auto& blocks = f.t.app().read(editor).blocks();
   const auto longest = std::ranges::max_element(blocks, {}, [&](const auto& b) { return f.t.app().read(b.field).text().size(); });
   f.t.app().update_in(longest->field, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
-    r.focus_at(r.text().size(), f.window->window(), cx);
+    r.focus_at(static_cast<std::size_t>(static_cast<double>(r.text().size()) * at), f.window->window(), cx);
   });
   f.t.run_until_idle(std::chrono::milliseconds(0));
   f.window->draw();
@@ -71,7 +72,11 @@ void BM_LongDescriptionKeystroke(benchmark::State& state) {
     f.window->draw();
   }
 }
+void BM_LongDescriptionKeystroke(benchmark::State& state) { type_into_longest(state, 1.0); }
 BENCHMARK(BM_LongDescriptionKeystroke)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+// In the middle, the lines after the caret move on with every character typed.
+void BM_LongDescriptionKeystrokeInTheMiddle(benchmark::State& state) { type_into_longest(state, 0.5); }
+BENCHMARK(BM_LongDescriptionKeystrokeInTheMiddle)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_LongDescriptionUnchangedFrame(benchmark::State& state) {
   IssuePageOpen f(static_cast<std::size_t>(state.range(0)));
