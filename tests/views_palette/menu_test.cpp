@@ -570,6 +570,25 @@ TEST(PopupMenu, LeavingTheRowAwayFromItsSubmenuClosesIt) {
   EXPECT_FALSE(f.window.find("menu-row-Inbox"));
 }
 
+// A submenu opened from the keyboard or a click holds the keys; when the pointer's leaving
+// closes it (or the window's resizing moves the rows from under the pointer), the menu takes
+// them back, so Escape still closes it.
+TEST(PopupMenu, AClosedSubmenuGivesTheKeysBackToItsMenu) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Move to")));
+  f.settle();
+  ASSERT_TRUE(f.window.find("menu-row-Inbox"));
+  const auto open = *f.window.bounds("menu-row-Open");
+  f.window.mouse_move({open.left() + 20, open.center().y});
+  f.settle();
+  ASSERT_FALSE(f.window.find("menu-row-Inbox"));
+  ASSERT_TRUE(f.host().menu.is_open());
+  EXPECT_TRUE(f.window.key("escape"));
+  f.settle();
+  EXPECT_FALSE(f.host().menu.is_open());
+}
+
 // ---- pure pieces ----
 
 std::vector<std::string> labels_of(const std::vector<MenuEntry>& entries) {

@@ -423,7 +423,9 @@ void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, 
   notify_parent(*state, app);
 }
 
-void close_submenu(SubmenuState& state, ui::App& app) {
+void close_submenu(SubmenuState& state, ui::App& app, ui::Window* window) {
+  if (window && state.submenu && app.read(*state.submenu).focus_handle().contains_focused(*window))
+    if (auto parent = state.parent_menu.upgrade()) app.read(*parent).focus_handle().focus(*window);
   state.is_open = false;
   cancel_task(state.open_task);
   cancel_task(state.aim_task);
@@ -478,7 +480,7 @@ void leave_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& w
     watch_submenu_aim(state, window, app);
     return;
   }
-  close_submenu(*state, app);
+  close_submenu(*state, app, &window);
 }
 
 bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point pointer, ui::Window& window,
@@ -506,7 +508,7 @@ bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point poi
       case AimVerdict::Stalled: {
         // Gave up: the row the pointer rests on now opens its own submenu.
         auto keep_alive = state;
-        close_submenu(*state, app);
+        close_submenu(*state, app, &window);
         if (level) {
           const auto rows = level->submenu_rows;
           for (const auto& other : rows)
@@ -517,7 +519,7 @@ bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point poi
     }
   }
   if (in_submenu_zone(row, sub, pointer.x, pointer.y)) return true;
-  close_submenu(*state, app);
+  close_submenu(*state, app, &window);
   return false;
 }
 

@@ -100,7 +100,9 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
 
 // Opens (or shows again) the submenu of a row; with `focus` the keyboard moves into it.
 void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, ui::Window& window, ui::App& app);
-void close_submenu(SubmenuState& state, ui::App& app);
+// Closes the submenu of a row; when it held the keyboard (in `window`), the menu that holds the
+// row takes it back, so that Escape still closes that menu.
+void close_submenu(SubmenuState& state, ui::App& app, ui::Window* window = nullptr);
 // The row's hover-start and hover-end handlers (`now` is the pointer sample's time).
 void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,
                        core::Instant now = core::now());
