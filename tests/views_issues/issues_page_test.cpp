@@ -915,6 +915,30 @@ TEST_F(IssuesPageTest, EveryViewIsAClickAwayInANarrowWindow) {
   ASSERT_TRUE(h.run_until([&] { draw(); return !w().find("issues-views-list"); })) << "no list where every pill shows";
 }
 
+// As narrow as the page gets beside the sidebar, an open search leaves the views room to show the
+// current one whole, a saved view chosen last among them too.
+TEST_F(IssuesPageTest, AnOpenSearchLeavesTheCurrentViewInSightInANarrowPage) {
+  open("active", {495, 600});
+  hand_over();
+  click("issues-search");
+  ASSERT_TRUE(p().search_open());
+  for (const auto& [view, pill] : {std::pair{"active", "issues-view-active"}, std::pair{"agents", "issues-view-with-agents"}}) {
+    SCOPED_TRACE(view);
+    act([view](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(view, cx); });
+    draw();
+    draw();
+    const auto row = w().bounds("issues-views-row");
+    const auto shown = w().bounds(pill);
+    const auto search = w().bounds("issues-search-field");
+    const auto display = w().bounds("issues-display");
+    ASSERT_TRUE(row && shown && search && display);
+    EXPECT_GE(shown->left(), row->left() - 0.5f);
+    EXPECT_LE(shown->right(), row->right() + 0.5f) << "the current view whole beside the search";
+    EXPECT_LE(display->right(), 495.5f) << "the toolbar's buttons stay in the page";
+  }
+  save("views-narrow-search");
+}
+
 TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
   open("active", {700, 600});
   hand_over(std::vector<IssueEntry>{});
