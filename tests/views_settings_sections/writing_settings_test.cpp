@@ -83,13 +83,13 @@ struct WritingPage : ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<WritingSettings> view;
 
-  void open(const char* records = kStatus) {
+  void open(const char* records = kStatus, ui::Size size = {820, 1500}) {
     ui::kit::init(h.app());  // the text inputs' keys (Enter, Backspace)
     if (records) {
       ASSERT_TRUE(h.host.seed(records));
     }
     auto [w, v] = h.open<WritingSettings>(
-        [&](ui::Context<WritingSettings>& cx) { return WritingSettings(views::host_api(h.app()), cx); }, {820, 1500});
+        [&](ui::Context<WritingSettings>& cx) { return WritingSettings(views::host_api(h.app()), cx); }, size);
     window.emplace(std::move(w));
     view = v;
   }
@@ -234,6 +234,37 @@ TEST_F(WritingPage, AKeyGoesToTheHostOnlyAndItsFieldEmptiesOnceSaved) {
   ASSERT_TRUE(window->click("remove-key-anthropic"));
   ASSERT_TRUE(h.run_until([&] { return !page().saving_key(); }));
   EXPECT_EQ(bodies("PUT", "/api/writing/key"), std::vector<std::string>{R"({"provider":"anthropic","key":null})"});
+}
+
+// As narrow as the page's column gets beside the settings list: the provider pills stay inside their card,
+// and a row whose controls are wide puts its text above them rather than a word a line.
+TEST_F(WritingPage, ANarrowPageKeepsThePillsInTheCardAndTheRowTextsReadable) {
+  // Every provider on offer and a stored key: the widest pills and the key row's three controls.
+  static constexpr const char* kWide = R"({"writing": {
+    "settings": {"provider": "anthropic", "anthropicModel": "claude-haiku-5-5", "monthlyCapUsd": 5},
+    "keys": {"anthropic": {"configured": true, "hint": "\u2026x4Qa"}},
+    "agent": {"available": true, "defaultSeat": "claude", "tools": [{"tool": "claude", "available": true, "seats": []}]},
+    "usage": {"month": "2026-12", "spentUsd": 0, "requests": 0, "recent": []}}})";
+  open(kWide, {440, 1500});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return loaded() && window->find("key-anthropic");
+  }));
+  const auto box = window->bounds("writing-provider-box");
+  ASSERT_TRUE(box);
+  for (const char* label : {"Agent (subscription)", "Anthropic API", "OpenAI API", "Ollama (local)"}) {
+    const auto pill = window->bounds(std::string("writing-provider-") + label);
+    ASSERT_TRUE(pill) << label;
+    EXPECT_LE(pill->right(), box->right() + 0.5f) << label;
+  }
+  const auto title = window->find_text("API key");
+  ASSERT_TRUE(title);
+  EXPECT_LT(title->bounds.size.height, 20.0f) << "the row's title on one line";
+  ASSERT_TRUE(window->find("remove-key-anthropic"));
+  const auto input = window->bounds("key-anthropic");
+  ASSERT_TRUE(input);
+  EXPECT_GE(input->top(), title->bounds.bottom()) << "the key's field below the row's text";
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-writing-narrow");
 }
 
 // The ends of the page's calls keep each failure where it belongs: a key failure under its own

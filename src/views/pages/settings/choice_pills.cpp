@@ -49,7 +49,8 @@ ui::AnyElement render_choice_pill(ui::App& app, std::string_view prefix, std::st
 ui::AnyElement render_segmented_choice(ui::App& app, std::string_view prefix, std::vector<std::string> labels,
                                        std::size_t selected, ChoicePick pick) {
   const Look look(app);
-  auto strip = ui::div().flex_row().gap(ui::rems(0.25f)).p(look.px(2)).rounded(look.px(8)).bg(hsla(look.c().panel()));
+  // Pills that do not fit the width on offer go on a second line inside the strip.
+  auto strip = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f)).p(look.px(2)).rounded(look.px(8)).bg(hsla(look.c().panel()));
   for (std::size_t i = 0; i < labels.size(); ++i) {
     strip = std::move(strip).child(render_choice_pill(app, prefix, std::move(labels[i]), i == selected,
                                                       [pick, i](ui::Window& w, ui::App& a) {

@@ -43,10 +43,12 @@ ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::s
                            std::optional<ui::AnyElement> control, bool last, bool control_first) {
   const Look look(app);
   const auto jump = jump_for_title(app, title);
-  auto texts = render_setting_texts(app, std::move(title), std::move(description));
+  // Never squeezed to a word a line beside wide controls: the controls go below the text instead.
+  auto texts = render_setting_texts(app, std::move(title), std::move(description)).min_w(look.px(180));
   // The card holds the side padding, so that the separators stop short of its edges.
   auto row = ui::div()
                  .flex_row()
+                 .flex_wrap()
                  .items_center()
                  .justify_between()
                  .gap(ui::rems(1))

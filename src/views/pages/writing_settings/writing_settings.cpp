@@ -558,7 +558,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
                                          .font_medium()
                                          .text_color(hsla(c.fg()))
                                          .child(ui::text("Provider")))
-                              .child(ui::div().flex_none().child(std::move(pills))))
+                              .child(ui::div().min_w(ui::px(0)).child(std::move(pills))))
                    .child(ui::div()
                               .mt(ui::rems(0.5f))
                               .text_size(look.px(12))
