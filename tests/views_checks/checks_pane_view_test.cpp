@@ -244,6 +244,7 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
     ASSERT_GT(whole, 0);
     run_name = wide.window.bounds("pr-checks-run-title")->size.width;
   }
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/checks/jobs/72/log=status:500"), "");
   auto [window, view] = h.open<BesideSidebar>(
       [&](auto& cx) { return BesideSidebar{cx.app().template new_view<Pane>([&](auto& pcx) {
                         return Pane(views::host_api(h.app()), "s1", 42, pcx);
@@ -264,6 +265,15 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobNamesWholeAndTheButtonsInside) {
   }
   // The run's name is whole too.
   EXPECT_NEAR(window.bounds("pr-checks-run-title")->size.width, run_name, 0.5f);
+  // Why the log could not be loaded is read whole, on more than one line.
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("pr-checks-log-retry-72-2").has_value();
+  }));
+  const auto why = window.find_text("Could not load the log: the host ran into an error (Internal server error).");
+  ASSERT_TRUE(why);
+  EXPECT_GT(why->bounds.size.height, 1.5f * 15);
+  EXPECT_LE(why->bounds.origin.x + why->bounds.size.width, right + 0.5f);
   h.save_both_themes(window, build_png("narrow"));
 }
 

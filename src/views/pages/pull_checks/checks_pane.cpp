@@ -1147,9 +1147,11 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
     case LogRow::Kind::Notice: {
       const auto failure = ctx.failures.find(job.id);
       const CheckState step_state = row.step < job.steps.size() ? job.steps[row.step].state : CheckState::Passed;
+      const bool failed = row.notice == LogNoticeKind::Failed && failure != ctx.failures.end();
+      std::string text =
+          notice_text(row.notice, row.count, failure != ctx.failures.end() ? &failure->second : nullptr, step_state);
       auto notice = ui::div()
                         .w_full()
-                        .h(look.px(28))
                         .pl(look.px(56))
                         .pr(ui::rems(1))
                         .flex_row()
@@ -1157,11 +1159,13 @@ ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const
                         .gap(ui::rems(0.5f))
                         .font_family("Inter")
                         .text_size(look.px(12))
-                        .text_color(hsla(c.fg_faint()))
-                        .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(
-                            notice_text(row.notice, row.count, failure != ctx.failures.end() ? &failure->second : nullptr,
-                                        step_state)))));
-      if (row.notice == LogNoticeKind::Failed && failure != ctx.failures.end())
+                        .text_color(hsla(c.fg_faint()));
+      // Why a log could not be loaded is read whole, on more lines in a narrow pane.
+      notice = failed ? std::move(notice).min_h(look.px(28)).py(look.px(5)).child(ui::AnyElement(
+                            ui::div().flex_1().min_w(ui::px(0)).child(ui::text(std::move(text)).whitespace_normal())))
+                      : std::move(notice).h(look.px(28)).child(ui::AnyElement(
+                            ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(std::move(text)))));
+      if (failed)
         notice = std::move(notice).child(ui::AnyElement(
             ui::kit::button(fmt::format("pr-checks-log-retry-{}-{}", job.id,
                                         row.step < job.steps.size() ? job.steps[row.step].number : 0), "Retry")
