@@ -116,8 +116,12 @@ struct RootView : ::testing::Test {
   }
   // Opens a space on a tab and a pane, as a sidebar row or a link does.
   void open_space(Opened& o, std::string space, std::optional<std::string> tab, std::optional<std::string> pane) {
-    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-      r.open_space_by_path(std::move(space), std::move(tab), std::move(pane), std::nullopt, w, cx);
+    views_test::open_space(h, o.window, o.view, std::move(space), std::move(tab), std::move(pane));
+  }
+  // Hands `event` to the window's context panel, as a click on one of its file rows does.
+  void open_file_from_context_panel(Opened& o, const views::context::OpenFileEvent& event) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
+      views::context::panels_for(w, app, {}, {}).context.read(app).hooks.open_file(event, app);
     });
   }
   // Opens a location in the root view, as a link or a command does, and draws the window.
@@ -989,10 +993,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
 TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
-    auto& panels = views::context::panels_for(w, app, {}, {});
-    panels.context.read(app).hooks.open_file(views::context::OpenFileEvent{"web", std::string("c7"), "src/app.ts"}, app);
-  });
+  open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "src/app.ts"});
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/web/files") == 1; }));
   // The space opens on the tab the host made for the file.
   EXPECT_TRUE(h.run_until([&] {
@@ -1008,10 +1009,7 @@ TEST_F(RootView, AFileTheHostRefusesToAddIsToldInTheAlert) {
   });
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
-    auto& panels = views::context::panels_for(w, app, {}, {});
-    panels.context.read(app).hooks.open_file(views::context::OpenFileEvent{"web", std::string("c7"), "../notes.md"}, app);
-  });
+  open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "../notes.md"});
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("alert-ok").has_value();
@@ -1057,9 +1055,7 @@ TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
   };
   for (const auto& c : cases) {
     const std::size_t before = h.host.seen_requests().size();
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& app) {
-      views::context::panels_for(w, app, {}, {}).context.read(app).hooks.open_file(c.event, app);
-    });
+    open_file_from_context_panel(o, c.event);
     ASSERT_TRUE(h.run_until([&] {
       const auto seen = h.host.seen_requests();
       for (std::size_t i = before; i < seen.size(); ++i)
@@ -1341,10 +1337,8 @@ TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewSelectsItAndTakesTheFocus) 
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
   auto go = [&](std::string view_id) {
-    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-      (void)o.view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) {
-        r.open_page_location(views::page_location::Issues{std::move(view_id)}, w, cx);
-      });
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      r.open_page_location(views::page_location::Issues{std::move(view_id)}, w, cx);
     });
     settle();
     o.window.draw();
@@ -1391,10 +1385,8 @@ TEST_F(RootView, TheIssuesPageIsHandedTheSidebarsIssuesOnlyWhenTheyChanged) {
   auto answered = page->read(h.app()).issues()->front();
   answered.title = "Ship the login fix today";
   answered.updated_at += 1000;
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    (void)page->downgrade().update_in(a, w, [&](auto&, auto& cx) {
-      cx.emit(views::PageEvent{views::page_event::IssueChanged{answered}});
-    });
+  h.update_in_window(o.window, *page, [&](auto&, ui::Window&, auto& cx) {
+    cx.emit(views::PageEvent{views::page_event::IssueChanged{answered}});
   });
   ASSERT_TRUE(h.run_until([&] { return title() == "Ship the login fix today"; }));
   EXPECT_NE(page->read(h.app()).issues_stamp(), stamp);
@@ -2346,10 +2338,9 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
     before = now;
     return still && now > 0;
   }));
-  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
-    a.update_in(*bench(), &w, [&](views::workbench::Workbench& wb, views::workbench::WorkbenchContext& wcx) {
-      wb.rename_tab("t1", "Login fix", w, wcx);
-    });
+  h.update_in_window(o.window, *bench(), [&](views::workbench::Workbench& wb, ui::Window& w,
+                                              views::workbench::WorkbenchContext& wcx) {
+    wb.rename_tab("t1", "Login fix", w, wcx);
   });
   EXPECT_TRUE(h.run_until([&] { return listed() > before; }));
   // The rename's own call may reach the host after a fetch of the sidebar's loop has come.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "records/saved_page.hpp"
@@ -32,5 +33,9 @@ OpenedRoot open_root(ViewHarness& h, const views::VasdelApp::Paths& paths, ui::S
 // Opens `page` in a new app tab of the root view, as the command does.
 void open_in_new_tab(ViewHarness& h, ui::harness::TestWindow& window, const ui::View<views::VasdelApp>& view,
                      records::SavedPage page);
+// Opens `space` on a tab and a pane (none: the space's own choice) inside the window's update, as a
+// sidebar row or a link does.
+void open_space(ViewHarness& h, ui::harness::TestWindow& window, const ui::View<views::VasdelApp>& view,
+                std::string space, std::optional<std::string> tab, std::optional<std::string> pane);
 
 }  // namespace views_test

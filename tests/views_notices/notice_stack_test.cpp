@@ -619,9 +619,7 @@ TEST(AddedNotices, EveryPartOfANoticeCounts) {
 }
 
 TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
-  root.update(h.app(), [&](VasdelApp& app, ui::Context<VasdelApp>& cx) {
-    app.open_space_by_path("web", "t1", "t1-p1", std::nullopt, window.window(), cx);
-  });
+  views_test::open_space(h, window, root, "web", "t1", "t1-p1");
   ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).current_tab_id() == "t1"; }));
   EXPECT_EQ(stack().on_screen_agents(root.read(h.app()).sidebar().read(h.app())), (std::set<std::string>{"c-term"}));
   set_activity("c-term", "idle");

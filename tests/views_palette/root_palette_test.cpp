@@ -205,9 +205,7 @@ TEST(RootPaletteFocus, ClosingThePaletteGivesTheKeyboardBackToTheWorkbenchsPane)
   ui::kit::init(h.app());
   auto [window, view] = views_test::open_root(h, views_test::root_paths(dir), {1200, 800}, {}, false);
   ASSERT_TRUE(h.run_until([&] { return window.find("row.api").has_value(); }));
-  h.update_in_window(window, view, [&](views::VasdelApp& r, ui::Window& w, ui::Context<views::VasdelApp>& cx) {
-    r.open_space_by_path("api", "t1", "p1", std::nullopt, w, cx);
-  });
+  views_test::open_space(h, window, view, "api", "t1", "p1");
   auto terminal_focused = [&] {
     window.draw();
     const auto* pooled = views::terminal::pool_for(window.window(), h.app())->find("shell:p1");
