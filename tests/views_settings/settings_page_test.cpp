@@ -18,6 +18,7 @@
 #include "state/theme/theme_file.hpp"
 #include "support/fake_host_api.hpp"
 #include "theme/colors.hpp"
+#include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder

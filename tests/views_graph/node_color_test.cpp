@@ -3,6 +3,8 @@
 
 #include "views/pages/graph/node_color.hpp"
 
+namespace node_color_test {
+
 namespace {
 
 TEST(GraphNodeColor, IssuesByStatusOthersByKind) {
@@ -32,3 +34,5 @@ TEST(GraphNodeColor, IssuesByStatusOthersByKind) {
 }
 
 }  // namespace
+
+}  // namespace node_color_test

@@ -3,9 +3,11 @@
 
 #include <vector>
 
-#include "probe.hpp"
+#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "views/blocks/hints.hpp"
 #include "views/workbench/detail/context_bar_hints.hpp"
+
+namespace hint_rows_test {
 
 namespace {
 
@@ -100,3 +102,5 @@ TEST(HintRows, TheReadoutsCardRulesOffItsSectionsAtTheZoom) {
 }
 
 }  // namespace
+
+}  // namespace hint_rows_test

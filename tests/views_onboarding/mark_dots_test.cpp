@@ -9,6 +9,8 @@
 #include "views/onboarding/detail/builders.hpp"
 #include "views/onboarding/detail/mark_dots.hpp"
 
+namespace mark_dots_test {
+
 namespace {
 
 namespace ob = views::onboarding;
@@ -145,3 +147,5 @@ TEST(QrPainter, DarkModulesAreOverlappingBlackSquaresFromTheOrigin) {
 }
 
 }  // namespace
+
+}  // namespace mark_dots_test

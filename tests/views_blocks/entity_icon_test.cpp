@@ -7,6 +7,8 @@
 #include "views/blocks/assets.hpp"
 #include "views/blocks/entity_icon.hpp"
 
+namespace entity_icon_test {
+
 namespace {
 
 namespace ei = views::entity_icon;
@@ -134,3 +136,5 @@ TEST(EntityIcon, EveryShapeIsASquareOfTheAskedSize) {
 }
 
 }  // namespace
+
+}  // namespace entity_icon_test

@@ -6,6 +6,8 @@
 #include "views/pages/agents_kanban/issue_close_dialog.hpp"
 #include "../views/view_harness.hpp"
 
+namespace issue_close_dialog_test {
+
 namespace {
 
 using views::pages::agents_kanban::IssueCloseRequest;
@@ -71,3 +73,5 @@ TEST_F(IssueCloseDialog, EachButtonClosesFirstAndCancelMovesNothing) {
 }
 
 }  // namespace
+
+}  // namespace issue_close_dialog_test
