@@ -10,6 +10,8 @@
 #include "views/blocks/assets.hpp"
 #include "views/chat/detail/parts.hpp"
 
+namespace chat_cards_test {
+
 namespace {
 
 struct Probe {
@@ -103,3 +105,5 @@ TEST(ChatPieces, RequestCardAndCodeBlockSpacingStaysInRems) {
 }
 
 }  // namespace
+
+}  // namespace chat_cards_test

@@ -6,6 +6,8 @@
 
 #include "state/written_files.hpp"
 
+namespace written_files_test {
+
 namespace {
 
 namespace wf = state::written_files;
@@ -67,3 +69,5 @@ TEST(WrittenFiles, GroupsTheOutsideFilesByFolderWithoutCase) {
 }
 
 }  // namespace
+
+}  // namespace written_files_test
