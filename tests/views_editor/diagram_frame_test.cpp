@@ -9,6 +9,8 @@
 #include "views/diagram/frame_height.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+namespace diagram_frame_test {
+
 namespace {
 
 using views::DiagramFrame;
@@ -166,3 +168,5 @@ TEST_F(DiagramFrameView, ExpandedItFillsTheWindowAndEscapeOrCloseBringsItBack) {
 }
 
 }  // namespace
+
+}  // namespace diagram_frame_test
