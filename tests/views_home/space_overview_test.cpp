@@ -292,21 +292,34 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   by_hand.space_id = "s1", by_hand.tab_id = "t-hand", by_hand.pane_id = "p-hand", by_hand.tab_number = 3;
   by_hand.location = "3", by_hand.tool = "aider", by_hand.activity = records::AgentActivity::Idle;
   // The conversations come with the listing, the shell agents on their own: until they are in,
-  // the canvas neither shows part of the cards nor says that nothing runs.
+  // the canvas shows the agents it knows, says nothing while it knows none, and fits the shell
+  // agents in when they come.
   with_page([&](auto& p, auto& cx) {
     p.set_view_mode(ViewMode::Canvas, cx);
-    p.show_space(tree, views::ListingKind::agents, {conversations, no_agents, true, false}, cx);
+    p.show_space(tree, views::ListingKind::agents, {no_conversations, no_agents, true, false}, cx);
   });
   window->draw();
   window->draw();
   EXPECT_FALSE(window->find("canvas-card-space:s1"));
-  EXPECT_FALSE(window->find("canvas-empty"));
+  EXPECT_FALSE(window->find("canvas-empty")) << "no agent known is not none running";
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, no_agents, true, false}, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("canvas-card-conversation:early").has_value();
+  }));
+  EXPECT_FALSE(window->find("canvas-card-pane:p-hand"));
   const std::vector<records::ShellAgent> agents{by_hand};
   with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
-    return window->find("canvas-card-space:s1").has_value();
+    return window->find("canvas-card-pane:p-hand").has_value();
   }));
+  // The camera is where a fit of every card puts it.
+  const auto& shown = *page().canvas();
+  const std::pair after{shown.read(h.app()).zoom(), shown.read(h.app()).pan()};
+  shown.update(h.app(), [](views::canvas::AgentCanvas& c, auto& ccx) { c.fit_to_view(ccx); });
+  EXPECT_EQ((std::pair{shown.read(h.app()).zoom(), shown.read(h.app()).pan()}), after);
+  window->draw();
   EXPECT_TRUE(window->find("canvas-card-space:s1a"));
   EXPECT_FALSE(window->find("canvas-card-space:s1b")) << "a space without agents has no card";
   EXPECT_FALSE(window->find("canvas-card-conversation:shut")) << "a closed terminal is no member";

@@ -255,6 +255,9 @@ void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
   // A space an agent created follows the space of that agent; an unchanged canvas keeps its layout.
   cards = state::canvas_provenance::order_by_provenance(std::move(cards));
   if (loaded_ && cards == cards_) return;
+  // Agents that come after the first fit (the terminal agents' own answer, a new agent) are
+  // fitted in too while the camera is where that fit put it; a camera the user moved stays.
+  if (loaded_ && fitted_camera_ && *fitted_camera_ == Camera{zoom_, pan_}) fit_pending_ = true;
   cards_ = std::move(cards);
   loaded_ = true;
   laid_out_for_.reset();

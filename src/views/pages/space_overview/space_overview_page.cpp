@@ -183,9 +183,11 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
         l.set_overview_rows(overview_empty_texts(space->name), std::move(data), lcx);
       });
     }
-    if (canvas_ && (lists.shell_agents_loaded || shell_agents_failure_)) {
-      // One group card per space of the tree that has agents running.
-      auto cards = canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents);
+    // One group card per space of the tree that has agents running. While the terminal agents are
+    // on their way the agents already known show; none known yet is not "no agent runs".
+    auto cards = canvas_ ? canvas::build_group_cards(std::span(&*space, 1), conversations, shell_agents)
+                         : std::vector<state::canvas::CanvasCard>{};
+    if (canvas_ && (lists.shell_agents_loaded || shell_agents_failure_ || !cards.empty())) {
       canvas_->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
         v.replace_shared_text(space->name, vcx);
         v.set_tabs(canvas::tabs_of_tree(*space), vcx);

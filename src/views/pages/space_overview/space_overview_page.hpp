@@ -72,8 +72,9 @@ class SpaceOverviewPage {
     // Whether the sidebar has loaded a listing of spaces at all: before it, a space not found is
     // not yet missing.
     bool listings_loaded = false;
-    // The shell agents come in an answer of their own: until it is in, the canvas is handed
-    // nothing, so that it neither says that no agent runs nor fits its camera to part of the cards.
+    // The shell agents come in an answer of their own: until it is in, the canvas shows the agents
+    // already known (and fits the rest in when they come) and is handed nothing while none is
+    // known, so that it does not say that no agent runs.
     bool shell_agents_loaded = false;
   };
   // Shows `space` (none when the sidebar does not list it) with its nested spaces: the list gets
