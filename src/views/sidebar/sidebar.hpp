@@ -298,10 +298,10 @@ class Sidebar {
   const std::shared_ptr<const std::vector<records::ConversationSummary>>& shared_conversations() const {
     return conversations_;
   }
-  // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
+  // What a failed spaces fetch says until one succeeds: "Server unreachable (...)." for a host that
+  // gave no answer, else what went wrong ("Could not load the spaces: ...", `spaces_error_text`).
   const std::optional<std::string>& spaces_error() const { return error_; }
-  // The failure behind `spaces_error`, for a page that says what happened in its own words: the
-  // sidebar's row says "Server unreachable" for anything the host did not send back readable.
+  // The failure behind `spaces_error`, for a page that says what happened in its own words.
   const std::optional<core::AppError>& spaces_failure() const { return spaces_failure_; }
   // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
