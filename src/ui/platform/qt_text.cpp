@@ -749,17 +749,21 @@ bool runs_cover_text(const TextLayoutRequest& r) {
   return pos == r.text.size();
 }
 
+// The request with runs that cover its text exactly, when its own do not; none when they do.
+// Most requests' runs cover the text exactly already (one run for all of it): those are shaped
+// as they came, without a copy of the text and its runs for every text shaped.
+std::optional<TextLayoutRequest> with_covering_runs(const TextLayoutRequest& req) {
+  if (runs_cover_text(req)) return std::nullopt;
+  TextLayoutRequest fixed = req;
+  fixed.runs = normalized_runs(req);
+  if (fixed.runs.empty()) fixed.runs.push_back(req.runs.empty() ? TextRun{} : req.runs.front());
+  return fixed;
+}
+
 }  // namespace
 
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutRequest& req) {
-  // Most requests' runs cover the text exactly already (one run for all of it): those are shaped
-  // as they came, without a copy of the text and its runs for every text shaped.
-  std::optional<TextLayoutRequest> fixed;
-  if (!runs_cover_text(req)) {
-    fixed = req;
-    fixed->runs = normalized_runs(req);
-    if (fixed->runs.empty()) fixed->runs.push_back(req.runs.empty() ? TextRun{} : req.runs.front());
-  }
+  const std::optional<TextLayoutRequest> fixed = with_covering_runs(req);
   const TextLayoutRequest& r = fixed ? *fixed : req;
 
   auto build = [&](const TextLayoutRequest& rq, bool limit_lines) {
@@ -1098,12 +1102,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shaped_piece(const TextLayou
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLayoutRequest& request,
                                                                    std::size_t most_lines) {
   if (has_right_to_left(request.text)) return nullptr;
-  std::optional<TextLayoutRequest> fixed;
-  if (!runs_cover_text(request)) {
-    fixed = request;
-    fixed->runs = normalized_runs(request);
-    if (fixed->runs.empty()) fixed->runs.push_back(request.runs.empty() ? TextRun{} : request.runs.front());
-  }
+  const std::optional<TextLayoutRequest> fixed = with_covering_runs(request);
   const TextLayoutRequest& r = fixed ? *fixed : request;
   auto out = std::make_shared<TextLayout>();
   out->font_size = r.font_size;
