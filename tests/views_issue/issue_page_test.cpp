@@ -18,6 +18,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/app_keys.hpp"
 #include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
@@ -664,6 +665,27 @@ TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {
   click("menu-row-Tomorrow");
   ASSERT_TRUE(sent_count(1));
   EXPECT_EQ(sent()[0], "{\"dueDate\":\"" + day_text(local_today(), 1) + "\"}");
+}
+
+// A description typed on past the window's bottom scrolls the page after the caret.
+TEST_F(IssuePageTest, ALongDescriptionKeepsTheCaretInSightAsItGrows) {
+  views::app::bind_app_keys(h.app());  // the editor's Enter
+  open("i2");
+  const auto& editor = p().description_editor();
+  type_in_block(editor, 1, " twice");
+  draw();
+  const auto scroll = w().bounds("issue-scroll");
+  ASSERT_TRUE(scroll);
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_TRUE(w().key("enter"));
+    w().type("step " + std::to_string(i));
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      const auto caret = h.app().read(editor).caret_in_frame(w().window());
+      return caret && caret->top() >= scroll->top() && caret->bottom() <= scroll->bottom();
+    })) << "step " << i;
+  }
+  EXPECT_NE(h.app().read(editor).export_markdown(h.app()).find("- step 23\n"), std::string::npos);
 }
 
 TEST_F(IssuePageTest, TitleAndDescriptionSaveThemselvesOnceTheTypingStops) {

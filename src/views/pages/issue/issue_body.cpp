@@ -306,7 +306,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
           .flex_1()
           .min_h(ui::px(0))
           .flex_row()
-          .child(ui::div().id("issue-scroll").flex_1().min_w(ui::px(0)).overflow_y_scroll().flex_col().child(
+          .child(ui::div().id("issue-scroll").flex_1().min_w(ui::px(0)).overflow_y_scroll().track_scroll(scroll_).flex_col().child(
               std::move(column).flex_none())));
 }
 

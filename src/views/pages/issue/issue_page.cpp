@@ -88,12 +88,14 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
   description_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
+    editor.follow_caret_in(scroll_);
     install_services(editor, client_, std::nullopt);
     return editor;
   });
   comment_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
     BlockEditor editor(ecx);
     editor.set_tail_height(12 * z);
+    editor.follow_caret_in(scroll_);
     editor.set_placeholder("Leave a comment, or type / for commands\u2026", ecx);
     install_services(editor, client_, std::nullopt);
     return editor;

@@ -218,6 +218,7 @@ class IssuePage {
   ui::View<ui::kit::InputState> title_input_;
   ui::View<block_editor::BlockEditor> description_editor_;
   ui::View<block_editor::BlockEditor> comment_editor_;
+  ui::ScrollHandle scroll_;  // "issue-scroll": the editors keep their caret in it
   std::array<std::shared_ptr<ui::Bounds>, 6> anchors_;
   ui::View<IssueProperties> properties_;
   std::uint32_t pending_patches_ = 0;
