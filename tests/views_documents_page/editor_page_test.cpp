@@ -110,6 +110,19 @@ class EditorPageScreen : public ::testing::Test {
       return read().detail().has_value();
     }));
   }
+  // Document "d1" titled "Long" with `content`, on its own in a window 360 high, not waited for.
+  void open_long(const std::string& content) {
+    views::app::bind_app_keys(h.app());
+    h.host.seed(kSeed);
+    h.host.route("GET", "/api/documents/{id}", [content](auto&) {
+      return test_support::Response::json(
+          R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
+          R"("position":1,"createdAt":1,"updatedAt":2,"content":)" + json::write_compact(json::Value(content)) + "}");
+    });
+    auto [w, p] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); }, {720, 360});
+    window.emplace(std::move(w));
+    page = p;
+  }
   const EditorPage& read() { return h.app().read(page); }
   const views::block_editor::BlockEditor& editor() { return h.app().read(read().editor()); }
   // Types "!" into the first block while the host refuses every save (the disk is full); true once
@@ -631,16 +644,7 @@ TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {
   std::string content = "# Top\n\n";
   for (int i = 0; i < 6; ++i) content += "Paragraph " + std::to_string(i) + "\n\n";
   content += "## Far down\n\nend\n";
-  views::app::bind_app_keys(h.app());
-  h.host.seed(kSeed);
-  h.host.route("GET", "/api/documents/{id}", [content](auto&) {
-    return test_support::Response::json(
-        R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
-        R"("position":1,"createdAt":1,"updatedAt":2,"content":)" + json::write_compact(json::Value(content)) + "}");
-  });
-  auto [w, p] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); }, {720, 360});
-  window.emplace(std::move(w));
-  page = p;
+  open_long(content);
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return read().detail().has_value() && editor().nth_heading_bounds(1).has_value();
@@ -662,16 +666,7 @@ TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {
 TEST_F(EditorPageScreen, TypingAtTheEndOfALongDocumentKeepsTheCaretAndTheSlashMenuInSight) {
   std::string content = "# Long\n\n";
   for (int i = 0; i < 14; ++i) content += "Paragraph " + std::to_string(i) + "\n\n";
-  views::app::bind_app_keys(h.app());
-  h.host.seed(kSeed);
-  h.host.route("GET", "/api/documents/{id}", [content](auto&) {
-    return test_support::Response::json(
-        R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
-        R"("position":1,"createdAt":1,"updatedAt":2,"content":)" + json::write_compact(json::Value(content)) + "}");
-  });
-  auto [w, p] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); }, {720, 360});
-  window.emplace(std::move(w));
-  page = p;
+  open_long(content);
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return read().detail().has_value() && editor().blocks().size() == 15;
