@@ -399,7 +399,10 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
     case K::BackspaceAtStart:
     case K::UpFromTop:
     case K::DownFromBottom:
-    case K::Indent: keep_caret_in_sight(window, cx); break;
+    case K::Indent:
+      // What the user does at the caret, not a change made to another block (a box ticked).
+      if (focused_field_ == field.id()) keep_caret_in_sight(window, cx);
+      break;
     default: break;
   }
   switch (event.kind) {
