@@ -1,4 +1,5 @@
 #include "views/codebase_graph/graph_paint.hpp"
+#include "views/codebase_graph/graph_view.hpp"
 
 #include <algorithm>
 #include <array>
@@ -801,7 +802,8 @@ void draw_label(ui::Window& window, ui::App& app, std::string text, float x, flo
 
 }  // namespace graph_paint
 
-void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window,
+                                           ui::App& app) {
   // A new size can move the search under the switches: the view is drawn again to place it.
   if (*in.bounds && (*in.bounds)->size != bounds.size) window.refresh();
   *in.bounds = bounds;

@@ -178,7 +178,6 @@ struct GraphPaintInputs {
   std::shared_ptr<ui::KeptLayer> kept;
   ui::Hsla ground;
 };
-void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
 struct TreemapPaintInputs {
   std::shared_ptr<const state::codebase_layout::CodebaseModel> model;

@@ -64,6 +64,9 @@ class CodebaseGraphView {
   static constexpr std::size_t kSearchLimit = 12;
   // A grey bar row per fraction (of the row's width) while a side list has no data yet.
   static std::vector<ui::AnyElement> build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions);
+  // The graph modes' canvas: records the canvas bounds, fits the layout into it on the first paint
+  // and draws the dependencies or the architecture with the shared camera.
+  static void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
   // Starts reading the space's files; `prefs_path` is "codebase-graph.json" (empty keeps nothing).
   CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path,
