@@ -68,12 +68,6 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
   return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
 }
 
-void Sidebar::complete_studio_host_call(const core::AppError* failure, std::string_view failure_text,
-                                        ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (failure) notify_failure(window, failure_text, *failure);
-  cx.notify();
-}
-
 void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);

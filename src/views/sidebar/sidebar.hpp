@@ -381,21 +381,6 @@ class Sidebar {
         },
         window, cx);
   }
-  // The studio section's twin: its own failure title, and only a re-render afterwards.
-  template <typename Call>
-  void run_studio_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx,
-                            std::string_view failure_text) {
-    views::run_host_call(
-        api_, std::move(call),
-        [failure_text](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.complete_studio_host_call(outcome ? nullptr : &outcome.error(), failure_text, w, scx);
-        },
-        window, cx);
-  }
-  // The studio twin's completion: the failure under its own title, then a re-render; no counter
-  // and no event.
-  void complete_studio_host_call(const core::AppError* failure, std::string_view failure_text,
-                                 ui::Window& window, ui::Context<Sidebar>& cx);
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
   void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -1007,7 +992,8 @@ class Sidebar {
   // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.
   void prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
-  void delete_dashboard(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The DELETE in the background, then `sidebar::studio::finish_delete_dashboard` on its answer.
+  void delete_dashboard(std::string_view failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // Where the pins are kept; tests point them elsewhere (both files read again).
   void set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
   sidebar::studio::PinStore& studio_state() const;

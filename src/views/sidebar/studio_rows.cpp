@@ -138,22 +138,36 @@ void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::
       std::move(request),
       [weak = cx.weak_view(), id = dashboard.id](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w,
-                             [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.delete_dashboard(id, w, scx); });
+                             [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.delete_dashboard(sidebar::studio::kDeleteDashboardFailure, id, w, scx); });
       },
       window);
 }
 
-void Sidebar::delete_dashboard(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_studio_host_call(
-      [id = std::move(id)](const api::client::Client& api) {
-        auto outcome = sidebar::studio::send_delete_dashboard(api, id);
-        // Whatever the outcome, and whether or not the window is still there to hear of it, the
-        // dashboard lists fetch again.
-        state::changes::bump(state::changes::ChangeTopic::dashboards);
-        return outcome;
-      },
-      window, cx, sidebar::studio::kDeleteDashboardFailure);
+void Sidebar::delete_dashboard(std::string_view failure_title, std::string id, ui::Window& window,
+                               ui::Context<Sidebar>& cx) {
+  tasks::spawn_view_task(cx, window.handle(),
+                         [ticket = tasks::InFlight(), api = api_, id = std::move(id),
+                          title = std::string(failure_title)](tasks::ViewTask<Sidebar> task) mutable -> ui::Task<> {
+                           auto job = task.background([api, id] { return sidebar::studio::send_delete_dashboard(api, id); });
+                           auto outcome = co_await job;
+                           sidebar::studio::finish_delete_dashboard(task, title, outcome);
+                           ticket.end();
+                         })
+      .detach();
 }
+
+namespace sidebar::studio {
+
+void finish_delete_dashboard(const tasks::ViewTask<Sidebar>& task, std::string_view failure_title,
+                             const core::Result<void>& outcome) {
+  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  (void)task.update_in_window([&](Sidebar&, ui::Window& w, ui::Context<Sidebar>& cx) {
+    if (!outcome) notify_failure(w, failure_title, outcome.error());
+    cx.notify();
+  });
+}
+
+}  // namespace sidebar::studio
 
 // ---- Rows ----
 
