@@ -169,7 +169,8 @@ ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement he
           ui::kit::scroll_area(id + "-lists-area", scroll, ui::AnyElement(std::move(lists)))));
 }
 
-ui::AnyElement render_legend_entry(ui::App& app, ui::Hsla swatch, std::string label, std::optional<std::uint64_t> number) {
+ui::AnyElement render_legend_entry(const theme::ThemeColors& colors, ui::Hsla swatch, std::string label, bool show_number,
+                                   std::uint64_t number) {
   auto row = ui::div()
                  .flex_row()
                  .flex_none()
@@ -177,7 +178,7 @@ ui::AnyElement render_legend_entry(ui::App& app, ui::Hsla swatch, std::string la
                  .gap(ui::px(6))
                  .child(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(2)).bg(swatch))
                  .child(std::move(label));
-  if (number) row = std::move(row).child(ui::div().text_color(col(app, 12)).child(std::to_string(*number)));
+  if (show_number) row = std::move(row).child(ui::div().text_color(theme_colour(colors, 12)).child(std::to_string(number)));
   return row;
 }
 
@@ -872,8 +873,8 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
   switch (paint_) {
     case Paint::Changes:
       return std::move(bar)
-          .child(render_legend_entry(app, col(app, 18, 0.6f), "Changed on the branch", node.changed))
-          .child(render_legend_entry(app, col(app, 14, 0.7f), "Written by agents", node.written));
+          .child(render_legend_entry(colours(app), col(app, 18, 0.6f), "Changed on the branch", true, node.changed))
+          .child(render_legend_entry(colours(app), col(app, 14, 0.7f), "Written by agents", true, node.written));
     case Paint::Agents: {
       if (agents_.empty())
         return std::move(bar).child(ui::div().text_color(col(app, 12)).child("No agent of this space wrote a file yet."));
@@ -909,13 +910,13 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
       for (auto [label, sample] : {std::pair{"TypeScript", "x.ts"}, {"JavaScript", "x.js"}, {"Rust", "x.rs"}}) {
         const auto type = code_view::file_icon_for_name(sample);
         const auto colour = code_view::parse_file_type_color(light ? type.light : type.dark).value_or(col(app, 12));
-        bar = std::move(bar).child(render_legend_entry(app, colour.scale_alpha(0.6f), label, std::nullopt));
+        bar = std::move(bar).child(render_legend_entry(colours(app), colour.scale_alpha(0.6f), label, false, 0));
       }
       return bar;
     }
     case Paint::Imported:
       return std::move(bar).child(
-          render_legend_entry(app, col(app, 26, 0.6f), "The more files import it, the deeper", std::nullopt));
+          render_legend_entry(colours(app), col(app, 26, 0.6f), "The more files import it, the deeper", false, 0));
   }
   return bar;
 }
