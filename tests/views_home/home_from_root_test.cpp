@@ -6,6 +6,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "remote/connection.hpp"
+#include "state/changes/changes.hpp"
 #include "views/host_session.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
@@ -206,6 +207,28 @@ TEST(HomeTerminalAgents, EachFaultOfTheirListIsSaidBesideTheAgentsShown) {
     EXPECT_FALSE(home.window->find("home-shell-agents-failed"));
     home.TearDown();
   }
+}
+
+// Terminal agents the host has not listed yet are coming: the page shows the agents it has and
+// says the terminal agents are on their way until their list comes.
+struct HomeWithSilentTerminalAgents : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=never"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithSilentTerminalAgents, TheTerminalAgentsAreSaidToBeComingBesideTheAgentsShown) {
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  ASSERT_TRUE(shows("home-shell-agents-waiting"));
+  EXPECT_TRUE(window->find_text("Loading the terminal agents\u2026"));
+  EXPECT_FALSE(window->find("home-shell-w-acme-api-t1-p1"));
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.host.drop_unanswered();
+  state::changes::bump(state::changes::ChangeTopic::shell_agents);
+  ASSERT_TRUE(shows("home-shell-w-acme-api-t1-p1"));
+  EXPECT_FALSE(window->find("home-shell-agents-waiting"));
 }
 
 // Documents on their way are no "none": the page says they are coming until the list comes.

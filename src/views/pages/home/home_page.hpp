@@ -70,6 +70,9 @@ struct HomeLists {
   // Why the terminal agents could not be listed while the rest of the agents were: the page says
   // so beside the agents it shows.
   std::optional<std::string> shell_agents_failure;
+  // The host has not yet answered for the terminal agents while the other agents are in: some
+  // agents are still coming.
+  bool shell_agents_pending = false;
   std::vector<records::DocumentEntry> documents;
   // Why the documents could not be loaded while none ever were (`api::load_failure_reason`).
   std::optional<std::string> documents_failure;

@@ -252,6 +252,11 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                          state::changes::bump(state::changes::ChangeTopic::shell_agents);
                        }))));
     column = std::move(column).child(render_section(cx.app(), "Terminal agents", std::nullopt, std::nullopt, std::move(rows)));
+  } else if (lists_.shell_agents_pending && ready) {
+    // The agents above are shown; the ones started in a terminal come in a list of their own.
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(render_loading_row("home-shell-agents-waiting", "Loading the terminal agents\u2026", look));
+    column = std::move(column).child(render_section(cx.app(), "Terminal agents", std::nullopt, std::nullopt, std::move(rows)));
   }
   if (!recent.empty() || !open_requests.empty() || pulls_failed) {
     // Two equal columns side by side; a column narrower than a readable list's width wraps under

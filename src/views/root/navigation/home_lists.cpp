@@ -96,6 +96,8 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   stamp.parts.emplace_back(nullptr, s.spaces_error() ? 1 + s.spaces_error()->size() : 0);
   stamp.parts.emplace_back(nullptr, s.conversations_error() ? 1 + s.conversations_error()->size() : 0);
   stamp.parts.emplace_back(nullptr, s.shell_agents_failure() ? 1 + s.shell_agents_failure()->size() : 0);
+  // The terminal agents' first answer ends their "coming" line, even when it lists none.
+  stamp.parts.emplace_back(nullptr, s.shell_agents_loaded() ? 1 : 0);
   // The documents' first answer ends their "coming" line, even when it lists none.
   stamp.parts.emplace_back(nullptr, host.documents_loaded ? 1 : 0);
   // The conversations' first answer ends the page's "coming" line, even when it lists none.
@@ -189,6 +191,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   }
   lists.agents_pending = !lists.agents_failure && !s.conversations_listed();
   if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure();
+  lists.shell_agents_pending = !lists.agents_failure && !lists.agents_pending && !s.shell_agents_loaded();
   lists.documents_pending = !host.documents_loaded && !lists.documents_failure;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
