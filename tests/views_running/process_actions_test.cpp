@@ -5,6 +5,8 @@
 #include "views/host_session.hpp"
 #include "views/sidebar/sidebar.hpp"
 
+namespace process_actions_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -96,3 +98,5 @@ TEST_F(ProcessActions, AFailedActionSaysWhatCouldNotBeDone) {
 }
 
 }  // namespace
+
+}  // namespace process_actions_test
