@@ -1,7 +1,13 @@
+// A code view's lines: segments joined with their colours, highlighted lines and the widest, a
+// code block from its record.
 #include <gtest/gtest.h>
 
-#include "views/root/navigation/app_walks.hpp"
+#include <string>
+#include <vector>
+
 #include "views/blocks/code_view.hpp"
+
+namespace code_lines_test {
 
 namespace {
 
@@ -90,26 +96,6 @@ TEST(CodeLines, CodeBlockTakesItsColourAndLanguageFromTheRecord) {
   EXPECT_EQ(views::code_view::build_code_block({{}, "", std::nullopt}, highlight).widest_line, 0u);
 }
 
-TEST(ConversationPullRequests, EntriesOnlyForConversationsThatOpenedAny) {
-  records::PullRequestGroup group;
-  records::PullRequestSummary merged;
-  merged.url = "https://f/7";
-  merged.status = records::PullRequestStatus::Merged;
-  group.pull_requests = {merged};
-  records::ConversationSummary with, without, again;
-  with.id = "c1";
-  with.pull_requests = {{"https://f/7", 7}, {"https://f/8", 8}};
-  without.id = "c2";
-  again.id = "c3";
-  again.pull_requests = {{"https://f/8", 8}};
-  std::unordered_map<std::string, std::vector<records::PullRequestBadge>> map = {
-      {"c2", {{1, "kept", "CLOSED", false}}}, {"c3", {{1, "replaced", "CLOSED", false}}}};
-  views::app::collect_conversation_pull_requests({with, without, again}, {group}, map);
-  EXPECT_EQ(map.at("c1"), (std::vector<records::PullRequestBadge>{{7, "https://f/7", "MERGED", false},
-                                                                  {8, "https://f/8", "OPEN", false}}));
-  EXPECT_EQ(map.at("c2").front().url, "kept") << "no references: the earlier entry stays";
-  EXPECT_EQ(map.at("c3"), (std::vector<records::PullRequestBadge>{{8, "https://f/8", "OPEN", false}}));
-  EXPECT_EQ(map.size(), 3u);
-}
-
 }  // namespace
+
+}  // namespace code_lines_test
