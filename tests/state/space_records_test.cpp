@@ -4,6 +4,8 @@
 
 #include "views/model/spaces/space_records.hpp"
 
+namespace space_records_test {
+
 namespace {
 
 records::SpaceSummary space(std::string id, records::SpaceKind kind = records::SpaceKind::Folder) {
@@ -73,3 +75,5 @@ TEST(SpaceRecords, DraftFoldersAndNotesSpacesAreIndexedByIdTheLaterWinning) {
 }
 
 }  // namespace
+
+}  // namespace space_records_test

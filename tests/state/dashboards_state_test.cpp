@@ -11,6 +11,8 @@
 #include "core/text.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 
+namespace dashboards_state_test {
+
 namespace {
 
 namespace dash = state::dashboards;
@@ -254,3 +256,5 @@ TEST(DashboardPages, TheSidebarListFiltersAndOrders) {
 }
 
 }  // namespace
+
+}  // namespace dashboards_state_test

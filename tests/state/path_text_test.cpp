@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "views/model/agents/agent_tools.hpp"
 #include "views/model/text/path_text.hpp"
+
+namespace path_text_test {
 
 namespace {
 
@@ -34,8 +37,6 @@ TEST(PathText, PathsBreaksAndFirstLines) {
 
 }  // namespace
 
-#include "views/model/agents/agent_tools.hpp"
-
 namespace {
 
 TEST(AgentChoice, HowAChoiceChanged) {
@@ -60,3 +61,5 @@ TEST(AgentChoice, HowAChoiceChanged) {
 }
 
 }  // namespace
+
+}  // namespace path_text_test

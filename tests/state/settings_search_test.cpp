@@ -5,6 +5,8 @@
 
 #include "views/model/settings/settings.hpp"
 
+namespace settings_search_test {
+
 namespace {
 
 namespace order = views::order::settings;
@@ -29,3 +31,5 @@ TEST(SettingsSearch, RunnerFindsThePageThenItsSettingsAndWebOnlyWordsFindNothing
 }
 
 }  // namespace
+
+}  // namespace settings_search_test

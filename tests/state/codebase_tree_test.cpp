@@ -2,6 +2,8 @@
 
 #include "views/model/codebase_tree/codebase_tree.hpp"
 
+namespace codebase_tree_test {
+
 namespace {
 
 namespace ct = state::codebase_tree;
@@ -75,3 +77,5 @@ TEST(CodebaseTree, FileNameOrderGoesByTheLastComponentCaseAsideThenBytes) {
 }
 
 }  // namespace
+
+}  // namespace codebase_tree_test
