@@ -62,10 +62,13 @@ struct Blank {
   ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
 };
 
-// The sample host's Acme shipping page in a window of `size`, under the kit's root.
+// The sample host's Acme shipping page in a window of `size`, under the kit's root; `updates`
+// (when given) replaces the sample's update status.
 ui::harness::TestWindow open_acme_page(views_test::ViewHarness& h, ui::Size size,
-                                       std::optional<ui::View<pp::PipelinePage>>& view) {
+                                       std::optional<ui::View<pp::PipelinePage>>& view,
+                                       const std::optional<std::string>& updates = std::nullopt) {
   EXPECT_TRUE(test_support::seed_sample_host(h.host));
+  if (updates) h.host.set_records("updates", *updates);
   ui::kit::init(h.app());
   return h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
     view = app.new_view<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(app), "w-acme", cx); });
@@ -120,6 +123,28 @@ TEST(PipelinePageView, ShowsTheLanesPicksReadyIssuesAndIntegratesThem) {
   EXPECT_EQ(h.host.records_text("pipeline-batches-made"),
             std::optional<std::string>(R"([{"workspaceId":"w-acme","issues":["w-acme-issue-4","w-acme-issue-9"],"version":"0.9.4"}])"));
   ASSERT_TRUE(h.run_until([&] { return page().selected().empty(); }));
+}
+
+// The version the page proposes from comes from the host's update status; an empty one is none.
+TEST(PipelinePageView, TheHostsVersionIsNoneWhenItsUpdateStatusNamesNone) {
+  const struct {
+    const char* updates;
+    std::optional<std::string> version;
+  } cases[] = {
+      {R"({"enabled": false, "current": "1.3.9", "installed": "1.3.9", "installMode": "checkout"})", "1.3.9"},
+      {R"({"enabled": false, "current": "", "installed": "1.4.0", "installMode": "checkout"})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    std::optional<ui::View<pp::PipelinePage>> view;
+    auto w = open_acme_page(h, {1300, 800}, view, c.updates);
+    // The version is read before the first listing, which the lanes show.
+    ASSERT_TRUE(h.run_until([&] {
+      w.draw();
+      return h.app().read(*view).listing().has_value();
+    })) << c.updates;
+    EXPECT_EQ(h.app().read(*view).host_version(), c.version) << c.updates;
+  }
 }
 
 // In a window too narrow for the four lanes, a bar under them says they go on, and the wheel

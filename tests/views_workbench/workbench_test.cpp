@@ -241,6 +241,25 @@ TEST_F(WorkbenchScreen, SplitReachesTheHostAndFocusesTheNewPane) {
   save("three-panes");
 }
 
+// The resize keys move the divider around the focused pane along their own axis: right and left
+// the same divider opposite ways, up and down none of a side-by-side split.
+TEST_F(WorkbenchScreen, ResizeKeysMoveTheDividerAlongTheirAxis) {
+  open();
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus(std::string("t1"), std::string("p1"), std::nullopt, cx); });
+  const float start = bounds("pane.p1").size.width;
+  const auto press = [&](auto action) {
+    window->window().dispatch_action(action);
+    window->draw();
+    return bounds("pane.p1").size.width;
+  };
+  EXPECT_NEAR(press(views::workbench::ResizePaneUp{}), start, 0.5f);
+  EXPECT_NEAR(press(views::workbench::ResizePaneDown{}), start, 0.5f);
+  const float wider = press(views::workbench::ResizePaneRight{});
+  EXPECT_GT(wider, start + 1);
+  EXPECT_NEAR(press(views::workbench::ResizePaneLeft{}), start, 0.5f);
+  EXPECT_LT(press(views::workbench::ResizePaneLeft{}), start - 1);
+}
+
 TEST_F(WorkbenchScreen, DividerDragFollowsThePointerAndIsKeptOnTheHost) {
   open();
   const auto grid = bounds("pane-grid");
