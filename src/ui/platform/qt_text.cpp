@@ -1181,7 +1181,9 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLa
       out->runs = r.runs;
       break;
     }
-    // The line left out starts the next piece.
+    // The line left out starts the next piece. One that would start where this one did (a line
+    // the platform left empty) would never end: such a text is shaped whole.
+    if (piece->lines[keep].start == 0) return nullptr;
     start += piece->lines[keep].start;
   }
   out->ascent = used.front().layout->ascent;
