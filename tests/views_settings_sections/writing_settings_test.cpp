@@ -184,6 +184,7 @@ TEST_F(WritingPage, AFailedSaveShowsUnderItsFieldAndKeepsTheText) {
   ASSERT_TRUE(h.run_until([&] { return !page().pending_provider(); }));
   window->draw();
   ASSERT_TRUE(page().save_error());
+  EXPECT_EQ(*page().save_error(), "Not saved: the host ran into an error (disk full).") << "what failed, and why";
   EXPECT_TRUE(shown_text(*page().save_error()));
   EXPECT_EQ(page().shown_provider(), records::WritingProvider::Anthropic);  // back to the host's
   EXPECT_EQ(bodies("PATCH", "/api/writing"), std::vector<std::string>{R"({"provider":"ollama"})"});
@@ -273,7 +274,10 @@ TEST_F(WritingPage, EachFailureIsFiledWhereItBelongs) {
   open();
   ASSERT_TRUE(h.run_until([&] { return loaded(); }));
   const records::WritingStatus status = *page().status();
-  auto failure = [](const char* text) { return core::Result<records::WritingStatus>(core::fail(text)); };
+  // Refusals the host explained, each in its own words.
+  auto failure = [](const char* text) {
+    return core::Result<records::WritingStatus>(core::fail(core::HostApiError::status(422, text)));
+  };
   using Field = std::optional<std::pair<std::string, std::string>>;
   struct Step {
     const char* what;
@@ -282,17 +286,17 @@ TEST_F(WritingPage, EachFailureIsFiledWhereItBelongs) {
   };
   const Step steps[] = {
       {"anthropic refused", [&](auto& w, auto& cx) { w.finish_key_save(failure("anthropic refused"), "anthropic", cx); },
-       "anthropic refused", std::nullopt, std::nullopt, std::nullopt},
+       "Not saved: anthropic refused", std::nullopt, std::nullopt, std::nullopt},
       {"openai refused", [&](auto& w, auto& cx) { w.finish_key_save(failure("openai refused"), "openai", cx); },
-       "anthropic refused", "openai refused", std::nullopt, std::nullopt},
-      {"openai saved", [&](auto& w, auto& cx) { w.finish_key_save(status, "openai", cx); }, "anthropic refused",
+       "Not saved: anthropic refused", "Not saved: openai refused", std::nullopt, std::nullopt},
+      {"openai saved", [&](auto& w, auto& cx) { w.finish_key_save(status, "openai", cx); }, "Not saved: anthropic refused",
        std::nullopt, std::nullopt, std::nullopt},
       {"cap refused", [&](auto& w, auto& cx) { w.finish_settings_save(failure("cap refused"), Field{{"monthlyCapUsd", "7"}}, cx); },
-       "anthropic refused", std::nullopt, std::nullopt, "cap refused"},
+       "Not saved: anthropic refused", std::nullopt, std::nullopt, "Not saved: cap refused"},
       {"provider refused", [&](auto& w, auto& cx) { w.finish_settings_save(failure("provider refused"), std::nullopt, cx); },
-       "anthropic refused", std::nullopt, "provider refused", "cap refused"},
-      {"provider saved", [&](auto& w, auto& cx) { w.finish_settings_save(status, std::nullopt, cx); }, "anthropic refused",
-       std::nullopt, std::nullopt, "cap refused"},
+       "Not saved: anthropic refused", std::nullopt, "Not saved: provider refused", "Not saved: cap refused"},
+      {"provider saved", [&](auto& w, auto& cx) { w.finish_settings_save(status, std::nullopt, cx); }, "Not saved: anthropic refused",
+       std::nullopt, std::nullopt, "Not saved: cap refused"},
   };
   for (const auto& step : steps) {
     view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { step.run(w, cx); });

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/client_host.hpp"
+#include "api/failure.hpp"
 #include "api/record_requests.hpp"
 #include "core/unicode_case.hpp"
 #include "ui/kit/button.hpp"
@@ -131,7 +132,8 @@ void WritingSettings::finish_status_load(core::Result<records::WritingStatus> an
   } else if (const auto* host = answer.error().host_error(); host && host->http_status() == 404) {
     load_error_ = std::string(kOlderServer);
   } else {
-    load_error_ = answer.error().message();
+    // In plain words: a parser's message says nothing to the user.
+    load_error_ = api::load_failure_text(answer.error());
   }
   cx.notify();
 }
@@ -145,9 +147,10 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
     if (field) field_errors_.erase(field->first);
     take_status(std::move(*answer));
   } else if (field) {
-    field_errors_.insert_or_assign(field->first, std::pair{answer.error().message(), field->second});
+    field_errors_.insert_or_assign(field->first, std::pair{format_failure_text("Not saved", answer.error()), field->second});
   } else {
-    save_error_ = answer.error().message();
+    // Said as what did not happen and why, with the status's words beside the host's own.
+    save_error_ = format_failure_text("Not saved", answer.error());
   }
   cx.notify();
 }
@@ -159,7 +162,7 @@ void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answe
     take_status(std::move(*answer));
     saved_key_ = provider;
   } else {
-    key_errors_.insert_or_assign(provider, answer.error().message());
+    key_errors_.insert_or_assign(provider, format_failure_text("Not saved", answer.error()));
   }
   cx.notify();
 }
