@@ -297,6 +297,7 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
 
   h.host.route("DELETE", "/api/dashboards/{id}", [](auto&) { return test_support::Response::error(409, "in use"); });
   const auto workspaces_before = state::changes::current_count(state::changes::ChangeTopic::workspaces);
+  const auto dashboards_before = state::changes::current_count(state::changes::ChangeTopic::dashboards);
   right_click("studio-dashboard.d1");
   click_text("Delete");
   ASSERT_TRUE(w().click("confirm-ok"));
@@ -307,6 +308,8 @@ TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
   // The studio's own completion: no "Not saved", and the spaces lists are not fetched again.
   EXPECT_EQ(r.notifications().size(), 1u);
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces_before);
+  // A refused delete still has the dashboard lists fetched again.
+  EXPECT_GT(state::changes::current_count(state::changes::ChangeTopic::dashboards), dashboards_before);
 }
 
 TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedAndSearchFilters) {
