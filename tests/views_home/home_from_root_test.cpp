@@ -130,28 +130,49 @@ TEST_F(HomeWithFailingDocuments, TheDocumentsSectionSaysTheyCouldNotLoadAndRetry
   EXPECT_FALSE(window->find("home-documents-failed-retry"));
 }
 
-// Agents whose conversations the host has not listed yet are no "none": the page says they are
-// coming, and once the list fails, says why with a Retry that brings the rows when the host mends.
-struct HomeWithSilentConversations : HomeFromRoot {
-  void SetUp() override {
-    ASSERT_EQ(h.host.set_faults("GET /api/conversations=never,GET /api/shell-agents*=status:500"), "");
-    HomeFromRoot::SetUp();
+// Agents the host has not listed yet are no "none": the page says they are coming (the
+// conversations' agents, or the terminal agents beside the agents it shows), and the rows come
+// with the list once the host answers.
+TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
+  struct Case {
+    const char* faults;
+    const char* waiting;  // the "coming" line's id
+    const char* said;
+    const char* shown;    // a row shown meanwhile, if any
+    const char* comes;    // a row of the list, once it comes
+    state::changes::ChangeTopic topic;  // what asks for the list again
+  };
+  const Case cases[] = {
+      {"GET /api/conversations=never,GET /api/shell-agents*=status:500", "home-agents-waiting", "Loading the agents\u2026",
+       nullptr, "home-conversation-conv-2", state::changes::ChangeTopic::conversations},
+      {"GET /api/shell-agents=never", "home-shell-agents-waiting", "Loading the terminal agents\u2026",
+       "home-conversation-conv-2", "home-shell-w-acme-api-t1-p1", state::changes::ChangeTopic::shell_agents},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    struct Home : HomeFromRoot {
+      void TestBody() override {}
+    } home;
+    ASSERT_EQ(home.h.host.set_faults(c.faults), "");
+    home.SetUp();
+    ASSERT_TRUE(home.shows("home-pr-https://github.com/acme/api/pull/104"));
+    ASSERT_TRUE(home.shows(c.waiting));
+    EXPECT_TRUE(home.window->find_text(c.said));
+    if (c.shown) EXPECT_TRUE(home.shows(c.shown));
+    else EXPECT_TRUE(home.window->find("home-section-Agents"));
+    EXPECT_FALSE(home.window->find(c.comes));
+
+    ASSERT_EQ(home.h.host.set_faults(""), "");
+    home.h.host.drop_unanswered();
+    if (c.topic == state::changes::ChangeTopic::conversations)
+      home.view.update(home.h.app(), [&](VasdelApp& app, auto&) {
+        app.sidebar().update(home.h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.retry_conversations(scx); });
+      });
+    else state::changes::bump(c.topic);
+    ASSERT_TRUE(home.shows(c.comes));
+    EXPECT_FALSE(home.window->find(c.waiting));
+    home.TearDown();
   }
-};
-
-TEST_F(HomeWithSilentConversations, TheAgentsAreSaidToBeComingUntilTheListComes) {
-  ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
-  ASSERT_TRUE(shows("home-agents-waiting"));
-  EXPECT_TRUE(window->find("home-section-Agents"));
-  EXPECT_TRUE(window->find_text("Loading the agents\u2026"));
-
-  ASSERT_EQ(h.host.set_faults(""), "");
-  h.host.drop_unanswered();
-  view.update(h.app(), [&](VasdelApp& app, auto&) {
-    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.retry_conversations(scx); });
-  });
-  ASSERT_TRUE(shows("home-conversation-conv-2"));
-  EXPECT_FALSE(window->find("home-agents-waiting"));
 }
 
 struct HomeWithFailingConversations : HomeFromRoot {
@@ -207,28 +228,6 @@ TEST(HomeTerminalAgents, EachFaultOfTheirListIsSaidBesideTheAgentsShown) {
     EXPECT_FALSE(home.window->find("home-shell-agents-failed"));
     home.TearDown();
   }
-}
-
-// Terminal agents the host has not listed yet are coming: the page shows the agents it has and
-// says the terminal agents are on their way until their list comes.
-struct HomeWithSilentTerminalAgents : HomeFromRoot {
-  void SetUp() override {
-    ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=never"), "");
-    HomeFromRoot::SetUp();
-  }
-};
-
-TEST_F(HomeWithSilentTerminalAgents, TheTerminalAgentsAreSaidToBeComingBesideTheAgentsShown) {
-  ASSERT_TRUE(shows("home-conversation-conv-2"));
-  ASSERT_TRUE(shows("home-shell-agents-waiting"));
-  EXPECT_TRUE(window->find_text("Loading the terminal agents\u2026"));
-  EXPECT_FALSE(window->find("home-shell-w-acme-api-t1-p1"));
-
-  ASSERT_EQ(h.host.set_faults(""), "");
-  h.host.drop_unanswered();
-  state::changes::bump(state::changes::ChangeTopic::shell_agents);
-  ASSERT_TRUE(shows("home-shell-w-acme-api-t1-p1"));
-  EXPECT_FALSE(window->find("home-shell-agents-waiting"));
 }
 
 // Documents on their way are no "none": the page says they are coming until the list comes.
