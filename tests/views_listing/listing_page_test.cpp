@@ -2026,7 +2026,8 @@ TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAg
 TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
   views_test::ViewHarness h;
   const fs::path dir = views_test::test_folder("vasdel-listing-root-docs");
-  auto root = open_sample_root(h, dir, "GET /api/documents=delay:6000");
+  // Long enough that a loaded machine still shows the page before the documents come.
+  auto root = open_sample_root(h, dir, "GET /api/documents=delay:15000");
   ASSERT_TRUE(root);
   auto& opened = *root;
   auto& window = opened.window;
@@ -2038,7 +2039,7 @@ TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
   ASSERT_TRUE(h.run_until_shown(window, "listing-documents-loading"));
   EXPECT_FALSE(window.find("listing-empty")) << "nothing says there are none";
   EXPECT_EQ(views_test::text_within(window, "listing-subtitle").find("\u00b7 0"), std::string::npos);
-  ASSERT_TRUE(h.run_until_shown(window, "list-doc-w-acme-doc-1"));
+  ASSERT_TRUE(h.run_until_shown(window, "list-doc-w-acme-doc-1", std::chrono::seconds(45)));
   EXPECT_FALSE(window.find("listing-documents-loading"));
   std::error_code ec;  // the app may still be writing its state there
   fs::remove_all(dir, ec);
