@@ -2,7 +2,13 @@
 // overrides after checking, swapping or taking keys over.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "state/keymap/key_conflicts.hpp"
+
+namespace key_conflicts_test {
 
 namespace {
 
@@ -98,3 +104,34 @@ TEST(KeyConflicts, KeystrokesApartKeepWhatDoesNotCollide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyConflicts, OtherCommandsInAnOverlappingContextWithACollidingKey) {
+  auto command = [](std::string id, std::string context) {
+    state::CommandSpec c;
+    c.id = std::move(id);
+    c.context = std::move(context);
+    return c;
+  };
+  const std::vector<state::CommandSpec> commands = {
+      command("edited", "editor"),  command("same-ctx", "editor"), command("global", "global"),
+      command("other-ctx", "terminal"), command("chord", "editor"),  command("unbound", "editor"),
+      command("prefix", "editor")};
+  const std::map<std::string, std::vector<std::string>> keys = {
+      {"edited", {"ctrl+k"}},    {"same-ctx", {"ctrl+j", "ctrl+k"}}, {"global", {"ctrl+k"}},
+      {"other-ctx", {"ctrl+k"}}, {"chord", {"ctrl+k ctrl+s"}},       {"prefix", {"ctrl+kk"}}};
+  // The edited command never conflicts with itself; "ctrl+kk" is another key, not a chord start.
+  EXPECT_EQ(state::keymap::collect_conflicting_commands(commands, commands[0], keys, "ctrl+k"),
+            (std::vector<std::string>{"same-ctx", "global", "chord"}));
+  // A chord conflicts with a command bound to its first keystroke alone.
+  EXPECT_EQ(state::keymap::collect_conflicting_commands(commands, commands[0], keys, "ctrl+j ctrl+x"),
+            (std::vector<std::string>{"same-ctx"}));
+  // A global command being edited meets every context.
+  EXPECT_EQ(state::keymap::collect_conflicting_commands(commands, commands[2], keys, "ctrl+k"),
+            (std::vector<std::string>{"edited", "same-ctx", "other-ctx", "chord"}));
+}
+
+}  // namespace
+
+}  // namespace key_conflicts_test

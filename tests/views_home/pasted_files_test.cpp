@@ -1,0 +1,56 @@
+// Pasted lines read as file references: every line an existing file, or nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/paths.hpp"
+#include "views/pages/home/draft_attachments/pasted_files.hpp"
+
+namespace pasted_files_test {
+
+namespace {
+
+TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
+  namespace da = state::draft_attachments;
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "pasted files";
+  std::filesystem::create_directories(dir);
+  const auto a = (dir / "a b.txt").string();
+  const auto b = (dir / "b.png").string();
+  for (const auto& f : {a, b}) std::ofstream(f) << "x";
+  const auto link = (dir / "to a.txt").string();
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(a, link);
+  const std::string dir_url = "file://" + std::string(VASDEL_BINARY_DIR) + "/pasted%20files";
+
+  using Files = std::vector<da::PastedFile>;
+  struct Case {
+    std::vector<std::string> lines;
+    std::optional<Files> files;
+  };
+  const Case cases[] = {
+      {{a, b}, Files{{a, false}, {b, false}}},
+      {{dir_url + "/a%20b.txt"}, Files{{a, true}}},
+      {{"file://localhost" + std::string(VASDEL_BINARY_DIR) + "/pasted%20files/b.png"}, Files{{b, true}}},
+      {{}, Files{}},
+      {{"file://localhost"}, std::nullopt},
+      {{dir.string()}, std::nullopt},                 // a folder
+      {{a, "notes.txt"}, std::nullopt},               // relative
+      {{a, b, (dir / "missing").string()}, std::nullopt},
+      {{b + " "}, std::nullopt},                      // taken as written
+      {{a, link}, std::nullopt},                      // a link, though it leads to a file
+      {{dir_url + "/to%20a.txt"}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(da::collect_pasted_files(c.lines), c.files) << ::testing::PrintToString(c.lines);
+
+  EXPECT_EQ(paths::percent_decode("a%20b%2"), "a b%2");
+  EXPECT_EQ(paths::percent_decode("%zz%4"), "%zz%4");
+  EXPECT_EQ(paths::percent_decode("%C3%A9%FF"), "\xC3\xA9\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+}  // namespace pasted_files_test
