@@ -217,10 +217,12 @@ TEST_F(Hosts, RenamesGoWhereTheHostKeepsItsName) {
       if (r.method == "PATCH" && r.target == "/api/hosts/fake-host") return r.body == R"({"name":"Studio desk"})";
     return false;
   }));
-  // A server that refuses says why under the field.
+  // A server that refuses says what failed and why under the field.
   h.host.route("PATCH", "/api/hosts/{id}", [](const Request&) { return Response::error(503, "the hub is restarting"); });
   commit("local", "Another name");
-  ASSERT_TRUE(settle([&] { return window->find_text("the hub is restarting").has_value(); }));
+  ASSERT_TRUE(settle([&] {
+    return window->find_text("Could not rename the host: the host ran into an error (the hub is restarting).").has_value();
+  }));
 }
 
 TEST(HostIconPictures, EachChoiceGivesThePictureTheHostsFileKeepsOrWhyNot) {

@@ -189,6 +189,42 @@ TEST(HostsSettings, AServerRenameSendsTheNormalisedNameAndShowsARefusal) {
   }
 }
 
+// A change the host refuses or fails says beside the host what could not be done, then why: the
+// host's own words for a refusal it explained, else what went wrong in plain words.
+TEST(HostsSettings, AChangeTheHostTurnsDownSaysWhatFailedAndWhy) {
+  struct Case {
+    const char* name;
+    const char* faults;
+    bool rename;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a name the host refuses", "PATCH /api/hosts/h3=status:409:Name taken", true,
+       "Could not rename the host: Name taken"},
+      {"a host that fails renaming", "PATCH /api/hosts/h3=status:500:the registry is locked", true,
+       "Could not rename the host: the host ran into an error (the registry is locked)."},
+      {"a host that fails the icon reset", "DELETE /api/hosts/h3/icon=status:503:the hub is away", false,
+       "Could not reset the icon: the host ran into an error (the hub is away)."},
+      {"an icon reset the host refuses", "DELETE /api/hosts/h3/icon=status:403:Icons are locked", false,
+       "Could not reset the icon: Icons are locked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.answer("PATCH", "/api/hosts/{id}", Response::empty());
+    f.answer("DELETE", "/api/hosts/{id}/icon", Response::empty());
+    ASSERT_EQ(f.h.host.set_faults(c.faults), "");
+    const records::Host attic = host_of("h3", "Attic", std::nullopt, "h1");
+    f.act([&](Page& p, ui::Context<Page>& cx) {
+      if (c.rename) hosts::rename_host(p, cx, f.routes, attic, "Loft");
+      else hosts::clear_picture(p, cx, f.routes, attic);
+    });
+    ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h3"); }));
+    EXPECT_EQ(f.page().host_errors.at("h3"), c.said);
+    EXPECT_EQ(f.server_changes, 0);
+  }
+}
+
 TEST(HostsSettings, TheLocalHostsIconGoesThroughItsServerByTheProfileKey) {
   Fixture f;
   f.answer("DELETE", "/api/hosts/{id}/icon", Response::empty());
@@ -231,7 +267,10 @@ TEST(HostsSettings, AHostsFileThatCannotBeWrittenShowsWhyBesideTheHost) {
   std::filesystem::create_directories(f.routes.hosts_file / "inside");
   f.act([&](Page& p, ui::Context<Page>& cx) { hosts::rename_host(p, cx, f.routes, host_of("h2", "Studio"), "Desk"); });
   ASSERT_TRUE(f.h.run_until([&] { return f.page().host_errors.contains("h2"); }));
-  EXPECT_FALSE(f.page().host_errors.at("h2").empty());
+  // No host was asked: the file's own trouble is the reason, never a host that did not answer.
+  const std::string& said = f.page().host_errors.at("h2");
+  EXPECT_TRUE(said.starts_with("Could not rename the host: ")) << said;
+  EXPECT_EQ(said.find("did not answer"), std::string::npos) << said;
 }
 
 TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
@@ -301,17 +340,22 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   hosts::HostsSettingsState page;
   const core::Result<void> refused = core::fail("the hub is restarting");
   const core::Result<void> taken{};
+  hosts::AppearanceChange h1;
+  h1.key = "h1";
+  h1.name = "Loft";
+  hosts::AppearanceChange h2 = h1;
+  h2.key = "h2";
   page.changes_sent["h1"] = 2;
-  hosts::apply_change_result(page, "h1", 2, refused);
-  hosts::apply_change_result(page, "h1", 1, taken);
-  EXPECT_EQ(page.host_errors.at("h1"), "the hub is restarting");
+  hosts::apply_change_result(page, h1, 2, refused);
+  hosts::apply_change_result(page, h1, 1, taken);
+  EXPECT_EQ(page.host_errors.at("h1"), "Could not rename the host: the hub is restarting.");
   page.changes_sent["h1"] = 3;
-  hosts::apply_change_result(page, "h1", 3, taken);
-  hosts::apply_change_result(page, "h1", 2, refused);
+  hosts::apply_change_result(page, h1, 3, taken);
+  hosts::apply_change_result(page, h1, 2, refused);
   EXPECT_FALSE(page.host_errors.contains("h1"));
   // Another host's changes are counted apart.
   page.changes_sent["h2"] = 1;
-  hosts::apply_change_result(page, "h2", 1, refused);
+  hosts::apply_change_result(page, h2, 1, refused);
   EXPECT_TRUE(page.host_errors.contains("h2"));
 }
 

@@ -100,13 +100,26 @@ core::Result<records::HostConnectionReport> run_test(const api::client::Client& 
   return remote::connection::build_connection_report(host);
 }
 
-void apply_change_result(HostsSettingsState& page, const std::string& key, std::uint64_t serial,
+namespace {
+std::string change_failure_text(const AppearanceChange& change, const core::AppError& error) {
+  const std::string_view title = change.name ? "Could not rename the host" : "Could not reset the icon";
+  if (change.by_server) return format_failure_text(title, error);
+  // The hosts file could not be written: no host was asked, so the file's own words say why.
+  std::string reason = error.message();
+  if (reason.empty()) reason = "the hosts file could not be written";
+  if (reason.back() != '.') reason += '.';
+  return fmt::format("{}: {}", title, reason);
+}
+}  // namespace
+
+void apply_change_result(HostsSettingsState& page, const AppearanceChange& change, std::uint64_t serial,
                          const core::Result<void>& result) {
+  const std::string& key = change.key;
   if (const auto it = page.changes_sent.find(key); it != page.changes_sent.end() && it->second != serial) return;
   if (result)
     page.host_errors.erase(key);
   else
-    page.host_errors[key] = result.error().message();
+    page.host_errors[key] = change_failure_text(change, result.error());
 }
 
 void apply_test_result(HostsSettingsState& page, const std::string& key,

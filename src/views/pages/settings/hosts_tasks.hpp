@@ -113,9 +113,10 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
 namespace views::tasks::hosts {
 core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
 
-// The outcome of change number `serial` of a host beside it: a failure's text, or nothing; an
-// outcome of a change older than the host's last one sent changes nothing.
-void apply_change_result(HostsSettingsState& page, const std::string& key, std::uint64_t serial,
+// The outcome of change number `serial` of a host beside it: a failure's text ("Could not rename
+// the host: " or "Could not reset the icon: " and why), or nothing; an outcome of a change older
+// than the host's last one sent changes nothing.
+void apply_change_result(HostsSettingsState& page, const AppearanceChange& change, std::uint64_t serial,
                          const core::Result<void>& result);
 void apply_test_result(HostsSettingsState& page, const std::string& key,
                        core::Result<records::HostConnectionReport> result);
@@ -136,7 +137,7 @@ void start_change(V& v, ui::Context<V>& cx, const HostRoutes& routes, Appearance
       [after = routes.after_server_change, serial](V& page, std::pair<core::Result<void>, AppearanceChange> done,
                                                    ui::Context<V>& pcx) {
         const auto& [result, change] = done;
-        apply_change_result(page.hosts_settings(), change.key, serial, result);
+        apply_change_result(page.hosts_settings(), change, serial, result);
         if (result && change.by_server && after) after(pcx.app());
         pcx.notify();
         pcx.app().refresh_windows();
