@@ -868,6 +868,54 @@ TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
   act([](auto& v, auto& cx) { EXPECT_FALSE(v.on_search_key("enter", cx)) << "enter without matches passes on"; });
 }
 
+// A search the host fails says why under the field, never nothing (read as "no such file"), and
+// its Retry asks for the same text again once the host mends.
+TEST_F(CodebaseGraphViewTest, AFailedSearchSaysWhyUnderTheFieldWithRetry) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:503:Service unavailable", "Could not search the files: the host ran into an error (Service unavailable)."},
+      {"not-json", "Could not search the files: the host's answer could not be read."},
+  };
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  ASSERT_TRUE(window->click("codebase-search-input"));
+  window->type("http");
+  ASSERT_TRUE(settle([&] { return graph().matches().size() == 6; }));
+  std::string query = "http";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/*/codebase-graph/search*=") + c.fault), "");
+    // Retry took the focus: a click past the short text puts the caret after it again.
+    ASSERT_TRUE(window->click("codebase-search-input"));
+    window->type("s");
+    query += 's';
+    ASSERT_TRUE(settle([&] { return graph().search_error().has_value(); }));
+    EXPECT_TRUE(window->find_text(c.said)) << *graph().search_error();
+    EXPECT_TRUE(graph().matches().empty()) << "the matches of the text before are not this text's";
+    save("search-failed");
+    ASSERT_EQ(h.host.set_faults(""), "");
+    const std::string asked_for = "GET /api/spaces/s1/codebase-graph/search?q=" + query + "&limit=12";
+    const auto asked = h.requests_to(asked_for);
+    ASSERT_TRUE(window->click("codebase-search-failed-retry"));
+    ASSERT_TRUE(settle([&] { return !graph().search_error().has_value(); }));
+    EXPECT_EQ(h.requests_to(asked_for), asked + 1) << "the same text again";
+    EXPECT_FALSE(window->find("codebase-search-failed"));
+  }
+  // Escape clears the failure with the text.
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/codebase-graph/search*=status:503"), "");
+  ASSERT_TRUE(window->click("codebase-search-input"));
+  window->type("s");
+  ASSERT_TRUE(settle([&] { return graph().search_error().has_value(); }));
+  ASSERT_TRUE(window->key("escape"));
+  window->draw();
+  EXPECT_FALSE(graph().search_error());
+  EXPECT_FALSE(window->find("codebase-search-failed"));
+}
+
 TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
   h.host.route("GET", "/api/spaces/{id}/codebase-graph/files",
                [](const Request&) { return Response::error(500, "the index is rebuilding"); });

@@ -388,6 +388,37 @@ TEST_F(WritingPage, AHostThatFailsTheLoadIsSaidInTheModelCard) {
     EXPECT_TRUE(c.says(*page().load_error())) << *page().load_error();
     EXPECT_TRUE(shown_text("Not loaded"));
     EXPECT_FALSE(shown_text("Usage"));
+    // Asking an older host again would not teach it the page.
+    EXPECT_EQ(window->find("writing-load-retry").has_value(), std::string_view(c.name) != "older host");
+  }
+}
+
+// A status the host fails to give is said in plain words beside a Retry that fills the page once
+// the host mends.
+TEST_F(WritingPage, AFailedLoadSaysWhyAndRetryLoadsThePage) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"not-json", "The host's answer could not be read."},
+      {"status:503:Service unavailable", "The host ran into an error (Service unavailable)."},
+  };
+  ASSERT_TRUE(h.host.seed(kStatus));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ASSERT_EQ(h.host.set_faults(std::string("GET /api/writing=") + c.fault), "");
+    open(nullptr);
+    ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+    window->draw();
+    EXPECT_EQ(page().load_error(), std::optional<std::string>(c.said));
+    EXPECT_TRUE(shown_text(c.said));
+    ASSERT_EQ(h.host.set_faults(""), "");
+    ASSERT_TRUE(window->click("writing-load-retry"));
+    ASSERT_TRUE(h.run_until([&] { return page().status().has_value(); }));
+    window->draw();
+    EXPECT_FALSE(page().load_error());
+    EXPECT_FALSE(shown_text("Not loaded"));
   }
 }
 

@@ -7,17 +7,19 @@
 
 namespace views::blocks {
 
-ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
-                                  ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
+namespace {
+
+ui::AnyElement render_failed(ui::App& app, std::string_view what, std::string_view reason,
+                             ui::Handler<ui::ClickEvent> on_retry, std::string_view id, ui::Length padding) {
   const Look look(app);
-  std::string line = "Could not load ";
-  line += subject;
+  std::string line = "Could not ";
+  line += what;
   line += ": ";
   line += reason;
   line += '.';
   return ui::AnyElement(ui::div()
                             .id(std::string(id))
-                            .p(ui::rems(2))
+                            .p(padding)
                             .flex_col()
                             .items_start()
                             .gap(ui::rems(0.75f))
@@ -25,6 +27,18 @@ ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::s
                             .child(ui::kit::button(std::string(id) + "-retry", "Retry")
                                        .cursor(ui::Cursor::PointingHand)
                                        .on_click(std::move(on_retry))));
+}
+
+}  // namespace
+
+ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
+                                  ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
+  return render_failed(app, "load " + std::string(subject), reason, std::move(on_retry), id, ui::rems(2));
+}
+
+ui::AnyElement render_call_failed(ui::App& app, std::string_view what, std::string_view reason,
+                                  ui::Handler<ui::ClickEvent> on_retry, std::string_view id) {
+  return render_failed(app, what, reason, std::move(on_retry), id, ui::rems(0.75f));
 }
 
 }  // namespace views::blocks

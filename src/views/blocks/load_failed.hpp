@@ -16,4 +16,10 @@ namespace views::blocks {
 ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::string_view reason,
                                   ui::Handler<ui::ClickEvent> on_retry, std::string_view id = "load-failed");
 
+// The same for another kind of call that failed, in a tighter box for a place under a field:
+// "Could not <what>: <reason>." over Retry, e.g. "Could not search the files: the host ran into
+// an error (Service unavailable)."
+ui::AnyElement render_call_failed(ui::App& app, std::string_view what, std::string_view reason,
+                                  ui::Handler<ui::ClickEvent> on_retry, std::string_view id);
+
 }  // namespace views::blocks

@@ -12,6 +12,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
@@ -439,26 +440,36 @@ void CodebaseGraphView::open_file(const std::string& path, Cx& cx) {
 
 void CodebaseGraphView::search_files(const std::string& query, Cx& cx) {
   match_index_ = 0;
+  search_query_ = query;
   const bool blank = std::ranges::all_of(query, [](unsigned char ch) { return std::isspace(ch) != 0; });
   if (!blank) {
     search_ = tasks::start_view_task(
-        cx,
-        [api = api_, space = space_id_, query] {
-          auto found = search_in_background(api, space, query);
-          // A failed search leaves the last matches; typing again asks anew.
-          return found ? std::make_shared<std::vector<records::CodebaseFileMatch>>(std::move(*found)) : nullptr;
-        },
-        [](CodebaseGraphView& v, std::shared_ptr<std::vector<records::CodebaseFileMatch>> found, Cx& vcx) {
-          if (found) v.apply_search_results(std::move(*found), vcx);
+        cx, [api = api_, space = space_id_, query] { return search_in_background(api, space, query); },
+        [](CodebaseGraphView& v, core::Result<std::vector<records::CodebaseFileMatch>> found, Cx& vcx) {
+          if (found) {
+            v.apply_search_results(std::move(*found), vcx);
+            return;
+          }
+          // Said under the field: a search that shows nothing reads as "no such file". The last
+          // matches go with it, as they answer another text.
+          v.matches_.clear();
+          v.search_error_ = api::load_failure_reason(found.error());
+          vcx.notify();
         });
     return;
   }
+  clear_search(cx);
+}
+
+void CodebaseGraphView::clear_search(Cx& cx) {
   matches_.clear();
+  search_error_.reset();
   search_ = {};
   cx.notify();
 }
 
 void CodebaseGraphView::apply_search_results(std::vector<records::CodebaseFileMatch> matches, Cx& cx) {
+  search_error_.reset();
   matches_ = std::move(matches);
   match_index_ = 0;
   cx.notify();
@@ -469,9 +480,7 @@ bool CodebaseGraphView::on_search_key(std::string_view key, Cx& cx) {
   if (key == "escape") {
     if (search_input_)
       cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
-    matches_.clear();
-    search_ = {};
-    cx.notify();
+    clear_search(cx);
     return true;
   }
   if (count == 0) return false;
@@ -488,8 +497,7 @@ void CodebaseGraphView::open_search_result(std::size_t index, Cx& cx) {
   const std::string path = matches_[index].path;
   if (search_input_)
     cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
-  matches_.clear();
-  search_ = {};
+  clear_search(cx);
   reveal_path(path, cx);
 }
 
@@ -814,6 +822,14 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
     render_match_rows(matches_, 0, rows, cx);
     list = std::move(list).children(std::move(rows));
     box = std::move(box).child(std::move(list));
+  } else if (search_error_) {
+    box = std::move(box).child(
+        floating(app, ui::div().text_size(ui::px(12)), 8, Float::Raised)
+            .child(blocks::render_call_failed(app, "search the files", *search_error_,
+                                              cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                                v.search_files(v.search_query_, vcx);
+                                              }),
+                                              "codebase-search-failed")));
   }
   return box;
 }

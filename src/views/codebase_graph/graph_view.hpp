@@ -102,6 +102,8 @@ class CodebaseGraphView {
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
   void open_search_result(std::size_t index, ui::Context<CodebaseGraphView>& cx);
+  // No matches, no failure and no search on its way.
+  void clear_search(ui::Context<CodebaseGraphView>& cx);
   void render_match_rows(const std::vector<records::CodebaseFileMatch>& matches, std::size_t start,
                          std::vector<ui::AnyElement>& out, ui::Context<CodebaseGraphView>& cx);
   void set_agents(std::vector<GraphAgent> agents, ui::Context<CodebaseGraphView>& cx);
@@ -136,6 +138,8 @@ class CodebaseGraphView {
   }
   const std::vector<records::CodebaseFileMatch>& matches() const { return matches_; }
   std::size_t match_index() const { return match_index_; }
+  // Why the last search failed, in the user's words; empty once a search answers or is cleared.
+  const std::optional<std::string>& search_error() const { return search_error_; }
   const std::optional<GraphTransform>& transform() const { return *transform_; }
   const std::optional<records::CodebaseFile>& file_detail() const { return file_detail_; }
   // What the canvases drew last: the treemap's tiles and the canvas rectangle.
@@ -217,6 +221,9 @@ class CodebaseGraphView {
   std::optional<ui::View<ui::kit::InputState>> search_input_;
   std::optional<ui::Subscription> search_subscription_;
   std::vector<records::CodebaseFileMatch> matches_;
+  // The text last searched for, asked again by the failure's Retry.
+  std::string search_query_;
+  std::optional<std::string> search_error_;
   std::size_t match_index_ = 0;
   // A layout handed back by the background executor is taken only when nothing it was made
   // from changed meanwhile.

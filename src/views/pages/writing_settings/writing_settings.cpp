@@ -99,6 +99,10 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
         }));
     key_inputs_.emplace(provider, std::move(input));
   }
+  load_status(cx);
+}
+
+void WritingSettings::load_status(Cx& cx) {
   run_host_call(
       api_,
       [](const api::client::Client& api) { return load_in_background(api); },
@@ -505,7 +509,16 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
   const auto& c = look.c();
   std::vector<ui::AnyElement> model_rows;
   if (load_error_) {
-    model_rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), "Not loaded", *load_error_, std::nullopt, true)));
+    // An older server will not learn the page by being asked again; any other failure may mend.
+    std::optional<ui::AnyElement> again;
+    if (*load_error_ != kOlderServer)
+      again = ui::AnyElement(ui::kit::button("writing-load-retry", "Retry")
+                                 .size(ui::kit::ButtonSize::Small)
+                                 .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
+                                   w.load_status(wcx);
+                                 })));
+    model_rows.push_back(
+        ui::AnyElement(settings::render_setting_row(cx.app(), "Not loaded", *load_error_, std::move(again), true)));
   } else if (status_) {
     const auto shown = *shown_provider();
     std::vector<WritingProvider> offered;

@@ -66,6 +66,8 @@ class WritingSettings {
   // under its field with the value tried (a save of no field: the page's save error). A key save
   // or removal: the status with that provider's key input emptied at the next render, or the
   // failure under that provider.
+  // Asks the host for the writing status again (also the page's Retry after a failed load).
+  void load_status(ui::Context<WritingSettings>& cx);
   void finish_status_load(core::Result<records::WritingStatus> answer, ui::Context<WritingSettings>& cx);
   // The page's three host calls, run on the background executor: GET "/api/writing", PATCH
   // "/api/writing" with one member, PUT "/api/writing/key" (no key: the host forgets it).
