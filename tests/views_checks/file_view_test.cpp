@@ -286,6 +286,28 @@ TEST(FileViewPane, LineNumbersFitTheirGutter) {
   h.save_both_themes(o.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-gutter");
 }
 
+// A rendered file taller than the pane scrolls: what is at its end comes into sight.
+TEST(FileViewPane, ALongRenderedFileScrollsToItsEnd) {
+  views_test::ViewHarness h;
+  std::string seed = pane_files(1000, "x", "markdown");
+  std::string paragraphs;
+  for (int i = 0; i < 80; ++i) paragraphs += fmt::format("Paragraph {} of the limits.\\n\\n", i);
+  seed.replace(seed.find("The timeout."), 12, paragraphs + "The last limit.");
+  auto o = open_file(h, seed);
+  ASSERT_TRUE(o.shows("file-markdown"));
+  const auto box = o.window.bounds("file-markdown");
+  ASSERT_TRUE(box);
+  auto last = o.window.find_text("The last limit.");
+  ASSERT_TRUE(last);
+  ASSERT_GT(last->bounds.top(), box->bottom()) << "the file is taller than the pane";
+  o.window.scroll_pixels(box->center(), {0, -1e6f});
+  o.window.draw();
+  last = o.window.find_text("The last limit.");
+  ASSERT_TRUE(last);
+  EXPECT_LE(last->bounds.bottom(), box->bottom() + 0.5f);
+  EXPECT_GE(last->bounds.top(), box->top());
+}
+
 TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   struct Case {
     const char* kind;

@@ -2,8 +2,10 @@
 // host as its route wants it, and the dialog: cells, colours, a refused save kept open, Reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "json/json.hpp"
 #include "remote/icon.hpp"
@@ -446,6 +448,42 @@ TEST_F(IconPickerTest, TheGridFollowsTheSearchFieldsLatestText) {
   EXPECT_TRUE(w().find("icon-letter"));
   EXPECT_TRUE(w().find("icon-glyph-box"));
   EXPECT_EQ(p().search_answer().text, "");
+}
+
+// More cells than the grid's height scroll inside it: the rows below come into sight.
+TEST_F(IconPickerTest, AGridTallerThanItsBoxScrollsToItsLastRows) {
+  struct Case {
+    const char* tab;
+    const char* box;
+    const char* cell_prefix;
+  };
+  const std::vector<Case> cases = {{"icon-tab-Icons", "icon-glyphs-scroll", "icon-glyph-"},
+                                   {"icon-tab-Emoji", "icon-emoji-scroll", "emoji-"}};
+  open(workspace());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    click(c.tab);
+    ASSERT_TRUE(shows(c.box));
+    const auto box = *w().bounds(c.box);
+    // The cells in the box's sight, and how many there are.
+    const auto in_sight = [&] {
+      std::set<std::string> seen;
+      std::size_t all = 0;
+      for (const auto& e : w().all()) {
+        if (!e.id.starts_with(c.cell_prefix)) continue;
+        ++all;
+        if (e.bounds.top() >= box.top() - 0.5f && e.bounds.bottom() <= box.bottom() + 0.5f) seen.insert(e.id);
+      }
+      return std::pair{seen, all};
+    };
+    const auto [before, all] = in_sight();
+    ASSERT_LT(before.size(), all) << "the cells go past the box";
+    w().scroll_pixels(box.center(), {0, -1e6f});
+    draw();
+    const auto after = in_sight().first;
+    EXPECT_TRUE(std::ranges::any_of(after, [&](const std::string& id) { return !before.contains(id); }))
+        << "cells from below came into sight";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -1832,6 +1834,56 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
       EXPECT_LT(*row_left(), -1.f);
       check_date(c.kind);
     }
+  }
+}
+
+// A list longer than the window scrolls down to its last row, whichever listing shows it.
+TEST_F(ListingPageTest, ALongListScrollsToItsLastRow) {
+  auto data = pull_data();
+  auto running = running_listing();
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    data.conversations.push_back(agent("c" + n, "api", "Fix the login timeout " + n, records::AgentActivity::Working, "claude:work", i));
+    data.documents.push_back(doc("d" + n, "Release plan " + n, std::nullopt, false));
+    records::RunningProcess p = running.spaces[0].processes[0];
+    p.pid = 5000 + static_cast<std::uint32_t>(i);
+    p.command = "node worker.js " + n;
+    running.spaces[0].processes.push_back(p);
+  }
+  data.running = running;
+  struct Case {
+    ListingKind kind;
+    std::string row_prefix;
+  };
+  const std::vector<Case> cases = {{ListingKind::agents, "list-conv-"},
+                                   {ListingKind::conversations, "list-conversation-"},
+                                   {ListingKind::documents, "list-doc-"},
+                                   {ListingKind::processes, "list-process-"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row_prefix);
+    open(c.kind, data);
+    const auto box = window->bounds("listing-scroll");
+    ASSERT_TRUE(box);
+    // The rows in sight, and the lowest of them.
+    const auto in_sight = [&] {
+      std::pair<std::set<std::string>, std::optional<ui::Bounds>> out;
+      for (const auto& e : window->all())
+        if (e.id.starts_with(c.row_prefix) && e.bounds.top() < box->bottom() && e.bounds.bottom() > box->top()) {
+          out.first.insert(e.id);
+          if (!out.second || e.bounds.bottom() > out.second->bottom()) out.second = e.bounds;
+        }
+      return out;
+    };
+    const auto before = in_sight();
+    ASSERT_TRUE(before.second);
+    ASSERT_LT(before.first.size(), 40u) << "the rows go past the window";
+    window->scroll_pixels(box->center(), {0, -1e6f});
+    window->draw();
+    const auto after = in_sight();
+    ASSERT_TRUE(after.second);
+    EXPECT_LE(after.second->bottom(), box->bottom() + 0.5f);
+    EXPECT_TRUE(std::ranges::any_of(after.first, [&](const std::string& id) { return !before.first.contains(id); }))
+        << "rows from below came into sight";
   }
 }
 

@@ -666,6 +666,41 @@ TEST_F(Notices, AnAgentThatFinishesSoundsOnceAndAMutedOneNever) {
   EXPECT_FALSE(sounds.last_played.has_value());
 }
 
+// A held message longer than its box scrolls inside the dialog down to its end.
+TEST_F(Notices, ALongHeldMessageScrollsToItsEndInItsDialog) {
+  std::string text;
+  for (int i = 0; text.size() < 4000; ++i) text += "Run the suite " + std::to_string(i) + " again. ";
+  text += "Then stop.";
+  post("/api/test/inbox", R"({"to":"c-term","text":")" + text + R"("})");
+  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); }));
+  const auto row = window.bounds("conversation.c-term");
+  ASSERT_TRUE(row);
+  window.mouse_move(row->center());
+  window.draw();
+  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
+  // The menu shows the message's start on one line.
+  std::string menu_row;
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& e : window.all())
+      if (e.id.starts_with("menu-row-Run the suite 0 again.")) menu_row = e.id;
+    return !menu_row.empty();
+  }));
+  ASSERT_TRUE(window.click(menu_row));
+  ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
+  std::optional<ui::Bounds> box;
+  for (const auto& e : window.all())
+    if (e.id.starts_with("waiting-message-")) box = e.bounds;
+  ASSERT_TRUE(box);
+  auto shown = window.find_text(text);
+  ASSERT_TRUE(shown);
+  ASSERT_GT(shown->bounds.bottom(), box->bottom()) << "the message is taller than its box";
+  window.scroll_pixels(box->center(), {0, -1e6f});
+  window.draw();
+  shown = window.find_text(text);
+  ASSERT_TRUE(shown);
+  EXPECT_LE(shown->bounds.bottom(), box->bottom() + 0.5f);
+}
+
 TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThem) {
   post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
   post("/api/test/inbox", R"({"to":"c-term","text":"And update the changelog"})");

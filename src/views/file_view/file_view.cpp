@@ -510,8 +510,9 @@ ui::AnyElement FileView::render_preview(Cx& cx) {
               .id("file-markdown")
               .size_full()
               .overflow_y_scroll()
+              .flex_col()
               .px(ui::rems(0.75f))
-              .child(ui::AnyElement(ui::div().mx_auto().w_full().max_w(look.px(760)).pb(ui::rems(1.5f)).text_color(hsla(look.c().fg_muted()))
+              .child(ui::AnyElement(ui::div().flex_none().mx_auto().w_full().max_w(look.px(760)).pb(ui::rems(1.5f)).text_color(hsla(look.c().fg_muted()))
                                         .child(forge_text::render_markdown_file(cx.app(), fmt::format("file-md-{}-{}", state_.pane_id, mtime),
                                                                                 preview.text.value_or(""), state_.pane_id, mtime)))));
     }

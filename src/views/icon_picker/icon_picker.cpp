@@ -529,7 +529,7 @@ ui::AnyElement render_cell_grid(ui::App& app, const Look& look, std::string id, 
     column = std::move(column).child(ui::div().w_full().flex_row().justify_between().children(std::move(row_cells)));
   }
   return ui::AnyElement(ui::div().id(id).w_full().flex_col().child(
-      ui::div().id(id + "-scroll").w_full().max_h(look.px(236)).overflow_y_scroll().child(std::move(column))));
+      ui::div().id(id + "-scroll").w_full().max_h(look.px(236)).overflow_y_scroll().flex_col().child(std::move(column).flex_none())));
 }
 
 ui::AnyElement no_match(const Look& look, std::string text) {

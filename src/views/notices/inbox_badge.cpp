@@ -579,7 +579,8 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                    .bg(blocks::hsla(c.panel()))
                    .py(look.px(8))
                    .px(look.px(12))
-                   .child(forge_text::render_forge_text(app, "waiting-text-" + message.id, message.text));
+                   .flex_col()
+                   .child(ui::div().flex_none().child(forge_text::render_forge_text(app, "waiting-text-" + message.id, message.text)));
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
     auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
         [waiting](const ui::ClickEvent&, ui::Window& w, ui::App& a) { deliver_waiting_entry(waiting, w, a); });

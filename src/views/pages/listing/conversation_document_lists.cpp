@@ -258,7 +258,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       table = std::move(table).child(
           render_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
     }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
@@ -385,7 +385,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   } else {
     auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
     table = std::move(table).children(render_document_rows(rows, columns, with_workspace, now_ms, cx));
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

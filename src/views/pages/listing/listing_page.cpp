@@ -886,7 +886,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));
   }
   return std::move(root).child(
-      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table)));
+      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none()));
 }
 
 }  // namespace views::pages::listing

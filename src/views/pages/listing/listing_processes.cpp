@@ -558,7 +558,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
       if (!open) continue;
       for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, agent_label_of(r.get()), now_ms, cx));
     }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
     body = ui::div().flex_1();
   } else if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) {
