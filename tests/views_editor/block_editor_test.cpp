@@ -411,6 +411,17 @@ TEST_F(EditorScreen, TablesMoveByCellAndAreTidiedWhenLeft) {
   EXPECT_EQ(field(1).text(), "| a | b |\n| :--- | --- |\n| c | d |\n|  |  |") << "left tables are normalised";
 }
 
+// A new table's empty body rows are drawn a line tall each, so that the user sees them and can
+// click into them.
+TEST_F(EditorScreen, ANewTablesEmptyRowsAreDrawnALineTall) {
+  open("Intro\n\n" + std::string(views::block_editor::kTableTemplate));
+  ASSERT_EQ(ed().blocks()[1].kind.tag, Tag::Table);
+  const auto table = window->bounds("table-" + std::to_string(ed().blocks()[1].field.id().value));
+  const auto head = window->find_text("Column 1");
+  ASSERT_TRUE(table && head);
+  EXPECT_GE(table->size.height, 3 * head->bounds.size.height) << table->size.height;
+}
+
 // A table's wiki links read as the document page reads them: the section left out of the text and
 // the address, a blank label giving way to the name.
 TEST_F(EditorScreen, TableWikiLinksDropTheSectionAndABlankLabel) {

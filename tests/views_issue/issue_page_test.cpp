@@ -837,6 +837,32 @@ TEST_F(IssuePageTest, APageTallerThanTheWindowScrollsToItsTimeline) {
   EXPECT_GE(scrolled->top(), 0.0f);
 }
 
+// The long page shows the kit's scrollbar along its right edge, and dragging its thumb to the
+// bottom brings the timeline into sight.
+TEST_F(IssuePageTest, ALongPageHasAScrollbarThatDragsItToItsTimeline) {
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 30000; ++i) paragraph += "The request " + std::to_string(i) + " is retried with backoff. ";
+  std::string seed = kHost;
+  const std::string steps = R"("content": "Steps:\n\n- open the app\n")";
+  seed.replace(seed.find(steps), steps.size(), R"("content": ")" + paragraph + R"(")");
+  open("i2", seed.c_str());
+  const auto box = w().bounds("issue-scroll");
+  const auto bar = w().bounds("issue-scroll-scrollbar");
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(bar) << "the long issue shows its scrollbar";
+  EXPECT_NEAR(bar->right(), box->right(), 0.5);
+  EXPECT_NEAR(bar->top(), box->top(), 0.5);
+  EXPECT_NEAR(bar->bottom(), box->bottom(), 0.5);
+  ASSERT_GT(w().bounds("issue-activity")->top(), box->bottom()) << "the timeline starts out of sight";
+  const float x = bar->center().x;
+  w().drag({x, bar->top() + 2}, {x, bar->bottom() + 200});
+  ASSERT_TRUE(h.run_until([&] {
+    draw();
+    const auto activity = w().bounds("issue-activity");
+    return activity && activity->bottom() <= box->bottom() + 0.5f;
+  })) << "the timeline came into sight";
+}
+
 TEST_F(IssuePageTest, TheTimelineShowsActivityAndCommentsInTimeOrderAndTheSubIssues) {
   open("i2");
   ASSERT_TRUE(h.run_until([&] {

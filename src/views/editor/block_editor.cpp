@@ -1011,8 +1011,10 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
   if (b.kind.tag == Tag::Table && state::blocks::parse_table(text)) {
     auto row = ui::div().id(row_id).w_full().mt(look.px(gap)).flex_col().gap(ui::rems(0.5f));
     if (focused) row = std::move(row).child(code_box(ui::div().w_full().child(ui::cached(b.field))));
+    state::forge_markdown::ForgeMarkdownOptions options;
+    options.keep_empty_rows = true;  // a new table's empty rows are where the user writes
     const std::string md = state::forge_markdown::convert_forge_markdown(
-        state::vault::wiki_links_to_markdown(state::blocks::unescape_wiki_link_pipes(text)));
+        state::vault::wiki_links_to_markdown(state::blocks::unescape_wiki_link_pipes(text)), options);
     const std::string id_text = std::to_string(b.field.id().value);
     auto table = ui::div()
                      .id("table-" + id_text)

@@ -25,6 +25,7 @@ struct ConversionContext {
   std::optional<std::string> base_url;
   PictureTheme picture_theme = PictureTheme::Unset;
   unsigned table_depth = 0;
+  bool keep_empty_rows = false;
 };
 
 using Blocks = std::vector<std::string>;
@@ -261,7 +262,7 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
     const bool first_is_header = !converted.empty() && converted.front().header;
     std::vector<const Row*> kept;
     for (std::size_t i = 0; i < converted.size(); ++i)
-      if (any_text(converted[i]) || (i == 0 && first_is_header)) kept.push_back(&converted[i]);
+      if (cx.keep_empty_rows || any_text(converted[i]) || (i == 0 && first_is_header)) kept.push_back(&converted[i]);
     if (kept.empty()) return {};
     auto line = [](const std::vector<std::string>& texts) {
       std::string out = "| ";
@@ -541,6 +542,7 @@ std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOpt
   ConversionContext cx;
   cx.base_url = options.base_url;
   cx.picture_theme = options.picture_theme;
+  cx.keep_empty_rows = options.keep_empty_rows;
   return join(convert_block_children(cx, *document), "\n\n");
 }
 

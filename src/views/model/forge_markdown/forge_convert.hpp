@@ -22,6 +22,8 @@ enum class PictureTheme : std::uint8_t { Light, Dark, Unset };
 struct ForgeMarkdownOptions {
   std::optional<std::string> base_url;  // put before relative image sources; ends in "/"
   PictureTheme picture_theme = PictureTheme::Unset;
+  // A table's rows with no text stay: the block editor's new table is all empty rows to fill in.
+  bool keep_empty_rows = false;
 };
 
 // The normalized markdown of a forge text; never fails.

@@ -12,6 +12,7 @@
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/drafts.hpp"
 #include "views/common/sub_issue_rows.hpp"
@@ -306,8 +307,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
           .flex_1()
           .min_h(ui::px(0))
           .flex_row()
-          .child(ui::div().id("issue-scroll").flex_1().min_w(ui::px(0)).overflow_y_scroll().track_scroll(scroll_).flex_col().child(
-              std::move(column).flex_none())));
+          .child(blocks::render_scroll_area("issue-scroll", scroll_, ui::AnyElement(std::move(column).flex_none())).min_w(ui::px(0))));
 }
 
 }  // namespace views::pages::issue
