@@ -517,8 +517,12 @@ TEST_F(AgentCanvasTest, ANarrowCanvasKeepsItsCountsAndPutsTheControlsUnderThem) 
   }
 }
 
+// Before the agents are handed over nothing is counted; once they are, none is "0 agents".
 TEST_F(AgentCanvasTest, NoCardsAfterLoadingShowsTheEmptyState) {
   open();
+  window->draw();
+  EXPECT_FALSE(window->find_text("0 agents")) << "not counted before the agents come";
+  EXPECT_FALSE(window->find("canvas-empty"));
   give({});
   EXPECT_TRUE(window->find("canvas-empty"));
   EXPECT_TRUE(window->find_text("0 agents"));

@@ -2012,6 +2012,33 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
   }
 }
 
+// With neither list of agents read the canvas counts nothing: "0 agents" would say none runs.
+TEST(ListingFromRoot, TheCanvasCountsNoAgentsWhileNeitherListCouldBeRead) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root-canvas-uncounted");
+  auto root = open_sample_root(h, dir, "GET /api/conversations=wrong-types,GET /api/shell-agents=status:503");
+  ASSERT_TRUE(root);
+  auto& opened = *root;
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
+    return s.shell_agents_failure() && s.conversations_error() && s.has_listing();
+  }));
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
+  });
+  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+  ASSERT_TRUE(page);
+  page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(2, pcx); });
+  ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-failed-retry"));
+  ASSERT_TRUE(h.run_until_shown(window, "listing-agents-conversations-failed-retry"));
+  ASSERT_TRUE(window.find("canvas-counts"));
+  EXPECT_EQ(views_test::text_within(window, "canvas-counts"), "");
+  EXPECT_FALSE(window.find("canvas-empty"));
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
+}
+
 // Issues the host could not give are no empty backlog: the board says why with Retry, and its
 // issue columns count nothing until the issues come.
 TEST(ListingFromRoot, TheBoardSaysWhenTheIssuesCouldNotBeLoaded) {

@@ -728,6 +728,29 @@ TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {
   EXPECT_TRUE(settle([&] { return window->find_text("Nothing open in webapp").has_value(); }));
 }
 
+// On the canvas a tab list that could not be read is said, with a Retry, not drawn as a space
+// with no agents and no tabs.
+TEST_F(WorkbenchScreen, TheCanvasSaysTheTabsCouldNotBeLoaded) {
+  const TempAppData data("workbench-canvas-tabs-failed-test");
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/tabs=status:500"), "");
+  open();
+  ASSERT_TRUE(bench().tab_list_error().has_value());
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  EXPECT_TRUE(window->find_text("Could not load the tabs: the host ran into an error (Internal server error)."));
+  EXPECT_TRUE(window->find("canvas-tab-list-retry"));
+  EXPECT_FALSE(bench().canvas()->read(h.app()).loaded()) << "the canvas is handed no space without tabs";
+  EXPECT_FALSE(window->find_text("0 agents \u00b7 0 tabs"));
+  EXPECT_FALSE(window->find_text("0 agents"));
+  save("canvas-tabs-failed");
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  const auto asked = h.requests_to("GET /api/spaces/s1/tabs");
+  ASSERT_TRUE(window->click("canvas-tab-list-retry"));
+  ASSERT_TRUE(settle([&] { return window->find("canvas-card-tab:t2").has_value(); }));
+  EXPECT_GT(h.requests_to("GET /api/spaces/s1/tabs"), asked);
+  EXPECT_FALSE(window->find("canvas-tab-list-retry"));
+}
+
 TEST_F(WorkbenchScreen, PaneAndTabMenusOfferTheirChanges) {
   open();
   window->mouse_down(centre("pane-header-p2"), ui::MouseButton::Right);

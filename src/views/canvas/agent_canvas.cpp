@@ -468,8 +468,12 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                     .items_center()
                     .gap(ui::rems(0.75f))
                     .text_size(look.px(12))
-                    .text_color(hsla(c.fg_subtle()))
-                    .child(ui::div().child(std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents")));
+                    .text_color(hsla(c.fg_subtle()));
+  // Before the first agents are handed over (still on their way, or their lists could not be
+  // read) there is nothing to count: "0 agents" would say that none runs.
+  if (loaded_)
+    counts = std::move(counts).child(
+        ui::div().child(std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents")));
   if (summary.working > 0)
     counts = std::move(counts).child(ui::div().text_color(hsla(c.fg())).child(std::to_string(summary.working) + " working"));
   if (!summary.needs_you.empty())

@@ -17,7 +17,6 @@
 #include "api/client_close_tab.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
-#include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "core/switch_trace.hpp"
 #include "state/changes/changes.hpp"
@@ -113,6 +112,9 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
 
 void Workbench::sync_canvas(WorkbenchContext& cx) {
   if (!canvas_) return;
+  // Until the host has listed the tabs the space's card would read "0 agents · 0 tabs": the canvas
+  // gets nothing, and the failure, when the list could not be read, shows above it.
+  if (!tabs_answered_ || tab_list_error_) return;
   records::SpaceSummary space = space_;
   space.tabs = tabs_;
   auto cards = views::canvas::build_overview_cards(space, conversations_);
@@ -195,7 +197,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std
   tabs_answered_ = true;
   tabs_retrying_ = false;
   if (!answer) {
-    if (tabs_.empty()) tab_list_error_ = api::load_failure_text(answer.error());
+    if (tabs_.empty()) tab_list_error_ = answer.error();
   } else {
     tab_list_error_.reset();
     // Every label of the app names tabs as the host does now.

@@ -148,7 +148,8 @@ class Workbench {
   const Focus& focus_state() const { return focus_; }
   const std::optional<std::string>& active_tab() const { return focus_.active_tab; }
   const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
-  const std::optional<std::string>& tab_list_error() const { return tab_list_error_; }
+  // Why the tabs could not be listed while none is known (none once a list comes).
+  const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
   bool tabs_answered() const { return tabs_answered_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
   // The root view's hand-over of the sidebar's latest state of the space, after every change of
@@ -458,7 +459,7 @@ class Workbench {
   std::vector<std::pair<std::string, std::string>> linked_docs_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
-  std::optional<std::string> tab_list_error_;
+  std::optional<core::AppError> tab_list_error_;
   bool tabs_retrying_ = false;
   bool tabs_answered_ = false;
 

@@ -16,6 +16,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "api/client_chat.hpp"
+#include "api/failure.hpp"
 #include "views/app_task.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
@@ -24,6 +25,7 @@
 #include "views/blocks/tab_drop.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -1159,8 +1161,19 @@ struct Render {
       cx.app().defer([pool = views::terminal::pool_for(window, cx.app())](ui::App& app) { pool->keep_only({}, app); });
     }
     if (wb.canvas_) {
-      return ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
+      auto canvas = ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
           ui::AnyElement(ui::AnyView(*wb.canvas_)));
+      if (!wb.tab_list_error_ || wb.tabs_retrying_) return canvas;
+      return ui::div()
+          .flex_1()
+          .min_w(ui::px(0))
+          .min_h(ui::px(0))
+          .flex_col()
+          .child(blocks::render_load_failed(cx.app(), "the tabs", api::load_failure_reason(*wb.tab_list_error_),
+                                            cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&,
+                                                           WorkbenchContext& c2) { w.retry_tab_list(c2); }),
+                                            "canvas-tab-list"))
+          .child(std::move(canvas));
     }
     if (tab) return render_pane_grid(*tab);
     auto centred = [](std::string id) {
@@ -1174,7 +1187,8 @@ struct Render {
                 w.retry_tab_list(c2);
               }))));
       return centred("tab-list-error")
-          .child(blocks::render_empty_state(cx.app(), "space", "Could not load the tabs", {*wb.tab_list_error_},
+          .child(blocks::render_empty_state(cx.app(), "space", "Could not load the tabs",
+                                            {api::load_failure_text(*wb.tab_list_error_)},
                                             std::move(retry)));
     }
     // Until the host lists the tabs, the space is said to be coming, not shown as one without tabs.
