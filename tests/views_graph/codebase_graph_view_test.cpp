@@ -1091,3 +1091,48 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
 }
 
 }  // namespace
+
+// In a narrow window the search field takes a row under the switches. A disc panned up beside the
+// switches is cut off at the toolbar's bottom, while the drag lasts (the links from one picture)
+// and once it rests (the graph kept as one layer): nothing of the graph shows up there.
+TEST_F(CodebaseGraphViewTest, APannedGraphStaysBelowTheSwitchesAndTheSearchField) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open({760, 640});
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  ASSERT_TRUE(window->click("codebase-mode-1"));
+  ASSERT_TRUE(settle([&] {
+    return graph().dependency_layout() && graph().transform() && window->find("codebase-search") && window->find("codebase-mode-2");
+  }));
+  const auto canvas = *graph().canvas_bounds();
+  const auto switches = *window->bounds("codebase-mode-2");
+  const auto search = *window->bounds("codebase-search");
+  ASSERT_GT(search.top(), switches.bottom()) << "the search field has its own row";
+  // The band right of the switches, above the search field: the view's own ground only.
+  const float left = switches.right() + 8, right = canvas.right() - 8, top = canvas.top() + 2, bottom = search.top() - 2;
+  ASSERT_GT(right - left, 100.f);
+  const auto t = *graph().transform();
+  const auto& disc = graph().dependency_layout()->discs.front();
+  const ui::Point on_disc{canvas.origin.x + static_cast<float>(t.pan_x + t.zoom * disc.x),
+                          canvas.origin.y + static_cast<float>(t.pan_y + t.zoom * disc.y)};
+  const ui::Point target{(left + right) / 2, (top + bottom) / 2};
+  auto band_is_bare = [&](const char* when) {
+    const auto px = window->pixels();
+    const float k = static_cast<float>(px.width) / window->window().viewport_size().width;
+    const ui::Rgba ground = px.at(static_cast<int>(left * k), static_cast<int>(top * k));
+    std::size_t off = 0;
+    for (float y = top; y < bottom; y += 1)
+      for (float x = left; x < right; x += 1) off += !(px.at(static_cast<int>(x * k), static_cast<int>(y * k)) == ground);
+    EXPECT_EQ(off, 0u) << when;
+  };
+  // Away from every disc: a press there pans; the disc goes into the band.
+  const ui::Point from{canvas.origin.x + 6, canvas.origin.y + canvas.size.height - 60};
+  window->mouse_down(from);
+  for (int k = 1; k <= 4; ++k)
+    window->mouse_move({from.x + (target.x - on_disc.x) * k / 4, from.y + (target.y - on_disc.y) * k / 4}, ui::MouseButton::Left);
+  window->draw();
+  band_is_bare("while the drag lasts");
+  window->mouse_up({from.x + target.x - on_disc.x, from.y + target.y - on_disc.y});
+  window->draw();
+  window->draw();
+  band_is_bare("at rest");
+}

@@ -440,9 +440,9 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   const bool layered = !(in.moving && in.links) && in.kept && in.ground.a >= 1;
   const std::size_t layer = layered ? w.begin_layer() : SIZE_MAX;
   if (layered) {
-    // Clipped to the canvas within the layer too: the platform strokes a hairline under a clip a
+    // Clipped to what is shown within the layer too: the platform strokes a hairline under a clip a
     // shade apart from one without, so its raster and the screen stroke them alike.
-    w.scene_push_clip(b, {});
+    w.scene_push_clip(w.content_mask(), {});
     w.paint_quad(rounded(b, 0, in.ground));
   }
   if (!in.moving || !in.links) {
@@ -816,18 +816,28 @@ void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bound
   } else {
     return;
   }
+  const float top = below_toolbar(in.toolbar_height, bounds.size.width < kSearchBesideWidth);
   if (!*in.transform) {
-    const double aw = bounds.size.width, ah = bounds.size.height - 56 - 130, margin = deps ? 64 : 48;
+    // Fitted into what the toolbar leaves free, so that the clip below does not cut the drawing.
+    const double head = top, aw = bounds.size.width, ah = bounds.size.height - head - 130, margin = deps ? 64 : 48;
     double scale = (ah - margin) / vh;
     const double wide = (aw - margin) / vw;
     scale = std::isnan(scale) ? wide : std::min(wide, scale);
     scale = std::clamp(scale, 0.05, 1.5);
-    *in.transform = GraphTransform{aw / 2 - scale * (vw / 2 + vx), ah / 2 + 56 - scale * (vh / 2 + vy), scale};
+    *in.transform = GraphTransform{aw / 2 - scale * (vw / 2 + vx), ah / 2 + head - scale * (vh / 2 + vy), scale};
     window.refresh();
   }
   const auto colours = theme::get_or_build_current(app);
+  // The canvas lies under the toolbar; what the camera moves up there is cut off at its bottom
+  // edge, on the screen and in the kept picture alike.
+  const ui::Bounds shown = ui::Bounds::from_ltrb(bounds.left(), std::min(bounds.top() + top, bounds.bottom()), bounds.right(),
+                                                 bounds.bottom());
+  window.push_content_mask(shown);
+  window.scene_push_clip(window.content_mask(), {});
   if (deps) paint_dependencies(in, *in.dependencies, bounds, **in.transform, window, app, colours);
   else paint_architecture(in, *in.architecture, bounds, **in.transform, window, app, *colours);
+  window.scene_pop_clip();
+  window.pop_content_mask();
 }
 
 void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {

@@ -177,6 +177,9 @@ struct GraphPaintInputs {
   // raster instead of stroking every link again.
   std::shared_ptr<ui::KeptLayer> kept;
   ui::Hsla ground;
+  // The toolbar's height as last laid out: the graph is shown only below it, so that a pan or a
+  // zoom never puts discs under the switches and the search field.
+  float toolbar_height = 32;
 };
 
 struct TreemapPaintInputs {

@@ -203,7 +203,12 @@ class CodebaseGraphView {
   // own under them, and the treemap starts below both.
   static constexpr float kSearchBesideWidth = 880;
   bool search_below() const { return *canvas_bounds_ && (*canvas_bounds_)->size.width < kSearchBesideWidth; }
-  float treemap_top() const { return std::max(56.f, *toolbar_height_ + 24) + (search_below() ? 40.f : 0.f); }
+  // Where the area under the toolbar (and the search field when it has a row of its own) begins,
+  // from the top of the view: the treemap starts there and the graphs are shown from there down.
+  static float below_toolbar(float toolbar_height, bool search_below) {
+    return std::max(56.f, toolbar_height + 24) + (search_below ? 40.f : 0.f);
+  }
+  float treemap_top() const { return below_toolbar(*toolbar_height_, search_below()); }
   std::optional<std::size_t> hovered_;
   std::optional<std::size_t> selected_unit_;
   std::optional<std::size_t> hovered_agent_;
