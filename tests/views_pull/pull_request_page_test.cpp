@@ -105,8 +105,8 @@ struct Opened {
   const Page& page() const { return h.app().read(view); }
 };
 
-Opened open_page(views_test::ViewHarness& h, ui::Size size = {1200, 800}) {
-  EXPECT_TRUE(h.host.seed(seed_text()));
+Opened open_page(views_test::ViewHarness& h, ui::Size size = {1200, 800}, const std::string& seed = seed_text()) {
+  EXPECT_TRUE(h.host.seed(seed));
   views::app::bind_app_keys(h.app());
   auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); }, size);
   return {h, std::move(window), std::move(view)};
@@ -202,6 +202,38 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
   // Tabs carry their counts.
   EXPECT_TRUE(o.window.find_text("Conversation").has_value());
   h.save_both_themes(o.window, build_png("changes"));
+}
+
+// Two files of one deep folder in a narrow window: each header keeps its file's name whole and
+// cuts the folders before it, so the headers still tell the files apart.
+TEST(PullRequestPage, ALongPathInAFileHeaderKeepsItsFileName) {
+  TempAppData data("pr-page-long-path");
+  views_test::ViewHarness h;
+  const std::string folder = "config/handlers/services/gateway/internal/rate_limits/per_key/windows";
+  std::string seed = seed_text();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"src/limits.rs", folder + "/handlers_00.toml"},
+                                 {"src/client.rs", folder + "/handlers_01.toml"}})
+    for (auto at = seed.find(from); at != std::string::npos; at = seed.find(from, at + to.size())) seed.replace(at, from.size(), to);
+  auto o = open_page(h, {760, 800}, seed);
+  for (const char* name : {"/handlers_00.toml", "/handlers_01.toml"}) {
+    const std::string path = folder + name;
+    ASSERT_TRUE(h.run_until([&] {
+      return o.window.find("pr-header-viewed-" + path).has_value() && !o.window.find_all_text(name).empty();
+    })) << name;
+    const auto row = *o.window.bounds("pr-header-" + path);
+    const auto toggle = *o.window.bounds("pr-header-viewed-" + path);
+    const auto folders = o.window.find_all_text(folder);
+    ASSERT_FALSE(folders.empty()) << name;
+    for (const auto& shown : o.window.find_all_text(name)) {
+      if (shown.bounds.center().y < row.top() || shown.bounds.center().y > row.bottom()) continue;
+      EXPECT_GT(shown.bounds.size.width, 0.f) << name;
+      EXPECT_LE(shown.bounds.right(), toggle.left()) << name << ": the name is whole, short of the toggle";
+      for (const auto& f : folders)
+        if (std::abs(f.bounds.center().y - shown.bounds.center().y) < 4) {
+          EXPECT_LE(f.bounds.right(), shown.bounds.left() + 0.5f) << name << ": the folders are cut before it";
+        }
+    }
+  }
 }
 
 TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
