@@ -45,7 +45,10 @@ class Queue {
       }
       const auto first = queue_.begin();
       if (core::now() < first->first.first) {
-        cv_.wait_until(lock, first->first.first);
+        // A copy: the wait reads its deadline again once woken, when a `remove` may have freed
+        // the entry it came from.
+        const core::Instant due = first->first.first;
+        cv_.wait_until(lock, due);
         continue;
       }
       auto fn = std::move(first->second);

@@ -189,6 +189,11 @@ namespace detail {
 namespace {
 std::atomic<ForegroundExecutor*> g_fg{nullptr};
 std::atomic<BackgroundExecutor*> g_bg{nullptr};
+// Held by a wake from another thread (a socket's reader, a channel's sender) from reading the UI
+// executor until its post is queued, and by the app as it clears the executors: a wake racing the
+// app's end either queues before the executor goes or finds none, and never posts to a freed one.
+// Plain and constant-initialised, so a detached thread still waking after `main` finds it usable.
+std::mutex g_post_mutex;
 std::unordered_set<void*>& detached_frames() {
   static std::unordered_set<void*> frames;
   return frames;
@@ -207,11 +212,13 @@ BackgroundExecutor& background() {
 }
 bool has_executors() { return g_fg.load() != nullptr; }
 void set_executors(ForegroundExecutor* fg, BackgroundExecutor* bg) {
+  std::lock_guard lock(g_post_mutex);
   g_fg = fg;
   g_bg = bg;
 }
 
 void resume_on_ui(std::shared_ptr<ResumeSlot> slot) {
+  std::lock_guard lock(g_post_mutex);
   auto* fg = g_fg.load();
   if (!fg) return;  // the application is gone; nobody waits any more
   fg->post([slot = std::move(slot)] {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/clock.hpp"
+#include "ui/deadline_timers.hpp"
 #include "ui/executor.hpp"
 
 namespace {
@@ -71,6 +73,41 @@ TEST(BackgroundPool, APoolShutDownWhileItStartsJoinsEveryThread) {
       busy.shutdown();
     }
   }
+}
+
+// The time-out thread asleep until the earliest deadline, that deadline taken back, and an
+// earlier one added to wake it: the thread reads nothing of the entry taken back (the sanitizers
+// catch a read of it once freed), never runs it, and runs the one added. Each round the thread
+// has just run a time-out, so it is most likely asleep on the far one when that is taken back.
+TEST(Deadlines, ATimeOutTakenBackWhileTheThreadSleepsOnItIsForgotten) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  int ran = 0;
+  bool far_ran = false;
+  auto run_soon = [&] {
+    const int before = [&] {
+      std::lock_guard lock(mutex);
+      return ran;
+    }();
+    (void)ui::add_deadline(core::now(), [&] {
+      std::lock_guard lock(mutex);
+      ++ran;
+      cv.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    return cv.wait_for(lock, kLimit, [&] { return ran > before; });
+  };
+  for (int round = 0; round < 50; ++round) {
+    const auto far = ui::add_deadline(core::now() + 1h, [&] {
+      std::lock_guard lock(mutex);
+      far_ran = true;
+    });
+    ASSERT_TRUE(run_soon());
+    ui::remove_deadline(far);
+    ASSERT_TRUE(run_soon());
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_FALSE(far_ran);
 }
 
 }  // namespace
