@@ -549,7 +549,7 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
           cx));
     }
   } else {
-    const auto items = state::pull_tree::fold_branch_groups(lists, state::pull_tree::collect_sorted_pull_refs(lists, now));
+    const auto items = state::pull_tree::build_space_items(lists, now);
     for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
       const auto& [space, group] = tree.pairs[i];
       if (items[i].empty() && !group->error) continue;
