@@ -455,6 +455,10 @@ TEST_F(OnboardingTest, ARefusedPairingOfferSaysWhyAndTriesAgain) {
   // No code came, so none is offered to type.
   EXPECT_FALSE(window->find_text("Or type this code, valid for 10 minutes"));
   ASSERT_TRUE(window->find("pairing-retry"));
+  // Framed like the Retry of every failed load, not a bare word on the code's white box.
+  const auto retry = window->find("pairing-retry");
+  ASSERT_TRUE(retry->style);
+  EXPECT_EQ(retry->style->border_widths.top, 1);
   // The word every failed load offers.
   EXPECT_TRUE(window->find_text("Retry"));
   EXPECT_FALSE(window->find_text("Try again"));

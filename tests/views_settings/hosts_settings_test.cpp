@@ -382,6 +382,32 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
 
 }
 
+// In a narrow window the lines a test gives must not push the button off its place beside the
+// row's description: they go under the row, at its right edge.
+TEST_F(Hosts, ATestsLinesLeaveItsButtonWhereItWas) {
+  open();
+  window->resize({760, 1000});
+  ASSERT_TRUE(settle([&] {
+    return page().profile().has_value() && window->find_text("Dana's desk").has_value() && window->find("host-test-h1").has_value();
+  }));
+  const auto before = window->bounds("host-test-h1");
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(window->click("host-test-h1"));
+  ASSERT_TRUE(settle([&] {
+    const auto it = page().state().test_results.find("h1");
+    return it != page().state().test_results.end() && std::holds_alternative<records::HostConnectionReport>(it->second) &&
+           window->find_text("Relay : Not set up").has_value();
+  }));
+  const auto after = window->bounds("host-test-h1");
+  ASSERT_TRUE(after);
+  EXPECT_FLOAT_EQ(after->origin.x, before->origin.x);
+  EXPECT_FLOAT_EQ(after->origin.y, before->origin.y);
+  const auto lines = window->bounds("host-test-result-h1");
+  ASSERT_TRUE(lines);
+  EXPECT_GE(lines->origin.y, after->origin.y + after->size.height);
+  EXPECT_NEAR(lines->origin.x + lines->size.width, after->origin.x + after->size.width, 0.5f);
+}
+
 // A test that fails is told in plain words; how long the program waited is its own figure, not the
 // user's.
 TEST(HostConnectionTest, AFailedTestSaysWhatCouldNotBeDone) {

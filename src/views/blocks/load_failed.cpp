@@ -7,6 +7,10 @@
 
 namespace views::blocks {
 
+ui::AnyElement render_retry_button(std::string id, ui::Handler<ui::ClickEvent> on_retry) {
+  return ui::AnyElement(ui::kit::button(std::move(id), "Retry").cursor(ui::Cursor::PointingHand).on_click(std::move(on_retry)));
+}
+
 namespace {
 
 ui::AnyElement render_failed(ui::App& app, std::string_view what, std::string_view reason,
@@ -24,9 +28,7 @@ ui::AnyElement render_failed(ui::App& app, std::string_view what, std::string_vi
                             .items_start()
                             .gap(ui::rems(0.75f))
                             .child(ui::div().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(line)).whitespace_normal()))
-                            .child(ui::kit::button(std::string(id) + "-retry", "Retry")
-                                       .cursor(ui::Cursor::PointingHand)
-                                       .on_click(std::move(on_retry))));
+                            .child(render_retry_button(std::string(id) + "-retry", std::move(on_retry))));
 }
 
 }  // namespace

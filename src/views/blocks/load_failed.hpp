@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "ui/ui.hpp"
@@ -21,5 +22,9 @@ ui::AnyElement render_load_failed(ui::App& app, std::string_view subject, std::s
 // an error (Service unavailable)."
 ui::AnyElement render_call_failed(ui::App& app, std::string_view what, std::string_view reason,
                                   ui::Handler<ui::ClickEvent> on_retry, std::string_view id);
+
+// The "Retry" button of those two, for a failure drawn in a box of its own: framed like every
+// other Retry, with the pointing hand.
+ui::AnyElement render_retry_button(std::string id, ui::Handler<ui::ClickEvent> on_retry);
 
 }  // namespace views::blocks

@@ -13,6 +13,7 @@
 #include "ui/kit/controls.hpp"
 #include "ui/kit/theme.hpp"
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/theme_cards.hpp"
@@ -626,11 +627,10 @@ struct Render {
                           .text_color(hsla(c().danger()))
                           .whitespace_normal()
                           .child(ui::text(p.error)))
-               .child(button("pairing-retry", "Retry", ui::kit::ButtonVariant::Secondary, false,
-                             on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                               v.start_pairing_offer(vcx);
-                               vcx.notify();
-                             })));
+               .child(blocks::render_retry_button("pairing-retry", on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
+                 v.start_pairing_offer(vcx);
+                 vcx.notify();
+               })));
     } else {
       qr = ui::div().w(ui::px(side)).h(ui::px(side)).child(settings::render_skeleton(app, "qr-skeleton", side, side));
     }

@@ -358,17 +358,22 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
     const bool narrow = window.viewport_size().width < 900 * look.z;
     const auto test = state_.test_results.find(key);
     const bool testing = test != state_.test_results.end() && std::holds_alternative<tasks::hosts::TestRunning>(test->second);
-    auto column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
-        ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
-            .size(ui::kit::ButtonSize::Small)
-            .disabled(testing)
-            .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-              (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_connection(host, pcx); });
-            }));
+    auto test_button = ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
+                           .size(ui::kit::ButtonSize::Small)
+                           .disabled(testing)
+                           .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                             (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) { p.test_connection(host, pcx); });
+                           });
+    // The result lines go under the whole row, still at its right edge: beside the button they
+    // would widen the control past what a narrow row leaves and push the button under the text.
+    auto column = ui::div().id("host-test-result-" + key).flex_col().items_end().gap(ui::rems(0.25f)).pb(ui::rems(1));
+    bool has_result = false;
     if (test != state_.test_results.end()) {
       if (const auto* failed = std::get_if<std::string>(&test->second)) {
         column = std::move(column).child(settings::render_setting_hint(app, *failed));
+        has_result = true;
       } else if (const auto* report = std::get_if<records::HostConnectionReport>(&test->second)) {
+        has_result = !report->paths.empty() || report->warning.has_value();
         for (const auto& path : report->paths) {
           column = std::move(column).child(line(app, path_line(path), path.status == "failed" ? c.danger() : c.fg_muted(), narrow));
           if (path.failure) column = std::move(column).child(line(app, failure_line(*path.failure), c.fg_subtle(), narrow));
@@ -377,8 +382,10 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
           column = std::move(column).child(line(app, failure_line(*report->warning), c.fg_subtle(), narrow));
       }
     }
-    rows.push_back(ui::AnyElement(settings::render_setting_row(
-        app, "Connection", "Tries each way of reaching this host now: LAN, Tailscale and the relay", ui::AnyElement(std::move(column)), true)));
+    auto connection = ui::div().flex_col().child(settings::render_setting_row(
+        app, "Connection", "Tries each way of reaching this host now: LAN, Tailscale and the relay", ui::AnyElement(std::move(test_button)), true));
+    if (has_result) connection = std::move(connection).child(std::move(column));
+    rows.push_back(ui::AnyElement(std::move(connection)));
   }
 
   auto header = ui::div()
