@@ -939,6 +939,49 @@ TEST_F(IssuesPageTest, AnOpenSearchLeavesTheCurrentViewInSightInANarrowPage) {
   save("views-narrow-search");
 }
 
+// A view saved with the search open lands last in the row: its name shows whole, clear of the
+// fade that says more views lie to its left; a name longer than the row keeps its start in sight.
+TEST_F(IssuesPageTest, AViewSavedWithTheSearchOpenShowsItsNameWhole) {
+  open("active", {495, 600});
+  hand_over();
+  click("issues-search");
+  ASSERT_TRUE(p().search_open());
+  for (const auto& [name, fits] : {std::pair<std::string, bool>{"Webhook work", true}, {"Login timeouts on slow networks", false}}) {
+    SCOPED_TRACE(name);
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { ASSERT_TRUE(pg.submit_new_view(name, now(), cx)); });
+    // The page asks to be shown on the new view; the app then shows it there.
+    const auto opened = events_of<views::page_event::Open>();
+    ASSERT_FALSE(opened.empty());
+    const auto* to = std::get_if<views::page_location::Issues>(&opened.back().location);
+    ASSERT_TRUE(to);
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(to->view, cx); });
+    draw();
+    draw();
+    const auto row = w().bounds("issues-views-row");
+    const auto search = w().bounds("issues-search-field");
+    const auto display = w().bounds("issues-display");
+    ASSERT_TRUE(row && search && display);
+    // The pill's label as drawn in the row (the same words elsewhere, such as the menus, do not count).
+    const auto in_row = [&](const std::string& text) -> std::optional<ui::harness::FoundElement> {
+      for (const auto& e : w().all())
+        if (e.text == text && (e.culled || (e.bounds.top() >= row->top() && e.bounds.bottom() <= row->bottom())))
+          return e;
+      return std::nullopt;
+    };
+    const auto first = in_row("Active");
+    const auto shown = in_row(name);
+    ASSERT_TRUE(first && shown);
+    // The fade covers this much of the row's left edge while views are hidden there.
+    const float fade = first->culled || first->bounds.left() < row->left() ? 24.f : 0.f;
+    EXPECT_GE(shown->bounds.left(), row->left() + fade - 0.5f) << "the name starts under the fade or the edge";
+    if (fits) {
+      EXPECT_LE(shown->bounds.right(), row->right() + 0.5f) << "the name runs past the row";
+    }
+    EXPECT_LE(display->right(), 495.5f) << "the toolbar's buttons stay in the page";
+  }
+  save("views-saved-narrow-search");
+}
+
 TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
   open("active", {700, 600});
   hand_over(std::vector<IssueEntry>{});

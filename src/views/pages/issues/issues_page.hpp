@@ -351,6 +351,10 @@ class IssuesPage {
   // The view the row of pills last brought into sight: a view opened from a pill cut at the
   // row's edge, or from the list of views, shows whole; the wheel moves the row freely after.
   std::string views_shown_for_;
+  // The current view's place in the row, and whether it has still to be brought clear of the
+  // fades at the row's edges (they would cover the start or the end of its name).
+  std::size_t views_current_ = 0;
+  bool views_reveal_ = false;
   // Whether the row was wider than its place when last drawn: then a button beside it lists
   // every view, so that one the row cannot show is still a click away.
   bool views_overflow_ = false;

@@ -236,7 +236,11 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
     views_shown_for_ = view.id;
     const auto all = iv::list_views(views_);
     const auto at = std::ranges::find_if(all, [&](const IssueView& v) { return v.id == view.id; });
-    if (at != all.end()) views_scroll_.scroll_to_item(static_cast<std::size_t>(at - all.begin()));
+    if (at != all.end()) {
+      views_current_ = static_cast<std::size_t>(at - all.begin());
+      views_scroll_.scroll_to_item(views_current_);
+      views_reveal_ = true;
+    }
   }
   IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
   const std::int64_t now = now_ms();

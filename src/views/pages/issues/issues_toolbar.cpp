@@ -2,6 +2,7 @@
 #include "views/pages/issues/issues_render.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "theme/theme.hpp"
 #include "views/common/page_header.hpp"
@@ -19,6 +20,29 @@ ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
 }
 
 }  // namespace
+
+// Moves the row so the current view stands clear of the fades, which are drawn only at an edge
+// with more views beyond it; a name longer than the row keeps its start in sight. Once it stands
+// clear the row is left to the wheel.
+void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float fade, ui::App& app) {
+  const auto page = weak.upgrade();
+  if (!page) return;
+  const auto item = scroll.bounds_for_item(page->read(app).views_current_);
+  if (!item) return;  // not laid out yet
+  const ui::Bounds b = scroll.bounds();
+  const float most = scroll.max_offset().x, was = scroll.offset().x;
+  const float left = item->left() - was - b.left(), right = item->right() - was - b.left();
+  // At either end of the row there is no fade, and the clamp to the ends leaves the pill whole.
+  float x = was;
+  if (right + x > b.size.width - fade) x = std::clamp(b.size.width - fade - right, -most, 0.0f);
+  if (x < -0.5f && left + x < fade) x = std::clamp(fade - left, -most, 0.0f);
+  const bool moved = std::abs(x - was) > 0.5f;
+  if (moved) scroll.set_offset({x, scroll.offset().y});
+  (void)weak.update(app, [&](IssuesPage& p, IssuesPage::Cx& pcx) {
+    p.views_reveal_ = moved;  // looked at again once drawn where it was moved to
+    if (moved) pcx.notify();
+  });
+}
 
 ui::AnyElement IssuesRender::header() const {
   std::vector<common::Crumb> crumbs = {
@@ -93,6 +117,7 @@ ui::AnyElement IssuesRender::view_fades() const {
             p.views_overflow_ = hidden > 0.5f;
             pcx.notify();
           });
+        if (page && page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, g, app);
         if (hidden <= 0.5f || g <= 0) return;
         if (x > 0.5f) edge(b.origin.x + 1, ui::linear_gradient(90, bg, bg.alpha(0)));
         if (x < hidden - 0.5f) edge(b.origin.x + b.size.width - 1 - g, ui::linear_gradient(90, bg.alpha(0), bg));
