@@ -253,6 +253,15 @@ class IssuePageTest : public ::testing::Test {
       return ui::AnyView(*root);
     }));
   }
+  // Opens issue "i2" with a description of about 30,000 characters, taller than the window.
+  void open_long_issue() {
+    std::string paragraph;
+    for (int i = 0; paragraph.size() < 30000; ++i) paragraph += "The request " + std::to_string(i) + " is retried with backoff. ";
+    std::string seed = kHost;
+    const std::string steps = R"("content": "Steps:\n\n- open the app\n")";
+    seed.replace(seed.find(steps), steps.size(), R"("content": ")" + paragraph + R"(")");
+    open("i2", seed.c_str());
+  }
   void open(std::string id, const char* seed = kHost) {
     ui::kit::init(h.app());  // the inputs' keys
     ASSERT_TRUE(h.host.seed(seed));
@@ -820,12 +829,7 @@ TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantI
 
 // A description taller than the window scrolls the page: the timeline under it comes into sight.
 TEST_F(IssuePageTest, APageTallerThanTheWindowScrollsToItsTimeline) {
-  std::string paragraph;
-  for (int i = 0; paragraph.size() < 30000; ++i) paragraph += "The request " + std::to_string(i) + " is retried with backoff. ";
-  std::string seed = kHost;
-  const std::string steps = R"("content": "Steps:\n\n- open the app\n")";
-  seed.replace(seed.find(steps), steps.size(), R"("content": ")" + paragraph + R"(")");
-  open("i2", seed.c_str());
+  open_long_issue();
   const auto activity = w().bounds("issue-activity");
   ASSERT_TRUE(activity);
   ASSERT_GT(activity->top(), 720.0f) << "the description fills the window";
@@ -840,12 +844,7 @@ TEST_F(IssuePageTest, APageTallerThanTheWindowScrollsToItsTimeline) {
 // The long page shows the kit's scrollbar along its right edge, and dragging its thumb to the
 // bottom brings the timeline into sight.
 TEST_F(IssuePageTest, ALongPageHasAScrollbarThatDragsItToItsTimeline) {
-  std::string paragraph;
-  for (int i = 0; paragraph.size() < 30000; ++i) paragraph += "The request " + std::to_string(i) + " is retried with backoff. ";
-  std::string seed = kHost;
-  const std::string steps = R"("content": "Steps:\n\n- open the app\n")";
-  seed.replace(seed.find(steps), steps.size(), R"("content": ")" + paragraph + R"(")");
-  open("i2", seed.c_str());
+  open_long_issue();
   const auto box = w().bounds("issue-scroll");
   const auto bar = w().bounds("issue-scroll-scrollbar");
   ASSERT_TRUE(box);

@@ -1954,6 +1954,20 @@ std::optional<views_test::OpenedRoot> open_sample_root(views_test::ViewHarness& 
   return opened;
 }
 
+// Opens the agents page in the root's window.
+void open_agents_page(views_test::ViewHarness& h, views_test::OpenedRoot& opened) {
+  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::agents}, opened.window.window(), cx);
+  });
+}
+
+// Shows the open agents page's view `view` (0 list, 1 board, 2 canvas).
+void show_agents_view(views_test::ViewHarness& h, views_test::OpenedRoot& opened, std::size_t view) {
+  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
+  ASSERT_TRUE(page);
+  page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(view, pcx); });
+}
+
 // A list of agents that failed (the conversations or the terminal agents) is said over the agents
 // page in each of its views, above the agents it still shows, and its Retry brings them once the
 // host mends.
@@ -1984,14 +1998,8 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
       const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
       return (s.shell_agents_failure() || s.conversations_error()) && s.has_listing() && s.shell_agents_loaded();
     }));
-    opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
-      app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
-    });
-    const auto show_view = [&](std::size_t view) {
-      auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
-      ASSERT_TRUE(page);
-      page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(view, pcx); });
-    };
+    open_agents_page(h, opened);
+    const auto show_view = [&](std::size_t view) { show_agents_view(h, opened, view); };
     const std::string retry = std::string(c.failed) + "-retry";
     for (std::size_t view : {0u, 1u, 2u}) {
       SCOPED_TRACE(view);
@@ -2024,12 +2032,8 @@ TEST(ListingFromRoot, TheCanvasCountsNoAgentsWhileNeitherListCouldBeRead) {
     const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
     return s.shell_agents_failure() && s.conversations_error() && s.has_listing();
   }));
-  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
-    app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
-  });
-  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
-  ASSERT_TRUE(page);
-  page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(2, pcx); });
+  open_agents_page(h, opened);
+  show_agents_view(h, opened, 2);
   ASSERT_TRUE(h.run_until_shown(window, "listing-shell-agents-failed-retry"));
   ASSERT_TRUE(h.run_until_shown(window, "listing-agents-conversations-failed-retry"));
   ASSERT_TRUE(window.find("canvas-counts"));
@@ -2049,12 +2053,8 @@ TEST(ListingFromRoot, TheBoardSaysWhenTheIssuesCouldNotBeLoaded) {
   auto& opened = *root;
   auto& window = opened.window;
   ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).host_lists().issues_error.has_value(); }));
-  opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
-    app.open_page_location(views::page_location::List{ListingKind::agents}, window.window(), cx);
-  });
-  auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
-  ASSERT_TRUE(page);
-  page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(1, pcx); });
+  open_agents_page(h, opened);
+  show_agents_view(h, opened, 1);
   ASSERT_TRUE(h.run_until_shown(window, "kanban-issues-failed-retry"));
   EXPECT_TRUE(window.find_text("Could not load the issues: the host ran into an error (Internal server error)."));
   EXPECT_EQ(views_test::text_within(window, "kanban-column-header-0"), "Backlog");
