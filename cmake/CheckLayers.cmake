@@ -147,15 +147,12 @@ foreach(f IN LISTS source_files)
     list(APPEND edges "${own_part}+${part}")
   endforeach()
 endforeach()
-# The pair not cut yet: the notices watch the sidebar's lists while the sidebar draws the inbox
-# badge and plays the alert sounds the notices keep. A new pair fails.
-set(two_way_left "views/notices+views/sidebar")
 set(pairs 0)
 foreach(edge IN LISTS edges)
   string(REPLACE "+" ";" ends "${edge}")
   list(GET ends 0 a)
   list(GET ends 1 b)
-  if(a STRLESS b AND DEFINED "edge_${b}+${a}" AND NOT edge IN_LIST two_way_left)
+  if(a STRLESS b AND DEFINED "edge_${b}+${a}")
     message("${a} and ${b} include each other: ${edge_${a}+${b}}, and ${edge_${b}+${a}}; "
             "move what both need below them, so that the includes point one way")
     math(EXPR pairs "${pairs} + 1")

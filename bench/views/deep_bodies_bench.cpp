@@ -16,7 +16,7 @@
 #include "ui/kit/markdown.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/issue/issue_page.hpp"
 

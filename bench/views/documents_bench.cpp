@@ -25,7 +25,7 @@
 #include "ui/kit/markdown.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 
 namespace {
 

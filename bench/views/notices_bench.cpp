@@ -19,7 +19,7 @@
 #include "views/root/vasdel_app.hpp"
 #include "views/host_session.hpp"
 #include "views/notices/detail/rules.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 
 namespace {
 

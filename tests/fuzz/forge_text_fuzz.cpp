@@ -4,7 +4,7 @@
 // the text, it must draw without a crash and without exhausting the stack.
 
 #include "views/blocks/assets.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "window_fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "views/editor/host_hooks.hpp"
 #include "views/host_session.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "theme/theme.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

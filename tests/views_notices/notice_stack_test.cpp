@@ -25,10 +25,10 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/notices/notice_stack.hpp"
-#include "views/notices/notifications.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/notifications.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/workbench/workbench.hpp"
 

@@ -3,7 +3,7 @@
 #include "views/notices/detail/animation.hpp"
 #include "views/notices/detail/notice_card.hpp"
 #include "views/notices/notice_stack.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 
 namespace pile_test {
 

@@ -10,7 +10,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
-#include "views/sidebar/held_message_menu.hpp"
+#include "views/common/inbox_badge/held_message_menu.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace sidebar_test {
@@ -50,11 +50,11 @@ TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
   for (const auto* c : scoped) ids.push_back(c->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"1.1", "1.3", "2.1", "none"}));
 
-  const std::vector<views::sidebar::agents::HeldMessageRow> held = {
+  const std::vector<views::inbox_badge::HeldMessageRow> held = {
       {"late", "", "", 5.5}, {"first", "", "", 2.0}, {"nan", "", "", std::numeric_limits<double>::quiet_NaN()},
       {"second", "", "", 2.0}, {"negative", "", "", -0.0}};
   ids.clear();
-  for (const auto* r : views::sidebar::order_held_messages(held)) ids.push_back(r->id);
+  for (const auto* r : views::inbox_badge::order_held_messages(held)) ids.push_back(r->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"negative", "first", "second", "late", "nan"}));
 }
 

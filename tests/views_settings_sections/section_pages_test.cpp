@@ -7,8 +7,8 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "support/fake_host_api.hpp"
 #include "views/app_keys.hpp"
-#include "views/notices/notifications.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/notifications.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/host_session.hpp"
 #include "views/model/settings/jump.hpp"
 #include "theme/kit.hpp"

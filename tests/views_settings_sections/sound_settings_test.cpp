@@ -14,8 +14,8 @@
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/notices/notifications.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/notifications.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/platform/headless.hpp"
 #include "state/alerts/alert_prefs.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/model/duration_text/duration_text.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"

@@ -10,7 +10,7 @@
 #include "state/tab_naming.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/look.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder

@@ -11,7 +11,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/menu/page_link.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder

@@ -27,7 +27,7 @@
 #include "views/chat/chat_pool.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/file_view/file_drafts.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/terminal/pane_pool.hpp"
 #include "views/pages/space/space_page.hpp"
 #include "views/workbench/workbench.hpp"

@@ -22,7 +22,7 @@
 #include "views/common/texts.hpp"
 #include "views/editor/picker_texts.hpp"
 #include "views/editor/slash_menu/slash_matches.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/model/vault/vault.hpp"
 #include "views/model/forge_markdown/forge_convert.hpp"
 #include "views/task_frame.hpp"

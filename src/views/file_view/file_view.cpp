@@ -22,7 +22,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/controls.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"

@@ -8,10 +8,10 @@
 
 #include "state/alerts/alert_prefs.hpp"
 #include "views/blocks/look.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/model/attention/attention.hpp"
-#include "views/notices/notifications.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/notifications.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::notices {

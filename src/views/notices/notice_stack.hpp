@@ -16,7 +16,7 @@
 #include "views/notices/detail/animation.hpp"
 #include "views/notices/detail/notice_card.hpp"
 #include "views/notices/detail/rules.hpp"
-#include "views/notices/agent_alerts.hpp"
+#include "views/common/sounds/agent_alerts.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::tasks {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "views/root/vasdel_app.hpp"
-#include "views/notices/notifications.hpp"
+#include "views/common/notifications.hpp"
 
 namespace views {
 

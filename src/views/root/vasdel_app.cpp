@@ -1,5 +1,5 @@
 #include "views/root/vasdel_app.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/pipeline/pipeline_page.hpp"
 
@@ -22,8 +22,8 @@
 #include "views/common/open_outside.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/host_session.hpp"
-#include "views/notices/inbox_badge.hpp"
-#include "views/notices/notifications.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
+#include "views/common/notifications.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pages/empty/empty_page.hpp"
 

@@ -11,7 +11,7 @@
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/model/relative_time/relative_time.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"

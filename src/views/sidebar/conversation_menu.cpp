@@ -5,7 +5,7 @@
 #include "views/model/spaces/conversation_pane.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/dialogs.hpp"
-#include "views/notices/notifications.hpp"
+#include "views/common/notifications.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/menu/copy_entry.hpp"

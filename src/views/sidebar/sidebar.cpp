@@ -19,7 +19,7 @@
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 #include "views/common/host_profile.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 
 namespace views {

@@ -6,7 +6,7 @@
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"

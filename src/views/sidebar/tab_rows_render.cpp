@@ -18,13 +18,13 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/held_rows.hpp"
-#include "views/sidebar/held_message_menu.hpp"
+#include "views/common/inbox_badge/held_message_menu.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/tooltips.hpp"
 #include "views/sidebar/tabs/layout_preview.hpp"
@@ -88,7 +88,7 @@ ui::AnyElement with_held_message_lines(ui::App& app, const records::Conversation
   if (!entry || entry->messages.empty()) return row;
   const Look look(app);
   std::unordered_map<std::string, std::optional<std::string>> senders;
-  sidebar::index_message_senders(entry->messages, senders);
+  inbox_badge::index_message_senders(entry->messages, senders);
   const sidebar::AgentLineContext context{conversation, conversation.activity, core::unix_millis(core::wall_now()),
                                           senders};
   // Under the row's title: its padding, the 14 px glyph and the gap after it.

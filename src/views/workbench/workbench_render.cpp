@@ -43,7 +43,7 @@
 #include "views/workbench/detail/breadcrumb.hpp"
 #include "views/blocks/resize_handle.hpp"
 #include "views/chat/chat_pool.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 

@@ -9,7 +9,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/chat/chat_view.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 
 namespace views::chat {
 

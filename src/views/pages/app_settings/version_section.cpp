@@ -6,7 +6,7 @@
 #include "core/text.hpp"
 #include "ui/kit/button.hpp"
 #include "views/common/open_outside.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/model/strings/text_lists.hpp"

@@ -15,7 +15,7 @@
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 #include "views/host_session.hpp"
 #include "views/common/page_header.hpp"

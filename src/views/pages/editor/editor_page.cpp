@@ -1,5 +1,5 @@
 #include "views/editor/host_hooks.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/pages/editor/editor_page.hpp"
 

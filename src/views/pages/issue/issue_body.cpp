@@ -7,7 +7,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/controls.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"

@@ -22,7 +22,7 @@
 #include "views/dialogs.hpp"
 #include "views/editor/host_hooks.hpp"
 #include "views/common/title_input.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"

@@ -20,7 +20,7 @@
 #include "views/blocks/tone_chip.hpp"
 #include "views/common/checks_hint.hpp"
 #include "views/common/remote_image.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/pull_request/loading_rows.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"

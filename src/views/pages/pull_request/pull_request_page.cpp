@@ -13,7 +13,7 @@
 #include "theme/theme.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/view_options.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/host_call.hpp"

@@ -13,7 +13,7 @@
 #include "views/blocks/look.hpp"
 #include "views/common/sound_file.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/notices/notifications.hpp"
+#include "views/common/notifications.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/row_cards.hpp"

@@ -17,7 +17,7 @@
 #include "views/drafts.hpp"
 #include "views/menu/popup.hpp"
 #include "views/common/sound_file.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 
 // The notifications section of the app settings: the cards and system notifications and which
 // events notify ("notifications.json"), and the alert sounds for an agent that finished or needs

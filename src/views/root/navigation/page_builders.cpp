@@ -3,7 +3,7 @@
 
 #include "state/home_prefs.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"

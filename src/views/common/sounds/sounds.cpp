@@ -1,4 +1,4 @@
-#include "views/notices/sounds.hpp"
+#include "views/common/sounds/sounds.hpp"
 
 #include <algorithm>
 #include <ctime>

@@ -10,9 +10,8 @@
 
 // The messages the host holds for an agent, as the held-message menu lists them, and the tool of
 // the agent that sent each, by message id.
-namespace views::sidebar {
+namespace views::inbox_badge {
 
-namespace agents {
 // One held message as the menu lists it.
 struct HeldMessageRow {
   std::string id;
@@ -21,19 +20,18 @@ struct HeldMessageRow {
   double created_at = 0;
   bool operator==(const HeldMessageRow&) const = default;
 };
-}  // namespace agents
 
 // One row per message, in the messages' order; the caller orders them by `created_at`.
 void collect_held_message_rows(std::span<const records::InboxMessage> messages,
-                               std::vector<agents::HeldMessageRow>& out);
+                               std::vector<HeldMessageRow>& out);
 
 // The rows oldest first, in the total order of doubles (a NaN time too has one place); rows of
 // one time keep their order.
-std::vector<const agents::HeldMessageRow*> order_held_messages(std::span<const agents::HeldMessageRow> rows);
+std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows);
 
 // Message id to the sender's tool (the tab's pane tool when the inbox knows it, else the one the
 // message names); a later message with the same id replaces the earlier one.
 void index_message_senders(std::span<const records::InboxMessage> messages,
                            std::unordered_map<std::string, std::optional<std::string>>& out);
 
-}  // namespace views::sidebar
+}  // namespace views::inbox_badge

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "views/notices/agent_alerts.hpp"
+#include "views/common/sounds/agent_alerts.hpp"
 
 namespace agent_alerts_test {
 

@@ -5,7 +5,7 @@
 
 #include "core/clock.hpp"
 #include "records/sound_prefs.hpp"
-#include "views/notices/agent_alerts.hpp"
+#include "views/common/sounds/agent_alerts.hpp"
 #include "ui/ui.hpp"
 
 // The alert sounds: the app-wide sound settings ("sounds.json", each change saved at once and

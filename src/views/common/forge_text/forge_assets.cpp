@@ -12,8 +12,8 @@
 #include "core/url.hpp"
 #include "ui/image.hpp"
 #include "views/app_task.hpp"
-#include "views/forge_text/detail/asset_cache.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/detail/asset_cache.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 
 namespace views::forge_text {
 

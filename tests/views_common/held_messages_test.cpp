@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "views/notices/inbox_badge.hpp"
-#include "views/sidebar/held_message_menu.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
+#include "views/common/inbox_badge/held_message_menu.hpp"
 
 namespace {
 
@@ -149,9 +149,9 @@ TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) 
       message("m4", std::nullopt, std::nullopt, "gemini", 40),
       message("m3", std::nullopt, "Second", "opencode", 50),
   };
-  std::vector<views::sidebar::agents::HeldMessageRow> rows = {{"kept", "", "", 0}};
-  views::sidebar::collect_held_message_rows(messages, rows);
-  const std::vector<views::sidebar::agents::HeldMessageRow> expected = {
+  std::vector<views::inbox_badge::HeldMessageRow> rows = {{"kept", "", "", 0}};
+  views::inbox_badge::collect_held_message_rows(messages, rows);
+  const std::vector<views::inbox_badge::HeldMessageRow> expected = {
       {"kept", "", "", 0},
       {"m1", "text of m1", "tab 4", 30},
       {"m2", "text of m2", "deploy", 10},
@@ -162,7 +162,7 @@ TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) 
   EXPECT_EQ(rows, expected);
 
   std::unordered_map<std::string, std::optional<std::string>> senders = {{"m9", "claude"}};
-  views::sidebar::index_message_senders(messages, senders);
+  views::inbox_badge::index_message_senders(messages, senders);
   const std::unordered_map<std::string, std::optional<std::string>> tools = {
       {"m9", "claude"}, {"m1", "claude"}, {"m2", "codex"}, {"m3", "opencode"}, {"m4", "gemini"}};
   EXPECT_EQ(senders, tools);

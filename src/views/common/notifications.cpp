@@ -1,4 +1,4 @@
-#include "views/notices/notifications.hpp"
+#include "views/common/notifications.hpp"
 
 #include <cstdio>
 

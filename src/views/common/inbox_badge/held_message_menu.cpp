@@ -1,23 +1,23 @@
-#include "views/sidebar/held_message_menu.hpp"
+#include "views/common/inbox_badge/held_message_menu.hpp"
 
 #include <algorithm>
 
 #include "views/model/order/names.hpp"
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 
-namespace views::sidebar {
+namespace views::inbox_badge {
 
 void collect_held_message_rows(std::span<const records::InboxMessage> messages,
-                               std::vector<agents::HeldMessageRow>& out) {
+                               std::vector<HeldMessageRow>& out) {
   out.reserve(out.size() + messages.size());
   for (const auto& m : messages) {
-    const auto party = notices::resolve_message_sender(m.from);
+    const auto party = resolve_message_sender(m.from);
     out.push_back({m.id, m.text, party.tab ? "tab " + party.label : party.label, m.created_at});
   }
 }
 
-std::vector<const agents::HeldMessageRow*> order_held_messages(std::span<const agents::HeldMessageRow> rows) {
-  std::vector<const agents::HeldMessageRow*> out;
+std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows) {
+  std::vector<const HeldMessageRow*> out;
   out.reserve(rows.size());
   for (const auto& r : rows) out.push_back(&r);
   std::stable_sort(out.begin(), out.end(),
@@ -27,7 +27,7 @@ std::vector<const agents::HeldMessageRow*> order_held_messages(std::span<const a
 
 void index_message_senders(std::span<const records::InboxMessage> messages,
                            std::unordered_map<std::string, std::optional<std::string>>& out) {
-  for (const auto& m : messages) out.insert_or_assign(m.id, notices::resolve_message_sender(m.from).tool);
+  for (const auto& m : messages) out.insert_or_assign(m.id, resolve_message_sender(m.from).tool);
 }
 
-}  // namespace views::sidebar
+}  // namespace views::inbox_badge

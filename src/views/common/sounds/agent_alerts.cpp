@@ -1,4 +1,4 @@
-#include "views/notices/agent_alerts.hpp"
+#include "views/common/sounds/agent_alerts.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -6,7 +6,7 @@
 
 #include "json/json.hpp"
 #include "theme/theme.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

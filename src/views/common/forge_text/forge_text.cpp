@@ -1,4 +1,4 @@
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 
 #include <fmt/format.h>
 
@@ -19,7 +19,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/app_task.hpp"
 #include "views/blocks/look.hpp"
-#include "views/forge_text/detail/asset_cache.hpp"
+#include "views/common/forge_text/detail/asset_cache.hpp"
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 #include "views/model/forge_markdown/forge_convert.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
-#include "views/notices/notifications.hpp"
+#include "views/common/notifications.hpp"
 
 namespace {
 

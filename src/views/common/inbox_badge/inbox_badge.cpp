@@ -1,4 +1,4 @@
-#include "views/notices/inbox_badge.hpp"
+#include "views/common/inbox_badge/inbox_badge.hpp"
 
 #include <fmt/format.h>
 
@@ -18,7 +18,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/chips.hpp"
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -27,7 +27,7 @@
 #include "views/blocks/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/app_task.hpp"
-#include "views/sidebar/held_message_menu.hpp"
+#include "views/common/inbox_badge/held_message_menu.hpp"
 
 namespace views::inbox_badge {
 
@@ -361,10 +361,10 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   const auto waiting = blocks::hsla(look.c().status_waiting());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::heading(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
-  std::vector<sidebar::agents::HeldMessageRow> rows;
-  sidebar::collect_held_message_rows(entry.messages, rows);
+  std::vector<HeldMessageRow> rows;
+  collect_held_message_rows(entry.messages, rows);
   // Oldest first in the total order of floats, so that any time (NaN too) has one place.
-  const auto queue = sidebar::order_held_messages(rows);
+  const auto queue = order_held_messages(rows);
   const auto now = now_ms();
   for (std::size_t i = 0; i < queue.size(); ++i) {
     const auto& row = *queue[i];

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "views/forge_text/forge_text.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 
 // The request step the blocks share: look a key up, and on a miss (no entry, or a failure 15
 // seconds old) put a loading entry in place and run the job in the background; its result is
