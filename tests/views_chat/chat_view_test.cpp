@@ -218,10 +218,11 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
 }
 
-// A question card is sent only with an answer in it, and with a tick for each single-choice
-// question that offers options. Once sent, the card says so until the host
-// settles it; an answer the host refused gives the card back.
-TEST_F(ChatScreen, AQuestionIsAnsweredOnlyWithAnAnswerAndSaysItWasSent) {
+// Send answer sends the card as it stands: a single-choice question nothing is ticked for goes as
+// "", a multi-choice one as [], and a question answered in words as its words (blank words as "").
+// Once sent, the card says so until the host settles it; an answer the host refused gives the card
+// back with what was ticked and written.
+TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndSaysItWasSent) {
   std::atomic<int> refusals{1};
   h.host.route("POST", "/api/conversations/{id}/chat/answers", [this, &refusals](const Request& r) {
     {
@@ -240,44 +241,43 @@ TEST_F(ChatScreen, AQuestionIsAnsweredOnlyWithAnAnswerAndSaysItWasSent) {
   asked.parts.push_back(records::ChatPart::Question{"q-2", {{"Which timeout?", "Question", {}, false}}, "pending", {}});
   act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{asked}, cx); });
 
-  // Nothing ticked, nothing written: both Send answer buttons wait.
+  // Only a multi-choice tick and blank words: the rest goes empty. The host refuses it, and the
+  // card comes back as it was.
+  EXPECT_TRUE(click("option-q-1-Also?-docs"));
+  EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
+  window->type("   ");
+  window->draw();
   EXPECT_TRUE(click("answer-q-1"));
-  EXPECT_TRUE(shows("answer-text-q-2-Which timeout?"));
-  EXPECT_TRUE(click("answer-q-2"));
-  EXPECT_TRUE(click("option-q-1-Also?-docs"));  // a multi-choice tick alone still leaves "Which timeout?" open
+  EXPECT_TRUE(shows("answer-sent-q-1"));
+  EXPECT_FALSE(shows("answer-q-1"));
+  ASSERT_TRUE(wait_for([&] { return shows("answer-q-1"); }));
+  EXPECT_FALSE(notices().empty());
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0],
+            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"","Also?":["docs"],"Anything else?":""}})");
+
+  // Ticked and written, the same card goes again with what was kept.
+  EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
   EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
   window->type("no");
   window->draw();
   EXPECT_TRUE(click("answer-q-1"));
-  EXPECT_TRUE(click("answer-text-q-2-Which timeout?"));
-  window->type("   ");
-  window->draw();
-  EXPECT_TRUE(click("answer-q-2"));  // blank words are no answer
-  h.run_until_idle();
-  EXPECT_TRUE(seen().empty());
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 2; }));
+  EXPECT_EQ(seen()[1],
+            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"10 s","Also?":["docs"],"Anything else?":"no"}})");
 
-  // Written, the free-text answer goes; the host refuses it, the card comes back with the words.
+  // A question asked in words goes with its words.
   EXPECT_TRUE(click("answer-text-q-2-Which timeout?"));
   window->type("45 s on mobile");
   window->draw();
   EXPECT_TRUE(click("answer-q-2"));
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 3; }));
+  window->draw();
   EXPECT_TRUE(shows("answer-sent-q-2"));
   EXPECT_FALSE(shows("answer-q-2"));
-  ASSERT_TRUE(wait_for([&] { return shows("answer-q-2"); }));
-  EXPECT_FALSE(notices().empty());
-  EXPECT_TRUE(click("answer-q-2"));
-  ASSERT_TRUE(wait_for([&] { return seen().size() == 2; }));
-  window->draw();
-  EXPECT_TRUE(window->find_text("Answer sent. Waiting for the agent to go on."));
-  EXPECT_EQ(seen()[1],
-            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-2","behavior":"allow","answers":{"Which timeout?":"45 s on mobile"}})");
-
-  // Ticked, the choice card goes too.
-  EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
-  EXPECT_TRUE(click("answer-q-1"));
-  ASSERT_TRUE(wait_for([&] { return seen().size() == 3; }));
+  EXPECT_EQ(window->find_all_text("Answer sent. Waiting for the agent to go on.").size(), 2u);
   EXPECT_EQ(seen()[2],
-            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"10 s","Also?":["docs"],"Anything else?":"no"}})");
+            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-2","behavior":"allow","answers":{"Which timeout?":"45 s on mobile"}})");
 
   // Settled by the host, the free-text card shows the words it was answered with.
   auto& q = std::get<records::ChatPart::Question>(asked.parts[0]);

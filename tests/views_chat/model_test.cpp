@@ -70,12 +70,12 @@ TEST(ChatReply, TheFirstAnswerAboveTheSentSeqEndsTheWait) {
 TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
   PendingReply r;
   apply_stream_event(r, reply_event::Sent{{"hi", {}}, 0});
-  apply_stream_event(r, reply_event::Stopped{});  // the user stopped the agent
-  apply_stream_event(r, reply_event::Failed{"offline"});
+  apply_stream_event(r, reply_event::Settled{});  // the user stopped the agent
+  apply_stream_event(r, reply_event::SendFailed{"offline"});
   EXPECT_FALSE(r.error_text);
 
   apply_stream_event(r, reply_event::Sent{{"again", {}}, 0});
-  apply_stream_event(r, reply_event::Failed{"offline"});
+  apply_stream_event(r, reply_event::SendFailed{"offline"});
   EXPECT_FALSE(r.awaiting);
   EXPECT_EQ(r.error_text, "offline");
   EXPECT_EQ(r.last_sent->text, "again");  // kept for Retry
@@ -89,7 +89,7 @@ TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
   apply_stream_event(r, reply_event::Sent{{"fourth", {}}, 8});
   EXPECT_FALSE(r.error_text);
   r.error_text = "shown";
-  apply_stream_event(r, reply_event::DismissError{});
+  apply_stream_event(r, reply_event::ClearError{});
   EXPECT_FALSE(r.error_text);
   EXPECT_TRUE(r.awaiting);
   EXPECT_EQ(r.after_seq, 8u);
@@ -227,24 +227,6 @@ TEST(ChatQuestions, ChoicesBecomeTheAnswersSent) {
   twice.push_back({"Which db?", "", {{"pg", ""}}, true});
   EXPECT_EQ(json::write_compact(build_question_answers(twice, choices["q1"])),
             R"({"Which db?":["sqlite"],"Which tests?":["e2e","unit"],"Notes?":""})");
-
-  // A card is ready once it holds an answer and every single-choice question with options is ticked;
-  // a multi-choice question and one answered in words may stay empty.
-  struct Ready {
-    QuestionSelections picked;
-    bool ready;
-  };
-  const std::vector<Ready> cases = {
-      {{}, false},
-      {{{"Which db?", {"pg"}}}, true},
-      {{{"Which tests?", {"unit"}}, {"Notes?", {"x"}}}, false},
-      {{{"Which db?", {}}, {"Notes?", {"none"}}}, false},
-      {{{"Which db?", {""}}, {"Notes?", {"none"}}}, false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(answers_ready(questions, c.picked), c.ready);
-  EXPECT_FALSE(answers_ready({questions[2]}, {})) << "a question in words alone needs its words";
-  EXPECT_TRUE(answers_ready({questions[2]}, {{"Notes?", {"later"}}}));
-  EXPECT_FALSE(answers_ready({questions[1]}, {})) << "nothing ticked is no answer";
 
   records::ChatPart::Question part{"q1", questions, "pending", *json::parse(R"({"Which db?": "pg"})")};
   EXPECT_EQ(selected_labels(choices, part, questions[0]), std::vector<std::string>{"sqlite"});  // the view's, while pending

@@ -171,7 +171,6 @@ struct ChatRender {
       folds.insert(*f);
     QuestionChoices choices;
     std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
-    std::set<std::string> ready;
     std::map<std::string, bool> sent;
     for (const auto& part : m.parts)
       if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) {
@@ -183,7 +182,7 @@ struct ChatRender {
           if (!question.options.empty()) continue;
           auto key = free_answer_key(q->id, question.question);
           auto field = v.free_answers_.find(key);
-          if (field == v.free_answers_.end()) {
+          if (field == v.free_answers_.end())
             field = v.free_answers_
                         .emplace(key, cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
                           ui::kit::InputState state;
@@ -191,20 +190,13 @@ struct ChatRender {
                           return state;
                         }))
                         .first;
-            // Words written or wiped can make the card ready to send, or no longer.
-            v.input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-                field->second, [](ChatView&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
-                                  ChatView::Cx& vcx) { vcx.notify(); }));
-          }
           free_answers.emplace(std::move(key), field->second);
         }
-        if (answers_ready(q->questions, v.card_selections(*q, cx.app()))) ready.insert(q->id);
         if (auto s = v.answers_sent_.find(q->id); s != v.answers_sent_.end()) sent.insert(*s);
       }
     // A row whose message, folds or choices changed is drawn by a new view in this very frame;
     // the others keep their cached elements and layout.
-    MessageRow wanted{m, std::move(folds), std::move(choices), studio, std::move(free_answers), std::move(ready),
-                      std::move(sent)};
+    MessageRow wanted{m, std::move(folds), std::move(choices), studio, std::move(free_answers), std::move(sent)};
     const bool fresh = it == v.rows_.end();
     if (fresh || !(cx.app().read(it->second).row() == wanted)) {
       MessageRow row = std::move(wanted);

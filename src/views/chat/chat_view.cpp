@@ -42,18 +42,6 @@ std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAtta
   return out;
 }
 
-// Runs `request(host)` in the background and shows its failure as a notification in the view's
-// window; success changes nothing here (the live stream brings the host's new state).
-template <typename Request>
-void run_request(const api::client::Client& host, Request request, ui::Window& window, Cx& cx) {
-  run_host_call(
-      host, std::move(request),
-      [](ChatView&, core::Result<void> result, ui::Window& w, Cx&) {
-        if (!result) show_request_failure(w, result.error());
-      },
-      window, cx);
-}
-
 }  // namespace
 
 ChatView::ChatView(api::client::Client host, std::string conversation_id, std::optional<std::string> tool, Cx& cx)
@@ -166,7 +154,7 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   if (sends_in_flight_ > 0) --sends_in_flight_;
   // Taken: the kept copy goes, unless the composer holds newer text by now.
   if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
-  if (error) apply_stream_event(reply_, reply_event::Failed{api::failure_sentence(*error)});
+  if (error) apply_stream_event(reply_, reply_event::SendFailed{api::failure_sentence(*error)});
   state::changes::bump(state::changes::ChangeTopic::conversations);
   cx.notify();
 }
@@ -187,9 +175,13 @@ void ChatView::send_message(OutgoingMessage message, Cx& cx) {
         return api::client::send_chat_message(host, id, text, files);
       },
       [text = message.text](ChatView& view, core::Result<void> result, Cx& vcx) {
-        view.apply_send_result(result ? std::nullopt : std::optional<core::AppError>(result.error()), text, vcx);
+        view.finish_send(text, std::move(result), vcx);
       },
       cx);
+}
+
+void ChatView::finish_send(const std::string& text, core::Result<void> result, Cx& cx) {
+  apply_send_result(result ? std::nullopt : std::optional<core::AppError>(result.error()), text, cx);
 }
 
 bool ChatView::host_unreachable() const { return host_ && remote::connection::health(*host_).stuck; }
@@ -245,12 +237,16 @@ void ChatView::answer_request(std::string request_id, bool allow, std::optional<
         return api::client::answer_chat_request(host, id, request_id, allow, answers);
       },
       [request_id](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
-        if (result) return;
-        view.answers_sent_.erase(request_id);
-        show_request_failure(w, result.error());
-        vcx.notify();
+        view.finish_answer(request_id, std::move(result), w, vcx);
       },
       window, cx);
+}
+
+void ChatView::finish_answer(const std::string& request_id, core::Result<void> result, ui::Window& window, Cx& cx) {
+  if (result) return;
+  answers_sent_.erase(request_id);
+  show_request_failure(window, result.error());
+  cx.notify();
 }
 
 QuestionSelections ChatView::card_selections(const records::ChatPart::Question& part, const ui::App& app) const {
@@ -267,9 +263,7 @@ QuestionSelections ChatView::card_selections(const records::ChatPart::Question& 
 }
 
 void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
-  const QuestionSelections selections = card_selections(part, cx.app());
-  if (!answers_ready(part.questions, selections)) return;
-  json::Value answers = build_question_answers(part.questions, selections);
+  json::Value answers = build_question_answers(part.questions, card_selections(part, cx.app()));
   answer_request(part.id, true, std::move(answers), window, cx);
 }
 
@@ -281,24 +275,40 @@ void ChatView::choose_option(const std::string& part_id, const std::string& ques
 
 void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Window& window, Cx& cx) {
   if (history_) history_->permission_mode = mode_id;
-  run_request(
+  run_host_call(
       host_,
       [id = conversation_id_, mode_id](const api::client::Client& host) {
         return api::client::set_chat_permission_mode(host, id, mode_id);
+      },
+      [](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
+        view.finish_mode_change(std::move(result), w, vcx);
       },
       window, cx);
   cx.notify();
 }
 
 void ChatView::interrupt(ui::Window& window, Cx& cx) {
-  apply_stream_event(reply_, reply_event::Stopped{});
+  apply_stream_event(reply_, reply_event::Settled{});
   cx.notify();
-  run_request(
+  run_host_call(
       host_,
       [id = conversation_id_](const api::client::Client& host) {
         return api::client::interrupt_chat(host, id);
       },
+      [](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
+        view.finish_interrupt(std::move(result), w, vcx);
+      },
       window, cx);
+}
+
+// A mode change or an interrupt the host refused is told; what the view already shows stays, and
+// success waits for the host's own state on the live stream.
+void ChatView::finish_mode_change(core::Result<void> result, ui::Window& window, Cx&) {
+  if (!result) show_request_failure(window, result.error());
+}
+
+void ChatView::finish_interrupt(core::Result<void> result, ui::Window& window, Cx&) {
+  if (!result) show_request_failure(window, result.error());
 }
 
 void ChatView::toggle_fold(const std::string& key, Cx& cx) {
@@ -372,7 +382,7 @@ void ChatView::retry_load(Cx& cx) {
 }
 
 void ChatView::dismiss_failure(Cx& cx) {
-  apply_stream_event(reply_, reply_event::DismissError{});
+  apply_stream_event(reply_, reply_event::ClearError{});
   cx.notify();
 }
 

@@ -152,6 +152,11 @@ class ChatView {
   void apply_live_item(records::ChatLiveEvent event, Cx& cx);
   // `text`: the message the answer is for.
   void apply_send_result(std::optional<core::AppError> error, const std::string& text, Cx& cx);
+  // The host's answers to a send, a question or permission answer, a mode change and an interrupt.
+  void finish_send(const std::string& text, core::Result<void> result, Cx& cx);
+  void finish_answer(const std::string& request_id, core::Result<void> result, ui::Window& window, Cx& cx);
+  void finish_mode_change(core::Result<void> result, ui::Window& window, Cx& cx);
+  void finish_interrupt(core::Result<void> result, ui::Window& window, Cx& cx);
   // The drafts' key of what the composer holds and what it sent unanswered (`views/drafts.hpp`).
   std::string draft_key() const;
   void add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window, Cx& cx);

@@ -20,7 +20,7 @@ void apply_stream_event(PendingReply& reply, ReplyEvent event) {
                    reply.error_text.reset();
                    reply.last_sent = std::move(e.message);
                  },
-                 [&](reply_event::Failed& e) {
+                 [&](reply_event::SendFailed& e) {
                    if (reply.awaiting) reply.error_text = std::move(e.text);
                    reply.awaiting = false;
                  },
@@ -39,8 +39,8 @@ void apply_stream_event(PendingReply& reply, ReplyEvent event) {
                      reply.error_text = err->text;
                    }
                  },
-                 [&](reply_event::Stopped&) { reply.awaiting = false; },
-                 [&](reply_event::DismissError&) { reply.error_text.reset(); },
+                 [&](reply_event::Settled&) { reply.awaiting = false; },
+                 [&](reply_event::ClearError&) { reply.error_text.reset(); },
              },
              event);
   // Awaiting needs something that was sent.
@@ -219,17 +219,6 @@ json::Value build_question_answers(const std::vector<records::ChatQuestion>& que
     }
   }
   return out;
-}
-
-bool answers_ready(const std::vector<records::ChatQuestion>& questions, const QuestionSelections& selections) {
-  bool any = false;
-  for (const auto& q : questions) {
-    auto it = selections.find(q.question);
-    const bool answered = it != selections.end() && !it->second.empty() && !it->second.front().empty();
-    any = any || answered;
-    if (!answered && !q.multi_select && !q.options.empty()) return false;
-  }
-  return any;
 }
 
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,

@@ -48,18 +48,18 @@ struct Sent {
   OutgoingMessage message;
   std::uint64_t after_seq = 0;
 };
-struct Failed {
+struct SendFailed {
   std::string text;
 };
 struct Live {
   records::ChatLiveEvent event;
 };
-struct Stopped {};
-struct DismissError {};
+struct Settled {};
+struct ClearError {};
 }  // namespace reply_event
 
-using ReplyEvent = std::variant<reply_event::Sent, reply_event::Failed, reply_event::Live,
-                                reply_event::Stopped, reply_event::DismissError>;
+using ReplyEvent = std::variant<reply_event::Sent, reply_event::SendFailed, reply_event::Live,
+                                reply_event::Settled, reply_event::ClearError>;
 
 // The only way `PendingReply` changes.
 void apply_stream_event(PendingReply& reply, ReplyEvent event);
@@ -128,11 +128,6 @@ void choose_option(QuestionChoices& answers, const std::string& part_id, const s
 // multi-choice question its labels; a repeated question text keeps its first place.
 json::Value build_question_answers(const std::vector<records::ChatQuestion>& questions,
                                    const QuestionSelections& selections);
-// A card can be sent once it holds an answer and each single-choice question that offers options
-// has its tick: sent before, the agent would go on with an empty answer the user never gave. A
-// multi-choice question may rightly be left with nothing ticked, and one asked in words without
-// being written to.
-bool answers_ready(const std::vector<records::ChatQuestion>& questions, const QuestionSelections& selections);
 // The labels selected in a card: the view's choices while pending, else the host's answers.
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,
                                          const records::ChatQuestion& question);

@@ -40,8 +40,7 @@ ui::Handler<ui::ClickEvent> on_chat(ui::WeakView<ChatView> chat, ChatAction acti
   };
 }
 
-// A button that is not live yet is dimmed, takes no pointer and does not light up.
-ui::Div button(const Look& k, std::string id, std::string label, bool primary, bool live = true) {
+ui::Div button(const Look& k, std::string id, std::string label, bool primary) {
   auto b = ui::div()
                .id(std::move(id))
                .h(k.px(26))
@@ -50,13 +49,8 @@ ui::Div button(const Look& k, std::string id, std::string label, bool primary, b
                .items_center()
                .rounded(k.px(6))
                .text_size(k.px(12))
-               .font_medium();
-  if (!live) {
-    b = std::move(b).opacity(0.5f);
-    if (primary) b = std::move(b).bg(k.c(k.colors->accent())).text_color(k.c(k.colors->on_accent()));
-    return std::move(b).child(ui::text(std::move(label)));
-  }
-  b = std::move(b).cursor_pointer();
+               .font_medium()
+               .cursor_pointer();
   if (primary) {
     b = std::move(b)
             .bg(k.c(k.colors->accent()))
@@ -224,14 +218,10 @@ ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<C
                                               : "Dismissed. Waiting for the agent to go on."));
   } else if (pending) {
     std::vector<ui::AnyElement> buttons;
-    // Nothing chosen or written yet: the button waits for the user's answer.
-    const bool ready = row.ready.contains(q.id);
-    auto send = button(k, "answer-" + q.id, "Send answer", true, ready);
-    if (ready)
-      send = std::move(send).on_click(on_chat(chat, [q](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
-        v.send_question_answers(q, w, cx);
-      }));
-    buttons.push_back(std::move(send));
+    buttons.push_back(button(k, "answer-" + q.id, "Send answer", true)
+                          .on_click(on_chat(chat, [q](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
+                            v.send_question_answers(q, w, cx);
+                          })));
     buttons.push_back(button(k, "dismiss-" + q.id, "Dismiss", false)
                           .on_click(on_chat(chat, [id = q.id](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
                             v.answer_request(id, false, std::nullopt, w, cx);

@@ -30,9 +30,7 @@ struct MessageRow {
   bool studio = false;
   // The answer fields of the pending questions that offer no options, by `free_answer_key`.
   std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
-  // The pending cards that hold an answer to send, and the cards whose answer went out (request id
-  // -> allowed).
-  std::set<std::string> ready;
+  // The cards whose answer went out (request id -> allowed).
   std::map<std::string, bool> sent;
   bool operator==(const MessageRow&) const = default;
 };
