@@ -189,12 +189,13 @@ TEST_F(RunnersPage, HostsListTheirRunnersWithStateChipsJobsAndButtons) {
   for (const char* id : {"runner-stop-rh-local/acme-api-1", "runner-restart-rh-local/acme-api-1",
                          "runner-take-over-rh-local/acme-api-1", "runner-remove-rh-local/acme-api-1",
                          "runner-managed-rh-local/acme-api-1", "runner-job-rh-local/acme-api-1",
-                         "runner-recent-rh-local/acme-api-1-0", "runner-log-rh-local/acme-api-1",
+                         "runner-log-rh-local/acme-api-1",
                          "runner-log-rh-ci/ci-1"})
     EXPECT_TRUE(window->find(id)) << id;
   EXPECT_FALSE(window->find("runner-start-rh-local/acme-api-1"));
   EXPECT_TRUE(window->find_text("Running CI / build"));
-  EXPECT_TRUE(window->find_text("CI / Unit tests \u00b7 success"));
+  // The jobs it ran before are listed where the processes are, not here.
+  EXPECT_FALSE(window->find_text("CI / Unit tests"));
   EXPECT_TRUE(window->find_text("managed by other-host"));
   // A stopped one: start, not stop; its arch chip and its ephemeral chip.
   EXPECT_TRUE(window->find("runner-start-rh-local/acme-web-1"));

@@ -634,27 +634,6 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                                      .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })
                                      .child(ui::text(current_job_text(*runner.current_job))));
   }
-  // Recent jobs under the row, newest first as the host lists them.
-  if (!runner.jobs.empty()) {
-    auto jobs = ui::div().id("runner-jobs-" + key).flex_col().gap(look.px(2));
-    const std::size_t shown = std::min<std::size_t>(runner.jobs.size(), 3);
-    for (std::size_t i = 0; i < shown; ++i) {
-      const auto& job = runner.jobs[i];
-      std::string text = job.workflow + " / " + job.name.value_or(job.job);
-      if (job.conclusion) text += " \u00b7 " + *job.conclusion;
-      const std::string url = job.url;
-      jobs = std::move(jobs).child(ui::div()
-                                       .id("runner-recent-" + key + "-" + std::to_string(i))
-                                       .text_size(look.px(11))
-                                       .text_color(hsla(c.fg_faint()))
-                                       .truncate()
-                                       .cursor_pointer()
-                                       .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                                       .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })
-                                       .child(ui::text(std::move(text))));
-    }
-    info = std::move(info).child(std::move(jobs));
-  }
   auto row = ui::div()
                  .id("runner-row-" + key)
                  .flex_row()
