@@ -501,6 +501,69 @@ TEST(SidebarWorktrees, AWorktreeDroppedOnASiblingTakesItsPlace) {
   EXPECT_FALSE(view.read(h.app()).drop_hover());
 }
 
+// A tab dropped on a tab row of its own space takes the place before or after it at once. Dropped
+// on another space's row it stays in its own space's list and the host is asked, with the index
+// that row gives, all the same; a refusal says "Not saved". Dropped on its own row it stays.
+TEST(SidebarTabDrops, ATabDroppedOnAnyOtherTabRowReachesTheHostAndOnItsOwnRowStays) {
+  views_test::ViewHarness h;
+  auto space = [](const char* id, const char* first, const char* second) {
+    auto tab = [&](const char* tab_id, int number) {
+      return std::string(R"({"id": ")") + tab_id + R"(", "spaceId": ")" + id + R"(", "number": )" +
+             std::to_string(number) + R"(, "label": ")" + tab_id + R"(", "labelSource": "name",
+             "layout": {"kind": "pane", "paneId": "p-)" + tab_id + R"("},
+             "panes": [{"id": "p-)" + tab_id + R"(", "number": 1, "label": "zsh"}]})";
+    };
+    return std::string(R"({"id": ")") + id + R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/src/)" + id +
+           R"(", "tabCount": 2, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+           "tabs": [)" + tab(first, 1) + ", " + tab(second, 2) + "]}";
+  };
+  ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [)" + space("sa", "a1", "a2") + ", " +
+                          space("sb", "b1", "b2") + "]}}}"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); }, {260, 600});
+  auto root = ui::kit::make_root(window.window(), h.app(), ui::AnyView(view));
+  h.host.route("PATCH", "/api/tabs/{id}/position", [](const Request&) { return Response::error(500, "down"); });
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("tab.a1") && window.find("tab.b2"); }));
+  const auto writes = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + " " + r.body);
+    return out;
+  };
+  const auto tabs_of = [&](const char* id) {
+    std::vector<std::string> ids;
+    if (const auto s = view.read(h.app()).find_space(id))
+      for (const auto& t : s->tabs) ids.push_back(t.id);
+    return ids;
+  };
+  const auto drop = [&](const char* from, const char* onto, bool lower) {
+    window.draw();
+    const auto a = window.bounds(from);
+    const auto b = window.bounds(onto);
+    ASSERT_TRUE(a && b) << from << " " << onto;
+    window.drag({a->left() + 40, a->center().y}, {b->center().x, lower ? b->bottom() - 3 : b->top() + 3});
+  };
+
+  drop("tab.a1", "tab.a1", true);
+  drop("tab.a1", "tab.a2", true);
+  EXPECT_EQ(tabs_of("sa"), (std::vector<std::string>{"a2", "a1"}));
+  ASSERT_TRUE(h.run_until([&] { return writes().size() == 1; }));
+  EXPECT_EQ(writes()[0], R"(PATCH /api/tabs/a1/position {"index":1})");
+
+  // Refused, the move gives way to the host's order at the refresh that follows.
+  ASSERT_TRUE(h.run_until([&] { return tabs_of("sa") == std::vector<std::string>{"a1", "a2"}; }));
+
+  drop("tab.b1", "tab.a2", false);
+  EXPECT_EQ(tabs_of("sa"), (std::vector<std::string>{"a1", "a2"}));
+  EXPECT_EQ(tabs_of("sb"), (std::vector<std::string>{"b1", "b2"}));
+  ASSERT_TRUE(h.run_until([&] { return writes().size() == 2; }));
+  EXPECT_EQ(writes()[1], R"(PATCH /api/tabs/b1/position {"index":1})");
+  ASSERT_TRUE(h.run_until([&] { return views_test::notice_messages(root.read(h.app())).size() == 2; }));
+  EXPECT_EQ(views_test::notice_messages(root.read(h.app()))[1], "Not saved: the host ran into an error (down).");
+  EXPECT_FALSE(view.read(h.app()).drop_hover());
+}
+
 TEST(SidebarListings, BorrowedPairs) {
   std::vector<views::sidebar::WorkspaceListing> others(2);
   others[0].first = "w2", others[1].first = "w3";

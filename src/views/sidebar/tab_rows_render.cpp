@@ -343,12 +343,14 @@ std::vector<ui::AnyElement> SidebarRender::render_tab_rows(
 }
 
 void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
-                                   const std::string& space_id, const ui::DragMoveEvent<SidebarDragItem>& e,
+                                   const ui::DragMoveEvent<SidebarDragItem>& e,
                                    ui::Context<Sidebar>& cx) {
-  // Over the row's upper half a tab of the same space drops before it, over the lower half after.
+  // Over the row's upper half a tab drops before it, over the lower half after. A tab of another
+  // space is not taken into this one: the host is asked to put it at that index among its own.
+  // Over its own row a tab has nowhere to go.
   std::optional<DropPosition> position;
   const auto* dragged = e.payload ? std::get_if<sidebar_drag::SpaceTab>(&e.drag().item) : nullptr;
-  if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
+  if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id)
     position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
   s.track_drop_hover(key, position, e.bounds, cx);
 }
@@ -362,17 +364,18 @@ ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const reco
                                                            std::make_shared<const std::string>(tab.label)},
                                            cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(
-      [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDragItem>& e,
-                                                                             ui::Window&, ui::App& app) {
+      [weak = cx.weak_view(), key, tab_id = tab.id](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
+                                                    ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          track_tab_drag(sb, key, tab_id, space_id, e, scx);
+          track_tab_drag(sb, key, tab_id, e, scx);
         });
       });
   s.register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
                            Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
                            ui::Context<Sidebar>& scx) {
     const auto* dragged = std::get_if<sidebar_drag::SpaceTab>(&item.item);
-    if (!dragged || dragged->space != space_id || dragged->tab == tab_id) return;
+    // On its own row the tab would leave its list and come back at the end.
+    if (!dragged || dragged->tab == tab_id) return;
     sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab, position == DropPosition::Before ? 0 : 1, w, scx);
   });
   if (const auto hover = s.drop_hover(); hover && hover->key == key) {

@@ -111,10 +111,10 @@ struct SidebarRender {
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
   // A pointer move of a sidebar drag over the tab row keyed `key`: the drop hover before or after
-  // it for another tab of its space, cleared (when it is this row's) otherwise.
-  static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id, const std::string& space_id,
+  // it for another tab, cleared (when it is this row's) otherwise.
+  static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
                              const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
-  // The row as a tab drag source and a drop target for the tabs of its space, with its indicator.
+  // The row as a tab drag source and a drop target for the other tabs, with its indicator.
   static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
                                        const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
