@@ -53,6 +53,10 @@ state::WakeList& scope_moved() {
 }
 
 ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
+  // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
+  // would wake to hand every step over to it. The queue's first answer is on its way at the start,
+  // so the first look waits a second like the idle ones.
+  co_await task.timer(1s);
   for (;;) {
     bool advanced = false;
     const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -62,8 +66,6 @@ ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
       if (advanced) s.heavy_turn()->set(heavy_pulse_turn(s.host_lists()), cx.app());
     });
     if (!ticked) co_return;
-    // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
-    // would wake to hand every step over to it.
     co_await task.timer(advanced ? 83ms : 1s);
   }
 }
