@@ -53,8 +53,6 @@ TEST(InstallLocation, FromTheProgramsPath) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(views::hosts::detect_install_location(c.platform, c.program) == c.expected) << c.what;
-  // Worked out once: every call gives the same copy.
-  EXPECT_TRUE(views::hosts::install_location() == views::hosts::install_location());
   fs::remove_all(root);
 }
 

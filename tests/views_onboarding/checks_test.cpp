@@ -135,15 +135,12 @@ TEST(ClassifyInstall, Table) {
   for (const auto& c : cases)
     EXPECT_EQ(views::runners::classify_install(c.program, c.platform), c.kind)
         << (c.program ? c.program->string() : "none") << " on " << int(c.platform);
-  // The onboarding's kind comes from the process's one install location, which is worked out
-  // from this program's own path as a Windows client's is.
-  std::error_code ec;
-  const auto self = fs::read_symlink("/proc/self/exe", ec);
-  ASSERT_FALSE(ec);
-  const auto windows = views::runners::classify_install(self, Platform::windows);
-  const auto from_checkout = windows.kind == K::windows_source_script;
-  EXPECT_EQ(views::runners::current_install(),
-            (InstallKind{from_checkout ? K::systemd_script : K::systemd_sockets, {}}));
+  // The onboarding's kind is this program's own path classified for the system it runs on,
+  // worked out once.
+  const auto self = views::hosts::running_program_path();
+  ASSERT_TRUE(self);
+  EXPECT_EQ(views::runners::current_install(), views::runners::classify_install(self, Platform::linux));
+  EXPECT_EQ(views::runners::current_install(), views::runners::current_install());
 }
 
 TEST(FirstRun, MarkerAndDataFolderGate) {

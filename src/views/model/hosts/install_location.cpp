@@ -34,14 +34,11 @@ InstallLocation detect_install_location(Platform platform, const std::filesystem
   return {InstallLocation::None{}};
 }
 
-InstallLocation install_location() {
-  // A function-local static: filled once, and first callers wait for it.
-  static const InstallLocation location = [] {
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return detect_install_location(Platform::Windows, ec ? std::filesystem::path() : program);
-  }();
-  return location;
+std::optional<std::filesystem::path> running_program_path() {
+  std::error_code ec;
+  auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || program.empty()) return std::nullopt;
+  return program;
 }
 
 }  // namespace views::hosts

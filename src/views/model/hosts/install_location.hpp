@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -39,8 +40,7 @@ struct InstallLocation {
 // bundle's outside one); else none.
 InstallLocation detect_install_location(Platform platform, const std::filesystem::path& program);
 
-// This process's, worked out once (as the Windows client works it out) and then handed out as
-// copies; concurrent first calls wait for the one that fills it.
-InstallLocation install_location();
+// The running program's own path; none when the system does not tell it.
+std::optional<std::filesystem::path> running_program_path();
 
 }  // namespace views::hosts

@@ -50,7 +50,11 @@ Platform current_platform() {
 #endif
 }
 
-InstallKind current_install() { return install_kind(hosts::install_location(), current_platform()); }
+InstallKind current_install() {
+  // A function-local static: worked out once, and first callers wait for it.
+  static const InstallKind kind = classify_install(hosts::running_program_path(), current_platform());
+  return kind;
+}
 
 }  // namespace views::runners
 

@@ -35,7 +35,7 @@ struct InstallKind {
 InstallKind install_kind(const hosts::InstallLocation& location, Platform platform);
 // From the program's own path (the one detection of where a client lies, applied to it).
 InstallKind classify_install(const std::optional<std::filesystem::path>& program, Platform platform);
-// This program's kind, from the process's install location.
+// This program's kind: its own path classified for the system it runs on, once per process.
 InstallKind current_install();
 Platform current_platform();
 
