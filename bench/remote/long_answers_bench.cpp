@@ -1,6 +1,6 @@
 // Long answers from the sample host (its own program, so that only the client is measured here):
 // a job log of 1,000,000 lines (`--long-log`), 200,000 issues of one workspace and 50,000 pull
-// requests (`--scale … --scale-only …`), each read by the client's own call, which takes the
+// requests, and 50,000 conversations, documents and processes (`--scale … --scale-only …`), each read by the client's own call, which takes the
 // records in as the answer arrives, beside the baseline of the same bytes read whole into one
 // text and then read as the record (the old way, without its 32 MiB limit). Each reports the
 // answer's size (`json_mb`), the heap the records hold once read (`records_mb`, and a record's
@@ -19,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "api/client_code.hpp"
+#include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
 #include "api/client_pulls.hpp"
+#include "api/record_requests.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 
@@ -105,16 +108,40 @@ SampleHost& pulls_host() {
   return host;
 }
 
+SampleHost& conversations_host() {
+  static SampleHost host({"--scale", "5000", "--scale-only", "conversations"});
+  return host;
+}
+SampleHost& documents_host() {
+  static SampleHost host({"--scale", "5556", "--scale-only", "documents"});
+  return host;
+}
+SampleHost& running_host() {
+  static SampleHost host({"--scale", "12500", "--scale-only", "spaces,running"});
+  return host;
+}
+
 const std::string kLogPath = "/api/spaces/w-acme-api-login-fix/pull-requests/100/checks/jobs/71001/log";
 const std::string kIssuesPath = "/api/issues?workspace=w-acme";
 const std::string kPullsPath = "/api/pull-requests";
+const std::string kConversationsPath = "/api/conversations";
+const std::string kDocumentsPath = "/api/documents?workspace=w-acme";
+const std::string kRunningPath = "/api/running?workspace=w-acme";
 
 std::size_t count(const records::CheckJobLog& log) {
   std::size_t n = 0;
   for (const auto& s : log.steps) n += s.lines.size();
   return n;
 }
-std::size_t count(const std::vector<records::IssueEntry>& issues) { return issues.size(); }
+template <typename E>
+std::size_t count(const std::vector<E>& list) {
+  return list.size();
+}
+std::size_t count(const records::RunningListing& running) {
+  std::size_t n = 0;
+  for (const auto& s : running.spaces) n += s.processes.size() + s.containers.size() + s.builds.size();
+  return n;
+}
 std::size_t count(const std::vector<records::PullRequestGroup>& groups) {
   std::size_t n = 0;
   for (const auto& g : groups) n += g.pull_requests.size();
@@ -197,6 +224,38 @@ void BM_ManyPullRequests_ReadWholeBaseline(benchmark::State& state) {
   });
 }
 
+void BM_ManyConversations_AsTheyCome(benchmark::State& state) {
+  measure<std::vector<records::ConversationSummary>>(state, conversations_host(), [](const auto& c, std::size_t&) {
+    return api::client::list_conversations(c);
+  });
+}
+void BM_ManyConversations_ReadWholeBaseline(benchmark::State& state) {
+  measure<std::vector<records::ConversationSummary>>(state, conversations_host(),
+                                                     [](const auto& c, std::size_t& bytes) {
+    return read_whole<std::vector<records::ConversationSummary>>(c, kConversationsPath, bytes);
+  });
+}
+void BM_ManyDocuments_AsTheyCome(benchmark::State& state) {
+  measure<std::vector<records::DocumentEntry>>(state, documents_host(), [](const auto& c, std::size_t&) {
+    return api::client::list_documents(c, "w-acme");
+  });
+}
+void BM_ManyDocuments_ReadWholeBaseline(benchmark::State& state) {
+  measure<std::vector<records::DocumentEntry>>(state, documents_host(), [](const auto& c, std::size_t& bytes) {
+    return read_whole<std::vector<records::DocumentEntry>>(c, kDocumentsPath, bytes);
+  });
+}
+void BM_ManyProcesses_AsTheyCome(benchmark::State& state) {
+  measure<records::RunningListing>(state, running_host(), [](const auto& c, std::size_t&) {
+    return api::client::get_running(c, std::string("w-acme"));
+  });
+}
+void BM_ManyProcesses_ReadWholeBaseline(benchmark::State& state) {
+  measure<records::RunningListing>(state, running_host(), [](const auto& c, std::size_t& bytes) {
+    return read_whole<records::RunningListing>(c, kRunningPath, bytes);
+  });
+}
+
 // Each baseline right after its long read, in the same run; the records of one are freed before
 // the next begins.
 BENCHMARK(BM_LongLog_AsItComes)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -205,5 +264,11 @@ BENCHMARK(BM_ManyIssues_AsTheyCome)->Unit(benchmark::kMillisecond)->Iterations(2
 BENCHMARK(BM_ManyIssues_ReadWholeBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ManyPullRequests_AsTheyCome)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ManyPullRequests_ReadWholeBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyConversations_AsTheyCome)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyConversations_ReadWholeBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyDocuments_AsTheyCome)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyDocuments_ReadWholeBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyProcesses_AsTheyCome)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyProcesses_ReadWholeBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace long_answers_bench

@@ -77,7 +77,7 @@ home::HomeLists big_lists() {
       pr.updated_at = kNow - (g * 15 + i) * 90'000LL;
       group_prs.pull_requests.push_back(pr);
     }
-    lists.pull_request_groups.push_back(group_prs);
+    lists.pull_request_groups.edit().push_back(group_prs);
   }
   for (int i = 0; i < 1000; ++i) {
     records::DocumentEntry d;

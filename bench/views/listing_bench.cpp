@@ -66,7 +66,7 @@ listing::ListingHostData big_data(int per_repository = kPerRepository) {
       pr.updated_at = kNow - static_cast<std::int64_t>((n * 7919) % 20000) * 60'000;
       g.pull_requests.push_back(std::move(pr));
     }
-    d.pull_groups.push_back(std::move(g));
+    d.pull_groups.edit().push_back(std::move(g));
   }
   return d;
 }
@@ -78,7 +78,7 @@ std::vector<listing::PullRow> big_rows() {
     places.top_of.emplace(s.id, s.id);
     places.label_of.emplace(s.id, s.name);
   }
-  return listing::build_pull_rows(data.pull_groups, places, false);
+  return listing::build_pull_rows(data.pull_groups.items(), places, false);
 }
 
 void BM_ListingSortPulls(benchmark::State& state) {
@@ -182,7 +182,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   const int per_repository = static_cast<int>(state.range(0)) / kRepositories;
   const auto sample = big_data(per_repository);
   const double requests = static_cast<double>(per_repository) * kRepositories;
-  const double json_mb = static_cast<double>(json::write_compact(sample.pull_groups).size()) / (1024.0 * 1024.0);
+  const double json_mb = static_cast<double>(json::write_compact(sample.pull_groups.items()).size()) / (1024.0 * 1024.0);
   double heap_mb = 0, unchanged = 0, landing = 0, rows_in = 0, rows_step = 0, rows_frame = 0, at_once = 0;
   listing::PullRowPlaces places;
   for (const auto& s : sample.spaces) {
@@ -217,7 +217,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
     const auto once = std::chrono::steady_clock::now();
     {
-      auto rows = listing::build_pull_rows(sample.pull_groups, places, false);
+      auto rows = listing::build_pull_rows(sample.pull_groups.items(), places, false);
       benchmark::DoNotOptimize(listing::pull_space_choices(rows));
       benchmark::DoNotOptimize(listing::pull_author_choices(rows));
     }

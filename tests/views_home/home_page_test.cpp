@@ -101,7 +101,9 @@ home::HomeLists lists_from(std::string_view json_text) {
   std::vector<records::ConversationSummary> conversations;
   take(conversations, "conversations");
   lists.conversations = std::move(conversations);
-  take(lists.pull_request_groups, "pulls");
+  std::vector<records::PullRequestGroup> pulls;
+  take(pulls, "pulls");
+  lists.pull_request_groups = std::move(pulls);
   return lists;
 }
 

@@ -20,6 +20,7 @@
 #include "views/page_event.hpp"
 #include "views/blocks/look.hpp"
 #include "views/canvas/agent_canvas.hpp"
+#include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 
@@ -218,7 +219,7 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
 TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins) {
   const auto long_data = [](std::uint32_t count, std::string newest) {
     auto d = pull_data();
-    auto& prs = d.pull_groups[0].pull_requests;
+    auto& prs = d.pull_groups.edit()[0].pull_requests;
     for (std::uint32_t n = 1000; prs.size() < count; ++n) prs.push_back(pr(n, "Request " + std::to_string(n), "kim", 200 + n));
     prs.push_back(pr(9999, std::move(newest), "kim", 0));
     return d;
@@ -369,9 +370,9 @@ TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
   stored.query = "blog";
   (void)state::listing::save_list_filters(dir / "filters.json", stored);
   auto data = pull_data();
-  data.pull_groups[0].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/sam.png";
-  data.pull_groups[0].pull_requests[1].author_avatar_url = h.host.url() + "/pictures/dana.png";
-  data.pull_groups[0].pull_requests[2].author_avatar_url = h.host.url() + "/pictures/dana.png";
+  data.pull_groups.edit()[0].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/sam.png";
+  data.pull_groups.edit()[0].pull_requests[1].author_avatar_url = h.host.url() + "/pictures/dana.png";
+  data.pull_groups.edit()[0].pull_requests[2].author_avatar_url = h.host.url() + "/pictures/dana.png";
   open(ListingKind::pulls, std::move(data));
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/sam.png") == 1 && h.requests_to("GET /pictures/dana.png") == 1; }));
@@ -395,7 +396,7 @@ TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored
   EXPECT_TRUE(window->find_text("No matches"));
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
-    d.pull_groups.clear();
+    d.pull_groups = {};
     p.set_host_data(std::move(d), cx);
   });
   window->draw();
@@ -413,8 +414,8 @@ TEST_F(ListingPageTest, BrokenFiltersFileGivesAnEmptySearch) {
 
 TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
   auto data = pull_data();
-  data.pull_groups[1].error = "gh: rate limited";
-  data.pull_groups[1].refreshed_at.reset();
+  data.pull_groups.edit()[1].error = "gh: rate limited";
+  data.pull_groups.edit()[1].refreshed_at.reset();
   open(ListingKind::pulls, std::move(data));
   EXPECT_EQ(text_of("pulls-failed"), "Could not refresh 1 repository");
   EXPECT_FALSE(window->find("pulls-refreshed")) << "a group never refreshed: no time at all";
@@ -431,13 +432,13 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
   const Case cases[] = {{20'000, "Refreshed now"}, {5 * 60'000, "Refreshed 5m ago"}, {3 * 86'400'000LL, "Refreshed 3d ago"}};
   for (const auto& c : cases) {
     auto fresh = pull_data();
-    for (auto& g : fresh.pull_groups) g.refreshed_at = now - c.ago_ms;
+    for (auto& g : fresh.pull_groups.edit()) g.refreshed_at = now - c.ago_ms;
     view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(fresh, cx); });
     window->draw();
     EXPECT_EQ(text_of("pulls-refreshed"), c.text);
   }
   auto old = pull_data();
-  for (auto& g : old.pull_groups) g.refreshed_at = now - 400 * 86'400'000LL;
+  for (auto& g : old.pull_groups.edit()) g.refreshed_at = now - 400 * 86'400'000LL;
   view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(old, cx); });
   window->draw();
   const auto dated = text_of("pulls-refreshed");
@@ -792,7 +793,7 @@ TEST_F(ListingPageTest, BreadcrumbsByKindAndThroughAFoldersParents) {
     data.documents = {doc("f1", "Specs", std::nullopt, true), doc("f2", "", std::string("f1"), true),
                       doc("f3", "Login", std::string("f2"), true), doc("d1", "Timeouts", std::string("f3"), false)};
     if (c.gitlab_only)
-      for (auto& g : data.pull_groups) g.forge = records::Forge::Gitlab;
+      for (auto& g : data.pull_groups.edit()) g.forge = records::Forge::Gitlab;
     if (c.workspace_names) data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme"}};
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(c.kind, {}, cx); });
     v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
@@ -926,7 +927,7 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
     // A request that was not shown before comes after the ones it ties with, although it was
     // built first (the newest) and its title comes first.
     auto more = data;
-    more.pull_groups[0].pull_requests.push_back(pr(120, "Add a cache", "dana", 1));
+    more.pull_groups.edit()[0].pull_requests.push_back(pr(120, "Add a cache", "dana", 1));
     view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(more, cx); });
     window->draw();
     EXPECT_EQ(ids_with(c.prefix), (std::vector<std::string>{pr_row("web", 112), pr_row("api", 104), pr_row("api", 100),
@@ -939,7 +940,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
                         agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2),
                         agent("c3", "api", "Tidy the docs", records::AgentActivity::Idle, "claude:work", 3)};
-  data.pull_groups[0].pull_requests[0].conversation_id = "c3";
+  data.pull_groups.edit()[0].pull_requests[0].conversation_id = "c3";
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
@@ -1764,7 +1765,7 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
   data.documents = {doc("d1", "Release plan", std::nullopt, false)};
   // Touched more than a year ago: the Updated column shows a date with its year.
   const std::int64_t long_ago = state::relative_time::now_millis() - 400LL * 24 * 3600 * 1000;
-  data.pull_groups[0].pull_requests[0].updated_at = long_ago;
+  data.pull_groups.edit()[0].pull_requests[0].updated_at = long_ago;
   data.conversations[0].last_activity_at = long_ago;
   data.documents[0].updated_at = long_ago;
   const std::string dated = state::relative_time::format_ago(long_ago, state::relative_time::now_millis());
@@ -1966,6 +1967,33 @@ void show_agents_view(views_test::ViewHarness& h, views_test::OpenedRoot& opened
   auto page = opened.view.read(h.app()).page().view.downcast<ListingPage>();
   ASSERT_TRUE(page);
   page->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& pcx) { p.choose_agents_view(view, pcx); });
+}
+
+// A long host's requests are held once: the home page and the requests listing read the
+// sidebar's own list, not copies of it, and still show its rows.
+TEST(ListingFromRoot, TheHomePageAndTheListingShareTheSidebarsRequests) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-shared");
+  auto opened = open_sample_root(h, dir, "");
+  ASSERT_TRUE(opened);
+  const auto sidebar_pulls = [&] {
+    return opened->view.read(h.app()).sidebar().read(h.app()).host_lists().pull_request_groups.value();
+  };
+  ASSERT_TRUE(h.run_until([&] {
+    const auto* pulls = sidebar_pulls();
+    if (!pulls || pulls->empty()) return false;
+    const auto home = opened->view.read(h.app()).page().view.downcast<views::pages::home::HomePage>();
+    return home && home->read(h.app()).lists().pull_request_groups.items().data() == pulls->data();
+  })) << "the home page holds a list of its own";
+  opened->view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
+    app.open_page_location(views::page_location::List{ListingKind::pulls}, opened->window.window(), cx);
+  });
+  ASSERT_TRUE(h.run_until_shown(opened->window, "list-pr-https://github.com/acme/api/pull/104"));
+  const auto page = opened->view.read(h.app()).page().view.downcast<ListingPage>();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->read(h.app()).pull_groups().data(), sidebar_pulls()->data()) << "the listing holds a copy";
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
 }
 
 // A list of agents that failed (the conversations or the terminal agents) is said over the agents

@@ -284,8 +284,7 @@ void RunPullsParts::finish_stop_running_item(Sidebar& s, const run::RunningActio
     ui::kit::push_notification(window, std::move(n));
     return;
   }
-  auto& state = s.lists_.running_listing.state;
-  if (auto* listing = std::get_if<records::RunningListing>(&state))
+  if (auto* listing = s.lists_.running_listing.edit())
     if (run::apply_action_outcome(*listing, action)) cx.notify();
 }
 

@@ -228,7 +228,7 @@ void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
       if (c.mode == records::ConversationMode::Chat) chats.push_back(c);
     lists.conversations = std::move(chats);
     lists.shell_agents.clear();
-    lists.pull_request_groups.clear();
+    lists.pull_request_groups = {};
     lists.pull_request_failure.reset();
   }
   lists_ = std::move(lists);

@@ -58,7 +58,8 @@ struct HomeLists {
   // The sidebar's own list, shared: the page reads only those of the spaces it lists.
   core::SharedVector<records::ConversationSummary> conversations;
   std::vector<records::ShellAgent> shell_agents;
-  std::vector<records::PullRequestGroup> pull_request_groups;
+  // The sidebar's own requests, shared as the conversations are.
+  core::SharedVector<records::PullRequestGroup> pull_request_groups;
   // Why the requests' last load failed while none ever loaded (`api::load_failure_reason`): the page
   // says so, not "none open".
   std::optional<std::string> pull_request_failure;

@@ -201,7 +201,7 @@ void ListingPage::clear_filters(Cx& cx) {
 void ListingPage::clear_kind_filters(Cx& cx) { clear_filters(cx); }
 
 bool ListingPage::holds(const ListingHostData& data) const {
-  if (data.pull_groups != *pull_groups_) return false;
+  if (data.pull_groups.shared() != pull_groups_ && data.pull_groups.items() != *pull_groups_) return false;
   // The page's own lists hold no requests: the rest is compared with the requests set aside.
   if (data.pull_groups.empty()) return host_ == data;
   auto rest = std::make_unique<ListingHostData>();
@@ -230,13 +230,14 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // draws again only when it changed.
   RunningLoad running = std::move(data.running);
   data.running = host_.running;
-  std::vector<records::PullRequestGroup> pulls = std::move(data.pull_groups);
-  data.pull_groups.clear();
-  const bool pulls_changed = pulls != *pull_groups_;
+  core::SharedVector<records::PullRequestGroup> pulls = std::move(data.pull_groups);
+  data.pull_groups = {};
+  const bool pulls_changed = pulls.shared() != pull_groups_ && pulls.items() != *pull_groups_;
   if (!pulls_changed && host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   host_ = std::move(data);
-  if (pulls_changed) pull_groups_ = std::make_shared<const std::vector<records::PullRequestGroup>>(std::move(pulls));
+  if (pulls_changed)
+    pull_groups_ = pulls.shared() ? pulls.shared() : std::make_shared<const std::vector<records::PullRequestGroup>>();
   apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};

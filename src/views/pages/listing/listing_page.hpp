@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/shared_vector.hpp"
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
@@ -175,7 +176,8 @@ struct ListingHostData {
   bool agents_loaded = false;
   // The spaces with their conversations have been answered once.
   bool spaces_loaded = false;
-  std::vector<records::PullRequestGroup> pull_groups;
+  // The sidebar's requests, shared: a long host's are held once.
+  core::SharedVector<records::PullRequestGroup> pull_groups;
   // Why the requests could not be loaded while none ever were (`api::load_failure_reason`): the
   // page says so with Retry, not that there are none.
   std::optional<std::string> pull_failure;

@@ -168,7 +168,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   // the sidebar's list rather than holding a copy of a long host's conversations.
   lists.conversations = s.shared_conversations();
   lists.shell_agents = s.shell_agents();
-  if (pulls) lists.pull_request_groups = *pulls;
+  if (pulls) lists.pull_request_groups = host.pull_request_groups.shared();
   if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
   if (host.documents_failure) lists.documents_failure = api::load_failure_reason(*host.documents_failure);
   // A host that was not reached at all is out of reach, as the sidebar says: the page says so of

@@ -138,7 +138,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_listing();
   data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
   data.spaces_loaded = spaces_loaded;
-  if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
+  if (auto pulls = lists.pull_request_groups.shared()) data.pull_groups = std::move(pulls);
   if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
   data.documents = state::collect_from_groups(lists.document_groups);
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,17 +42,36 @@ using WorkspaceSpaces = std::pair<std::string, records::SpaceListing>;
 // A list that shows its first failure until a list arrives, then never gives way to a failure.
 template <typename T>
 struct LoadState {
-  std::variant<std::monostate, core::AppError, T> state;
+  // What loaded is held behind a shared pointer: the pages that show a long host's list take the
+  // pointer, not a copy of its records.
+  std::variant<std::monostate, core::AppError, std::shared_ptr<const T>> state;
 
-  bool loaded() const { return std::holds_alternative<T>(state); }
-  const T* value() const { return std::get_if<T>(&state); }
+  bool loaded() const { return std::holds_alternative<std::shared_ptr<const T>>(state); }
+  const T* value() const {
+    const auto* held = std::get_if<std::shared_ptr<const T>>(&state);
+    return held ? held->get() : nullptr;
+  }
+  // What loaded, for a holder that keeps it as long as it needs it; none while nothing loaded.
+  std::shared_ptr<const T> shared() const {
+    const auto* held = std::get_if<std::shared_ptr<const T>>(&state);
+    return held ? *held : nullptr;
+  }
+  // What loaded, to change in place: a copy of its own first while a page still holds it, so the
+  // page sees the change only when it is handed the list again.
+  T* edit() {
+    auto* held = std::get_if<std::shared_ptr<const T>>(&state);
+    if (!held) return nullptr;
+    if (held->use_count() > 1) *held = std::make_shared<const T>(**held);
+    // Made here (apply, or the copy above) and reached by no one else.
+    return const_cast<T*>(held->get());
+  }
   const core::AppError* error() const { return std::get_if<core::AppError>(&state); }
   void reset() { state = std::monostate{}; }
   // A list replaces anything; an error replaces nothing loaded. True when the state changed.
   bool apply(core::Result<T> answer) {
     if (answer) {
       if (const T* held = value(); held && *held == *answer) return false;
-      state = std::move(*answer);
+      state = std::make_shared<const T>(std::move(*answer));
       return true;
     }
     if (loaded()) return false;
