@@ -710,6 +710,67 @@ TEST_F(EditorPageScreen, TypingAtTheEndOfALongDocumentKeepsTheCaretAndTheSlashMe
   EXPECT_TRUE(caret_in_sight());
 }
 
+// A caret moved without typing follows too: walked down a code block's lines with the arrow key,
+// and put at the end of a table's source, which a click on the table at the page's edge shows.
+TEST_F(EditorPageScreen, ACaretMovedWithoutTypingStaysInSight) {
+  std::string content = "# Long\n\n";
+  for (int i = 0; i < 8; ++i) content += "Paragraph " + std::to_string(i) + "\n\n";
+  content += "```\n";
+  for (int i = 0; i < 14; ++i) content += "line " + std::to_string(i) + "\n";
+  content += "```\n\n";
+  for (int i = 0; i < 8; ++i) content += "After " + std::to_string(i) + "\n\n";
+  content += "| a | b |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n";
+  open_long(content);
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().detail().has_value() && editor().blocks().size() == 19;
+  }));
+  const auto scroll = window->bounds("document-scroll");
+  ASSERT_TRUE(scroll);
+  auto caret_in_sight = [&] {
+    return h.run_until([&] {
+      window->draw();
+      const auto caret = editor().caret_in_frame(window->window());
+      return caret && caret->top() >= scroll->top() && caret->bottom() <= scroll->bottom();
+    });
+  };
+  // Scrolls until only the top of the element with `id` shows at the page's bottom edge.
+  auto bring_to_bottom_edge = [&](const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      const auto box = window->bounds(id);
+      if (box && box->top() < scroll->bottom() - 30 && box->top() > scroll->bottom() - 60) return true;
+      window->scroll_pixels(scroll->center(), {0, box ? scroll->bottom() - 45 - box->top() : -100});
+      return false;
+    });
+  };
+  const std::size_t code = 9;
+  ASSERT_EQ(editor().blocks()[code].kind.tag, state::blocks::BlockKind::Tag::Code);
+  const auto code_field = editor().blocks()[code].field;
+  ASSERT_TRUE(bring_to_bottom_edge("block-" + std::to_string(code_field.id().value)));
+  h.app().update_in(code_field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
+    f.focus_at(0, window->window(), fcx);
+  });
+  ASSERT_TRUE(caret_in_sight()) << "the code block's first line";
+  for (int i = 1; i < 14; ++i) {
+    ASSERT_TRUE(window->key("down"));
+    EXPECT_TRUE(caret_in_sight()) << "line " << i;
+  }
+
+  const std::size_t table = 18;
+  ASSERT_EQ(editor().blocks()[table].kind.tag, state::blocks::BlockKind::Tag::Table);
+  const std::string table_id = "table-" + std::to_string(editor().blocks()[table].field.id().value);
+  ASSERT_TRUE(bring_to_bottom_edge(table_id));
+  const auto box = window->bounds(table_id);
+  window->click(ui::Point{box->origin.x + 20, box->top() + 10});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return editor().focused_field() == editor().blocks()[table].field.id();
+  }));
+  EXPECT_TRUE(caret_in_sight()) << "the table's source, its caret at the end";
+  EXPECT_EQ(h.app().read(editor().blocks()[table].field).caret(), h.app().read(editor().blocks()[table].field).text().size());
+}
+
 TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
   open("d1", context_of_w1());
   const auto loads = loads_of("d1");

@@ -160,12 +160,19 @@ EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichT
   auto field = cx.app().new_view<RichField>(
       [&](FieldCx& fcx) { return RichField(std::move(text), style, window, fcx); });
   const ui::WindowHandle handle = window.handle();
-  field_subscriptions_[field.id()] = cx.subscribe<RichFieldEvent>(
+  FieldHooks hooks;
+  hooks.events = cx.subscribe<RichFieldEvent>(
       field, [handle](BlockEditor& editor, const ui::View<RichField>& f, const RichFieldEvent& event, Cx& ecx) {
         ui::Window* w = ecx.app().window(handle);
         if (!w) return;
         editor.handle_field_event(f, event, *w, ecx);
       });
+  hooks.repaints = cx.observe(field, [handle](BlockEditor& editor, const ui::View<RichField>& f, Cx& ecx) {
+    ui::Window* w = ecx.app().window(handle);
+    if (!w) return;
+    editor.follow_moved_caret(f, *w, ecx);
+  });
+  field_subscriptions_[field.id()] = std::move(hooks);
   return EditorBlock{std::move(kind), std::move(field), indent};
 }
 
@@ -324,6 +331,14 @@ void BlockEditor::keep_caret_in_sight(ui::Window& window, Cx& cx, bool after_mov
   });
 }
 
+void BlockEditor::follow_moved_caret(const ui::View<RichField>& field, ui::Window& window, Cx& cx) {
+  if (focused_field_ != field.id()) return;
+  const std::pair at{field.id(), cx.app().read(field).caret()};
+  if (followed_caret_ == at) return;
+  followed_caret_ = at;
+  keep_caret_in_sight(window, cx);
+}
+
 void BlockEditor::focus_block(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return;
   focus_later(blocks_[index].field.id(),
@@ -425,6 +440,8 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       focused_field_ = field.id();
       if (blocks_[j].kind.tag == Tag::Table && (!table_snapshot_ || table_snapshot_->first != field.id()))
         table_snapshot_ = std::pair{field.id(), cx.app().read(field).text()};
+      // Its caret may have been placed before the editor knew it as the focused field.
+      follow_moved_caret(field, window, cx);
       cx.notify();
       return;
     case K::Blurred:

@@ -358,6 +358,10 @@ class BlockEditor {
   // into sight; once it moved, one more frame places what stands at the caret and refines a
   // place that was estimated.
   void keep_caret_in_sight(ui::Window& window, ui::Context<BlockEditor>& cx, bool after_move = false);
+  // The same once the focused field's caret stands elsewhere than where it was last followed: the
+  // arrow keys, a click, a table's source shown with the caret at its end move it without an event.
+  void follow_moved_caret(const ui::View<rich_text::RichField>& field, ui::Window& window,
+                          ui::Context<BlockEditor>& cx);
   void toggle_check(std::size_t index, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals, ui::Window& window,
                               ui::Context<BlockEditor>& cx);
@@ -371,7 +375,14 @@ class BlockEditor {
   std::uint64_t prompts_opened_ = 0;
 
   std::vector<EditorBlock> blocks_;
-  std::unordered_map<ui::EntityId, ui::Subscription> field_subscriptions_;
+  // Per field: its events, and its repaints, which tell of a caret that moved without an event.
+  struct FieldHooks {
+    ui::Subscription events;
+    ui::Subscription repaints;
+  };
+  std::unordered_map<ui::EntityId, FieldHooks> field_subscriptions_;
+  // The focused field's caret as the page last followed it.
+  std::optional<std::pair<ui::EntityId, std::size_t>> followed_caret_;
   std::optional<ui::EntityId> focused_field_;
   std::optional<SlashMenuState> slash_menu_;
   std::optional<std::pair<ui::EntityId, std::size_t>> dismissed_menu_;
