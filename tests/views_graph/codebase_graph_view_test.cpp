@@ -1094,7 +1094,8 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
 
 // In a narrow window the search field takes a row under the switches. A disc panned up beside the
 // switches is cut off at the toolbar's bottom, while the drag lasts (the links from one picture)
-// and once it rests (the graph kept as one layer): nothing of the graph shows up there.
+// and once it rests (the graph kept as one layer): nothing of the graph shows up there, and the
+// pointer there hovers nothing.
 TEST_F(CodebaseGraphViewTest, APannedGraphStaysBelowTheSwitchesAndTheSearchField) {
   ASSERT_TRUE(h.host.seed(kGraph));
   open({760, 640});
@@ -1126,6 +1127,10 @@ TEST_F(CodebaseGraphViewTest, APannedGraphStaysBelowTheSwitchesAndTheSearchField
   };
   // Away from every disc: a press there pans; the disc goes into the band.
   const ui::Point from{canvas.origin.x + 6, canvas.origin.y + canvas.size.height - 60};
+  window->mouse_move(on_disc);
+  ASSERT_TRUE(graph().hovered()) << "the disc is hovered where it is shown";
+  window->mouse_move(from);
+  ASSERT_FALSE(graph().hovered());
   window->mouse_down(from);
   for (int k = 1; k <= 4; ++k)
     window->mouse_move({from.x + (target.x - on_disc.x) * k / 4, from.y + (target.y - on_disc.y) * k / 4}, ui::MouseButton::Left);
@@ -1135,4 +1140,7 @@ TEST_F(CodebaseGraphViewTest, APannedGraphStaysBelowTheSwitchesAndTheSearchField
   window->draw();
   window->draw();
   band_is_bare("at rest");
+  window->mouse_move(target);
+  window->draw();
+  EXPECT_FALSE(graph().hovered()) << "a disc cut off under the toolbar";
 }

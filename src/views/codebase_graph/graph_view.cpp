@@ -519,6 +519,9 @@ std::optional<std::size_t> CodebaseGraphView::hit_test(ui::Point p) const {
     const auto& o = (*canvas_bounds_)->origin;
     return cl::treemap_hit(tiles_->tiles, p.x - o.x, p.y - o.y);
   }
+  // The graphs are shown only below the toolbar: what the camera moved up there is cut off, and
+  // the pointer there is over the toolbar, not over a disc or a box.
+  if (p.y < (*canvas_bounds_)->top() + treemap_top()) return std::nullopt;
   const auto plane = to_plane(canvas_bounds_, transform_, p);
   if (!plane) return std::nullopt;
   if (mode_ == Mode::Dependencies) {
