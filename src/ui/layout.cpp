@@ -1471,9 +1471,13 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     return it.pb_main;
   };
 
+  // A wrapping container breaks its lines by these sizes: an item measured in less room than its
+  // content needs (text that may not wrap) keeps that content's width, so it moves to a line of
+  // its own instead of standing squeezed and cut on this one.
+  const bool wraps = s.flex_wrap != FlexWrap::NoWrap;
   for (Item& it : items) {
     float lo = it.min_main ? *it.min_main : it.pb_main;
-    if (!widths_alone && !it.content_basis && it.min_main_auto) {
+    if (!widths_alone && (!it.content_basis || wraps) && it.min_main_auto) {
       // The automatic minimum never exceeds a specified size or the maximum, so it cannot raise
       // a base at or above the smaller of them: spare measuring the content then (a page column
       // as wide as the window up to its maximum would be laid out again at its min-content width).

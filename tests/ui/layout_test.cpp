@@ -172,6 +172,12 @@ std::vector<Case> cases() {
   out.push_back({"wrap onto a second line", {400, 400},
                  n([](Style& s) { row(300, 100)(s); s.flex_wrap = ui::FlexWrap::Wrap; s.gap_x = px(10); s.gap_y = px(5); s.align_content = ui::Align::Start; },
                    {leaf(sized(120, 20), box(0, 0, 120, 20)), leaf(sized(120, 20), box(130, 0, 120, 20)), leaf(sized(120, 20), box(0, 25, 120, 20))})});
+  // A box of a word that cannot break, offered less than the word, goes whole onto the next line
+  // instead of staying squeezed (and cut) on this one.
+  out.push_back({"wrap moves what cannot shrink to the next line", {400, 400},
+                 n([](Style& s) { row(50, 40)(s); s.flex_wrap = ui::FlexWrap::Wrap; s.align_content = ui::Align::Start; s.align_items = ui::Align::Start; },
+                   {leaf(sized(0, 10), box(0, 0, 0, 10)),
+                    n([](Style&) {}, {Node{nullptr, {}, std::nullopt, std::pair{80.0f, 1.0f}}}, box(0, 10, 80, 10))})});
   out.push_back({"absolute with insets, negative right", {400, 400},
                  n(row(300, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.rare.edit().inset.top = px(0); s.rare.edit().inset.bottom = px(0); s.rare.edit().inset.right = px(-6); s.width = px(8); }, box(298, 0, 8, 100)),
                                    leaf(sized(10, 10), box(0, 0, 10, 10))})});

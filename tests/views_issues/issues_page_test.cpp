@@ -239,6 +239,40 @@ TEST_F(IssuesPageTest, ANarrowRowKeepsItsTitleAndDatesAndDropsWholeMarks) {
   EXPECT_TRUE(title);
 }
 
+// The marks' box clips what pokes past it, so a request chip squeezed below its own width read
+// "#10(": at every width the chip stands whole inside the box or has gone to its unseen line.
+TEST_F(IssuesPageTest, ARequestChipIsWholeOrGoneAtEveryWidth) {
+  open("active", {760, 720});
+  auto issues = sample();
+  issues[0].title = "Refactor the checkout flow so retries never charge a card twice";
+  issues[0].links = {records::IssueLink::Pr{"s1", 1024, "https://github.com/acme/api/pull/1024"}};
+  hand_over(issues);
+  const std::string key = "status:todo/1";
+  ASSERT_TRUE(shows("issue-row-" + key));
+  bool shown = false, gone = false;
+  for (float width = 380; width <= 760; width += 4) {
+    SCOPED_TRACE(width);
+    w().resize({width, 720});
+    draw();
+    draw();
+    const auto marks = w().bounds("issue-marks-" + key);
+    const auto chip = w().bounds("issue-pr-" + key);
+    ASSERT_TRUE(marks && chip);
+    if (chip->top() >= marks->bottom() - 0.5f) {
+      gone = true;
+      continue;
+    }
+    shown = true;
+    EXPECT_GE(chip->left(), marks->left() - 0.5f);
+    EXPECT_LE(chip->right(), marks->right() + 0.5f);
+    const auto number = w().find_text("#1024");
+    ASSERT_TRUE(number);
+    EXPECT_GE(number->bounds.left(), chip->left() - 0.5f);
+    EXPECT_LE(number->bounds.right(), chip->right() + 0.5f) << "the number runs past its chip";
+  }
+  EXPECT_TRUE(shown && gone) << "the widths tried reach both sides";
+}
+
 // A group header turns over what its section reads, and each view keeps its own groups' states.
 TEST_F(IssuesPageTest, GroupHeadersFoldTheirGroupInTheirOwnView) {
   open();

@@ -187,7 +187,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                                              .child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
   if (has_property(state, IssueProperty::Pr))
     if (auto number = request_number_text(issue))
-      add_mark(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
+      add_mark(ui::div().id("issue-pr-" + row.key).flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
           hsla(c.fg_subtle())).child(subtle_icon("pull-request")).child(ui::text(std::move(*number))));
   if (has_property(state, IssueProperty::Workspace) && page.workspace_names_)
     if (auto it = page.workspace_names_->find(issue.workspace_id); it != page.workspace_names_->end())
@@ -209,6 +209,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
     return blocks::with_text_tooltip(std::move(d), std::move(id), std::move(tip));
   };
   auto cluster = ui::div()
+                     .id("issue-marks-" + row.key)
                      .ml_auto()
                      .flex_shrink(kMarksShrink)
                      .min_w(ui::px(0))
