@@ -116,6 +116,12 @@ TEST(ShellSocket, AttachPathsAndSocketAddresses) {
     EXPECT_EQ(api::shell_socket::socket_url(c.base, "/api/panes/p1/shell?cols=80&rows=24"), c.url) << c.base;
 }
 
+TEST(LineLists, TheTerminalsAuthHeader) {
+  EXPECT_TRUE(api::shell_socket::make_auth_headers(std::nullopt).empty());
+  EXPECT_EQ(api::shell_socket::make_auth_headers("tok en"),
+            (remote::ws::Headers{{"authorization", "tok en"}}));
+}
+
 // The same behaviour whichever way the host is reached.
 class ShellSocketRoutes : public ::testing::TestWithParam<bool> {
  protected:

@@ -165,4 +165,14 @@ TEST(PullTree, RefreshTooltipGivesTheAgeOfTheOldestList) {
   EXPECT_EQ(describe_pull_refresh("merge requests", "2h"), "Refresh merge requests \u00b7 refreshed 2h ago");
 }
 
+
+TEST(PaneKeys, SummaryNotes) {
+  EXPECT_EQ(state::pull_tree::collect_count_phrases({{0, "to review"}, {2, "failing"}, {0, "ready"}}),
+            (std::vector<std::string>{"2 failing"}));
+  EXPECT_EQ(state::pull_tree::summarize_needs({0, 0, 0}), "");
+  EXPECT_EQ(state::pull_tree::summarize_needs({1, 0, 4}), "1 to review \xC2\xB7 4 ready");
+  EXPECT_EQ(state::pull_tree::summarize_needs({2, 1, 0}), "2 to review \xC2\xB7 1 failing");
+  EXPECT_EQ(state::pull_tree::summarize_needs({0, 0, 3}), "3 ready");
+}
+
 }  // namespace

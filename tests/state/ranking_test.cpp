@@ -327,6 +327,10 @@ TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(WordLists, TheRankingLowercasesEveryTextWhole) {
+  EXPECT_EQ(lowercase_all({"ÀB", "Straße"}), (std::vector<std::string>{"àb", "straße"}));
+}
+
 }  // namespace
 
 }  // namespace ranking_test
