@@ -576,6 +576,15 @@ TEST(Registry, HostPicturesAreKeptAsMarkupOrTypedBase64) {
   EXPECT_EQ((HostPicture{"webp", ""}).content_type(), "image/webp");
 }
 
+TEST(RecordLists, HubHostIdsRemoteAndListed) {
+  std::vector<records::HubHost> hosts(3);
+  hosts[0].id = "h1", hosts[0].local = true;
+  hosts[1].id = "h2";
+  hosts[2].id = "h3";
+  EXPECT_EQ(remote::registry::collect_remote_hub_host_ids(hosts), (std::vector<std::string>{"h2", "h3"}));
+  EXPECT_EQ(remote::registry::collect_listed_hub_host_ids(hosts, {"h3", "h1", "h3"}), (std::vector<std::string>{"h1", "h3"}));
+}
+
 }  // namespace
 
 }  // namespace registry_test

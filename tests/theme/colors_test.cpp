@@ -116,4 +116,10 @@ TEST(ThemeColors, CustomBase) {
   EXPECT_EQ(rgb_of(c, Entry::on_accent), 0x101010u);
 }
 
+TEST(RowHelpers, HexColours) {
+  EXPECT_EQ(theme::normalize_hex_color("  ##F0A "), "#ff00aa");
+  EXPECT_EQ(theme::normalize_hex_color("ABCDEF"), "#abcdef");
+  for (const char* bad : {"#12g", "#1234", "#", ""}) EXPECT_EQ(theme::normalize_hex_color(bad), std::nullopt) << bad;
+}
+
 }  // namespace

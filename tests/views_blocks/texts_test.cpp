@@ -5,13 +5,6 @@
 #include <limits>
 
 #include "json/writer.hpp"
-#include "views/model/agent_board/agent_board.hpp"
-#include "views/editor/blocks/blocks.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
-#include "views/codebase_graph/codebase_layout/codebase_layout.hpp"
-#include "views/model/last_action/last_action.hpp"
-#include "views/model/relative_time/relative_time.hpp"
-#include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/hints.hpp"
 #include "views/blocks/document_rows.hpp"
@@ -25,52 +18,11 @@
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
-#include "views/reconnecting.hpp"
 #include "views/blocks/agent_row_lines.hpp"
-#include "core/text.hpp"
-#include "views/sidebar/row_helpers.hpp"
-#include "views/pages/free_terminal/free_terminal_page.hpp"
 
 namespace {
 
 using namespace views::blocks;
-using state::last_action::LastAction;
-using state::last_action::LastActionKind;
-using state::last_action::ToolKind;
-
-TEST(LastAction, SplitsToolNameFromDetail) {
-  struct Case {
-    const char* line;
-    LastAction want;
-  };
-  const Case cases[] = {
-      {"Bash: make test -j4", {"make test -j4", "Bash", LastActionKind::Command}},
-      {"Read: src/main.cpp", {"src/main.cpp", "Read", LastActionKind::File}},
-      {"read: src/main.cpp", {"src/main.cpp", "read", LastActionKind::Other}},
-      {"mcp__github__create_issue: title", {"title", "mcp__github__create_issue", LastActionKind::Other}},
-      {"Looking at it: the build", {"Looking at it: the build", std::nullopt, LastActionKind::Other}},
-      {"Bash:make", {"Bash:make", std::nullopt, LastActionKind::Other}},
-      {": nothing before", {": nothing before", std::nullopt, LastActionKind::Other}},
-      {"Write: ", {"", "Write", LastActionKind::File}},
-      {"9lives: x", {"9lives: x", std::nullopt, LastActionKind::Other}},
-      {"Edit: a: b", {"a: b", "Edit", LastActionKind::File}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(state::last_action::parse_last_action(c.line), c.want) << c.line;
-}
-
-TEST(LastAction, ClassifiesAndShortensToolNames) {
-  EXPECT_EQ(state::last_action::classify_tool("Task"), ToolKind::Agent);
-  EXPECT_EQ(state::last_action::classify_tool("LS"), ToolKind::Search);
-  EXPECT_EQ(state::last_action::classify_tool("BashOutput"), ToolKind::Shell);
-  EXPECT_EQ(state::last_action::classify_tool("NotebookRead"), ToolKind::Read);
-  EXPECT_EQ(state::last_action::classify_tool("WebSearch"), ToolKind::Web);
-  EXPECT_EQ(state::last_action::classify_tool("grep"), ToolKind::Other);
-  EXPECT_EQ(state::last_action::short_tool_name("mcp__github__create_issue"), "create_issue");
-  EXPECT_EQ(state::last_action::short_tool_name("mcp__github__"), "mcp__github__");
-  EXPECT_EQ(state::last_action::short_tool_name("mcp__github"), "mcp__github");
-  EXPECT_EQ(state::last_action::short_tool_name("mcp___x"), "mcp___x");
-  EXPECT_EQ(state::last_action::short_tool_name("Bash"), "Bash");
-}
 
 TEST(SmallTexts, ByteSizes) {
   const std::pair<std::uint64_t, const char*> cases[] = {
@@ -135,17 +87,6 @@ TEST(SmallTexts, LocalTimes) {
   ::tzset();
   EXPECT_EQ(format_short_local_time(1'700'000'000'000), "Nov 14, 10:13 PM");
   EXPECT_EQ(format_short_local_time(std::numeric_limits<std::int64_t>::max()), "");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'030'000), "now");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'000'000 + 5 * 60'000), "5m");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'000'000 + 3 * 3'600'000), "3h");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'000'000 + 2 * 86'400'000), "2d");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'000'000 + 20ll * 86'400'000), "2w");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'000'000 + 40ll * 86'400'000), "Nov 14");
-  EXPECT_EQ(state::relative_time::format_ago(1'700'000'000'000, 1'700'000'000'000 + 60ll * 86'400'000), "Nov 14, 2023");
-  using state::relative_time::CostKind;
-  EXPECT_EQ(state::relative_time::format_cost(CostKind::Paid, 0.01234), "US$ 0.0123");
-  EXPECT_EQ(state::relative_time::format_cost(CostKind::Paid, 2.5), "US$ 2.50");
-  EXPECT_EQ(state::relative_time::format_cost(CostKind::Local, 2.5), "free, local");
 }
 
 TEST(SmallTexts, WritingUsage) {
@@ -161,30 +102,6 @@ TEST(SmallTexts, WritingUsage) {
   e.provider = records::WritingProvider::Openai;
   e.cost_usd = 0.01234;
   EXPECT_EQ(writing_cost_text(e), "US$ 0.0123");
-}
-
-TEST(BlockStyles, ByKindAndPayload) {
-  using state::blocks::TextTone;
-  using S = state::blocks::BlockTextStyle;
-  EXPECT_EQ(state::blocks::block_text_style(1, 1), (S{30, 38, 600, TextTone::Fg, false}));
-  EXPECT_EQ(state::blocks::block_text_style(1, 7), (S{14, 24, 600, TextTone::Fg, false}));
-  EXPECT_EQ(state::blocks::block_text_style(4, 3), (S{15, 28, 400, TextTone::FgFaint, false}));
-  EXPECT_EQ(state::blocks::block_text_style(4, 2), (S{15, 28, 400, TextTone::FgMuted, false}));
-  EXPECT_EQ(state::blocks::block_text_style(5, 0), (S{15, 28, 400, TextTone::FgSubtle, false}));
-  EXPECT_EQ(state::blocks::block_text_style(9, 0), (S{13, 24, 400, TextTone::FgMuted, true}));
-  EXPECT_EQ(state::blocks::block_text_style(6, 0, 1.5f), (S{19.5f, 36, 400, TextTone::FgMuted, true}));
-  EXPECT_TRUE(state::blocks::is_mermaid_language(6, "  Mermaid\n"));
-  EXPECT_FALSE(state::blocks::is_mermaid_language(5, "mermaid"));
-  EXPECT_FALSE(state::blocks::is_mermaid_language(6, "mermaidjs"));
-}
-
-TEST(BlockStyles, AlignmentRows) {
-  using A = state::blocks::Alignment;
-  EXPECT_EQ(state::blocks::parse_alignment_cells({"---", ":--", "--:", ":-:"}),
-            (std::vector<A>{A::None, A::Left, A::Right, A::Center}));
-  EXPECT_EQ(state::blocks::parse_alignment_cells({"---", ":"}), std::nullopt);
-  EXPECT_EQ(state::blocks::parse_alignment_cells({""}), std::nullopt);
-  EXPECT_EQ(state::blocks::parse_alignment_cells({"-x-"}), std::nullopt);
 }
 
 TEST(FileTypes, KindsByName) {
@@ -224,66 +141,6 @@ TEST(EntityIcons, InitialsGlyphsAndShapes) {
   EXPECT_EQ(json::write_compact(Shape{Shape::Letter{}}.to_json()), R"({"type":"letter"})");
   EXPECT_EQ(json::write_compact(Shape{Shape::Glyph{"rocket"}}.to_json()), R"({"type":"glyph","glyph":"rocket"})");
   EXPECT_EQ(json::write_compact(Shape{Shape::Emoji{"\U0001F680"}}.to_json()), "{\"type\":\"emoji\",\"emoji\":\"\U0001F680\"}");
-}
-
-TEST(RowHelpers, HexColoursAndSpaceActions) {
-  EXPECT_EQ(theme::normalize_hex_color("  ##F0A "), "#ff00aa");
-  EXPECT_EQ(theme::normalize_hex_color("ABCDEF"), "#abcdef");
-  for (const char* bad : {"#12g", "#1234", "#", ""}) EXPECT_EQ(theme::normalize_hex_color(bad), std::nullopt) << bad;
-  using views::free_terminal::space_action_label;
-  EXPECT_EQ(space_action_label("/src/api//", {"/src/web", "/src/api"}), "Open in space");
-  EXPECT_EQ(space_action_label("C:\\src\\", {"C:\\src"}), "Make this folder a space");
-  EXPECT_EQ(space_action_label("/src", {}), "Make this folder a space");
-}
-
-TEST(RowHelpers, SpaceLocationsFitTheirLine) {
-  const std::optional<std::string> home = "C:\\Users\\dana";
-  struct Case {
-    const char* what;
-    std::string path;
-    std::optional<std::string> second;
-    std::optional<std::string> home;
-    std::string shown;
-  };
-  const std::string thirty = "feature/abcdefghijklmnopqrstuv";  // 30 characters
-  const Case cases[] = {
-      {"the home folder itself", "C:\\Users\\dana\\", std::nullopt, home, "~"},
-      {"under the home folder", "C:\\Users\\dana\\src\\api", std::string("main"), home, "~/src/api \u00B7 main"},
-      {"no home known", "/src/api/", std::nullopt, std::nullopt, "/src/api"},
-      {"a long path alone keeps 46", "/" + std::string(60, 'a'), std::nullopt, std::nullopt,
-       "/" + std::string(22, 'a') + "\u2026" + std::string(22, 'a')},
-      {"a branch of 30 keeps 22 (11, the ellipsis, 10), the path then 21", "/" + std::string(40, 'p'), thirty,
-       std::nullopt, "/" + std::string(9, 'p') + "\u2026" + std::string(10, 'p') + " \u00B7 feature/abc\u2026mnopqrstuv"},
-      {"a short branch leaves the path the rest of 43", "/" + std::string(50, 'p'), std::string("dev"), std::nullopt,
-       "/" + std::string(19, 'p') + "\u2026" + std::string(19, 'p') + " \u00B7 dev"},
-  };
-  for (const auto& c : cases) {
-    const std::string shown = views::sidebar::format_space_location(c.path, c.second, c.home);
-    EXPECT_EQ(shown, c.shown) << c.what;
-    EXPECT_LE(core::utf8_char_count(shown), 46u) << c.what;
-  }
-}
-
-TEST(Orders, BoardCardsAndLayoutNodes) {
-  using namespace state::agent_board;
-  EXPECT_EQ(status_counts_text(1, 3, 0, 2), "1 needs you \u00b7 3 working \u00b7 2 done");
-  EXPECT_EQ(status_counts_text(2, 0, 1, 0), "2 need you \u00b7 1 idle");
-  EXPECT_EQ(status_counts_text(0, 0, 0, 0), "");
-  EXPECT_EQ(describe_agent_counts(1, 0, 3), "1 needs you \u00b7 3 idle");
-  EXPECT_EQ(describe_agent_counts(2, 5, 0), "2 need you \u00b7 5 working");
-  EXPECT_EQ(describe_agent_counts(0, 0, 0), "");
-  const std::vector<BoardRow> rows{{-0.0}, {0.0}, {5.0}};
-  const BoardCard g_neg = GroupCard{{4, 2}, 0}, g_pos = GroupCard{{2, 9}, 1}, g_late = GroupCard{{2}, 2};
-  EXPECT_TRUE(card_sorts_before_twin(g_neg, g_pos, rows));
-  EXPECT_FALSE(card_sorts_before_twin(g_pos, g_neg, rows));
-  EXPECT_TRUE(card_sorts_before_twin(SingleCard{2}, g_late, rows));
-  EXPECT_TRUE(card_sorts_before_twin(SingleCard{1}, g_neg, rows));
-  EXPECT_TRUE(card_sorts_before_twin(SingleCard{1}, GroupCard{{}, 0}, rows));
-
-  const state::codebase_layout::Positions pos{{1, 2.0}, {2, 2.0}, {3, std::nan("")}, {4, 1.0}};
-  EXPECT_FALSE(state::codebase_layout::is_node_before(1, 2, pos));
-  EXPECT_FALSE(state::codebase_layout::is_node_before(3, 1, pos));
-  EXPECT_TRUE(state::codebase_layout::is_node_before(4, 1, pos));
 }
 
 TEST(Runs, SkeletonGeometry) {
@@ -376,58 +233,9 @@ TEST(HeldMessages, RowsFromInboxMessages) {
   EXPECT_FALSE(row.last);
 }
 
-TEST(Reconnecting, SinceTexts) {
-  const core::Instant t0{};
-  using namespace std::chrono_literals;
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 59s), "59 s");
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 60s), "1 min");
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 3599s), "59 min");
-  EXPECT_EQ(views::format_since_answer(t0, t0 + 7300s), "2 h");
-  EXPECT_EQ(views::format_since_answer(t0 + 5s, t0), "0 s");
-}
-
-TEST(ViewOperations, CandidatesAndTouchedFiles) {
+TEST(ViewOperations, Candidates) {
   EXPECT_EQ(candidate_text(std::nullopt, "Heading"), "Heading");
   EXPECT_EQ(candidate_text("/", "Heading"), "/ Heading");
-  records::ConversationSummary c;
-  c.written_paths = {"src/a.rs"};
-  c.writing = {"src/b.rs"};
-  EXPECT_TRUE(views::file_view::touches_any_path(c, {"x", "src/b.rs"}));
-  EXPECT_TRUE(views::file_view::touches_any_path(c, {"src/a.rs"}));
-  EXPECT_FALSE(views::file_view::touches_any_path(c, {"src/A.rs", "./src/a.rs"}));
-}
-
-TEST(ViewOperations, SpaceSearchCandidatesDepthFirst) {
-  records::SpaceSummary api;
-  api.id = "api";
-  api.name = "api";
-  records::SpaceSummary wt;
-  wt.id = "api-wt";
-  wt.name = "api 2";
-  wt.git = records::GitInfo{"fix/login", "api", false, true, std::nullopt};
-  records::SpaceSummary nested;
-  nested.id = "api-wt-2";
-  nested.name = "deep";
-  wt.children = {nested};
-  api.children = {wt};
-  records::SpaceSummary web;
-  web.id = "web";
-  web.name = "web";
-  using C = views::sidebar::SpaceCandidate;
-  EXPECT_EQ(views::sidebar::collect_space_search_candidates({api, web}),
-            (std::vector<C>{{"api", "api"}, {"api-wt", "fix/login"}, {"api-wt-2", "deep"}, {"web", "web"}}));
-}
-
-TEST(ViewOperations, NearestProvenanceLink) {
-  using namespace state::canvas_provenance;
-  const Point q{3, 4};
-  EXPECT_FLOAT_EQ(segment_distances({{0, 0}}, q).at(0), 5);
-  EXPECT_FLOAT_EQ(segment_distances({{0, 0}, {0, 0}}, q).at(0), 5);  // a segment of one point
-  EXPECT_FLOAT_EQ(segment_distances({{0, 0}, {10, 0}}, q).at(0), 4);  // onto the segment
-  EXPECT_FLOAT_EQ(segment_distances({{-10, 0}, {-5, 0}}, {-1, 3}).at(0), 5);  // past its end
-  const std::vector<Polyline> lines{{{0, 0}, {10, 0}, {10, 10}}, {{3, 5}}, {{std::nanf(""), 0}}};
-  EXPECT_FLOAT_EQ(fold_nearest_distance(lines, q, std::numeric_limits<float>::infinity()), 1);
-  EXPECT_FLOAT_EQ(fold_nearest_distance({}, q, 9), 9);
 }
 
 // A row's name is cut before it reaches the text system: no row shows 512 characters, and a

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "ui/kit/keys.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
 
 namespace {
@@ -453,6 +456,41 @@ TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
     return o.window.find("pr-checks-step-71-1").has_value();
   }));
   EXPECT_TRUE(o.pane().state().job_open.at(71));
+}
+
+// The turn of the caret drawn in the element `id`: 0 open, a quarter to the left closed; none
+// without one.
+std::optional<float> caret_turn(ui::harness::TestWindow& window, const std::string& id) {
+  const auto row = window.bounds(id);
+  if (!row) return std::nullopt;
+  std::string_view caret_svg;
+  for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i)
+    if (std::string_view(views::blocks::embedded::kFiles[i].path) == "icons/caret.svg")
+      caret_svg = {reinterpret_cast<const char*>(views::blocks::embedded::kFiles[i].bytes),
+                   views::blocks::embedded::kFiles[i].size};
+  for (const auto& op : window.window().scene().ops())
+    if (const auto* svg = std::get_if<ui::draw::Svg>(&op);
+        svg && svg->data && *svg->data == caret_svg && row->contains(svg->bounds.center()))
+      return svg->rotation;
+  return std::nullopt;
+}
+
+TEST(ChecksPaneView, ARunHeadersCaretSaysWhetherItsJobsShow) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-job-71").has_value();
+  }));
+  EXPECT_EQ(caret_turn(o.window, "pr-checks-run-900"), 0.0f);
+  ASSERT_TRUE(o.window.click("pr-checks-run-900"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.window.find("pr-checks-job-71").has_value();
+  }));
+  const auto folded = caret_turn(o.window, "pr-checks-run-900");
+  ASSERT_TRUE(folded);
+  EXPECT_NEAR(*folded, -M_PI / 2, 1e-6);
 }
 
 TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {

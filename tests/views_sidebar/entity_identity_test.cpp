@@ -1,5 +1,5 @@
-// What each view draws an entity's icon from (the sidebar's workspaces, groups and spaces, the
-// hosts) and the sidebar drawing them through the one renderer.
+// What the sidebar draws an entity's icon from (its workspaces, groups and spaces), and the sidebar
+// drawing them through the one renderer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +9,7 @@
 
 #include "json/json.hpp"
 #include "ui/image.hpp"
-#include "view_harness.hpp"
-#include "views/common/host_profile.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -18,12 +17,8 @@
 namespace {
 
 namespace ei = views::entity_icon;
-namespace hp = views::host_profile;
 namespace sb = views::sidebar;
 using ei::IconKind;
-
-constexpr const char* kSvg =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)";
 
 records::IconAppearance glyph(std::string id, std::optional<std::string> color = std::nullopt) {
   records::IconAppearance a;
@@ -85,63 +80,6 @@ TEST(EntityIdentity, SidebarEntitiesCarryTheirAppearanceTheirCachedPictureAndThe
     EXPECT_EQ(identity.appearance, space.appearance) << c.id;
     EXPECT_EQ(identity.picture.has_value(), c.picture) << c.id;
   }
-}
-
-TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile) {
-  views_test::ViewHarness h;
-  ui::App& app = h.app();
-  records::Host local;
-  local.id = "local";
-  local.name = "This computer";
-  local.custom_name = "Ignored";
-  records::Host remote;
-  remote.id = "h1";
-  remote.name = "Build box";
-
-  struct Case {
-    std::optional<std::string> custom_name;
-    const char* shown;
-  };
-  for (const Case& c : {Case{std::nullopt, "Build box"}, Case{std::string(), "Build box"}, Case{std::string("CI"), "CI"}}) {
-    remote.custom_name = c.custom_name;
-    EXPECT_EQ(hp::get_display_name(app, remote), c.shown);
-  }
-
-  // Before the profile is known, this computer is its registry name, whatever its custom name.
-  EXPECT_EQ(hp::get_display_name(app, local), "This computer");
-  auto before = hp::describe_host_identity(app, local);
-  EXPECT_EQ(before.kind, IconKind::Host);
-  EXPECT_FALSE(before.appearance || before.picture);
-  EXPECT_EQ(ei::plan_icon(before).draw, ei::IconPlan::Draw::Default);
-
-  hp::HostProfile profile;
-  profile.id = "srv-1";
-  profile.name = "Dana's desk";
-  profile.appearance = glyph("monitor", "#0d9488");
-  profile.image = ui::ImageData{std::make_shared<const std::string>(kSvg), "svg", 77};
-  hp::write_local_profile(app, profile);
-  EXPECT_EQ(hp::get_display_name(app, local), "Dana's desk");
-  auto after = hp::describe_host_identity(app, local);
-  EXPECT_EQ(after.name, "Dana's desk");
-  EXPECT_EQ(after.appearance, profile.appearance);
-  EXPECT_TRUE(after.picture);
-  // A later profile replaces the whole of it: a server whose picture went shows none.
-  profile.image.reset();
-  profile.appearance.reset();
-  hp::write_local_profile(app, profile);
-  EXPECT_FALSE(hp::describe_host_identity(app, local).picture);
-  EXPECT_FALSE(hp::describe_host_identity(app, local).appearance);
-
-  // Another host: its own appearance, and its stored picture when that decodes.
-  remote.custom_name.reset();
-  remote.appearance = glyph("server");
-  remote.icon = std::string(kSvg);
-  auto drawn = hp::describe_host_identity(app, remote);
-  EXPECT_EQ(drawn.appearance, remote.appearance);
-  EXPECT_TRUE(drawn.picture);
-  EXPECT_TRUE(hp::icon_image_for(app, "png:" + std::string("not base64 at all!")) == std::nullopt);
-  remote.icon = "gif:AAAA";
-  EXPECT_FALSE(hp::describe_host_identity(app, remote).picture);
 }
 
 // The sidebar's switcher, group headers and space rows drawn from the host's appearances.

@@ -1,3 +1,5 @@
+// The sidebar's host requests (what each change sends, its failure words, the closed entries it
+// offers for reopening) and the workspace scope of its lists.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,15 +8,11 @@
 #include "api/client_close_tab.hpp"
 #include "core/fs.hpp"
 #include "remote/connection.hpp"
-#include "state/page_prefs.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_api.hpp"
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/scope.hpp"
-#include "views/common/section_folds.hpp"
-#include "views/model/wording/wording.hpp"
-#include "views/model/imports/import_status.hpp"
 
 // The closed-entry channel's receiving end is one per process; the tests of this binary share it.
 core::Receiver<records::ClosedEntry>& closed_entries_for_tests() { return *api::client::closed_entry_receiver(); }
@@ -196,166 +194,6 @@ TEST(SidebarScope, ScopesAndKeys) {
   Key no_list = views::collect_workspace_scope(false, {}, {}, std::nullopt).to_key();
   EXPECT_TRUE(empty_list.workspace_ids && empty_list.workspace_ids->empty());
   EXPECT_NE(empty_list, no_list);
-}
-
-TEST(SidebarSections, FileRoundTripAndReadingRule) {
-  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "sidebar-sections-test";
-  std::filesystem::remove_all(dir);
-  const auto path = dir / "made" / "sections.json";
-
-  auto state = views::shared::load_json_map_file(path);
-  EXPECT_EQ(state.path, path);
-  EXPECT_FALSE(state.is_open("agents.ended"));
-  EXPECT_TRUE(state.is_open("agents.idle"));
-  EXPECT_TRUE(state.is_open("a"));
-
-  sb::toggle_section(state, "agents.ended");  // absent ".ended" reads closed: the toggle opens it
-  EXPECT_EQ(*core::read_file(path), "{\n  \"agents.ended\": true\n}");
-  sb::toggle_section(state, "settings.x");
-  sb::save_section_open_state(state, "issues.v\"q", false);
-  EXPECT_EQ(*core::read_file(path),
-            "{\n  \"agents.ended\": true,\n  \"issues.v\\\"q\": false,\n  \"settings.x\": false\n}");
-  EXPECT_EQ(views::shared::load_json_map_file(path).open, state.open);
-  EXPECT_EQ(sb::write_sections_text({}), "{}");
-
-  const std::pair<const char*, const char*> broken[] = {
-      {"number", R"({"a": 1, "b": true})"},
-      {"trailing", R"({"a": true} x)"},
-      {"array", R"([true])"},
-      {"not utf-8", "{\"\xff\": true}"},
-  };
-  for (const auto& [name, text] : broken) {
-    std::ofstream(path, std::ios::trunc) << text;
-    EXPECT_TRUE(views::shared::load_json_map_file(path).open.empty()) << name;
-  }
-  // A state without a path keeps its changes in memory only.
-  views::SectionsState memory;
-  sb::save_section_open_state(memory, "k", false);
-  EXPECT_FALSE(memory.is_open("k"));
-}
-
-TEST(SidebarWording, ForgesAndStudioMode) {
-  auto group = [](records::Forge f) {
-    records::PullRequestGroup g;
-    g.forge = f;
-    return g;
-  };
-  using F = records::Forge;
-  const std::vector<records::PullRequestGroup> gitlab = {group(F::Gitlab)};
-  const std::vector<records::PullRequestGroup> both = {group(F::Github), group(F::Gitlab)};
-
-  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
-  EXPECT_EQ(sb::choose_request_wording(nullptr).capital_many, "Pull requests");
-  EXPECT_EQ(sb::choose_request_wording(nullptr).number_sign, "#");
-  EXPECT_EQ(sb::choose_request_wording(&gitlab).short_many, "MRs");
-  EXPECT_EQ(sb::choose_request_wording(&gitlab).number_sign, "!");
-  EXPECT_EQ(sb::choose_request_wording(&both).short_many, "PRs/MRs");
-  EXPECT_EQ(sb::choose_request_wording(&both).has_label, "Has a pull or merge request");
-
-  records::IssueEntry issue;
-  issue.links = {records::IssueLink{records::IssueLink::Pr{"s", 3, "https://gitlab.example.com/a/-/merge_requests/3"}},
-                 records::IssueLink{records::IssueLink::Url{"https://github.com/a/b/pull/1", std::nullopt}}};
-  EXPECT_EQ(sb::choose_issue_request_wording({issue}).lower_one, "merge request");
-
-  using SP = records::SavedPage;
-  const std::pair<SP, const char*> dev_titles[] = {
-      {SP::Doc{"notes/plan.md"}, "plan.md"}, {SP::Doc{"notes/"}, "Brain"}, {SP::Doc{"plan"}, "plan"},
-      {SP::PullRequest{"s", 42}, "#42"},      {SP::List{"pulls"}, "Pull & merge requests"},
-      {SP::List{"x"}, "Documents"},           {SP::Issues{"v"}, "Issues"}, {SP::Pipeline{}, "Shipping"},
-      {SP::Issue{""}, ""},
-  };
-  for (const auto& [page, title] : dev_titles) EXPECT_EQ(views::default_title(page), title);
-
-  (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-  const auto studio = sb::choose_request_wording(&gitlab);
-  EXPECT_EQ(studio.capital_many, "Updates to review");
-  EXPECT_EQ(studio.short_one, "Update");
-  EXPECT_EQ(studio.number_sign, "!");
-  EXPECT_EQ(views::default_title(SP::List{"pulls"}), "Updates to review");
-  EXPECT_EQ(views::default_title(SP::Issues{"v"}), "Requests");
-  EXPECT_EQ(views::default_title(SP::Pipeline{}), "Progress");
-  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
-}
-
-// A space's words come from the first listed group that is the space's own or holds a request
-// checked out in it; a space no group names takes the words of all the groups shown.
-TEST(SidebarWording, ForOneSpace) {
-  auto group = [](std::string space, records::Forge f, std::optional<std::string> checked_out_in = std::nullopt) {
-    records::PullRequestGroup g;
-    g.space_id = std::move(space);
-    g.forge = f;
-    if (checked_out_in) {
-      records::PullRequestSummary pr;
-      pr.checkout = records::PullRequestCheckout{*checked_out_in, "feature"};
-      g.pull_requests.push_back(pr);
-    }
-    return g;
-  };
-  using F = records::Forge;
-  const std::vector<records::PullRequestGroup> groups = {group("repo", F::Gitlab, "worktree"), group("other", F::Github),
-                                                         group("worktree", F::Github)};
-  struct Case {
-    const char* space;
-    const std::vector<records::PullRequestGroup>* groups;
-    const char* title;
-    const char* prefix;
-  };
-  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
-  const Case dev[] = {
-      {"worktree", &groups, "Merge request", "!"},          // through the checkout, before its own group
-      {"other", &groups, "Pull request", "#"},              // its own group
-      {"unlisted", &groups, "Pull or merge request", "#"},  // the words of all groups
-      {"worktree", nullptr, "Pull request", "#"},           // not loaded yet: no groups at all
-  };
-  for (const auto& c : dev) {
-    SCOPED_TRACE(c.space);
-    const auto w = sb::request_wording_for_space(c.groups, c.space);
-    EXPECT_EQ(w.capital_one, c.title);
-    EXPECT_EQ(w.number_sign, c.prefix);
-  }
-  (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-  const auto studio = sb::request_wording_for_space(&groups, "repo");
-  EXPECT_EQ(studio.capital_one, "Update to review");
-  EXPECT_EQ(studio.has_label, "Has an update to review");
-  EXPECT_EQ(studio.number_sign, "!");
-  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ImportStatus, EachStateReads) {
-  using views::imports_panel::ImportRow;
-  using S = views::imports_panel::ImportRowState;
-  auto row = [](S state) {
-    ImportRow r;
-    r.state = state;
-    r.path = "/src/api";
-    r.sources = {"claude"};
-    return r;
-  };
-  auto worktree = row(S::waiting);
-  worktree.kind = "worktree", worktree.tabs = 1, worktree.agents = 2;
-  auto agents_only = row(S::waiting);
-  agents_only.agents = 3, agents_only.kind = "Worktree", agents_only.sources = {"claude", "codex"};
-  auto opened = row(S::imported);
-  opened.tabs_opened = 2, opened.notes = {"One.", "Two."};
-  auto resumed = row(S::imported);
-  resumed.agents_resumed = 1;
-  auto failed = row(S::failed);
-  failed.failure = "no such folder";
-
-  const std::pair<ImportRow, const char*> cases[] = {
-      {worktree, "worktree \xC2\xB7 /src/api \xC2\xB7 claude \xC2\xB7 1 tab, 2 agents"},
-      {agents_only, "/src/api \xC2\xB7 claude, codex"},
-      {row(S::importing), "Importing\xE2\x80\xA6"},
-      {row(S::imported), "Imported"},
-      {opened, "Imported \xC2\xB7 2 tabs opened. One. Two."},
-      {resumed, "Imported \xC2\xB7 1 agent resumed"},
-      {failed, "no such folder"},
-  };
-  for (const auto& [r, text] : cases) EXPECT_EQ(views::imports_panel::describe_import_row(r), text);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The issues list's groups: closed ones leave their issues out, expanded sub-issues fold in, and
+// the label menu.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "views/issues/issues_order.hpp"
+
+namespace {
+
+records::IssueEntry issue(std::string id) {
+  records::IssueEntry e;
+  e.id = std::move(id);
+  return e;
+}
+
+TEST(RecordLists, ClosedIssueGroupsLeaveTheirIssuesOutOfTheList) {
+  namespace oi = views::order::issues;
+  const auto a = issue("a"), b = issue("b"), c = issue("c");
+  const std::vector<oi::IssueGroup> groups = {{"todo", {&a}}, {"ended", {&b, &c}}};
+  auto ids = [](const oi::IssueRefs& refs) {
+    std::vector<std::string> out;
+    for (const auto* r : refs) out.push_back(r->id);
+    return out;
+  };
+  std::map<std::string, bool> remembered;
+  EXPECT_EQ(oi::group_open_key("v", "ended"), "issues.v.ended");
+  // An ended group is closed until the user opens it; the board takes every group.
+  EXPECT_EQ(ids(oi::collect_open_group_entries(groups, true, remembered, "v")), std::vector<std::string>{"a"});
+  EXPECT_EQ(ids(oi::collect_open_group_entries(groups, false, remembered, "v")), (std::vector<std::string>{"a", "b", "c"}));
+  remembered["issues.v.ended"] = true;
+  remembered["issues.v.todo"] = false;
+  EXPECT_EQ(ids(oi::collect_open_group_entries(groups, true, remembered, "v")), (std::vector<std::string>{"b", "c"}));
+  EXPECT_TRUE(oi::collect_open_group_entries({}, true, remembered, "v").empty());
+  EXPECT_TRUE(oi::is_group_open({}, "end"));  // shorter than ".ended"
+}
+
+TEST(RecordLists, IssueGroupsFoldTheirExpandedSubIssuesIn) {
+  namespace oi = views::order::issues;
+  const auto A = issue("A"), A1 = issue("A1"), A2 = issue("A2"), A21 = issue("A21"), B = issue("B"), B1 = issue("B1"),
+             C = issue("C");
+  const oi::SubIssueMap subs = {{"A", {&A1, &A2}}, {"A2", {&A21}}, {"B", {&B1}}};
+  const std::vector<oi::IssueGroup> groups = {{"todo", {&A, &B, &C}}};
+  auto nested = oi::build_issue_groups(groups, state::issue_view::IssueGrouping::Status, subs, {"A", "A2", "C"});
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0].id, "status:todo");
+  EXPECT_EQ(nested[0].issue_count, 3u);
+  struct Row {
+    std::string key;
+    std::uint32_t depth, count;
+    bool expanded;
+  };
+  const Row want[] = {{"status:todo/A", 0, 2, true},           {"status:todo/A/A1", 1, 0, false},
+                      {"status:todo/A/A2", 1, 1, true},        {"status:todo/A/A2/A21", 2, 0, false},
+                      {"status:todo/B", 0, 1, false},          {"status:todo/C", 0, 0, false}};
+  ASSERT_EQ(nested[0].rows.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(nested[0].rows[i].key, want[i].key);
+    EXPECT_EQ(nested[0].rows[i].depth, want[i].depth) << want[i].key;
+    EXPECT_EQ(nested[0].rows[i].sub_issue_count, want[i].count) << want[i].key;
+    EXPECT_EQ(nested[0].rows[i].expanded, want[i].expanded) << want[i].key;
+  }
+  EXPECT_EQ(oi::build_issue_groups(groups, state::issue_view::IssueGrouping::None, subs, {})[0].id, "none:todo");
+}
+
+TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
+  namespace oi = views::order::issues;
+  std::vector<records::IssueLabel> labels = {{"l1", "w1", "Bug", "#e11d48", false, std::nullopt},
+                                             {"l2", "w1", "Area", "#000000", true, std::nullopt},
+                                             {"l3", "w1", "Front", "#22c55e", false, std::string("l2")},
+                                             {"l4", "w1", "Docs", "not a colour", false, std::nullopt}};
+  std::vector<std::string> chosen;
+  const std::vector<std::string> selected = {"l1", "l1"};
+  auto entries = oi::collect_menu_entries(labels, selected, [&](const std::string& id, ui::Window&, ui::App&) {
+    chosen.push_back(id);
+  });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].label, "Bug");
+  EXPECT_EQ(entries[0].check_state, views::menu::Check::Checked);
+  EXPECT_TRUE(entries[0].icon.has_value());
+  EXPECT_EQ(entries[1].label, "Docs");
+  EXPECT_EQ(entries[1].check_state, views::menu::Check::Unchecked);
+  EXPECT_FALSE(entries[1].icon.has_value());
+}
+
+}  // namespace
