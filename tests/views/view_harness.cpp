@@ -128,6 +128,14 @@ bool shows_text(ui::harness::TestWindow& window, const std::string& text) {
   return window.find_text(text).has_value();
 }
 
+records::IconAppearance glyph_appearance(std::string id, std::optional<std::string> color) {
+  records::IconAppearance a;
+  a.source = records::IconSource::Custom;
+  a.draw = records::IconShape::Glyph{std::move(id)};
+  a.color = std::move(color);
+  return a;
+}
+
 std::vector<std::string> notice_messages(const ui::kit::Root& root) {
   std::vector<std::string> out;
   for (const auto& n : root.notifications()) out.push_back(n.message);

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "records/icons.hpp"
 #include "records/pref_docs.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
@@ -87,5 +89,7 @@ std::size_t pixels_apart(const ui::harness::Pixels& a, const ui::harness::Pixels
 bool shows(ui::harness::TestWindow& window, const std::string& id);
 // Draws the window and says whether it shows `text`.
 bool shows_text(ui::harness::TestWindow& window, const std::string& text);
+// A custom icon that draws the glyph `id`, in `color` when given.
+records::IconAppearance glyph_appearance(std::string id, std::optional<std::string> color = std::nullopt);
 
 }  // namespace views_test

@@ -13,17 +13,10 @@ namespace {
 namespace ei = views::entity_icon;
 namespace hp = views::host_profile;
 using ei::IconKind;
+using views_test::glyph_appearance;
 
 constexpr const char* kSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)";
-
-records::IconAppearance glyph(std::string id, std::optional<std::string> color = std::nullopt) {
-  records::IconAppearance a;
-  a.source = records::IconSource::Custom;
-  a.draw = records::IconShape::Glyph{std::move(id)};
-  a.color = std::move(color);
-  return a;
-}
 
 TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile) {
   views_test::ViewHarness h;
@@ -55,7 +48,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   hp::HostProfile profile;
   profile.id = "srv-1";
   profile.name = "Dana's desk";
-  profile.appearance = glyph("monitor", "#0d9488");
+  profile.appearance = glyph_appearance("monitor", "#0d9488");
   profile.image = ui::ImageData{std::make_shared<const std::string>(kSvg), "svg", 77};
   hp::write_local_profile(app, profile);
   EXPECT_EQ(hp::get_display_name(app, local), "Dana's desk");
@@ -72,7 +65,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
 
   // Another host: its own appearance, and its stored picture when that decodes.
   remote.custom_name.reset();
-  remote.appearance = glyph("server");
+  remote.appearance = glyph_appearance("server");
   remote.icon = std::string(kSvg);
   auto drawn = hp::describe_host_identity(app, remote);
   EXPECT_EQ(drawn.appearance, remote.appearance);

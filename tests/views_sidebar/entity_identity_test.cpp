@@ -19,20 +19,13 @@ namespace {
 namespace ei = views::entity_icon;
 namespace sb = views::sidebar;
 using ei::IconKind;
-
-records::IconAppearance glyph(std::string id, std::optional<std::string> color = std::nullopt) {
-  records::IconAppearance a;
-  a.source = records::IconSource::Custom;
-  a.draw = records::IconShape::Glyph{std::move(id)};
-  a.color = std::move(color);
-  return a;
-}
+using views_test::glyph_appearance;
 
 TEST(EntityIdentity, SidebarEntitiesCarryTheirAppearanceTheirCachedPictureAndTheirKind) {
   sb::IconImages images{{"workspace:w1", std::make_shared<const ui::RenderImage>()},
                         {"group:g1", std::make_shared<const ui::RenderImage>()},
                         {"repo", std::make_shared<const ui::RenderImage>()}};
-  const std::vector<records::WorkspaceSummary> workspaces = {{"w1", "Main", 2, std::nullopt, glyph("rocket", "#2563eb")},
+  const std::vector<records::WorkspaceSummary> workspaces = {{"w1", "Main", 2, std::nullopt, glyph_appearance("rocket", "#2563eb")},
                                                              {"w2", "Side", 0, std::nullopt, std::nullopt}};
   auto main = sb::describe_workspace_identity(workspaces, images, "w1");
   EXPECT_EQ(main.kind, IconKind::Workspace);
@@ -47,7 +40,7 @@ TEST(EntityIdentity, SidebarEntitiesCarryTheirAppearanceTheirCachedPictureAndThe
   EXPECT_TRUE(gone.name.empty());
   EXPECT_FALSE(gone.appearance);
 
-  records::GroupListing group{"g1", "Product", glyph("layers"), {}};
+  records::GroupListing group{"g1", "Product", glyph_appearance("layers"), {}};
   auto g = sb::describe_group_identity(group, images);
   EXPECT_EQ(g.kind, IconKind::Folder);
   EXPECT_EQ(g.name, "Product");
@@ -72,7 +65,7 @@ TEST(EntityIdentity, SidebarEntitiesCarryTheirAppearanceTheirCachedPictureAndThe
     space.id = c.id;
     space.kind = c.kind;
     space.name = std::string("name-") + c.id;
-    space.appearance = glyph("server");
+    space.appearance = glyph_appearance("server");
     if (c.draft) space.draft = records::DraftInfo{};
     auto identity = sb::describe_space_identity(space, images);
     EXPECT_EQ(identity.kind, c.expected) << c.id;
