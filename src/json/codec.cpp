@@ -89,18 +89,6 @@ std::string number_found(const Number& n) {
   return fmt::format("floating point `{}`", float_found_text(n.f));
 }
 
-Value number_value(const Number& n) {
-  switch (n.kind) {
-    case Number::Kind::Unsigned:
-      return Value(n.u);
-    case Number::Kind::Signed:
-      return Value(n.i);
-    case Number::Kind::Float:
-      break;
-  }
-  return Value(n.f);
-}
-
 Number number_of(const Value& v) {
   Number n;
   if (v.kind() == Value::Kind::Unsigned) {

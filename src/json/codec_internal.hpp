@@ -57,7 +57,22 @@ std::string invalid_value(std::string_view found, std::string_view expected);
 std::string unknown_variant(std::string_view word, const std::string_view* words,
                             std::size_t count);
 
-Value number_value(const Number& n);
+// Makes `out` the number `n`, built where it stands: a number made elsewhere and moved in is
+// written and read back as a whole at once, and the read waits for the write.
+inline void put_number(Value& out, const Number& n) {
+  if (!out.is_null()) out = Value();
+  switch (n.kind) {
+    case Number::Kind::Unsigned:
+      new (&out) Value(n.u);
+      return;
+    case Number::Kind::Signed:
+      new (&out) Value(n.i);
+      return;
+    case Number::Kind::Float:
+      break;
+  }
+  new (&out) Value(n.f);
+}
 Number number_of(const Value& v);
 
 // Bytes that a string scan passes over: everything but '"', '\\' and control bytes.

@@ -797,7 +797,7 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
       if (c == '-' || is_digit(c)) {
         Number n;
         if (!parse_number(n)) return false;
-        emplace(out, number_value(n));
+        put_number(out, n);
         return true;
       }
       return peek_error("expected value");
@@ -820,7 +820,7 @@ bool TextIn::read_any_over(Value& out) {
   if (c == '-' || is_digit(c)) {
     Number n;
     if (!parse_number(n)) return false;
-    out = number_value(n);
+    put_number(out, n);
     return true;
   }
   if (c == '[' && out.is_array() && !out.as_array().empty()) return read_array_over(out.as_array());

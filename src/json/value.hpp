@@ -18,7 +18,27 @@ namespace json {
 
 namespace detail {
 class KeyShare;
+
+// The `n` bytes at `p` (at most eight) as the low bytes of a word, the rest zero, read without
+// touching a byte past them. Built in a register: a short text copied into a word through memory
+// (a copy of a varying length, then a load of the whole word) makes the load wait for the bytes
+// to be written, which is most of the cost of reading a short text or key.
+inline std::uint64_t low_bytes(const char* p, std::size_t n) noexcept {
+  const auto byte = [p](std::size_t i) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+  };
+  if (n >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    // The two may overlap; where they do they hold the same bytes.
+    return head | (static_cast<std::uint64_t>(tail) << (8 * (n - 4)));
+  }
+  if (n == 0) return 0;
+  return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
 }
+}  // namespace detail
 
 class Value;
 class Key;
@@ -337,9 +357,8 @@ class Key {
     return reinterpret_cast<Block*>(static_cast<std::uintptr_t>(word_ & ((std::uint64_t{1} << 56) - 1)));
   }
   void set_inline(std::string_view s) noexcept {
-    std::uint64_t w = static_cast<std::uint64_t>(kInline - s.size()) << 56;
-    if (!s.empty()) std::memcpy(&w, s.data(), s.size());
-    word_ = w;
+    word_ = detail::low_bytes(s.data(), s.size()) |
+            static_cast<std::uint64_t>(kInline - s.size()) << 56;
   }
   void set_new(std::string_view s) {
     if (s.size() <= kInline) {
@@ -400,10 +419,20 @@ inline Value& Value::operator=(Value&& other) noexcept {
 inline void Value::set_text(std::string_view s) {
   const std::size_t n = s.size();
   if (n <= kInline) {
-    unsigned char bytes[16] = {};
-    if (n != 0) std::memcpy(bytes, s.data(), n);
-    bytes[15] = static_cast<std::uint8_t>(kInline - n);
-    std::memcpy(raw_, bytes, 16);
+    // Both words in registers (see detail::low_bytes); the text's own zero byte, for a text of
+    // fifteen, is the length byte.
+    std::uint64_t low;
+    std::uint64_t high;
+    if (n > 8) {
+      std::memcpy(&low, s.data(), 8);
+      high = detail::low_bytes(s.data() + 8, n - 8);
+    } else {
+      low = detail::low_bytes(s.data(), n);
+      high = 0;
+    }
+    high |= static_cast<std::uint64_t>(kInline - n) << 56;
+    std::memcpy(raw_, &low, 8);
+    std::memcpy(raw_ + 8, &high, 8);
     return;
   }
   void* p = ::operator new(n);

@@ -298,6 +298,24 @@ TEST(JsonValue, TextsAboutTheInlineLengthKeepEveryByte) {
                                          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\"}");
 }
 
+// A short text or key is gathered from its bytes a few at a time: from a block holding exactly
+// those bytes (so that a sanitized build stops at any byte read past them), every length about
+// the word and the value's room must come out byte for byte, each byte in its own place.
+TEST(JsonValue, ShortTextsAreTakenFromExactlyTheirBytes) {
+  for (std::size_t n = 0; n <= 17; ++n) {
+    std::string want;
+    for (std::size_t i = 0; i < n; ++i) want += static_cast<char>(i % 3 == 2 ? 0x80 + i : 'A' + i);
+    const auto block = std::make_unique<char[]>(n == 0 ? 1 : n);
+    std::copy(want.begin(), want.end(), block.get());
+    const std::string_view bytes(block.get(), n);
+    EXPECT_EQ(std::string_view(json::Value(bytes).as_string()), want) << n;
+    json::Value over("a text longer than the room held in place");
+    over.set_string(bytes);
+    EXPECT_EQ(std::string_view(over.as_string()), want) << n;
+    EXPECT_EQ(json::Key(bytes).view(), want) << n;
+  }
+}
+
 // The records of one document repeat their long keys, and their members share a block per key:
 // a copy, a change or an end of one member's key must leave every other member's key as read,
 // also where more distinct keys come than the reader keeps at hand, and from several threads.
