@@ -76,7 +76,6 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
-  tray::set_window_icon();
   app.set_asset_source(assets::asset_source());
   theme::load_at_start(app);
   state::keymap::load_key_overrides(views::app::key_overrides(app), state::keymap::key_overrides_path());
@@ -98,6 +97,11 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
   views::set_host_session(app, views::open_selected_host_session());
   auto window = open_main_window(app, options);
   if (!window) core::fatal("the window opens");
+  // The icon is looked for in the installed icon themes and otherwise drawn at seven sizes, which
+  // the first frame would wait for; the desktop shows it a moment after the window.
+  (void)app.update_window(*window, [](ui::Window& w, ui::App&) {
+    w.on_frame_presented([](ui::Window&, ui::App&) { tray::set_window_icon(); });
+  });
   if (auto path = env_text([](const char* n) { return state::process_env(n); }, "KT_DRIVER")) {
     driver::start(*path, *window, app);
   }
