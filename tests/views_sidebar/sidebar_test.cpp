@@ -1078,7 +1078,8 @@ TEST(SidebarStart, AConversationListNeverAnsweredFailsWhenTheRequestsTimeIsUp) {
 }
 
 // A spaces list the host took and kept past the request's time is said as that, with Retry, not
-// as a host that cannot be reached: it answered the workspaces beside it.
+// as a host that cannot be reached: it answered the workspaces beside it. The Retry shows the
+// spaces coming again for as long as the host keeps its request, then says what it answered.
 TEST(SidebarStart, ASpacesListNeverAnsweredSaysTheHostDidNotAnswerInTime) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
@@ -1090,6 +1091,16 @@ TEST(SidebarStart, ASpacesListNeverAnsweredSaysTheHostDidNotAnswerInTime) {
   EXPECT_EQ(views_test::text_within(w, "spaces-error"), "Could not load the spaces: the host did not answer in time.");
   EXPECT_EQ(*v.read(h.app()).spaces_error(), "Could not load the spaces: the host did not answer in time.");
   EXPECT_FALSE(w.find_text("Server unreachable."));
+
+  const auto asked = h.requests_to("GET /api/spaces");
+  ASSERT_TRUE(w.click("spaces-retry"));
+  EXPECT_TRUE(views_test::shows(w, "spaces-loading"));
+  EXPECT_FALSE(views_test::shows(w, "spaces-retry"));
+  EXPECT_FALSE(views_test::shows(w, "spaces-error"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > asked; }));
+  ASSERT_TRUE(h.run_until_shown(w, "spaces-retry"));
+  EXPECT_FALSE(views_test::shows(w, "spaces-loading"));
+  EXPECT_EQ(views_test::text_within(w, "spaces-error"), "Could not load the spaces: the host did not answer in time.");
 }
 
 // A vault the host takes and keeps: the documents view shows it coming, then, once the request's

@@ -280,6 +280,11 @@ class Sidebar {
   void note_conversations_slow(ui::Context<Sidebar>& cx);
   // Asks again after a failed list, which stops being shown meanwhile.
   void retry_conversations(ui::Context<Sidebar>& cx);
+  // The spaces' Retry: the section shows them coming again until a pass begun after it answers,
+  // while the failure stays known (the recovery's refetch of every list goes by it).
+  void retry_spaces(ui::Context<Sidebar>& cx);
+  // Whether the spaces' Retry is still waiting for its pass.
+  bool spaces_retrying() const { return spaces_retry_pass_.has_value(); }
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
   // listing fetched after the request comes without it).
   void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
@@ -1197,6 +1202,8 @@ class Sidebar {
   std::vector<order::agent_order::AgentStatusPair> agent_order_;
   std::optional<std::string> error_;
   std::optional<core::AppError> spaces_failure_;
+  // The passes begun when the spaces' Retry was pressed, until a later pass answers.
+  std::optional<std::uint64_t> spaces_retry_pass_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;
   // The pull requests tab: grouped by space rather than by action; the user's reload running.

@@ -99,11 +99,13 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
   return sidebar::with_drop_mark(look, std::move(row), s.drop_hover(), drop_key);
 }
 
-// The row of a first load that failed, with a way to ask again.
+// The row of a first load that failed, with a way to ask again; while the Retry waits, the section
+// shows the spaces coming as on the first load.
 void push_failed_rows(const Look& look, const std::string& error, std::vector<ui::AnyElement>& rows,
                       ui::Context<Sidebar>& cx) {
   rows.push_back(sidebar::render_empty_row(look, std::string(sidebar::spaces_error_row(error)), "spaces-error"));
-  rows.push_back(sidebar::render_retry_row("spaces-retry", [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); }, cx));
+  rows.push_back(
+      sidebar::render_retry_row("spaces-retry", [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_spaces(scx); }, cx));
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
       for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
     } else if (s.workspace_listings_.empty()) {
-      if (s.error_) push_failed_rows(look, *s.error_, rows, cx);
+      if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
       else rows.push_back(loading_rows(look));
     } else {
       bool first = true;
@@ -186,7 +188,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.listing_) {
       // Spaces on their way are shown coming, not as a blank section.
-      if (s.error_) push_failed_rows(look, *s.error_, rows, cx);
+      if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
       else if (section_open) rows.push_back(loading_rows(look));
     } else if (sidebar::listing_is_empty(*s.listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));

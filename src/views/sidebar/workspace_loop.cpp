@@ -480,6 +480,12 @@ void Sidebar::retry_conversations(ui::Context<Sidebar>& cx) {
   ask_conversations(cx);
 }
 
+void Sidebar::retry_spaces(ui::Context<Sidebar>& cx) {
+  spaces_retry_pass_ = passes_begun_;
+  cx.notify();
+  refresh(cx);
+}
+
 void Sidebar::retry_shell_agents() { state::changes::bump(state::changes::ChangeTopic::shell_agents); }
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
@@ -552,6 +558,10 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // The lists a pass replaces are moved aside and compared with what took their place, not
   // copied first: a long host's lists are most of what the client holds.
   const auto before = std::tuple{workspaces_, workspace_, error_};
+  // A pass begun after the spaces' Retry ends its wait, whatever it brings; one begun before it
+  // does not (the Retry's own pass is still out).
+  const bool retry_answered = spaces_retry_pass_ && result.pass > *spaces_retry_pass_;
+  if (retry_answered) spaces_retry_pass_.reset();
   std::optional<std::optional<records::SpaceListing>> old_listing;
   std::optional<std::vector<sidebar::WorkspaceListing>> old_workspace_listings, old_tab_listings;
   const SidebarScopeKey scope_before = read_scope_key();
@@ -635,7 +645,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   }
   // The lists' refresh loops sleep until the scope they fetched for moves.
   if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
-  const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded ||
+  const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded || retry_answered ||
                        was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
