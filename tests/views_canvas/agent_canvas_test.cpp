@@ -301,6 +301,36 @@ TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
   EXPECT_EQ(canvas().zoom(), zoom);
 }
 
+// One space and its tabs keep their width whatever the window: a narrow one fits them no smaller
+// than their cards read whole, from the first tab, and the rest is panned to; several top-level
+// cards are laid out to the window and fitted whole.
+TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
+  auto one_space = [] {
+    auto s = space("s1", "login-fix");
+    s.tabs = {tab("t1", 1, {pane("p1", 1, "c1")}), tab("t2", 2, {pane("p2", 1)}), tab("t3", 3, {pane("p3", 1)}),
+              tab("t4", 4, {pane("p4", 1)})};
+    return views::canvas::build_overview_cards(s, {conversation("c1", records::AgentActivity::Working)});
+  };
+  open({480, 640});
+  give(one_space());
+  EXPECT_FLOAT_EQ(canvas().zoom(), AgentCanvas::kFullCardZoom);
+  const auto first = window->bounds("canvas-card-tab:t1");
+  ASSERT_TRUE(first);
+  EXPECT_GE(first->left(), 0.f);
+  EXPECT_LE(first->right(), 480.f);
+
+  window->resize({1440, 900});
+  window->draw();
+  window->draw();
+  EXPECT_GT(canvas().zoom(), AgentCanvas::kFullCardZoom) << "a wide window fits the space as before";
+
+  give(sample_cards());
+  window->resize({360, 480});
+  window->draw();
+  window->draw();
+  EXPECT_LT(canvas().zoom(), AgentCanvas::kFullCardZoom);
+}
+
 // The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5
 // puts the first column at 5), and dashed links of max(zoom, 1) pixels, 5 on and 4 off per
 // pixel of width, snapped to pixel centres whatever the pan before they are cut into dashes.

@@ -163,6 +163,7 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
     bool expert, links;
     float zoom, x, y;
     ui::Size largest = {};
+    float least_zoom = 0.1f;
   };
   const Case cases[] = {
       // Wide content: the width decides, the free width is exactly 96 so it starts 48 in.
@@ -179,9 +180,18 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
        400.f / 880, 48, 44 + (756 - 600 * 400.f / 880) / 2, {880, 540}},
       {"expert, a low surface zooms out for the card's height", 0, 0, 880, 540, {1200, 500}, true, false, 360.f / 540,
        (1200 - 880 * 360.f / 540) / 2, 44 + 48, {880, 540}},
+      // A narrow surface would shrink it to (496 - 96) / 1128: it stops at the least zoom and
+      // starts 48 in, the rest panned to; centred down, where it fits.
+      {"simple, a least zoom keeps wide content readable from its start", 0, 0, 1128, 300, {496, 800}, false, false, 0.65f,
+       48, 44 + (756 - 300 * 0.65f) / 2, {}, 0.65f},
+      {"simple, a least zoom wider than the surface needs changes nothing", 0, 0, 2000, 500, {1200, 800}, false, false,
+       0.552f, 48, 284, {}, 0.5f},
+      {"simple, a least zoom never enlarges small content", 0, 0, 200, 100, {1200, 800}, false, false, 1, 500, 372, {},
+       0.65f},
   };
   for (const auto& c : cases) {
-    const auto camera = fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links, c.largest);
+    const auto camera =
+        fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links, c.largest, c.least_zoom);
     ASSERT_TRUE(camera) << c.what;
     EXPECT_NEAR(camera->zoom, c.zoom, 1e-4f) << c.what;
     EXPECT_NEAR(camera->pan.x, c.x, 0.01f) << c.what;

@@ -321,8 +321,11 @@ bool AgentCanvas::apply_fit() {
     largest.width = std::max(largest.width, placed.width);
     largest.height = std::max(largest.height, placed.height);
   }
-  const auto camera =
-      fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_, links, largest);
+  // Many top-level cards are laid out in rows to the window's shape; one (a space and its tabs)
+  // keeps its width whatever the window, and is fitted no smaller than its cards read whole.
+  const float least_zoom = cards_.size() == 1 ? kFullCardZoom : kMinZoom;
+  const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_,
+                                 links, largest, least_zoom);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;

@@ -111,9 +111,11 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 // spare is centred, else it starts 48 px in. Links hang below their cards, so `links` adds 12 on
 // the left and 36 at the bottom. Nothing when the surface or the content has no width. In the
 // expert mode a surface too small for the largest card (`largest`, canvas units) zooms out until
-// that card shows whole: a live terminal is no use cut at the surface's edge.
+// that card shows whole: a live terminal is no use cut at the surface's edge. The simple mode
+// shrinks no further than `least_zoom`: content that cannot take the window's shape is shown
+// readable from its start and panned to, rather than shrunk until its names are cut away.
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
-                                 bool links, ui::Size largest = {});
+                                 bool links, ui::Size largest = {}, float least_zoom = 0.1f);
 
 // Each card's parent card (by id) in the canvas's trees; top-level cards have none.
 using state::canvas::CardParents;
@@ -141,6 +143,8 @@ class AgentCanvas {
   // progress at `now`, in order.
   static std::vector<std::pair<LinkCurve, float>> compute_curve_progress(std::vector<LinkCurve>& curves, core::Instant now);
   static constexpr float kMinZoom = 0.1f;
+  // From this zoom out, a card that is no live terminal keeps only its icon and name.
+  static constexpr float kFullCardZoom = 0.65f;
   static constexpr float kMaxZoom = 3.f;
 
   // `key` names the canvas ("overview." and the space id); `title` shows at the top left. The

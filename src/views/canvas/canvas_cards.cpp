@@ -203,7 +203,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   const bool selected = selected_card_ == card.id || highlighted_cards_.contains(card.id);
   const float screen_w = placed.width * z, screen_h = placed.height * z;
   // A terminal card keeps its full form further out: its header stays readable over the terminal.
-  const bool compact = z < (terminal ? 0.3f : 0.65f);
+  const bool compact = z < (terminal ? 0.3f : kFullCardZoom);
 
   ui::Cursor cursor = ui::Cursor::Arrow;
   if (card_drag_) cursor = ui::Cursor::ClosedHand;
@@ -272,7 +272,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
           ui::div().text_size(ui::px(0.92f * s)).text_color(hsla(c.fg_subtle())).child(ui::text(second).truncate()));
   } else {
     // Below 0.65 a terminal card's header keeps a readable size while the terminal shrinks.
-    const bool enlarged = terminal && z < 0.65f;
+    const bool enlarged = terminal && z < kFullCardZoom;
     const float e = std::min(30 * z, 12.f);
     const float header_h = enlarged ? 2.4f * e : 32 * z, text = enlarged ? e : 12 * z, glyph_size = enlarged ? 1.1f * e : 14 * z,
                 gap = enlarged ? 0.5f * e : 6 * z;

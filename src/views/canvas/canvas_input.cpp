@@ -33,7 +33,7 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 }
 
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
-                                 bool links, ui::Size largest) {
+                                 bool links, ui::Size largest, float least_zoom) {
   constexpr float kTopBar = 44, kRoom = 96, kEdge = 48;
   if (surface.width <= 0 || width <= 0) return std::nullopt;
   if (links) {
@@ -50,7 +50,8 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
   } else {
     const float across = (surface.width - kRoom) / std::max(width, 1.f);
     const float down = (usable - kRoom) / std::max(height, 1.f);
-    zoom = std::clamp(std::isnan(down) ? across : std::min(across, down), AgentCanvas::kMinZoom, 1.f);
+    zoom = std::clamp(std::isnan(down) ? across : std::min(across, down), std::clamp(least_zoom, AgentCanvas::kMinZoom, 1.f),
+                      1.f);
   }
   const float free_w = surface.width - width * zoom;
   const float free_h = usable - height * zoom;
