@@ -533,6 +533,48 @@ TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {
   EXPECT_EQ(o.pane().log_scroll_x(), 0.0f);
 }
 
+// A line longer than the list is wide scrolls sideways until its end shows beside its number,
+// however narrow the pane, and a bar under the lines says they scroll; lines that fit show none.
+TEST(ChecksPaneView, ALongLineScrollsUntilItsEndShowsAndABarSaysItScrolls) {
+  struct Case {
+    const char* what;
+    ui::Size size;
+    bool long_line;
+  };
+  const Case cases[] = {
+      {"narrow, a long line", {560, 600}, true},
+      {"wide, a long line", {1400, 700}, true},
+      {"narrow, every line fits", {560, 600}, false},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    std::string seed = kChecks;
+    const std::string long_text = std::string(240, 'x') + " ok";
+    if (c.long_line) seed.replace(seed.find("1 test failed"), 13, long_text);
+    auto o = open_pane(h, seed.c_str(), c.size);
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find("pr-checks-line-72-2-7").has_value();
+    })) << c.what;
+    EXPECT_EQ(o.window.find("pr-checks-log-hscroll").has_value(), c.long_line) << c.what;
+    if (!c.long_line) continue;
+    const auto row = o.window.bounds("pr-checks-line-72-2-7");
+    ASSERT_TRUE(row) << c.what;
+    o.window.scroll_pixels({row->origin.x + 100, row->origin.y + 10}, {-100000, 0});
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
+      return o.pane().log_scroll_x() > 0 && o.pane().log_scroll_x() == o.pane().log_scroll_max();
+    })) << c.what;
+    // Where the line's text was painted, and how far it reaches.
+    std::optional<float> text_end;
+    for (const auto& op : o.window.window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == long_text)
+        text_end = t->origin.x + t->layout->width;
+    const auto number = o.window.bounds("pr-checks-line-n-72-2-7");
+    ASSERT_TRUE(text_end && number) << c.what;
+    EXPECT_GT(*text_end, number->right()) << c.what;
+  }
+}
+
 // A log longer than the pane makes rows of at once: the rows shown stay while another thread
 // makes the new ones, the rows that end up shown are those of the folds as they are, and the
 // lines show once they are in.

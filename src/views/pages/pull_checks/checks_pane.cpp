@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "records/diffs.hpp"
 #include "ui/kit/button.hpp"
+#include "ui/kit/controls.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
@@ -477,10 +478,24 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows) {
       widest = std::max(widest, count);
     }
   }
-  log_scroll_max_ = std::max(0.0f, static_cast<float>(widest) * 7.3f - 320.0f);
+  log_widest_chars_ = widest;
+  log_scroll_max_ = measure_log_scroll_max(1.0f);
   *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
   log_rows_ = std::make_shared<const std::vector<LogRow>>(std::move(rows));
   return true;
+}
+
+float ChecksPane::measure_log_scroll_max(float zoom) const {
+  const float widest = static_cast<float>(log_widest_chars_) * 7.3f;
+  // Wide enough, the 320 that show without scrolling; a narrower list shows less of each line,
+  // and scrolls on until the longest line's end is in sight beside its number.
+  const float counted = std::max(0.0f, widest - 320.0f);
+  if (log_view_bounds_->size.width <= 0 || zoom <= 0) return counted;
+  std::size_t digits = 3;
+  for (const auto& [step, d] : step_digits_) digits = std::max(digits, d);
+  constexpr float kDeepestIndent = 28, kEndRoom = 8;
+  const float room = log_view_bounds_->size.width / zoom - (7.3f * static_cast<float>(digits) + 44) - kDeepestIndent - kEndRoom;
+  return std::max(counted, static_cast<float>(log_widest_chars_) * log_char_width_ - std::max(room, 0.0f));
 }
 
 std::optional<std::size_t> ChecksPane::row_of_job_header(std::uint64_t job) const {
@@ -1204,6 +1219,16 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                                                     .child(ui::text(*state_.rerun_error).whitespace_normal())));
   if (run->jobs.empty())
     return ui::AnyElement(std::move(side).child(pane_message(cx.app(), "pr-checks-no-jobs", "This run has no jobs yet.")));
+  if (log_widest_chars_ > 0) {
+    // Counted characters reach the end of a line only at the font's own width.
+    ui::Font mono;
+    mono.family = kMono;
+    constexpr std::string_view kSample = "0000000000";
+    if (const float w = cx.app().text_system().line_width(kSample, mono, 12); w > 0)
+      log_char_width_ = w / static_cast<float>(kSample.size());
+  }
+  log_scroll_max_ = measure_log_scroll_max(look.z);
+  *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
   auto ctx = build_row_context(*run);
   const Weak weak = cx.weak_view();
   auto scroll = log_scroll_x_;
@@ -1233,9 +1258,34 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                   .id("pr-checks-log-list")
                   .flex_1()
                   .flex_basis(ui::px(0));
-  return ui::AnyElement(std::move(side).child(ui::AnyElement(
-      ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).overflow_hidden().child(
-          ui::AnyElement(std::move(list))))));
+  auto lines = ui::div()
+                   .relative()
+                   .flex_col()
+                   .flex_1()
+                   .flex_basis(ui::px(0))
+                   .min_h(ui::px(0))
+                   .overflow_hidden()
+                   .child(ui::AnyElement(std::move(list)))
+                   .child(ui::AnyElement(ui::canvas([bounds = log_view_bounds_](ui::Bounds b, ui::Window&, ui::App&) {
+                                           *bounds = b;
+                                         }).absolute().inset(ui::px(0))));
+  // Lines longer than the list is wide say so with a bar under them, which moves them as the
+  // sideways wheel does.
+  if (scroll_max > 0) {
+    const float z = look.z;
+    ui::kit::ScrollSource source{
+        [scroll, z] { return *scroll * z; }, [scroll_max, z] { return scroll_max * z; },
+        [bounds = log_view_bounds_] { return bounds->size.width; },
+        [scroll, scroll_max, z, weak, app = &cx.app()](float v) {
+          const float next = std::clamp(v / z, 0.0f, scroll_max);
+          if (next == *scroll) return;
+          *scroll = next;
+          (void)weak.update(*app, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
+        }};
+    lines = std::move(lines).child(ui::AnyElement(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
+        ui::AnyElement(ui::kit::Scrollbar("pr-checks-log-hscroll", std::move(source), false)))));
+  }
+  return ui::AnyElement(std::move(side).child(ui::AnyElement(std::move(lines))));
 }
 
 }  // namespace views::pages::pull_checks

@@ -150,6 +150,14 @@ class ChecksPane {
   std::shared_ptr<const std::vector<LogRow>> log_rows_ = std::make_shared<const std::vector<LogRow>>();
   std::shared_ptr<float> log_scroll_x_ = std::make_shared<float>(0.0f);
   float log_scroll_max_ = 0;
+  // Characters of the longest line of the rows, and where the last frame put the lines' list:
+  // together they tell how far the lines must scroll for the longest to show its end.
+  std::size_t log_widest_chars_ = 0;
+  std::shared_ptr<ui::Bounds> log_view_bounds_ = std::make_shared<ui::Bounds>();
+  // The width of one character of the lines' font at 100 %, once the window's fonts have said it.
+  float log_char_width_ = 7.3f;
+  // How far the lines scroll sideways in a list as wide as the last frame's, at `zoom`.
+  float measure_log_scroll_max(float zoom) const;
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::size_t> step_digits_;
   // What a long step's rows need of all its lines, worked out once per log.
   struct StepInfo {
