@@ -729,7 +729,7 @@ TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {
 }
 
 // On the canvas a tab list that could not be read is said, with a Retry, not drawn as a space
-// with no agents and no tabs.
+// with no agents and no tabs; while the Retry waits, the tabs are said to be coming.
 TEST_F(WorkbenchScreen, TheCanvasSaysTheTabsCouldNotBeLoaded) {
   const TempAppData data("workbench-canvas-tabs-failed-test");
   ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/tabs=status:500"), "");
@@ -746,7 +746,11 @@ TEST_F(WorkbenchScreen, TheCanvasSaysTheTabsCouldNotBeLoaded) {
   ASSERT_EQ(h.host.set_faults(""), "");
   const auto asked = h.requests_to("GET /api/spaces/s1/tabs");
   ASSERT_TRUE(window->click("canvas-tab-list-retry"));
+  window->draw();
+  EXPECT_TRUE(window->find("canvas-tabs-loading"));
+  EXPECT_TRUE(window->find_text("Loading the tabs\u2026"));
   ASSERT_TRUE(settle([&] { return window->find("canvas-card-tab:t2").has_value(); }));
+  EXPECT_FALSE(window->find("canvas-tabs-loading"));
   EXPECT_GT(h.requests_to("GET /api/spaces/s1/tabs"), asked);
   EXPECT_FALSE(window->find("canvas-tab-list-retry"));
 }

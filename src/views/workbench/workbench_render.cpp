@@ -1163,7 +1163,23 @@ struct Render {
     if (wb.canvas_) {
       auto canvas = ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
           ui::AnyElement(ui::AnyView(*wb.canvas_)));
-      if (!wb.tab_list_error_ || wb.tabs_retrying_) return canvas;
+      // Until the host lists the tabs the canvas has no cards to show: it says they are coming.
+      if (!wb.tabs_answered_ || wb.tabs_retrying_)
+        return ui::div()
+            .flex_1()
+            .min_w(ui::px(0))
+            .min_h(ui::px(0))
+            .flex_col()
+            .child(ui::div()
+                       .id("canvas-tabs-loading")
+                       .flex_none()
+                       .px(look.px(16))
+                       .py(look.px(8))
+                       .text_size(look.px(12))
+                       .text_color(hsla(look.c().fg_faint()))
+                       .child(ui::text("Loading the tabs\u2026")))
+            .child(std::move(canvas));
+      if (!wb.tab_list_error_) return canvas;
       return ui::div()
           .flex_1()
           .min_w(ui::px(0))
