@@ -734,7 +734,7 @@ TEST(ThemeCards, GridRowsAndFillers) {
           for (std::size_t i = 0; i < c.entries; ++i)
             entries.push_back({records::ThemeMode::of_gallery(i), "Theme " + std::to_string(i), "A theme"});
           return ui::div().id("grid").w(ui::px(600)).child(
-              render_theme_card_grid(app, records::ThemeMode::of_gallery(0), entries, c.columns, nullptr));
+              render_indexed_row(app, records::ThemeMode::of_gallery(0), entries, c.columns, nullptr));
         },
         {700, 900});
     auto grid = w.find("grid");

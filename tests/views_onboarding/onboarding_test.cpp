@@ -131,6 +131,15 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
       ASSERT_TRUE(window->find("onboarding")) << int(step);
       ASSERT_TRUE(window->find("onboarding-primary")) << int(step);
       shot(std::to_string(step) + "-" + tone);
+      if (step == 5) {
+        // The theme cards share the card's width in three equal columns, as in Settings.
+        const auto system = window->bounds("theme-card-system");
+        const auto light = window->bounds("theme-card-light");
+        ASSERT_TRUE(system && light);
+        EXPECT_NEAR(system->size.width, light->size.width, 1.0f);
+        EXPECT_GT(light->right() - system->left(), 3 * system->size.width);
+        EXPECT_GT(system->size.width, 160.0f);
+      }
     }
   }
   // Texts of the steps, as drawn last (light).

@@ -614,6 +614,14 @@ TEST_F(Settings, GalleryFiltersByEveryWordOfATheme) {
   type_into(page().theme_search(), "own colors");
   ASSERT_TRUE(settle([&] { return !window->find_text("Brands"); }));
   EXPECT_TRUE(window->find("theme-card-custom"));
+  // Capitals beyond ASCII fold as the gallery's texts do: accented ones find their themes, and
+  // the Kelvin sign is a "k" that finds the Custom card's "kept".
+  type_into(page().theme_search(), "ROS\u00c9 PINE");
+  ASSERT_TRUE(settle([&] { return window->find_text("Ros\u00e9 Pine Dawn").has_value(); }));
+  EXPECT_FALSE(window->find("theme-card-custom"));
+  type_into(page().theme_search(), "\u212aEPT ON THIS");
+  ASSERT_TRUE(settle([&] { return window->find("theme-card-custom").has_value(); }));
+  EXPECT_FALSE(window->find_text("Ros\u00e9 Pine Dawn"));
   type_into(page().theme_search(), "  ZzZ ");
   ASSERT_TRUE(settle([&] { return window->find_text("No theme matches \u201cZzZ\u201d").has_value(); }));
 }

@@ -154,7 +154,7 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
             .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).w(ui::relative(2.0f)).child(
                 render_theme_preview(app, preview_colors(app, dark, context.custom)))));
   }
-  auto frame = ui::div().p(ui::px(2)).rounded(look.px(10)).child(std::move(preview));
+  auto frame = ui::div().p(look.px(2)).rounded(look.px(10)).child(std::move(preview));
   if (chosen) frame = std::move(frame).bg(hsla(c.accent()).scale_alpha(0.4f));
   auto card = ui::div()
                   .id("theme-card-" + theme_mode_key(entry.mode))
@@ -166,8 +166,8 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
                   .child(std::move(frame))
                   .child(ui::div()
                              .flex_col()
-                             .px(ui::px(2))
-                             .gap(ui::px(2))
+                             .px(look.px(2))
+                             .gap(look.px(2))
                              .child(ui::div()
                                         .text_size(look.px(13))
                                         .line_height(look.px(16))
@@ -189,9 +189,9 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
   return card;
 }
 
-ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
-                                      const state::theme::CustomTheme* custom) {
+ui::AnyElement render_indexed_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                  std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
+                                  const state::theme::CustomTheme* custom) {
   (void)theme::get_or_build_current(app);
   const std::size_t n = std::max<std::size_t>(columns, 1);
   const ThemeGridContext context{current, std::move(on_choose), custom};
@@ -207,15 +207,16 @@ ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, co
   return grid;
 }
 
-ui::AnyElement render_padded_indexed_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
-                                         std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose) {
-  return ui::div().py(ui::rems(1)).child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose)));
+ui::AnyElement render_theme_card_row(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                     std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose,
+                                     const state::theme::CustomTheme* custom) {
+  return ui::div().flex_col().py(ui::rems(1)).child(render_indexed_row(app, current, entries, columns, std::move(on_choose), custom));
 }
 
-ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
-                                      const ThemeMode& current, std::size_t columns,
-                                      std::shared_ptr<const ThemeChoice> on_choose,
-                                      const state::theme::CustomTheme* custom) {
+ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const std::vector<ThemeCardEntry>& entries,
+                                    const ThemeMode& current, std::size_t columns,
+                                    std::shared_ptr<const ThemeChoice> on_choose,
+                                    const state::theme::CustomTheme* custom) {
   const Look look(app);
   return ui::div()
       .flex_col()
@@ -225,8 +226,8 @@ ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, cons
                  .line_height(look.px(16))
                  .font_weight(500)
                  .text_color(hsla(look.c().fg_subtle()))
-                 .child(ui::text(std::string(title))))
-      .child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
+                 .child(ui::text(std::string(label))))
+      .child(render_indexed_row(app, current, entries, columns, std::move(on_choose), custom));
 }
 
 }  // namespace views::blocks

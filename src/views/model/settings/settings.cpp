@@ -108,12 +108,13 @@ std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
   return sort_search_hits(std::move(hits));
 }
 
-bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
-                         const state::theme::GalleryGroup& group, std::string_view filter) {
-  if (filter.empty()) return true;
+bool gallery_theme_matches(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
+                           const state::theme::GalleryGroup& group, std::string_view query) {
+  if (theme.section != section.id || theme.scheme != group.id) return false;
+  if (query.empty()) return true;
   for (std::string_view text : {std::string_view(theme.label), std::string_view(theme.description),
                                 std::string_view(theme.id), std::string_view(section.label), std::string_view(group.label)})
-    if (contains(strings::lower_full(text), filter)) return true;
+    if (contains(strings::lower_full(text), query)) return true;
   return false;
 }
 
@@ -123,7 +124,7 @@ std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::Gall
   std::vector<GalleryRow> out;
   for (std::size_t i = 0; i < themes.size(); ++i) {
     const auto& t = themes[i];
-    if (t.section == section.id && t.scheme == group.id && theme_passes_filter(t, section, group, filter))
+    if (gallery_theme_matches(t, section, group, filter))
       out.push_back({i, t.label, t.description});
   }
   return out;
@@ -139,7 +140,7 @@ std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme
   return out;
 }
 
-std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter) {
+std::vector<GallerySectionRows> collect_gallery_sections(const state::theme::GalleryFile& gallery, std::string_view filter) {
   const std::string f = lowered_filter(filter);
   std::vector<GallerySectionRows> out;
   for (const auto& s : gallery.sections) {

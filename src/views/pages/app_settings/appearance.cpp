@@ -11,6 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/blocks/theme_cards.hpp"
+#include "views/model/order/names.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/settings/row_cards.hpp"
@@ -114,8 +115,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                    })), themes.to_saved_page(), "Themes"));
   auto theme_card = ui::div()
                         .flex_col()
-                        .child(ui::div().flex_col().py(ui::rems(1)).child(blocks::render_theme_card_grid(app, theme_.mode, entries, 3,
-                                                                                             choose_on(weak), &theme_.custom)))
+                        .child(blocks::render_theme_card_row(app, theme_.mode, entries, 3, choose_on(weak), &theme_.custom))
                         .child(std::move(line));
   std::vector<ui::AnyElement> theme_rows;
   theme_rows.push_back(ui::AnyElement(std::move(theme_card)));
@@ -180,12 +180,13 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
   const auto& c = look.c();
   auto weak = cx.weak_view();
   const std::string typed(core::trim(search));
-  const std::string query = core::to_lower_ascii(typed);
+  // Folded as the gallery's own texts are, so a capital beyond ASCII finds the Custom card too.
+  const std::string query = order::strings::lower_full(typed);
   const auto& gallery = state::theme::gallery_file();
   auto choose = choose_on(weak);
 
   std::vector<GroupedSection> sections;
-  for (const auto& section : order::settings::group_gallery_themes(gallery, query)) {
+  for (const auto& section : order::settings::collect_gallery_sections(gallery, query)) {
     GroupedSection grouped{std::string(section.label), {}, ui::AnyElement(ui::div())};
     auto groups = ui::div().flex_col().gap(ui::rems(1.5f));
     for (const auto& group : section.groups) {
@@ -194,14 +195,14 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
       for (const auto& row : group.rows)
         entries.push_back({ThemeMode::of_gallery(row.position), std::string(row.label), std::string(row.description)});
       groups = std::move(groups).child(
-          blocks::render_gallery_section(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
+          blocks::render_gallery_group(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
     }
     grouped.body = ui::AnyElement(std::move(groups));
     sections.push_back(std::move(grouped));
   }
   std::vector<ui::AnyElement> parts = render_grouped_sections(std::move(sections), app);
-  const bool custom_shown = query.empty() || core::to_lower_ascii(std::string(kCustomLabel)).find(query) != std::string::npos ||
-                            core::to_lower_ascii(std::string(kCustomDescription)).find(query) != std::string::npos;
+  const bool custom_shown = query.empty() || order::strings::lower_full(kCustomLabel).find(query) != std::string::npos ||
+                            order::strings::lower_full(kCustomDescription).find(query) != std::string::npos;
   if (custom_shown) {
     std::vector<ThemeCardEntry> entries = {
         {ThemeMode{ThemeMode::Kind::Custom, 0}, std::string(kCustomLabel), std::string(kCustomDescription)}};
@@ -209,7 +210,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
                                        .flex_col()
                                        .gap(ui::rems(0.75f))
                                        .child(heading_row(look, std::string(kCustomLabel), std::nullopt))
-                                       .child(blocks::render_theme_card_grid(app, theme_.mode, entries, columns, choose, &theme_.custom))));
+                                       .child(blocks::render_indexed_row(app, theme_.mode, entries, columns, choose, &theme_.custom))));
   }
   if (parts.empty())
     return ui::AnyElement(ui::div()
