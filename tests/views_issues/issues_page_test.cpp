@@ -240,37 +240,57 @@ TEST_F(IssuesPageTest, ANarrowRowKeepsItsTitleAndDatesAndDropsWholeMarks) {
 }
 
 // The marks' box clips what pokes past it, so a request chip squeezed below its own width read
-// "#10(": at every width the chip stands whole inside the box or has gone to its unseen line.
-TEST_F(IssuesPageTest, ARequestChipIsWholeOrGoneAtEveryWidth) {
+// "#10(" and a branch chip a lone icon with a sliver: at every width each chip stands inside the
+// box, the number whole and the branch with the first letters of its name, or has gone to the
+// box's unseen line.
+TEST_F(IssuesPageTest, LinkChipsAreWholeOrGoneAtEveryWidth) {
+  struct Case {
+    const char* what;
+    records::IssueLink link;
+    const char* chip;
+    const char* text;
+    float least;  // how much of the text shows at the least; 0: all of it
+  };
+  const Case cases[] = {
+      {"request", records::IssueLink::Pr{"s1", 1024, "https://github.com/acme/api/pull/1024"}, "issue-pr-", "#1024", 0},
+      {"branch", records::IssueLink::Branch{"s1", "fix/login-timeout-on-slow-networks"}, "issue-branch-",
+       "fix/login-timeout-on-slow-networks", 20},
+  };
   open("active", {760, 720});
-  auto issues = sample();
-  issues[0].title = "Refactor the checkout flow so retries never charge a card twice";
-  issues[0].links = {records::IssueLink::Pr{"s1", 1024, "https://github.com/acme/api/pull/1024"}};
-  hand_over(issues);
-  const std::string key = "status:todo/1";
-  ASSERT_TRUE(shows("issue-row-" + key));
-  bool shown = false, gone = false;
-  for (float width = 380; width <= 760; width += 4) {
-    SCOPED_TRACE(width);
-    w().resize({width, 720});
-    draw();
-    draw();
-    const auto marks = w().bounds("issue-marks-" + key);
-    const auto chip = w().bounds("issue-pr-" + key);
-    ASSERT_TRUE(marks && chip);
-    if (chip->top() >= marks->bottom() - 0.5f) {
-      gone = true;
-      continue;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto issues = sample();
+    issues[0].title = "Refactor the checkout flow so retries never charge a card twice";
+    issues[0].links = {c.link};
+    hand_over(issues);
+    const std::string key = "status:todo/1";
+    ASSERT_TRUE(shows("issue-row-" + key));
+    bool shown = false, gone = false;
+    for (float width = 380; width <= 760; width += 4) {
+      SCOPED_TRACE(width);
+      w().resize({width, 720});
+      draw();
+      draw();
+      const auto marks = w().bounds("issue-marks-" + key);
+      const auto chip = w().bounds(c.chip + key);
+      ASSERT_TRUE(marks && chip);
+      if (chip->top() >= marks->bottom() - 0.5f) {
+        gone = true;
+        continue;
+      }
+      shown = true;
+      EXPECT_GE(chip->left(), marks->left() - 0.5f);
+      EXPECT_LE(chip->right(), marks->right() + 0.5f);
+      const auto text = w().find_text(c.text);
+      ASSERT_TRUE(text);
+      EXPECT_GE(text->bounds.left(), chip->left() - 0.5f);
+      EXPECT_LE(text->bounds.right(), chip->right() + 0.5f) << "the text runs past its chip";
+      if (c.least > 0) {
+        EXPECT_GE(text->bounds.size.width, c.least) << "the name is cut to nothing";
+      }
     }
-    shown = true;
-    EXPECT_GE(chip->left(), marks->left() - 0.5f);
-    EXPECT_LE(chip->right(), marks->right() + 0.5f);
-    const auto number = w().find_text("#1024");
-    ASSERT_TRUE(number);
-    EXPECT_GE(number->bounds.left(), chip->left() - 0.5f);
-    EXPECT_LE(number->bounds.right(), chip->right() + 0.5f) << "the number runs past its chip";
+    EXPECT_TRUE(shown && gone) << "the widths tried reach both sides";
   }
-  EXPECT_TRUE(shown && gone) << "the widths tried reach both sides";
 }
 
 // A group header turns over what its section reads, and each view keeps its own groups' states.

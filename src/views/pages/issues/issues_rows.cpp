@@ -176,7 +176,11 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                                                                  "issue-agent-" + row.key, "An agent was started on it"));
   if (has_property(state, IssueProperty::Branch) && !is_studio())
     if (const auto* b = first_branch(issue))
+      // The name may be cut, but not to nothing beside its icon: short of room for its first
+      // letters the chip gives way whole.
       add_mark(ui::div()
+                                             .id("issue-branch-" + row.key)
+                                             .min_w(look.px(14 + 4 + 28))
                                              .max_w(look.px(160))
                                              .flex_row()
                                              .items_center()
