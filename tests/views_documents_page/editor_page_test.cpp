@@ -123,6 +123,23 @@ class EditorPageScreen : public ::testing::Test {
     window.emplace(std::move(w));
     page = p;
   }
+  // The same, waited for until the editor holds `blocks` blocks.
+  bool open_long_with_blocks(const std::string& content, std::size_t blocks) {
+    open_long(content);
+    return h.run_until([&] {
+      window->draw();
+      return read().detail().has_value() && editor().blocks().size() == blocks;
+    });
+  }
+  // Whether the caret comes to stand inside the document's scroll area.
+  bool caret_in_sight() {
+    const auto scroll = window->bounds("document-scroll");
+    return scroll && h.run_until([&] {
+      window->draw();
+      const auto caret = editor().caret_in_frame(window->window());
+      return caret && caret->top() >= scroll->top() && caret->bottom() <= scroll->bottom();
+    });
+  }
   const EditorPage& read() { return h.app().read(page); }
   const views::block_editor::BlockEditor& editor() { return h.app().read(read().editor()); }
   // Types "!" into the first block while the host refuses every save (the disk is full); true once
@@ -666,20 +683,7 @@ TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {
 TEST_F(EditorPageScreen, TypingAtTheEndOfALongDocumentKeepsTheCaretAndTheSlashMenuInSight) {
   std::string content = "# Long\n\n";
   for (int i = 0; i < 14; ++i) content += "Paragraph " + std::to_string(i) + "\n\n";
-  open_long(content);
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return read().detail().has_value() && editor().blocks().size() == 15;
-  }));
-  const auto scroll = window->bounds("document-scroll");
-  ASSERT_TRUE(scroll);
-  auto caret_in_sight = [&] {
-    return h.run_until([&] {
-      window->draw();
-      const auto caret = editor().caret_in_frame(window->window());
-      return caret && caret->top() >= scroll->top() && caret->bottom() <= scroll->bottom();
-    });
-  };
+  ASSERT_TRUE(open_long_with_blocks(content, 15));
   type_in_block(14, " and more");
   EXPECT_TRUE(caret_in_sight()) << "typing at the end of the last block";
   for (const char* step : {"one", "two", "three", "four"}) {
@@ -720,20 +724,9 @@ TEST_F(EditorPageScreen, ACaretMovedWithoutTypingStaysInSight) {
   content += "```\n\n";
   for (int i = 0; i < 8; ++i) content += "After " + std::to_string(i) + "\n\n";
   content += "| a | b |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n| 7 | 8 |\n";
-  open_long(content);
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    return read().detail().has_value() && editor().blocks().size() == 19;
-  }));
+  ASSERT_TRUE(open_long_with_blocks(content, 19));
   const auto scroll = window->bounds("document-scroll");
   ASSERT_TRUE(scroll);
-  auto caret_in_sight = [&] {
-    return h.run_until([&] {
-      window->draw();
-      const auto caret = editor().caret_in_frame(window->window());
-      return caret && caret->top() >= scroll->top() && caret->bottom() <= scroll->bottom();
-    });
-  };
   // Scrolls until only the top of the element with `id` shows at the page's bottom edge.
   auto bring_to_bottom_edge = [&](const std::string& id) {
     return h.run_until([&] {
