@@ -98,9 +98,10 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
   auto window = open_main_window(app, options);
   if (!window) core::fatal("the window opens");
   // The icon is looked for in the installed icon themes and otherwise drawn at seven sizes, which
-  // the first frame would wait for; the desktop shows it a moment after the window.
+  // the first frame would wait for; the desktop shows it a moment after the window. It comes after
+  // whatever else waited for that frame to be on the screen.
   (void)app.update_window(*window, [](ui::Window& w, ui::App&) {
-    w.on_frame_presented([](ui::Window&, ui::App&) { tray::set_window_icon(); });
+    w.on_frame_presented([](ui::Window&, ui::App& a) { a.defer([](ui::App&) { tray::set_window_icon(); }); });
   });
   if (auto path = env_text([](const char* n) { return state::process_env(n); }, "KT_DRIVER")) {
     driver::start(*path, *window, app);
