@@ -1755,9 +1755,17 @@ std::vector<std::pair<std::string, bool>> header_titles(const ui::harness::TestW
   return out;
 }
 
+// How many icons are drawn inside `area`.
+int icons_within(const ui::harness::TestWindow& w, const ui::Bounds& area) {
+  int n = 0;
+  for (const auto& op : w.window().scene().ops())
+    if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && area.contains(svg->bounds.center())) ++n;
+  return n;
+}
+
 // Down to the width a 900-pixel window leaves beside the sidebar and below it, every table keeps
-// each header title whole and the column that names its rows wide enough to be read; what does
-// not fit scrolls sideways.
+// each header title whole, a sorted narrow column its title's icon beside the arrow, and the
+// column that names its rows wide enough to be read; what does not fit scrolls sideways.
 TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadable) {
   auto data = pull_data();
   data.running = running_listing();
@@ -1804,6 +1812,13 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
           if (c.kind == ListingKind::processes) --last;  // "Actions" does not sort
           ASSERT_TRUE(window->click("list-head-" + std::to_string(last)));
           window->draw();
+          // "Updated" (80 wide) keeps its clock, its title and the arrow (seen here when in sight,
+          // below once scrolled to).
+          const auto head = window->bounds("list-head-" + std::to_string(last));
+          ASSERT_TRUE(head);
+          if (head->right() <= width) {
+            EXPECT_EQ(icons_within(*window, *head), 2);
+          }
         }
         const auto titles = header_titles(*window);
         ASSERT_FALSE(titles.empty());
@@ -1833,6 +1848,9 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
       EXPECT_NEAR(window->bounds(last_head)->right(), width, 1.f);
       EXPECT_NEAR(*row_left(), window->bounds("list-head")->left(), 1.f);
       EXPECT_LT(*row_left(), -1.f);
+      const std::size_t sorted_column = c.kind == ListingKind::processes ? last - 1 : last;
+      EXPECT_EQ(icons_within(*window, *window->bounds("list-head-" + std::to_string(sorted_column))), 2);
+      for (const auto& [title, cut] : header_titles(*window)) EXPECT_FALSE(cut) << title << ", sorted, scrolled";
       check_date(c.kind);
     }
   }

@@ -82,45 +82,76 @@ ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::s
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
-  const float pad = ui::kit::theme(app).rem(0.75f);
-  std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
-  // A narrow fixed column ("Updated" is 80) cannot hold the title's icon, the title and the sort
-  // arrow: the icon only repeats what the title says, so it goes first and the title stays whole.
-  if (title_icon && column.width) {
-    const float room = look.zoomed(*column.width) - pad;  // the padding away from the content yields too
-    const float needed = header_title_width(app, column.title, look.zoomed(12)) + look.zoomed(12 + 6) +
-                         (active ? look.zoomed(6 + 12) : 0.f);
-    if (needed > room) title_icon.reset();
-  }
-  ui::AnyElement content = column.header_icon ? ui::AnyElement(blocks::make_icon(*column.header_icon, look.zoomed(14), color)) : [&] {
-    auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
-    if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
-    return ui::AnyElement(std::move(inner).child(
-        common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
-  }();
+  const std::optional<std::string_view> title_icon = column.header_icon ? std::nullopt : column_icon(column.title);
+  auto arrow = [&] {
+    return blocks::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
+                             hsla(c.fg()));
+  };
   auto cell = ui::div()
                   .id("list-head-" + std::to_string(position))
                   .flex_row()
                   .items_center()
                   .h_full()
                   .min_w(ui::px(0));
-  // Rows pad their cells 0.75 rem on both sides; a fixed header cell keeps that padding on the side
-  // its content is aligned to, so the title lines up with the cells below, and lets the padding on
-  // the other side give way before the title is cut.
-  if (!column.width) cell = std::move(cell).px(ui::rems(0.75f));
-  else if (column.align_end) cell = std::move(cell).pr(ui::rems(0.75f)).child(build_yielding_padding());
-  else cell = std::move(cell).pl(ui::rems(0.75f));
-  cell = std::move(cell).child(std::move(content));
-  if (column.align_end) cell = std::move(cell).justify_end();
-  if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
-  else cell = std::move(cell).flex_grow().flex_shrink().flex_basis(ui::px(0));
+  if (!column.width) {
+    // A column that takes the rest pads both sides; its title gives way when it must.
+    cell = std::move(cell).px(ui::rems(0.75f)).flex_grow().flex_shrink().flex_basis(ui::px(0));
+    if (column.header_icon) {
+      cell = std::move(cell).child(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
+      if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
+    } else {
+      auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
+      if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
+      cell = std::move(cell).child(std::move(inner).child(
+          common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
+      if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
+    }
+    if (column.align_end) cell = std::move(cell).justify_end();
+  } else {
+    // A narrow fixed column ("Updated" is 80 and sorted holds the clock, the title and the arrow)
+    // gives up room in this order: the padding away from its content, the padding beside it, the
+    // gaps between icon, title and arrow; the title is cut only when the icons and the title alone
+    // are wider than the column.
+    const auto spacer = [](auto basis, float yield) {
+      return ui::div().flex_basis(basis).flex_shrink(yield).min_w(ui::px(0));
+    };
+    std::vector<ui::AnyElement> content;
+    if (column.header_icon) {
+      content.push_back(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
+      if (active) content.push_back(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
+    } else {
+      float least = header_title_width(app, column.title, look.zoomed(12));
+      if (title_icon) least += look.zoomed(12);
+      if (active) least += look.zoomed(12);
+      auto title = common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500);
+      title = std::move(title).flex_shrink(least > look.zoomed(*column.width) ? 1.f : 0.f);
+      if (title_icon) {
+        content.push_back(ui::div().flex_none().flex_row().items_center().child(
+            blocks::make_icon(*title_icon, look.zoomed(12), color)));
+        content.push_back(spacer(look.px(6), 1.f));
+      }
+      content.push_back(std::move(title));
+      if (active) {
+        content.push_back(spacer(look.px(6), 1.f));
+        content.push_back(ui::div().flex_none().flex_row().items_center().child(arrow()));
+      }
+    }
+    // Rows pad their cells 0.75 rem on both sides: the header keeps the padding on the side its
+    // content is aligned to, so the title lines up with the cells below.
+    if (column.align_end) {
+      cell = std::move(cell).justify_end().child(build_yielding_padding());
+      for (auto& part : content) cell = std::move(cell).child(std::move(part));
+      cell = std::move(cell).child(spacer(ui::rems(0.75f), 10.f));
+    } else {
+      cell = std::move(cell).child(spacer(ui::rems(0.75f), 10.f));
+      for (auto& part : content) cell = std::move(cell).child(std::move(part));
+      cell = std::move(cell).child(build_yielding_padding());
+    }
+    cell = std::move(cell).w(look.px(*column.width)).flex_none();
+  }
   if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
-  if (active)
-    cell = std::move(cell).bg(hsla(c.hover())).child(
-        ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(blocks::make_icon(
-            sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg()))));
-  if (column.width && !column.align_end) cell = std::move(cell).child(build_yielding_padding());
+  if (active) cell = std::move(cell).bg(hsla(c.hover()));
   if (column.sortable) {
     cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {
       (void)page.update(a, [&](ListingPage& p, Cx& pcx) { p.on_column_header_click(position, pcx); });
