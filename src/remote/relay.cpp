@@ -39,10 +39,43 @@ std::string decode_or_empty(const std::optional<std::string>& b64) {
   return bytes ? std::move(*bytes) : std::string();
 }
 
+// Hands an event to its waiter; false when the waiter is gone.
+template <class E>
+bool deliver(const core::Sender<E>& sink, E event) {
+  return !sink.send(std::move(event)).has_value();
+}
+
+// A message too large for a tunnel frame never reaches the host: the request or websocket it
+// belongs to ends here at once with the reason, instead of waiting for an answer that cannot come.
+// Gives the close the host must hear for a websocket it had opened.
+std::optional<tunnel::TunnelMessage> refuse_oversized(RelayLink& link, const tunnel::TunnelMessage& m) {
+  std::optional<std::uint64_t> id;
+  if (const auto* req = std::get_if<tunnel::Req>(&m)) id = req->id;
+  if (const auto* open = std::get_if<tunnel::WsOpen>(&m)) id = open->id;
+  const auto* msg = std::get_if<tunnel::WsMsg>(&m);
+  if (msg) id = msg->id;
+  if (!id) return std::nullopt;
+  std::unique_lock lock(link.mutex);
+  auto node = link.pending.extract(*id);
+  lock.unlock();
+  if (!node) return std::nullopt;
+  if (auto* r = std::get_if<core::Sender<ResponseEvent>>(&node.mapped().sink))
+    deliver(*r, ResponseEvent{ResponseEvent::End{std::string(kOversizedRequestText)}});
+  else
+    deliver(std::get<core::Sender<SocketEvent>>(node.mapped().sink),
+            SocketEvent{SocketEvent::Closed{1009, std::string(kOversizedMessageText)}});
+  if (msg) return tunnel::WsClose{*id, 1000, std::nullopt};
+  return std::nullopt;
+}
+
 // Sends one message, cut into Noise messages; false when the websocket failed.
-bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, const tunnel::TunnelMessage& m) {
+bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, RelayLink& link, const tunnel::TunnelMessage& m) {
   auto frame = tunnel::encode_message(m);
-  if (!frame) return true;  // too large: dropped, the session goes on
+  if (!frame) {
+    // Too large: its sender hears why, and the session goes on.
+    if (auto close = refuse_oversized(link, m)) return send_tunnel_message(stream, send, link, *close);
+    return true;
+  }
   const std::string_view bytes = *frame;
   for (std::size_t at = 0; at < bytes.size(); at += kMaxPlaintext) {
     auto sealed = seal_transport(send, bytes.substr(at, std::min(kMaxPlaintext, bytes.size() - at)));
@@ -50,12 +83,6 @@ bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, const tunnel::
     if (!stream.send_binary(*sealed)) return false;
   }
   return true;
-}
-
-// Routing helpers; the table's lock is held by the caller.
-template <class E>
-bool deliver(const core::Sender<E>& sink, E event) {
-  return !sink.send(std::move(event)).has_value();
 }
 
 std::optional<tunnel::TunnelMessage> forward_socket_event(RelayLink& link, std::uint64_t id,
@@ -148,7 +175,7 @@ void run_session(const std::string& address, const Key& host_key, core::Receiver
     if (!next || !next->message) break;
     auto& item = next->message;
     if (auto* out = std::get_if<tunnel::TunnelMessage>(&*item)) {
-      open = send_tunnel_message(stream, pair.send, *out);
+      open = send_tunnel_message(stream, pair.send, *link, *out);
     } else if (std::holds_alternative<Shutdown>(*item)) {
       open = false;
     } else {
@@ -167,7 +194,7 @@ void run_session(const std::string& address, const Key& host_key, core::Receiver
       if (!messages) break;
       // A reply that cannot go out is dropped; the next one is still tried.
       for (const auto& reply : route_batch(*link, std::move(*messages)))
-        (void)send_tunnel_message(stream, pair.send, reply);
+        (void)send_tunnel_message(stream, pair.send, *link, reply);
     }
   }
   // New requests fail from here on, then the waiters are told, then the relay hears goodbye.

@@ -105,6 +105,36 @@ TEST(Relay, TimeoutsCancelAndUploadLimit) {
   EXPECT_EQ(session->take_id(), 2u) << "the refused upload took no id";
 }
 
+// A request or socket message too large for one tunnel frame ends its sender at once with the
+// reason (not a wait for the time-out), and the session carries on.
+TEST(Relay, AMessageTooLargeForATunnelFrameFailsItsSenderAtOnce) {
+  FakeHost host;
+  auto session = connect(host.relay_url(), host.options().id, key_of(host));
+  ASSERT_TRUE(session);
+  const std::string huge(17u << 20, 'a');
+  auto refused = request(*session, "GET", "/api/server", {{"x-huge", huge}}, std::nullopt, 300s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), kOversizedRequestText);
+
+  auto socket = open_websocket(*session, "/ws/echo", {});
+  ASSERT_TRUE(socket);
+  ASSERT_TRUE(std::holds_alternative<SocketEvent::Opened>(socket->next(5s)->event));
+  ASSERT_TRUE(socket->send_text(huge));
+  auto closed = socket->next(300s);
+  ASSERT_TRUE(closed);
+  ASSERT_TRUE(std::holds_alternative<SocketEvent::Closed>(closed->event));
+  EXPECT_EQ(std::get<SocketEvent::Closed>(closed->event).code, 1009);
+  EXPECT_EQ(std::get<SocketEvent::Closed>(closed->event).reason, kOversizedMessageText);
+  // The host hears that socket closed, and the session goes on.
+  ASSERT_TRUE(test_support::wait_until([&] {
+    const auto log = host.relay_messages();
+    return !log.empty() && log.back() == R"({"t":"ws-close","id":2,"code":1000})";
+  }));
+  auto after = request(*session, "GET", "/api/server", {}, std::nullopt, 5s);
+  ASSERT_TRUE(after) << after.error().message();
+  EXPECT_EQ(after->status, 200);
+}
+
 TEST(Relay, StreamsEventsAndEndsWaitersWhenTheRelayDrops) {
   FakeHost host;
   auto session = connect(host.relay_url(), host.options().id, key_of(host));
