@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <set>
 
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "state/commands.hpp"
 #include "state/keymap/key_binding_text.hpp"
 #include "state/keymap/key_events.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
@@ -391,6 +393,39 @@ TEST(ShortcutsPageStart, SavedClashesAndTerminalKeysAreNamedOnThePage) {
   t.app().update(t.app().read(v).search(), [](ui::kit::InputState& s, auto& cx) { s.set_text("zoom", cx); });
   t.draw_dirty_windows();
   EXPECT_TRUE(w.find("shortcut-clashes"));
+  fs::remove_all(dir);
+}
+
+// A change whose file cannot be written says so in the window's notices, and the change stays
+// in force for this run.
+TEST(ShortcutsPageStart, AChangeThatCannotBeSavedIsNamedAndStillApplies) {
+  ui::harness::TestApp t;
+  const auto dir = fs::temp_directory_path() / ("vasdel-shortcuts-unsaved-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(core::write_atomic(dir / "blocker", "a file where the folder should be"));
+  const auto keys_file = dir / "blocker" / "keys.json";
+  state::keymap::load_key_overrides(views::app::key_overrides(t.app()), keys_file);
+  views::app::bind_app_keys(t.app());
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto w = t.open_any({720, 2600}, [&](ui::Window& win, ui::App& app) {
+    auto page = app.new_view<ShortcutsSettings>([](ui::Context<ShortcutsSettings>& cx) { return ShortcutsSettings(cx); });
+    root = ui::kit::make_root(win, app, ui::AnyView(page));
+    return ui::AnyView(*root);
+  });
+  ASSERT_TRUE(w.click("unbind-app.palette"));
+  t.draw_dirty_windows();
+  const auto notices = views_test::notice_messages(root->read(t.app()));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].starts_with("Shortcuts not saved: could not ")) << notices[0];
+  EXPECT_NE(notices[0].find(keys_file.parent_path().string()), std::string::npos) << notices[0];
+  EXPECT_FALSE(fs::exists(keys_file));
+  // Unbound all the same: the page and the key bindings show it.
+  EXPECT_TRUE(w.find("reset-app.palette"));
+  for (const auto& b : views::app::keymap(t.app()).bindings()) {
+    if (b.action.type == typeid(views::app::RunCommand)) {
+      EXPECT_NE(static_cast<const views::app::RunCommand*>(b.action.data.get())->id, "app.palette");
+    }
+  }
   fs::remove_all(dir);
 }
 

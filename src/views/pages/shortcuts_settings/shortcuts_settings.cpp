@@ -176,9 +176,10 @@ void ShortcutsSettings::reset(const std::string& id, Cx& cx) { apply_overrides(k
 void ShortcutsSettings::apply_overrides(keymap::KeyOverrides overrides, Cx& cx) {
   overrides_ = std::move(overrides);
   // The rebind reads the process-wide overrides, so they are saved first. A failed write of the
-  // file keeps the new keys for this run; there is nothing the user could do about it here.
-  (void)keymap::save_key_overrides(app::key_overrides(cx.app()), overrides_);
+  // file still keeps the new keys for this run; the user is told they will not come back.
+  auto saved = keymap::save_key_overrides(app::key_overrides(cx.app()), overrides_);
   app::rebind_command_keys(cx.app());
+  if (!saved && cx.window()) tasks::notify_text(*cx.window(), "Shortcuts not saved: " + saved.error().message());
   cx.notify();
 }
 
