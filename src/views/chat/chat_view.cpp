@@ -521,7 +521,7 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
 core::Result<void> ChatView::change_seat_in_background(const api::client::Client& host, const std::string& id,
                                                       const std::string& seat, const std::optional<std::string>& model,
                                                       const std::optional<std::string>& effort) {
-  return api::client::apply_owner_seat_change(host, id, seat, model, effort);
+  return api::client::change_conversation_seat(host, id, seat, model, effort);
 }
 
 void ChatView::confirm_new_chat(json::Value launch_options, Cx& cx) {

@@ -166,8 +166,8 @@ std::string wrap_page(std::string_view title, std::string_view html) {
   return out;
 }
 
-core::Result<std::filesystem::path> prepare_page_in(const std::filesystem::path& temp_root, std::string_view title,
-                                                    std::string_view html) {
+core::Result<std::filesystem::path> write_sandboxed_page_in(const std::filesystem::path& temp_root, std::string_view title,
+                                                            std::string_view html) {
   if (!declares_policy(html)) return core::fail(std::string(kNoPolicyText));
   auto& folder = pages_folder();
   const std::lock_guard lock(folder.mutex);
@@ -181,11 +181,11 @@ core::Result<std::filesystem::path> prepare_page_in(const std::filesystem::path&
   return write_new_file(*folder.path / page_file_name(title, *hex), wrap_page(title, html));
 }
 
-core::Result<std::filesystem::path> prepare_page(std::string_view title, std::string_view html) {
+core::Result<std::filesystem::path> write_sandboxed_page(std::string_view title, std::string_view html) {
   std::error_code ec;
   auto root = std::filesystem::temp_directory_path(ec);
   if (ec) return core::fail("no temporary folder: " + ec.message());
-  return prepare_page_in(root, title, html);
+  return write_sandboxed_page_in(root, title, html);
 }
 
 std::string format_updated_label(std::int64_t updated_at_ms, std::int64_t now_ms) {

@@ -96,8 +96,8 @@ ui::AnyElement no_matches(ui::App& app) {
 
 std::string conversation_row_label(const records::ConversationSummary& c) { return conversation_label(c); }
 
-std::vector<ListColumn> document_columns(bool with_workspace) {
-  std::vector<ListColumn> out = {
+std::vector<ListingColumn> document_columns(bool with_workspace) {
+  std::vector<ListingColumn> out = {
       {36.f, std::nullopt, "Document", "document", false, false},
       {std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth},
       {160.f, std::nullopt, "Folder", std::nullopt, false, true},
@@ -264,7 +264,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
 }
 
 std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<DocumentRow>& rows,
-                                                              const std::vector<ListColumn>& columns,
+                                                              const std::vector<ListingColumn>& columns,
                                                               bool with_workspace, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();

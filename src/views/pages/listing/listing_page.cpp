@@ -72,8 +72,8 @@ void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
 
 }  // namespace
 
-std::vector<ListColumn> agent_columns(bool show_workspace) {
-  std::vector<ListColumn> columns;
+std::vector<ListingColumn> agent_columns(bool show_workspace) {
+  std::vector<ListingColumn> columns;
   columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
   columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
   columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true, kTitleMinWidth});
@@ -588,7 +588,7 @@ ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space
 }
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                                       const std::vector<ListColumn>& columns, std::int64_t now_ms, Cx& cx) {
+                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto* conv = row.shell ? nullptr : &conversation_rows_[row.source];

@@ -59,7 +59,7 @@ namespace views::pages::listing {
 
 // The agents and conversations tables' columns; "Workspace" only when the table spans several
 // workspaces.
-std::vector<ListColumn> agent_columns(bool show_workspace);
+std::vector<ListingColumn> agent_columns(bool show_workspace);
 
 struct ListingHostData;
 // The workspace (id, name) a space (or a space nested in it) belongs to, while every workspace's
@@ -430,13 +430,13 @@ class ListingPage {
   ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key,
                                    ui::Context<ListingPage>& cx) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                            const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
+                            const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   // The cells of one pull request's row under the pull columns: its state, title, workspace (when
   // shown), repository, branch, author and age at `now`.
   static std::vector<ui::AnyElement> render_pull_row_cells(ui::App& app, const PullRow& row,
-                                                          const std::vector<ListColumn>& columns, bool with_workspace,
+                                                          const std::vector<ListingColumn>& columns, bool with_workspace,
                                                           std::int64_t now);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
@@ -456,7 +456,7 @@ class ListingPage {
   // listed), the workspace when the listing spans several, created and updated; "list-doc-" + id,
   // opening the document's page and dragging as it.
   std::vector<ui::AnyElement> render_document_rows(const std::vector<DocumentRow>& rows,
-                                                   const std::vector<ListColumn>& columns, bool with_workspace,
+                                                   const std::vector<ListingColumn>& columns, bool with_workspace,
                                                    std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
@@ -464,10 +464,10 @@ class ListingPage {
   // The runners block of the processes view, under its header; none when the host manages no runner.
   std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
-  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
+  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms,
                                     ui::Context<ListingPage>& cx);
-  ui::AnyElement render_table_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx);
   void rebuild_pull_rows(ui::Context<ListingPage>& cx);
   void take_pull_rows(PullRowsMade made);
   bool filters_active() const;
@@ -551,7 +551,7 @@ class ListingPage {
 // One header cell of a listing table ("list-head-<position>"): the column's icon alone, or its
 // title's icon and title; the sorted column's arrow and hover background; a sortable cell's click
 // cycles the page's sort through its weak handle (nothing once the page is gone).
-ui::AnyElement render_header_cell(ui::App& app, const ListColumn& column, std::size_t position,
+ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page);
 
 // One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined

@@ -67,7 +67,7 @@ using order::listing::SortDirection;
 namespace {
 
 // The processes table's columns.
-std::vector<ListColumn> process_columns() {
+std::vector<ListingColumn> process_columns() {
   return {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
       {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
@@ -273,7 +273,7 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
 
 
 
-ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListColumn>& columns,
+ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                                const std::optional<std::string>& agent_label, std::int64_t now_ms,
                                                Cx& cx) {
   const Look look(cx.app());
