@@ -48,6 +48,9 @@ TEST(SidebarListTabs, VisibleTabsAndTheTabShownWhenTheCurrentOneIsHidden) {
   }
 }
 
+// "By state": the top-level agents under their state's heading and mark, each with its subtree
+// (whatever the state of the agents below it), conversations before terminal agents; a state
+// without agents has no heading.
 TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   std::vector<records::ConversationSummary> conversations(3);
   conversations[0].id = "c1", conversations[0].activity = records::AgentActivity::Idle;
@@ -56,8 +59,20 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   std::vector<records::ShellAgent> shells(2);
   shells[0].pane_id = "p1", shells[0].activity = records::AgentActivity::Blocked;
   shells[1].pane_id = "p2", shells[1].activity = records::AgentActivity::Idle;
-  const auto groups =
-      views::sidebar::group_agents_by_status(views::sidebar::collect_agent_refs(conversations, shells));
+  const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
+  ASSERT_EQ(agents.size(), 5u);
+  EXPECT_TRUE(std::holds_alternative<const records::ConversationSummary*>(agents[2]));
+  EXPECT_TRUE(std::holds_alternative<const records::ShellAgent*>(agents[3]));
+  using views::order::agent_order::StatusRank;
+  using Node = state::agent_tree::AgentTreeNode;
+  // In the agent order: c2 with p2 started by it, c3, c1, p1.
+  const std::vector<views::order::agent_order::OrderedAgent> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
+                                                                     {std::nullopt, 4, 1, StatusRank::Idle},
+                                                                     {std::nullopt, 2, 0, StatusRank::Working},
+                                                                     {std::nullopt, 0, 0, StatusRank::Idle},
+                                                                     {std::nullopt, 3, 0, StatusRank::Blocked}};
+  const auto groups = views::sidebar::group_agents_by_status(rows);
+  ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].name, "Needs you");
   EXPECT_EQ(groups[1].name, "Working");
   EXPECT_EQ(groups[2].name, "Idle");
@@ -65,21 +80,16 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_EQ(groups[0].activity, records::AgentActivity::Blocked);
   EXPECT_EQ(groups[1].activity, records::AgentActivity::Working);
   EXPECT_EQ(groups[2].activity, records::AgentActivity::Idle);
-  auto ids = [](const views::sidebar::AgentStatusGroup& g) {
-    std::vector<std::string> out;
-    for (const auto& a : g.agents)
-      out.push_back(std::visit(
-          [](const auto* r) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return "pane:" + r->pane_id;
-            else return "conversation:" + r->id;
-          },
-          a));
-    return out;
-  };
-  EXPECT_EQ(ids(groups[0]), (std::vector<std::string>{"conversation:c2", "pane:p1"}));
-  EXPECT_EQ(ids(groups[1]), (std::vector<std::string>{"conversation:c3"}));
-  EXPECT_EQ(ids(groups[2]), (std::vector<std::string>{"conversation:c1", "pane:p2"}));
-  EXPECT_TRUE(views::sidebar::group_agents_by_status({})[0].agents.empty());
+  EXPECT_EQ(groups[0].nodes, (std::vector<Node>{Node::agent(1, std::nullopt, {Node::agent(4)}), Node::agent(3)}));
+  EXPECT_EQ(groups[1].nodes, (std::vector<Node>{Node::agent(2)}));
+  EXPECT_EQ(groups[2].nodes, (std::vector<Node>{Node::agent(0)}));
+
+  // Only working agents: one group, no empty headings; no agents: none.
+  const auto working = views::sidebar::group_agents_by_status(std::vector<views::order::agent_order::OrderedAgent>{
+      {std::nullopt, 2, 0, StatusRank::Working}});
+  ASSERT_EQ(working.size(), 1u);
+  EXPECT_EQ(working[0].name, "Working");
+  EXPECT_TRUE(views::sidebar::group_agents_by_status({}).empty());
 }
 
 TEST(SidebarListTabs, AFoldedGroupCountsEveryAgentOfItsTreeByState) {
@@ -96,7 +106,7 @@ TEST(SidebarListTabs, AFoldedGroupCountsEveryAgentOfItsTreeByState) {
   std::vector<records::ShellAgent> shells(1);
   shells[0].activity = records::AgentActivity::Working;
   const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
-  using Node = views::order::agent_tree::AgentTreeNode;
+  using Node = state::agent_tree::AgentTreeNode;
   // A sub-agent counts as its own row does; a space header counts nothing.
   const std::vector<Node> tree = {Node::agent(0, std::nullopt, {Node::agent(5)}), Node::agent(1),
                                   Node::space("w", "feat", {Node::agent(2), Node::agent(3)}), Node::agent(4)};

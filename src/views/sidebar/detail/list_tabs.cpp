@@ -27,16 +27,19 @@ std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::stri
   return visible.empty() ? 0 : visible.front();
 }
 
-std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents) {
-  // In the order of the live activity's urgency rank, so the rank is the group's index.
-  std::array<AgentStatusGroup, 3> groups{AgentStatusGroup{"Needs you", records::AgentActivity::Blocked, {}},
-                                         AgentStatusGroup{"Working", records::AgentActivity::Working, {}},
-                                         AgentStatusGroup{"Idle", records::AgentActivity::Idle, {}}};
-  for (const auto& agent : agents) {
-    const auto activity = std::visit([](const auto* record) { return record->activity; }, agent);
-    groups[state::agent_status::rank_index(state::agent_status::live_rank(activity))].agents.push_back(agent);
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows) {
+  // In the order of the live activity's urgency rank, so the rank is the kind's index.
+  static constexpr std::pair<std::string_view, records::AgentActivity> kKinds[] = {
+      {"Needs you", records::AgentActivity::Blocked},
+      {"Working", records::AgentActivity::Working},
+      {"Idle", records::AgentActivity::Idle}};
+  std::vector<AgentStatusGroup> out;
+  for (auto& group : state::agent_tree::group_roots_by_state(rows)) {
+    const std::size_t index = state::agent_status::rank_index(group.state);
+    if (index >= std::size(kKinds)) continue;
+    out.push_back({kKinds[index].first, kKinds[index].second, std::move(group.nodes)});
   }
-  return groups;
+  return out;
 }
 
 std::vector<RunningKindGroup> group_running_by_kind(
@@ -74,11 +77,11 @@ std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull
   return out;
 }
 
-records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::AgentTreeNode> nodes,
+records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::AgentTreeNode> nodes,
                                       std::span<const AgentRef> agents) {
   using State = state::agent_status::AgentRowState;
   records::AgentCounts out;
-  for (const std::size_t entry : order::agent_tree::collect_agent_indices(nodes)) {
+  for (const std::size_t entry : state::agent_tree::collect_agent_indices(nodes)) {
     if (entry >= agents.size()) continue;
     const State state = std::visit(
         [](const auto* r) {

@@ -30,14 +30,16 @@ std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidd
 // order; "spaces" (0) when all four are hidden.
 std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::string>& hidden);
 
-// The agents tab's status groups, in this order: "Needs you" (blocked), "Working", "Idle".
+// The agents tab's status groups "By state", in this order: "Needs you" (blocked), "Working",
+// "Idle", each with the top-level agents of its state and their subtrees; a state without agents
+// leaves no group.
 struct AgentStatusGroup {
   std::string_view name;
   // The live activity the group stands for; its status mark is the group's icon.
   records::AgentActivity activity;
-  std::vector<AgentRef> agents;
+  std::vector<state::agent_tree::AgentTreeNode> nodes;
 };
-std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents);
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows);
 
 // The running tab's kinds "By kind", in this order: "Servers", "Builds", "Containers", "Other";
 // `icon` heads the kind's group. A kind with nothing in it leaves no group.
@@ -73,7 +75,7 @@ std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull
 // What a folded space group of the agents tab counts for its marker: every agent of its tree
 // (nested ones too) by its row's state; done is a finished conversation not seen yet, queued and
 // background ones count as idle.
-records::AgentCounts count_agent_statuses(std::span<const order::agent_tree::AgentTreeNode> nodes,
+records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::AgentTreeNode> nodes,
                                       std::span<const AgentRef> agents);
 
 }  // namespace views::sidebar
