@@ -19,8 +19,8 @@ namespace {
 using namespace views::order;
 
 // 300 top-level spaces (at 1x) with two child spaces each, one family per top-level space.
-std::vector<agent_tree::SpaceFamily> make_families(std::size_t scale) {
-  std::vector<agent_tree::SpaceFamily> families;
+std::vector<state::agent_tree::SpaceFamily> make_families(std::size_t scale) {
+  std::vector<state::agent_tree::SpaceFamily> families;
   for (std::size_t s = 0; s < 300 * scale; ++s) {
     const std::string id = "space-" + std::to_string(s);
     families.push_back({id, {{id, "project-" + std::to_string(s)}, {id + "-a", "feat-a"}, {id + "-b", "feat-b"}}});
@@ -31,8 +31,8 @@ std::vector<agent_tree::SpaceFamily> make_families(std::size_t scale) {
 struct Agents {
   std::vector<agent_order::AgentOrderEntry> entries;
   std::deque<records::ConversationSummary> conversations;
-  std::vector<agent_tree::AgentRef> refs;
-  std::vector<agent_tree::SpaceFamily> families;
+  std::vector<state::agent_tree::AgentRef> refs;
+  std::vector<state::agent_tree::SpaceFamily> families;
 };
 
 // Each agent at a random depth 0 to 5 under the latest agent one level up: trees 6 deep.
@@ -82,7 +82,7 @@ SavedOrder make_saved_order(std::size_t scale, bool by_space) {
 // order, then the tree (nested inside group_by_space) placed under the spaces.
 [[gnu::noinline]] void agent_order_and_tree(const SavedOrder& o) {
   const auto rows = agent_order::build_parent_order(o.a.entries, o.saved, kBySpace);
-  benchmark::DoNotOptimize(agent_tree::group_by_space(rows, o.a.families, o.a.refs));
+  benchmark::DoNotOptimize(state::agent_tree::group_by_space(rows, o.a.families, o.a.refs));
 }
 void BM_AgentOrderAndTree(benchmark::State& st) {
   const auto o = make_saved_order(static_cast<std::size_t>(st.range(0)), kBySpace);
@@ -125,7 +125,7 @@ FinishedOrder make_finished_order(std::size_t scale) {
   return o;
 }
 [[gnu::noinline]] void agent_tree_only(const FinishedOrder& o) {
-  benchmark::DoNotOptimize(agent_tree::group_by_space(o.rows, o.a.families, o.a.refs));
+  benchmark::DoNotOptimize(state::agent_tree::group_by_space(o.rows, o.a.families, o.a.refs));
 }
 void BM_AgentTreeOnly(benchmark::State& st) {
   const auto o = make_finished_order(static_cast<std::size_t>(st.range(0)));
@@ -161,7 +161,7 @@ BENCHMARK(BM_AgentPlainSortBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kM
 
 struct Running {
   std::vector<run_tree::RunItem> items;
-  std::vector<agent_tree::SpaceFamily> families;
+  std::vector<state::agent_tree::SpaceFamily> families;
 };
 
 // Half processes (a third of them with ports), a third containers in compose projects, the rest builds.

@@ -16,7 +16,7 @@ namespace agent_tree_test {
 
 namespace {
 
-using namespace views::order::agent_tree;
+using namespace state::agent_tree;
 using views::order::agent_order::OrderedAgent;
 using Node = AgentTreeNode;
 using test_support::ranks::B;

@@ -377,7 +377,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
 
   // A host may list a hundred thousand agents: each group builds only its rows near sight, and a
   // folded group none (the rows are 1 px apart).
-  const auto rows_of = [&](std::span<const order::agent_tree::AgentTreeNode> nodes, const std::string& fold) {
+  const auto rows_of = [&](std::span<const state::agent_tree::AgentTreeNode> nodes, const std::string& fold) {
     if (s.is_key_collapsed(fold)) return ui::AnyElement(ui::div());
     std::vector<ui::AnyElement> rows;
     blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
@@ -387,15 +387,11 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
 
   if (!s.agents_by_space_) {
     // A status group folds under its key; its count takes in the agents nested below each row.
-    const auto names = sidebar::group_agents_by_status({});
-    for (const auto& group : order::agent_tree::group_roots_by_state(ordered)) {
-      const std::size_t index = state::agent_status::rank_index(group.state);
-      if (index >= names.size()) continue;
-      const auto& name = names[index];
-      const std::string fold = "agents.state." + std::string(name.name);
+    for (const auto& group : sidebar::group_agents_by_status(ordered)) {
+      const std::string fold = "agents.state." + std::string(group.name);
       out.push_back(sidebar::render_collapsible_section(
-          s, fold, blocks::make_agent_status_icon(cx.app(), name.activity, look.zoomed(14)), std::string(name.name),
-          std::to_string(order::agent_tree::count_agent_nodes(group.nodes)), std::nullopt, rows_of(group.nodes, fold), cx));
+          s, fold, blocks::make_agent_status_icon(cx.app(), group.activity, look.zoomed(14)), std::string(group.name),
+          std::to_string(state::agent_tree::count_agent_nodes(group.nodes)), std::nullopt, rows_of(group.nodes, fold), cx));
     }
     return out;
   }
@@ -403,7 +399,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // above it.
   const auto families = sidebar::collect_space_label_lists(
       sidebar::collect_listing_spaces(sidebar::shown_listings(s.listing_, s.workspace_listings_, s.all_workspaces_)));
-  for (const auto& block : order::agent_tree::group_by_space(ordered, families, agents)) {
+  for (const auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
     const auto space = s.find_space(family.id);
     // The families come from the listings, so their spaces are there; one that is not shows its

@@ -4,7 +4,7 @@
 
 #include "views/model/order/names.hpp"
 
-namespace views::order::agent_tree {
+namespace state::agent_tree {
 
 const std::string& space_of(const AgentRef& agent) {
   return std::visit([](const auto* record) -> const std::string& { return record->space_id; }, agent);
@@ -236,4 +236,4 @@ std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows)
   return groups;
 }
 
-}  // namespace views::order::agent_tree
+}  // namespace state::agent_tree

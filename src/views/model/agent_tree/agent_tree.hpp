@@ -18,10 +18,10 @@
 
 // The agent tree of the sidebar's Agents section: the flat agent order nested again, and in the
 // "By space" mode the top-level agents dealt to the top-level spaces they run under.
-namespace views::order::agent_tree {
+namespace state::agent_tree {
 
-using agent_order::OrderedAgent;
-using agent_order::StatusRank;
+using views::order::agent_order::OrderedAgent;
+using views::order::agent_order::StatusRank;
 
 // One agent of the section: a conversation or a terminal agent. Conversations come first.
 using AgentRef = std::variant<const records::ConversationSummary*, const records::ShellAgent*>;
@@ -104,4 +104,4 @@ std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode>
 // so a root that does not run is in no group.
 std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows);
 
-}  // namespace views::order::agent_tree
+}  // namespace state::agent_tree

@@ -15,7 +15,7 @@
 // per class ("By kind"), containers of one compose project under one row.
 namespace views::order::run_tree {
 
-using agent_tree::SpaceFamily;
+using state::agent_tree::SpaceFamily;
 
 enum class RunItemKind : std::uint8_t { Process, Container, Build };
 

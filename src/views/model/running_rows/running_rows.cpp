@@ -172,7 +172,7 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
     items.push_back({*space_of[i], keys[i].compose_project, keys[i].has_ports, static_cast<rt::RunItemKind>(keys[i].kind)});
 
   // The families are the listed spaces, in their order; each space's own branch goes on its rows.
-  std::vector<views::order::agent_tree::SpaceFamily> families;
+  std::vector<state::agent_tree::SpaceFamily> families;
   families.reserve(spaces.size());
   std::unordered_map<std::string_view, std::optional<std::string>> branch_of;
   const auto note_branches = [&](const auto& self, const records::SpaceSummary& sp) -> void {
@@ -180,7 +180,7 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
     for (const auto& child : sp.children) self(self, child);
   };
   for (const auto& top : spaces) {
-    families.push_back(views::order::agent_tree::space_family(top));
+    families.push_back(state::agent_tree::space_family(top));
     note_branches(note_branches, top);
   }
 

@@ -13,10 +13,10 @@
 
 namespace views::sidebar {
 
-using order::agent_tree::AgentTreeNode;
+using state::agent_tree::AgentTreeNode;
 
 void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
-                            std::span<const order::agent_tree::AgentRef> entries, const AgentLabel& label_of,
+                            std::span<const state::agent_tree::AgentRef> entries, const AgentLabel& label_of,
                             const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out,
                             blocks::LazyPass* lazy) {
   const blocks::Look look(cx.app());
@@ -48,7 +48,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
     std::vector<ui::AnyElement> children;
     render_agent_tree_rows(node.children, s, cx, entries, label_of, rows, children);
     if (node.kind == AgentTreeNode::Kind::Space) {
-      const auto count = order::agent_tree::count_agent_nodes(node.children);
+      const auto count = state::agent_tree::count_agent_nodes(node.children);
       emit(key, render_collapsible_section(
           s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
           node.label.value_or(""), std::to_string(count), std::nullopt,
@@ -82,7 +82,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
 }
 
 void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> order,
-                              std::span<const order::agent_tree::AgentRef> agents,
+                              std::span<const state::agent_tree::AgentRef> agents,
                               std::vector<order::agent_order::AgentStatusPair>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) {

@@ -31,8 +31,8 @@ using AgentLabel = std::function<std::string(std::size_t entry)>;
 // it. An entry outside `entries` ends the program. With `lazy`, the nodes far out of sight (with
 // all below them) are not built: they stand in as empty boxes of their height, so that a host
 // listing a hundred thousand agents costs the rows in sight.
-void render_agent_tree_rows(std::span<const order::agent_tree::AgentTreeNode> nodes, Sidebar& s,
-                            ui::Context<Sidebar>& cx, std::span<const order::agent_tree::AgentRef> entries,
+void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> nodes, Sidebar& s,
+                            ui::Context<Sidebar>& cx, std::span<const state::agent_tree::AgentRef> entries,
                             const AgentLabel& label_of, const AgentTreeRowBuilders& rows,
                             std::vector<ui::AnyElement>& out, blocks::LazyPass* lazy = nullptr);
 
@@ -40,7 +40,7 @@ void render_agent_tree_rows(std::span<const order::agent_tree::AgentTreeNode> no
 // (a conversation's id, a terminal agent's pane id) with the status it was ordered under, in row
 // order, appended to `out`. A row whose index is outside `agents` ends the program.
 void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> order,
-                              std::span<const order::agent_tree::AgentRef> agents,
+                              std::span<const state::agent_tree::AgentRef> agents,
                               std::vector<order::agent_order::AgentStatusPair>& out);
 
 }  // namespace views::sidebar

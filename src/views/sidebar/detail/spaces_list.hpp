@@ -34,7 +34,7 @@ bool listing_is_empty(const records::SpaceListing& listing);
 
 // Per space, its family: its id and the (id, label) of the space and of every space below it, each
 // before its children, labelled by its git branch when it has one, else by its name.
-std::vector<order::agent_tree::SpaceFamily> collect_space_label_lists(std::span<const records::SpaceSummary* const> spaces);
+std::vector<state::agent_tree::SpaceFamily> collect_space_label_lists(std::span<const records::SpaceSummary* const> spaces);
 
 struct SpaceRowKind {
   bool single_agent = false;          // a worktree whose one tab holds one agent pane
