@@ -54,6 +54,19 @@ void BM_SmallGet_Agent(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallGet_Agent)->UseRealTime()->MinTime(1.0);
 
+// The same GET as the views ask it: through a host's connection, its health gate, route and
+// retry of reads.
+void BM_SmallGet_HostConnection(benchmark::State& state) {
+  ConnectCount count(state);
+  auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(shared_host().url()));
+  for (auto _ : state) {
+    auto r = remote::connection::perform_request(*connection, "GET", "/api/server", std::nullopt, std::nullopt);
+    if (!r || r->status != 200) state.SkipWithError("request failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_SmallGet_HostConnection)->UseRealTime()->MinTime(1.0);
+
 size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 void BM_SmallGet_CurlBaseline(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -233,6 +234,23 @@ fs::path flood_file() {
   return path;
 }
 
+// The CPU time of every thread of this process (the view's feed thread and the fake host's
+// among them): the UI thread's share is the benchmark's own CPU figure, and this says whether a
+// cost was only moved off it.
+class ProcessCpu {
+ public:
+  ProcessCpu() : started_(now()) {}
+  double ms() const { return (now() - started_) * 1e3; }
+
+ private:
+  static double now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  double started_;
+};
+
 struct HostRig {
   test_support::FakeHost host;
   ui::harness::TestApp t;
@@ -251,6 +269,7 @@ void BM_FloodThroughTheView(benchmark::State& state) {
   const fs::path file = flood_file();
   HostRig rig;
   int pass = 0;
+  double process_ms = 0;
   for (auto _ : state) {
     const std::string pane = "flood" + std::to_string(pass++);
     auto [window, view] = rig.t.open<TerminalView>({1440, 900}, [&](ui::Context<TerminalView>& cx) {
@@ -269,6 +288,7 @@ void BM_FloodThroughTheView(benchmark::State& state) {
       tv.send_typed("stty -echo; cat " + file.string() + "; echo " + std::string(kEndMark) + "$((1+1))\r", cx);
     });
     const auto started = std::chrono::steady_clock::now();
+    const ProcessCpu cpu;
     auto next_frame = started;
     auto done = [&] {
       for (std::size_t r = 0; r < v.term()->screen_lines(); ++r)
@@ -296,7 +316,9 @@ void BM_FloodThroughTheView(benchmark::State& state) {
       }
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    process_ms += cpu.ms();
   }
+  state.counters["process_cpu_ms"] = process_ms / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
 }
 BENCHMARK(BM_FloodThroughTheView)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -306,6 +328,7 @@ void BM_FloodReadAndDropped(benchmark::State& state) {
   const fs::path file = flood_file();
   HostRig rig;
   int pass = 0;
+  double process_ms = 0;
   for (auto _ : state) {
     const std::string pane = "drop" + std::to_string(pass++);
     auto client = views::host_api(rig.t.app());
@@ -316,6 +339,7 @@ void BM_FloodReadAndDropped(benchmark::State& state) {
     (void)tx.send(R"({"type":"input","data":"stty -echo; cat )" + file.string() + "; echo " + std::string(kEndMark) +
                   "$((1+1))\\r\"}");
     const auto started = std::chrono::steady_clock::now();
+    const ProcessCpu cpu;
     std::string tail;
     for (;;) {
       auto e = rx.recv();
@@ -327,7 +351,9 @@ void BM_FloodReadAndDropped(benchmark::State& state) {
       if (tail.size() > 64) tail.erase(0, tail.size() - 64);
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    process_ms += cpu.ms();
   }
+  state.counters["process_cpu_ms"] = process_ms / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
 }
 BENCHMARK(BM_FloodReadAndDropped)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
