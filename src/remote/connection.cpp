@@ -366,10 +366,12 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
     r.headers = std::move(headers);
     r.body = body;
     r.idle_limit = idle_limit;
-    outcome = http_stream::read_stream(r, hooks);
+    // Over the host's kept connections: a download or a finished stream leaves its connection
+    // for the next request instead of opening one each time.
+    r.keep_alive = true;
+    outcome = http_stream::read_stream(r, hooks, &c.agent().plain_pool());
   } else {
-    http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::milliseconds(0)});
-    outcome = agent.stream(method, base + std::string(path), headers, body, idle_limit, hooks);
+    outcome = c.agent().stream(method, base + std::string(path), headers, body, idle_limit, hooks);
   }
   if (!outcome) return finish(std::unexpected(outcome.error()));
   if (auto* refused = std::get_if<http_stream::Refused>(&*outcome))

@@ -269,10 +269,14 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
                                                        const http_stream::Hooks& hooks) {
   if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
   if (http_stream::abandoned()) return core::fail(kAbandoned);
-  // A streamed request gets its own handle: its connection stays busy for a long time.
-  CURL* h = lib().easy_init();
-  if (!h) core::fatal("libcurl could not make a handle");
-  std::unique_ptr<CURL, decltype(lib().easy_cleanup)> owner(h, lib().easy_cleanup);
+  // A handle of the pool, so that a stream read to its end leaves its connection for the next
+  // request; one stopped or cut short is closed by the library.
+  CURL* h = static_cast<CURL*>(take_handle());
+  struct Return {
+    Agent* agent;
+    CURL* h;
+    ~Return() { agent->give_back(h); }
+  } give{this, h};
   HeaderList list;
   char errbuf[CURL_ERROR_SIZE] = {0};
   prepare(h, method, url, headers, body, list, errbuf);

@@ -72,6 +72,8 @@ class Agent {
   const Options& options() const { return options_; }
   // Plain connections opened so far.
   std::uint64_t plain_connects() const { return plain_.connects(); }
+  // The kept plain connections, which streamed requests to the same routes share.
+  http_stream::Pool& plain_pool() { return plain_; }
 
  private:
   void* take_handle();

@@ -352,24 +352,34 @@ void abandon_calls() {
 
 bool abandoned() { return in_flight().abandoned.load(); }
 
-core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks) {
-  if (abandoned()) return core::fail(std::string(kAbandoned));
-  auto prepared = prepare(request);
-  if (!prepared) return std::unexpected(prepared.error());
-  auto sock = connect_to(prepared->connect_target, prepared->authority);
-  if (!sock) return std::unexpected(sock.error());
-  const int fd = sock->fd();
-  const int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+namespace {
+
+// One streamed request and its answer over an open connection.
+struct StreamExchange {
+  core::Result<StreamOutcome> outcome = core::fail("no answer");
+  // Nothing of an answer came before the connection failed or ended (see Exchange).
+  bool nothing_received = false;
+  // The whole answer was read and the host keeps the connection open for another request.
+  bool reusable = false;
+};
+
+StreamExchange stream_exchange(int fd, const Request& request, const Prepared& prepared, const Hooks& hooks) {
+  StreamExchange out;
+  const auto done = [&](core::Result<StreamOutcome> outcome) {
+    out.outcome = std::move(outcome);
+    return std::move(out);
+  };
+  const auto fail = [&](auto error) { return done(core::fail(std::move(error))); };
   timeval send_timeout{kSendTimeoutS, 0};
   if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout) != 0)
-    return core::fail(sys_error(errno));
-  if (auto w = write_all(fd, prepared->head); !w) return std::unexpected(w.error());
+    return fail(sys_error(errno));
+  out.nothing_received = true;
+  if (auto w = write_all(fd, prepared.head); !w) return fail(w.error());
   if (request.body && !request.body->empty())
-    if (auto w = write_all(fd, *request.body); !w) return std::unexpected(w.error());
+    if (auto w = write_all(fd, *request.body); !w) return fail(w.error());
   timeval recv_timeout{0, static_cast<suseconds_t>(kTick.count() * 1000)};
   if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &recv_timeout, sizeof recv_timeout) != 0)
-    return core::fail(sys_error(errno));
+    return fail(sys_error(errno));
 
   std::string head_buf;
   std::optional<Head> head;
@@ -380,11 +390,14 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
     if (b.size() > http::kRefusalLimit - refused.body.size()) too_large = true;
     else refused.body.append(b);
   };
-  auto finish = [&]() -> StreamOutcome {
-    if (head->status >= 200 && head->status <= 299) return Finished{};
+  // The answer's end; the connection may carry another request when the whole answer was read
+  // (not cut short, not one that ends with its connection) and the host keeps it.
+  auto finish = [&](bool whole) {
+    out.reusable = whole && decoder->done() && !head->closes && head->status != 101;
+    if (head->status >= 200 && head->status <= 299) return done(Finished{});
     refused.status = head->status;
     refused.content_type = head->content_type;
-    return refused;
+    return done(std::move(refused));
   };
   const Sink body_sink_ref = hooks.on_body ? hooks.on_body : Sink([](std::string_view) {});
   auto sink = [&]() -> const Sink& {
@@ -394,21 +407,27 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
   std::chrono::milliseconds idle{0};
   char buf[kReceiveBuffer];
   for (;;) {
-    if (hooks.should_stop && hooks.should_stop()) return Finished{};
+    if (hooks.should_stop && hooks.should_stop()) {
+      out.nothing_received = false;
+      return done(Finished{});
+    }
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     bool ended = false;
     if (n < 0) {
       const int err = errno;
       if (err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT) {
         idle += kTick;
-        if (idle >= request.idle_limit) return core::fail("the host stopped answering");
+        if (idle >= request.idle_limit) {
+          out.nothing_received = false;  // the host may be working on it: not to be asked again
+          return fail("the host stopped answering");
+        }
         continue;
       }
       if (err == EINTR) continue;
       if (err == ECONNRESET || err == ENOTCONN || err == ESHUTDOWN || err == EPIPE)
         ended = true;
       else
-        return core::fail(sys_error(err));
+        return fail(sys_error(err));
     } else if (n == 0) {
       ended = true;
     }
@@ -416,15 +435,19 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
     const std::string_view piece(buf, ended ? 0 : static_cast<std::size_t>(n));
 
     if (!head) {
-      if (ended) return core::fail("the host closed the connection before answering");
+      if (ended) {
+        out.nothing_received = head_buf.empty();
+        return fail("the host closed the connection before answering");
+      }
+      out.nothing_received = false;
       head_buf.append(piece);
       const std::size_t end = head_buf.find("\r\n\r\n");
       if (end == std::string::npos) {
-        if (head_buf.size() > kHeadLimit) return broken("the host's answer has no end to its headers");
+        if (head_buf.size() > kHeadLimit) return done(broken("the host's answer has no end to its headers"));
         continue;
       }
       auto parsed = parse_head(std::string_view(head_buf).substr(0, end));
-      if (!parsed) return std::unexpected(parsed.error());
+      if (!parsed) return done(std::unexpected(parsed.error()));
       head = *parsed;
       decoder = head->chunked              ? BodyDecoder::chunked()
                 : head->content_length ? BodyDecoder::length(*head->content_length)
@@ -432,15 +455,47 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
       if (hooks.on_head) hooks.on_head(head->status);
       const std::string rest = head_buf.substr(end + 4);
       head_buf.clear();
-      if (auto fed = decoder->feed(rest, sink()); !fed) return std::unexpected(fed.error());
-      if (too_large) return core::fail(http::too_large_error(http::kRefusalLimit));
-      if (decoder->done()) return finish();
+      if (auto fed = decoder->feed(rest, sink()); !fed) return done(std::unexpected(fed.error()));
+      if (too_large) return fail(http::too_large_error(http::kRefusalLimit));
+      if (decoder->done()) return finish(true);
       continue;
     }
     if (!ended)
-      if (auto fed = decoder->feed(piece, sink()); !fed) return std::unexpected(fed.error());
-    if (too_large) return core::fail(http::too_large_error(http::kRefusalLimit));
-    if (decoder->done() || ended) return finish();
+      if (auto fed = decoder->feed(piece, sink()); !fed) return done(std::unexpected(fed.error()));
+    if (too_large) return fail(http::too_large_error(http::kRefusalLimit));
+    if (decoder->done() || ended) return finish(!ended);
+  }
+}
+
+bool is_read(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
+}  // namespace
+
+core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks, Pool* pool) {
+  if (abandoned()) return core::fail(std::string(kAbandoned));
+  auto prepared = prepare(request);
+  if (!prepared) return std::unexpected(prepared.error());
+  if (!request.keep_alive) pool = nullptr;
+  bool may_reuse = pool != nullptr;
+  for (;;) {
+    Socket sock(may_reuse ? pool->take(prepared->connect_target) : -1);
+    const bool reused = sock.fd() >= 0;
+    if (!reused) {
+      auto fresh = connect_to(prepared->connect_target, prepared->authority);
+      if (!fresh) return std::unexpected(fresh.error());
+      if (pool) pool->count_connect();
+      sock = std::move(*fresh);
+      const int one = 1;
+      ::setsockopt(sock.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    StreamExchange done = stream_exchange(sock.fd(), request, *prepared, hooks);
+    // A kept connection the host had given up on: a read is asked again, once, over a fresh one.
+    if (!done.outcome && reused && done.nothing_received && is_read(request.method)) {
+      may_reuse = false;
+      continue;
+    }
+    if (done.outcome && done.reusable && pool) pool->give_back(prepared->connect_target, sock.release());
+    return std::move(done.outcome);
   }
 }
 
@@ -668,8 +723,6 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
   out.answer = std::move(answer);
   return out;
 }
-
-bool is_read(std::string_view method) { return method == "GET" || method == "HEAD"; }
 
 }  // namespace
 

@@ -14,9 +14,10 @@
 
 #include "core/error.hpp"
 
-// A streamed HTTP/1.1 request over a fresh plain TCP connection, read on the calling thread: the
+// A streamed HTTP/1.1 request over a plain TCP connection, read on the calling thread: the
 // status as soon as the head is in, then each piece of the body as it arrives. It carries
-// long-lived answers (the host's event stream) over "http://" routes.
+// long-lived answers (the host's event stream) and bodies read as they come (downloads) over
+// "http://" routes.
 namespace remote::http_stream {
 
 struct Finished {
@@ -67,7 +68,7 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
   std::chrono::milliseconds idle_limit{45'000};
-  // Whether the connection may carry further requests after this one; a stream's never does.
+  // Whether the connection may carry further requests after this one.
   bool keep_alive = false;
 };
 
@@ -83,8 +84,14 @@ struct Hooks {
 void abandon_calls();
 bool abandoned();
 
-// The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails.
-core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
+class Pool;
+
+// The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails. With
+// a pool and `keep_alive`, the request goes over a kept connection to the same route when there
+// is one, and its connection is kept again once the whole answer has been read (not one stopped
+// or cut short, nor one the host ends); a read that finds its kept connection closed before any
+// of the answer is asked again over a fresh one, as fetch does.
+core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks, Pool* pool = nullptr);
 
 // Open connections of whole-answer requests that have finished their answer, kept for the next
 // request to the same "host:port". A connection is held by one request at a time; one that the

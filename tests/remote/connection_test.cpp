@@ -295,6 +295,34 @@ TEST(Requests, ARefusedStreamKeepsTheContentTypeItCameWith) {
   }
 }
 
+// Downloads, requests and finished streams to one host share its kept connections; a stream
+// stopped before its end leaves no connection with the rest of its answer in it.
+TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
+  FakeHost host;
+  host.route("GET", "/api/bytes/{n}", [](const test_support::Request& r) {
+    return Response::text(std::string(std::stoul(r.params.at("n")), 'b'));
+  });
+  auto c = build_api_client(std::nullopt, Host::new_local(host.url()));
+  for (int i = 0; i < 6; ++i) {
+    std::string got;
+    auto sent = send_get(*c, "/api/bytes/" + std::to_string(i * 100000), {}, [&](std::string_view p) { got += p; });
+    ASSERT_TRUE(sent) << sent.error().message();
+    EXPECT_EQ(got, std::string(static_cast<std::size_t>(i) * 100000, 'b'));
+    auto whole = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+    ASSERT_TRUE(whole && whole->status == 200);
+  }
+  EXPECT_EQ(host.connections_accepted(), 1u);
+
+  std::string part;
+  auto stopped = send_get(*c, "/api/bytes/4000000", [&] { return !part.empty(); }, [&](std::string_view p) { part += p; });
+  ASSERT_TRUE(stopped) << stopped.error().message();
+  EXPECT_LT(part.size(), 4000000u);
+  std::string after;
+  ASSERT_TRUE(send_get(*c, "/api/bytes/5", {}, [&](std::string_view p) { after += p; }));
+  EXPECT_EQ(after, "bbbbb") << "the next read gets its own answer, not the rest of the stopped one";
+  EXPECT_EQ(host.connections_accepted(), 2u);
+}
+
 TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
   Host h = remote_host("x", {});
   h.via = "http://127.0.0.1:1";  // a route without probing, to a closed port

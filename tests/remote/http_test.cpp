@@ -364,6 +364,31 @@ TEST(HttpAgent, KeepsConnectionsOpenForTheNextRequest) {
   EXPECT_LE(host.connections_accepted(), std::size_t(kThreads));
 }
 
+// The library's streamed requests take their handles from the agent's pool: a stream read to its
+// end leaves its connection for the next request; one stopped halfway does not hand the rest of
+// its answer to the next.
+TEST(HttpAgent, LibraryStreamsReadToTheirEndLeaveTheirConnectionForTheNext) {
+  test_support::FakeHost host;
+  host.route("GET", "/api/bytes/{n}", [](const test_support::Request& r) {
+    return test_support::Response::text(std::string(std::stoul(r.params.at("n")), 'b'));
+  });
+  remote::http::Agent agent;
+  // Stopped once `stop_after` bytes have come (never when 0).
+  const auto read = [&](std::size_t n, std::size_t stop_after) {
+    std::string body;
+    remote::http_stream::Hooks hooks;
+    hooks.should_stop = [&] { return stop_after > 0 && body.size() >= stop_after; };
+    hooks.on_body = [&](std::string_view b) { body.append(b); };
+    auto outcome = agent.stream("GET", host.url() + "/api/bytes/" + std::to_string(n), {}, std::nullopt, 5s, hooks);
+    EXPECT_TRUE(outcome && std::holds_alternative<Finished>(*outcome));
+    return body;
+  };
+  for (std::size_t n : {0u, 10u, 300000u}) EXPECT_EQ(read(n, 0), std::string(n, 'b'));
+  EXPECT_EQ(host.connections_accepted(), 1u);
+  EXPECT_LT(read(8000000, 1).size(), 8000000u);
+  EXPECT_EQ(read(5, 0), "bbbbb");
+}
+
 // A connection is not asked again once the host has said it ends it, or has ended it: a read
 // found on a closed connection is asked again over a fresh one, a write is not (the host may
 // have taken it).
@@ -419,6 +444,82 @@ TEST(HttpAgent, ConnectionsTheHostEndsAreNotUsedAgain) {
     EXPECT_EQ(second->body, "ok");
     EXPECT_EQ(accepted.load(), 2);
     EXPECT_EQ(agent.plain_connects(), 2u);
+  }
+}
+
+// A streamed request with a pool leaves its connection for the next request only when it read
+// the whole answer and the host keeps the connection; a read whose kept connection the host has
+// closed is asked again over a fresh one, a write is not.
+TEST(HttpStream, KeepsOnlyConnectionsWhoseWholeAnswerWasRead) {
+  const std::string kept = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  enum class After { Linger, Close, CloseOnNextRequest };
+  struct Case {
+    const char* what;
+    std::string first_answer;
+    After after;
+    std::string second_method;
+    int connections;    // the host accepted for both requests
+    std::string error;  // of the second request
+  };
+  const Case cases[] = {
+      {"a whole answer of a stated length", kept, After::Linger, "GET", 1, ""},
+      {"a whole chunked answer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+       After::Linger, "POST", 1, ""},
+      {"a whole refusal", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno", After::Linger, "GET", 1, ""},
+      {"the host says it closes", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok",
+       After::Linger, "POST", 2, ""},
+      {"an answer that ends with its connection", "HTTP/1.1 200 OK\r\n\r\nok", After::Close, "POST", 2, ""},
+      {"an answer cut short", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nok", After::Close, "POST", 2, ""},
+      {"closed while idle", kept, After::Close, "GET", 2, ""},
+      {"closed as a read arrives", kept, After::CloseOnNextRequest, "GET", 2, ""},
+      {"closed as a write arrives", kept, After::CloseOnNextRequest, "POST", 1,
+       "the host closed the connection before answering"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> accepted{0};
+    ScriptedServer server(
+        [&](int fd) {
+          const bool first = ++accepted == 1;
+          ScriptedServer::read_head(fd);
+          ScriptedServer::write(fd, first ? c.first_answer : kept);
+          if (first && c.after == After::Close) return;
+          if (first && c.after == After::CloseOnNextRequest) {
+            ScriptedServer::read_head(fd);
+            return;
+          }
+          // A connection kept for the next request answers it too.
+          if (ScriptedServer::read_head(fd).empty()) return;
+          ScriptedServer::write(fd, kept);
+          linger_until_closed(fd);
+        },
+        2);
+    remote::http_stream::Pool pool;
+    const auto ask = [&](std::string method) {
+      remote::http_stream::Request r;
+      r.base = server.url();
+      r.method = std::move(method);
+      r.path = "/stream";
+      r.keep_alive = true;
+      std::string body;
+      remote::http_stream::Hooks hooks;
+      hooks.on_body = [&](std::string_view b) { body.append(b); };
+      auto outcome = remote::http_stream::read_stream(r, hooks, &pool);
+      return std::pair{std::move(outcome), body};
+    };
+    auto [first, first_body] = ask("GET");
+    ASSERT_TRUE(first) << first.error().message();
+    auto [second, second_body] = ask(c.second_method);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(second);
+      EXPECT_EQ(second.error().message(), c.error);
+    } else {
+      ASSERT_TRUE(second) << second.error().message();
+      EXPECT_TRUE(std::holds_alternative<Finished>(*second));
+      EXPECT_EQ(second_body, "ok");
+    }
+    EXPECT_EQ(accepted.load(), c.connections);
+    EXPECT_EQ(pool.connects(), static_cast<std::uint64_t>(c.connections));
   }
 }
 
