@@ -632,18 +632,25 @@ TEST_F(ChatScreen, TheListFollowsTheNewestMessageUntilTheReaderTakesIt) {
 // The stream drops in the middle of an answer; the view reconnects from before the unfinished
 // message, the host sends that message whole, and the text shows once.
 TEST_F(ChatScreen, ADroppedStreamResumesWithoutLosingOrDoublingText) {
-  std::mutex m;
-  std::vector<std::string> afters;
-  h.host.route("GET", "/api/conversations/{id}/chat/events", [&](const Request& r) {
-    std::lock_guard lock(m);
-    afters.push_back(r.query_value("after").value_or("?"));
+  // Held by the route as well: the view may ask again while the test ends.
+  struct Asked {
+    std::mutex m;
+    std::vector<std::string> afters;
+  };
+  const auto asked = std::make_shared<Asked>();
+  auto& m = asked->m;
+  auto& afters = asked->afters;
+  h.host.route("GET", "/api/conversations/{id}/chat/events", [asked](const Request& r) {
+    std::lock_guard lock(asked->m);
+    auto& seen = asked->afters;
+    seen.push_back(r.query_value("after").value_or("?"));
     Response res;
     res.content_type = "text/event-stream";
     auto data = [](const std::string& json) { return "data: " + json + "\n\n"; };
     const std::string head = R"({"type":"message","message":{"id":"m5","conversationId":"c1","seq":5,"role":"assistant","createdAt":5,"done":false,"parts":[{"kind":"text","text":"Raising"}]}})";
-    if (afters.size() == 1) {
+    if (seen.size() == 1) {
       res.pieces = {data(head), data(R"({"type":"delta","messageId":"m5","part":0,"text":" the"})"), "data: {broken\n\n"};
-    } else if (afters.size() == 2) {
+    } else if (seen.size() == 2) {
       res.pieces = {data(R"({"type":"message","message":{"id":"m5","conversationId":"c1","seq":5,"role":"assistant","createdAt":5,"done":false,"parts":[{"kind":"text","text":"Raising the"}]}})"),
                     data(R"({"type":"delta","messageId":"m5","part":0,"text":" limit."})")};
     } else {
