@@ -67,6 +67,19 @@ void BM_SmallGet_HostConnection(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallGet_HostConnection)->UseRealTime()->MinTime(1.0);
 
+// The same answer read as it comes, as a download or a document's picture is.
+void BM_SmallStreamedGet_HostConnection(benchmark::State& state) {
+  ConnectCount count(state);
+  auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(shared_host().url()));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto r = remote::connection::send_get(*connection, "/api/server", {}, [&](std::string_view piece) { bytes += piece.size(); });
+    if (!r) state.SkipWithError("request failed");
+  }
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_SmallStreamedGet_HostConnection)->UseRealTime()->MinTime(1.0);
+
 size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 void BM_SmallGet_CurlBaseline(benchmark::State& state) {
