@@ -409,8 +409,8 @@ struct CodebaseBench : Window {
 };
 
 // The host's answer landing in each mode (the argument: 0 the treemap, 1 the dependencies, 2 the
-// architecture), for the space above (`packages` 20) beside one package of 500 files in the same
-// run: the longest of the UI thread's steps and the frames it draws from the answer's arrival until
+// architecture), for the space above (`packages` 20) and one of 100,000 files (200) beside one
+// package of 500 files in the same run: the longest of the UI thread's steps and the frames it draws from the answer's arrival until
 // the mode shows it (`longest_frame_ms`), and that time (`shown_ms`), beside the same view drawn
 // anew once shown (`drawn_again_ms`, the fastest of three). Goal: no frame over 16 ms.
 void BM_CodebaseGraphLanding(benchmark::State& state) {
@@ -467,7 +467,7 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
   state.counters["files"] = packages * 500.0;
 }
 BENCHMARK(BM_CodebaseGraphLanding)
-    ->ArgsProduct({{0, 1, 2}, {1, 20}})
+    ->ArgsProduct({{0, 1, 2}, {1, 20, 200}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

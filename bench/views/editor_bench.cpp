@@ -135,10 +135,11 @@ void BM_EditorOpen(benchmark::State& state) {
 BENCHMARK(BM_EditorOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One character typed into a block and its frame painted (a block in sight at the top, and one in
-// the middle of the document scrolled to), beside a frame that changes nothing.
-void BM_EditorKeystroke(benchmark::State& state) {
+// the middle of the document scrolled to), beside a frame that changes nothing; for 10,000 blocks
+// and, as "AtScale", for 100,000 beside them.
+void keystroke_frames(benchmark::State& state, std::size_t block_count) {
   Frames f;
-  f.load(document());
+  f.load(document(block_count));
   if (state.range(0) > 0) {
     // Half way down: the page scrolled there, a click into the block under the pointer.
     for (int i = 0; i < 40; ++i) {
@@ -176,16 +177,22 @@ void BM_EditorKeystroke(benchmark::State& state) {
       if (blocks[i].field.id() == *id) state.counters["focused_block"] = static_cast<double>(i);
   }
 }
+void BM_EditorKeystroke(benchmark::State& state) { keystroke_frames(state, 10'000); }
 BENCHMARK(BM_EditorKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_EditorKeystrokeAtScale(benchmark::State& state) { keystroke_frames(state, 100'000); }
+BENCHMARK(BM_EditorKeystrokeAtScale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_EditorUnchangedFrame(benchmark::State& state) {
+void unchanged_frames(benchmark::State& state, std::size_t block_count) {
   Frames f;
-  f.load(document());
+  f.load(document(block_count));
   for (auto _ : state) {
     f.window->window().refresh();
     f.window->draw();
   }
 }
+void BM_EditorUnchangedFrame(benchmark::State& state) { unchanged_frames(state, 10'000); }
 BENCHMARK(BM_EditorUnchangedFrame)->Unit(benchmark::kMillisecond);
+void BM_EditorUnchangedFrameAtScale(benchmark::State& state) { unchanged_frames(state, 100'000); }
+BENCHMARK(BM_EditorUnchangedFrameAtScale)->Unit(benchmark::kMillisecond);
 
 }  // namespace

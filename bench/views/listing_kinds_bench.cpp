@@ -1,0 +1,144 @@
+// The agents, conversations, documents and processes listings with 50,000 rows each, beside the
+// same page with 500 (a hundredth): the frame the rows land in (the time reported), a frame of the page unchanged (`unchanged_ms`) and a frame after a 40-pixel wheel
+// scroll of its rows (`scroll_ms`). The first argument is the kind (0 agents, 1 conversations,
+// 3 documents, 4 processes), the second the number of rows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "theme/theme.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/task_frame.hpp"
+
+namespace listing_kinds_bench {
+
+using namespace ui;
+namespace listing = views::pages::listing;
+using Clock = std::chrono::steady_clock;
+
+constexpr Size kWindow{1440, 900};
+constexpr std::int64_t kNow = 1765929600000;
+constexpr int kSpaces = 50;
+
+const char* const kWords[] = {"Retry", "webhooks", "with", "backoff", "Upgrade", "the", "cluster", "Tidy",
+                              "shell", "aliases", "Split", "billing", "module", "Cache", "avatar", "images"};
+
+std::string words_for(int n) {
+  return std::string(kWords[n % 16]) + " " + kWords[(n / 16) % 16] + " " + kWords[(n / 7) % 16] + " " +
+         std::to_string(n);
+}
+
+listing::ListingHostData host_data(views::ListingKind kind, int rows) {
+  listing::ListingHostData d;
+  d.scope_label = "Acme";
+  d.spaces_loaded = d.agents_loaded = d.documents_loaded = true;
+  for (int s = 0; s < kSpaces; ++s) {
+    records::SpaceSummary space;
+    space.id = "space-" + std::to_string(s);
+    space.name = "service-" + std::to_string(s);
+    space.path = "/src/" + space.name;
+    d.spaces.push_back(space);
+  }
+  records::RunningListing running;
+  for (int n = 0; n < rows; ++n) {
+    const std::string& space = d.spaces[static_cast<std::size_t>(n % kSpaces)].id;
+    const std::int64_t when = kNow - static_cast<std::int64_t>((n * 7919) % 20000) * 60'000;
+    switch (kind) {
+      case views::ListingKind::agents:
+      case views::ListingKind::conversations: {
+        records::ConversationSummary c;
+        c.id = "conv-" + std::to_string(n);
+        c.seat = "claude:" + std::to_string(n % 4);
+        c.space_id = space;
+        c.title = words_for(n);
+        c.activity = n % 3 == 0 ? records::AgentActivity::Working : records::AgentActivity::Idle;
+        c.last_activity_at = when;
+        c.last_action = "Edited src/" + std::string(kWords[n % 16]) + ".cpp";
+        d.conversations.push_back(std::move(c));
+        break;
+      }
+      case views::ListingKind::documents: {
+        records::DocumentEntry e;
+        e.id = "doc-" + std::to_string(n);
+        e.workspace_id = "ws-1";
+        e.title = words_for(n);
+        e.created_at = when - 3'600'000;
+        e.updated_at = when;
+        d.documents.push_back(std::move(e));
+        break;
+      }
+      case views::ListingKind::processes: {
+        if (running.spaces.size() < static_cast<std::size_t>(kSpaces))
+          running.spaces.push_back(records::SpaceRunning{.space_id = space, .processes = {}, .containers = {}, .builds = {}});
+        records::RunningProcess p;
+        p.pid = static_cast<std::uint32_t>(1000 + n);
+        p.name = std::string(kWords[n % 16]) + "-" + std::to_string(n);
+        p.command = "node server.js --port " + std::to_string(3000 + n % 1000);
+        p.cwd = "/src/service-" + std::to_string(n % kSpaces);
+        p.started_at = when;
+        p.can_stop = true;
+        running.spaces[static_cast<std::size_t>(n % kSpaces)].processes.push_back(std::move(p));
+        break;
+      }
+      case views::ListingKind::pulls: break;
+    }
+  }
+  if (kind == views::ListingKind::processes) d.running = std::move(running);
+  return d;
+}
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void BM_ListingKindFrames(benchmark::State& state) {
+  const auto kind = static_cast<views::ListingKind>(state.range(0));
+  const auto sample = host_data(kind, static_cast<int>(state.range(1)));
+  double unchanged = 0, scrolled = 0;
+  constexpr int kFrames = 5;
+  for (auto _ : state) {
+    harness::TestApp t;
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    auto [win, view] =
+        t.open<listing::ListingPage>(kWindow, [kind](Context<listing::ListingPage>& cx) { return listing::ListingPage(kind, {}, cx); });
+    win.draw();
+    auto data = sample;
+    const auto landed = Clock::now();
+    view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
+    win.draw();
+    state.SetIterationTime(ms_since(landed) / 1000.0);
+    (void)t.run_until([&] { return !view.read(t.app()).pull_rows_pending(); });
+    t.run_until_idle();
+    win.draw();
+    Window& window = win.window();
+    for (int i = 0; i < kFrames; ++i) {
+      auto t0 = Clock::now();
+      window.repaint();
+      win.draw();
+      unchanged += ms_since(t0);
+    }
+    // The pointer rests over the rows; each scrolled frame is one wheel event and its frame.
+    const Point pointer{720, 500};
+    win.mouse_move(pointer);
+    for (int i = 0; i < kFrames; ++i) {
+      auto t0 = Clock::now();
+      window.dispatch_input(ScrollWheelEvent{pointer, {ScrollDelta::Unit::Pixels, {0, -40}}, {}, TouchPhase::Moved});
+      win.draw();
+      scrolled += ms_since(t0);
+    }
+  }
+  const double frames = static_cast<double>(state.iterations()) * kFrames;
+  state.counters["unchanged_ms"] = unchanged / frames;
+  state.counters["scroll_ms"] = scrolled / frames;
+  state.counters["rows"] = static_cast<double>(state.range(1));
+}
+BENCHMARK(BM_ListingKindFrames)
+    ->ArgsProduct({{0, 1, 3, 4}, {500, 50'000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+}  // namespace listing_kinds_bench
