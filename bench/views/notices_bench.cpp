@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace views::notifications;
+using namespace views::notices;
 
 struct Pass {
   std::vector<AgentWatch> agents;

@@ -13,28 +13,27 @@ namespace attention_test {
 namespace {
 
 namespace att = state::attention;
-namespace vn = views::notifications;
 using records::AgentActivity;
 
 TEST(AttentionEntries, ReportsMergeWithWhatIsStillPending) {
-  const vn::ActivityList activity = {
+  const att::ActivityList activity = {
       {"idle0", AgentActivity::Idle},       {"idle1", AgentActivity::Idle}, {"busy", AgentActivity::Working},
       {"blocked1", AgentActivity::Blocked}, {"again", AgentActivity::Idle}};
-  const std::vector<vn::AttentionEntry> current = {
+  const std::vector<att::AttentionEntry> current = {
       {"idle0", 1, 0}, {"idle1", 1, 1}, {"busy", 2, 0}, {"blocked1", 2, 1}, {"gone", 2, 0}, {"again", 2, 0}};
 
   // Kept: an idle agent of kind 0 and a blocked one of kind 1; dropped: kind 1 gone idle, a
   // working agent, an agent no longer known, and the re-reported one (now at the front).
-  const auto next = vn::merge_attention_entries({{"again", 1}, {"new", 0}}, 3, current, activity);
-  const std::vector<vn::AttentionEntry> want = {{"again", 3, 1}, {"new", 3, 0}, {"idle0", 1, 0}, {"blocked1", 2, 1}};
+  const auto next = att::merge_attention_entries({{"again", 1}, {"new", 0}}, 3, current, activity);
+  const std::vector<att::AttentionEntry> want = {{"again", 3, 1}, {"new", 3, 0}, {"idle0", 1, 0}, {"blocked1", 2, 1}};
   EXPECT_EQ(next, want);
-  EXPECT_EQ(vn::collect_removed_keys(current, next), (std::vector<std::string>{"idle1", "busy", "gone"}));
+  EXPECT_EQ(att::collect_removed_keys(current, next), (std::vector<std::string>{"idle1", "busy", "gone"}));
 
   // A report without entries: the kind-1 entry of an idle agent goes, and so does an unknown one.
-  EXPECT_EQ(vn::merge_attention_entries({}, 4, want, activity),
-            (std::vector<vn::AttentionEntry>{{"idle0", 1, 0}, {"blocked1", 2, 1}}));
-  EXPECT_TRUE(vn::collect_removed_keys(want, want).empty());
-  EXPECT_EQ(vn::collect_removed_keys(want, {}).size(), want.size());
+  EXPECT_EQ(att::merge_attention_entries({}, 4, want, activity),
+            (std::vector<att::AttentionEntry>{{"idle0", 1, 0}, {"blocked1", 2, 1}}));
+  EXPECT_TRUE(att::collect_removed_keys(want, want).empty());
+  EXPECT_EQ(att::collect_removed_keys(want, {}).size(), want.size());
 }
 
 TEST(AttentionEntries, FinishedConversationsAreReportedOnce) {

@@ -20,7 +20,7 @@ namespace pass_memory_test {
 
 namespace {
 
-using namespace views::notifications;
+using namespace views::notices;
 using records::AgentActivity;
 
 template <class V>

@@ -133,16 +133,16 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   const Sidebar& sidebar = sidebar_.read(cx.app());
   if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
 
-  const auto agents = notifications::build_candidates(sidebar.conversations(), sidebar.shell_agents());
-  std::vector<notifications::PullWatch> pulls;
+  const auto agents = build_candidates(sidebar.conversations(), sidebar.shell_agents());
+  std::vector<PullWatch> pulls;
   const auto* groups = sidebar.host_lists().pull_request_groups.value();
   if (groups)
     for (const auto& g : *groups)
-      for (const auto& p : g.pull_requests) pulls.push_back(notifications::watch_pull(p));
-  std::vector<notifications::PipelineWatch> batches;
+      for (const auto& p : g.pull_requests) pulls.push_back(watch_pull(p));
+  std::vector<PipelineWatch> batches;
   const auto& batch_list = sidebar.host_lists().integration_batches;
   if (batch_list)
-    for (const auto& b : *batch_list) batches.push_back(notifications::watch_batch(b));
+    for (const auto& b : *batch_list) batches.push_back(watch_batch(b));
 
   // A list that arrives after the first pass counts as already known: what it holds was there
   // before, so it raises nothing on its own arrival.
@@ -156,7 +156,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   pulls_known_ = groups != nullptr;
   batches_known_ = batch_list.has_value();
 
-  auto result = notifications::detect_events(std::move(memory_), agents, pulls, batches);
+  auto result = detect_events(std::move(memory_), agents, pulls, batches);
   memory_ = std::move(result.memory);
 
   auto& n = Notifications::ensure_global(cx.app());
@@ -170,26 +170,26 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   // before whose news is still true and whose agent has no new card. A card's news is no longer
   // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
   // is gone: those cards leave.
-  std::vector<notifications::IncomingEntry> incoming;
+  std::vector<state::attention::IncomingEntry> incoming;
   if (!result.events.empty()) {
-    notifications::RouteContext context;
+    RouteContext context;
     context.window_active = window.is_active();
     context.muted = n.muted_agents;
     const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
     context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
     context.on_screen = on_screen_agents(sidebar);
-    auto routed = notifications::route_events(result.events, n.prefs, context);
+    auto routed = route_events(result.events, n.prefs, context);
     if (!routed.cards.empty()) ++pass_;
     for (const auto& card : routed.cards)
       incoming.push_back({card.agent_id, static_cast<std::uint8_t>(card.needs_you ? 1 : 0)});
     show_system_notifications(routed.notifications, cx.app());
   }
-  std::vector<notifications::AttentionEntry> current;
+  std::vector<state::attention::AttentionEntry> current;
   current.reserve(shown_.size());
   for (const auto& s : shown_) current.push_back({s.agent_id, s.seq, static_cast<std::uint8_t>(s.needs_you ? 1 : 0)});
-  const auto merged = notifications::merge_attention_entries(
-      incoming, pass_, current, notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents()));
-  const auto drop = notifications::collect_removed_keys(current, merged);
+  const auto merged = state::attention::merge_attention_entries(
+      incoming, pass_, current, build_activity_pairs(sidebar.conversations(), sidebar.shell_agents()));
+  const auto drop = state::attention::collect_removed_keys(current, merged);
   std::vector<AgentNotice> next;
   next.reserve(merged.size());
   for (const auto& e : merged) next.push_back(AgentNotice{e.key, e.stamp, e.kind == 1});
@@ -198,7 +198,7 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);
 }
 
-void NoticeStack::show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing,
+void NoticeStack::show_system_notifications(const std::vector<OutgoingNotification>& outgoing,
                                             ui::App& app) {
   auto notifier = app.services().notifier;
   if (!notifier) return;

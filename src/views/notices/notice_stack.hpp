@@ -122,7 +122,7 @@ class NoticeStack {
   // Once a dismissal has started the card's exit: the pass no longer counts the notice (agent id
   // and sequence number) among those shown, whose cards it drops when their news goes stale.
   void remember_dismissal(const std::string& agent_id, std::uint64_t seq);
-  void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
+  void show_system_notifications(const std::vector<OutgoingNotification>& outgoing, ui::App& app);
 
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
@@ -143,7 +143,7 @@ class NoticeStack {
   ui::Task<> inbox_refresh_;
 
   // The pass.
-  std::optional<notifications::WatchMemory> memory_;
+  std::optional<WatchMemory> memory_;
   bool pulls_known_ = false, batches_known_ = false;
   std::vector<AgentNotice> shown_;
   std::uint64_t pass_ = 0;

@@ -8,7 +8,7 @@
 #include "views/model/wording/wording.hpp"
 #include "state/page_prefs.hpp"
 
-namespace views::notifications {
+namespace views::notices {
 
 namespace {
 
@@ -375,4 +375,4 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
   return out;
 }
 
-}  // namespace views::notifications
+}  // namespace views::notices
