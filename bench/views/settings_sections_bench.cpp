@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/fs.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "ui/testing.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/assets.hpp"

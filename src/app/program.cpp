@@ -15,7 +15,7 @@
 #include "core/log.hpp"
 #include "remote/http_stream.hpp"
 #include "remote/registry.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/page_prefs.hpp"
 #include "state/palette_ranking.hpp"
 #include "state/paths.hpp"

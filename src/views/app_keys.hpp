@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
 #include "ui/keymap.hpp"

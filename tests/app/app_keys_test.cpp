@@ -6,7 +6,7 @@
 #include <map>
 
 #include "core/fs.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/embedded.hpp"
 #include "state/icon_catalog.hpp"
 #include "views/root/navigation/saved_page_check.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/keymap/key_binding_text.hpp"
 
 namespace {

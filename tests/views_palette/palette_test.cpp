@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/page_prefs.hpp"
 #include "state/palette_ranking.hpp"
 #include "theme/kit.hpp"

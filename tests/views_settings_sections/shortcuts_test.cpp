@@ -7,7 +7,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/keymap/key_binding_text.hpp"
 #include "state/keymap/key_events.hpp"
 #include "ui/kit/root.hpp"

@@ -1,6 +1,6 @@
 #include "state/keymap/key_binding_text.hpp"
 
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 
 namespace state::keymap {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 
 // What the shortcut settings ask of the key map when the user assigns a key: which commands'
 // keys collide, and the overrides after an assignment that checks first, swaps keys or takes them.

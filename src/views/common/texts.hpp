@@ -7,7 +7,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/blocks/forge_look.hpp"
+#include "views/common/forge_text/forge_look.hpp"
 #include "views/blocks/group_hover.hpp"
 
 // The smallest shared builders: a one-line text cut with "…", the centred sentence of an empty

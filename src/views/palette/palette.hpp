@@ -15,7 +15,7 @@
 #include "records/issues.hpp"
 #include "records/saved_page.hpp"
 #include "records/workspaces.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/palette_ranking.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"

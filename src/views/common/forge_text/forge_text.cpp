@@ -14,7 +14,7 @@
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/boxes.hpp"
-#include "views/blocks/forge_look.hpp"
+#include "views/common/forge_text/forge_look.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/app_task.hpp"

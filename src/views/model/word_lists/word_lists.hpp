@@ -8,7 +8,7 @@
 
 #include "json/value.hpp"
 #include "records/enums_common.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 
 // Lists of texts made from lists of values, one text per value in order: wire words of codes,
 // labels of ids, numbers with a prefix, texts changed in one small way. None of them fails.

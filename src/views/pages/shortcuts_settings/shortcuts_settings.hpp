@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/keystroke.hpp"
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 #include "state/keymap/key_conflicts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"

@@ -1,4 +1,4 @@
-#include "views/blocks/forge_look.hpp"
+#include "views/common/forge_text/forge_look.hpp"
 
 #include "views/blocks/look.hpp"
 

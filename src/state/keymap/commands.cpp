@@ -1,4 +1,4 @@
-#include "state/commands.hpp"
+#include "state/keymap/commands.hpp"
 
 #include <algorithm>
 
