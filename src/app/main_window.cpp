@@ -26,7 +26,7 @@ core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions
   o.app_id = env_text([](const char* n) { return state::process_env(n); }, "KT_APP_ID")
                  .value_or(std::string(state::kDefaultAppId));
   auto handle = app.open_window(o, [options](ui::Window& window, ui::App& app) -> ui::AnyView {
-    if (options.gallery) return views::blocks::Gallery::build_root(window, app);
+    if (options.gallery) return views::gallery::Gallery::build_root(window, app);
     return views::VasdelApp::build_root({options.workspace, options.space, options.timing, std::nullopt}, window, app);
   });
   if (!handle) return handle;

@@ -6,8 +6,8 @@
 namespace {
 
 TEST(ImportStatus, EachStateReads) {
-  using views::imports_panel::ImportRow;
-  using S = views::imports_panel::ImportRowState;
+  using state::imports::ImportRow;
+  using S = state::imports::ImportRowState;
   auto row = [](S state) {
     ImportRow r;
     r.state = state;
@@ -35,7 +35,7 @@ TEST(ImportStatus, EachStateReads) {
       {resumed, "Imported \xC2\xB7 1 agent resumed"},
       {failed, "no such folder"},
   };
-  for (const auto& [r, text] : cases) EXPECT_EQ(views::imports_panel::describe_import_row(r), text);
+  for (const auto& [r, text] : cases) EXPECT_EQ(state::imports::describe_import_row(r), text);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace {
 
 using blocks_test::Fixture;
-using views::blocks::Gallery;
+using views::gallery::Gallery;
 
 // Characters of `text` that neither of the program's text faces has a glyph for.
 std::vector<char32_t> missing_glyphs(const std::string& text) {
@@ -41,7 +41,7 @@ void check_page(Fixture& f, const std::string& name) {
     }
   }
   // Every icon in sight was drawn, and no text runs out of its box or is painted past its own.
-  const auto audit = views::blocks::audit_frame(w.window());
+  const auto audit = views::gallery::audit_frame(w.window());
   EXPECT_EQ(audit.icons_drawn, audit.icons) << name;
   EXPECT_EQ(audit.overflowing, 0u) << name;
   EXPECT_GT(audit.texts, 200u);

@@ -112,7 +112,7 @@ TEST(WorkbenchOrders, ProjectsToImportAndLibraryKinds) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].path, "/a");
   EXPECT_EQ(rows[1].tabs, 2u);
-  EXPECT_EQ(rows[1].state, views::imports_panel::ImportRowState::waiting);
+  EXPECT_EQ(rows[1].state, state::imports::ImportRowState::waiting);
   projects[0].added = projects[2].added = true;
   EXPECT_TRUE(collect_projects_to_add(projects).empty());
 

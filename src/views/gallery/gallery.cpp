@@ -41,7 +41,10 @@
 #include "views/record_dialogs.hpp"
 #include "views/common/page_header.hpp"
 
-namespace views::blocks {
+namespace views::gallery {
+
+// The gallery shows the building blocks: their names read as they do among them.
+using namespace views::blocks;
 
 using ui::AnyElement;
 using ui::Div;
@@ -607,7 +610,7 @@ ui::AnyElement Gallery::render(ui::Window&, ui::Context<Gallery>& cx) {
                                         .child(segments_section(app, look))
                                         .child(tree_rows_section(app, look))
                                         .child(chips_section(app, look))
-                                        .child(section(look, "SHARED PIECES", views::common::gallery_samples(app))))
+                                        .child(section(look, "SHARED PIECES", gallery_samples(app))))
                              .child(column()
                                         .w(look.px(500))
                                         .child(canvas_section(app, look))
@@ -635,4 +638,4 @@ ui::AnyElement Gallery::render(ui::Window&, ui::Context<Gallery>& cx) {
                                    .size(ui::px(1)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::gallery

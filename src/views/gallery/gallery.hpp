@@ -9,7 +9,7 @@
 // Every building block in each of its states on one page, for development: the gallery test saves
 // it as PNGs (light and dark, at 100 % and 150 %), and the program shows it instead of its window
 // content when started with KT_GALLERY=1. Its own switch changes the theme between dark and light.
-namespace views::blocks {
+namespace views::gallery {
 
 // What one painted frame of the gallery shows of its own health.
 struct GalleryAudit {
@@ -38,4 +38,4 @@ class Gallery {
   std::string reported_;
 };
 
-}  // namespace views::blocks
+}  // namespace views::gallery

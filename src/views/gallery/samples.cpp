@@ -4,7 +4,10 @@
 #include "views/common/labels.hpp"
 #include "views/common/picker_bar.hpp"
 
-namespace views::common {
+namespace views::gallery {
+
+// The samples are the shared pieces: their names read as they do among them.
+using namespace views::common;
 
 namespace {
 
@@ -88,4 +91,4 @@ ui::AnyElement gallery_samples(ui::App& app) {
       .child(ui::div().flex_col().w(look.px(470)).child(render_agent_model_pickers(app, std::move(home))));
 }
 
-}  // namespace views::common
+}  // namespace views::gallery

@@ -20,6 +20,11 @@
 // answer it emits a `tasks::imports::ImportsPanelEvent`.
 namespace views::imports_panel {
 
+// A project's row and its words are the imports' rule module; the panel draws them.
+using state::imports::describe_import_row;
+using state::imports::ImportRow;
+using state::imports::ImportRowState;
+
 enum class ImportsLoadState : std::uint8_t { Loading, Loaded, Failed };
 
 // The names of the tools that hold at least one project, in order.

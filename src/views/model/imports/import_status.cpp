@@ -4,7 +4,7 @@
 
 #include "core/text.hpp"
 
-namespace views::imports_panel {
+namespace state::imports {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string describe_import_row(const ImportRow& row) {
   return {};
 }
 
-}  // namespace views::imports_panel
+}  // namespace state::imports

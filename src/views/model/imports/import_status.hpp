@@ -6,7 +6,7 @@
 
 // The status line under a project row of the imports panel: where it was found and what importing
 // it brings in, "Importing…", what the finished import brought in, or why it failed.
-namespace views::imports_panel {
+namespace state::imports {
 
 enum class ImportRowState : std::uint8_t { waiting, importing, imported, failed };
 
@@ -25,4 +25,4 @@ struct ImportRow {
 
 std::string describe_import_row(const ImportRow& row);
 
-}  // namespace views::imports_panel
+}  // namespace state::imports

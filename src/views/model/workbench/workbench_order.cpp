@@ -79,11 +79,11 @@ std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open
 
 void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more) { lines.insert(more.begin(), more.end()); }
 
-std::vector<imports_panel::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects) {
-  std::vector<imports_panel::ImportRow> out;
+std::vector<state::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects) {
+  std::vector<state::imports::ImportRow> out;
   for (auto& p : projects) {
     if (p.added) continue;
-    imports_panel::ImportRow row;
+    state::imports::ImportRow row;
     row.sources = std::move(p.sources);
     row.path = std::move(p.path);
     row.kind = std::move(p.kind);

@@ -58,7 +58,7 @@ std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open
 void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more);
 
 // The projects not imported yet, each a new row of the imports panel, in host order.
-std::vector<imports_panel::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
+std::vector<state::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
 
 // The items of exactly this kind, in order.
 std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
