@@ -12,10 +12,10 @@
 
 namespace {
 
-namespace common = views::common;
+namespace listing = views::pages::listing;
 
-common::FilterSelect states(std::optional<std::string> selected) {
-  common::FilterSelect s;
+listing::FilterSelect states(std::optional<std::string> selected) {
+  listing::FilterSelect s;
   s.id = "pulls-state";
   s.icon = "pull-request";
   s.all_text = "All states";
@@ -33,14 +33,14 @@ struct Bar {
     const auto colors = theme::get_or_build_current(cx.app());
     auto weak = cx.weak_view();
     auto redraw = [weak](ui::App& a) { (void)weak.update(a, [](Bar&, ui::Context<Bar>& c) { c.notify(); }); };
-    auto select = common::render_filter_select(
+    auto select = listing::render_filter_select(
         cx.app(), states(state), menu, redraw, [weak](std::optional<std::string> v, ui::Window&, ui::App& a) {
           (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
             b.state = v;
             c.notify();
           });
         });
-    auto toggle = common::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "pull-request", mine,
+    auto toggle = listing::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "pull-request", mine,
                                                [weak](bool on, ui::Window&, ui::App& a) {
                                                  (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
                                                    b.mine = on;
@@ -74,8 +74,8 @@ TEST(FilterControls, TheSelectShowsTheChosenLabelOrItsAllText) {
   for (const Case& c : cases) {
     auto s = states(c.selected);
     if (c.per_value_icon) s.icon_for = [](std::string_view v) { return "icon-" + std::string(v); };
-    EXPECT_EQ(common::filter_select_label(s), c.label);
-    EXPECT_EQ(common::filter_select_icon(s), c.icon);
+    EXPECT_EQ(listing::filter_select_label(s), c.label);
+    EXPECT_EQ(listing::filter_select_icon(s), c.icon);
   }
 }
 

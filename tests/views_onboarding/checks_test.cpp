@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using views::onboarding::local_server_checks;
 using views::onboarding::SetupCheckRow;
-using views::runners::InstallKind;
-using views::runners::Platform;
+using views::onboarding::InstallKind;
+using views::onboarding::Platform;
 using K = InstallKind::Kind;
 
 records::SetupStatus status_with(std::vector<records::SeatAccount> accounts, bool seats_found, bool cli_found) {
@@ -133,14 +133,14 @@ TEST(ClassifyInstall, Table) {
       {plain, Platform::macos, {K::start_command, "/Applications/Vasdel.app/Contents/Resources/vasdel/install.sh"}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(views::runners::classify_install(c.program, c.platform), c.kind)
+    EXPECT_EQ(views::onboarding::classify_install(c.program, c.platform), c.kind)
         << (c.program ? c.program->string() : "none") << " on " << int(c.platform);
   // The onboarding's kind is this program's own path classified for the system it runs on,
   // worked out once.
   const auto self = views::hosts::running_program_path();
   ASSERT_TRUE(self);
-  EXPECT_EQ(views::runners::current_install(), views::runners::classify_install(self, Platform::linux));
-  EXPECT_EQ(views::runners::current_install(), views::runners::current_install());
+  EXPECT_EQ(views::onboarding::current_install(), views::onboarding::classify_install(self, Platform::linux));
+  EXPECT_EQ(views::onboarding::current_install(), views::onboarding::current_install());
 }
 
 TEST(FirstRun, MarkerAndDataFolderGate) {

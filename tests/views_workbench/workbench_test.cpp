@@ -1260,7 +1260,7 @@ TEST(WorkbenchPage, BuiltFromARequestItFindsItsSpaceAndOpensTheNamedTab) {
                    "agents": {"working": 1, "idle": 0, "blocked": 0}}]}]}}})"));
   views::PageRequest request{views::page_location::Space{"s1"}, std::string("t2")};
   auto window = h.t.open_any({1000, 640}, [&](ui::Window&, ui::App& app) {
-    return *views::workbench::build_workbench_page(request, app);
+    return *views::pages::space::build_workbench_page(request, app);
   });
   ASSERT_TRUE(h.run_until([&] {
     window.draw_if_dirty();

@@ -316,10 +316,10 @@ std::uint8_t Onboarding::effective_launcher() const {
 std::vector<SetupCheckRow> Onboarding::checks() const {
   switch (setup_.kind) {
     case SetupState::Kind::Loaded:
-      return local_server_checks(setup_.status, runners::current_install(), effective_launcher() == kSeats);
+      return local_server_checks(setup_.status, current_install(), effective_launcher() == kSeats);
     case SetupState::Kind::Failed:
       if (setup_.error == kOlderServer) return {};
-      return local_server_checks(std::nullopt, runners::current_install(), launcher_ != kDirect);
+      return local_server_checks(std::nullopt, current_install(), launcher_ != kDirect);
     case SetupState::Kind::NotLoaded: return {};
   }
   return {};

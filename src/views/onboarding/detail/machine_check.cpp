@@ -6,7 +6,7 @@
 
 #include "views/model/startup/startup.hpp"
 
-namespace views::runners {
+namespace views::onboarding {
 
 namespace fs = std::filesystem;
 
@@ -56,12 +56,9 @@ InstallKind current_install() {
   return kind;
 }
 
-}  // namespace views::runners
 
-namespace views::onboarding {
-
-std::string server_start_command(const runners::InstallKind& install) {
-  using K = runners::InstallKind::Kind;
+std::string server_start_command(const InstallKind& install) {
+  using K = InstallKind::Kind;
   switch (install.kind) {
     case K::windows_source_script: return "powershell -ExecutionPolicy Bypass -File deploy\\windows\\install.ps1";
     case K::windows_script_at: return fmt::format("powershell -ExecutionPolicy Bypass -File \"{}\" -Install", install.path);
@@ -74,7 +71,7 @@ std::string server_start_command(const runners::InstallKind& install) {
 }
 
 std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
-                                               const runners::InstallKind& install, bool seats_mode) {
+                                               const InstallKind& install, bool seats_mode) {
   std::vector<SetupCheckRow> rows;
   if (!status) {
     rows.push_back({"vasdel server", "Not answering on this computer. Start it, then check again.", {},

@@ -12,7 +12,7 @@
 
 // How the server on this computer is installed, and the machine check's rows built from what the
 // server reported about its set-up.
-namespace views::runners {
+namespace views::onboarding {
 
 enum class Platform : std::uint8_t { windows, linux, macos };
 
@@ -39,9 +39,6 @@ InstallKind classify_install(const std::optional<std::filesystem::path>& program
 InstallKind current_install();
 Platform current_platform();
 
-}  // namespace views::runners
-
-namespace views::onboarding {
 
 // Where the seats launcher's source is published; named in the "seats" row when it is missing.
 inline constexpr std::string_view kSeatsRepository = "https://github.com/vasdel/seats";
@@ -57,12 +54,12 @@ struct SetupCheckRow {
 };
 
 // The command that starts the server for an install kind.
-std::string server_start_command(const runners::InstallKind& install);
+std::string server_start_command(const InstallKind& install);
 
 // One row without an answer from the server; with one, the server row and then the two rows of
 // seats mode (launcher found, accounts of the default tool) or the agent command's row.
 std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
-                                               const runners::InstallKind& install, bool seats_mode);
+                                               const InstallKind& install, bool seats_mode);
 
 // The row's description: the detail, then ": " and the items joined with ", " when there are any.
 std::string describe_check(const SetupCheckRow& row);

@@ -8,7 +8,7 @@
 #include "views/blocks/look.hpp"
 #include "views/menu/choice_entries.hpp"
 
-namespace views::common {
+namespace views::pages::listing {
 
 namespace {
 using blocks::hsla;
@@ -115,4 +115,4 @@ ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string labe
   return ui::AnyElement(blocks::render_segment_frame(app, std::move(button)));
 }
 
-}  // namespace views::common
+}  // namespace views::pages::listing

@@ -12,7 +12,7 @@
 
 // The controls of a listing's filter bar: a select button that opens a menu of choices below it,
 // and a toggle chip that is on or off. The page keeps the menu slot and draws the open menu.
-namespace views::common {
+namespace views::pages::listing {
 
 using FilterChoice = tasks::listing::FilterOption;
 
@@ -48,4 +48,4 @@ inline ui::AnyElement render_filter_toggle(ui::App& app, std::string id, std::st
   return render_toggle_chip(app, std::move(id), std::move(label), std::move(icon), on, std::move(on_set));
 }
 
-}  // namespace views::common
+}  // namespace views::pages::listing

@@ -244,23 +244,23 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   const std::string query(core::trim(kind_query()));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
   const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
-    std::vector<common::FilterChoice> out;
+    std::vector<FilterChoice> out;
     for (const auto& ch : in) out.push_back({ch.key, ch.label});
     return out;
   };
   if (kind_ == ListingKind::agents) {
     const auto eff = agent_filter_state();
-    std::vector<common::FilterChoice> states;
+    std::vector<FilterChoice> states;
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
     agent_state_choices(kAgentStates, states);
     std::optional<std::string> state_sel;
     if (auto lane = lane_of_code(read_agent_state_filter(eff))) state_sel = std::string(lane_word(*lane));
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
     const bool workspaces = spans_all_workspaces();
     if (workspaces)
-      controls.push_back(common::render_filter_select(
+      controls.push_back(render_filter_select(
           cx.app(), {"agents-workspace", "general", {}, "All workspaces", eff.workspace_id, to_filter_choices(workspace_choices_)},
           filter_menu_, changed,
           setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
@@ -275,15 +275,15 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     } else {
       space_choices = agent_space_choices_;
     }
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)}, filter_menu_,
         changed, setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.space_id = std::move(v); })));
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
         filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
     const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_label);
-    controls.push_back(common::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
+    controls.push_back(render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
     const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {
       for (const auto& ch : choices)
@@ -297,26 +297,26 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.with_pr) chips.push_back({"pr", pr_label});
   } else if (kind_ == ListingKind::pulls) {
     const auto eff = pull_filter_state();
-    std::vector<common::FilterChoice> states;
+    std::vector<FilterChoice> states;
     constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
     pull_state_choices(kPullStates, states);
     std::optional<std::string> state_sel;
     if (eff.state) if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states}, filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.state = std::move(v); })));
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"pulls-repo", "repo", {}, "All repositories", eff.space_id, to_filter_choices(pull_space_choices_)},
         filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.space_id = std::move(v); })));
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"pulls-author", "user", {}, "All authors", eff.author, to_filter_choices(pull_author_choices_)},
         filter_menu_, changed,
         setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.author = std::move(v); })));
     if (mine_available_)
-      controls.push_back(common::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
+      controls.push_back(render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
                                                       toggle([](state::ListingFilters& f, bool on) { f.pulls.mine = on; })));
-    controls.push_back(common::render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
+    controls.push_back(render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
                                                     toggle([](state::ListingFilters& f, bool on) { f.pulls.with_agents = on; })));
     if (state_sel) chips.push_back({"state", std::string(kPullStateLabels[*read_pull_state_filter(state_sel)])});
     if (eff.space_id) {
@@ -329,10 +329,10 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.with_agents) chips.push_back({"agents", "With agents"});
   } else {
     const auto& f = filters_.processes;
-    std::vector<common::FilterChoice> kinds;
+    std::vector<FilterChoice> kinds;
     constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};
     for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(),
         {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},
         filter_menu_, changed,
@@ -344,10 +344,10 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const std::optional<std::string> top =
         f.top_id && std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; }) ? f.top_id
                                                                                                                : std::nullopt;
-    controls.push_back(common::render_filter_select(
+    controls.push_back(render_filter_select(
         cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,
         setter([](state::ListingFilters& fl, std::optional<std::string> v) { fl.processes.top_id = std::move(v); })));
-    controls.push_back(common::render_filter_toggle(cx.app(), "processes-running-only", "Running only", "play", f.only_running,
+    controls.push_back(render_filter_toggle(cx.app(), "processes-running-only", "Running only", "play", f.only_running,
                                                     toggle([](state::ListingFilters& fl, bool on) { fl.processes.only_running = on; })));
     if (f.kind) for (const auto& k : kinds) if (k.value == *f.kind) chips.push_back({"kind", k.label});
     if (top) {

@@ -3,20 +3,20 @@
 #include "views/host_session.hpp"
 #include "views/workbench/workbench.hpp"
 
-namespace views::workbench {
+namespace views::pages::space {
 
 std::optional<ui::AnyView> build_workbench_page(const PageRequest& request, ui::App& app) {
   const auto* space = std::get_if<page_location::Space>(&request.location);
   if (!space) return std::nullopt;
-  Workbench::Start start;
+  workbench::Workbench::Start start;
   start.space.id = space->space;
   start.active_tab = request.tab;
   start.active_pane = request.pane;
   start.reveal_conversation = request.conversation;
-  auto view = app.new_view<Workbench>([&](WorkbenchContext& cx) {
-    return Workbench(views::host_api(app), std::move(start), cx);
+  auto view = app.new_view<workbench::Workbench>([&](workbench::WorkbenchContext& cx) {
+    return workbench::Workbench(views::host_api(app), std::move(start), cx);
   });
   return ui::AnyView(view);
 }
 
-}  // namespace views::workbench
+}  // namespace views::pages::space

@@ -41,7 +41,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
             [&](auto& cx) { return free_terminal::FreeTerminalPage(host_api(app), t->id, cx); }));
       return std::nullopt;
     case PageKind::Graph: return pages::graph::build_graph_page(request, app);
-    case PageKind::Workbench: return workbench::build_workbench_page(request, app);
+    case PageKind::Workbench: return pages::space::build_workbench_page(request, app);
     case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
     case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
