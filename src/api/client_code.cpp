@@ -1,5 +1,7 @@
 #include "api/client_code.hpp"
 
+#include "api/long_read.hpp"
+
 namespace api::client {
 
 core::Result<CodebaseFiles> get_codebase_graph_files(const Client& c, const std::string& space) {
@@ -21,7 +23,22 @@ core::Result<WorkspaceGraph> get_workspace_graph(const Client& c, const std::str
 }
 
 core::Result<RunningListing> get_running(const Client& c, const std::optional<std::string>& ws) {
-  return read<RunningListing>(c, "/api/running" + optional_query('?', "workspace", ws));
+  // Tens of thousands of spaces may each run something: their entries are read as they come.
+  auto listing = read_long<RunningListing, records::SpaceRunning>(
+      c, "/api/running" + optional_query('?', "workspace", ws), {"spaces"},
+      [](RunningListing& listing, std::uint32_t) { return &listing.spaces; });
+  if (listing)
+    for (auto& space : listing->spaces) {
+      cut_to_length(space.processes);
+      cut_to_length(space.containers);
+      cut_to_length(space.builds);
+      for (auto& process : space.processes) {
+        cut_to_length(process.ports);
+        cut_to_length(process.children);
+      }
+      for (auto& container : space.containers) cut_to_length(container.ports);
+    }
+  return listing;
 }
 core::Result<void> stop_running_process(const Client& c, std::uint32_t pid) {
   return send_unread(c, "POST", path("/api/running/processes/{}/stop", pid));

@@ -1,5 +1,6 @@
 #include "api/client_documents.hpp"
 
+#include "api/long_read.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "records/unreadable.hpp"
@@ -8,7 +9,11 @@
 namespace api::client {
 
 core::Result<std::vector<DocumentEntry>> list_documents(const Client& c, const std::string& ws) {
-  return read<std::vector<DocumentEntry>>(c, path("/api/documents?workspace={}", ws));
+  // A workspace may hold tens of thousands of documents: read one by one as they come.
+  auto documents = read_list<DocumentEntry>(c, path("/api/documents?workspace={}", ws));
+  if (documents)
+    for (auto& document : *documents) cut_to_length(document.links);
+  return documents;
 }
 core::Result<DocumentDetail> get_document(const Client& c, const std::string& doc) {
   return read<DocumentDetail>(c, path("/api/documents/{}", doc));

@@ -4,7 +4,13 @@
 namespace api::client {
 
 core::Result<std::vector<IssueEntry>> list_issues(const Client& c, const std::string& ws) {
-  return read_list<IssueEntry>(c, path("/api/issues?workspace={}", ws));
+  auto issues = read_list<IssueEntry>(c, path("/api/issues?workspace={}", ws));
+  if (issues)
+    for (auto& issue : *issues) {
+      cut_to_length(issue.label_ids);
+      cut_to_length(issue.links);
+    }
+  return issues;
 }
 core::Result<std::vector<IssueSearchHit>> search_issues(const Client& c, const std::string& ws, const std::string& q) {
   return read<std::vector<IssueSearchHit>>(c, path("/api/issues/search?workspace={}&q={}", ws, q));

@@ -13,12 +13,19 @@ std::string pull_path(const std::string& space, std::uint32_t number, std::strin
 core::Result<std::vector<PullRequestGroup>> list_pull_request_groups(const Client& c,
                                                                      const std::optional<std::string>& ws) {
   // A workspace's requests may number in the tens of thousands: each group's list is read as it comes.
-  return read_long<std::vector<PullRequestGroup>, records::PullRequestSummary>(
+  auto groups = read_long<std::vector<PullRequestGroup>, records::PullRequestSummary>(
       c, "/api/pull-requests" + optional_query('?', "workspace", ws),
       {std::string(json::ElementSplitter::kEach), "pullRequests"},
       [](std::vector<PullRequestGroup>& groups, std::uint32_t at) {
         return at < groups.size() ? &groups[at].pull_requests : nullptr;
       });
+  if (groups)
+    for (auto& group : *groups)
+      for (auto& pr : group.pull_requests) {
+        cut_to_length(pr.failing_checks);
+        cut_to_length(pr.reviews);
+      }
+  return groups;
 }
 core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& c,
                                                                   const std::optional<std::string>& ws) {
@@ -60,10 +67,15 @@ core::Result<ChecksView> get_pull_request_checks(const Client& c, const std::str
 core::Result<CheckJobLog> get_check_job_log(const Client& c, const std::string& space, std::uint32_t n,
                                             std::uint64_t job) {
   // A log may be hundreds of megabytes: its lines are read as they come.
-  return read_long<CheckJobLog, records::CheckLogLine>(
+  auto log = read_long<CheckJobLog, records::CheckLogLine>(
       c, pull_path(space, n, path("/checks/jobs/{}/log", job)),
       {"steps", std::string(json::ElementSplitter::kEach), "lines"},
       [](CheckJobLog& log, std::uint32_t at) { return at < log.steps.size() ? &log.steps[at].lines : nullptr; });
+  if (log)
+    for (auto& step : log->steps)
+      for (auto& line : step.lines)
+        if (line.spans) cut_to_length(*line.spans);
+  return log;
 }
 core::Result<void> rerun_failed_checks(const Client& c, const std::string& space, std::uint32_t n,
                                        std::uint64_t run) {

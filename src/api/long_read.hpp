@@ -77,6 +77,13 @@ core::Result<T> read_long(const Client& client, std::string_view path, std::vect
   return record;
 }
 
+// Reading leaves room for a few more elements in each short list of a record; a long answer's
+// records are kept until the next answer, so their lists are cut to their length.
+template <typename V>
+void cut_to_length(V& list) {
+  if (list.capacity() > list.size()) list.shrink_to_fit();
+}
+
 // read_long for an answer that is one list of records.
 template <typename E>
 core::Result<std::vector<E>> read_list(const Client& client, std::string_view path,

@@ -1,16 +1,21 @@
 #include "api/record_requests.hpp"
 
+#include "api/long_read.hpp"
+
 namespace api::client {
 
 core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& c, std::string_view path) {
-  // The list is kept until the next one replaces it: cut to its length (reading leaves room to
-  // grow in it and in each conversation's steps), a long host's holds tens of thousands.
-  auto list = read<std::vector<ConversationSummary>>(c, path);
-  if (list) {
-    for (auto& conversation : *list)
-      if (conversation.steps.capacity() > conversation.steps.size()) conversation.steps.shrink_to_fit();
-    if (list->capacity() > list->size()) list->shrink_to_fit();
-  }
+  // A long host lists tens of thousands, past what one whole answer may be: read one by one as
+  // they come, and kept until the next list replaces it.
+  auto list = read_list<ConversationSummary>(c, path);
+  if (list)
+    for (auto& conversation : *list) {
+      cut_to_length(conversation.steps);
+      cut_to_length(conversation.summary_paragraphs);
+      cut_to_length(conversation.written_paths);
+      cut_to_length(conversation.writing);
+      cut_to_length(conversation.pull_requests);
+    }
   return list;
 }
 core::Result<std::vector<ConversationSummary>> list_conversations(const Client& c) {

@@ -90,10 +90,12 @@ struct CheckLogColor : std::variant<std::uint8_t, std::string> {
   using variant::variant;
 };
 
+// A log holds a million lines, most of their spans without a colour: the colours are held on the
+// heap, a pointer each, rather than in every span.
 struct CheckLogSpan {
   std::string text;
-  std::optional<CheckLogColor> fg;
-  std::optional<CheckLogColor> bg;
+  json::OptionalBox<CheckLogColor> fg;
+  json::OptionalBox<CheckLogColor> bg;
   bool bold = false;
   bool dim = false;
   bool italic = false;
@@ -105,7 +107,7 @@ struct CheckLogLine {
   std::uint32_t n = 0;
   CheckLogLineKind kind = CheckLogLineKind::Plain;
   std::string text;
-  std::optional<std::vector<CheckLogSpan>> spans;
+  json::OptionalBox<std::vector<CheckLogSpan>> spans;  // most lines have none: a pointer's room
   std::uint8_t depth = 0;
   std::optional<std::uint32_t> group;
   bool operator==(const CheckLogLine&) const = default;

@@ -50,7 +50,8 @@ struct PullRequestSummary {
   std::optional<std::string> author;
   std::optional<std::string> author_avatar_url;
   std::int64_t updated_at = 0;
-  std::optional<PullRequestCheckout> checkout;
+  // Few requests are checked out: held on the heap, a pointer's room in the others.
+  json::OptionalBox<PullRequestCheckout> checkout;
   std::optional<std::string> conversation_id;
   std::optional<ReviewDecision> review_decision;
   std::optional<ChecksState> checks;

@@ -8,9 +8,13 @@
 
 #include <fmt/format.h>
 
+#include "api/client_code.hpp"
+#include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
 #include "api/client_pulls.hpp"
 #include "api/long_read.hpp"
+#include "api/record_requests.hpp"
+#include "json/json.hpp"
 #include "api_test_support.hpp"
 #include "records/unreadable.hpp"
 
@@ -46,6 +50,36 @@ std::string log_text(int steps, int lines_per_step) {
   return out + "]}";
 }
 
+// `count` conversations, each with a step still to do.
+std::vector<records::ConversationSummary> conversations(int count) {
+  std::vector<records::ConversationSummary> out(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto& c = out[static_cast<std::size_t>(i)];
+    c.id = fmt::format("c{}", i);
+    c.seat = "claude:1";
+    c.agent_session_id = fmt::format("session-{}", i);
+    c.space_id = fmt::format("s{}", i % 7);
+    c.title = fmt::format("Fix \"the\" login ]}}[ flow, part {}", i);
+    c.steps = {{"Read the tests", true, false}, {"Mend the redirect", false, true}};
+  }
+  return out;
+}
+
+// `count` documents of workspace w1, every third a folder.
+std::vector<records::DocumentEntry> documents(int count) {
+  std::vector<records::DocumentEntry> out(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto& d = out[static_cast<std::size_t>(i)];
+    d.id = fmt::format("d{}", i);
+    d.workspace_id = "w1";
+    if (i % 3 == 0) d.kind = records::DocumentKind::Folder;
+    else d.parent_id = fmt::format("d{}", i - i % 3);
+    d.title = fmt::format("Meeting notes, week {}", i);
+    d.position = i;
+  }
+  return out;
+}
+
 using LongAnswers = HostFixture;
 
 // Each long read gives the records the whole text gives, also when the answer trickles in.
@@ -60,7 +94,18 @@ TEST_F(LongAnswers, RecordsAreThoseOfTheWholeText) {
       {"path": "src/a.cpp", "status": "modified", "binary": false, "additions": 3, "deletions": 1, "viewed": true},
       {"path": "docs/\"b\".md", "status": "added", "binary": false, "additions": 9, "deletions": 0, "viewed": false}]})";
   const std::string log = log_text(3, 40);
+  const std::string chats = json::write_compact(conversations(40));
+  const std::string docs = json::write_compact(documents(40));
+  const std::string running = R"({"spaces": [
+      {"spaceId": "s1", "processes": [{"pid": 41, "name": "node", "command": "node server.js", "ports": [3000],
+        "children": [{"pid": 42, "name": "node", "command": "node worker.js"}]}], "containers": [], "builds": []},
+      {"spaceId": "s2", "processes": [], "containers": [{"id": "c1", "name": "db-1", "image": "postgres:16",
+        "state": "running", "ports": [{"host": 5432, "container": 5432, "protocol": "tcp"}]}], "builds": []}],
+    "containerError": "docker: not running"})";
   host->route("GET", "/api/issues", [&](const auto&) { return Response::json(issues(300)); });
+  host->route("GET", "/api/conversations", [&](const auto&) { return Response::json(chats); });
+  host->route("GET", "/api/documents", [&](const auto&) { return Response::json(docs); });
+  host->route("GET", "/api/running", [&](const auto&) { return Response::json(running); });
   host->route("GET", "/api/pull-requests", [&](const auto&) { return Response::json(pulls); });
   host->route("GET", "/api/spaces/s1/pull-requests/4/files", [&](const auto&) { return Response::json(files); });
   host->route("GET", "/api/spaces/s1/pull-requests/4/checks/jobs/72/log", [&](const auto&) { return Response::json(log); });
@@ -78,6 +123,14 @@ TEST_F(LongAnswers, RecordsAreThoseOfTheWholeText) {
        [&] { return api_test::shown(records::read_answer<records::PullRequestFileList>(std::string_view(files))); }},
       {"a job's log", [&] { return api_test::shown(api::client::get_check_job_log(client, "s1", 4, 72)); },
        [&] { return api_test::shown(records::read_answer<records::CheckJobLog>(std::string_view(log))); }},
+      {"conversations", [&] { return api_test::shown(api::client::list_conversations(client)); },
+       [&] {
+         return api_test::shown(records::read_answer<std::vector<records::ConversationSummary>>(std::string_view(chats)));
+       }},
+      {"documents", [&] { return api_test::shown(api::client::list_documents(client, "w1")); },
+       [&] { return api_test::shown(records::read_answer<std::vector<records::DocumentEntry>>(std::string_view(docs))); }},
+      {"what runs", [&] { return api_test::shown(api::client::get_running(client, std::string("w1"))); },
+       [&] { return api_test::shown(records::read_answer<records::RunningListing>(std::string_view(running))); }},
   };
   for (const char* faults : {"", "GET *=slow:400000"}) {
     ASSERT_EQ(host->set_faults(faults), "");
@@ -101,6 +154,25 @@ TEST_F(LongAnswers, ALogPastTheWholeAnswerLimitOpens) {
   EXPECT_TRUE(read->steps[0].lines.empty());
   ASSERT_EQ(read->steps[1].lines.size(), 450'000u);
   EXPECT_EQ(read->steps[1].lines.back().text, "2026-12-19T10:00:59Z test case_449999 ... ok");
+}
+
+// Lists of conversations and documents past what one whole answer may be open, every record in.
+TEST_F(LongAnswers, ListsPastTheWholeAnswerLimitOpen) {
+  const std::string chats = json::write_compact(conversations(150'000));
+  const std::string docs = json::write_compact(documents(250'000));
+  ASSERT_GT(chats.size(), remote::http::kAnswerLimit);
+  ASSERT_GT(docs.size(), remote::http::kAnswerLimit);
+  host->route("GET", "/api/conversations", [&](const auto&) { return Response::json(chats); });
+  host->route("GET", "/api/documents", [&](const auto&) { return Response::json(docs); });
+  auto listed = api::client::list_conversations(client);
+  ASSERT_TRUE(listed) << listed.error().message();
+  ASSERT_EQ(listed->size(), 150'000u);
+  EXPECT_EQ(listed->back().title, "Fix \"the\" login ]}[ flow, part 149999");
+  EXPECT_EQ(listed->back().steps.size(), 2u);
+  auto filed = api::client::list_documents(client, "w1");
+  ASSERT_TRUE(filed) << filed.error().message();
+  ASSERT_EQ(filed->size(), 250'000u);
+  EXPECT_EQ(filed->back().title, "Meeting notes, week 249999");
 }
 
 // What a long read refuses, and how it says so.

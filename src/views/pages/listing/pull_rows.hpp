@@ -65,7 +65,7 @@ struct PullRow {
   std::optional<std::string> author;
   std::optional<std::string> workspace_id;
   std::optional<std::string> workspace;
-  std::optional<records::IconAppearance> workspace_icon;
+  json::OptionalBox<records::IconAppearance> workspace_icon;  // most rows have none: a pointer's room
   std::string url;
   std::string space_id;
   std::optional<std::string> avatar_url;
