@@ -15,6 +15,7 @@
 //   line, against a terminal multiplexer keeping the same text with the same history limit.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -379,6 +380,36 @@ std::size_t resident_now() {
   return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The peak resident size while it lives, sampled every millisecond on a thread of its own, so
+// that the sampling costs the thread under measure nothing and both sides of a pair alike.
+class PeakResident {
+ public:
+  PeakResident() : before_(resident_now()), peak_(before_) {
+    sampler_ = std::thread([this] {
+      while (!stop_.load()) {
+        std::size_t now = resident_now();
+        for (std::size_t seen = peak_.load(); now > seen && !peak_.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+  }
+  ~PeakResident() { stop(); }
+  // Ends the sampling; the figures stay.
+  void stop() {
+    stop_ = true;
+    if (sampler_.joinable()) sampler_.join();
+  }
+  std::size_t before() const { return before_; }
+  std::size_t peak() const { return std::max(peak_.load(), before_); }
+
+ private:
+  std::size_t before_;
+  std::atomic<std::size_t> peak_;
+  std::atomic<bool> stop_{false};
+  std::thread sampler_;
+};
+
 // One connection: the flood, the end mark, then the socket stays until the client closes it.
 test_support::ScriptedServer::Script hostile_flood() {
   return [](int fd) {
@@ -421,8 +452,7 @@ void BM_HostileFloodThroughTheView(benchmark::State& state) {
   for (auto _ : state) {
     test_support::ScriptedServer server(hostile_flood());
     auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
-    before = resident_now();
-    peak = before;
+    PeakResident resident;
     const auto started = std::chrono::steady_clock::now();
     {
       auto [window, view] = t.open<TerminalView>({1440, 900}, [&](ui::Context<TerminalView>& cx) {
@@ -436,15 +466,19 @@ void BM_HostileFloodThroughTheView(benchmark::State& state) {
       };
       auto next_frame = started;
       bench_support::Presenter screen;
-      while (!done()) {
+      // The end mark is looked for once a frame, as in the flood above.
+      for (bool ended = false; !ended;) {
         t.run_for(1ms);
-        peak = std::max(peak, resident_now());
         if (std::chrono::steady_clock::now() >= next_frame) {
           if (window.draw_if_dirty()) screen.present(window.window());
           next_frame += 16ms;
+          ended = done();
         }
       }
       state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      resident.stop();
+      before = resident.before();
+      peak = resident.peak();
       t.app().update(view, [](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.set_visible(false, cx); });
       window.window().close();
     }
@@ -460,24 +494,24 @@ void BM_HostileFloodReadAndDropped(benchmark::State& state) {
   for (auto _ : state) {
     test_support::ScriptedServer server(hostile_flood());
     auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
-    before = resident_now();
-    peak = before;
+    PeakResident resident;
     const auto started = std::chrono::steady_clock::now();
     auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "drop", 200, 60),
                                             api::shell_socket::detached_threads());
     std::string tail;
-    std::size_t messages = 0;
     for (;;) {
       auto e = rx.recv();
       if (!e) break;
       auto* d = std::get_if<api::shell_socket::ShellEvent::Data>(&e->event);
       if (!d) break;
-      if (++messages % 16 == 0) peak = std::max(peak, resident_now());
       tail += d->bytes.substr(d->bytes.size() - std::min<std::size_t>(d->bytes.size(), 64));
       if (tail.find(kHostileEnd) != std::string::npos) break;
       if (tail.size() > 128) tail.erase(0, tail.size() - 128);
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    resident.stop();
+    before = resident.before();
+    peak = resident.peak();
   }
   report_flood(state, before, peak);
 }
