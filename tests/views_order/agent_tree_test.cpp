@@ -169,7 +169,7 @@ std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<OrderedA
                                                       const std::vector<SpaceFamily>& families,
                                                       const std::vector<AgentRef>& agents) {
   auto roots = reference_nest(rows, 0, rows.size());
-  std::unordered_set<std::size_t> placed;
+  PlacedSet placed(agents.size());
   std::vector<SpaceAgentBlock> blocks;
   for (std::size_t f = 0; f < families.size(); ++f) {
     MemberLabels members;
@@ -177,7 +177,7 @@ std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<OrderedA
     std::vector<Node*> selected;
     for (auto& node : roots)
       if (root_in_space_family(node, members, placed, agents)) {
-        placed.insert(node.entry);
+        placed[node.entry] = true;
         selected.push_back(&node);
       }
     if (selected.empty()) continue;
@@ -202,6 +202,33 @@ std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<OrderedA
     blocks.push_back(std::move(block));
   }
   return blocks;
+}
+
+// The selection rule alone: an agent of one of the family's spaces that no family took yet.
+TEST(AgentTree, ARootIsInAFamilyWhenItsSpaceIsAMemberAndItIsNotPlaced) {
+  std::deque<records::ConversationSummary> records(3);
+  records[0].space_id = "S";
+  records[1].space_id = "W";
+  records[2].space_id = "elsewhere";
+  const std::vector<AgentRef> agents = {&records[0], &records[1], &records[2]};
+  const MemberLabels members = {{"S", "main"}, {"W", "feat"}};
+  PlacedSet placed(3);
+  placed[1] = true;
+  struct Case {
+    const char* name;
+    Node node;
+    bool in;
+  };
+  const Case cases[] = {
+      {"in the top-level space", Node::agent(0), true},
+      {"in a child space, already placed", Node::agent(1), false},
+      {"in no member space", Node::agent(2), false},
+      {"a Space node", Node::space("S", "main"), false},
+      {"with children of other spaces", Node::agent(0, std::nullopt, {Node::agent(2)}), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(root_in_space_family(c.node, members, placed, agents), c.in) << c.name;
+  EXPECT_FALSE(root_in_space_family(Node::agent(0), {}, {}, agents)) << "an empty family holds nothing";
+  EXPECT_TRUE(root_in_space_family(Node::agent(0), members, {}, agents)) << "an empty placed set holds nothing";
 }
 
 // Random families sharing spaces (across families and twice in one), agents in listed and unlisted

@@ -108,6 +108,26 @@ TEST(DocumentTree, DropsPlaceAndMovesPosition) {
   }
 }
 
+// Children are found wherever they stand in the list: before their parent, spread among other
+// parents' children, or as the list's last entry.
+TEST(DocumentTree, TreeRowsTakeChildrenFromAnywhereInTheList) {
+  struct Case {
+    const char* name;
+    std::vector<DocumentEntry> docs;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"child before its parent", {doc("k", "p", 0), folder("p", {}, 0)}, {"p", "  k"}},
+      {"children spread among others'",
+       {folder("p", {}, 0), doc("p2", "p", 2), folder("q", {}, 1), doc("q1", "q", 0), doc("p1", "p", 1),
+        doc("q2", "q", 1), doc("p0", "p", 0)},
+       {"p", "  p0", "  p1", "  p2", "q", "  q1", "  q2"}},
+      {"the last entry a grandchild", {folder("p", {}, 0), folder("c", "p", 0), doc("g", "c", 0)}, {"p", "  c", "    g"}},
+      {"an absent parent and an empty one apart", {doc("a", {}, 0), doc("e", "", 1), doc("z", "a", 0)}, {"a", "  z", "e"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tree_text(order_as_tree(c.docs)), c.rows) << c.name;
+}
+
 TEST(DocumentTree, SelectionsMatchParentsExactly) {
   const std::vector<DocumentEntry> docs = {doc("t1", {}, 0), doc("k", "t1", 0), doc("t2", {}, 0)};
   const auto top = select_siblings(docs, std::nullopt, "t1");

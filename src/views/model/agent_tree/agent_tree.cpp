@@ -96,11 +96,11 @@ std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, s
   return top;
 }
 
-bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
-                          const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents) {
+bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members, const PlacedSet& placed,
+                          std::span<const AgentRef> agents) {
   if (node.kind != AgentTreeNode::Kind::Agent) return false;
   if (!members.contains(space_of(agents[node.entry]))) return false;
-  return !placed.contains(node.entry);
+  return node.entry >= placed.size() || !placed[node.entry];
 }
 
 std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
@@ -108,27 +108,11 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
   std::size_t cursor = 0;
   std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
 
-  // A root goes to the first family that lists its space (later ones find it placed), so one pass
-  // over the families' members and one over the roots deal them out, rather than a scan of every
-  // root per family. Each root is dealt with its space's place among the family's members, so the
-  // records (scattered, and far larger than a node) are read once, and the blocks are built from
-  // the members' places alone, with no string keys.
-  struct Member {
-    std::size_t family;
-    std::size_t member;
-  };
-  boost::unordered_flat_map<std::string_view, Member> first_family;
-  for (std::size_t f = 0; f < families.size(); ++f)
-    for (std::size_t m = 0; m < families[f].members.size(); ++m)
-      first_family.try_emplace(families[f].members[m].first, Member{f, m});
-  struct Dealt {
-    AgentTreeNode* node;
-    std::size_t member;
-  };
-  // The dealt roots of all families in one list, each family's together (a stable counting pass
-  // by family once all are dealt), rather than a list allocated per family.
-  std::vector<std::pair<std::size_t, Dealt>> dealt_in_order;  // (family, root) in root order
-  std::vector<bool> placed(agents.size());
+  // The roots of each space, in root order, found once: a family then weighs only the roots of its
+  // own spaces rather than every root, and each record (scattered, and far larger than a node) is
+  // read here once.
+  boost::unordered_flat_map<std::string_view, std::uint32_t> slot_of_space;
+  std::vector<std::uint32_t> slot_of_root(roots.size(), 0);
   // The roots stand in display order, their records scattered: each root's space is asked for a
   // few roots ahead, so that those reads overlap rather than wait one after another.
   constexpr std::size_t kAhead = 8;
@@ -137,54 +121,81 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
       __builtin_prefetch(&space_of(agents[roots[r].entry]));
   };
   for (std::size_t r = 0; r < kAhead; ++r) ask_ahead(r);
+  constexpr std::uint32_t kNoSlot = 0;  // a Space node, never in a family
   for (std::size_t r = 0; r < roots.size(); ++r) {
     ask_ahead(r + kAhead);
-    AgentTreeNode& node = roots[r];
-    if (node.kind != AgentTreeNode::Kind::Agent || placed[node.entry]) continue;
-    auto it = first_family.find(space_of(agents[node.entry]));
-    if (it == first_family.end()) continue;
-    placed[node.entry] = true;
-    dealt_in_order.push_back({it->second.family, Dealt{&node, it->second.member}});
+    if (roots[r].kind != AgentTreeNode::Kind::Agent) continue;
+    const auto [it, added] = slot_of_space.try_emplace(space_of(agents[roots[r].entry]),
+                                                        static_cast<std::uint32_t>(slot_of_space.size() + 1));
+    slot_of_root[r] = it->second;
   }
-  std::vector<std::size_t> family_start(families.size() + 1, 0);
-  for (const auto& [f, d] : dealt_in_order) ++family_start[f + 1];
-  std::size_t nonempty = 0;
-  for (std::size_t f = 0; f < families.size(); ++f) {
-    nonempty += family_start[f + 1] > 0 ? 1 : 0;
-    family_start[f + 1] += family_start[f];
-  }
-  std::vector<Dealt> dealt(dealt_in_order.size());
+  // The roots of slot k are by_slot[slot_start[k] .. slot_start[k + 1]), in root order.
+  std::vector<std::uint32_t> slot_start(slot_of_space.size() + 2, 0);
+  for (std::size_t r = 0; r < roots.size(); ++r)
+    if (slot_of_root[r] != kNoSlot) ++slot_start[slot_of_root[r] + 1];
+  for (std::size_t k = 1; k < slot_start.size(); ++k) slot_start[k] += slot_start[k - 1];
+  std::vector<std::uint32_t> by_slot(slot_start.back());
   {
-    auto next = family_start;
-    for (const auto& [f, d] : dealt_in_order) dealt[next[f]++] = d;
+    auto next = slot_start;
+    for (std::size_t r = 0; r < roots.size(); ++r)
+      if (slot_of_root[r] != kNoSlot) by_slot[next[slot_of_root[r]]++] = static_cast<std::uint32_t>(r);
   }
 
   std::vector<SpaceAgentBlock> blocks;
-  blocks.reserve(nonempty);
-  std::vector<std::size_t> count;       // per member of the family at hand: its dealt roots
+  PlacedSet placed(agents.size());  // across all families: a root goes to the first that lists its space
+  MemberLabels members;
+  struct Candidate {
+    std::uint32_t root;
+    std::uint32_t member;  // the first place of its space among the family's members
+  };
+  std::vector<Candidate> candidates;
+  std::vector<Candidate> selected;
+  std::vector<std::size_t> count;       // per member of the family at hand: its selected roots
   std::vector<std::size_t> space_node;  // per member: its Space node's place in the block, or kNone
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   for (std::size_t f = 0; f < families.size(); ++f) {
-    const std::span<const Dealt> selected =
-        std::span(dealt).subspan(family_start[f], family_start[f + 1] - family_start[f]);
-    if (selected.empty()) continue;
     const SpaceFamily& family = families[f];
+    members.clear();
+    candidates.clear();
+    std::size_t spaces_with_roots = 0;
+    for (std::size_t m = 0; m < family.members.size(); ++m) {
+      const auto& [id, label] = family.members[m];
+      if (!members.try_emplace(id, label).second) continue;  // listed twice: its first place holds
+      const auto slot = slot_of_space.find(std::string_view(id));
+      if (slot == slot_of_space.end()) continue;
+      ++spaces_with_roots;
+      for (auto k = slot_start[slot->second]; k < slot_start[slot->second + 1]; ++k)
+        candidates.push_back({by_slot[k], static_cast<std::uint32_t>(m)});
+    }
+    if (candidates.empty()) continue;
+    // The roots of several spaces, back in root order.
+    if (spaces_with_roots > 1)
+      std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.root < b.root; });
+    selected.clear();
+    for (const auto& c : candidates) {
+      const AgentTreeNode& node = roots[c.root];
+      if (!root_in_space_family(node, members, placed, agents)) continue;
+      placed[node.entry] = true;
+      selected.push_back(c);
+    }
+    if (selected.empty()) continue;
     count.assign(family.members.size(), 0);
     space_node.assign(family.members.size(), kNone);
-    for (const auto& d : selected) ++count[d.member];
+    for (const auto& c : selected) ++count[c.member];
 
     SpaceAgentBlock block{f, {}};
     block.nodes.reserve(selected.size());
     // The roots are this call's own, so each moves into its block whole, subtree and all.
-    for (const auto& [node, member] : selected) {
+    for (const auto& [root, member] : selected) {
+      AgentTreeNode& node = roots[root];
       const auto& [space, label] = family.members[member];
       if (space == family.id) {
-        block.nodes.push_back(std::move(*node));
+        block.nodes.push_back(std::move(node));
         continue;
       }
       if (count[member] == 1) {
-        node->label = label;
-        block.nodes.push_back(std::move(*node));
+        node.label = label;
+        block.nodes.push_back(std::move(node));
         continue;
       }
       if (space_node[member] == kNone) {
@@ -192,7 +203,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
         block.nodes.push_back(AgentTreeNode::space(space, label));
         block.nodes.back().children.reserve(count[member]);
       }
-      block.nodes[space_node[member]].children.push_back(std::move(*node));
+      block.nodes[space_node[member]].children.push_back(std::move(node));
     }
     blocks.push_back(std::move(block));
   }

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
@@ -69,11 +71,15 @@ struct SpaceAgentBlock {
 std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
                                            std::size_t min_depth);
 
-using MemberLabels = std::unordered_map<std::string_view, std::string_view>;
+// One family's members: space id to label.
+using MemberLabels = boost::unordered_flat_map<std::string_view, std::string_view>;
+// The agents already placed in a family, by entry index.
+using PlacedSet = std::vector<bool>;
 
-// A top-level agent node that runs in one of the family's spaces and is not placed yet.
-bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
-                          const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents);
+// The selection rule of `group_by_space`: a top-level agent node that runs in one of the family's
+// spaces and is not placed yet.
+bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members, const PlacedSet& placed,
+                          std::span<const AgentRef> agents);
 
 // The top-level agents by family, each placed once (in the first family that lists its space): an
 // agent of the top-level space as it is, the only agent of a child space labelled with that space,

@@ -61,14 +61,18 @@ std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> docume
   for (const auto& d : documents) ids.insert(d.id);
   const auto known_parent = [&](const DocumentEntry& d) { return d.parent_id && ids.contains(*d.parent_id); };
 
-  // Children by parent id, in list order: one pass instead of a scan per document.
-  std::unordered_map<std::string_view, std::vector<const DocumentEntry*>> children;
+  // Where each parent's children stand in the list, first to last, found in one pass: a document's
+  // children are then picked from that stretch alone rather than from the whole list.
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> children_at;
   std::vector<const DocumentEntry*> roots;
-  for (const auto& d : documents) {
-    if (known_parent(d))
-      children[*d.parent_id].push_back(&d);
-    else
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const auto& d = documents[i];
+    if (!known_parent(d)) {
       roots.push_back(&d);
+      continue;
+    }
+    const auto [it, added] = children_at.try_emplace(*d.parent_id, i, i + 1);
+    it->second.second = i + 1;
   }
   sort_siblings(roots);
 
@@ -79,9 +83,9 @@ std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> docume
     stack.pop_back();
     rows.push_back({*doc, depth});
     if (rows.size() > documents.size()) break;
-    auto it = children.find(doc->id);
-    if (it == children.end()) continue;
-    auto kids = it->second;
+    auto it = children_at.find(doc->id);
+    if (it == children_at.end()) continue;
+    auto kids = select_children(documents, it->second.first, it->second.second, doc->id);
     sort_siblings(kids);
     for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.emplace_back(*k, depth + 1);
   }
