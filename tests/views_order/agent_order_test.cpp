@@ -292,6 +292,26 @@ TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
             (std::vector<std::string>{"k", "q", "p", "  s"}));
 }
 
+// The cross-group parents alone: an entry's listed parent counts only when of another status
+// group and such parents are not honoured; an entry naming none, or an unlisted one, has none.
+TEST(AgentOrder, CrossGroupParentsAreListedParentsOfAnotherGroupNotHonoured) {
+  const std::vector<AgentOrderEntry> entries = {
+      {"p", {}, 0, W}, {"same", "p", 0, W}, {"other", "p", 0, B}, {"idle", "other", 0, I}, {"lost", "gone", 0, B}};
+  const std::vector<std::optional<std::size_t>> parent_of = {std::nullopt, 0, 0, 2, std::nullopt};
+  using Cross = std::vector<std::optional<std::size_t>>;
+  struct Case {
+    bool honoured;
+    Cross want;
+  };
+  const Case cases[] = {
+      {false, {std::nullopt, std::nullopt, 0, 2, std::nullopt}},
+      {true, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(state::agent_order::find_cross_group_parents(entries, parent_of, c.honoured), c.want) << c.honoured;
+  EXPECT_TRUE(state::agent_order::find_cross_group_parents({}, {}, false).empty());
+}
+
 // What a view keeps of an ordering: one pair per row in row order, after what the list held;
 // the snapshot takes each agent's status now, the remembered order the status it was ordered
 // under. An empty ordering keeps nothing.

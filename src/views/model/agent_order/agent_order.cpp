@@ -276,11 +276,14 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
     const std::string_view p = *entries[i].parent;
     if (const Index f = first_of_name.find(p, NameTable::hash(p)); f != NameTable::kMissing) links[i].parent = f;
   }
-  // An edge of the forest when of the same rank or when such parents are allowed.
+  // An edge of the forest unless the parent is of another rank and such parents are not allowed.
   for (auto& link : links)
     if (link.parent != kNone) link.parent = last_of_name[link.parent];
-  for (auto& link : links)
-    link.edge = link.parent != kNone && (allow_cross_rank || links[link.parent].rank == link.rank);
+  std::vector<std::optional<std::size_t>> parent_of(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (links[i].parent != kNone) parent_of[i] = links[i].parent;
+  const auto cross = state::agent_order::find_cross_group_parents(entries, parent_of, allow_cross_rank);
+  for (std::size_t i = 0; i < n; ++i) links[i].edge = links[i].parent != kNone && !cross[i];
 
   // Per first entry of a name: its saved slot (of equal names the later slot) and the rank saved
   // with it; per slot, the first entry of the name it holds.
@@ -344,7 +347,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   };
   const auto placed_of = [&](Index e) {
     const Link& link = links[e];
-    if (!link.edge) return Placed{e, 0, link.parent, link.rank};
+    if (!link.edge) return Placed{e, 0, cross[e] ? static_cast<Index>(*cross[e]) : kNone, link.rank};
     if (on_cycle[e]) return Placed{e, 0, kNone, link.rank};
     return Placed{e, link.parent + 1, kNone, link.rank};
   };
@@ -493,6 +496,16 @@ void collect_agent_keys(std::span<const records::ConversationSummary* const> con
 }  // namespace views::order::agent_order
 
 namespace state::agent_order {
+
+std::vector<std::optional<std::size_t>> find_cross_group_parents(
+    std::span<const views::order::agent_order::AgentOrderEntry> entries,
+    std::span<const std::optional<std::size_t>> parent_of, bool honour_cross_group) {
+  std::vector<std::optional<std::size_t>> out(entries.size());
+  if (honour_cross_group) return out;
+  for (std::size_t i = 0; i < entries.size() && i < parent_of.size(); ++i)
+    if (const auto p = parent_of[i]; p && *p < entries.size() && entries[*p].rank != entries[i].rank) out[i] = p;
+  return out;
+}
 
 namespace {
 

@@ -136,6 +136,14 @@ namespace state::agent_order {
 
 using views::order::agent_order::AgentStatusPair;
 
+// Per entry, its listed parent (`parent_of`: none when it names no parent, names itself or names
+// no listed entry) when parents of another status group are not honoured and that parent's group
+// differs from the entry's: the order makes such an entry a root of its own group that carries its
+// parent. None for every other entry.
+std::vector<std::optional<std::size_t>> find_cross_group_parents(
+    std::span<const views::order::agent_order::AgentOrderEntry> entries,
+    std::span<const std::optional<std::size_t>> parent_of, bool honour_cross_group);
+
 // Each row's agent with its status as it is now: the next build compares against it to see which
 // agents changed status.
 void collect_status_snapshot(std::span<const views::order::agent_order::OrderedAgent> order,
