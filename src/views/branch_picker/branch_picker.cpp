@@ -58,21 +58,7 @@ std::vector<BranchRow> PickerRules::current_rows() const {
       rows.push_back(std::move(row));
     }
   } else if (const records::RemoteBranches* r = listing->find_remote(*remote)) {
-    for (const auto& name : r->branches) {
-      BranchRow row;
-      row.name = name;
-      row.label = name;
-      if (listing->find_local(name)) {
-        // The branch exists here too: choosing it uses the local branch.
-        row.kind = BranchRow::Kind::Local;
-        row.note = records::remote_branch_mark(*listing, name, mode == BranchPickerMode::Switch);
-        row.taken = checkout_note(name).has_value();
-      } else {
-        row.kind = BranchRow::Kind::Remote;
-        row.remote = r->name;
-      }
-      rows.push_back(std::move(row));
-    }
+    rows = BranchPicker::build_rows(r->branches, r->name, *listing, mode == BranchPickerMode::Switch);
   }
   const std::string trimmed(core::trim_unicode(query));
   if (trimmed.empty()) return rows;
@@ -88,6 +74,28 @@ std::vector<BranchRow> PickerRules::current_rows() const {
     out.push_back(std::move(create));
   }
   return out;
+}
+
+std::vector<BranchRow> BranchPicker::build_rows(std::span<const std::string> names, std::string_view remote,
+                                               const records::BranchListing& listing, bool current_listing) {
+  std::vector<BranchRow> rows;
+  rows.reserve(names.size());
+  for (const auto& name : names) {
+    BranchRow row;
+    row.name = name;
+    row.label = name;
+    if (const records::LocalBranch* local = listing.find_local(name)) {
+      // The branch exists here too: choosing it uses the local branch.
+      row.kind = BranchRow::Kind::Local;
+      row.note = records::remote_branch_mark(listing, name, current_listing);
+      row.taken = records::local_branch_mark(listing, *local, current_listing).has_value();
+    } else {
+      row.kind = BranchRow::Kind::Remote;
+      row.remote = std::string(remote);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 std::vector<BranchPicker::BranchHit> BranchPicker::rank_rows(std::vector<BranchRow> rows, std::string_view query) {

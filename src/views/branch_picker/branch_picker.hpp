@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -99,6 +100,13 @@ class BranchPicker {
     float score = 0;
   };
   static std::vector<BranchHit> rank_rows(std::vector<BranchRow> rows, std::string_view query);
+
+  // One row per branch of the remote `remote`, in order: a branch that is also local is chosen as
+  // the local one, noted "current" (when `current_listing` and it is the listing's current
+  // branch), "open in <folder>" where it is checked out, else "has a local branch"; the others
+  // are the remote's.
+  static std::vector<BranchRow> build_rows(std::span<const std::string> names, std::string_view remote,
+                                           const records::BranchListing& listing, bool current_listing);
 
   // The actions of the sidebar's "Create worktree" and "Switch", each for its space: a new
   // worktree (the created space's id is not needed) or a switch of the space's checkout.

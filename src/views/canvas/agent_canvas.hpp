@@ -142,6 +142,9 @@ class AgentCanvas {
   // Drops the curves that have run their course (1.4 s), then gives each remaining one with its
   // progress at `now`, in order.
   static std::vector<std::pair<LinkCurve, float>> compute_curve_progress(std::vector<LinkCurve>& curves, core::Instant now);
+  // The smallest distance from (x, y) to the link lines, each a polyline (a line of one point is
+  // that point); distances that are not a number are passed over; infinity for no lines.
+  static float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines);
   static constexpr float kMinZoom = 0.1f;
   // From this zoom out, a card that is no live terminal keeps only its icon and name.
   static constexpr float kFullCardZoom = 0.65f;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/canvas_provenance/canvas_provenance.hpp"
 
 namespace state::canvas {
@@ -84,7 +85,7 @@ float distance_to_path(const ConnectorPath& path, float x, float y) {
   // The same points the painter strokes, so that what is hovered is what is seen.
   auto lines = flatten_segments(path);
   if (lines.empty()) lines.push_back({{path.from.x, path.from.y}});
-  return views::canvas::distance_to_links(x, y, lines);
+  return views::canvas::AgentCanvas::distance_to_links(x, y, lines);
 }
 
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach) {
@@ -104,7 +105,7 @@ std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasP
 
 namespace views::canvas {
 
-float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines) {
+float AgentCanvas::distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines) {
   return state::canvas_provenance::fold_nearest_distance(lines, {x, y}, std::numeric_limits<float>::infinity());
 }
 

@@ -41,11 +41,3 @@ float distance_to_path(const ConnectorPath& path, float x, float y);
 std::optional<std::size_t> nearest_link(std::span<const CardLink> links, CanvasPoint point, float reach);
 
 }  // namespace state::canvas
-
-namespace views::canvas {
-
-// The smallest distance from (x, y) to the link lines, each a polyline (a line of one point is
-// that point); distances that are not a number are passed over; infinity for no lines.
-float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines);
-
-}  // namespace views::canvas
