@@ -1935,7 +1935,7 @@ TEST_F(RootView, AnEditorsDocumentIsPlacedInItsListsWorkspaceElseInTheOneShown) 
   }));
   const auto& sidebar = root(o).sidebar().read(h.app());
   for (const char* id : {"d1", "d-new"}) {
-    const auto place = views::pages::editor::build_place_context(sidebar, id);
+    const auto place = views::build_place_context(sidebar, id);
     EXPECT_EQ(place.workspace_name, std::optional<std::string>("Acme")) << id;
     ASSERT_EQ(place.documents.size(), 1u) << id;
     EXPECT_EQ(place.documents.front().id, "d1") << id;

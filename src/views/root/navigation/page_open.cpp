@@ -156,7 +156,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
     if (const auto* issues = std::get_if<pl::Issues>(&location);
-        issues && pages::issues::repoint_issues_page(page_.view, issues->view, window, cx.app())) {
+        issues && repoint_issues_page(page_.view, issues->view, window, cx.app())) {
       page_.location = location;
       sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
       record_page_visit(cx);

@@ -4,9 +4,9 @@
 
 #include "views/sidebar/sidebar.hpp"
 
-namespace views::pages::editor {
+namespace views {
 
-PlaceContext build_place_context(const Sidebar& sidebar, std::string_view document_id) {
+pages::editor::PlaceContext build_place_context(const Sidebar& sidebar, std::string_view document_id) {
   // The workspace whose list holds the document; one the sidebar does not list yet (just made,
   // or found elsewhere) is taken to be in the workspace shown; with neither the context is empty.
   const std::string* workspace = nullptr;
@@ -16,7 +16,7 @@ PlaceContext build_place_context(const Sidebar& sidebar, std::string_view docume
       break;
     }
   if (!workspace && sidebar.current_workspace()) workspace = &*sidebar.current_workspace();
-  PlaceContext context;
+  pages::editor::PlaceContext context;
   if (!workspace) return context;
   auto found = sidebar.workspace_document_context(*workspace);
   context.documents = std::move(found.documents);
@@ -31,9 +31,9 @@ PlaceContext build_place_context(const Sidebar& sidebar, std::string_view docume
 }
 
 bool push_sidebar_place(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
-  auto editor = page.downcast<EditorPage>();
+  auto editor = page.downcast<pages::editor::EditorPage>();
   if (!editor) return false;
-  return push_place_context(page, build_place_context(sidebar, editor->read(app).document_id()), app);
+  return pages::editor::push_place_context(page, build_place_context(sidebar, editor->read(app).document_id()), app);
 }
 
-}  // namespace views::pages::editor
+}  // namespace views

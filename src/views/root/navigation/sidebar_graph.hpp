@@ -3,13 +3,11 @@
 #include "ui/ui.hpp"
 
 namespace views {
-class Sidebar;
-}
 
-namespace views::pages::graph {
+class Sidebar;
 
 // When `page` is the graph page, hands it the workspaces the sidebar shows (the current one, or
 // every listed one in the all-workspaces scope) and gives true; else false.
 bool push_graph_scope(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
 
-}  // namespace views::pages::graph
+}  // namespace views

@@ -7,28 +7,28 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views::pages::issues {
+namespace views {
 
 namespace {
 
-using Spaces = std::vector<std::pair<std::string, std::string>>;
+using SidebarSpaces = std::vector<std::pair<std::string, std::string>>;
 
-void add_spaces(const records::SpaceSummary& space, Spaces& out) {
+void add_space_names(const records::SpaceSummary& space, SidebarSpaces& out) {
   out.emplace_back(space.id, space.name);
-  for (const auto& child : space.children) add_spaces(child, out);
+  for (const auto& child : space.children) add_space_names(child, out);
 }
 
-void add_listing(const records::SpaceListing& listing, Spaces& out) {
+void add_listing_names(const records::SpaceListing& listing, SidebarSpaces& out) {
   for (const auto& group : listing.groups)
-    for (const auto& space : group.spaces) add_spaces(space, out);
-  for (const auto& space : listing.ungrouped) add_spaces(space, out);
+    for (const auto& space : group.spaces) add_space_names(space, out);
+  for (const auto& space : listing.ungrouped) add_space_names(space, out);
 }
 
 }  // namespace
 
 bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const std::optional<std::string>& scope_key,
                          const state::issue_view::IssueViews& views, ui::App& app) {
-  auto issues_page = page.downcast<IssuesPage>();
+  auto issues_page = page.downcast<pages::issues::IssuesPage>();
   if (!issues_page) return false;
   std::vector<std::string> workspace_ids;
   std::optional<std::vector<records::IssueEntry>> issues;
@@ -44,18 +44,18 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
       std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
     workspace_ids.push_back(*sidebar.current_workspace());
-  Spaces spaces;
+  SidebarSpaces spaces;
   if (sidebar.all_workspaces()) {
-    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, spaces);
+    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing_names(listing, spaces);
   } else if (const auto& listing = sidebar.listing()) {
-    add_listing(*listing, spaces);
+    add_listing_names(*listing, spaces);
   }
   std::optional<std::map<std::string, std::string>> names;
   if (sidebar.all_workspaces()) {
     names.emplace();
     state::extend_id_to_name_map(sidebar.workspaces(), *names);
   }
-  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
+  issues_page->update(app, [&](pages::issues::IssuesPage& p, pages::issues::IssuesPage::Cx& cx) {
     if (scope_key) p.set_workspace_views(*scope_key, views, cx);
     if (held) {
       p.update_places(workspace_ids, std::move(spaces), std::move(names), cx);
@@ -69,9 +69,9 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
 }
 
 bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
-  auto issue_page = page.downcast<issue::IssuePage>();
+  auto issue_page = page.downcast<pages::issue::IssuePage>();
   if (!issue_page) return false;
-  const issue::IssuePage& p = issue_page->read(app);
+  const pages::issue::IssuePage& p = issue_page->read(app);
   std::vector<records::IssueEntry> issues;
   if (const auto& groups = sidebar.host_lists().issue_groups) issues = state::collect_from_groups(*groups);
   std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
@@ -83,18 +83,18 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar,
     spaces = *listing;
   }
   if (issues == p.issues() && documents == p.documents() && spaces == p.spaces()) return true;
-  issue_page->update(app, [&](issue::IssuePage& page, issue::IssuePage::Cx& cx) {
+  issue_page->update(app, [&](pages::issue::IssuePage& page, pages::issue::IssuePage::Cx& cx) {
     page.set_context(std::move(issues), std::move(documents), std::move(spaces), cx);
   });
   return true;
 }
 
 bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::Window& window, ui::App& app) {
-  auto issues_page = page.downcast<IssuesPage>();
+  auto issues_page = page.downcast<pages::issues::IssuesPage>();
   if (!issues_page) return false;
-  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_current_view(view_id, cx); });
+  issues_page->update(app, [&](pages::issues::IssuesPage& p, pages::issues::IssuesPage::Cx& cx) { p.set_current_view(view_id, cx); });
   focus_page(issues_page->read(app).focus_handle(), window);
   return true;
 }
 
-}  // namespace views::pages::issues
+}  // namespace views

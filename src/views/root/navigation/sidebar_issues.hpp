@@ -4,10 +4,8 @@
 #include "ui/ui.hpp"
 
 namespace views {
-class Sidebar;
-}
 
-namespace views::pages::issues {
+class Sidebar;
 
 // When `page` is an issues page, hands it what the sidebar lists of the scope shown (the
 // workspaces, their issues, spaces and, for every workspace, their names) and the scope's issue
@@ -23,4 +21,4 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar,
 // When `page` is an issues page, shows `view_id` in it, gives it the keyboard focus and gives true.
 bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::Window& window, ui::App& app);
 
-}  // namespace views::pages::issues
+}  // namespace views
