@@ -870,6 +870,65 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   EXPECT_EQ(opened[0], records::SavedPage{records::saved_page::Document{"d3"}});
 }
 
+// The documents' rows are kept from frame to frame: every change they are made from shows in the
+// next frame, in the page's order.
+TEST_F(ListingPageTest, TheDocumentRowsFollowEachChangeTheyAreMadeFrom) {
+  auto data = pull_data();
+  const auto dated = [](std::string id, std::string title, std::int64_t updated) {
+    auto d = doc(std::move(id), std::move(title), std::nullopt, false);
+    d.updated_at = updated;
+    return d;
+  };
+  data.documents = {dated("d1", "Beta", 3000), dated("d2", "Alpha", 2000), dated("d3", "Gamma", 1000)};
+  open(ListingKind::documents, data);
+  const auto shown = [&] {
+    std::vector<std::pair<float, std::string>> rows;
+    // A row's id, once: not its link's wrapper ("-page").
+    for (const auto& e : window->all())
+      if (e.id.starts_with("list-doc-") && !e.id.ends_with("-page") &&
+          std::ranges::none_of(rows, [&](const auto& r) { return "list-doc-" + r.second == e.id; }))
+        rows.emplace_back(e.bounds.top(), e.id.substr(9));
+    std::ranges::sort(rows);
+    std::vector<std::string> ids;
+    for (const auto& r : rows) ids.push_back(r.second);
+    return ids;
+  };
+  EXPECT_EQ(shown(), (std::vector<std::string>{"d1", "d2", "d3"}));
+  const auto hand_over = [&] {
+    view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
+  };
+  struct Step {
+    std::string what;
+    std::function<void()> change;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Step> steps = {
+      {"sorted by title", [&] { ASSERT_TRUE(window->click("list-head-1")); }, {"d2", "d1", "d3"}},
+      {"a document added by the host",
+       [&] {
+         data.documents.push_back(dated("d4", "Aardvark", 4000));
+         hand_over();
+       },
+       {"d4", "d2", "d1", "d3"}},
+      {"a document renamed by the host",
+       [&] {
+         data.documents[2].title = "Able";
+         hand_over();
+       },
+       {"d4", "d3", "d2", "d1"}},
+      {"a search", [&] { view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("be", cx); }); }, {"d1"}},
+      {"the search cleared", [&] { view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("", cx); }); },
+       {"d4", "d3", "d2", "d1"}},
+      {"sorted by title the other way", [&] { ASSERT_TRUE(window->click("list-head-1")); }, {"d1", "d2", "d3", "d4"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    window->draw();
+    EXPECT_EQ(shown(), step.expected);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -263,10 +263,11 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
 
-std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<DocumentRow>& rows,
+std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const DocumentRow> rows,
                                                               const std::vector<ListingColumn>& columns,
-                                                              bool with_workspace, std::int64_t now_ms, Cx& cx) {
-  const Look look(cx.app());
+                                                              bool with_workspace, std::int64_t now_ms, ui::App& app,
+                                                              const ui::WeakView<ListingPage>& weak) {
+  const Look look(app);
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
   out.reserve(rows.size());
@@ -292,7 +293,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
     std::vector<ui::AnyElement> wrapped;
     for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-      wrapped.push_back(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
+      wrapped.push_back(render_table_cell(app, columns[i], std::move(cells[i])));
     const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
     // The row drags as its page, and a middle click or its menu opens that page in a new tab.
     const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
@@ -301,28 +302,26 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(const std::vector<
                      [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
                  menu::PageDrag{page, title}};
     out.push_back(render_table_row(
-        cx.app(), "list-doc-" + d.id, std::move(wrapped),
-        [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+        app, "list-doc-" + d.id, std::move(wrapped),
+        [weak, target](ui::Window&, ui::App& a) {
+          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
         },
         std::move(link)));
   }
   return out;
 }
 
-ui::AnyElement ListingPage::render_documents(Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+// The listed documents of the folder shown whose titles hold every word, newest first or in the
+// page's sort, with their cells.
+std::shared_ptr<const std::vector<ListingPage::DocumentRow>> ListingPage::make_document_rows(
+    const std::vector<std::string>& words) {
+  const bool with_workspace = host_.workspace_names.has_value();
   std::unordered_map<std::string, std::string> folders;
   for (const auto& d : host_.documents)
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
-  const auto words = query_words(kind_query());
   std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(host_.documents, folder_id_);
   std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
-  const bool with_workspace = host_.workspace_names.has_value();
-  const auto columns = document_columns(with_workspace);
   std::vector<DocumentRow> rows;
   for (const auto* d : docs) {
     DocumentRow r{{}, d};
@@ -343,6 +342,23 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     rows.push_back(std::move(r));
   }
   sort_by_cells(*this, rows, [](const auto& r) { return r.doc->id; });
+  return std::make_shared<const std::vector<DocumentRow>>(std::move(rows));
+}
+
+ui::AnyElement ListingPage::render_documents(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  const auto words = query_words(kind_query());
+  const bool with_workspace = host_.workspace_names.has_value();
+  const auto columns = document_columns(with_workspace);
+  // The rows are made again only when what they are made from changed: a scroll or a hover that
+  // draws the page again costs what is in sight, not a pass over every document.
+  if (!kept_documents_ || kept_documents_->host_generation != host_generation_ || kept_documents_->query != kind_query() ||
+      kept_documents_->folder != folder_id_ || kept_documents_->sort != sort_) {
+    kept_documents_ = KeptDocumentRows{host_generation_, kind_query(), folder_id_, sort_, make_document_rows(words)};
+  }
+  const std::shared_ptr<const std::vector<DocumentRow>> rows = kept_documents_->rows;
   // Documents that never loaded are no "none yet": the page says why, and counts nothing.
   const bool failed = host_.documents_failure && host_.documents.empty();
   auto actions = ui::div()
@@ -350,7 +366,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                      .text_size(look.px(12))
                      .text_color(hsla(c.fg_subtle()))
                      .child(failed || !host_.documents_loaded ? host_.scope_label
-                                                              : host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
+                                                              : host_.scope_label + " \u00b7 " + std::to_string(rows->size()));
   ui::AnyElement body = ui::div();
   if (failed) {
     // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
@@ -358,20 +374,20 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
         cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
           state::changes::bump(state::changes::ChangeTopic::documents);
         })));
-  } else if (rows.empty() && !host_.documents_loaded) {
+  } else if (rows->empty() && !host_.documents_loaded) {
     // Before the host's first answer the documents are coming, not missing.
     auto bars = ui::div().id("listing-documents-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(
         look.px(24)).py(look.px(20));
     for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
       bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
     body = std::move(bars);
-  } else if (rows.empty() && !words.empty()) {
+  } else if (rows->empty() && !words.empty()) {
     body = no_matches(cx.app());
-  } else if (rows.empty() && folder_id_) {
+  } else if (rows->empty() && folder_id_) {
     body = blocks::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})
                .id("listing-empty")
                .flex_1();
-  } else if (rows.empty()) {
+  } else if (rows->empty()) {
     std::vector<ui::AnyElement> buttons;
     buttons.push_back(blocks::render_button(cx.app(), "listing-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
                           .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -383,9 +399,37 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                .id("listing-empty")
                .flex_1();
   } else {
-    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
-    table = std::move(table).children(render_document_rows(rows, columns, with_workspace, now_ms, cx));
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
+    // Only the rows in sight are made: a workspace of tens of thousands of documents costs a frame
+    // what a screenful does. The rows point into the documents the page holds, which change only
+    // with a new render that replaces this list.
+    const auto& shared_rows = rows;
+    auto list = ui::uniform_list("listing-scroll", shared_rows->size(),
+                                 [shared_rows, columns, with_workspace, now_ms, weak = cx.weak_view()](
+                                     ui::ItemRange range, ui::Window&, ui::App& app) {
+                                   const std::size_t end = std::min(range.end, shared_rows->size());
+                                   if (range.start >= end) return std::vector<ui::AnyElement>();
+                                   return render_document_rows(std::span(*shared_rows).subspan(range.start, end - range.start),
+                                                               columns, with_workspace, now_ms, app, weak);
+                                 })
+                    .track_scroll(document_scroll_)
+                    .flex_1()
+                    .min_h(ui::px(0));
+    // The header stays above the rows that scroll under it; a table wider than the page scrolls
+    // sideways as one, header and rows together.
+    body = ui::div()
+               .id("listing-documents-table")
+               .flex_1()
+               .min_h(ui::px(0))
+               .flex_col()
+               .overflow_x_scroll()
+               .child(ui::div()
+                          .flex_1()
+                          .min_h(ui::px(0))
+                          .flex_col()
+                          .w_full()
+                          .min_w(look.px(table_min_width(columns)))
+                          .child(render_table_header(columns, cx))
+                          .child(std::move(list)));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

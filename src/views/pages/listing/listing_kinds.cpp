@@ -236,6 +236,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   if (!pulls_changed && host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   host_ = std::move(data);
+  ++host_generation_;
   if (pulls_changed)
     pull_groups_ = pulls.shared() ? pulls.shared() : std::make_shared<const std::vector<records::PullRequestGroup>>();
   apply_running_listing(std::move(running), cx);

@@ -455,9 +455,20 @@ class ListingPage {
   // One table row per document in the given order: icon and title, parent ("—" when it has none
   // listed), the workspace when the listing spans several, created and updated; "list-doc-" + id,
   // opening the document's page and dragging as it.
-  std::vector<ui::AnyElement> render_document_rows(const std::vector<DocumentRow>& rows,
-                                                   const std::vector<ListingColumn>& columns, bool with_workspace,
-                                                   std::int64_t now_ms, ui::Context<ListingPage>& cx);
+  std::shared_ptr<const std::vector<DocumentRow>> make_document_rows(const std::vector<std::string>& words);
+  // The documents' rows as last made, with what they were made from.
+  struct KeptDocumentRows {
+    std::uint64_t host_generation = 0;
+    std::string query;
+    std::optional<std::string> folder;
+    order::listing::ListSort sort;
+    std::shared_ptr<const std::vector<DocumentRow>> rows;
+  };
+  std::optional<KeptDocumentRows> kept_documents_;
+  static std::vector<ui::AnyElement> render_document_rows(std::span<const DocumentRow> rows,
+                                                          const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                          std::int64_t now_ms, ui::App& app,
+                                                          const ui::WeakView<ListingPage>& weak);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
@@ -480,6 +491,8 @@ class ListingPage {
   // Every workspace's lists are shown, and the page is not held to one space.
   bool spans_all_workspaces() const { return host_.workspace_names && !fixed_scope_; }
   ListingHostData host_;
+  // Counts the changes of `host_`: rows made from it are kept until it moves on.
+  std::uint64_t host_generation_ = 0;
   ListsStamp lists_stamp_;
   std::shared_ptr<const std::vector<records::PullRequestGroup>> pull_groups_ =
       std::make_shared<const std::vector<records::PullRequestGroup>>();
@@ -523,6 +536,7 @@ class ListingPage {
   menu::OpenMenu filter_menu_;
   std::string host_name_ = "localhost";
   ui::UniformListScrollHandle scroll_;
+  ui::UniformListScrollHandle document_scroll_;
 
   std::filesystem::path view_prefs_file_;
   // As delivered: the live conversations of every space the host told of, and the archived ones
