@@ -870,65 +870,6 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   EXPECT_EQ(opened[0], records::SavedPage{records::saved_page::Document{"d3"}});
 }
 
-// The documents' rows are kept from frame to frame: every change they are made from shows in the
-// next frame, in the page's order.
-TEST_F(ListingPageTest, TheDocumentRowsFollowEachChangeTheyAreMadeFrom) {
-  auto data = pull_data();
-  const auto dated = [](std::string id, std::string title, std::int64_t updated) {
-    auto d = doc(std::move(id), std::move(title), std::nullopt, false);
-    d.updated_at = updated;
-    return d;
-  };
-  data.documents = {dated("d1", "Beta", 3000), dated("d2", "Alpha", 2000), dated("d3", "Gamma", 1000)};
-  open(ListingKind::documents, data);
-  const auto shown = [&] {
-    std::vector<std::pair<float, std::string>> rows;
-    // A row's id, once: not its link's wrapper ("-page").
-    for (const auto& e : window->all())
-      if (e.id.starts_with("list-doc-") && !e.id.ends_with("-page") &&
-          std::ranges::none_of(rows, [&](const auto& r) { return "list-doc-" + r.second == e.id; }))
-        rows.emplace_back(e.bounds.top(), e.id.substr(9));
-    std::ranges::sort(rows);
-    std::vector<std::string> ids;
-    for (const auto& r : rows) ids.push_back(r.second);
-    return ids;
-  };
-  EXPECT_EQ(shown(), (std::vector<std::string>{"d1", "d2", "d3"}));
-  const auto hand_over = [&] {
-    view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
-  };
-  struct Step {
-    std::string what;
-    std::function<void()> change;
-    std::vector<std::string> expected;
-  };
-  const std::vector<Step> steps = {
-      {"sorted by title", [&] { ASSERT_TRUE(window->click("list-head-1")); }, {"d2", "d1", "d3"}},
-      {"a document added by the host",
-       [&] {
-         data.documents.push_back(dated("d4", "Aardvark", 4000));
-         hand_over();
-       },
-       {"d4", "d2", "d1", "d3"}},
-      {"a document renamed by the host",
-       [&] {
-         data.documents[2].title = "Able";
-         hand_over();
-       },
-       {"d4", "d3", "d2", "d1"}},
-      {"a search", [&] { view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("be", cx); }); }, {"d1"}},
-      {"the search cleared", [&] { view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("", cx); }); },
-       {"d4", "d3", "d2", "d1"}},
-      {"sorted by title the other way", [&] { ASSERT_TRUE(window->click("list-head-1")); }, {"d1", "d2", "d3", "d4"}},
-  };
-  for (const auto& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change();
-    window->draw();
-    EXPECT_EQ(shown(), step.expected);
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -945,6 +886,92 @@ records::ConversationSummary agent(std::string id, std::string space, std::strin
   c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Agent, 0};
   c.terminal_open = true;
   return c;
+}
+
+// The documents' and the conversations' rows are kept from frame to frame: every change they are
+// made from shows in the next frame, in the page's order.
+TEST_F(ListingPageTest, KeptRowsFollowEachChangeTheyAreMadeFrom) {
+  struct Kind {
+    ListingKind kind;
+    std::string prefix;
+    std::string title_head;
+    std::function<void(listing::ListingHostData&, std::string, std::string, std::int64_t)> add;
+    std::function<void(listing::ListingHostData&, std::size_t, std::string)> rename;
+  };
+  const std::int64_t now = state::relative_time::now_millis();
+  const std::vector<Kind> kinds = {
+      {ListingKind::documents, "list-doc-", "list-head-1",
+       [](listing::ListingHostData& d, std::string id, std::string title, std::int64_t at) {
+         d.documents.push_back(doc(std::move(id), std::move(title), std::nullopt, false));
+         d.documents.back().updated_at = at;
+       },
+       [](listing::ListingHostData& d, std::size_t i, std::string title) { d.documents[i].title = std::move(title); }},
+      {ListingKind::conversations, "list-conversation-", "list-head-2",
+       [](listing::ListingHostData& d, std::string id, std::string title, std::int64_t at) {
+         records::ConversationSummary c;
+         c.id = std::move(id);
+         c.space_id = "api";
+         c.title = std::move(title);
+         c.last_activity_at = at;
+         d.conversations.push_back(std::move(c));
+       },
+       [](listing::ListingHostData& d, std::size_t i, std::string title) { d.conversations[i].title = std::move(title); }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.prefix);
+    auto data = pull_data();
+    data.conversations.clear();
+    k.add(data, "1", "Beta", now - 1000);
+    k.add(data, "2", "Alpha", now - 2000);
+    k.add(data, "3", "Gamma", now - 3000);
+    open(k.kind, data);
+    // The rows in sight, top to bottom.
+    const auto shown = [&] {
+      std::vector<std::pair<float, std::string>> rows;
+      for (const std::string id : {"1", "2", "3", "4"})
+        if (const auto box = window->bounds(k.prefix + id)) rows.emplace_back(box->top(), id);
+      std::ranges::sort(rows);
+      std::vector<std::string> ids;
+      for (const auto& r : rows) ids.push_back(r.second);
+      return ids;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1", "2", "3"}));
+    const auto hand_over = [&] {
+      view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
+    };
+    const auto search = [&](std::string query) {
+      view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query(std::move(query), cx); });
+    };
+    struct Step {
+      std::string what;
+      std::function<void()> change;
+      std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps = {
+        {"sorted by title", [&] { ASSERT_TRUE(window->click(k.title_head)); }, {"2", "1", "3"}},
+        {"one added by the host",
+         [&] {
+           k.add(data, "4", "Aardvark", now);
+           hand_over();
+         },
+         {"4", "2", "1", "3"}},
+        {"one renamed by the host",
+         [&] {
+           k.rename(data, 2, "Able");
+           hand_over();
+         },
+         {"4", "3", "2", "1"}},
+        {"a search", [&] { search("bet"); }, {"1"}},
+        {"the search cleared", [&] { search(""); }, {"4", "3", "2", "1"}},
+        {"sorted by title the other way", [&] { ASSERT_TRUE(window->click(k.title_head)); }, {"1", "2", "3", "4"}},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      window->draw();
+      EXPECT_EQ(shown(), step.expected);
+    }
+  }
 }
 
 // Sorting by a second column keeps the first column's order among the rows the second one ties:

@@ -123,7 +123,7 @@ std::vector<std::string> ListingPage::relative_paths(const std::vector<std::stri
 
 std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(const records::ConversationSummary& conv,
                                                                                 const std::optional<state::SpaceWithParent>& place,
-                                                                                Cx& cx) {
+                                                                                const ui::WeakView<ListingPage>& weak) const {
   const records::SpaceSummary* space = place ? place->space : nullptr;
   // A worktree's note names the repository it belongs to, and its way back opens that repository.
   const records::SpaceSummary* owner = place ? place->owner : nullptr;
@@ -132,7 +132,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
   const std::string id = conv.id;
   std::function<void(ui::Window&, ui::App&)> on_click;
   if (!conv.archived) {
-    on_click = [weak = cx.weak_view(), space_id, tab, id](ui::Window&, ui::App& app) {
+    on_click = [weak, space_id, tab, id](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}}); });
     };
   } else {
@@ -147,7 +147,6 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     if (owner) note.space_name = owner->kind == records::SpaceKind::Brain ? std::string("Documents") : owner->name;
     if (space && space->git && space->git->branch) note.branch = space->git->branch;
     note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
-    const auto weak = cx.weak_view();
     if (owner)
       note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
           [weak, target = PageLocation(page_location::Space{owner->id})](ui::Window&, ui::App& app) {
@@ -161,32 +160,23 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
   return open_row_in_list_view(state::page_prefs::overview_path(), std::move(on_click));
 }
 
-ui::AnyElement ListingPage::render_conversations(Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+std::shared_ptr<const std::vector<ListingPage::ConversationRow>> ListingPage::make_conversation_rows(
+    const std::vector<std::string>& words, bool with_workspace) {
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
   for (const auto& s : host_.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
-  const auto words = query_words(kind_query());
   std::vector<const records::ConversationSummary*> convs;
   for (const auto& conv : host_.conversations)
     if (listed.contains(conv.space_id) &&
         matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words))
       convs.push_back(&conv);
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
-  const bool with_workspace = spans_all_workspaces();
-  const auto columns = agent_columns(with_workspace);
-  struct Row {
-    std::vector<CellValue> cells;
-    const records::ConversationSummary* conv = nullptr;
-  };
-  std::vector<Row> rows;
+  std::vector<ConversationRow> rows;
   for (const auto* conv : convs) {
     const auto place = state::find_with_parent(host_.spaces, conv->space_id);
     const auto* space = place ? place->space : nullptr;
     const auto* owner = place ? place->owner : nullptr;
-    Row r{{}, conv};
+    ConversationRow r{{}, conv};
     r.cells.push_back(Number{conversation_status_value(*conv)});
     r.cells.push_back(Empty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
@@ -205,60 +195,117 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     rows.push_back(std::move(r));
   }
   sort_by_cells(*this, rows, [](const auto& r) { return r.conv->id; });
-  const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows.size());
+  return std::make_shared<const std::vector<ConversationRow>>(std::move(rows));
+}
+
+std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<const ConversationRow> rows,
+                                                                  const std::vector<ListingColumn>& columns,
+                                                                  bool with_workspace, std::int64_t now_ms, ui::App& app,
+                                                                  const ui::WeakView<ListingPage>& weak) const {
+  const Look look(app);
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) {
+    const auto& conv = *r.conv;
+    const auto place = state::find_with_parent(host_.spaces, conv.space_id);
+    const auto* space = place ? place->space : nullptr;
+    std::vector<ui::AnyElement> cells;
+    cells.push_back(render_conversation_status_cell(app, conv));
+    cells.push_back(render_conversation_logo_cell(app, conv));
+    cells.push_back(ui::div()
+                        .min_w(ui::px(0))
+                        .text_size(look.px(13))
+                        .font_weight(500)
+                        .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
+                        .child(ui::text(conversation_row_label(conv)).truncate()));
+    if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, app));
+    // The repository it runs in; a worktree's own branch is the next cell.
+    cells.push_back(render_space_cell(place ? place->owner : nullptr, conv.id, app));
+    std::optional<common::BranchRef> branch;
+    if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
+    cells.push_back(common::render_branch_chip(app, branch, "list-" + conv.id, look.zoomed(13), true));
+    const auto* last = std::get_if<Text>(&r.cells[with_workspace ? 6 : 5]);
+    cells.push_back(render_last_action_cell(app, conv.id, last ? last->text : std::string(),
+                                            conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt));
+    std::vector<bool> flags;
+    for (const auto& s : conv.steps) flags.push_back(s.done);
+    cells.push_back(common::render_steps_count(app, flags));
+    cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
+    std::vector<ui::AnyElement> wrapped;
+    for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+      wrapped.push_back(render_table_cell(app, columns[i], std::move(cells[i])));
+    out.push_back(render_table_row(app, "list-conversation-" + conv.id, std::move(wrapped),
+                                   conversation_row_action(conv, place, weak), std::nullopt));
+  }
+  return out;
+}
+
+ui::AnyElement ListingPage::render_conversations(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  const auto words = query_words(kind_query());
+  const bool with_workspace = spans_all_workspaces();
+  const auto columns = agent_columns(with_workspace);
+  // The rows are made again only when what they are made from changed: a scroll or a hover that
+  // draws the page again costs what is in sight, not a pass over every conversation.
+  if (!kept_conversations_ || kept_conversations_->host_generation != host_generation_ ||
+      kept_conversations_->query != kind_query() || kept_conversations_->with_workspace != with_workspace ||
+      kept_conversations_->sort != sort_) {
+    kept_conversations_ =
+        KeptConversationRows{host_generation_, kind_query(), with_workspace, sort_, make_conversation_rows(words, with_workspace)};
+  }
+  const std::shared_ptr<const std::vector<ConversationRow>> rows = kept_conversations_->rows;
+  const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows->size());
   auto actions = ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle);
   ui::AnyElement body = ui::div();
-  if (rows.empty() && !words.empty()) {
+  if (rows->empty() && !words.empty()) {
     body = no_matches(cx.app());
-  } else if (rows.empty() && host_.conversations_failure && host_.conversations.empty()) {
+  } else if (rows->empty() && host_.conversations_failure && host_.conversations.empty()) {
     // Conversations that never came are no "none yet": say why, and ask the sidebar again.
     body = ui::div().id("listing-conversations-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(
         cx.app(), "conversations", *host_.conversations_failure,
         cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         })));
-  } else if (rows.empty()) {
+  } else if (rows->empty()) {
     body = blocks::render_empty_state(cx.app(), "terminal", "No conversations yet",
                                       {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})
                .id("listing-empty")
                .flex_1();
   } else {
-    auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
-    for (const auto& r : rows) {
-      const auto& conv = *r.conv;
-      const auto place = state::find_with_parent(host_.spaces, conv.space_id);
-      const auto* space = place ? place->space : nullptr;
-      std::vector<ui::AnyElement> cells;
-      cells.push_back(render_conversation_status_cell(cx.app(), conv));
-      cells.push_back(render_conversation_logo_cell(cx.app(), conv));
-      cells.push_back(ui::div()
-                          .min_w(ui::px(0))
-                          .text_size(look.px(13))
-                          .font_weight(500)
-                          .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
-                          .child(ui::text(conversation_row_label(conv)).truncate()));
-      if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, cx));
-      // The repository it runs in; a worktree's own branch is the next cell.
-      cells.push_back(render_space_cell(place ? place->owner : nullptr, conv.id, cx));
-      std::optional<common::BranchRef> branch;
-      if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
-      cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
-      const auto* last = std::get_if<Text>(&r.cells[with_workspace ? 6 : 5]);
-      cells.push_back(render_last_action_cell(cx.app(), conv.id, last ? last->text : std::string(),
-                                              conv.last_action && !conv.last_action->empty() ? conv.last_action
-                                                                                             : std::nullopt));
-      std::vector<bool> flags;
-      for (const auto& s : conv.steps) flags.push_back(s.done);
-      cells.push_back(common::render_steps_count(cx.app(), flags));
-      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
-      std::vector<ui::AnyElement> wrapped;
-      for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-        wrapped.push_back(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
-      auto on_click = conversation_row_action(conv, place, cx);
-      table = std::move(table).child(
-          render_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
-    }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
+    // Only the rows in sight are made. The rows point into the conversations the page holds,
+    // which change only with a new render that replaces this list.
+    auto list = ui::uniform_list("listing-scroll", rows->size(),
+                                 [rows, columns, with_workspace, now_ms, weak = cx.weak_view()](ui::ItemRange range,
+                                                                                               ui::Window&, ui::App& app) {
+                                   const auto page = weak.upgrade();
+                                   const std::size_t end = std::min(range.end, rows->size());
+                                   if (!page || range.start >= end) return std::vector<ui::AnyElement>();
+                                   return page->read(app).render_conversation_rows(
+                                       std::span(*rows).subspan(range.start, end - range.start), columns, with_workspace,
+                                       now_ms, app, weak);
+                                 })
+                    .track_scroll(conversation_scroll_)
+                    .flex_1()
+                    .min_h(ui::px(0));
+    // The header stays above the rows that scroll under it; a table wider than the page scrolls
+    // sideways as one, header and rows together.
+    body = ui::div()
+               .id("listing-conversations-table")
+               .flex_1()
+               .min_h(ui::px(0))
+               .flex_col()
+               .overflow_x_scroll()
+               .child(ui::div()
+                          .flex_1()
+                          .min_h(ui::px(0))
+                          .flex_col()
+                          .w_full()
+                          .min_w(look.px(table_min_width(columns)))
+                          .child(render_table_header(columns, cx))
+                          .child(std::move(list)));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

@@ -576,15 +576,15 @@ ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsl
   return blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
 }
 
-ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, Cx& cx) const {
+ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, ui::App& app) const {
   const auto workspace = lookup_linked_entry(host_, space_id);
   if (!workspace) return ui::div();
-  return common::make_icon_with_label(cx.app(), find_workspace_icon(host_.workspace_icons, workspace->first),
-                                      workspace->second, blocks::Look(cx.app()).zoomed(13));
+  return common::make_icon_with_label(app, find_workspace_icon(host_.workspace_icons, workspace->first),
+                                      workspace->second, blocks::Look(app).zoomed(13));
 }
 
-ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space, const std::string& key, Cx& cx) const {
-  return common::render_space_label(cx.app(), space, std::nullopt, "list-" + key, blocks::Look(cx.app()).zoomed(13), false);
+ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const {
+  return common::render_space_label(app, space, std::nullopt, "list-" + key, blocks::Look(app).zoomed(13), false);
 }
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
@@ -616,9 +616,9 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
                                      hsla(row.status == StatusRank::NotRunning ? c.fg_subtle() : c.fg()), row.depth,
                                      origin, key, cx));
-  if (spans_all_workspaces()) cells.push_back(render_workspace_cell(space_id, cx));
+  if (spans_all_workspaces()) cells.push_back(render_workspace_cell(space_id, cx.app()));
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
-  cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, cx));
+  cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, cx.app()));
   // Branch
   std::optional<common::BranchRef> branch;
   if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
@@ -677,7 +677,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
         }));
   else
     element = std::move(element).on_click(
-        [action = conversation_row_action(*conv, place, cx)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
+        [action = conversation_row_action(*conv, place, cx.weak_view())](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
   // A row that moved when the list was rebuilt slides from where it stood.
   const auto move = row_motion_.moves.find(key);
   return common::apply_row_slide(cx.app(), key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);

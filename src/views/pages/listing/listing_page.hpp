@@ -425,10 +425,9 @@ class ListingPage {
                                     const std::optional<std::string>& origin, const std::string& key,
                                     ui::Context<ListingPage>& cx) const;
   // The workspace a row's space belongs to, with its name; empty when it has none shown.
-  ui::AnyElement render_workspace_cell(const std::string& space_id, ui::Context<ListingPage>& cx) const;
+  ui::AnyElement render_workspace_cell(const std::string& space_id, ui::App& app) const;
   // The space a row runs in ("Removed space" when it is gone), its ids made from the row's key.
-  ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key,
-                                   ui::Context<ListingPage>& cx) const;
+  ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
@@ -445,7 +444,31 @@ class ListingPage {
   // `place` is where it runs: the space and the repository that holds it.
   std::function<void(ui::Window&, ui::App&)> conversation_row_action(const records::ConversationSummary& conv,
                                                                      const std::optional<state::SpaceWithParent>& place,
-                                                                     ui::Context<ListingPage>& cx);
+                                                                     const ui::WeakView<ListingPage>& weak) const;
+  // A conversation listed with its cells' sort values, in the columns' order.
+  struct ConversationRow {
+    std::vector<views::pages::listing::CellValue> cells;
+    const records::ConversationSummary* conv = nullptr;
+  };
+  // The conversations of the listed spaces (a worktree's with its repository's) that hold every
+  // word, latest first or in the page's sort, with their cells.
+  std::shared_ptr<const std::vector<ConversationRow>> make_conversation_rows(const std::vector<std::string>& words,
+                                                                             bool with_workspace);
+  // One table row per conversation, "list-conversation-" + id, opening it as its click says.
+  std::vector<ui::AnyElement> render_conversation_rows(std::span<const ConversationRow> rows,
+                                                       const std::vector<ListingColumn>& columns, bool with_workspace,
+                                                       std::int64_t now_ms, ui::App& app,
+                                                       const ui::WeakView<ListingPage>& weak) const;
+  // The conversations' rows as last made, with what they were made from.
+  struct KeptConversationRows {
+    std::uint64_t host_generation = 0;
+    std::string query;
+    bool with_workspace = false;
+    order::listing::ListSort sort;
+    std::shared_ptr<const std::vector<ConversationRow>> rows;
+  };
+  std::optional<KeptConversationRows> kept_conversations_;
+  ui::UniformListScrollHandle conversation_scroll_;
   ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
   // A listed document with its cells' sort values, in the columns' order.
   struct DocumentRow {
