@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 
 namespace document_tree_test {
 

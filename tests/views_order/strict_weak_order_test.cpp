@@ -17,7 +17,7 @@
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/canvas_provenance/canvas_provenance.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
-#include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/issues/issues_order.hpp"

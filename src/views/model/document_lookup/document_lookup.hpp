@@ -19,9 +19,4 @@ using DocumentGroup = std::pair<std::string, std::vector<records::DocumentEntry>
 const records::DocumentEntry* find_document_by_id(std::span<const DocumentGroup> first,
                                                   std::span<const DocumentGroup> second, std::string_view id);
 
-// The ancestors of a document, root first, its own parent last: its parent ids followed through
-// `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
-std::vector<records::DocumentEntry> collect_ancestors(std::span<const records::DocumentEntry> documents,
-                                                      std::string_view id);
-
 }  // namespace state::document_lookup

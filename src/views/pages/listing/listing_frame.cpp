@@ -9,6 +9,7 @@
 #include "views/host_session.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/running_links/log_links.hpp"
 #include "views/pages/listing/filter_row.hpp"
@@ -197,7 +198,7 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
     return crumbs;
   }
   // Its parents, the root first; a parent that is not listed ends the walk.
-  for (const auto& ancestor : state::document_lookup::collect_ancestors(host_.documents, *folder_id_))
+  for (const auto& ancestor : order::document_tree::collect_ancestors(host_.documents, *folder_id_))
     crumbs.push_back({title_of(ancestor), page_location::Folder{ancestor.id}});
   crumbs.push_back({title_of(*folder->second), page_location::Folder{*folder_id_}});
   return crumbs;

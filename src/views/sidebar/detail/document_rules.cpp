@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "views/sidebar/detail/agent_refs.hpp"
-#include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 #include "views/model/spaces/space_records.hpp"
 
 namespace views::sidebar::documents {

@@ -15,7 +15,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
-#include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/listings.hpp"
 

@@ -9,7 +9,7 @@
 #include "records/documents.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
-#include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 // The sidebar's documents view: the row that opens it, its header (back, create, graph), its

@@ -1,4 +1,4 @@
-#include "views/sidebar/document_tree/document_tree.hpp"
+#include "views/model/document_tree/document_tree.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -53,6 +53,21 @@ std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry>
   std::vector<const DocumentEntry*> out;
   for (const auto& d : documents)
     if (same_parent(d.parent_id, parent) && d.id != id) out.push_back(&d);
+  return out;
+}
+
+std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id) {
+  std::vector<DocumentEntry> out;
+  const DocumentEntry* doc = find_first(documents, id);
+  if (!doc || !doc->parent_id) return out;
+  std::optional<std::string> parent = doc->parent_id;
+  while (parent && out.size() < kMaxAncestors) {
+    const DocumentEntry* up = find_first(documents, *parent);
+    if (!up) break;
+    out.push_back(*up);
+    parent = up->parent_id;
+  }
+  std::reverse(out.begin(), out.end());
   return out;
 }
 

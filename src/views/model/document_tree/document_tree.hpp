@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "records/documents.hpp"
-#include "views/model/document_lookup/document_lookup.hpp"
 
-// The documents of one workspace as a tree: each names its parent, siblings stand by position.
+// The documents of one workspace as a tree: each names its parent, siblings stand by position. The
+// sidebar draws and changes its copy through these, and pages find a document's folders with them.
 namespace views::order::document_tree {
 
 using records::DocumentEntry;
@@ -73,8 +73,9 @@ struct ShownRow {
 std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected);
 
-// The ancestors of a document, root first (the documents' own walk, shared with the listing).
-using state::document_lookup::collect_ancestors;
+// The ancestors of a document, root first, its own parent last: its parent ids followed through
+// `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
+std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
 
 // Where a dragged document lands on a row; none when it cannot go there (a document is no folder,
 // a folder cannot go into its own subtree).
