@@ -1,6 +1,7 @@
 #include "views/codebase_graph/graph_view.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -125,6 +126,18 @@ ui::Div list_row(std::string id) {
       .gap(ui::rems(0.5f))
       .text_size(ui::px(12))
       .cursor_pointer();
+}
+
+// What a row of a file list shows, in order: the file's type icon, its name with its folder after
+// it (the name stays whole while the folder gives way) and how many files import it.
+std::array<ui::AnyElement, 3> file_match_cells(ui::App& app, const records::CodebaseFileMatch& m) {
+  auto [folder, name] = split_path(m.path);
+  auto place = ui::div().flex_1().flex_shrink().min_w(ui::px(0)).flex_row().items_baseline().gap(ui::rems(0.25f)).child(
+      ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
+  if (!folder.empty())
+    place = std::move(place).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
+  return {ui::AnyElement(code_view::make_file_type_icon(app, m.path, 14)), ui::AnyElement(std::move(place)),
+          ui::AnyElement(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)))};
 }
 
 ui::AnyElement empty_text(ui::App& app, std::string text) {
@@ -486,13 +499,13 @@ bool CodebaseGraphView::on_search_key(std::string_view key, Cx& cx) {
   if (count == 0) return false;
   if (key == "up") match_index_ = (match_index_ + count - 1) % count;
   else if (key == "down") match_index_ = (match_index_ + 1) % count;
-  else if (key == "enter") open_search_result(match_index_, cx);
+  else if (key == "enter") pick_match(match_index_, cx);
   else return false;
   cx.notify();
   return true;
 }
 
-void CodebaseGraphView::open_search_result(std::size_t index, Cx& cx) {
+void CodebaseGraphView::pick_match(std::size_t index, Cx& cx) {
   if (index >= matches_.size()) return;
   const std::string path = matches_[index].path;
   if (search_input_)
@@ -845,8 +858,6 @@ void CodebaseGraphView::render_match_rows(const std::vector<records::CodebaseFil
   auto& app = cx.app();
   for (std::size_t k = 0; k < matches.size(); ++k) {
     const std::size_t i = start + k;
-    const auto& m = matches[k];
-    auto [folder, name] = split_path(m.path);
     auto row = list_row("codebase-match-" + std::to_string(i))
                    .on_mouse_move(cx.listener([i](CodebaseGraphView& v, const ui::MouseMoveEvent&, ui::Window&, Cx& vcx) {
                      if (v.match_index_ == i) return;
@@ -856,16 +867,9 @@ void CodebaseGraphView::render_match_rows(const std::vector<records::CodebaseFil
                    .on_mouse_down(ui::MouseButton::Left,
                                   cx.listener([i](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
                                     w.stop_propagation();
-                                    v.open_search_result(i, vcx);
-                                  }))
-                   .child(code_view::make_file_type_icon(app, m.path, 14));
-    // The name stays whole while its folder gives way; how many files import it closes the row.
-    auto place = ui::div().flex_1().flex_shrink().min_w(ui::px(0)).flex_row().items_baseline().gap(ui::rems(0.25f)).child(
-        ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
-    if (!folder.empty())
-      place = std::move(place).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
-    row = std::move(row).child(std::move(place)).child(
-        ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)));
+                                    v.pick_match(i, vcx);
+                                  }));
+    for (auto& cell : file_match_cells(app, matches[k])) row = std::move(row).child(std::move(cell));
     if (i == match_index_) row = std::move(row).bg(col(app, 6));
     out.push_back(ui::AnyElement(std::move(row)));
   }
@@ -1056,18 +1060,15 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
           .priority(2));
 }
 
-// The rows of a file panel's list, appended to its section: the file's icon, its name with its
-// folder after it, how many files import it, and a button that shows it in the graph; a click
-// opens the file. Ids carry the section's title, so both lists of a panel number from 0.
-ui::AnyElement render_match_rows(ui::App& app, const std::string& title, const std::vector<records::CodebaseFileMatch>& matches,
-                                 ui::Context<CodebaseGraphView>& cx, ui::Div section) {
+// The rows of a file panel's list, appended to its section: a search match's cells, then a button
+// that shows the file in the graph; a click opens the file. Ids carry the section's title, so both
+// lists of a panel number from 0.
+ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
+                                     const std::vector<records::CodebaseFileMatch>& matches,
+                                     ui::Context<CodebaseGraphView>& cx, ui::Div section) {
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const auto& m = matches[i];
-    auto [folder, name] = split_path(m.path);
     const std::string id = "codebase-" + title + "-" + std::to_string(i);
-    auto names = ui::div().flex_row().flex_1().flex_shrink().min_w(ui::px(0)).items_baseline().gap(ui::rems(0.25f)).child(
-        ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
-    if (!folder.empty()) names = std::move(names).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
     auto show = ui::div()
                     .id(id + "-show")
                     .w(ui::px(24))
@@ -1085,7 +1086,7 @@ ui::AnyElement render_match_rows(ui::App& app, const std::string& title, const s
                                      v.reveal_path(path, vcx);
                                    }))
                     .child(blocks::make_icon("fit", 12, col(app, 11)));
-    section = std::move(section).child(
+    auto row =
         ui::div()
             .id(id)
             .group("row")
@@ -1100,12 +1101,10 @@ ui::AnyElement render_match_rows(ui::App& app, const std::string& title, const s
             .hover(ui::HoverStyle().bg(col(app, 6)))
             .on_click(cx.listener([path = m.path](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
               v.open_file(path, vcx);
-            }))
-            .child(code_view::make_file_type_icon(app, m.path, 14))
-            .child(std::move(names))
-            .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)))
-            .child(blocks::attach_element_tooltip(common::reveal_on_group_hover(std::move(show), "row"), id + "-show",
-                                                 common::build_text_tooltip_owned("Show in graph"))));
+            }));
+    for (auto& cell : file_match_cells(app, m)) row = std::move(row).child(std::move(cell));
+    section = std::move(section).child(std::move(row).child(blocks::attach_element_tooltip(
+        common::reveal_on_group_hover(std::move(show), "row"), id + "-show", common::build_text_tooltip_owned("Show in graph"))));
   }
   return section;
 }
@@ -1129,7 +1128,7 @@ ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hs
     return section;
   }
   if (list->empty()) return std::move(section).child(empty_text(app, std::move(empty)));
-  return render_match_rows(app, title, *list, cx, std::move(section));
+  return render_file_link_rows(app, title, *list, cx, std::move(section));
 }
 
 // One row per folder that the unit imports or is imported by (its position among the units, and

@@ -101,7 +101,7 @@ class CodebaseGraphView {
                                                                       const std::string& space_id, const std::string& path);
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
-  void open_search_result(std::size_t index, ui::Context<CodebaseGraphView>& cx);
+  void pick_match(std::size_t index, ui::Context<CodebaseGraphView>& cx);
   // No matches, no failure and no search on its way.
   void clear_search(ui::Context<CodebaseGraphView>& cx);
   void render_match_rows(const std::vector<records::CodebaseFileMatch>& matches, std::size_t start,
