@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/workspaces.hpp"
+
 namespace records {
 
 namespace {
@@ -16,7 +18,7 @@ void collect_panes(const PaneLayout& layout, std::vector<std::string>& out) {
 }
 }  // namespace
 
-void TabSummary::move_tab_to(std::vector<TabSummary>& tabs, std::string_view id, std::uint64_t position) {
+void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   if (tabs.size() > 1)
     std::ranges::stable_sort(tabs, [](const TabSummary& a, const TabSummary& b) { return a.number < b.number; });
   const auto it = std::ranges::find_if(tabs, [&](const TabSummary& t) { return t.id == id; });

@@ -112,10 +112,6 @@ struct TabSummary {
   PaneLayout layout;
   std::optional<std::string> parent_tab_id;
   bool operator==(const TabSummary&) const = default;
-  // A space's tabs ordered by number (equal numbers keep their order), the tab of `id` then put at
-  // `position` (the end when past it) and every tab numbered 1.. in that order; a tab labelled by
-  // its number takes its new one. No tab of that id: the tabs are only ordered.
-  static void move_tab_to(std::vector<TabSummary>& tabs, std::string_view id, std::uint64_t position);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

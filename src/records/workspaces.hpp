@@ -53,6 +53,10 @@ struct SpaceSummary {
   json::OptionalBox<IconAppearance> appearance;
   json::OptionalBox<Creator> created_by;
   bool operator==(const SpaceSummary&) const = default;
+  // The tabs ordered by number (equal numbers keep their order), the tab of `id` then put at
+  // `position` (the end when past it) and every tab numbered 1.. in that order; a tab labelled by
+  // its number takes its new one. No tab of that id: the tabs are only ordered.
+  void move_tab_to(std::string_view id, std::uint64_t position);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "records/workspaces.hpp"
 #include "views/editor/rich/rich_order.hpp"
 #include "views/editor/rich/rich_text.hpp"
 #include "views/model/library/library.hpp"
@@ -46,9 +47,10 @@ TEST(WorkbenchOrders, TabsByNumberStoredAndMoved) {
       {"gone", 0, "a1 b2 c3 x4 "},
   };
   for (const auto& c : cases) {
-    auto copy = tabs;
-    records::TabSummary::move_tab_to(copy, c.id, c.position);
-    EXPECT_EQ(tabs_text(copy), c.expected) << c.id;
+    records::SpaceSummary space;
+    space.tabs = tabs;
+    space.move_tab_to(c.id, c.position);
+    EXPECT_EQ(tabs_text(space.tabs), c.expected) << c.id;
   }
 }
 

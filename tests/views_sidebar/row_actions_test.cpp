@@ -208,7 +208,7 @@ TEST(SidebarTabDrop, IndexAndLocalOrder) {
     for (const auto& t : space.tabs) row_ids.push_back(t.id);
     const auto index = sb::tab_drop_index(row_ids, c.dragged, c.target, c.side);
     EXPECT_EQ(index, c.index) << c.name;
-    records::TabSummary::move_tab_to(space.tabs, c.dragged, index);
+    space.move_tab_to(c.dragged, index);
     std::string order, labels;
     for (const auto& t : space.tabs) order += t.id + " ", labels += " " + t.label;
     EXPECT_EQ(order + "/" + labels, c.order) << c.name;

@@ -106,7 +106,7 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
   state::changes::bump(state::changes::ChangeTopic::terminals);
   // The views that list spaces outside the sidebar learn of the new one too.
   state::changes::bump(state::changes::ChangeTopic::spaces);
-  complete_host_call(nullptr, window, cx);
+  finish_host_call(nullptr, window, cx);
   // The terminal is now a space: its page opens once the listing has it, on the space's own
   // first tab (the tab in the answer is that one).
   open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);

@@ -68,7 +68,7 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
   return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
 }
 
-void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
+void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump(ChangeTopic::workspaces);

@@ -382,13 +382,13 @@ class Sidebar {
     views::run_host_call(
         api_, std::move(call),
         [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+          s.finish_host_call(outcome ? nullptr : &outcome.error(), w, scx);
         },
         window, cx);
   }
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // The sidebar's changes, each one host request through `run_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -718,6 +718,10 @@ class Sidebar {
   static menu::EntryState section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app);
   // The row dragged as `item`, with the sidebar's drag ghost as its preview.
   static ui::Div make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx);
+  // A tab row as a tab drag source and a drop target for the other tabs (`drop_tab_on_tab_row`,
+  // with its space's tabs in `ordered_ids`), with its indicator.
+  ui::Div add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
+                                ui::Context<Sidebar>& cx);
 
   // ---- What the window's commands start (root_requests.cpp) ----
   // A new tab in the current listing's first brain space, by the remembered start mode: 0 an

@@ -140,7 +140,7 @@ void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui
   request = std::move(request).then([own = std::move(own), weak = cx.weak_view()](ui::Window& w, ui::App& app) {
     if (own && *own) (*own)(w, app);
     (void)weak.update_in(
-        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.complete_host_call(nullptr, w, scx); });
+        app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.finish_host_call(nullptr, w, scx); });
   });
   dialogs::open_prompt(std::move(request), window);
 }

@@ -355,30 +355,29 @@ void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std
   s.track_drop_hover(key, position, e.bounds, cx);
 }
 
-ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
-                                             const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab,
+                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string key = "tab:" + tab.id;
-  row = Sidebar::make_draggable_with_ghost(std::move(row),
-                                           SidebarDragItem{sidebar_drag::SpaceTab{tab.space_id, tab.id},
-                                                           std::make_shared<const std::string>(tab.label)},
-                                           cx);
+  row = make_draggable_with_ghost(
+      std::move(row),
+      SidebarDragItem{sidebar_drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view(), key, tab_id = tab.id](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
                                                     ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          track_tab_drag(sb, key, tab_id, e, scx);
+          SidebarRender::track_tab_drag(sb, key, tab_id, e, scx);
         });
       });
-  s.register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
-                           Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
-                           ui::Context<Sidebar>& scx) {
+  register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
+                         Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
+                         ui::Context<Sidebar>& scx) {
     const auto* dragged = std::get_if<sidebar_drag::SpaceTab>(&item.item);
     // On its own row the tab would leave its list and come back at the end.
     if (!dragged || dragged->tab == tab_id) return;
     sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab, position == DropPosition::Before ? 0 : 1, w, scx);
   });
-  if (const auto hover = s.drop_hover(); hover && hover->key == key) {
+  if (const auto hover = drop_hover(); hover && hover->key == key) {
     auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
         hsla(look.c().accent()));
     if (hover->position == DropPosition::Before) row = std::move(row).child(std::move(bar).top(look.px(-1)));
@@ -415,7 +414,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
     sb.open_tab_row(*held, scx);
   }));
   row = sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx);
-  row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
+  row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
 
   // The tooltip draws the tab's split in miniature, its current pane outlined while it is selected.
   auto preview = sidebar::tabs::make_layout_preview(tab, selected ? s.current_pane_id() : std::optional<std::string>());
@@ -486,7 +485,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
       auto row = conversation_row(s, *conv, title_of(sidebar::tab_title_parts(tab), cx.app()), std::nullopt, cx);
       row = add_conversation_create_button(s, std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
-      row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
+      row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
       const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, *conv});
@@ -515,7 +514,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_tab_row(*held, scx);
             }));
-  row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
+  row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
 
   std::string path;

@@ -17,6 +17,7 @@
 #include "records/unreadable.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
+#include "views/model/heavy_queue/heavy_queue.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/strings/text_lists.hpp"
@@ -384,9 +385,8 @@ float heavy_pulse_turn(const HostLists& lists) {
 }
 
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
-  // Any command at all, running or waiting (what the footer's arc stands for); looked at every
-  // step, so without sorting a copy of the queue as the footer's split does.
-  if (!lists.heavy_queue || lists.heavy_queue->commands.empty()) return false;
+  // Any command at all, running or waiting: what the footer's arc stands for.
+  if (!lists.heavy_queue || !state::heavy_queue::split_by_state(lists.heavy_queue->commands)) return false;
   if (reduced_motion) return false;
   ++lists.heavy_pulse_frame;
   return true;

@@ -114,9 +114,6 @@ struct SidebarRender {
   // it for another tab, cleared (when it is this row's) otherwise.
   static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
                              const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
-  // The row as a tab drag source and a drop target for the other tabs, with its indicator.
-  static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
-                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
   static ui::AnyElement render_pane_agent_icon(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                           std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);

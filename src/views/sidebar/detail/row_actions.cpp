@@ -409,7 +409,7 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
     std::function<bool(std::vector<records::SpaceSummary>&)> walk = [&](std::vector<records::SpaceSummary>& spaces) {
       for (auto& s : spaces) {
         if (s.id == space_id) {
-          records::TabSummary::move_tab_to(s.tabs, dragged, index);
+          s.move_tab_to(dragged, index);
           return true;
         }
         if (walk(s.children)) return true;
