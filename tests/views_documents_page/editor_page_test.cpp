@@ -760,8 +760,11 @@ TEST_F(EditorPageScreen, ACaretMovedWithoutTypingStaysInSight) {
     window->draw();
     return editor().focused_field() == editor().blocks()[table].field.id();
   }));
-  EXPECT_TRUE(caret_in_sight()) << "the table's source, its caret at the end";
-  EXPECT_EQ(h.app().read(editor().blocks()[table].field).caret(), h.app().read(editor().blocks()[table].field).text().size());
+  EXPECT_TRUE(caret_in_sight()) << "the table's source, its caret in the clicked cell";
+  const auto& source = h.app().read(editor().blocks()[table].field);
+  const auto first_cell = state::blocks::find_table_cell(source.text(), 0, 0);
+  ASSERT_TRUE(first_cell);
+  EXPECT_EQ(source.caret(), first_cell->second) << "the click was on the header's first cell";
 }
 
 TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {

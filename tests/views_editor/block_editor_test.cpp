@@ -411,6 +411,41 @@ TEST_F(EditorScreen, TablesMoveByCellAndAreTidiedWhenLeft) {
   EXPECT_EQ(field(1).text(), "| a | b |\n| :--- | --- |\n| c | d |\n|  |  |") << "left tables are normalised";
 }
 
+// A click on a drawn table's cell opens its source with the caret in that cell, so what is typed
+// next lands in the cell and is still there once the table is left and tidied.
+TEST_F(EditorScreen, AClickOnATablesCellTypesIntoThatCell) {
+  struct Case {
+    std::string row_text, column_text;  // the clicked cell is in the row of the one and the column of the other
+    std::string left;                   // the table once it is left
+  };
+  const std::vector<Case> cases = {
+      {"d", "d", "| a | b |\n| --- | --- |\n| c | dX |\n| e |  |"},
+      {"a", "a", "| aX | b |\n| --- | --- |\n| c | d |\n| e |  |"},
+      {"e", "d", "| a | b |\n| --- | --- |\n| c | d |\n| e | X |"},  // an empty cell
+  };
+  for (const auto& k : cases) {
+    open("Intro\n\n| a | b |\n|-|-|\n| c | d |\n| e |  |");
+    ASSERT_EQ(ed().blocks()[1].kind.tag, Tag::Table);
+    const auto row = window->find_text(k.row_text);
+    const auto column = window->find_text(k.column_text);
+    ASSERT_TRUE(row && column) << k.row_text;
+    window->click(ui::Point{column->bounds.center().x, row->bounds.center().y});
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return field(1).focus_handle().is_focused(window->window());
+    })) << k.row_text;
+    type("X");
+    key("escape");
+    EXPECT_EQ(field(1).text(), k.left) << k.row_text << " / " << k.column_text;
+  }
+  // Typed past the last bar (the caret at the source's end), the text is a cell of a new column.
+  open("Intro\n\n| a | b |\n|-|-|\n| c | d |");
+  focus(1);
+  type("Z");
+  key("escape");
+  EXPECT_EQ(field(1).text(), "| a | b |  |\n| --- | --- | --- |\n| c | d | Z |");
+}
+
 // A new table's empty body rows are drawn a line tall each, so that the user sees them and can
 // click into them.
 TEST_F(EditorScreen, ANewTablesEmptyRowsAreDrawnALineTall) {

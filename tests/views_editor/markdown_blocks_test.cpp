@@ -160,6 +160,11 @@ TEST(MarkdownBlocks, MovingBetweenTableCells) {
     EXPECT_EQ(state::blocks::find_adjacent_table_cell(text, k.caret, k.backwards), k.cell)
         << k.caret << (k.backwards ? " back" : " forward");
   }
+  // A cell by its row (the header 0, the separator not counted) and column.
+  EXPECT_EQ(state::blocks::find_table_cell(text, 0, 1), Range({6, 7}));
+  EXPECT_EQ(state::blocks::find_table_cell(text, 1, 1), Range({c + 4, c + 4}));
+  EXPECT_EQ(state::blocks::find_table_cell(text, 1, 5), Range({c + 4, c + 4})) << "past the row: its last cell";
+  EXPECT_EQ(state::blocks::find_table_cell(text, 2, 0), std::nullopt);
   EXPECT_EQ(state::blocks::unescape_wiki_link_pipes("| [[Doc\\|the doc]] | a \\| b |"),
             "| [[Doc|the doc]] | a \\| b |");
 }

@@ -229,9 +229,10 @@ class Builder {
  public:
   Builder(Window& w, const MarkdownStyle& ms, TextSpec body, std::string id, const MarkdownNodeCallback& on_node,
           const std::map<std::string, MarkdownBlockRenderer, std::less<>>& renderers,
-          const MarkdownImageSource& image_source, const MarkdownLinkHandler& on_link)
+          const MarkdownImageSource& image_source, const MarkdownLinkHandler& on_link,
+          const MarkdownCellHandler& on_cell)
       : w_(w), app_(w.app()), t_(theme(w.app())), ms_(ms), body_(std::move(body)), id_(std::move(id)),
-        on_node_(on_node), renderers_(renderers), image_source_(image_source), on_link_(on_link) {}
+        on_node_(on_node), renderers_(renderers), image_source_(image_source), on_link_(on_link), on_cell_(on_cell) {}
 
   std::vector<AnyElement> blocks(cmark_node* parent, const TextSpec& spec) {
     std::vector<AnyElement> out;
@@ -735,6 +736,11 @@ class Builder {
         // An empty cell (a new table's) keeps a line's height, so that its row shows and can be clicked.
         if (!row.cells[c].in.text.empty()) cell = std::move(cell).child(rich(std::move(row.cells[c].in), row.cells[c].spec));
         else cell = std::move(cell).child(div().h(px(row.cells[c].spec.line_height)));
+        if (on_cell_)
+          cell = std::move(cell).on_click([handler = on_cell_, ri, c](const ClickEvent&, Window& w, App& a) {
+            w.stop_propagation();
+            handler(ri, c, w, a);
+          });
         line = std::move(line).child(std::move(cell));
       }
       grid = std::move(grid).child(std::move(line));
@@ -752,6 +758,7 @@ class Builder {
   const std::map<std::string, MarkdownBlockRenderer, std::less<>>& renderers_;
   const MarkdownImageSource& image_source_;
   const MarkdownLinkHandler& on_link_;
+  const MarkdownCellHandler& on_cell_;
   int counter_ = 0;
   int depth_ = 0;        // list nesting, for bullets
   int block_depth_ = 0;  // any block nesting
@@ -787,7 +794,7 @@ AnyElement MarkdownView::build(Window& window) {
     if (!is_web_link(url)) return;
     if (auto r = a.services().opener->open_url(url); !r) spdlog::warn("could not open {}: {}", url, r.error().message());
   };
-  Builder b(window, *style_, body, id_, on_node_, renderers_, image_source_, on_link);
+  Builder b(window, *style_, body, id_, on_node_, renderers_, image_source_, on_link, on_cell_);
   auto d = div().id(id_).flex_col().w_full().gap(rems(style_->paragraph_gap));
   d.style().text = text_style_;
   return std::move(d).children(b.blocks(parsed.doc.get(), body));

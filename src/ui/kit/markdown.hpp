@@ -73,6 +73,8 @@ using MarkdownNodeCallback = std::function<std::optional<CustomBlock>(const Mark
 using MarkdownBlockRenderer = std::function<AnyElement(const CustomBlock&, Window&, App&)>;
 using MarkdownImageSource = std::function<ImageSource(const std::string& url)>;
 using MarkdownLinkHandler = std::function<void(const std::string& url, Window&, App&)>;
+// A click on a table's cell: its row (0 the header) and column.
+using MarkdownCellHandler = std::function<void(std::size_t row, std::size_t column, Window&, App&)>;
 
 class MarkdownView : public Component {
  public:
@@ -88,6 +90,8 @@ class MarkdownView : public Component {
   MarkdownView&& image_source(MarkdownImageSource f) { image_source_ = std::move(f); return std::move(*this); }
   // Runs on a click on a link; without it a web or mail link opens in the system's browser.
   MarkdownView&& on_link_click(MarkdownLinkHandler f) { on_link_ = std::move(f); return std::move(*this); }
+  // Runs on a click on a table's cell, before any click handler of the elements around the view.
+  MarkdownView&& on_table_cell_click(MarkdownCellHandler f) { on_cell_ = std::move(f); return std::move(*this); }
   // The body text style (size, line height, colour, family) over the inherited one.
   MarkdownView&& text_style(TextStyleRefinement s) { text_style_ = std::move(s); return std::move(*this); }
   MarkdownView&& markdown_style(MarkdownStyle s) { style_ = std::move(s); return std::move(*this); }
@@ -102,6 +106,7 @@ class MarkdownView : public Component {
   std::map<std::string, MarkdownBlockRenderer, std::less<>> renderers_;
   MarkdownImageSource image_source_;
   MarkdownLinkHandler on_link_;
+  MarkdownCellHandler on_cell_;
   TextStyleRefinement text_style_;
   std::optional<MarkdownStyle> style_;
 };

@@ -350,6 +350,16 @@ void BlockEditor::focus_clicked_block(ui::EntityId field, Cx& cx) {
   if (const auto index = index_of(field)) focus_block(*index, cx);
 }
 
+void BlockEditor::on_table_cell_click(ui::EntityId field, std::size_t row, std::size_t column, Cx& cx) {
+  if (!index_of(field)) return;
+  focus_later(field,
+              [row, column](RichField& f, ui::Window& w, FieldCx& fcx) {
+                const auto cell = state::blocks::find_table_cell(f.text(), row, column);
+                f.focus_at(cell ? cell->second : f.text().size(), w, fcx);
+              },
+              cx);
+}
+
 void BlockEditor::focus_block_with_id(const std::string& attachment_id, Cx& cx) {
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     if (blocks_[i].kind.tag == Tag::Attachment && blocks_[i].kind.text == attachment_id) focus_block(i, cx);
@@ -630,9 +640,13 @@ void BlockEditor::commit_table_edit(ui::EntityId field, ui::Window& window, Cx& 
   const std::string text = cx.app().read(blocks_[*j].field).text();
   if (text == snapshot->second) return;
   auto parsed = state::blocks::parse_markdown(text);
+  // Tidied, a table keeps what was typed past its last bar as a cell of a column of its own.
   for (auto& b : parsed)
     if (b.kind.tag == Tag::Table)
-      if (auto t = state::blocks::parse_table(b.text)) b.text = state::blocks::write_table(*t);
+      if (auto t = state::blocks::parse_table(b.text)) {
+        state::blocks::widen_to_written_cells(*t);
+        b.text = state::blocks::write_table(*t);
+      }
   if (parsed.size() == 1 && parsed.front().kind.tag == Tag::Table) {
     if (parsed.front().text != text) {
       cx.app().update(blocks_[*j].field,
@@ -1045,6 +1059,10 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                                   (void)weak.update(a, [&](BlockEditor&, Cx& ecx) {
                                     ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, target));
                                   });
+                                })
+                                .on_table_cell_click([weak = cx.weak_view(), field = b.field.id()](
+                                                         std::size_t row, std::size_t column, ui::Window&, ui::App& a) {
+                                  (void)weak.update(a, [&](BlockEditor& e, Cx& ecx) { e.on_table_cell_click(field, row, column, ecx); });
                                 }));
     if (!focused)
       table = std::move(table).on_click(cx.listener([field = b.field.id()](BlockEditor& e, const ui::ClickEvent&,

@@ -308,6 +308,8 @@ class BlockEditor {
   void on_tail_click(ui::Window& window, ui::Context<BlockEditor>& cx) { click_tail(window, cx); }
   void on_block_click(std::size_t index, ui::Context<BlockEditor>& cx) { focus_block(index, cx); }
   void on_table_click(ui::EntityId field, ui::Context<BlockEditor>& cx) { focus_clicked_block(field, cx); }
+  // A click on a table's cell puts the caret at the end of that cell's text in the table's source.
+  void on_table_cell_click(ui::EntityId field, std::size_t row, std::size_t column, ui::Context<BlockEditor>& cx);
   void on_check_click(std::size_t index, ui::Context<BlockEditor>& cx) { toggle_check(index, cx); }
   // What an attachment block's button hands to the owner: the attachment, and open (true) or
   // download (false).

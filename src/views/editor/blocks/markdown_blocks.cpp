@@ -348,6 +348,18 @@ std::optional<Table> parse_table(std::string_view text) {
   return table;
 }
 
+void widen_to_written_cells(Table& table) {
+  std::size_t width = table.header.size();
+  for (const auto& row : table.rows)
+    for (std::size_t i = row.size(); i > width; --i)
+      if (!trim(row[i - 1]).empty()) {
+        width = i;
+        break;
+      }
+  table.header.resize(width);
+  if (table.aligns.size() < width) table.aligns.resize(width, ColumnAlign::None);
+}
+
 std::string write_table(const Table& table) {
   auto line = [](const std::vector<std::string>& cells) {
     std::string out = "| ";
@@ -374,9 +386,12 @@ std::string write_table(const Table& table) {
   return out;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> find_adjacent_table_cell(std::string_view text, std::size_t caret,
-                                                                            bool backwards) {
-  std::vector<std::pair<std::size_t, std::size_t>> cells;
+namespace {
+
+// Each row's cells as byte ranges (the header first, the separator line left out); an empty cell is
+// the place just after its opening bar.
+std::vector<std::vector<std::pair<std::size_t, std::size_t>>> table_cells_by_row(std::string_view text) {
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> rows;
   std::size_t line_start = 0;
   for (std::size_t index = 0;; ++index) {
     const std::size_t nl = text.find('\n', line_start);
@@ -384,6 +399,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_adjacent_table_cell(std:
         text.substr(line_start, nl == std::string_view::npos ? std::string_view::npos : nl - line_start);
     while (line.ends_with('\r')) line.remove_suffix(1);
     if (index != 1) {
+      auto& cells = rows.emplace_back();
       const std::string_view part = trim(line);
       const std::size_t base = part.empty() ? line_start : line_start + static_cast<std::size_t>(part.data() - line.data());
       std::vector<std::size_t> pipes;
@@ -423,6 +439,22 @@ std::optional<std::pair<std::size_t, std::size_t>> find_adjacent_table_cell(std:
     if (nl == std::string_view::npos) break;
     line_start = nl + 1;
   }
+  return rows;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> find_table_cell(std::string_view text, std::size_t row,
+                                                                   std::size_t column) {
+  const auto rows = table_cells_by_row(text);
+  if (row >= rows.size() || rows[row].empty()) return std::nullopt;
+  return rows[row][std::min(column, rows[row].size() - 1)];
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> find_adjacent_table_cell(std::string_view text, std::size_t caret,
+                                                                            bool backwards) {
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  for (auto& row : table_cells_by_row(text)) cells.insert(cells.end(), row.begin(), row.end());
   std::optional<std::size_t> at;
   for (std::size_t i = 0; i < cells.size(); ++i)
     if (cells[i].first <= caret) at = i;

@@ -83,6 +83,13 @@ std::optional<std::pair<BlockKind, std::size_t>> detect_block_shortcut(std::stri
 
 std::optional<Table> parse_table(std::string_view text);
 std::string write_table(const Table& table);
+// Widens the header (with empty titles) to reach a row's last written cell, so that writing the
+// table out keeps every cell a row holds past the header.
+void widen_to_written_cells(Table& table);
+// The byte range of the cell in `row` (0 the header, the separator line not counted) and `column`,
+// the row's last cell for a column past it; none for a row the table does not have.
+std::optional<std::pair<std::size_t, std::size_t>> find_table_cell(std::string_view text, std::size_t row,
+                                                                   std::size_t column);
 // The byte range of the cell after (or before) the one holding `caret`; none past either end.
 std::optional<std::pair<std::size_t, std::size_t>> find_adjacent_table_cell(std::string_view text, std::size_t caret,
                                                                             bool backwards);
