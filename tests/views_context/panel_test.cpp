@@ -30,7 +30,11 @@ constexpr const char* kSeed = R"({
   "tabs": {"s1": [{"id": "t9", "spaceId": "s1", "number": 2, "name": "reviewer", "label": "reviewer",
                    "labelSource": "name", "naming": "agent",
                    "panes": [{"id": "t9-p1", "number": 1, "label": "1"}],
-                   "layout": {"kind": "pane", "paneId": "t9-p1"}, "preview": false}]},
+                   "layout": {"kind": "pane", "paneId": "t9-p1"}, "preview": false},
+                  {"id": "t10", "spaceId": "s1", "number": 3, "name": "Fix the login timeout on slow networks",
+                   "label": "Fix the login timeout on slow networks", "labelSource": "name", "naming": "agent",
+                   "panes": [{"id": "t10-p1", "number": 1, "label": "1"}],
+                   "layout": {"kind": "pane", "paneId": "t10-p1"}, "preview": false}]},
   "conversation-state": {"c1": {"library": {"agent": {"scopes": ["agent", "space"], "scope": "agent", "places": {},
     "items": [
       {"kind": "file", "key": "src/login.ts", "title": "login.ts", "path": "/src/api/src/login.ts", "tool": "Bash",
@@ -294,6 +298,30 @@ TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
   h.t.run_for(std::chrono::milliseconds(100));
   w().draw();
   EXPECT_EQ(h.requests_to("GET /api/tabs/"), asked);
+}
+
+TEST_F(Panel, AMessagesSentenceReadsUnderItsEnvelopeWhateverTheRecipientsName) {
+  open(true);
+  struct Case {
+    const char* tab;
+    const char* name;
+  };
+  for (const Case& c : {Case{"t9", "reviewer"}, Case{"t10", "Fix the login timeout on slow networks"}}) {
+    SCOPED_TRACE(c.tab);
+    auto s = agent_subject();
+    s.pane_state = records::AgentActivity::Idle;
+    s.command = std::string("vasdel send ") + c.tab + " \"Rebase on main.\"";
+    s.last_action = "Bash: " + *s.command;
+    set(s);
+    ASSERT_TRUE(wait_for_text(c.name));
+    const auto envelope = w().bounds("vasdel-envelope");
+    const auto sentence = w().bounds("vasdel-sentence");
+    const auto card = w().bounds("vasdel-card");
+    ASSERT_TRUE(envelope && sentence && card);
+    // Under the envelope and across the card, not a column beside a long name.
+    EXPECT_GE(sentence->origin.y, envelope->origin.y + envelope->size.height);
+    EXPECT_NEAR(sentence->size.width, card->size.width, 0.5f);
+  }
 }
 
 TEST_F(Panel, AWorkingAgentsCardPictureMovesOnceAndThenTheWindowRests) {

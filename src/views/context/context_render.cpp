@@ -811,7 +811,6 @@ struct PanelRender {
     const auto parts = vc::build_phrase(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
-                        .flex_1()
                         .min_w(ui::px(0))
                         .text_color(hsla(c().fg_subtle()))
                         .child(render_sentence_text(cx.app(), parts).whitespace_normal());
@@ -904,11 +903,14 @@ struct PanelRender {
       else
         picture = std::move(subject);
     }
+    // The sentence goes under its picture: beside a long recipient's name it would be left a
+    // column a word wide in the narrow panel.
     auto card = ui::div()
                     .id("vasdel-card")
                     .flex_col()
                     .gap(px(8))
-                    .child(ui::div().flex_row().items_start().gap(px(8)).child(std::move(picture)).child(std::move(sentence)));
+                    .child(ui::div().flex_row().child(std::move(picture)))
+                    .child(std::move(sentence));
     if (auto body = vc::command_quote(*action)) {
       const bool open = p.details_prefs_.quote_open;
       auto quote = ui::div().flex_col().gap(px(6)).child(render_section_header(
