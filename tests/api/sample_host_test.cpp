@@ -315,6 +315,43 @@ TEST_F(SampleHost, OneRecordReadsTheSameOnEveryPage) {
   EXPECT_GT(listed, 0u);
 }
 
+// A job's steps run inside the job: a step that started before its job, or ended after it, reads
+// longer than the job on the checks page.
+TEST_F(SampleHost, EveryCheckStepRunsWithinItsJob) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  auto text = core::read_file(test_support::sample_host_path());
+  ASSERT_TRUE(text);
+  auto seed = json::parse(*text);
+  ASSERT_TRUE(seed);
+  const json::Value* checks = seed->find("checks");
+  ASSERT_TRUE(checks && checks->is_object());
+  std::size_t steps = 0;
+  for (const auto& member : checks->as_object()) {
+    const std::string where(member.key.view());
+    const auto slash = where.rfind('/');
+    ASSERT_NE(slash, std::string::npos) << where;
+    const auto view = must(get_pull_request_checks(client, where.substr(0, slash),
+                                                   static_cast<std::uint32_t>(std::stoul(where.substr(slash + 1)))),
+                           where);
+    for (const auto& run : view.runs)
+      for (const auto& job : run.jobs)
+        for (const auto& step : job.steps) {
+          ++steps;
+          SCOPED_TRACE(fmt::format("{} {} step {}", where, job.name, step.name));
+          if (job.started_at && step.started_at) {
+            EXPECT_GE(*step.started_at, *job.started_at);
+          }
+          if (job.completed_at) {
+            EXPECT_TRUE(step.completed_at || !step.started_at);
+            if (step.completed_at) {
+              EXPECT_LE(*step.completed_at, *job.completed_at);
+            }
+          }
+        }
+  }
+  EXPECT_GT(steps, 0u);
+}
+
 // An imported worktree is listed under its repository's space, as the host lists every linked
 // worktree, whether the repository comes in the same import (asked after it) or is already a
 // space; a project of its own stays at the top.
