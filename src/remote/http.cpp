@@ -164,12 +164,8 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   }
   if (const auto& calls = curl::calls(); !calls) return core::fail(calls.error());
   if (http_stream::abandoned()) return core::fail(kAbandoned);
-  CURL* h = static_cast<CURL*>(take_handle());
-  struct Return {
-    Agent* agent;
-    CURL* h;
-    ~Return() { agent->give_back(h); }
-  } give{this, h};
+  const Lease lease(this);
+  CURL* h = static_cast<CURL*>(lease.handle);
   HeaderList list;
   char errbuf[CURL_ERROR_SIZE] = {0};
   prepare(h, method, url, headers, body, list, errbuf);
@@ -271,12 +267,8 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
   if (http_stream::abandoned()) return core::fail(kAbandoned);
   // A handle of the pool, so that a stream read to its end leaves its connection for the next
   // request; one stopped or cut short is closed by the library.
-  CURL* h = static_cast<CURL*>(take_handle());
-  struct Return {
-    Agent* agent;
-    CURL* h;
-    ~Return() { agent->give_back(h); }
-  } give{this, h};
+  const Lease lease(this);
+  CURL* h = static_cast<CURL*>(lease.handle);
   HeaderList list;
   char errbuf[CURL_ERROR_SIZE] = {0};
   prepare(h, method, url, headers, body, list, errbuf);

@@ -78,6 +78,15 @@ class Agent {
  private:
   void* take_handle();
   void give_back(void* handle);
+  // A handle of the pool for one request, given back when the request ends however it ends.
+  struct Lease {
+    explicit Lease(Agent* a) : agent(a), handle(a->take_handle()) {}
+    ~Lease() { agent->give_back(handle); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Agent* agent;
+    void* handle;
+  };
 
   Options options_;
   std::mutex mutex_;
