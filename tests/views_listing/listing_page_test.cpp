@@ -1899,10 +1899,10 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
           ASSERT_TRUE(window->click("list-head-" + std::to_string(last)));
           window->draw();
           // "Updated" (80 wide) keeps its clock, its title and the arrow (seen here when in sight,
-          // below once scrolled to).
+          // below once scrolled to; a table that keeps its columns whole may not show it at all).
           const auto head = window->bounds("list-head-" + std::to_string(last));
           ASSERT_TRUE(head);
-          if (head->right() <= width) {
+          if (head->right() <= width && head->top() < window->bounds("list-head")->bottom() - 0.5f) {
             EXPECT_EQ(icons_within(*window, *head), 2);
           }
         }
@@ -1939,6 +1939,51 @@ TEST_F(ListingPageTest, NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadab
       for (const auto& [title, cut] : header_titles(*window)) EXPECT_FALSE(cut) << title << ", sorted, scrolled";
       check_date(c.kind);
     }
+  }
+}
+
+// The conversations and documents tables show whole columns or none: whatever the width, no
+// header cell and no row's text runs past the table's right edge, the column that names the rows
+// stays, and a wide window shows every column.
+TEST_F(ListingPageTest, ConversationsAndDocumentsShowWholeColumnsOrNone) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  data.documents = {doc("d1", "Release plan", std::nullopt, false)};
+  struct Case {
+    ListingKind kind;
+    std::string table;
+    std::string row;
+    std::size_t name_column;
+  };
+  const std::vector<Case> cases = {{ListingKind::conversations, "listing-conversations-table", "list-conversation-c1", 2},
+                                   {ListingKind::documents, "listing-documents-table", "list-doc-d1", 1}};
+  for (const auto& c : cases) {
+    std::size_t widest_shown = 0;
+    for (const float width : {500.f, 560.f, 640.f, 760.f, 900.f, 1100.f, 1600.f}) {
+      SCOPED_TRACE(c.table + " at " + std::to_string(static_cast<int>(width)));
+      open(c.kind, data, width);
+      const auto table = window->bounds(c.table);
+      const auto head = window->bounds("list-head");
+      const auto row = window->bounds(c.row);
+      ASSERT_TRUE(table && head && row);
+      std::size_t shown = 0;
+      for (std::size_t i = 0; const auto cell = window->bounds("list-head-" + std::to_string(i)); ++i) {
+        if (cell->top() >= head->bottom() - 0.5f) continue;  // not on the header's line: not shown
+        EXPECT_LE(cell->right(), table->right() + 0.5f) << "list-head-" << i << " is cut";
+        ++shown;
+      }
+      EXPECT_GT(shown, c.name_column);
+      for (const auto& op : window->window().scene().ops()) {
+        const auto* t = std::get_if<ui::draw::Text>(&op);
+        if (!t || !t->layout || !row->contains(t->origin + ui::Point{1, 1})) continue;
+        EXPECT_LE(t->origin.x + t->layout->width, table->right() + 0.5f) << t->layout->text << " is cut";
+      }
+      EXPECT_GE(window->bounds("list-head-" + std::to_string(c.name_column))->size.width, 200.f);
+      widest_shown = shown;
+    }
+    std::size_t columns = 0;
+    while (window->find("list-head-" + std::to_string(columns))) ++columns;
+    EXPECT_EQ(widest_shown, columns) << c.table << " shows every column when there is room";
   }
 }
 

@@ -33,6 +33,26 @@ float table_min_width(const std::vector<ListingColumn>& columns) {
   return width;
 }
 
+float table_least_width(const std::vector<ListingColumn>& columns) {
+  float width = 0;
+  for (const auto& column : columns) {
+    width += column.width.value_or(column.min_width.value_or(0.f));
+    if (!column.width) break;
+  }
+  return width;
+}
+
+ui::Div keep_whole_columns(ui::Div row, ui::Length height) {
+  // The first line is the row's full height (the strut), so the cells on it are centred in the
+  // row as without wrapping, and the second line starts below what the row shows.
+  return std::move(row)
+      .h(height)
+      .flex_wrap()
+      .content_start()
+      .overflow_hidden()
+      .child(ui::div().flex_none().w(ui::px(0)).h(height));
+}
+
 std::optional<std::string_view> column_icon(std::string_view title) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kIcons = {{
       {"Name", "text"},
@@ -98,7 +118,8 @@ ui::AnyElement render_table_cell(ui::App& app, const ListingColumn& column, ui::
 }
 
 ui::AnyElement render_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
-                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link) {
+                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
+                               bool whole_columns) {
   const Look look(app);
   auto row = ui::div()
                  .id(id)
@@ -111,6 +132,7 @@ ui::AnyElement render_table_row(ui::App& app, std::string id, std::vector<ui::An
                  .border_color(hsla(look.c().line()).scale_alpha(0.6f))
                  .cursor_pointer()
                  .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())));
+  if (whole_columns) row = keep_whole_columns(std::move(row), look.px(40));
   for (auto& cell : cells) row = std::move(row).child(std::move(cell));
   if (on_click)
     row = std::move(row).on_click(

@@ -36,6 +36,10 @@ inline constexpr float kTitleMinWidth = 220.f;
 // scrolls sideways.
 float table_min_width(const std::vector<ListingColumn>& columns);
 
+// The width a table that keeps its columns whole needs: the columns up to its first column
+// without a width, that one at its minimum. What follows goes when it does not fit.
+float table_least_width(const std::vector<ListingColumn>& columns);
+
 // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
 // shown), Repository, Branch, Author, Updated.
 std::vector<ListingColumn> table_columns(bool with_workspace);
@@ -62,8 +66,17 @@ struct RowLink {
 };
 
 // A row of cells, at least 40 px high at 100 %, a faint line under it, the hover colour under
-// the pointer; a click anywhere runs `on_click`.
+// the pointer; a click anywhere runs `on_click`. With `whole_columns` the row is 40 px high and
+// the cells that do not fit beside the ones before them are not shown at all rather than cut at
+// the edge (see `keep_whole_columns`).
 ui::AnyElement render_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
-                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link);
+                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
+                               bool whole_columns = false);
+
+// Makes a table row of `height` keep its columns whole: the cells are laid out on lines, and the
+// ones that do not fit beside those before them go to a second line that is clipped away. Every
+// row of a table and its header have the same width and the same column widths, so the same
+// trailing columns go from all of them; the flexible columns left take up the room they leave.
+ui::Div keep_whole_columns(ui::Div row, ui::Length height);
 
 }  // namespace views::pages::listing

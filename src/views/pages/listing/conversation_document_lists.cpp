@@ -236,7 +236,7 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
     for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
       wrapped.push_back(render_table_cell(app, columns[i], std::move(cells[i])));
     out.push_back(render_table_row(app, "list-conversation-" + conv.id, std::move(wrapped),
-                                   conversation_row_action(conv, place, weak), std::nullopt));
+                                   conversation_row_action(conv, place, weak), std::nullopt, true));
   }
   return out;
 }
@@ -303,8 +303,8 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                           .min_h(ui::px(0))
                           .flex_col()
                           .w_full()
-                          .min_w(look.px(table_min_width(columns)))
-                          .child(render_table_header(columns, cx))
+                          .min_w(look.px(table_least_width(columns)))
+                          .child(render_table_header(columns, cx, true))
                           .child(std::move(list)));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
@@ -353,7 +353,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
         [weak, target](ui::Window&, ui::App& a) {
           (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
         },
-        std::move(link)));
+        std::move(link), true));
   }
   return out;
 }
@@ -474,8 +474,8 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                           .min_h(ui::px(0))
                           .flex_col()
                           .w_full()
-                          .min_w(look.px(table_min_width(columns)))
-                          .child(render_table_header(columns, cx))
+                          .min_w(look.px(table_least_width(columns)))
+                          .child(render_table_header(columns, cx, true))
                           .child(std::move(list)));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);

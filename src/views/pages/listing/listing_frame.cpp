@@ -162,7 +162,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   return ui::AnyElement(std::move(cell));
 }
 
-ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>& columns, Cx& cx) {
+ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>& columns, Cx& cx, bool whole_columns) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto row = ui::div()
@@ -173,6 +173,7 @@ ui::AnyElement ListingPage::render_table_header(const std::vector<ListingColumn>
                  .h(look.px(36))
                  .border_b(1)
                  .border_color(hsla(c.line()).scale_alpha(0.6f));
+  if (whole_columns) row = keep_whole_columns(std::move(row), look.px(36));
   for (std::size_t i = 0; i < columns.size(); ++i)
     row = std::move(row).child(render_header_cell(cx.app(), columns[i], i, sort_, cx.weak_view()));
   return row;

@@ -501,7 +501,9 @@ class ListingPage {
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms,
                                     ui::Context<ListingPage>& cx);
-  ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx);
+  // With `whole_columns`, the header drops the same trailing columns as rows drawn with it.
+  ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx,
+                                     bool whole_columns = false);
   void rebuild_pull_rows(ui::Context<ListingPage>& cx);
   void take_pull_rows(PullRowsMade made);
   bool filters_active() const;
