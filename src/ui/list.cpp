@@ -312,6 +312,7 @@ void ListState::set_scroll_handler(std::function<void(const ListScrollEvent&, Wi
   impl_->handler = std::move(handler);
 }
 float ListState::max_offset() const { return impl_->max_offset(); }
+float ListState::content_height() const { return impl_->total(); }
 
 List list(ListState state, List::RenderFn render) { return List(std::move(state), std::move(render)); }
 

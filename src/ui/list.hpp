@@ -143,6 +143,8 @@ class ListState {
   void set_row_height_hint(float height);
   void set_scroll_handler(std::function<void(const ListScrollEvent&, Window&, App&)> handler);
   float max_offset() const;
+  // The height of all the items, those not measured yet at the average height.
+  float content_height() const;
 
   struct Impl;
   const std::shared_ptr<Impl>& impl() const { return impl_; }

@@ -560,6 +560,15 @@ TEST(ChecksPaneView, ALongLineScrollsUntilItsEndShowsAndABarSaysItScrolls) {
     if (!c.long_line) continue;
     const auto row = o.window.bounds("pr-checks-line-72-2-7");
     ASSERT_TRUE(row) << c.what;
+    // The bar sits right under the last row (the skipped step after the lines, then the job's
+    // divider), not at the foot of a pane far taller than the log.
+    const auto last = o.window.bounds("pr-checks-step-72-3");
+    ASSERT_TRUE(last) << c.what;
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
+      const auto bar = o.window.bounds("pr-checks-log-hscroll");
+      return bar && bar->origin.y >= last->bottom() && bar->origin.y <= last->bottom() + 16;
+    })) << c.what << ": the bar at " << o.window.bounds("pr-checks-log-hscroll")->origin.y << ", the last row ends at "
+        << last->bottom();
     o.window.scroll_pixels({row->origin.x + 100, row->origin.y + 10}, {-100000, 0});
     ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
       return o.pane().log_scroll_x() > 0 && o.pane().log_scroll_x() == o.pane().log_scroll_max();
@@ -636,8 +645,8 @@ TEST(ChecksPaneView, ALongLogStillOpensAtItsErrorLine) {
   std::string lines;
   const std::size_t count = Pane::kRowsMadeAtOnce + 10'000, error = count - 40;
   for (std::size_t i = 0; i < count; ++i)
-    lines += fmt::format(R"({}{{"n": {}, "kind": "{}", "text": "line {}", "depth": 0}})", i ? "," : "", i + 1,
-                         i == error ? "error" : "plain", i);
+    lines += fmt::format(R"({}{{"n": {}, "kind": "{}", "text": "line {}{}", "depth": 0}})", i ? "," : "", i + 1,
+                         i == error ? "error" : "plain", i, i == 0 ? std::string(240, 'x') : "");
   std::string seed = kChecks;
   const std::string from = R"("lines": [)", to = R"("notice", "text": "1 test failed", "depth": 0}])";
   const auto start = seed.find(from), end = seed.find(to);
@@ -650,6 +659,13 @@ TEST(ChecksPaneView, ALongLogStillOpensAtItsErrorLine) {
   }));
   EXPECT_FALSE(o.pane().rows_pending());
   EXPECT_FALSE(o.window.find("pr-checks-line-72-2-0").has_value());
+  // Far taller than the pane, the lines leave the sideways bar in sight at the pane's foot.
+  const auto bar = o.window.bounds("pr-checks-log-hscroll");
+  ASSERT_TRUE(bar);
+  EXPECT_LE(bar->bottom(), 700.0f);
+  const auto line = o.window.bounds(fmt::format("pr-checks-line-72-2-{}", error));
+  ASSERT_TRUE(line);
+  EXPECT_LE(line->bottom(), bar->origin.y);
 }
 
 }  // namespace

@@ -1256,8 +1256,13 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                                  .child(render_log_row(*ctx, i, weak, app)));
                        })
                   .id("pr-checks-log-list")
-                  .flex_1()
-                  .flex_basis(ui::px(0));
+                  .min_h(ui::px(0));
+  // With a bar for the sideways scroll, the list is as tall as its rows (the pane's height at
+  // most) so that the bar sits right under the last line, not at the pane's foot.
+  const bool sideways = scroll_max > 0;
+  const float rows_height = log_list_.content_height();
+  if (sideways) list.flex_grow(0).flex_shrink(1).flex_basis(ui::px(rows_height));
+  else list.flex_1().flex_basis(ui::px(0));
   auto lines = ui::div()
                    .relative()
                    .flex_col()
@@ -1266,12 +1271,20 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                    .min_h(ui::px(0))
                    .overflow_hidden()
                    .child(ui::AnyElement(std::move(list)))
-                   .child(ui::AnyElement(ui::canvas([bounds = log_view_bounds_](ui::Bounds b, ui::Window&, ui::App&) {
-                                           *bounds = b;
-                                         }).absolute().inset(ui::px(0))));
+                   .child(ui::AnyElement(
+                       ui::canvas([bounds = log_view_bounds_, state = log_list_, sideways, rows_height, weak](
+                                      ui::Bounds b, ui::Window&, ui::App& app) {
+                         *bounds = b;
+                         // Rows measured in this frame may change how tall they are together: the
+                         // list takes that height in the next frame, where it shows.
+                         const float now = state.content_height();
+                         if (sideways && std::min(now, b.size.height) != std::min(rows_height, b.size.height) &&
+                             std::abs(now - rows_height) > 0.5f)
+                           app.defer([weak](ui::App& a) { (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); }); });
+                       }).absolute().inset(ui::px(0))));
   // Lines longer than the list is wide say so with a bar under them, which moves them as the
   // sideways wheel does.
-  if (scroll_max > 0) {
+  if (sideways) {
     const float z = look.z;
     ui::kit::ScrollSource source{
         [scroll, z] { return *scroll * z; }, [scroll_max, z] { return scroll_max * z; },
@@ -1282,7 +1295,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
           *scroll = next;
           (void)weak.update(*app, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
         }};
-    lines = std::move(lines).child(ui::AnyElement(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
+    lines = std::move(lines).child(ui::AnyElement(ui::div().flex_none().w_full().child(
         ui::AnyElement(ui::kit::Scrollbar("pr-checks-log-hscroll", std::move(source), false)))));
   }
   return ui::AnyElement(std::move(side).child(ui::AnyElement(std::move(lines))));
