@@ -290,22 +290,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                     .track_scroll(conversation_scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    // The header stays above the rows that scroll under it; a table wider than the page scrolls
-    // sideways as one, header and rows together.
-    body = ui::div()
-               .id("listing-conversations-table")
-               .flex_1()
-               .min_h(ui::px(0))
-               .flex_col()
-               .overflow_x_scroll()
-               .child(ui::div()
-                          .flex_1()
-                          .min_h(ui::px(0))
-                          .flex_col()
-                          .w_full()
-                          .min_w(look.px(table_least_width(columns)))
-                          .child(render_table_header(columns, cx, true))
-                          .child(std::move(list)));
+    body = render_scrolling_table("listing-conversations-table", look.px(table_least_width(columns)), render_table_header(columns, cx, true), std::move(list));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
@@ -461,22 +446,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                     .track_scroll(document_scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    // The header stays above the rows that scroll under it; a table wider than the page scrolls
-    // sideways as one, header and rows together.
-    body = ui::div()
-               .id("listing-documents-table")
-               .flex_1()
-               .min_h(ui::px(0))
-               .flex_col()
-               .overflow_x_scroll()
-               .child(ui::div()
-                          .flex_1()
-                          .min_h(ui::px(0))
-                          .flex_col()
-                          .w_full()
-                          .min_w(look.px(table_least_width(columns)))
-                          .child(render_table_header(columns, cx, true))
-                          .child(std::move(list)));
+    body = render_scrolling_table("listing-documents-table", look.px(table_least_width(columns)), render_table_header(columns, cx, true), std::move(list));
   }
   return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }

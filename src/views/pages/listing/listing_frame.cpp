@@ -205,6 +205,24 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
   return crumbs;
 }
 
+ui::AnyElement ListingPage::render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
+                                                   ui::AnyElement rows) {
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .flex_1()
+                            .min_h(ui::px(0))
+                            .flex_col()
+                            .overflow_x_scroll()
+                            .child(ui::div()
+                                       .flex_1()
+                                       .min_h(ui::px(0))
+                                       .flex_col()
+                                       .w_full()
+                                       .min_w(min_width)
+                                       .child(std::move(header))
+                                       .child(std::move(rows))));
+}
+
 ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                               ui::AnyElement body, Cx& cx) {
   const Look look(cx.app());

@@ -494,6 +494,10 @@ class ListingPage {
                                                           const ui::WeakView<ListingPage>& weak);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
+  // The header above the rows that scroll under it; a table wider than the page (`min_width`)
+  // scrolls sideways as one, header and rows together.
+  static ui::AnyElement render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
+                                               ui::AnyElement rows);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
   // The runners block of the processes view, under its header; none when the host manages no runner.
   std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);

@@ -213,22 +213,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                     .track_scroll(scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    // The header stays above the rows that scroll under it; a table wider than the page scrolls
-    // sideways as one, header and rows together.
-    body = ui::div()
-               .id("listing-pulls-table")
-               .flex_1()
-               .min_h(ui::px(0))
-               .flex_col()
-               .overflow_x_scroll()
-               .child(ui::div()
-                          .flex_1()
-                          .min_h(ui::px(0))
-                          .flex_col()
-                          .w_full()
-                          .min_w(look.px(table_min_width(columns)))
-                          .child(render_table_header(columns, cx))
-                          .child(std::move(list)));
+    body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(columns, cx), std::move(list));
   } else if (pull_rows_pending_) {
     // A long list's first rows are still being made: they are coming, not missing.
     auto bars = ui::div().id("listing-pulls-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(
