@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache lld pkg-config
+  build-essential cmake ninja-build ccache lld pkg-config python3
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-image-formats-plugins
   libcurl4-openssl-dev libssl-dev libboost1.81-dev libboost-url1.81-dev libsodium-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev libqrencode-dev
