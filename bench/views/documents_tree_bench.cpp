@@ -26,7 +26,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTopFolders = 200;

@@ -61,7 +61,7 @@ void draw_fresh(harness::TestApp& t, harness::TestWindow& w, View<V>& view, QIma
 }
 
 struct SidebarShell {
-  View<views::Sidebar> sidebar;
+  View<views::sidebar::Sidebar> sidebar;
   AnyElement render(Window&, Context<SidebarShell>&) { return div().size_full().flex_col().child(cached(sidebar)); }
 };
 
@@ -89,13 +89,13 @@ void BM_LongNamesSidebar(benchmark::State& state) {
   harness::TestApp t;
   use_host(t, host);
   auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](Context<SidebarShell>& cx) {
-    return SidebarShell{cx.app().new_view<views::Sidebar>([&](Context<views::Sidebar>& scx) {
-      return views::Sidebar(views::host_api(t.app()), std::string("w0"), false, scx);
+    return SidebarShell{cx.app().new_view<views::sidebar::Sidebar>([&](Context<views::sidebar::Sidebar>& scx) {
+      return views::sidebar::Sidebar(views::host_api(t.app()), std::string("w0"), false, scx);
     })};
   });
   auto sidebar = t.app().read(shell).sidebar;
   const auto deadline = core::now() + std::chrono::seconds(30);
-  while (core::now() < deadline && !(sidebar.read(t.app()).has_listing() && !sidebar.read(t.app()).conversations().empty()))
+  while (core::now() < deadline && !(sidebar.read(t.app()).has_space_listing() && !sidebar.read(t.app()).conversations().empty()))
     t.run_for(std::chrono::milliseconds(10));
   QImage image(320, 900, QImage::Format_ARGB32_Premultiplied);
   draw_fresh(t, w, sidebar, image);
@@ -104,7 +104,7 @@ void BM_LongNamesSidebar(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
   }
   state.counters["long_names"] = static_cast<double>(replaced);
-  state.counters["loaded"] = sidebar.read(t.app()).has_listing() ? 1 : 0;
+  state.counters["loaded"] = sidebar.read(t.app()).has_space_listing() ? 1 : 0;
 }
 BENCHMARK(BM_LongNamesSidebar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -130,13 +130,13 @@ void BM_LongNamesSidebarClick(benchmark::State& state) {
   harness::TestApp t;
   use_host(t, host);
   auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](Context<SidebarShell>& cx) {
-    return SidebarShell{cx.app().new_view<views::Sidebar>([&](Context<views::Sidebar>& scx) {
-      return views::Sidebar(views::host_api(t.app()), std::string("w0"), true, scx);
+    return SidebarShell{cx.app().new_view<views::sidebar::Sidebar>([&](Context<views::sidebar::Sidebar>& scx) {
+      return views::sidebar::Sidebar(views::host_api(t.app()), std::string("w0"), true, scx);
     })};
   });
   auto sidebar = t.app().read(shell).sidebar;
   const auto deadline = core::now() + std::chrono::seconds(30);
-  while (core::now() < deadline && !(sidebar.read(t.app()).has_listing() && !sidebar.read(t.app()).conversations().empty()))
+  while (core::now() < deadline && !(sidebar.read(t.app()).has_space_listing() && !sidebar.read(t.app()).conversations().empty()))
     t.run_for(std::chrono::milliseconds(10));
   QImage image(320, 900, QImage::Format_ARGB32_Premultiplied);
   w.draw();

@@ -22,7 +22,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using Clock = std::chrono::steady_clock;
 
 // About 2,000 things over 300 spaces: per space two processes (one a server with a worker), two
@@ -116,7 +116,7 @@ struct RunFrame {
     view = v;
     loaded = t.run_until([&] {
       const auto& s = view.read(t.app());
-      return s.workspace_listings().size() == 3 && !s.conversations().empty() &&
+      return s.all_workspace_spaces().size() == 3 && !s.conversations().empty() &&
              s.host_lists().running_listing.loaded() && s.host_lists().heavy_queue.has_value();
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));
@@ -136,7 +136,7 @@ struct RunFrame {
     double ms = 0;
     (void)view.update(t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
       const auto t0 = Clock::now();
-      auto parts = views::RunPullsParts::render_running_section(s, cx);
+      auto parts = views::sidebar::RunPullsParts::render_running_section(s, cx);
       benchmark::DoNotOptimize(parts.data());
       ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     });
@@ -183,11 +183,11 @@ void BM_HeavyQueueDialogTick(benchmark::State& state) {
   RunFrame f;
   f.set_lists(records::RunningListing{}, make_queue(60));
   auto weak = f.view.downgrade();
-  auto [dw, dialog] = f.t.open<views::HeavyQueueDialog>(
-      {640, 720}, [&](ui::Context<views::HeavyQueueDialog>& cx) { return views::HeavyQueueDialog(weak, cx); });
+  auto [dw, dialog] = f.t.open<views::sidebar::HeavyQueueDialog>(
+      {640, 720}, [&](ui::Context<views::sidebar::HeavyQueueDialog>& cx) { return views::sidebar::HeavyQueueDialog(weak, cx); });
   auto tick = [&] {
     const auto t0 = Clock::now();
-    (void)dialog.update(f.t.app(), [](views::HeavyQueueDialog&, ui::Context<views::HeavyQueueDialog>& cx) { cx.notify(); });
+    (void)dialog.update(f.t.app(), [](views::sidebar::HeavyQueueDialog&, ui::Context<views::sidebar::HeavyQueueDialog>& cx) { cx.notify(); });
     dw.draw();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   };
@@ -195,13 +195,13 @@ void BM_HeavyQueueDialogTick(benchmark::State& state) {
   RunFrame g;
   g.set_lists(records::RunningListing{}, make_queue(0));
   auto gweak = g.view.downgrade();
-  auto [ew, empty] = g.t.open<views::HeavyQueueDialog>(
-      {640, 720}, [&](ui::Context<views::HeavyQueueDialog>& cx) { return views::HeavyQueueDialog(gweak, cx); });
+  auto [ew, empty] = g.t.open<views::sidebar::HeavyQueueDialog>(
+      {640, 720}, [&](ui::Context<views::sidebar::HeavyQueueDialog>& cx) { return views::sidebar::HeavyQueueDialog(gweak, cx); });
   double empty_ms = 0;
   for (auto _ : state) {
     state.SetIterationTime(tick() / 1000);
     const auto t0 = Clock::now();
-    (void)empty.update(g.t.app(), [](views::HeavyQueueDialog&, ui::Context<views::HeavyQueueDialog>& cx) { cx.notify(); });
+    (void)empty.update(g.t.app(), [](views::sidebar::HeavyQueueDialog&, ui::Context<views::sidebar::HeavyQueueDialog>& cx) { cx.notify(); });
     ew.draw();
     empty_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   }

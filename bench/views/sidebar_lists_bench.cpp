@@ -134,7 +134,7 @@ std::vector<views::sidebar::ListingBlocks> listing_blocks(const StressHost& host
 [[gnu::noinline]] std::size_t frame_projections(const StressHost& host,
                                                 const std::vector<views::sidebar::ListingBlocks>& blocks,
                                                 const std::vector<std::string>& ids) {
-  const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
+  const auto scope = views::sidebar::collect_workspace_scope(true, host.workspaces, ids, ids.front());
   benchmark::DoNotOptimize(scope.to_key());
   benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
   benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 struct StressSidebar {
   test_support::FakeHost host;
@@ -38,7 +38,7 @@ struct StressSidebar {
     window.emplace(w);
     view.emplace(v);
     const auto deadline = core::now() + std::chrono::seconds(30);
-    while (core::now() < deadline && !(sidebar().has_listing() && !sidebar().conversations().empty()))
+    while (core::now() < deadline && !(sidebar().has_space_listing() && !sidebar().conversations().empty()))
       t.run_for(std::chrono::milliseconds(10));
     t.run_for(std::chrono::milliseconds(500));
     window->draw();

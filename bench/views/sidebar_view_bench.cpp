@@ -27,7 +27,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using Clock = std::chrono::steady_clock;
 
 double heap_mb() {
@@ -74,7 +74,7 @@ struct SidebarFrame {
     const auto deadline = core::now() + std::chrono::seconds(30);
     while (core::now() < deadline && !loaded) {
       t.run_for(std::chrono::milliseconds(10));
-      loaded = sidebar().has_listing() && !sidebar().conversations().empty();
+      loaded = sidebar().has_space_listing() && !sidebar().conversations().empty();
     }
     t.run_for(std::chrono::milliseconds(500));
     window->draw();

@@ -55,7 +55,7 @@ struct AppTabLabels : ::testing::Test {
     auto opened = views_test::open_root(h, paths, {1400, 700});
     window.emplace(opened.window);
     view = opened.view;
-    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).sidebar().read(h.app()).has_listing(); }));
+    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).sidebar().read(h.app()).has_space_listing(); }));
   }
   void TearDown() override {
     VasdelApp::wait_for_session_writes();

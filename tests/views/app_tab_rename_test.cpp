@@ -41,7 +41,7 @@ struct AppTabRename : ::testing::Test {
     auto opened = views_test::open_root(h, paths, {1200, 700});
     window.emplace(opened.window);
     view = opened.view;
-    ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).has_listing(); }));
+    ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).has_space_listing(); }));
     for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})})
       open_tab(page);
     ASSERT_EQ(tabs().size(), 3u);
@@ -329,7 +329,7 @@ TEST_F(AppTabRename, TabsOfSeveralWorkspacesShowTheirWorkspace) {
   window->draw();
   for (std::size_t i = 0; i < tabs().size(); ++i) EXPECT_FALSE(window->find("app-tab-workspace-" + id(i))) << i;
   (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
-    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.show_all_workspaces(scx); });
+    root().sidebar().update(a, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.show_all_workspaces(scx); });
   });
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).all_workspaces(); }));
   open_tab(records::saved_page::Issues{"done"});
@@ -347,14 +347,14 @@ TEST_F(AppTabRename, TabsOfSeveralWorkspacesShowTheirWorkspace) {
 // located like any space not on screen, and the app moves to that workspace to show it.
 TEST_F(AppTabRename, APageOfASpaceKnownOnlyForTheStripMovesToItsWorkspace) {
   (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
-    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.switch_workspace("w2", scx); });
+    root().sidebar().update(a, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.switch_workspace("w2", scx); });
   });
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
   open_tab(records::saved_page::Space{"blog", std::nullopt, std::nullopt});
   window->click(window->bounds("app-tab-" + id(0))->center());
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).current_workspace() == "w1"; }));
   (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
-    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+    root().sidebar().update(a, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh(scx); });
   });
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
 
@@ -379,7 +379,7 @@ TEST_F(AppTabRename, APageOfASpaceKnownOnlyForTheStripMovesToItsWorkspace) {
 TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   auto switch_to = [&](const char* workspace) {
     (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
-      root().sidebar().update(a, [&](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.switch_workspace(workspace, scx); });
+      root().sidebar().update(a, [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.switch_workspace(workspace, scx); });
     });
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = root().sidebar().read(h.app());
@@ -408,7 +408,7 @@ TEST_F(AppTabRename, ATabOfAnotherWorkspaceKeepsItsSpacesName) {
   EXPECT_TRUE(chip_text(3).ends_with("blog"));
   EXPECT_EQ(root().sidebar().read(h.app()).strip_ids(), std::vector<std::string>{"w2"});
   (void)h.app().update_window(window->window().handle(), [&](ui::Window&, ui::App& a) {
-    root().sidebar().update(a, [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+    root().sidebar().update(a, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh(scx); });
   });
   ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).find_space("blog").has_value(); }));
   EXPECT_TRUE(root().sidebar().read(h.app()).find_space("web").has_value());

@@ -336,11 +336,11 @@ class StripHost {
     auto strip = render_tab_strip(cx.app(), std::move(in));
     // Things that drag a page from elsewhere in the window.
     auto source = [](std::string id) { return ui::div().id(std::move(id)).w(ui::px(120)).h(ui::px(24)); };
-    auto sidebar_row = [&](std::string id, decltype(views::SidebarDragItem::item) item) {
+    auto sidebar_row = [&](std::string id, decltype(views::sidebar::SidebarDragItem::item) item) {
       auto label = std::make_shared<const std::string>(id);
       return source(std::move(id))
-          .on_drag<views::SidebarDragItem>(views::SidebarDragItem{std::move(item), label},
-                                           [](const views::SidebarDragItem& d, ui::Point, ui::Window&, ui::App& a) {
+          .on_drag<views::sidebar::SidebarDragItem>(views::sidebar::SidebarDragItem{std::move(item), label},
+                                           [](const views::sidebar::SidebarDragItem& d, ui::Point, ui::Window&, ui::App& a) {
                                              return views::menu::build_page_ghost(*d.label, a);
                                            });
     };
@@ -359,8 +359,8 @@ class StripHost {
                 [](const views::pages::issues::IssueDrag& d, ui::Point, ui::Window&, ui::App& a) {
                   return views::menu::build_page_ghost(d.title, a);
                 }))
-            .child(sidebar_row("sidebar-tab-row", views::sidebar_drag::SpaceTab{"s1", "t2"}))
-            .child(sidebar_row("sidebar-folder-row", views::sidebar_drag::Document{"f1", "w1", true}));
+            .child(sidebar_row("sidebar-tab-row", views::sidebar::drag::SpaceTab{"s1", "t2"}))
+            .child(sidebar_row("sidebar-folder-row", views::sidebar::drag::Document{"f1", "w1", true}));
     return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement()).child(std::move(sources));
   }
 };
@@ -636,11 +636,11 @@ TEST(AppTabStrip, APlaceIsMarkedOnlyWhileThePointerIsOverTheStrip) {
 // tab at that tab, a document; a folder and the rows that name no page open nothing.
 TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
   using records::SavedPage;
-  namespace drag = views::sidebar_drag;
+  namespace drag = views::sidebar::drag;
   using Page = std::optional<SavedPage>;
   const Page nothing;
   struct Case {
-    decltype(views::SidebarDragItem::item) item;
+    decltype(views::sidebar::SidebarDragItem::item) item;
     Page page;
   };
   const Case cases[] = {
@@ -656,7 +656,7 @@ TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item.index());
-    EXPECT_EQ(views::sidebar::drag_payload_to_saved_page(views::SidebarDragItem{c.item, nullptr}), c.page);
+    EXPECT_EQ(views::sidebar::drag_payload_to_saved_page(views::sidebar::SidebarDragItem{c.item, nullptr}), c.page);
   }
 
   ui::harness::TestApp t;

@@ -170,7 +170,7 @@ TEST_F(RootView, TheIssuesPageSaysWhyItHasNoListAndRetries) {
     return test_support::Response::json(R"([{"id": "i1", "identifier": "ACM-1", "title": "Fix the lo)");
   });
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   open_location(o, views::page_location::Issues{"active"});
   constexpr const char* kSaid = "Could not load the issues: the host's answer could not be read.";
   ASSERT_TRUE(h.run_until([&] {
@@ -358,7 +358,7 @@ TEST_F(RootView, TheContextPanelsOpenStateIsWrittenOnlyWhenItChanges) {
 TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
   {
     auto o = open();
-    ASSERT_TRUE(h.run_until([&] { return o.window.find("issues").has_value() && root(o).sidebar().read(h.app()).has_listing(); }));
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("issues").has_value() && root(o).sidebar().read(h.app()).has_space_listing(); }));
     // Each page stays up long enough to count as a visit.
     h.t.run_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(o.window.click("issues"));
@@ -638,12 +638,12 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
     return test_support::Response::json(json::write_compact(tab));
   });
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto on_sidebar = [&](auto f) {
     (void)root(o).sidebar().downgrade().update_in(h.app(), o.window.window(),
-                                      [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { f(s, cx); });
+                                      [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { f(s, cx); });
   };
-  on_sidebar([&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.start_new_tab_by_mode(o.window.window(), cx); });
+  on_sidebar([&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.start_new_tab_by_mode(o.window.window(), cx); });
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("agent-choice-claude").has_value();
@@ -781,7 +781,7 @@ TEST_F(RootView, ARootViewBuiltAgainStillKeepsWhatIsClosed) {
 // What a page asks of the root view, sent as the page shown would send it.
 TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   auto emit = [&](views::PageEvent event) {
     auto page = root(o).page().view;
     ASSERT_TRUE(page);
@@ -857,7 +857,7 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
 // opens: the workbench of that space adds it itself; a workbench of another space never takes it.
 TEST_F(RootView, AFileGivenToASpaceOpensInThatSpacesWorkbench) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   auto add_file = [&](std::string space, std::string path) {
     in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
       r.on_page_event({views::page_event::AddFile{space, path}}, w, cx);
@@ -886,7 +886,7 @@ TEST_F(RootView, AFileGivenToASpaceOpensInThatSpacesWorkbench) {
 // gone, home takes its place.
 TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     r.open_page_location(views::page_location::Issue{"i-unknown"}, w, cx);
   });
@@ -899,7 +899,7 @@ TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
   };
   ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Issue && kept("w1") == issue; }));
   auto switch_to = [&](const char* workspace) {
-    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.switch_workspace(workspace, cx); });
+    root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.switch_workspace(workspace, cx); });
   };
   switch_to("w2");
   ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home && kept("w2") == home; }));
@@ -928,8 +928,8 @@ TEST_F(RootView, AnIssuePageGetsItsWorkspacesSpacesOnceItsIssueLoads) {
     return test_support::Response::json(std::string(kIssue) + R"(, "content": "", "comments": [], "activity": []})");
   });
   auto o = open();
-  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).workspace_listings().size() == 2; }));
+  root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.show_all_workspaces(cx); });
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).all_workspace_spaces().size() == 2; }));
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     r.open_page_location(views::page_location::Issue{"i9"}, w, cx);
   });
@@ -955,7 +955,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
   stored.context_open = true;
   ASSERT_TRUE(state::layout::save(stored, paths.layout));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     r.open_page_location(views::page_location::Issue{"i5"}, w, cx);
   });
@@ -992,7 +992,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
 // the host, and the space opens on it.
 TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
   open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "src/app.ts"});
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/web/files") == 1; }));
   // The space opens on the tab the host made for the file.
@@ -1008,7 +1008,7 @@ TEST_F(RootView, AFileTheHostRefusesToAddIsToldInTheAlert) {
     return test_support::Response::error(422, "the file is outside the space");
   });
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
   open_file_from_context_panel(o, views::context::OpenFileEvent{"web", std::string("c7"), "../notes.md"});
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
@@ -1028,8 +1028,8 @@ TEST_F(RootView, AFileTheHostRefusesToAddIsToldInTheAlert) {
 TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
   using Kind = views::context::OpenFileEvent::Kind;
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
     s.click_space_row(*s.find_space("web"), std::nullopt, std::nullopt, std::nullopt, cx);
   });
   const auto shown = [&] {
@@ -1069,7 +1069,7 @@ TEST_F(RootView, TheContextPanelsFileRequestsGoWhereTheirKindSays) {
 // The window's commands that make something on the host open what they made.
 TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   auto run = [&](std::string id) {
     EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{std::move(id)}));
     settle();
@@ -1105,7 +1105,7 @@ TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
 
 TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   auto run = [&](std::string id) {
     EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{std::move(id)}));
     settle();
@@ -1335,7 +1335,7 @@ TEST(HostEvents, DispatchByType) {
 // keyboard focus back from wherever it went meanwhile.
 TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewSelectsItAndTakesTheFocus) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   auto go = [&](std::string view_id) {
     in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
       r.open_page_location(views::page_location::Issues{std::move(view_id)}, w, cx);
@@ -1379,7 +1379,7 @@ TEST_F(RootView, TheIssuesPageIsHandedTheSidebarsIssuesOnlyWhenTheyChanged) {
   const auto stamp = page->read(h.app()).issues_stamp();
   ASSERT_TRUE(stamp);
   // A change of the sidebar that leaves its issues alone.
-  root(o).sidebar().update(h.app(), [](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.notify(); });
+  root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) { cx.notify(); });
   EXPECT_EQ(page->read(h.app()).issues_stamp(), stamp);
 
   auto answered = page->read(h.app()).issues()->front();
@@ -1522,10 +1522,10 @@ TEST_F(RootView, KeysTypedForADocumentTheHostDidNotMakeGoWhereTheyWereTyped) {
 // and leaves the page shown; a location that tabs do not keep opens none.
 TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
   const auto request = [&](views::NavTarget target) {
-    root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
-      cx.emit(views::Sidebar::open_event_from(target));
+    root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) {
+      cx.emit(views::sidebar::Sidebar::open_event_from(target));
     });
     settle();
   };
@@ -1552,15 +1552,15 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
   fs::remove(canvas, ec);
   ASSERT_TRUE(state::canvas::set_canvas_space("api", true, canvas));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto open_from_sidebar = [&](const char* id, std::optional<std::string> tab, bool ask_canvas) {
-    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
       if (!ask_canvas) return s.click_space_row(*s.find_space(id), tab, std::nullopt, std::nullopt, cx);
-      views::sidebar_event::OpenSpace e;
+      views::sidebar::event::OpenSpace e;
       e.space = id;
       e.tab = tab;
       e.canvas = true;
-      cx.emit(views::SidebarEvent{std::move(e)});
+      cx.emit(views::sidebar::SidebarEvent{std::move(e)});
     });
     settle();
     auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
@@ -1612,15 +1612,15 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
 // A change the sidebar made on the host has the workbench shown fetch its tabs at once.
 TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
     s.click_space_row(*s.find_space("web"), std::nullopt, std::nullopt, std::nullopt, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") >= 1; }));
   settle();
   const auto fetched = h.requests_to("GET /api/spaces/web/tabs");
-  root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
-    cx.emit(views::SidebarEvent{views::sidebar_event::RefreshWorkbench{}});
+  root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) {
+    cx.emit(views::sidebar::SidebarEvent{views::sidebar::event::RefreshWorkbench{}});
   });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") > fetched; }));
 }
@@ -1629,19 +1629,19 @@ TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
 // tab strip (two tabs or more), whose names come from the sidebar's lists.
 TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
   settle();
   std::size_t root_notified = 0;
   const auto counting = h.app().add_observer(o.view.id(), [&](ui::App&) { ++root_notified; });
   const auto sidebar_changes = [&] {
     root_notified = 0;
     for (int i = 0; i < 3; ++i)
-      root(o).sidebar().update(h.app(), [](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.notify(); });
+      root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) { cx.notify(); });
     return root_notified;
   };
   EXPECT_EQ(sidebar_changes(), 0u) << "one app tab: no strip to name";
-  root(o).sidebar().update(h.app(), [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) {
-    cx.emit(views::Sidebar::open_event_from({views::NavTarget::Page{views::page_location::Issues{"active"}}}));
+  root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) {
+    cx.emit(views::sidebar::Sidebar::open_event_from({views::NavTarget::Page{views::page_location::Issues{"active"}}}));
   });
   ASSERT_TRUE(h.run_until([&] { return root(o).session().app_tabs.tabs.size() == 2; }));
   settle();
@@ -1652,22 +1652,22 @@ TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
 // of them, and the session is written only when they changed.
 TEST_F(RootView, FoldsAreKeptUnderTheWorkspaceTheSidebarShows) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto folds_changed = [&](const std::vector<std::string>& collapsed) {
-    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
       auto folds = s.folds();
       folds.collapsed = collapsed;
       s.apply_folds(folds, cx);
-      cx.emit(views::SidebarEvent{views::sidebar_event::FoldsChanged{}});
+      cx.emit(views::sidebar::SidebarEvent{views::sidebar::event::FoldsChanged{}});
     });
     settle();
   };
-  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.switch_workspace("w2", cx); });
+  root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.switch_workspace("w2", cx); });
   settle();
   folds_changed({"group.g1"});
   ASSERT_TRUE(root(o).session().folds.contains("w2"));
   EXPECT_EQ(root(o).session().folds.at("w2").collapsed, (std::vector<std::string>{"group.g1"}));
-  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
+  root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.show_all_workspaces(cx); });
   settle();
   folds_changed({"group.g2"});
   ASSERT_TRUE(root(o).session().folds.contains("general"));
@@ -1686,7 +1686,7 @@ TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = root(o).sidebar().read(h.app());
-    return s.has_listing() && s.conversations().size() == 1;
+    return s.has_space_listing() && s.conversations().size() == 1;
   }));
   struct Case {
     std::optional<std::string> tab, conversation;
@@ -1700,7 +1700,7 @@ TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {
       {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    root(o).sidebar().update(h.app(), [&](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
       s.click_space_row(*s.find_space("web"), c.tab, std::nullopt, c.conversation, cx);
     });
     settle();
@@ -1716,14 +1716,14 @@ TEST_F(RootView, InTheStudioASpaceRequestOpensItsConversation) {
 // sidebar's way out of the settings leaves any other page alone and lets its input go on.
 TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePassesTheInputOn) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
-  const auto sidebar_emits = [&](views::SidebarEvent event) {
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  const auto sidebar_emits = [&](views::sidebar::SidebarEvent event) {
     (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
       w.stop_propagation();
-      root(o).sidebar().update(a, [&](views::Sidebar&, ui::Context<views::Sidebar>& cx) { cx.emit(event); });
+      root(o).sidebar().update(a, [&](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) { cx.emit(event); });
     });
   };
-  sidebar_emits({views::sidebar_event::DraftSpaceClosed{"/src/demo"}});
+  sidebar_emits({views::sidebar::event::DraftSpaceClosed{"/src/demo"}});
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("undo-draft").has_value();
@@ -1739,7 +1739,7 @@ TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePass
   EXPECT_FALSE(o.window.find("undo-draft"));  // the notification went with the click
 
   ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Workbench; }));  // the draft opened
-  sidebar_emits({views::sidebar_event::LeaveSettings{}});
+  sidebar_emits({views::sidebar::event::LeaveSettings{}});
   EXPECT_TRUE(o.window.window().propagating());
   EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
 }
@@ -1748,7 +1748,7 @@ TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePass
 // its settings moves the window to the other workspace's home page.
 TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWorkspaceIsLeft) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto go = [&](const views::PageLocation& location) { open_location(o, location); };
   go(views::page_location::Issue{"i-unknown"});
   EXPECT_EQ(root(o).page().kind, PageKind::Issue);
@@ -1794,7 +1794,7 @@ TEST_F(RootView, SwitchingHostRebuildsTheWindowForTheChosenHost) {
   auto o = open();
   settle();
   const auto old = o.view.downgrade();
-  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+  root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
     s.emit_switch_host(std::string("h2"), cx);
   });
   o.view = {};
@@ -1850,7 +1850,7 @@ TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
 // its text while the user moves between settings pages.
 TEST_F(RootView, EnteringTheSettingsEmptiesTheirSearch) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto go = [&](views::PageLocation location) {
     in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
       r.open_page_location(location, w, cx);
@@ -1881,7 +1881,7 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
   ASSERT_TRUE(h.host.seed(R"({"terminals": [{"id": "ft1", "folder": "/src/tools", "title": "zsh"},
                                            {"id": "ft2", "folder": "/src/docs", "title": "zsh"}]})"));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   namespace pl = views::page_location;
   struct Case {
     views::PageLocation first, second;
@@ -1908,7 +1908,7 @@ TEST_F(RootView, TheFreeTerminalsSpaceButtonKnowsTheSidebarsSpaces) {
   ASSERT_TRUE(h.host.seed(R"({"terminals": [{"id": "ft1", "folder": "/src/web/", "title": "zsh"},
                                            {"id": "ft2", "folder": "/src/tools", "title": "zsh"}]})"));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   namespace pl = views::page_location;
   for (const auto& [id, label] : std::vector<std::pair<std::string, std::string>>{
            {"ft1", "Open in space"}, {"ft2", "Make this folder a space"}, {"ft1", "Open in space"}}) {
@@ -1931,7 +1931,7 @@ TEST_F(RootView, AnEditorsDocumentIsPlacedInItsListsWorkspaceElseInTheOneShown) 
   auto o = open();
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = root(o).sidebar().read(h.app());
-    return s.has_listing() && !s.documents().empty() && !s.documents().front().second.empty();
+    return s.has_space_listing() && !s.documents().empty() && !s.documents().front().second.empty();
   }));
   const auto& sidebar = root(o).sidebar().read(h.app());
   for (const char* id : {"d1", "d-new"}) {
@@ -1963,11 +1963,11 @@ TEST_F(RootView, TheFirstFrameShowsTheFirstListingUnlessARefreshWasAskedBeforeIt
         return VasdelApp(views::host_api(app), start, paths, w, cx);
       });
       if (c.refresh)
-        view.read(app).sidebar().update(app, [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.refresh(cx); });
+        view.read(app).sidebar().update(app, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.refresh(cx); });
       return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
     });
     EXPECT_EQ(window.find_text("web").has_value(), c.listed_in_first_frame) << c.name;
-    const auto& sidebar = [&]() -> const views::Sidebar& { return view.read(h.app()).sidebar().read(h.app()); };
+    const auto& sidebar = [&]() -> const views::sidebar::Sidebar& { return view.read(h.app()).sidebar().read(h.app()); };
     ASSERT_TRUE(h.run_until([&] { return !sidebar().first_calls() && window.find_text("web").has_value(); }))
         << c.name;
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/workspaces") >= c.workspace_lists; })) << c.name;
@@ -1995,7 +1995,7 @@ TEST_F(RootView, AfterAFirstFrameThatShowsTheListingTheSpacesOfAnAppTabsOtherWor
   start.first_listing_wait = std::chrono::seconds(20);
   auto o = open(start);
   EXPECT_TRUE(o.window.find_text("web").has_value());
-  const auto sidebar = [&]() -> const views::Sidebar& { return root(o).sidebar().read(h.app()); };
+  const auto sidebar = [&]() -> const views::sidebar::Sidebar& { return root(o).sidebar().read(h.app()); };
   EXPECT_EQ(sidebar().strip_ids(), std::vector<std::string>{"w2"});
   ASSERT_TRUE(h.run_until([&] { return sidebar().find_space("docs").has_value(); }));
   // The pass the first frame showed, then the one for the tab's workspace (w2's spaces come with
@@ -2021,7 +2021,7 @@ TEST_F(RootView, TheIconPicturesOfAFirstListingTheFirstFrameShowedAreFetchedOnce
   start.first_listing_wait = std::chrono::seconds(20);
   auto o = open(start);
   EXPECT_TRUE(o.window.find_text("web").has_value());
-  const auto sidebar = [&]() -> const views::Sidebar& { return root(o).sidebar().read(h.app()); };
+  const auto sidebar = [&]() -> const views::sidebar::Sidebar& { return root(o).sidebar().read(h.app()); };
   ASSERT_TRUE(h.run_until([&] { return sidebar().icon_images().contains("web"); }));
   EXPECT_EQ(h.requests_to("GET /api/spaces/web/icon"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u);
@@ -2157,7 +2157,7 @@ TEST_F(RootView, APagesNewTabStartsInTheSpaceItNamesElseInTheWorkspacesOwnSpace)
     {"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
      "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const struct {
     std::optional<std::string> space;
     const char* request;
@@ -2189,7 +2189,7 @@ TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
   };
   ASSERT_TRUE(h.host.seed(spaces(home)));
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
     views::AppCommand command;
     command.kind = views::AppCommand::Kind::NewConversation;
@@ -2199,7 +2199,7 @@ TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
   ASSERT_TRUE(h.host.seed(spaces(home + "," + late)));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   auto sidebar = root(o).sidebar();
-  sidebar.update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+  sidebar.update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh(scx); });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/late/tabs") == 1; }));
   EXPECT_EQ(h.requests_to("POST /api/spaces/home-w1/tabs"), 0u);
 }

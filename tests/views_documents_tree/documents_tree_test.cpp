@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Side", "spaceCount": 1},
@@ -61,8 +61,8 @@ class DocumentsTree : public ::testing::Test {
       w().draw();
       std::size_t with_documents = 0;
       for (const auto& [id, list] : sidebar().documents()) with_documents += !list.empty();
-      return sidebar().has_listing() == !all_workspaces && with_documents >= loaded &&
-             (!all_workspaces || sidebar().workspace_listings().size() == 3);
+      return sidebar().has_space_listing() == !all_workspaces && with_documents >= loaded &&
+             (!all_workspaces || sidebar().all_workspace_spaces().size() == 3);
     }));
     settle();
   }
@@ -113,7 +113,7 @@ class DocumentsTree : public ::testing::Test {
   std::size_t folds_events() {
     std::size_t n = 0;
     for (const auto& e : listener.read(h.app()).events)
-      n += std::holds_alternative<views::sidebar_event::FoldsChanged>(e.event);
+      n += std::holds_alternative<views::sidebar::event::FoldsChanged>(e.event);
     return n;
   }
   // The host's documents of w1 as "id:parent" in store order.
@@ -270,9 +270,9 @@ TEST_F(DocumentsTree, TheDropMarkFollowsThePointerAndGoesWithTheDrag) {
     return band(roadmap.bottom(), roadmap.bottom() + 1, roadmap.left() + inset, roadmap.right() - inset);
   };
   const auto plain_above = above_folder(), plain_in = in_folder(), plain_below = below_roadmap();
-  using views::DropPosition;
+  using views::sidebar::DropPosition;
   auto hover_is = [&](const char* key, DropPosition at) {
-    return sidebar().drop_hover() == std::optional<views::DropHover>(views::DropHover{key, at});
+    return sidebar().drop_hover() == std::optional<views::sidebar::DropHover>(views::sidebar::DropHover{key, at});
   };
 
   const auto start = w().bounds("doc-d4")->center();

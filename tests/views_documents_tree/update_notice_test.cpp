@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 std::string seed(const std::string& updates) {
   return R"({
@@ -42,7 +42,7 @@ class UpdateNotice : public ::testing::Test {
     });
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_listing() && sidebar().host_lists().update_status;
+      return sidebar().has_space_listing() && sidebar().host_lists().update_status;
     }));
   }
   const Sidebar& sidebar() { return view.read(h.app()); }

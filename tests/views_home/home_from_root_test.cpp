@@ -97,7 +97,7 @@ TEST_F(HomeWithFailingRequests, TheRequestsSectionSaysTheyCouldNotLoadAndRetryBr
   ASSERT_EQ(h.host.set_faults("GET /api/pull-requests=status:503:the forge is unreachable"), "");
   const auto asked = h.requests_to("GET /api/pull-requests");
   view.update(h.app(), [&](VasdelApp& app, auto&) {
-    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh_pull_requests(scx); });
+    app.sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx); });
   });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > asked; }));
   h.run_until_idle();
@@ -166,7 +166,7 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
     home.h.host.drop_unanswered();
     if (c.topic == state::changes::ChangeTopic::conversations)
       home.view.update(home.h.app(), [&](VasdelApp& app, auto&) {
-        app.sidebar().update(home.h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.retry_conversations(scx); });
+        app.sidebar().update(home.h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.retry_conversations(scx); });
       });
     else state::changes::bump(c.topic);
     ASSERT_TRUE(home.shows(c.comes));
@@ -282,14 +282,14 @@ TEST_F(HomeWithSpacesNeverAnswered, TheFirstWorkspaceIsTakenWithoutWaitingForIts
   EXPECT_EQ(root().sidebar().read(h.app()).current_workspace(), std::optional<std::string>("w-acme"));
   EXPECT_TRUE(views_test::text_within(*window, "workspace-switcher").ends_with("Acme"));
   EXPECT_FALSE(window->find_text("vasdel"));
-  EXPECT_FALSE(root().sidebar().read(h.app()).has_listing()) << "the spaces are still on their way";
+  EXPECT_FALSE(root().sidebar().read(h.app()).has_space_listing()) << "the spaces are still on their way";
 }
 
 TEST_F(HomeWithConversationsNeverAnswered, TheAgentsSayTheHostDidNotAnswerInTime) {
   ASSERT_TRUE(shows("home-agents-failed-retry"));
   EXPECT_TRUE(window->find_text("Could not load agents: the host did not answer in time."));
   EXPECT_TRUE(window->find_all_text("could not be reached").empty());
-  EXPECT_TRUE(root().sidebar().read(h.app()).has_listing()) << "the host answered the rest";
+  EXPECT_TRUE(root().sidebar().read(h.app()).has_space_listing()) << "the host answered the rest";
 }
 
 // Spaces still on their way are no removed spaces: the requests' rows name no space until the
@@ -312,11 +312,11 @@ TEST(HomeBeforeTheSpaces, RequestRowsNameNoSpaceUntilTheSpacesCome) {
   ASSERT_EQ(h.host.set_faults(""), "");
   h.host.drop_unanswered();
   opened.view.update(h.app(), [&](VasdelApp& app, auto&) {
-    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.refresh(scx); });
+    app.sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.refresh(scx); });
   });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return opened.view.read(h.app()).sidebar().read(h.app()).has_listing() && window.find_text("api").has_value();
+    return opened.view.read(h.app()).sidebar().read(h.app()).has_space_listing() && window.find_text("api").has_value();
   }));
   EXPECT_FALSE(window.find_text("Removed space"));
   std::error_code ec;  // the app may still be writing its state there
@@ -333,11 +333,11 @@ TEST_F(HomeFromRoot, AllWorkspacesShowTheSpacesOfEveryWorkspace) {
   ASSERT_TRUE(shows("home-conversation-conv-2"));
   const std::size_t one = home_spaces();
   view.update(h.app(), [&](VasdelApp& app, auto&) {
-    app.sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& scx) { s.show_all_workspaces(scx); });
+    app.sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) { s.show_all_workspaces(scx); });
   });
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = root().sidebar().read(h.app());
-    return s.all_workspaces() && s.workspace_listings().size() >= 2;
+    return s.all_workspaces() && s.all_workspace_spaces().size() >= 2;
   }));
   ASSERT_TRUE(h.run_until([&] {
     window->draw();

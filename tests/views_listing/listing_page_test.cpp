@@ -2173,7 +2173,7 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
     auto& window = opened.window;
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
-      return (s.shell_agents_failure() || s.conversations_error()) && s.has_listing() && s.shell_agents_loaded();
+      return (s.shell_agents_failure() || s.conversations_error()) && s.has_space_listing() && s.shell_agents_loaded();
     }));
     open_agents_page(h, opened);
     const auto show_view = [&](std::size_t view) { show_agents_view(h, opened, view); };
@@ -2207,7 +2207,7 @@ TEST(ListingFromRoot, TheCanvasCountsNoAgentsWhileNeitherListCouldBeRead) {
   auto& window = opened.window;
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
-    return s.shell_agents_failure() && s.conversations_error() && s.has_listing();
+    return s.shell_agents_failure() && s.conversations_error() && s.has_space_listing();
   }));
   open_agents_page(h, opened);
   show_agents_view(h, opened, 2);
@@ -2255,7 +2255,7 @@ TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAg
   ASSERT_TRUE(root);
   auto& opened = *root;
   auto& window = opened.window;
-  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).has_space_listing(); }));
   opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
     app.open_page_location(views::page_location::Canvas{}, window.window(), cx);
   });

@@ -89,7 +89,7 @@ struct Notices : ::testing::Test {
     root = opened.view;
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = root.read(h.app()).sidebar().read(h.app());
-      return s.has_listing() && s.conversations().size() == 2;
+      return s.has_space_listing() && s.conversations().size() == 2;
     }));
     h.t.run_for(std::chrono::milliseconds(100));  // the first pass has recorded the agents
   }
@@ -227,7 +227,7 @@ TEST_F(Notices, ThePlaceNamesTheWorkspaceWithItsOwnIcon) {
   h.host.set_records("workspaces", R"([{"id": "w1", "name": "Acme", "spaceCount": 1,
       "appearance": {"source": "custom", "draw": {"type": "emoji", "emoji": "\u26f5"}}}])");
   auto sidebar = root.read(h.app()).sidebar();
-  sidebar.update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) { s.show_all_workspaces(cx); });
+  sidebar.update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.show_all_workspaces(cx); });
   h.host.publish_event(R"({"type":"changed","topic":"workspaces"})");
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = sidebar.read(h.app());
@@ -389,7 +389,7 @@ TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
       return window.find("menu-row-Mute notifications") || window.find("menu-row-Unmute notifications");
     }));
   };
-  const auto& sidebar = [&]() -> const views::Sidebar& { return root.read(h.app()).sidebar().read(h.app()); };
+  const auto& sidebar = [&]() -> const views::sidebar::Sidebar& { return root.read(h.app()).sidebar().read(h.app()); };
   auto session_muted = [&] {
     VasdelApp::wait_for_session_writes();
     return state::Session::load(paths.session).muted_agents;

@@ -636,7 +636,7 @@ TEST_F(RootOnboarding, NotShownWithoutTheFlagAndStartAgentUsesTheCreatedSpace) {
     a.on_page_event(views::PageEvent{views::page_event::ShowOnboarding{}}, window->window(), cx);
   });
   ASSERT_TRUE(r().onboarding());
-  ASSERT_TRUE(h.run_until([&] { return r().sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return r().sidebar().read(h.app()).has_space_listing(); }));
   h.host.clear_requests();
   auto ob = *r().onboarding();
   (void)ob.update(h.app(), [](Onboarding& v, ui::Context<Onboarding>& cx) {

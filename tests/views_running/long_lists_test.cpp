@@ -12,7 +12,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 std::string seed(int processes, int commands) {
   std::string procs, queue;

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 namespace rr = state::running_rows;
 
 constexpr const char* kSeed = R"({
@@ -34,7 +34,7 @@ class ProcessActions : public ::testing::Test {
       root = ui::kit::make_root(w, app, ui::AnyView(*view));
       return ui::AnyView(*root);
     });
-    EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_listing(); }));
+    EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_space_listing(); }));
   }
   void request(rr::ProcessAction action) {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });

@@ -17,7 +17,7 @@ namespace pull_rows_view_test {
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 std::string seed(bool second_clone = false) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,7 +76,7 @@ class PullRows : public ::testing::Test {
     open_window(second_clone);
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
+      return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
              !sidebar().conversations().empty();
     }));
     click("sidebar-tab-prs");

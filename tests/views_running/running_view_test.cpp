@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 constexpr std::string_view kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
@@ -70,7 +70,7 @@ class RunningSection : public ::testing::Test {
     });
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_listing() && sidebar().host_lists().running_listing.loaded();
+      return sidebar().has_space_listing() && sidebar().host_lists().running_listing.loaded();
     }));
     click("sidebar-tab-run");
     ASSERT_TRUE(until_shown("running-groups"));

@@ -15,7 +15,7 @@ namespace {
 
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 std::string space(const char* id, const char* tabs = "") {
   return std::string(R"({"id": ")") + id + R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/src/)" + id +
@@ -180,7 +180,7 @@ TEST(SidebarAllWorkspacesLists, AWorkspaceDroppedBelowTheListsGoesLast) {
   const auto& hover = s.view.read(h.app()).drop_hover();
   ASSERT_TRUE(hover);
   EXPECT_EQ(hover->key, "workspace-tail");
-  EXPECT_EQ(hover->position, views::DropPosition::Before);
+  EXPECT_EQ(hover->position, views::sidebar::DropPosition::Before);
   s.window->mouse_up(onto);
   ASSERT_TRUE(h.run_until([&] { return s.writes().size() == 1; }));
   EXPECT_EQ(s.writes().back(), R"(PATCH /api/workspaces/w1 {"index":2})");
@@ -277,7 +277,7 @@ TEST(SidebarSpaceVisitors, FindKeepsTheFirstSpaceOfAnIdAndPathsKeepTheOrder) {
   other.id = "x", other.name = "other", other.path = "/b";
   second.id = "wt", second.name = "second", second.path = "/c";
   std::optional<records::SpaceSummary> slot;
-  const auto find = views::Sidebar::find_space_visitor("wt", slot);
+  const auto find = views::sidebar::Sidebar::find_space_visitor("wt", slot);
   std::vector<bool> go_on;
   for (const auto* s : {&first, &other, &second}) go_on.push_back(find(*s));
   ASSERT_TRUE(slot.has_value());
@@ -285,11 +285,11 @@ TEST(SidebarSpaceVisitors, FindKeepsTheFirstSpaceOfAnIdAndPathsKeepTheOrder) {
   EXPECT_EQ(go_on, (std::vector<bool>{false, false, false}));
 
   std::optional<records::SpaceSummary> none;
-  EXPECT_TRUE(views::Sidebar::find_space_visitor("wt", none)(other));
+  EXPECT_TRUE(views::sidebar::Sidebar::find_space_visitor("wt", none)(other));
   EXPECT_FALSE(none.has_value());
 
   std::vector<std::string> paths;
-  const auto collect = views::Sidebar::collect_space_paths(paths);
+  const auto collect = views::sidebar::Sidebar::collect_space_paths(paths);
   for (const auto* s : {&first, &other, &second}) EXPECT_TRUE(collect(*s));
   EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/b", "/c"}));
 }

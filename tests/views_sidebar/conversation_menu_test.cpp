@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using views::menu::MenuEntry;
 
 std::vector<std::string> labels(const std::vector<MenuEntry>& entries) {

@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace docs = views::sidebar::documents;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 records::SpaceSummary space(std::string id, records::SpaceKind kind, std::vector<records::SpaceSummary> children = {}) {
   records::SpaceSummary s;
@@ -220,13 +220,13 @@ TEST(SidebarDocuments, ChangeReadsReplaceOnlyLoadedWorkspaces) {
 // Where a drag held over a section's row lands, by what is dragged, where the row's key and the
 // dragged section stand in the order of sections, and where the pointer is.
 TEST(SidebarSections, WhereADragOverASectionsRowLands) {
-  using views::DropPosition;
-  namespace drag = views::sidebar_drag;
+  using views::sidebar::DropPosition;
+  namespace drag = views::sidebar::drag;
   const std::vector<std::string> order = {"spaces", "documents"};
-  const auto item = [](auto kind) { return views::SidebarDragItem{kind, nullptr}; };
+  const auto item = [](auto kind) { return views::sidebar::SidebarDragItem{kind, nullptr}; };
   struct Case {
     const char* what;
-    views::SidebarDragItem drag;
+    views::sidebar::SidebarDragItem drag;
     const char* key;
     bool inside;
     bool upper;
@@ -255,7 +255,7 @@ TEST(SidebarSections, WhereADragOverASectionsRowLands) {
 }
 
 TEST(SidebarSections, ADroppedSectionTakesItsPlaceInTheOrder) {
-  using views::DropPosition;
+  using views::sidebar::DropPosition;
   using Order = std::vector<std::string>;
   struct Case {
     Order order;
@@ -330,7 +330,7 @@ class SidebarDocumentsView : public ::testing::Test {
       w().draw();
       // Over every workspace the lists are each workspace's; the vault shows they came.
       if (all_workspaces) return !sidebar().host_lists().vault_tree.empty();
-      return sidebar().has_listing() && !sidebar().documents().empty() && !sidebar().conversations().empty();
+      return sidebar().has_space_listing() && !sidebar().documents().empty() && !sidebar().conversations().empty();
     }));
     settle();
   }
@@ -357,7 +357,7 @@ class SidebarDocumentsView : public ::testing::Test {
   std::vector<std::string> opened_pages() {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+      if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event))
         if (const auto* d = std::get_if<views::page_location::Document>(&o->location)) out.push_back(d->id);
     return out;
   }
@@ -430,7 +430,7 @@ TEST_F(SidebarDocumentsView, OpensFromItsRowShowsTheBrainAndTheTreeAndGoesBack) 
   // The graph row opens the graph; the back row brings the list back on the same tab.
   click("graph");
   ASSERT_FALSE(listener.read(h.app()).events.empty());
-  const auto* graph = std::get_if<views::sidebar_event::OpenPage>(&listener.read(h.app()).events.back().event);
+  const auto* graph = std::get_if<views::sidebar::event::OpenPage>(&listener.read(h.app()).events.back().event);
   ASSERT_TRUE(graph);
   EXPECT_EQ(graph->location, views::PageLocation(views::page_location::Graph{}));
   click_text("Documents");
@@ -480,7 +480,7 @@ TEST_F(SidebarDocumentsView, TheVaultsTopEntriesOpenTheDocumentPage) {
   auto last_doc = [&]() -> std::optional<std::string> {
     const auto& events = listener.read(h.app()).events;
     if (events.empty()) return std::nullopt;
-    const auto* o = std::get_if<views::sidebar_event::OpenPage>(&events.back().event);
+    const auto* o = std::get_if<views::sidebar::event::OpenPage>(&events.back().event);
     const auto* d = o ? std::get_if<views::page_location::Doc>(&o->location) : nullptr;
     return d ? std::optional(d->path) : std::nullopt;
   };
@@ -514,7 +514,7 @@ TEST_F(SidebarDocumentsView, OverEveryWorkspaceTheVaultListsEachWorkspace) {
   click("vault-@w2");
   const auto& events = listener.read(h.app()).events;
   ASSERT_FALSE(events.empty());
-  const auto* o = std::get_if<views::sidebar_event::OpenPage>(&events.back().event);
+  const auto* o = std::get_if<views::sidebar::event::OpenPage>(&events.back().event);
   ASSERT_TRUE(o);
   EXPECT_EQ(o->location, views::PageLocation(views::page_location::Doc{"@w2"}));
 }
@@ -552,7 +552,7 @@ TEST_F(SidebarDocumentsView, FoldersOpenAndTheOpenDocumentStaysInSight) {
   EXPECT_LT(w().bounds("doc-d2")->top(), w().bounds("doc-d3")->top());
   bool folds_saved = false;
   for (const auto& e : listener.read(h.app()).events)
-    folds_saved |= std::holds_alternative<views::sidebar_event::FoldsChanged>(e.event);
+    folds_saved |= std::holds_alternative<views::sidebar::event::FoldsChanged>(e.event);
   EXPECT_TRUE(folds_saved);
 
   // A document opens its page and is the selected row; closed, its folder still shows it alone.
@@ -651,7 +651,7 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Home{}));
   std::size_t home_opened = 0;
   for (const auto& e : listener.read(h.app()).events)
-    if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+    if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event))
       home_opened += o->location == views::PageLocation(views::page_location::Home{});
   EXPECT_EQ(home_opened, 1u);
 
@@ -741,15 +741,15 @@ TEST_F(SidebarDocumentsView, SectionsAndDocumentsDroppedOnASectionsHeader) {
   settle();
   hold("section-row-conversations", {onto.center().x, onto.top() + 4});
   ASSERT_TRUE(sidebar().drop_hover());
-  EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::Before}));
+  EXPECT_EQ(*sidebar().drop_hover(), (views::sidebar::DropHover{"section:documents", views::sidebar::DropPosition::Before}));
   // Moved within the same half, nothing changes; over its own row, the mark goes.
   w().mouse_move({onto.center().x, onto.top() + 6}, ui::MouseButton::Left);
   settle();
-  EXPECT_EQ(sidebar().drop_hover()->position, views::DropPosition::Before);
+  EXPECT_EQ(sidebar().drop_hover()->position, views::sidebar::DropPosition::Before);
   w().mouse_move(lower, ui::MouseButton::Left);
   settle();
   ASSERT_TRUE(sidebar().drop_hover());
-  EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::After}));
+  EXPECT_EQ(*sidebar().drop_hover(), (views::sidebar::DropHover{"section:documents", views::sidebar::DropPosition::After}));
   save_both("section-drop-after");
   w().mouse_up(lower);
   EXPECT_TRUE(h.run_until_drawn(w(), [&] {
@@ -770,7 +770,7 @@ TEST_F(SidebarDocumentsView, SectionsAndDocumentsDroppedOnASectionsHeader) {
   onto = *w().bounds("section-row-documents");
   hold("doc-d2", onto.center());
   ASSERT_TRUE(sidebar().drop_hover());
-  EXPECT_EQ(*sidebar().drop_hover(), (views::DropHover{"section:documents", views::DropPosition::Into}));
+  EXPECT_EQ(*sidebar().drop_hover(), (views::sidebar::DropHover{"section:documents", views::sidebar::DropPosition::Into}));
   w().mouse_up(onto.center());
   ASSERT_TRUE(h.run_until([&] { return stored_has("d2::Meeting 12 Dec"); }));
   EXPECT_FALSE(sidebar().drop_hover());

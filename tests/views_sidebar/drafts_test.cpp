@@ -16,7 +16,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 // A space's done count is its conversations that finished unseen with their terminal open; the
 // rest of its idle and done agents count as idle.
@@ -81,11 +81,11 @@ class Listener {
  public:
   static constexpr std::string_view kTypeName = "DraftListener";
   Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          if (const auto* closed = std::get_if<views::sidebar_event::DraftSpaceClosed>(&e.event))
+    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& e, ui::Context<Listener>&) {
+          if (const auto* closed = std::get_if<views::sidebar::event::DraftSpaceClosed>(&e.event))
             l.closed.push_back(closed->path);
-          if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event)) l.opened.push_back(open->space);
+          if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event)) l.opened.push_back(open->space);
         });
   }
   ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
@@ -105,7 +105,7 @@ class SidebarDrafts : public ::testing::Test {
     });
     opened.emplace(Opened{w, v});
     listener.emplace(h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(v, cx); }));
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   }
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
   const Listener& events() { return listener->read(h.app()); }

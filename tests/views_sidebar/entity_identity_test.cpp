@@ -104,8 +104,8 @@ float share_of_colour(const ui::harness::Pixels& px, ui::Bounds b, std::uint32_t
 TEST(EntityIdentity, TheSidebarDrawsWorkspacesGroupsAndSpacesAsTheHostShowsThem) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
-  auto [window, view] = h.open<views::Sidebar>(
-      [&](ui::Context<views::Sidebar>& cx) { return views::Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+  auto [window, view] = h.open<views::sidebar::Sidebar>(
+      [&](ui::Context<views::sidebar::Sidebar>& cx) { return views::sidebar::Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
       {264, 480});
   ASSERT_TRUE(h.run_until([&] {
     window.draw();

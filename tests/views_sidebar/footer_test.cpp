@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using views::sidebar::HeavyCommandRow;
 using views::sidebar::UpdateNotice;
 
@@ -190,7 +190,7 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
        "C:\\work\\repo", {}, false, "C:/work/repo"},
   };
   for (const auto& c : cases) {
-    const HeavyCommandRow row = views::HeavyQueueDialog::make_command_row(sources, c.command, true, 4);
+    const HeavyCommandRow row = views::sidebar::HeavyQueueDialog::make_command_row(sources, c.command, true, 4);
     EXPECT_EQ(row.command, c.command) << c.name;
     EXPECT_TRUE(row.waiting) << c.name;
     EXPECT_EQ(row.place, 4u) << c.name;
@@ -307,7 +307,7 @@ class SidebarFooter : public ::testing::Test {
     });
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_listing() && sidebar().host_lists().heavy_queue &&
+      return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue &&
              sidebar().host_lists().update_status && !sidebar().conversations().empty();
     }));
   }
@@ -328,7 +328,7 @@ class SidebarFooter : public ::testing::Test {
   std::vector<std::string> opened_spaces(const ui::View<views_test::SidebarListener>& listener) {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
+      if (const auto* o = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
         out.push_back(o->space + " at " + o->tab.value_or("-"));
     return out;
   }

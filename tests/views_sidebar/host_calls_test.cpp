@@ -18,7 +18,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 constexpr std::string_view kSpace = R"("tabCount": 0, "customIcon": false, "children": [],
   "agents": {"working": 0, "idle": 0, "blocked": 0})";
@@ -444,7 +444,7 @@ TEST_F(SidebarHostCalls, OnlyTheListedSpacesOpenFromTheirRows) {
   const auto opened = [&] {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
+      if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
         out.push_back(open->space + " " + open->tab.value_or("-") + " " + open->pane.value_or("-") + " " +
                       open->conversation.value_or("-"));
     return out;
@@ -493,9 +493,9 @@ TEST_F(SidebarHostCalls, ANewDraftSpaceOpensAtOnceAtItsFirstTab) {
   auto listener = h.app().new_view<views_test::SidebarListener>(
       [&](ui::Context<views_test::SidebarListener>& cx) { return views_test::SidebarListener(sidebar, cx); });
   with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::nullopt, std::nullopt, w().window(), cx); });
-  const auto opened = [&]() -> std::optional<views::sidebar_event::OpenSpace> {
+  const auto opened = [&]() -> std::optional<views::sidebar::event::OpenSpace> {
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event)) return *open;
+      if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event)) return *open;
     return std::nullopt;
   };
   ASSERT_TRUE(h.run_until([&] { return opened().has_value(); }));

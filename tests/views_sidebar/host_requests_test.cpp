@@ -55,11 +55,11 @@ TEST(SidebarRequests, EachChangeSendsItsRequest) {
       {[&] { return sb::send_ungroup_space(api, "s1"); }, R"(POST /api/spaces/s1/group {"groupId":null})"},
       {[&] { return sb::send_move_space_into_group_at(api, "s1", "g1", 2); },
        R"(POST /api/spaces/s1/group {"groupId":"g1","index":2})"},
-      {[&] { return sb::send_move_space(api, "s1", views::MoveTarget{views::MoveTarget::Group{"g2"}}); },
+      {[&] { return sb::send_move_space(api, "s1", views::sidebar::MoveTarget{views::sidebar::MoveTarget::Group{"g2"}}); },
        R"(POST /api/spaces/s1/group {"groupId":"g2"})"},
-      {[&] { return sb::send_move_space(api, "s1", views::MoveTarget{views::MoveTarget::GroupAt{std::nullopt, 1}}); },
+      {[&] { return sb::send_move_space(api, "s1", views::sidebar::MoveTarget{views::sidebar::MoveTarget::GroupAt{std::nullopt, 1}}); },
        R"(POST /api/spaces/s1/group {"groupId":null,"index":1})"},
-      {[&] { return sb::send_move_space(api, "s1", views::MoveTarget{views::MoveTarget::GroupNamed{"New"}}); },
+      {[&] { return sb::send_move_space(api, "s1", views::sidebar::MoveTarget{views::sidebar::MoveTarget::GroupNamed{"New"}}); },
        R"(POST /api/spaces/s1/group {"groupName":"New"})"},
       {[&] { return sb::send_move_space_to_workspace(api, "s1", "w2"); },
        R"(POST /api/spaces/s1/group {"workspaceId":"w2"})"},
@@ -157,41 +157,41 @@ TEST(SidebarScope, ScopesAndKeys) {
   const std::vector<records::WorkspaceSummary> listed = {workspace("w1", "One"), workspace("w2", "Two")};
   const std::vector<std::string> ids = {"w1", "w2", "w1", "w3"};
 
-  auto none = views::collect_workspace_scope(false, listed, ids, std::nullopt);
+  auto none = views::sidebar::collect_workspace_scope(false, listed, ids, std::nullopt);
   EXPECT_EQ(none.other_workspace_ids, ids);
   EXPECT_FALSE(none.current_workspace_id);
   EXPECT_FALSE(none.workspaces);
   EXPECT_TRUE(none.fetch_ids().empty());
 
-  auto single = views::collect_workspace_scope(false, listed, ids, std::string("w1"));
+  auto single = views::sidebar::collect_workspace_scope(false, listed, ids, std::string("w1"));
   EXPECT_EQ(single.other_workspace_ids, (std::vector<std::string>{"w2", "w3"}));
   EXPECT_EQ(single.fetch_ids(), (std::vector<std::string>{"w1"}));
 
-  auto all = views::collect_workspace_scope(true, listed, ids, std::string("w1"));
+  auto all = views::sidebar::collect_workspace_scope(true, listed, ids, std::string("w1"));
   EXPECT_TRUE(all.other_workspace_ids.empty());
   EXPECT_EQ(all.fetch_ids(), (std::vector<std::string>{"w1", "w2"}));
 
-  using Key = views::SidebarScopeKey;
+  using Key = views::sidebar::SidebarScopeKey;
   const Key base = single.to_key();
   struct Case {
     const char* name;
-    views::SidebarWorkspaceScope scope;
+    views::sidebar::SidebarWorkspaceScope scope;
     bool same;
   };
   const Case cases[] = {
-      {"unchanged", views::collect_workspace_scope(false, listed, ids, std::string("w1")), true},
-      {"workspace switched", views::collect_workspace_scope(false, listed, ids, std::string("w2")), false},
-      {"an id more", views::collect_workspace_scope(false, listed, {"w1", "w2", "w3", "w4"}, std::string("w1")), false},
-      {"ids reordered", views::collect_workspace_scope(false, listed, {"w3", "w2", "w1"}, std::string("w1")), false},
-      {"all workspaces", views::collect_workspace_scope(true, {}, {}, std::string("w1")), false},
+      {"unchanged", views::sidebar::collect_workspace_scope(false, listed, ids, std::string("w1")), true},
+      {"workspace switched", views::sidebar::collect_workspace_scope(false, listed, ids, std::string("w2")), false},
+      {"an id more", views::sidebar::collect_workspace_scope(false, listed, {"w1", "w2", "w3", "w4"}, std::string("w1")), false},
+      {"ids reordered", views::sidebar::collect_workspace_scope(false, listed, {"w3", "w2", "w1"}, std::string("w1")), false},
+      {"all workspaces", views::sidebar::collect_workspace_scope(true, {}, {}, std::string("w1")), false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.scope.to_key() == base, c.same) << c.name;
 
   // Renaming a workspace in all-workspaces mode leaves the key; an empty list differs from none.
-  const auto renamed = views::collect_workspace_scope(true, {workspace("w1", "Uno"), workspace("w2", "Two")}, ids, std::string("w1"));
+  const auto renamed = views::sidebar::collect_workspace_scope(true, {workspace("w1", "Uno"), workspace("w2", "Two")}, ids, std::string("w1"));
   EXPECT_EQ(renamed.to_key(), all.to_key());
-  Key empty_list = views::collect_workspace_scope(true, {}, {}, std::nullopt).to_key();
-  Key no_list = views::collect_workspace_scope(false, {}, {}, std::nullopt).to_key();
+  Key empty_list = views::sidebar::collect_workspace_scope(true, {}, {}, std::nullopt).to_key();
+  Key no_list = views::sidebar::collect_workspace_scope(false, {}, {}, std::nullopt).to_key();
   EXPECT_TRUE(empty_list.workspace_ids && empty_list.workspace_ids->empty());
   EXPECT_NE(empty_list, no_list);
 }

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using records::Host;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using views::sidebar::build_host_rows;
 using views::sidebar::HostRow;
 
@@ -67,9 +67,9 @@ class Listener {
  public:
   static constexpr std::string_view kTypeName = "HostsListener";
   Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          if (const auto* s = std::get_if<views::sidebar_event::SwitchHost>(&e.event)) l.switches.push_back(s->host);
+    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& e, ui::Context<Listener>&) {
+          if (const auto* s = std::get_if<views::sidebar::event::SwitchHost>(&e.event)) l.switches.push_back(s->host);
         });
   }
   ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
@@ -105,7 +105,7 @@ class HostSwitcher : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return view.read(h.app()).has_listing();
+      return view.read(h.app()).has_space_listing();
     }));
   }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 TEST(SidebarHoverCardRules, TheStepsTakeTheRoomLeftAndScrollWithinTheirContent) {
   struct Height {
@@ -428,11 +428,11 @@ TEST(SidebarScopeSwitch, TheLeftWorkspacesAgentsAreNotShownWhileTheNewListingIsO
   });
   auto [window, view] = h.open<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
-  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_listing() && view.read(h.app()).collect_shown_agents().size() == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_space_listing() && view.read(h.app()).collect_shown_agents().size() == 1; }));
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.switch_workspace("w2", cx); });
   EXPECT_TRUE(view.read(h.app()).collect_shown_agents().empty());
   release = true;
-  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).has_space_listing(); }));
   EXPECT_TRUE(view.read(h.app()).collect_shown_agents().empty());
 }
 

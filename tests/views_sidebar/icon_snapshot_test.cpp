@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using records::AgentActivity;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 namespace sb = views::sidebar;
 
 records::SpaceListing listing_from(const std::string& text) {

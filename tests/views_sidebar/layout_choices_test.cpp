@@ -100,7 +100,7 @@ TEST_F(RootWithSidebar, ListChoicesComeFromTheLayoutAndGoBackIntoIt) {
 
 TEST_F(RootWithSidebar, TheSettingsModeLeadsBackToThePageBeforeIt) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   // The first listing puts the workspace's page up; the settings open after it.
   click(o, "app-settings");
   EXPECT_EQ(root(o).page().kind, PageKind::AppSettings);

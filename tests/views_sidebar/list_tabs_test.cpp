@@ -23,7 +23,7 @@ namespace list_tabs_test {
 namespace {
 
 using namespace std::chrono_literals;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 TEST(SidebarListTabs, VisibleTabsAndTheTabShownWhenTheCurrentOneIsHidden) {
   using Hidden = std::vector<std::string>;
@@ -242,7 +242,7 @@ class SidebarListTabsView : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_listing() && sidebar().shell_agents_loaded() && window->find("free-terminal-ft2").has_value() &&
+      return sidebar().has_space_listing() && sidebar().shell_agents_loaded() && window->find("free-terminal-ft2").has_value() &&
              sidebar().conversations().size() == conversations;
     }));
   }
@@ -434,7 +434,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   click("agents.group.open.s1");
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
-  const auto* on_canvas = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  const auto* on_canvas = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(on_canvas);
   EXPECT_EQ(on_canvas->space, "s1");
   EXPECT_TRUE(on_canvas->canvas);
@@ -447,7 +447,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   click("tab-page-Agents");
   bool listed = false;
   for (const auto& e : listener.read(h.app()).events)
-    if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+    if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event))
       listed = o->location == views::PageLocation{views::page_location::List{views::ListingKind::agents}};
   EXPECT_TRUE(listed);
 
@@ -456,7 +456,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   click("shell-agent.p9");
   bool opened = false;
   for (const auto& e : listener.read(h.app()).events)
-    if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
+    if (const auto* o = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
       opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && !o->pane;
   EXPECT_TRUE(opened);
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
@@ -504,7 +504,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   w().mouse_down(at, ui::MouseButton::Middle);
   w().mouse_up(at, ui::MouseButton::Middle);
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
-  const auto* in_new_tab = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
+  const auto* in_new_tab = std::get_if<views::sidebar::event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(in_new_tab);
   EXPECT_EQ(in_new_tab->space, "s1");
   EXPECT_EQ(in_new_tab->tab, std::optional<std::string>("t2"));
@@ -633,12 +633,12 @@ TEST_F(SidebarListTabsView, AConversationWithATabOpensItInANewTab) {
   click("sidebar-tab-agents");
   struct Case {
     const char* conversation;
-    std::optional<views::sidebar_event::OpenSpaceInNewTab> opened;
+    std::optional<views::sidebar::event::OpenSpaceInNewTab> opened;
   };
   // The tabless one first: what its middle press opened would come before the other's.
   const Case cases[] = {
       {"c3", std::nullopt},
-      {"c1", views::sidebar_event::OpenSpaceInNewTab{"s1", std::string("t1"), std::nullopt}},
+      {"c1", views::sidebar::event::OpenSpaceInNewTab{"s1", std::string("t1"), std::nullopt}},
   };
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   for (const auto& c : cases) {
@@ -664,9 +664,9 @@ TEST_F(SidebarListTabsView, AConversationWithATabOpensItInANewTab) {
     w().mouse_up(at, ui::MouseButton::Middle);
   }
   const auto new_tabs = [&] {
-    std::vector<views::sidebar_event::OpenSpaceInNewTab> out;
+    std::vector<views::sidebar::event::OpenSpaceInNewTab> out;
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* o = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&e.event)) out.push_back(*o);
+      if (const auto* o = std::get_if<views::sidebar::event::OpenSpaceInNewTab>(&e.event)) out.push_back(*o);
     return out;
   };
   ASSERT_TRUE(h.run_until([&] { return !new_tabs().empty(); }));
@@ -761,7 +761,7 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   click("free-terminal-ft2");
   bool opened = false;
   for (const auto& e : listener.read(h.app()).events)
-    if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+    if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event))
       opened = o->location == views::PageLocation{views::page_location::FreeTerminal{"ft2"}};
   EXPECT_TRUE(opened);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-free-terminal-selected.png");
@@ -770,7 +770,7 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   w().click(w().bounds("free-terminal-ft1")->center(), ui::MouseButton::Left, core::Modifiers{.control = true});
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
-  const auto* in_new_tab = std::get_if<views::sidebar_event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
+  const auto* in_new_tab = std::get_if<views::sidebar::event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(in_new_tab);
   EXPECT_EQ(in_new_tab->location, views::PageLocation{views::page_location::FreeTerminal{"ft1"}});
   EXPECT_EQ(view.read(h.app()).shown_location(),

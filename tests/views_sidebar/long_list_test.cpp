@@ -14,7 +14,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 class SidebarOverStressHost : public ::testing::Test {
  protected:
@@ -24,7 +24,7 @@ class SidebarOverStressHost : public ::testing::Test {
       return Sidebar(views::host_api(h.app()), std::string("w0"), false, cx);
     });
     window.emplace(h.t.open_any({264, 640}, [&](ui::Window&, ui::App&) { return ui::AnyView(sidebar); }));
-    EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_listing() && w().find("group-header:group-0-0"); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_space_listing() && w().find("group-header:group-0-0"); }));
     // The first frame that shows the listing.
     for (const auto& e : w().all())
       if (e.id.starts_with("row.space-") || e.id.starts_with("group-header:")) ++first_frame_rows;
@@ -32,12 +32,12 @@ class SidebarOverStressHost : public ::testing::Test {
   }
   // The blocks of the listing: its groups and its top-level spaces.
   std::size_t block_count() {
-    return state::top_level_order(*sidebar.read(h.app()).listing()).size();
+    return state::top_level_order(*sidebar.read(h.app()).space_listing()).size();
   }
   ui::harness::TestWindow& w() { return *window; }
   // The rows of the first and the last block of the list, in the host's order.
   std::string block_row(bool last) {
-    const auto& listing = *sidebar.read(h.app()).listing();
+    const auto& listing = *sidebar.read(h.app()).space_listing();
     const auto order = state::top_level_order(listing);
     const std::string& id = last ? order.back() : order.front();
     for (const auto& g : listing.groups)

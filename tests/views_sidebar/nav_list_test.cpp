@@ -10,7 +10,7 @@
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using Listener = views_test::SidebarListener;
 
 records::IssueEntry issue(records::IssueStatus status, std::string created_by = "owner",
@@ -69,12 +69,12 @@ class SidebarNavListView : public ::testing::Test {
     window.emplace(opened.first);
     view = opened.second;
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing() && sidebar().host_lists().issue_groups.has_value(); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().issue_groups.has_value(); }));
     window->draw();
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
-  std::vector<views::SidebarEvent>& events() {
-    return listener.update(h.app(), [](Listener& l, auto&) -> std::vector<views::SidebarEvent>& { return l.events; });
+  std::vector<views::sidebar::SidebarEvent>& events() {
+    return listener.update(h.app(), [](Listener& l, auto&) -> std::vector<views::sidebar::SidebarEvent>& { return l.events; });
   }
   // The text shown inside the element with this id.
   bool shows_in(const std::string& id, const std::string& text) {
@@ -138,7 +138,7 @@ TEST_F(SidebarNavListView, ACtrlClickOpensTheRowsPageInANewTabAndKeepsTheSelecti
     window->click(b->center(), ui::MouseButton::Left, core::Modifiers{.control = true});
     ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
     ASSERT_EQ(events().size(), 1u);
-    const auto* tab = std::get_if<views::sidebar_event::OpenPageInNewTab>(&events()[0].event);
+    const auto* tab = std::get_if<views::sidebar::event::OpenPageInNewTab>(&events()[0].event);
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->location, c.page);
     EXPECT_EQ(sidebar().shown_location(), before);
@@ -147,7 +147,7 @@ TEST_F(SidebarNavListView, ACtrlClickOpensTheRowsPageInANewTabAndKeepsTheSelecti
     events().clear();
     ASSERT_TRUE(window->click(c.row));
     ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
-    const auto* here = std::get_if<views::sidebar_event::OpenPage>(&events()[0].event);
+    const auto* here = std::get_if<views::sidebar::event::OpenPage>(&events()[0].event);
     ASSERT_TRUE(here);
     EXPECT_EQ(here->location, c.page);
     EXPECT_EQ(sidebar().shown_location(), std::optional<views::PageLocation>(c.page));
@@ -168,7 +168,7 @@ TEST_F(SidebarNavListView, TabPinsFollowTheListsWhileTheSettingsShow) {
   window->draw();
   ASSERT_TRUE(window->find("settings-back"));  // the settings' own navigation is drawn
   ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
-  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::FoldsChanged>(events().back().event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar::event::FoldsChanged>(events().back().event));
   EXPECT_EQ(sidebar().folds().tab_pins.at("section.spaces"), (std::vector<records::Pin>{records::Pin{"a", "t1"}}));
   // The next frame, nothing changed, tells nothing.
   events().clear();

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 std::string seed() {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -112,7 +112,7 @@ class SidebarPullsRun : public ::testing::Test {
     });
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
+      return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
              sidebar().host_lists().running_listing.loaded();
     }));
   }
@@ -213,7 +213,7 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   std::size_t notified = 0;
   const auto counting = h.app().add_observer(view.id(), [&](ui::App&) { ++notified; });
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    views::SidebarScopeKey elsewhere = s.read_scope_key();
+    views::sidebar::SidebarScopeKey elsewhere = s.read_scope_key();
     elsewhere.current_workspace_id = "w-gone";
     s.apply_pull_request_refresh(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
   });

@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 using views::sidebar::HostLists;
 using views::sidebar::SidebarShown;
 using ChangeTopic = state::changes::ChangeTopic;
@@ -419,15 +419,15 @@ TEST(SidebarListRules, VaultTreeOfAWorkspaceIsRootedUnderIt) {
 // ---- Fetches against the host ----
 
 TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
-  views::SidebarWorkspaceScope all3;
+  views::sidebar::SidebarWorkspaceScope all3;
   all3.workspaces = std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}, {"C", "c"}};
-  views::SidebarWorkspaceScope none;
-  views::SidebarWorkspaceScope others3;
+  views::sidebar::SidebarWorkspaceScope none;
+  views::sidebar::SidebarWorkspaceScope others3;
   others3.other_workspace_ids = {"A", "B", "C"};
   struct Case {
     const char* name;
-    views::SidebarWorkspaceScope scope;
-    std::function<std::string(const views::sidebar::Client&, views::SidebarWorkspaceScope)> fetch;
+    views::sidebar::SidebarWorkspaceScope scope;
+    std::function<std::string(const views::sidebar::Client&, views::sidebar::SidebarWorkspaceScope)> fetch;
     std::vector<std::string> requests;
     std::string answer;
   };
@@ -583,7 +583,7 @@ TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
   views_test::ViewHarness h;
   h.host.route("GET", "/api/pull-requests", [](const Request&) { return Response::error(500, "down"); });
   h.host.route("GET", "/api/running", [](const Request&) { return Response::error(500, "down"); });
-  views::SidebarWorkspaceScope scope;
+  views::sidebar::SidebarWorkspaceScope scope;
   scope.workspaces = std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}};
   auto groups = views::sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
   ASSERT_FALSE(groups);
@@ -739,7 +739,7 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   ASSERT_TRUE(h.run_until([&] { return lists().issue_groups.has_value(); }, 5s));
 
   // A change of the issues while the next fetch is out: once it is back, one more follows.
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   const int before = asked;
   state::changes::bump(ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return asked > before; }, 5s));
@@ -850,9 +850,9 @@ TEST(SidebarWorkspaceLoop, ClosedDraftsAreTheFoldersOfDraftsInNeitherSet) {
   const std::unordered_map<std::string, std::string> previous = {
       {"gone", "/p/gone"}, {"nameless", ""}, {"listed", "/p/listed"}, {"ours", "/p/ours"}};
   const std::set<std::string> listed = {"listed"}, ours = {"ours"};
-  EXPECT_EQ(views::Sidebar::collect_closed_drafts(previous, listed, ours), std::vector<std::string>{"/p/gone"});
-  EXPECT_TRUE(views::Sidebar::collect_closed_drafts({}, listed, ours).empty());
-  EXPECT_EQ(views::Sidebar::collect_closed_drafts({{"a", "/p/a"}}, {}, {}), std::vector<std::string>{"/p/a"});
+  EXPECT_EQ(views::sidebar::Sidebar::collect_closed_drafts(previous, listed, ours), std::vector<std::string>{"/p/gone"});
+  EXPECT_TRUE(views::sidebar::Sidebar::collect_closed_drafts({}, listed, ours).empty());
+  EXPECT_EQ(views::sidebar::Sidebar::collect_closed_drafts({{"a", "/p/a"}}, {}, {}), std::vector<std::string>{"/p/a"});
 }
 
 TEST(SidebarWorkspaceLoop, PassClockAsksForWorkspacesEveryFifthPassOrAfterAChange) {
@@ -880,7 +880,7 @@ TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
     return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   idle(300ms);
   slow_on = true;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
@@ -900,13 +900,13 @@ TEST_F(SidebarLoops, AFailingHostIsNamedThenTheListsCatchUp) {
     return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing() && lists().heavy_queue; }));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && lists().heavy_queue; }));
   idle(300ms);
   down = true;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
   EXPECT_EQ(*sidebar().spaces_error(), "Could not load the spaces: the host ran into an error (the disk is full).");
-  EXPECT_TRUE(sidebar().has_listing());  // the last listing stays
+  EXPECT_TRUE(sidebar().has_space_listing());  // the last listing stays
   h.host.clear_requests();
   down = false;
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
@@ -940,8 +940,8 @@ TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
     return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
   });
   open();
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
-  const records::SpaceListing good = *sidebar().listing();
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
+  const records::SpaceListing good = *sidebar().space_listing();
   const std::string good_text = json::write_compact(*json::parse(*h.host.records_text("spaces"))->find("w1"));
   ASSERT_NE(good_text.find("\"name\":\""), std::string::npos);
   std::string broken_name = good_text;
@@ -961,7 +961,7 @@ TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
     ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
     EXPECT_TRUE(sidebar().spaces_error()->starts_with("The host's list of spaces could not be read (")) << *sidebar().spaces_error();
-    EXPECT_EQ(sidebar().listing(), std::optional<records::SpaceListing>(good));
+    EXPECT_EQ(sidebar().space_listing(), std::optional<records::SpaceListing>(good));
     EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
     set_bad({});
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
@@ -1013,13 +1013,13 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
   bad = false;
   // The list is asked again within five passes.
-  for (int i = 0; i < 5 && !sidebar().has_listing(); ++i) {
+  for (int i = 0; i < 5 && !sidebar().has_space_listing(); ++i) {
     const auto before = h.requests_to("GET /api/conversations");
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
-    ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing() || h.requests_to("GET /api/conversations") > before; }));
+    ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing() || h.requests_to("GET /api/conversations") > before; }));
   }
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
-  EXPECT_TRUE(sidebar().has_listing());
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
+  EXPECT_TRUE(sidebar().has_space_listing());
   EXPECT_FALSE(sidebar().spaces_error().has_value());
 }
 

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 namespace sb = views::sidebar;
 
 std::string tab_json(bool with_conversation) {
@@ -310,7 +310,7 @@ class SidebarRowActions : public ::testing::Test {
       root = ui::kit::make_root(w, app, ui::AnyView(*view));
       return ui::AnyView(*root);
     });
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing() && sidebar().host_lists().heavy_queue; }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue; }));
   }
   const Sidebar& sidebar() { return view->read(h.app()); }
   template <typename F>
@@ -556,9 +556,9 @@ TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
 // Each drop target turns a drop into one host call, worked out from the target's siblings; a
 // drop of a kind the target does not take sends nothing.
 TEST_F(SidebarRowActions, DropsOnSpacesGroupsAndWorkspacesSendTheirCalls) {
-  using views::DropPosition;
-  namespace d = views::sidebar_drag;
-  const auto item = [](auto payload) { return views::SidebarDragItem{std::move(payload), nullptr}; };
+  using views::sidebar::DropPosition;
+  namespace d = views::sidebar::drag;
+  const auto item = [](auto payload) { return views::sidebar::SidebarDragItem{std::move(payload), nullptr}; };
   const std::vector<std::string> top = {"gA", "gB", "sX"};
   struct Case {
     const char* name;

@@ -19,7 +19,7 @@ namespace row_menus_test {
 namespace {
 
 using namespace std::chrono_literals;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 // The listing names no tabs; the host keeps them by space, as the sample host does.
 constexpr const char* kSeed = R"({
@@ -60,7 +60,7 @@ class SidebarRowMenus : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_listing() && window->find("tab.t1").has_value();
+      return sidebar().has_space_listing() && window->find("tab.t1").has_value();
     }));
   }
 
@@ -78,10 +78,10 @@ class SidebarRowMenus : public ::testing::Test {
     w().click(b->center(), ui::MouseButton::Right);
   }
   std::size_t event_count() { return listener.read(h.app()).events.size(); }
-  std::vector<views::sidebar_event::OpenPageInNewTab> new_tab_opens() {
-    std::vector<views::sidebar_event::OpenPageInNewTab> out;
+  std::vector<views::sidebar::event::OpenPageInNewTab> new_tab_opens() {
+    std::vector<views::sidebar::event::OpenPageInNewTab> out;
     for (const auto& e : listener.read(h.app()).events)
-      if (const auto* o = std::get_if<views::sidebar_event::OpenPageInNewTab>(&e.event)) out.push_back(*o);
+      if (const auto* o = std::get_if<views::sidebar::event::OpenPageInNewTab>(&e.event)) out.push_back(*o);
     return out;
   }
 
@@ -218,7 +218,7 @@ TEST_F(SidebarRowMenus, FreeTerminalMenuOpensItsFoldersSpaceOrClosesIt) {
   (*entries[0].on_click)(w().window(), h.app());
   ASSERT_TRUE(h.run_until([&] { return event_count() > 0; }));
   ASSERT_EQ(event_count(), 1u);
-  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "s1");
 

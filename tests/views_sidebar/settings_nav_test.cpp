@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using views::PageLocation;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 namespace pl = views::page_location;
 namespace nav = views::sidebar::settings_nav;
 using views::AppSettingsSection;
@@ -96,10 +96,10 @@ class Listener {
  public:
   static constexpr std::string_view kTypeName = "SettingsNavListener";
   Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          if (std::holds_alternative<views::sidebar_event::LeaveSettings>(e.event)) ++l.leaves;
-          if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event)) l.opened.push_back(o->location);
+    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& e, ui::Context<Listener>&) {
+          if (std::holds_alternative<views::sidebar::event::LeaveSettings>(e.event)) ++l.leaves;
+          if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event)) l.opened.push_back(o->location);
         });
   }
   ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }

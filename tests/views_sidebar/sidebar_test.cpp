@@ -30,7 +30,7 @@ namespace {
 
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 constexpr const char* kSeed = R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 4}, {"id": "w2", "name": "Side", "spaceCount": 0}],
@@ -157,7 +157,7 @@ class SidebarScenario : public ::testing::Test {
     });
     opened.emplace(Opened{w, v});
     root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   }
 
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
@@ -180,12 +180,12 @@ TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
   const auto counter = state::changes::current_count(state::changes::ChangeTopic::workspaces);
 
   // Move docs into the first group, on top; then put web first.
-  act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::MoveTarget{views::MoveTarget::GroupAt{"g1", 0}}, w, cx); });
-  ASSERT_TRUE(h.run_until([&] { return space_ids(sidebar().listing()->groups[0]) == std::vector<std::string>{"d", "a", "b"}; }));
-  EXPECT_TRUE(sidebar().listing()->ungrouped.empty());
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::sidebar::MoveTarget{views::sidebar::MoveTarget::GroupAt{"g1", 0}}, w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return space_ids(sidebar().space_listing()->groups[0]) == std::vector<std::string>{"d", "a", "b"}; }));
+  EXPECT_TRUE(sidebar().space_listing()->ungrouped.empty());
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.reorder_space("b", 0, w, cx); });
   const std::vector<std::string> reordered = {"b", "d", "a"};
-  ASSERT_TRUE(h.run_until([&] { return space_ids(sidebar().listing()->groups[0]) == reordered; }));
+  ASSERT_TRUE(h.run_until([&] { return space_ids(sidebar().space_listing()->groups[0]) == reordered; }));
   EXPECT_EQ(space_ids(spaces.listing().groups[0]), reordered);
 
   // Close the build tab: the host loses it, the list follows, and it can be reopened.
@@ -205,13 +205,13 @@ TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
 TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
   h.host.route("POST", "/api/spaces/{id}/position", [](const Request&) { return Response::error(409, "the space is locked"); });
   h.host.route("POST", "/api/spaces/{id}/group", [](const Request&) { return Response::error(503, "down"); });
-  const auto before = *sidebar().listing();
+  const auto before = *sidebar().space_listing();
   h.host.clear_requests();
 
   act([](Sidebar& s, ui::Window& w, auto& cx) { s.reorder_space("b", 0, w, cx); });
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
   EXPECT_EQ(notices()[0], "Not saved: the space is locked");
-  act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::MoveTarget{views::MoveTarget::Group{"g2"}}, w, cx); });
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::sidebar::MoveTarget{views::sidebar::MoveTarget::Group{"g2"}}, w, cx); });
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
   EXPECT_EQ(notices()[1], "Not saved: the host ran into an error (down).");
 
@@ -219,7 +219,7 @@ TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
   // failures' fetches may fold into one when the second starts before the first is sent.
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") >= 1; }));
   h.run_until([&] { return false; }, std::chrono::milliseconds(200));
-  EXPECT_EQ(*sidebar().listing(), before);
+  EXPECT_EQ(*sidebar().space_listing(), before);
 }
 
 TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
@@ -235,10 +235,10 @@ TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
   act([](Sidebar& s, ui::Window&, auto& cx) { s.refresh(cx); });
   h.run_until([&] { return false; }, std::chrono::milliseconds(50));
   act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w2", cx); });
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   h.run_until([&] { return false; }, std::chrono::milliseconds(500));
   EXPECT_EQ(sidebar().current_workspace(), "w2");
-  EXPECT_TRUE(sidebar().listing()->ungrouped.empty());
+  EXPECT_TRUE(sidebar().space_listing()->ungrouped.empty());
   EXPECT_FALSE(sidebar().find_space("late"));
 }
 
@@ -619,9 +619,9 @@ TEST_F(SidebarScenario, DraggedRowsShowTheirGhost) {
     w.mouse_move({from.x + 40, from.y + 40}, ui::MouseButton::Left);
     ASSERT_TRUE(win.has_active_drag());
     if (c.space) {
-      const auto* item = win.active_drag<views::SidebarDragItem>();
+      const auto* item = win.active_drag<views::sidebar::SidebarDragItem>();
       ASSERT_NE(item, nullptr);
-      EXPECT_EQ(std::get<views::sidebar_drag::Space>(item->item).space, c.space);
+      EXPECT_EQ(std::get<views::sidebar::drag::Space>(item->item).space, c.space);
     } else {
       const auto* page = win.active_drag<views::menu::PageDrag>();
       ASSERT_NE(page, nullptr);
@@ -652,9 +652,9 @@ TEST(SidebarDragGhost, TheChipHasTheMenusLook) {
   for (const auto& c : {Case{100, "web", 28}, Case{150, "web", 42}, Case{100, "", 28}}) {
     SCOPED_TRACE(std::to_string(c.zoom) + " '" + c.label + "'");
     theme::set_ui_zoom_percent(h.app(), c.zoom);
-    const views::SidebarDragItem item{views::sidebar_drag::Space{"s1"}, std::make_shared<const std::string>(c.label)};
-    auto [w, v] = h.open<views::DragGhost>(
-        [&](ui::Context<views::DragGhost>&) { return views::DragGhost(ui::WeakView<views::Sidebar>(), item); },
+    const views::sidebar::SidebarDragItem item{views::sidebar::drag::Space{"s1"}, std::make_shared<const std::string>(c.label)};
+    auto [w, v] = h.open<views::sidebar::DragGhost>(
+        [&](ui::Context<views::sidebar::DragGhost>&) { return views::sidebar::DragGhost(ui::WeakView<views::sidebar::Sidebar>(), item); },
         {300, 80});
     const views::blocks::Look look(h.app());
     const auto chip = w.find("drag-ghost");
@@ -684,7 +684,7 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   ASSERT_TRUE(w.click("row.b"));
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar::event::OpenSpace>(listener.read(h.app()).events[0].event));
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
 
   // The middle button opens the row's target in a new tab, once per press: a space row its
@@ -703,13 +703,13 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   };
   middle_click("row.b");
   ASSERT_FALSE(listener.read(h.app()).events.empty());
-  const auto* open = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
+  const auto* open = std::get_if<views::sidebar::event::OpenSpaceInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "b");
   EXPECT_FALSE(open->tab);
   middle_click("home");
   ASSERT_FALSE(listener.read(h.app()).events.empty());
-  const auto* page = std::get_if<views::sidebar_event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
+  const auto* page = std::get_if<views::sidebar::event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Home{}});
 }
@@ -746,14 +746,14 @@ TEST_F(SidebarScenario, ACtrlPressOpensTheClickedRowInANewTabOnce) {
     const auto& e = seen[0].event;
     const bool space = std::string_view(c.row).starts_with("row.");
     if (c.new_tab && space) {
-      const auto* open = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&e);
+      const auto* open = std::get_if<views::sidebar::event::OpenSpaceInNewTab>(&e);
       ASSERT_TRUE(open) << c.row;
       EXPECT_EQ(open->space, "b");
     } else if (c.new_tab) {
-      EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenPageInNewTab>(e)) << c.row;
+      EXPECT_TRUE(std::holds_alternative<views::sidebar::event::OpenPageInNewTab>(e)) << c.row;
     } else {
-      EXPECT_EQ(std::holds_alternative<views::sidebar_event::OpenSpace>(e), space) << c.row;
-      EXPECT_EQ(std::holds_alternative<views::sidebar_event::OpenPage>(e), !space) << c.row;
+      EXPECT_EQ(std::holds_alternative<views::sidebar::event::OpenSpace>(e), space) << c.row;
+      EXPECT_EQ(std::holds_alternative<views::sidebar::event::OpenPage>(e), !space) << c.row;
     }
     // A new tab leaves the selection where it was; an ordinary click selects the row.
     if (!c.new_tab)
@@ -772,9 +772,9 @@ TEST_F(SidebarScenario, ACtrlPressOpensTheClickedRowInANewTabOnce) {
   act([&](Sidebar& s, ui::Window&, auto& cx) { s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, cx); });
   ASSERT_TRUE(h.run_until([&] { return events().size() == 3; }));
   const auto seen = events();
-  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(seen[0].event));
-  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpaceInNewTab>(seen[1].event));
-  EXPECT_TRUE(std::holds_alternative<views::sidebar_event::OpenSpace>(seen[2].event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar::event::OpenSpace>(seen[0].event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar::event::OpenSpaceInNewTab>(seen[1].event));
+  EXPECT_TRUE(std::holds_alternative<views::sidebar::event::OpenSpace>(seen[2].event));
 }
 
 // A space asked for before its listing arrived is not opened in another scope; choosing the
@@ -789,16 +789,16 @@ TEST_F(SidebarScenario, AScopeChangeDropsThePendingOpenAndTheSameWorkspaceReload
   act([](Sidebar& s, ui::Window&, auto& cx) { s.show_all_workspaces(cx); });
   EXPECT_FALSE(sidebar().has_pending_space_open());
   act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w1", cx); });
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
 
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   const auto fetched = h.requests_to("GET /api/spaces?workspace=w1");
   act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w1", cx); });
-  EXPECT_FALSE(sidebar().has_listing());
-  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  EXPECT_FALSE(sidebar().has_space_listing());
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   EXPECT_GT(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
   for (const auto& e : listener.read(h.app()).events)
-    EXPECT_FALSE(std::holds_alternative<views::sidebar_event::SwitchWorkspace>(e.event));
+    EXPECT_FALSE(std::holds_alternative<views::sidebar::event::SwitchWorkspace>(e.event));
 }
 
 }  // namespace
@@ -824,7 +824,7 @@ TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
   made->store(true);
   act([](Sidebar& s, ui::Window&, auto& cx) { s.open_space_or_defer("new", std::string("t9"), std::nullopt, cx); });
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
-  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "new");
   EXPECT_EQ(open->tab, "t9");
@@ -864,7 +864,7 @@ TEST(SidebarStart, ASpaceToOpenAtStartOpensWithTheFirstListingThatHoldsIt) {
     const auto& sidebar = [&]() -> const Sidebar& { return v.read(h.app()); };
     EXPECT_TRUE(sidebar().has_pending_space_open()) << c.name;
     const auto before = sidebar().shown_location();
-    ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); })) << c.name;
+    ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); })) << c.name;
     EXPECT_FALSE(sidebar().has_pending_space_open()) << c.name;
     const views::PageLocation space = views::page_location::Space{"a"};
     EXPECT_EQ(sidebar().shown_location(), c.opened ? std::optional(space) : before) << c.name;
@@ -910,7 +910,7 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
     })) << c.name;
     EXPECT_EQ(h.requests_to("GET /api/workspaces"), 1u) << c.name;
     EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u) << c.name;
-    EXPECT_FALSE(v.read(h.app()).has_listing()) << c.name;
+    EXPECT_FALSE(v.read(h.app()).has_space_listing()) << c.name;
     if (c.before == Before::SpaceMadeThenRefresh) {
       std::string spaces = *h.host.records_text("spaces");
       const std::string ungrouped = R"("ungrouped":[)";
@@ -922,7 +922,7 @@ TEST(SidebarStart, TheFirstCallsGoOutAsTheSidebarIsBuiltAndServeThePassThatAsksT
     if (c.before == Before::TabsNameOtherWorkspace)
       v.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>&) { s.set_tracked_workspaces({"w2"}); });
 
-    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); })) << c.name;
+    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_space_listing(); })) << c.name;
     EXPECT_TRUE(v.read(h.app()).find_space("d")) << c.name;
     if (c.space_found) {
       EXPECT_TRUE(v.read(h.app()).find_space(c.space_found)) << c.name;
@@ -971,7 +971,7 @@ TEST(SidebarStart, SpacesOnTheirWayShowComingAndAFailedListOffersRetry) {
   const auto asked = h.requests_to("GET /api/spaces");
   ASSERT_TRUE(w.click("spaces-retry"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > asked; }));
-  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); }));
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_space_listing(); }));
   EXPECT_FALSE(views_test::shows(w, "spaces-retry"));
   EXPECT_FALSE(views_test::shows(w, "spaces-loading"));
   ASSERT_TRUE(w.find_text("Main"));
@@ -998,7 +998,7 @@ TEST(SidebarStart, ASlowOrHungConversationListHoldsBackNeitherTheWorkspaceNorIts
     ASSERT_EQ(h.host.set_faults(c.faults), "") << c.name;
     auto [w, v] = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
-    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing(); })) << c.name;
+    ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_space_listing(); })) << c.name;
     EXPECT_TRUE(v.read(h.app()).find_space("d")) << c.name;
     EXPECT_EQ(v.read(h.app()).current_workspace(), "w1") << c.name;
     EXPECT_TRUE(v.read(h.app()).conversations().empty()) << c.name;
@@ -1074,7 +1074,7 @@ TEST(SidebarStart, AConversationListNeverAnsweredFailsWhenTheRequestsTimeIsUp) {
   auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(api, std::string("w1"), false, cx); });
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).conversations_error().has_value(); }));
   EXPECT_EQ(*v.read(h.app()).conversations_error(), "the host did not answer in time");
-  EXPECT_TRUE(v.read(h.app()).has_listing());
+  EXPECT_TRUE(v.read(h.app()).has_space_listing());
 }
 
 // A spaces list the host took and kept past the request's time is said as that, with Retry, not
@@ -1173,7 +1173,7 @@ TEST(SidebarStart, AnUnreadableWorkspaceListIsSaidBesideTheSpaces) {
   ASSERT_EQ(h.host.set_faults("GET /api/workspaces=not-json"), "");
   auto [w, v] = h.open<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
-  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_listing() && v.read(h.app()).workspaces_unreadable(); }));
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).has_space_listing() && v.read(h.app()).workspaces_unreadable(); }));
   EXPECT_TRUE(v.read(h.app()).find_space("d"));
   w.draw();
   EXPECT_TRUE(w.find("workspaces-unreadable").has_value());

@@ -22,7 +22,7 @@ namespace spaces_view_test {
 
 namespace {
 
-using views::Sidebar;
+using views::sidebar::Sidebar;
 namespace sb = views::sidebar;
 
 records::SpaceSummary space_from(std::string_view json_text) {
@@ -332,8 +332,8 @@ class Events {
  public:
   static constexpr std::string_view kTypeName = "SidebarEvents";
   Events(ui::View<Sidebar> sidebar, ui::Context<Events>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Events& e, ui::View<Sidebar>&, const views::SidebarEvent& ev, ui::Context<Events>&) {
+    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
+        sidebar, [](Events& e, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& ev, ui::Context<Events>&) {
           e.seen.push_back(ev);
         });
   }
@@ -344,7 +344,7 @@ class Events {
     for (const auto& e : seen) n += std::holds_alternative<T>(e.event) ? 1 : 0;
     return n;
   }
-  std::vector<views::SidebarEvent> seen;
+  std::vector<views::sidebar::SidebarEvent> seen;
 
  private:
   ui::Subscription sub_;
@@ -364,7 +364,7 @@ class SidebarView : public ::testing::Test {
       root = ui::kit::make_root(win, app, ui::AnyView(frame));
       return ui::AnyView(*root);
     }));
-    EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_listing() && window->find("row.a").has_value(); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_space_listing() && window->find("row.a").has_value(); }));
   }
   ui::harness::TestWindow& w() { return *window; }
   // Refresh loops keep timers waiting, so the loop never goes idle by itself.
@@ -452,15 +452,15 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_FALSE(w().find("row.b"));
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), 1u);
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::FoldsChanged>(), 1u);
   const auto folds = sidebar.read(h.app()).folds();
   EXPECT_EQ(folds.collapsed, (std::vector<std::string>{"group.g1"}));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-group-folded.png");
 
   // Folding a space hides its tab; folding the section hides everything.
   ASSERT_TRUE(w().click("row.d"));  // a leaf opens, it does not fold
-  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.read(h.app()).count<views::sidebar_event::OpenSpace>() > 0; }));
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), 1u);
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.read(h.app()).count<views::sidebar::event::OpenSpace>() > 0; }));
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::OpenSpace>(), 1u);
   ASSERT_TRUE(w().click("section.spaces"));
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("group-header:g1"); }));
   EXPECT_FALSE(w().find("group-header:g1"));
@@ -473,12 +473,12 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(std::nullopt, cx); });
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("row.a").has_value(); }));
   EXPECT_TRUE(w().find("row.a"));
-  const auto emitted = events.read(h.app()).count<views::sidebar_event::FoldsChanged>();
+  const auto emitted = events.read(h.app()).count<views::sidebar::event::FoldsChanged>();
   sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(saved, cx); });
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_EQ(sidebar.read(h.app()).folds(), saved);
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), emitted);
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::FoldsChanged>(), emitted);
 
   // Folds saved when groups were called projects fold the same group; other ids stay as saved.
   records::Folds old_names;
@@ -502,7 +502,7 @@ TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
       {"section.studio-dashboards.empty", {}, {"section.studio-dashboards.empty"}},
   };
   for (const auto& c : cases) {
-    const auto before = events.read(h.app()).count<views::sidebar_event::FoldsChanged>();
+    const auto before = events.read(h.app()).count<views::sidebar::event::FoldsChanged>();
     const std::string fold = c.override_key ? "section.studio-dashboards" : "section.studio-pinned";
     sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section_fold(fold, c.override_key, cx); });
     auto folds = sidebar.read(h.app()).folds();
@@ -512,7 +512,7 @@ TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
     folds = sidebar.read(h.app()).folds();
     EXPECT_TRUE(folds.collapsed.empty()) << fold;
     EXPECT_TRUE(folds.open_folders.empty()) << fold;
-    EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), before + 2) << fold;
+    EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::FoldsChanged>(), before + 2) << fold;
   }
 }
 
@@ -531,7 +531,7 @@ TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
   const auto entry = w().find_text("Side");
   w().click(entry->bounds.center());
   ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).current_workspace() == std::optional<std::string>("w2"); }));
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::SwitchWorkspace>(), 1u);
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::SwitchWorkspace>(), 1u);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return w().find_text("No spaces yet. A space is a folder where agents and terminals work.").has_value();
@@ -645,7 +645,7 @@ TEST_F(SidebarView, TheIconEntriesChangeAndResetASpacesIcon) {
   ASSERT_TRUE(w().click("icon-save"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/spaces/d/icon") == 1; }));
   ASSERT_TRUE(h.run_until([&] {
-    const auto& listing = sidebar.read(h.app()).listing();
+    const auto& listing = sidebar.read(h.app()).space_listing();
     return listing && !listing->ungrouped.empty() && listing->ungrouped[0].custom_icon;
   }));
   EXPECT_TRUE(stored_w1(h).ungrouped.at(0).custom_icon);
@@ -653,7 +653,7 @@ TEST_F(SidebarView, TheIconEntriesChangeAndResetASpacesIcon) {
   open_menu("row.d");
   ASSERT_TRUE(w().click("menu-row-Reset icon"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/spaces/d/icon") == 1; }));
-  ASSERT_TRUE(h.run_until([&] { return !sidebar.read(h.app()).listing()->ungrouped[0].custom_icon; }));
+  ASSERT_TRUE(h.run_until([&] { return !sidebar.read(h.app()).space_listing()->ungrouped[0].custom_icon; }));
 }
 
 // A space row's "+" opens what can be started in the space under it, without opening the row; a
@@ -695,7 +695,7 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
 
   // The docs space shows nothing at its right end: its row keeps its layout, and its "+" opens
   // the space's create entries 4 below the button.
-  const auto opened = events.read(h.app()).count<views::sidebar_event::OpenSpace>();
+  const auto opened = events.read(h.app()).count<views::sidebar::event::OpenSpace>();
   const auto plus = w().bounds("create-in-space.d");
   ASSERT_TRUE(plus);
   w().mouse_move(plus->center());
@@ -705,7 +705,7 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
   EXPECT_LT(top_of("menu-row-New conversation"), top_of("menu-row-New terminal"));
   EXPECT_FALSE(w().find("menu-row-Move to group\u2026"));
   EXPECT_GE(top_of("menu-row-New conversation"), plus->bottom() + 4);
-  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), opened);
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar::event::OpenSpace>(), opened);
 }
 
 // The header's "+" offers what can be started, then the new items, each entry once.
@@ -828,10 +828,10 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
   }));
   EXPECT_TRUE(w().find_text("Switch web to another branch"));
   // A branch picked: the lists are fetched again, the workbench on screen too.
-  const auto refreshes = events.read(h.app()).count<views::sidebar_event::RefreshWorkbench>();
+  const auto refreshes = events.read(h.app()).count<views::sidebar::event::RefreshWorkbench>();
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("branch-row-0").has_value(); }));
   ASSERT_TRUE(w().click("branch-row-0"));
-  ASSERT_TRUE(h.run_until([&] { return events.read(h.app()).count<views::sidebar_event::RefreshWorkbench>() > refreshes; }));
+  ASSERT_TRUE(h.run_until([&] { return events.read(h.app()).count<views::sidebar::event::RefreshWorkbench>() > refreshes; }));
 }
 
 // A row that stands for one agent offers its space's entries, then those of its tab.
@@ -942,7 +942,7 @@ TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {
   }
   ASSERT_TRUE(h.run_until([&] {
     for (const auto& e : events.read(h.app()).seen)
-      if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event); open && open->tab == std::optional<std::string>("t-new"))
+      if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event); open && open->tab == std::optional<std::string>("t-new"))
         return true;
     return false;
   }));
@@ -1031,7 +1031,7 @@ TEST_F(SidebarView, AGroupDroppedOnAnotherGroupsBlockTakesItsPlace) {
   const auto lit = sidebar.read(h.app()).drop_hover();
   ASSERT_TRUE(lit);
   EXPECT_EQ(lit->key, "group-block:g2");
-  EXPECT_EQ(lit->position, views::DropPosition::After);
+  EXPECT_EQ(lit->position, views::sidebar::DropPosition::After);
   w().mouse_up(low);
   ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));
   EXPECT_EQ(writes(), (std::vector<std::string>{R"(PATCH /api/groups/g1 {"index":2})"}));
@@ -1049,14 +1049,14 @@ TEST_F(SidebarView, AGroupDroppedOnAnotherGroupsBlockTakesItsPlace) {
   struct Case {
     const char* over;  // the row of g1's block the pointer rests on
     bool upper;        // on that row's upper edge, else its lower edge
-    views::DropPosition position;
+    views::sidebar::DropPosition position;
     const char* write;
     std::vector<std::string> order;  // the host's top-level order after the drop
   };
   // Without g2 the top-level order is [d, g1] either way round.
   const std::vector<Case> cases = {
-      {"group-header:g1", true, views::DropPosition::Before, R"(PATCH /api/groups/g2 {"index":1})", {"d", "g2", "g1"}},
-      {"row.b", false, views::DropPosition::After, R"(PATCH /api/groups/g2 {"index":2})", {"d", "g1", "g2"}},
+      {"group-header:g1", true, views::sidebar::DropPosition::Before, R"(PATCH /api/groups/g2 {"index":1})", {"d", "g2", "g1"}},
+      {"row.b", false, views::sidebar::DropPosition::After, R"(PATCH /api/groups/g2 {"index":2})", {"d", "g1", "g2"}},
   };
   for (const auto& c : cases) {
     h.host.clear_requests();
@@ -1102,7 +1102,7 @@ TEST_F(SidebarView, AGroupDroppedOnTheSpacesHeaderGoesFirst) {
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return static_cast<bool>(sidebar.read(h.app()).drop_hover()); })) << y;
     const auto lit = sidebar.read(h.app()).drop_hover();
     ASSERT_TRUE(lit) << y;
-    EXPECT_EQ(lit->position, views::DropPosition::Before) << y;
+    EXPECT_EQ(lit->position, views::sidebar::DropPosition::Before) << y;
   }
   w().mouse_up({header->center().x, header->bottom() - 4});
   ASSERT_TRUE(h.run_until([&] { return !writes().empty(); }));

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 namespace studio = views::sidebar::studio;
 namespace fs = std::filesystem;
 
@@ -95,7 +95,7 @@ class StudioSidebar : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_listing() && (!dashboards_come || sidebar().dashboards().has_value()) &&
+      return sidebar().has_space_listing() && (!dashboards_come || sidebar().dashboards().has_value()) &&
              !sidebar().conversations().empty();
     }));
     EXPECT_TRUE(h.run_until_still(w()));
@@ -175,14 +175,14 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   w().click(d1->center());
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.empty(); }));
   ASSERT_EQ(events.size(), 1u);
-  const auto* page = std::get_if<views::sidebar_event::OpenPage>(&events[0].event);
+  const auto* page = std::get_if<views::sidebar::event::OpenPage>(&events[0].event);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Dashboard{"d1"}});
   EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
   w().click(w().bounds("studio-conversation.c1")->center());
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 2; }));
   ASSERT_EQ(events.size(), 2u);
-  const auto* space = std::get_if<views::sidebar_event::OpenSpace>(&events[1].event);
+  const auto* space = std::get_if<views::sidebar::event::OpenSpace>(&events[1].event);
   ASSERT_TRUE(space);
   EXPECT_EQ(space->space, "s1");
   EXPECT_EQ(space->tab, std::optional<std::string>("t1"));
@@ -191,7 +191,7 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   w().click(w().bounds("studio-conversations")->center());
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 3; }));
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(std::get<views::sidebar_event::OpenSpace>(events[2].event).conversation,
+  EXPECT_EQ(std::get<views::sidebar::event::OpenSpace>(events[2].event).conversation,
             std::optional<std::string>("c1"));
 }
 

@@ -50,7 +50,7 @@ TEST(SidebarTabPins, FoldedContainersKeepTheTabShownAndTheirPins) {
       {"an unknown key keeps its pins", {{"odd", {a1}}}, {"odd"}, true, w1, {{"odd", {a1}}}},
   };
   for (const auto& c : cases) {
-    const auto got = views::Sidebar::refresh_tab_pins(
+    const auto got = views::sidebar::Sidebar::refresh_tab_pins(
         c.stored, c.collapsed, c.loaded ? std::span(entries) : std::span<const views::sidebar::PinScopeEntry>(), c.selected);
     EXPECT_EQ(got, c.expected) << c.name;
   }
@@ -78,7 +78,7 @@ TEST(SidebarTabPins, ReferencesStayWhileTheirListedSpaceHoldsTheTab) {
       {"nothing listed keeps every one", {a2, f9, away}, {}, {a2, f9, away}},
       {"no references", {}, listed, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(views::Sidebar::keep_live_tab_refs(c.refs, c.listed), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(views::sidebar::Sidebar::keep_live_tab_refs(c.refs, c.listed), c.expected) << c.name;
 }
 
 }  // namespace

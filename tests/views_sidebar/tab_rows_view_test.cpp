@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
-using views::Sidebar;
+using views::sidebar::Sidebar;
 
 // Space "api" holds a split tab (a shell and a working agent), a plain terminal tab numbered 1
 // listed after it, and a tab whose pane shows a conversation the host lists (with two requests).
@@ -64,19 +64,19 @@ class Events {
  public:
   static constexpr std::string_view kTypeName = "TabRowEvents";
   Events(ui::View<Sidebar> sidebar, ui::Context<Events>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Events& e, ui::View<Sidebar>&, const views::SidebarEvent& ev, ui::Context<Events>&) {
+    sub_ = cx.template subscribe<views::sidebar::SidebarEvent>(
+        sidebar, [](Events& e, ui::View<Sidebar>&, const views::sidebar::SidebarEvent& ev, ui::Context<Events>&) {
           e.seen.push_back(ev);
         });
   }
   ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
-  std::vector<views::sidebar_event::OpenSpace> opens() const {
-    std::vector<views::sidebar_event::OpenSpace> out;
+  std::vector<views::sidebar::event::OpenSpace> opens() const {
+    std::vector<views::sidebar::event::OpenSpace> out;
     for (const auto& e : seen)
-      if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event)) out.push_back(*o);
+      if (const auto* o = std::get_if<views::sidebar::event::OpenSpace>(&e.event)) out.push_back(*o);
     return out;
   }
-  std::vector<views::SidebarEvent> seen;
+  std::vector<views::sidebar::SidebarEvent> seen;
 
  private:
   ui::Subscription sub_;
@@ -260,9 +260,9 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
       ASSERT_NE(page, nullptr);
       EXPECT_EQ(page->page, *c.page);
     } else {
-      const auto* item = win.active_drag<views::SidebarDragItem>();
+      const auto* item = win.active_drag<views::sidebar::SidebarDragItem>();
       ASSERT_NE(item, nullptr);
-      EXPECT_TRUE(std::holds_alternative<views::sidebar_drag::SpaceTab>(item->item));
+      EXPECT_TRUE(std::holds_alternative<views::sidebar::drag::SpaceTab>(item->item));
     }
     w().mouse_up({1, 1});
     EXPECT_FALSE(win.has_active_drag());
@@ -508,7 +508,7 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   pick("Open in new tab");
   const auto& seen = events.read(h.app()).seen;
   ASSERT_FALSE(seen.empty());
-  const auto* in_new_tab = std::get_if<views::sidebar_event::OpenSpaceInNewTab>(&seen.back().event);
+  const auto* in_new_tab = std::get_if<views::sidebar::event::OpenSpaceInNewTab>(&seen.back().event);
   ASSERT_TRUE(in_new_tab);
   EXPECT_EQ(in_new_tab->pane, std::optional<std::string>("p4"));
 }
@@ -574,8 +574,8 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   }));
   EXPECT_EQ(events.read(h.app()).opens().back().space.rfind("discovered-", 0), 0u);
   const auto& seen = events.read(h.app()).seen;
-  EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::SidebarEvent& e) {
-    return std::holds_alternative<views::sidebar_event::RefreshWorkbench>(e.event);
+  EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::sidebar::SidebarEvent& e) {
+    return std::holds_alternative<views::sidebar::event::RefreshWorkbench>(e.event);
   }));
   EXPECT_TRUE(w().find_text("tools"));
   EXPECT_FALSE(w().find("discovered.%2Fsrc%2Ftools"));

@@ -47,7 +47,7 @@ std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag) { ret
 std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag) {
   return records::SavedPage(records::saved_page::Issue{drag.id});
 }
-std::optional<records::SavedPage> dragged_page(const SidebarDragItem& drag) {
+std::optional<records::SavedPage> dragged_page(const sidebar::SidebarDragItem& drag) {
   return sidebar::drag_payload_to_saved_page(drag);
 }
 std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag) {
@@ -375,8 +375,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       .on_drop<pages::issues::IssueDrag>(page_drop<pages::issues::IssueDrag>(shared))
       .on_drag_move<workbench::TabDrag>(page_move<workbench::TabDrag>(shared))
       .on_drop<workbench::TabDrag>(page_drop<workbench::TabDrag>(shared))
-      .on_drag_move<SidebarDragItem>(page_move<SidebarDragItem>(shared))
-      .on_drop<SidebarDragItem>(page_drop<SidebarDragItem>(shared))
+      .on_drag_move<sidebar::SidebarDragItem>(page_move<sidebar::SidebarDragItem>(shared))
+      .on_drop<sidebar::SidebarDragItem>(page_drop<sidebar::SidebarDragItem>(shared))
       .child(ui::div()
                  .group("app-tabs-row")
                  .flex_grow()

@@ -59,7 +59,7 @@ float stack_height(std::span<const float> heights, bool expanded, std::size_t vi
   return height;
 }
 
-NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, ui::Window& window,
+NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client client, ui::Window& window,
                          ui::Context<NoticeStack>& cx)
     : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
   auto& n = Notifications::ensure_global(cx.app());
@@ -90,7 +90,7 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
         (void)stack.update(app, [&](NoticeStack& s, ui::Context<NoticeStack>&) { opener = s.space_opener(); });
         (void)open_card_agent(find_card_agent(sidebar.read(app), *it->second.conversation_id), sidebar, opener, app);
       });
-  sidebar_observer_ = cx.observe(sidebar_, [handle = window.handle()](NoticeStack& s, ui::View<Sidebar>&,
+  sidebar_observer_ = cx.observe(sidebar_, [handle = window.handle()](NoticeStack& s, ui::View<sidebar::Sidebar>&,
                                                                       ui::Context<NoticeStack>& scx) {
     if (ui::Window* w = scx.app().window(handle)) s.raise_agent_notifications(*w, scx);
   });
@@ -130,8 +130,8 @@ std::size_t NoticeStack::live_count() const {
 }
 
 void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx) {
-  const Sidebar& sidebar = sidebar_.read(cx.app());
-  if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
+  if (!sidebar.has_space_listing() && sidebar.all_workspace_spaces().empty()) return;
 
   const auto agents = build_candidates(sidebar.conversations(), sidebar.shell_agents());
   std::vector<PullWatch> pulls;

@@ -70,7 +70,7 @@ class NoticeStack {
  public:
   static constexpr std::string_view kTypeName = "NoticeStack";
 
-  NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, ui::Window& window, ui::Context<NoticeStack>& cx);
+  NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client client, ui::Window& window, ui::Context<NoticeStack>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<NoticeStack>& cx);
 
@@ -106,9 +106,9 @@ class NoticeStack {
   void set_space_opener(SpaceOpener opener) { space_opener_ = std::move(opener); }
   // The agents the window shows, as its owner knows them from the sidebar's lists (none until it
   // is told). Cards and system notifications leave these out while the window is active.
-  using OnScreenAgents = std::function<std::set<std::string>(const Sidebar&)>;
+  using OnScreenAgents = std::function<std::set<std::string>(const sidebar::Sidebar&)>;
   void set_on_screen_agents(OnScreenAgents agents) { on_screen_agents_ = std::move(agents); }
-  std::set<std::string> on_screen_agents(const Sidebar& sidebar) const {
+  std::set<std::string> on_screen_agents(const sidebar::Sidebar& sidebar) const {
     return on_screen_agents_ ? on_screen_agents_(sidebar) : std::set<std::string>{};
   }
   const SpaceOpener& space_opener() const { return space_opener_; }
@@ -127,7 +127,7 @@ class NoticeStack {
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
   OnScreenAgents on_screen_agents_;
-  ui::View<Sidebar> sidebar_;
+  ui::View<sidebar::Sidebar> sidebar_;
   api::client::Client client_;
   ui::WindowHandle window_;
   std::set<std::string> hovered_cards_;

@@ -138,7 +138,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       while (rx.try_recv()) {
       }
       const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
+        root.sidebar_.update(rcx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx); });
       });
       if (!woke) co_return;
     }
@@ -149,7 +149,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       while (rx.try_recv()) {
       }
       const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+        root.sidebar_.update(rcx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
       });
       if (!woke) co_return;
     }
@@ -159,7 +159,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     event_tasks_.push_back(tasks::spawn_view_task(cx, window_, [links](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
       while (auto link = co_await ui::recv(*links)) {
         const bool alive = task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-          rcx.app().update_in(root.sidebar_, &w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          rcx.app().update_in(root.sidebar_, &w, [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
             sb.open_add_host_prompt(std::move(*link), w, scx);
           });
         });

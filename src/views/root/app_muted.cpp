@@ -16,7 +16,7 @@ void VasdelApp::sync_muted_agents(ui::Context<VasdelApp>& cx) {
   session_.muted_agents = std::move(now);
   save_session();
   std::set<std::string> copy = muted;
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_muted_agents(std::move(copy), scx); });
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_muted_agents(std::move(copy), scx); });
 }
 
 }  // namespace views

@@ -100,8 +100,8 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   } else if (const auto* kept = start_page ? std::get_if<records::saved_page::Space>(&*start_page) : nullptr) {
     start_space = sidebar::SpaceOpenRequest{kept->space, kept->tab, kept->pane};
   }
-  sidebar_ = cx.new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
-    return Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);
+  sidebar_ = cx.new_view<sidebar::Sidebar>([&](ui::Context<sidebar::Sidebar>& scx) {
+    return sidebar::Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);
   });
   // The window opens with its spaces listed rather than empty for one frame: the first frame waits
   // a moment for the first listing. Only the program's first window waits by itself: a later one
@@ -117,24 +117,24 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       const auto shown = sidebar.upgrade();
       const auto calls = shown ? shown->read(app).first_calls() : nullptr;
       if (calls && sidebar::wait_for_first_calls(*calls, first_listing_wait))
-        (void)sidebar.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.take_first_listing(scx); });
+        (void)sidebar.update(app, [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.take_first_listing(scx); });
     });
-  subscriptions_.push_back(cx.template subscribe<SidebarEvent>(
-      sidebar_, [window = window.handle()](VasdelApp& app, ui::View<Sidebar>&, const SidebarEvent& e,
+  subscriptions_.push_back(cx.template subscribe<sidebar::SidebarEvent>(
+      sidebar_, [window = window.handle()](VasdelApp& app, ui::View<sidebar::Sidebar>&, const sidebar::SidebarEvent& e,
                                             ui::Context<VasdelApp>& acx) {
         // Sidebar events are handled in the window the root view fills.
         if (ui::Window* w = acx.app().window(window)) app.on_sidebar_event(e, *w, acx);
       }));
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) {
     s.ask_which_agent = [sidebar = sidebar_.downgrade()](records::AgentOptionsCatalog catalog, ui::Window& w, ui::App&) {
       ask_which_agent(std::move(catalog), sidebar, w);
     };
   });
   // The list choices kept in "layout.json": into the sidebar now, back into the file on a change
   // (`on_sidebar_changed`).
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
     restore_sidebar_folds(cx);
-  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
+  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<sidebar::Sidebar>&, ui::Context<VasdelApp>& acx) {
     app.on_sidebar_changed(acx);
   }));
 
@@ -144,7 +144,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   subscriptions_.push_back(cx.template subscribe<HostRecovered>(
       reconnecting_, [](VasdelApp& app, ui::View<Reconnecting>&, const HostRecovered&, ui::Context<VasdelApp>& acx) {
         state::changes::bump_all();
-        app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+        app.sidebar_.update(acx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
       }));
 
   // The agent cards, fed by a notification pass after each sidebar refresh.
@@ -154,7 +154,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // nothing).
   notices_.update(cx.app(), [&](notices::NoticeStack& n, ui::Context<notices::NoticeStack>&) {
     // On screen are the agents of the tab the workbench shows, which the sidebar is told of.
-    n.set_on_screen_agents([](const Sidebar& s) {
+    n.set_on_screen_agents([](const sidebar::Sidebar& s) {
       std::set<std::string> ids;
       collect_on_screen_agents(ids, s);
       return ids;
@@ -183,7 +183,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   {
     auto& shared = notifications::Notifications::ensure_global(cx.app());
     shared.muted_agents = std::set<std::string>(session_.muted_agents.begin(), session_.muted_agents.end());
-    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
+    sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
     subscriptions_.push_back(
         cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view()](ui::App& app) {
           (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.sync_muted_agents(rcx); });
@@ -304,15 +304,15 @@ void VasdelApp::collect_tab_agent_ids(std::span<const records::ConversationSumma
     if (a.tab_id == tab_id) ids.insert(a.pane_id);
 }
 
-void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const Sidebar& sidebar) {
+void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const sidebar::Sidebar& sidebar) {
   if (const auto& tab = sidebar.current_tab_id())
     collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
 }
 
 void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
-  const Sidebar& sidebar = sidebar_.read(cx.app());
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
-  if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
+  if (!sidebar.has_space_listing() && sidebar.all_workspace_spaces().empty()) return;
   auto current = sounds::build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
   const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_,
                                                  notifications::Notifications::ensure_global(cx.app()).muted_agents);

@@ -139,10 +139,10 @@ class VasdelApp {
                                     std::set<std::string>& ids);
   // The agents on screen: those of the tab the sidebar has open (none without one). The notices
   // and the alert sounds leave them out while the window is active.
-  static void collect_on_screen_agents(std::set<std::string>& ids, const Sidebar& sidebar);
+  static void collect_on_screen_agents(std::set<std::string>& ids, const sidebar::Sidebar& sidebar);
 
   const ActivePage& page() const { return page_; }
-  const ui::View<Sidebar>& sidebar() const { return sidebar_; }
+  const ui::View<sidebar::Sidebar>& sidebar() const { return sidebar_; }
   const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
   const ui::View<notices::NoticeStack>& notices() const { return notices_; }
   const state::Session& session() const { return session_; }
@@ -322,7 +322,7 @@ class VasdelApp {
   bool hand_details_panel(context::WindowPanels& panels, float room, ui::Context<VasdelApp>& cx);
   // The sidebar's third start mode: the dialog that lists the host's installed agents (the
   // options the sidebar loaded) and starts the one chosen in the sidebar's current space.
-  static void ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window);
+  static void ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<sidebar::Sidebar> sidebar, ui::Window& window);
   // "vasdel::CloseTab": the current app tab when there are two or more, else the workbench's tab.
   void close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
 
@@ -355,7 +355,7 @@ class VasdelApp {
   std::optional<std::size_t> tab_drop_index_at(const std::optional<std::string>& dragged, float x) const;
   // Shows the page built for a request, or an empty page with its title while its kind has no view.
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Every change of the sidebar: the page shown, the page history and the list choices follow.
   void on_sidebar_changed(ui::Context<VasdelApp>& cx);
   // The alert sound of a change of the sidebar's lists: at most one, for the agents that
@@ -390,7 +390,7 @@ class VasdelApp {
   api::client::Client api_;
   // The window the root view fills: events of its parts are handled there.
   ui::WindowHandle window_;
-  ui::View<Sidebar> sidebar_;
+  ui::View<sidebar::Sidebar> sidebar_;
   ui::View<Reconnecting> reconnecting_;
   ui::View<notices::NoticeStack> notices_;
   ActivePage page_;

@@ -22,12 +22,10 @@
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
-
-namespace sidebar {
 
 float hover_card_body_height(float room, bool footer) {
   const float body = std::max(room - 16.0f, 0.0f) - 45.0f - (footer ? 33.0f : 0.0f);
@@ -40,8 +38,6 @@ std::optional<float> scroll_hover_card(float scroll, float content_height, float
   if (most == 0) return std::nullopt;
   return std::min(most, std::max(0.0f, scroll - delta));
 }
-
-}  // namespace sidebar
 
 namespace {
 
@@ -239,4 +235,4 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                                   .priority(200));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -1,6 +1,6 @@
 #include "views/sidebar/sidebar.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows) {
   blocked_keys_.keys = sidebar::collect_blocked_keys(rows);
@@ -8,4 +8,4 @@ void Sidebar::sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows) 
   blocked_keys_.filled = true;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

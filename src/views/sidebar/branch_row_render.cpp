@@ -17,7 +17,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -124,4 +124,4 @@ void Sidebar::click_tree_space_row(const records::SpaceSummary& space, const std
   click_space_row(space, std::move(tab), std::nullopt, std::move(conversation), cx);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

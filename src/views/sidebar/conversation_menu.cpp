@@ -10,7 +10,7 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/menu/copy_entry.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 namespace {
 
@@ -108,4 +108,4 @@ void Sidebar::restart_conversation_with_confirm(const records::ConversationSumma
                    window);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -15,7 +15,7 @@
 #include "views/sidebar/sidebar.hpp"
 #include "views/common/prompt_actions.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 namespace docs = sidebar::documents;
 namespace tree = order::document_tree;
@@ -40,7 +40,7 @@ void start_document_change(Sidebar& s, Task task, ui::Window& window, ui::Contex
 
 }  // namespace
 
-namespace sidebar::documents {
+namespace documents {
 
 namespace {
 // The workspace's documents read again, whatever the change's own answer was.
@@ -83,9 +83,8 @@ core::Result<records::DocumentEntry> create_untitled_task(const api::client::Cli
   return std::move(made->document);
 }
 
-}  // namespace sidebar::documents
+}  // namespace documents
 
-namespace sidebar {
 namespace {
 // A "Link to" entry of a document row's menu: toggles the link of the row's document, through the
 // sidebar while it is there.
@@ -108,7 +107,6 @@ std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair
   return out;
 }
 }  // namespace
-}  // namespace sidebar
 
 void Sidebar::open_documents_view(ui::Context<Sidebar>& cx) {
   documents_view_ = true;
@@ -124,8 +122,8 @@ docs::BrainAgents Sidebar::collect_brain_agents() const {
   docs::BrainScope scope;
   scope.all_workspaces = all_workspaces_;
   scope.workspaces = workspaces_;
-  scope.workspace_listings = workspace_listings_;
-  scope.current_listing = listing_ ? &*listing_ : nullptr;
+  scope.workspace_listings = all_workspace_spaces_;
+  scope.current_listing = space_listing_ ? &*space_listing_ : nullptr;
   return docs::collect_brain_agents(scope, conversations(), lists_.shell_agents);
 }
 
@@ -150,12 +148,12 @@ std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std:
 
 docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_id) const {
   if (all_workspaces_) {
-    for (const auto& [id, listing] : workspace_listings_)
+    for (const auto& [id, listing] : all_workspace_spaces_)
       if (id == workspace_id) return docs::link_targets_of_listing(&listing);
     return {};
   }
-  if (!workspace_ || *workspace_ != workspace_id || !listing_) return {};
-  return docs::link_targets_of_listing(&*listing_);
+  if (!workspace_ || *workspace_ != workspace_id || !space_listing_) return {};
+  return docs::link_targets_of_listing(&*space_listing_);
 }
 
 docs::WorkspaceDocumentContext Sidebar::workspace_document_context(std::string_view workspace_id) const {
@@ -309,7 +307,7 @@ void Sidebar::finish_document_create(core::Result<records::DocumentEntry> made, 
 
 void Sidebar::drop_on_document_row(const std::string& row_id, const SidebarDragItem& item,
                                    docs::DocumentDropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* dragged = std::get_if<sidebar_drag::Document>(&item.item))
+  if (const auto* dragged = std::get_if<sidebar::drag::Document>(&item.item))
     move_document(dragged->id, row_id, position, window, cx);
 }
 
@@ -320,7 +318,7 @@ void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, 
     n.message = made.error().message();
     n.kind = ui::kit::NotificationKind::Error;
     ui::kit::push_notification(window, std::move(n));
-    cx.emit(SidebarEvent{sidebar_event::DocumentNotMade{}});
+    cx.emit(SidebarEvent{sidebar::event::DocumentNotMade{}});
     return;
   }
   if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) list->push_back(*made);
@@ -366,4 +364,4 @@ void Sidebar::prompt_rename_document(const records::DocumentEntry& entry, ui::Wi
   dialogs::open_prompt(std::move(request), window);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

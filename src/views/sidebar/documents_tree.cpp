@@ -19,7 +19,7 @@
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -69,7 +69,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
   std::map<std::string, std::string, std::less<>> names;
   state::extend_id_to_name_map(s.workspaces_, names);
   std::vector<ui::AnyElement> out;
-  for (const auto& [workspace_id, listing] : s.workspace_listings_) {
+  for (const auto& [workspace_id, listing] : s.all_workspace_spaces_) {
     const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;
@@ -237,7 +237,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
   // Dragged onto another row of its workspace, a document goes before or after it, or into a folder.
   row = Sidebar::make_draggable_with_ghost(
       std::move(row),
-      SidebarDragItem{sidebar_drag::Document{entry.id, entry.workspace_id, folder},
+      SidebarDragItem{sidebar::drag::Document{entry.id, entry.workspace_id, folder},
                       std::make_shared<const std::string>(title)},
       cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(
@@ -267,4 +267,4 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
   return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -17,7 +17,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -227,4 +227,4 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

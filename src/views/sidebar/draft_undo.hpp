@@ -5,9 +5,9 @@
 #include "ui/kit/root.hpp"
 #include "ui/ui.hpp"
 
-namespace views {
+namespace views::sidebar {
 class Sidebar;
-}
+}  // namespace views::sidebar
 
 namespace views::sidebar {
 

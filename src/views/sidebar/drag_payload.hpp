@@ -11,9 +11,9 @@
 
 // What a dragged sidebar row carries. It is public so that other drop targets (the app tab strip)
 // can take a row dragged out of the sidebar.
-namespace views {
+namespace views::sidebar {
 
-namespace sidebar_drag {
+namespace drag {
 struct Space {
   std::string space;
 };
@@ -47,17 +47,16 @@ struct Worktree {
 struct Section {
   std::string key;
 };
-}  // namespace sidebar_drag
+}  // namespace drag
 
 struct SidebarDragItem {
-  std::variant<sidebar_drag::Space, sidebar_drag::SpaceTab, sidebar_drag::Group, sidebar_drag::CreateIn,
-               sidebar_drag::Document, sidebar_drag::Conversation, sidebar_drag::Workspace,
-               sidebar_drag::Worktree, sidebar_drag::Section>
+  std::variant<sidebar::drag::Space, sidebar::drag::SpaceTab, sidebar::drag::Group, sidebar::drag::CreateIn,
+               sidebar::drag::Document, sidebar::drag::Conversation, sidebar::drag::Workspace,
+               sidebar::drag::Worktree, sidebar::drag::Section>
       item;
   std::shared_ptr<const std::string> label;
 };
 
-namespace sidebar {
 // The page a row dropped on the app tab strip opens in a new app tab: a space or a worktree at no
 // tab, a space's tab at that tab, a document (never a folder, which has no page of its own).
 // Groups, workspaces, places to create in, conversations and sections open nothing.
@@ -66,17 +65,16 @@ inline std::optional<records::SavedPage> drag_payload_to_saved_page(const Sideba
   return std::visit(
       [](const auto& item) -> Page {
         using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, sidebar_drag::Space> || std::is_same_v<T, sidebar_drag::Worktree>)
+        if constexpr (std::is_same_v<T, sidebar::drag::Space> || std::is_same_v<T, sidebar::drag::Worktree>)
           return records::SavedPage(records::saved_page::Space{item.space, std::nullopt, std::nullopt});
-        else if constexpr (std::is_same_v<T, sidebar_drag::SpaceTab>)
+        else if constexpr (std::is_same_v<T, sidebar::drag::SpaceTab>)
           return records::SavedPage(records::saved_page::Space{item.space, item.tab, std::nullopt});
-        else if constexpr (std::is_same_v<T, sidebar_drag::Document>)
+        else if constexpr (std::is_same_v<T, sidebar::drag::Document>)
           return item.folder ? Page{} : Page{records::SavedPage(records::saved_page::Document{item.id})};
         else
           return Page{};
       },
       drag.item);
 }
-}  // namespace sidebar
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -9,7 +9,7 @@
 // The sidebar's drags: where a dragged row would land on the target under the pointer, and what
 // a drop there asks of the host. The lists are not changed here: the refresh after each call
 // shows the host's new order.
-namespace views {
+namespace views::sidebar {
 
 namespace space_drops {
 
@@ -52,7 +52,7 @@ std::optional<std::string> Sidebar::workspace_of_drop_key(std::string_view key) 
   const auto rest = key.substr(colon + 1);
   if (prefix == "space" || prefix == "worktree") return workspace_of_space(rest);
   if (prefix == "workspace") return std::string(rest);
-  if (prefix == "group-header" || prefix == "group-block") return workspace_of_group(workspace_listings_, rest);
+  if (prefix == "group-header" || prefix == "group-block") return workspace_of_group(all_workspace_spaces_, rest);
   return std::nullopt;
 }
 
@@ -65,13 +65,13 @@ void Sidebar::handle_drop(const SidebarDragItem& item, ui::Window& window, ui::C
   if (all_workspaces_) {
     if (const auto to = workspace_of_drop_key(target->key)) {
       std::optional<std::string> from;
-      if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) from = workspace_of_space(sp->space);
-      else if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&item.item)) from = workspace_of_space(wt->space);
-      else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) from = workspace_of_group(workspace_listings_, g->group);
+      if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) from = workspace_of_space(sp->space);
+      else if (const auto* wt = std::get_if<sidebar::drag::Worktree>(&item.item)) from = workspace_of_space(wt->space);
+      else if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item)) from = workspace_of_group(all_workspace_spaces_, g->group);
       // Into another workspace, wherever on the target: a worktree stays with its repository.
       if (from && *from != *to) {
-        if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) move_dropped_space_to_workspace(sp->space, *to, window, cx);
-        else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item)) move_dropped_group_to_workspace(g->group, *to, window, cx);
+        if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) move_dropped_space_to_workspace(sp->space, *to, window, cx);
+        else if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item)) move_dropped_group_to_workspace(g->group, *to, window, cx);
         return cx.notify();
       }
     }
@@ -89,7 +89,7 @@ void Sidebar::track_group_header_drag(const std::string& group_id, const ui::Dra
   // A space over the upper half leaves any group for the place before this one; over the lower
   // half it goes into the group.
   std::optional<DropPosition> position;
-  if (e.payload && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
+  if (e.payload && std::holds_alternative<sidebar::drag::Space>(e.drag().item))
     if (const auto half = half_of(e)) position = *half == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
   track_drop_hover("group-header:" + group_id, position, e.bounds, cx);
 }
@@ -97,7 +97,7 @@ void Sidebar::track_group_header_drag(const std::string& group_id, const ui::Dra
 void Sidebar::track_document_drag_over(const std::string& row_id, const std::string& workspace_id, bool folder,
                                        const std::string& drop_key, const ui::DragMoveEvent<SidebarDragItem>& e,
                                        ui::Context<Sidebar>& cx) {
-  const auto* dragged = e.payload ? std::get_if<sidebar_drag::Document>(&e.drag().item) : nullptr;
+  const auto* dragged = e.payload ? std::get_if<sidebar::drag::Document>(&e.drag().item) : nullptr;
   const sidebar::documents::DraggedDocument d =
       dragged ? sidebar::documents::DraggedDocument{dragged->id, dragged->workspace} : sidebar::documents::DraggedDocument{};
   const auto at = sidebar::documents::drop_position_on_row(dragged ? &d : nullptr, row_id, workspace_id, folder,
@@ -118,13 +118,13 @@ void Sidebar::track_group_block_drag(const std::string& group_id, const ui::Drag
                                      ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload)
-    if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != group_id) position = half_of(e);
+    if (const auto* g = std::get_if<sidebar::drag::Group>(&e.drag().item); g && g->group != group_id) position = half_of(e);
   track_drop_hover("group-block:" + group_id, position, e.bounds, cx);
 }
 
 void Sidebar::track_ungroup_zone_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
-  if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
+  if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar::drag::Space>(e.drag().item))
     position = DropPosition::Into;
   track_drop_hover("ungroup", position, e.bounds, cx);
 }
@@ -133,8 +133,8 @@ void Sidebar::track_space_row_drag(const std::string& space_id, bool top_level,
                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload) {
-    const auto* sp = std::get_if<sidebar_drag::Space>(&e.drag().item);
-    const bool group = top_level && std::holds_alternative<sidebar_drag::Group>(e.drag().item);
+    const auto* sp = std::get_if<sidebar::drag::Space>(&e.drag().item);
+    const bool group = top_level && std::holds_alternative<sidebar::drag::Group>(e.drag().item);
     if ((sp && sp->space != space_id) || group) position = half_of(e);
   }
   track_drop_hover("space:" + space_id, position, e.bounds, cx);
@@ -144,7 +144,7 @@ void Sidebar::track_worktree_row_drag(const std::string& space_id, const std::ve
                                       const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload)
-    if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&e.drag().item);
+    if (const auto* wt = std::get_if<sidebar::drag::Worktree>(&e.drag().item);
         wt && wt->space != space_id && std::ranges::find(siblings, wt->space) != siblings.end())
       position = half_of(e);
   track_drop_hover("worktree:" + space_id, position, e.bounds, cx);
@@ -154,14 +154,14 @@ void Sidebar::track_workspace_header_drag(const std::string& workspace_id, const
                                           ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
   if (e.payload) {
-    if (const auto* ws = std::get_if<sidebar_drag::Workspace>(&e.drag().item); ws && ws->workspace != workspace_id) {
+    if (const auto* ws = std::get_if<sidebar::drag::Workspace>(&e.drag().item); ws && ws->workspace != workspace_id) {
       position = half_of(e);
     } else if (e.bounds.contains(e.position)) {
       // A space or group lights the header only when it comes from another workspace: on its own
       // workspace's header a drop would change nothing.
       std::optional<std::string> from;
-      if (const auto* sp = std::get_if<sidebar_drag::Space>(&e.drag().item)) from = workspace_of_space(sp->space);
-      else if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item)) from = workspace_of_group(workspace_listings_, g->group);
+      if (const auto* sp = std::get_if<sidebar::drag::Space>(&e.drag().item)) from = workspace_of_space(sp->space);
+      else if (const auto* g = std::get_if<sidebar::drag::Group>(&e.drag().item)) from = workspace_of_group(all_workspace_spaces_, g->group);
       if (from && *from != workspace_id) position = DropPosition::Into;
     }
   }
@@ -170,7 +170,7 @@ void Sidebar::track_workspace_header_drag(const std::string& workspace_id, const
 
 void Sidebar::track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx) {
   std::optional<DropPosition> position;
-  if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Workspace>(e.drag().item))
+  if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar::drag::Workspace>(e.drag().item))
     position = DropPosition::Before;
   track_drop_hover("workspace-tail", position, e.bounds, cx);
 }
@@ -178,7 +178,7 @@ void Sidebar::track_workspace_tail_drag(const ui::DragMoveEvent<SidebarDragItem>
 void Sidebar::drop_on_group_header(const std::string& group_id, const std::vector<std::string>& siblings,
                                   const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
-  const auto* sp = std::get_if<sidebar_drag::Space>(&item.item);
+  const auto* sp = std::get_if<sidebar::drag::Space>(&item.item);
   if (!sp) return;
   // On the header itself: into the group. On either half: out of any group, just before this one.
   if (position == DropPosition::Into) return move_space(sp->space, MoveTarget{MoveTarget::Group{group_id}}, window, cx);
@@ -189,19 +189,19 @@ void Sidebar::drop_on_group_header(const std::string& group_id, const std::vecto
 void Sidebar::drop_on_group_block(const std::string& group_id, const std::vector<std::string>& siblings,
                                     const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
-  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
+  if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
     reorder_group(g->group, drop_index(siblings, g->group, group_id, position), window, cx);
 }
 
 void Sidebar::drop_on_ungroup_zone(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
+  if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item))
     run_host_call(
         [id = sp->space](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
         window, cx);
 }
 
 void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
+  if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
     run_host_call(
         [id = g->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); },
         window, cx);
@@ -210,7 +210,7 @@ void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& wi
 void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional<std::string>& group_id,
                                 const std::vector<std::string>& siblings, const SidebarDragItem& item,
                                 DropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item)) {
+  if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) {
     const std::uint64_t index = drop_index(siblings, sp->space, space_id, position);
     if (!group_id) return move_space(sp->space, MoveTarget{MoveTarget::GroupAt{std::nullopt, index}}, window, cx);
     return run_host_call(
@@ -220,21 +220,21 @@ void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional
         window, cx);
   }
   // A group takes a place among the top-level entries only: a grouped row's siblings are spaces.
-  if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item); g && !group_id)
+  if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item); g && !group_id)
     reorder_group(g->group, drop_index(siblings, g->group, space_id, position), window, cx);
 }
 
 void Sidebar::drop_on_worktree_row(const std::string& space_id, const std::vector<std::string>& siblings,
                                     const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                     ui::Context<Sidebar>& cx) {
-  if (const auto* wt = std::get_if<sidebar_drag::Worktree>(&item.item))
+  if (const auto* wt = std::get_if<sidebar::drag::Worktree>(&item.item))
     reorder_space(wt->space, drop_index(siblings, wt->space, space_id, position), window, cx);
 }
 
 void Sidebar::drop_on_workspace_header(const std::string& workspace_id, const std::vector<std::string>& siblings,
                                         const SidebarDragItem& item, DropPosition position, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
-  const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
+  const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   run_host_call(
       [dragged = ws->workspace, index = drop_index(siblings, ws->workspace, workspace_id, position)](
@@ -243,7 +243,7 @@ void Sidebar::drop_on_workspace_header(const std::string& workspace_id, const st
 }
 
 void Sidebar::move_workspace_to_end(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
-  const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
+  const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   const std::uint64_t count = workspaces().size();
   run_host_call(
@@ -272,7 +272,7 @@ void Sidebar::move_dropped_group_to_workspace(std::string group_id, std::string 
 }
 
 void Sidebar::drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
-  const auto* ws = std::get_if<sidebar_drag::Workspace>(&item.item);
+  const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   // To the end: the count of workspaces, the dragged one included.
   run_host_call(
@@ -282,4 +282,4 @@ void Sidebar::drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window
       window, cx);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

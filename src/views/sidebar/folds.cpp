@@ -2,19 +2,19 @@
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/tab_pins.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx) {
   // Opening or closing a fold forgets what was pinned under it.
   tab_pins_.erase(key);
   if (!collapsed_.erase(key)) collapsed_.insert(key);
-  cx.emit(SidebarEvent{sidebar_event::FoldsChanged{}});
+  cx.emit(SidebarEvent{sidebar::event::FoldsChanged{}});
   cx.notify();
 }
 
 void Sidebar::toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx) {
   if (!open_folders_.erase(key)) open_folders_.insert(key);
-  cx.emit(SidebarEvent{sidebar_event::FoldsChanged{}});
+  cx.emit(SidebarEvent{sidebar::event::FoldsChanged{}});
   cx.notify();
 }
 
@@ -51,9 +51,9 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
 void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::vector<sidebar::PinScopeEntry> entries;
   if (all_workspaces_) {
-    entries = sidebar::pair_workspace_listings(workspace_listings_);
-  } else if (listing_) {
-    entries.emplace_back(workspace_.value_or(""), &*listing_);
+    entries = sidebar::pair_workspace_listings(all_workspace_spaces_);
+  } else if (space_listing_) {
+    entries.emplace_back(workspace_.value_or(""), &*space_listing_);
   }
   std::optional<records::Pin> selected;
   if (shown_ && current_tab_)
@@ -61,7 +61,7 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   auto next = refresh_tab_pins(tab_pins_, collapsed_, entries, selected);
   if (next == tab_pins_) return;
   tab_pins_ = std::move(next);
-  cx.defer([](Sidebar&, ui::Context<Sidebar>& scx) { scx.emit(SidebarEvent{sidebar_event::FoldsChanged{}}); });
+  cx.defer([](Sidebar&, ui::Context<Sidebar>& scx) { scx.emit(SidebarEvent{sidebar::event::FoldsChanged{}}); });
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -35,7 +35,7 @@
 #include "views/blocks/tree_row.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -398,7 +398,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
   // above it.
   const auto families = sidebar::collect_space_label_lists(
-      sidebar::collect_listing_spaces(sidebar::shown_listings(s.listing_, s.workspace_listings_, s.all_workspaces_)));
+      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_)));
   for (const auto& block : state::agent_tree::group_by_space(ordered, families, agents)) {
     const auto& family = families[block.family];
     const auto space = s.find_space(family.id);
@@ -415,4 +415,4 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

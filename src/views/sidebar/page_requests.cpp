@@ -12,7 +12,7 @@
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 namespace {
 template <typename Entry>
@@ -59,9 +59,9 @@ void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar
   }
 }
 
-}  // namespace views
+}  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 std::string free_terminal_label(const records::FreeTerminal& terminal) {
   return state::text::path_label_with_detail(terminal.folder, terminal.tool);
@@ -112,4 +112,4 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
   open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -8,7 +8,7 @@
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 namespace rr = state::running_rows;
 
@@ -77,4 +77,4 @@ void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
   }).detach();
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -21,7 +21,7 @@
 #include "views/sidebar/detail/studio.hpp"
 #include "views/task_frame.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx) {
   // Mode 2 first asks which agent, from options loaded afresh each time: an earlier load still
@@ -107,7 +107,7 @@ void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> start
   if (!started) return tasks::notify_text(window, started.error().message());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   // The draft shows at once, before the next listing brings the host's own record of it.
   click_space_row(sidebar::draft_placeholder(*started), started->tab.id, std::nullopt, std::nullopt, cx);
 }
@@ -139,7 +139,7 @@ void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::W
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 
@@ -148,7 +148,7 @@ void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_or_defer(made->id, std::nullopt, std::nullopt, cx);
 }
 
@@ -287,4 +287,4 @@ void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullR
   cx.notify();
 }
 
-}  // namespace views
+}  // namespace views::sidebar

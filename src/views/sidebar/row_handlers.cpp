@@ -5,7 +5,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx) {
   toggle_collapse_key(key, cx);
@@ -54,7 +54,7 @@ void Sidebar::open_group_space(const records::SpaceSummary& space, ui::Context<S
   shown_ = page_location::Space{space.id};
   current_tab_.reset();
   current_pane_.reset();
-  cx.emit(SidebarEvent{sidebar_event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
+  cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
   cx.notify();
 }
 
@@ -108,7 +108,7 @@ void Sidebar::open_failing_check(const std::string& space_id, std::uint32_t numb
   (void)window.dispatch_action(app::OpenChecks{space_id, number, target});
 }
 
-void Sidebar::leave_settings(ui::Context<Sidebar>& cx) { cx.emit(SidebarEvent{sidebar_event::LeaveSettings{}}); }
+void Sidebar::leave_settings(ui::Context<Sidebar>& cx) { cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}}); }
 
 Sidebar::SpaceVisitor Sidebar::collect_custom_icon_refs(std::vector<sidebar::IconImageJob>& out) {
   return [&out](const records::SpaceSummary& s) {
@@ -117,4 +117,4 @@ Sidebar::SpaceVisitor Sidebar::collect_custom_icon_refs(std::vector<sidebar::Ico
   };
 }
 
-}  // namespace views
+}  // namespace views::sidebar

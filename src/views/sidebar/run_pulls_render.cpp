@@ -52,7 +52,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -176,7 +176,6 @@ std::string request_tooltip(const records::PullRequestSummary& pr, const std::st
   return core::join(lines, " \u00b7 ");
 }
 
-
 sidebar::TreeRowAction pull_action(std::string label, std::string_view icon, std::function<void(ui::Window&, ui::App&)> f) {
   return sidebar::TreeRowAction{std::move(label), icon,
                                 std::make_shared<const ui::Handler<ui::ClickEvent>>(
@@ -190,7 +189,6 @@ std::function<void(ui::Window&, ui::App&)> open_checkout(ui::WeakView<Sidebar> w
     });
   };
 }
-
 
 }  // namespace
 
@@ -402,7 +400,7 @@ ui::AnyElement RunPullsParts::render_pull_request_row(Sidebar& s, const PullsTre
                       })
                   .on_mouse_down(ui::MouseButton::Middle,
                                  cx.listener([page](Sidebar&, const ui::MouseDownEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                                   scx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{page}});
+                                   scx.emit(SidebarEvent{sidebar::event::OpenPageInNewTab{page}});
                                  }));
   auto element = menu::with_context_menu(
       element_id, ui::AnyElement(std::move(body)),
@@ -608,9 +606,9 @@ std::vector<ui::AnyElement> SidebarRender::render_pulls_section(Sidebar& s, ui::
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar
 
-std::optional<std::array<std::size_t, 6>> views::Sidebar::count_pull_requests_by_rank() const {
+std::optional<std::array<std::size_t, 6>> views::sidebar::Sidebar::count_pull_requests_by_rank() const {
   const auto* groups = lists_.pull_request_groups.value();
   if (!groups) return std::nullopt;
   // The listed spaces' groups, in the sidebar's order; a group whose space left counts nowhere.
@@ -624,14 +622,14 @@ std::optional<std::array<std::size_t, 6>> views::Sidebar::count_pull_requests_by
   return state::pull_tree::count_by_action_rank(lists, now_ms());
 }
 
-std::optional<std::string> views::Sidebar::describe_pull_request_needs() const {
+std::optional<std::string> views::sidebar::Sidebar::describe_pull_request_needs() const {
   const auto counts = count_pull_requests_by_rank();
   if (!counts) return std::nullopt;
   std::string words = state::pull_tree::summarize_needs({(*counts)[0], (*counts)[1], (*counts)[2]});
   return words.empty() ? "Nothing needs you" : words;
 }
 
-std::vector<records::PullRequestBadge> views::Sidebar::linked_pull_request_states(
+std::vector<records::PullRequestBadge> views::sidebar::Sidebar::linked_pull_request_states(
     const records::ConversationSummary& conversation) const {
   if (conversation.pull_requests.empty()) return {};
   static const std::vector<records::PullRequestGroup> none;

@@ -38,7 +38,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -190,21 +190,21 @@ menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::stri
   });
 }
 
-std::vector<menu::MenuEntry> sidebar::running::make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs) {
+std::vector<menu::MenuEntry> running::make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs) {
   std::vector<menu::MenuEntry> out;
   out.reserve(pairs.size());
   for (auto& [label, text] : pairs) out.push_back(menu::make_copy_entry(std::move(label), std::move(text)));
   return out;
 }
 
-std::vector<std::string> sidebar::format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports) {
+std::vector<std::string> format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports) {
   std::vector<std::string> out;
   out.reserve(ports.size());
   for (const auto port : ports) out.push_back(std::string(host) + ":" + std::to_string(port));
   return out;
 }
 
-std::vector<menu::MenuEntry> sidebar::make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+std::vector<menu::MenuEntry> make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
   for (auto& address : format_port_addresses(host, ports))
@@ -707,7 +707,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
 
   // The shown spaces with their families (the space, then its child spaces depth first).
   const auto shown =
-      sidebar::collect_listing_spaces(sidebar::shown_listings(s.listing_, s.workspace_listings_, s.all_workspaces_));
+      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.all_workspace_spaces_, s.all_workspaces_));
   const auto families = sidebar::collect_space_label_lists(shown);
   std::unordered_map<std::string_view, const records::SpaceSummary*> by_id;
   for (const auto* sp : shown) index_spaces(*sp, by_id);
@@ -813,4 +813,4 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -22,7 +22,7 @@
 #include "views/common/sounds/sounds.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using namespace std::chrono_literals;
 using change_counters::ChangeTopic;
@@ -65,7 +65,7 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
-  return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
+  return views::sidebar::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
 }
 
 void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window,
@@ -73,7 +73,7 @@ void Sidebar::finish_host_call(const core::AppError* failure, ui::Window& window
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
 }
 
 void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -164,10 +164,10 @@ void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&
   bool go_on = true;
   // All workspaces at once show every workspace's listing, in the workspaces' order.
   if (all_workspaces_) {
-    for (const auto& [workspace, listing] : workspace_listings_) visit_listing(listing, visit, go_on);
+    for (const auto& [workspace, listing] : all_workspace_spaces_) visit_listing(listing, visit, go_on);
     return;
   }
-  if (listing_) visit_listing(*listing_, visit, go_on);
+  if (space_listing_) visit_listing(*space_listing_, visit, go_on);
 }
 
 Sidebar::SpaceVisitor Sidebar::find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot) {
@@ -194,10 +194,10 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
       if (auto found = state::space_tree::find_clone_by_id(space, id)) return found;
     return std::nullopt;
   };
-  if (listing_)
-    if (auto found = in_listing(*listing_)) return found;
+  if (space_listing_)
+    if (auto found = in_listing(*space_listing_)) return found;
   // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
-  for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
+  for (const auto* listings : {&all_workspace_spaces_, &tab_workspace_listings_})
     for (const auto& [workspace, listing] : *listings)
       if (auto found = in_listing(listing)) return found;
   return std::nullopt;
@@ -218,7 +218,7 @@ std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) cons
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
     return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return state::space_tree::tree_contains(s, id); });
   };
-  for (const auto& [workspace, listing] : workspace_listings_) {
+  for (const auto& [workspace, listing] : all_workspace_spaces_) {
     for (const auto& g : listing.groups)
       if (g.id == id || holds(g.spaces)) return workspace;
     if (holds(listing.ungrouped)) return workspace;
@@ -233,8 +233,8 @@ void Sidebar::publish_space_icons(ui::App& app) const {
     entries.emplace_back(s.id, sidebar::describe_space_identity(s, icon_images_));
     return true;
   };
-  if (listing_) visit_listing(*listing_, add, go_on);
-  for (const auto* listings : {&workspace_listings_, &tab_workspace_listings_})
+  if (space_listing_) visit_listing(*space_listing_, add, go_on);
+  for (const auto* listings : {&all_workspace_spaces_, &tab_workspace_listings_})
     for (const auto& [workspace, l] : *listings) visit_listing(l, add, go_on);
   entity_icon::store_icon_entries(app, std::move(entries));
 }
@@ -266,21 +266,21 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
                               ui::Context<Sidebar>& cx) {
   // Opening a conversation's own place never goes to a new tab, and leaves the press armed.
   if (!conversation && take_new_tab_click()) {
-    cx.emit(SidebarEvent{sidebar_event::OpenSpaceInNewTab{space.id, std::move(tab), std::move(pane)}});
+    cx.emit(SidebarEvent{sidebar::event::OpenSpaceInNewTab{space.id, std::move(tab), std::move(pane)}});
     return;
   }
   shown_ = page_location::Space{space.id};
   current_tab_ = tab;
   current_pane_ = pane;
-  cx.emit(SidebarEvent{sidebar_event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
+  cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
   cx.notify();
 }
 
 SidebarEvent Sidebar::open_event_from(const NavTarget& target) {
   if (const auto* page = std::get_if<NavTarget::Page>(&target.target))
-    return SidebarEvent{sidebar_event::OpenPageInNewTab{page->location}};
+    return SidebarEvent{sidebar::event::OpenPageInNewTab{page->location}};
   const auto& place = std::get<NavTarget::Space>(target.target);
-  return SidebarEvent{sidebar_event::OpenSpaceInNewTab{place.space_id, place.tab_id, place.pane_id}};
+  return SidebarEvent{sidebar::event::OpenSpaceInNewTab{place.space_id, place.tab_id, place.pane_id}};
 }
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
@@ -288,14 +288,14 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   const bool changed = all_workspaces_ || workspace_ != workspace;
   workspace_ = std::move(workspace);
   all_workspaces_ = false;
-  listing_.reset();
+  space_listing_.reset();
   // What was gathered from the listings left (the shown spaces, their blocks) is not shown in the
   // new scope while its listing is on its way.
   ++listings_replaced_;
   // A space asked for in the scope left is not looked for in the new one.
   pending_space_open_.reset();
   lists_.forget_workspace_lists(true);
-  if (changed) cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{workspace_}});
+  if (changed) cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
   state::changes::bump(ChangeTopic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);
@@ -306,12 +306,12 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   if (all_workspaces_) return;
   all_workspaces_ = true;
   workspace_.reset();
-  listing_.reset();
-  workspace_listings_.clear();
+  space_listing_.reset();
+  all_workspace_spaces_.clear();
   ++listings_replaced_;
   pending_space_open_.reset();
   lists_.forget_workspace_lists(false);
-  cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{std::nullopt}});
+  cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{std::nullopt}});
   state::changes::bump(ChangeTopic::workspaces);
   sidebar::scope_moved().fire();
   refresh(cx);
@@ -335,4 +335,4 @@ void Sidebar::set_active_tab(std::optional<std::string> tab, std::optional<std::
   cx.notify();
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -59,9 +59,12 @@ namespace ui::kit {
 class InputState;
 }  // namespace ui::kit
 
-namespace views {
+namespace views::dialogs {
+struct PromptRequest;
+}
 
-namespace sidebar {
+namespace views::sidebar {
+
 struct FirstCalls;
 struct UpdateNotice;
 struct HoverCardTarget;
@@ -73,12 +76,7 @@ struct PinStore;
 namespace settings_nav {
 struct SettingsSearch;
 }
-}
-namespace dialogs {
-struct PromptRequest;
-}
-
-namespace sidebar_event {
+namespace event {
 struct OpenPage {
   PageLocation location;
 };
@@ -138,7 +136,7 @@ struct DraftSpaceClosed {
 struct LeaveSettings {
   bool operator==(const LeaveSettings&) const = default;
 };
-}  // namespace sidebar_event
+}  // namespace event
 
 struct SidebarDragItem;
 
@@ -151,10 +149,10 @@ struct DropHover {
 };
 
 struct SidebarEvent {
-  std::variant<sidebar_event::SwitchWorkspace, sidebar_event::OpenSpace, sidebar_event::OpenPage,
-               sidebar_event::TogglePalette, sidebar_event::RefreshWorkbench, sidebar_event::FoldsChanged,
-               sidebar_event::SwitchHost, sidebar_event::LeaveSettings, sidebar_event::DraftSpaceClosed,
-               sidebar_event::OpenPageInNewTab, sidebar_event::OpenSpaceInNewTab, sidebar_event::DocumentNotMade>
+  std::variant<sidebar::event::SwitchWorkspace, sidebar::event::OpenSpace, sidebar::event::OpenPage,
+               sidebar::event::TogglePalette, sidebar::event::RefreshWorkbench, sidebar::event::FoldsChanged,
+               sidebar::event::SwitchHost, sidebar::event::LeaveSettings, sidebar::event::DraftSpaceClosed,
+               sidebar::event::OpenPageInNewTab, sidebar::event::OpenSpaceInNewTab, sidebar::event::DocumentNotMade>
       event;
 };
 
@@ -181,8 +179,8 @@ class Sidebar {
   bool has_pending_space_open() const { return pending_space_open_.has_value(); }
   const std::vector<records::WorkspaceSummary>& workspaces() const { return workspaces_; }
   // The current workspace's space listing, once loaded.
-  const std::optional<records::SpaceListing>& listing() const { return listing_; }
-  bool has_listing() const { return listing_.has_value(); }
+  const std::optional<records::SpaceListing>& space_listing() const { return space_listing_; }
+  bool has_space_listing() const { return space_listing_.has_value(); }
 
   // Every listed space in the sidebar's order (groups, then the ungrouped spaces), each before
   // its child spaces; `visit` returns false to stop.
@@ -1025,7 +1023,7 @@ class Sidebar {
 
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.
-  const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
+  const std::vector<sidebar::WorkspaceListing>& all_workspace_spaces() const { return all_workspace_spaces_; }
   // The ids the app tab strip hands over: the workspaces outside the sidebar's scope whose spaces
   // its tabs name. Their listings are fetched with the next pass (no refresh of its own), so
   // `find_space` finds those spaces too; a list equal to the one held changes nothing.
@@ -1125,8 +1123,8 @@ class Sidebar {
   bool all_workspaces_ = false;
   std::vector<records::WorkspaceSummary> workspaces_;
   std::vector<std::string> workspace_ids_;
-  std::optional<records::SpaceListing> listing_;
-  std::vector<sidebar::WorkspaceListing> workspace_listings_;
+  std::optional<records::SpaceListing> space_listing_;
+  std::vector<sidebar::WorkspaceListing> all_workspace_spaces_;
   std::vector<std::string> strip_ids_;
   std::vector<sidebar::WorkspaceListing> tab_workspace_listings_;
   std::set<std::string> collapsed_;
@@ -1259,4 +1257,4 @@ class Sidebar {
   std::vector<ui::Task<>> refresh_tasks_;
 };
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -21,7 +21,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/common/prompt_actions.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 namespace {
 
@@ -98,8 +98,8 @@ std::string trimmed(std::string_view text) { return std::string(core::trim(text)
 void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::string& name) {
   const auto clean = trimmed(name);
   if (clean.empty()) return;
-  if (s.listing_) apply_rename_in(*s.listing_, id, clean);
-  for (auto& [ws, listing] : s.workspace_listings_) apply_rename_in(listing, id, clean);
+  if (s.space_listing_) apply_rename_in(*s.space_listing_, id, clean);
+  for (auto& [ws, listing] : s.all_workspace_spaces_) apply_rename_in(listing, id, clean);
   for (auto& w : s.workspaces_)
     if (w.id == id) w.name = clean;
 }
@@ -131,7 +131,7 @@ void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, ic
 void Sidebar::refresh_after_pick(ui::Context<Sidebar>& cx) {
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
 }
 
 void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -286,7 +286,7 @@ void Sidebar::finish_add_space(core::Result<records::Created> outcome, const std
   if (!outcome) return tasks::notify_text(window, outcome.error().message());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_icon_picker(outcome->id, display_name, window, cx);
 }
 
@@ -536,7 +536,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_create_menu(Sidebar& s, const 
   std::vector<MenuEntry> m;
   // A conversation starts in the workspace's own brain space, when it has one; a terminal beside it.
   std::optional<records::SpaceSummary> brain;
-  for (const auto& [id, listing] : s.workspace_listings_)
+  for (const auto& [id, listing] : s.all_workspace_spaces_)
     if (id == workspace)
       for (const auto& space : listing.ungrouped)
         if (space.kind == records::SpaceKind::Brain && !brain) brain = space;
@@ -619,4 +619,4 @@ std::vector<menu::MenuEntry> SidebarRender::header_create_menu(Sidebar& s, ui::C
   return m;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

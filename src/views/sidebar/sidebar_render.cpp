@@ -28,7 +28,7 @@
 #include "views/sidebar/sidebar_keys.hpp"
 #include "views/sidebar/spaces_error.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -218,7 +218,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                                                     const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
                    std::optional<DropPosition> position;
                    if (e.payload && e.bounds.contains(e.position) &&
-                       std::holds_alternative<sidebar_drag::Workspace>(e.drag().item))
+                       std::holds_alternative<sidebar::drag::Workspace>(e.drag().item))
                      position = DropPosition::Into;
                    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
                      sb.track_drop_hover(switcher_drop, position, e.bounds, scx);
@@ -263,7 +263,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
 
   auto search = blocks::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
                     .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      scx.emit(SidebarEvent{sidebar_event::TogglePalette{}});
+                      scx.emit(SidebarEvent{sidebar::event::TogglePalette{}});
                     }));
   auto create_bounds = std::make_shared<ui::Bounds>();
   auto create_box = round_button(look, "create", "plus", false)
@@ -367,11 +367,11 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
   }
   const auto host = remote::connection::current_host(*api);
   // The spaces came but the workspaces could not be read: the switcher has no name the host gave.
-  if (s.workspaces_unreadable_ && (!s.error_ || s.listing_))
+  if (s.workspaces_unreadable_ && (!s.error_ || s.space_listing_))
     return ui::AnyElement(box(ui::div().id("workspaces-unreadable"))
                               .text_color(hsla(c.fg_faint()))
                               .child(ui::text(host.name + ": " + std::string(sidebar::kWorkspacesUnreadable) + ".")));
-  if (!s.error_ || s.error_->empty() || s.listing_) return std::nullopt;
+  if (!s.error_ || s.error_->empty() || s.space_listing_) return std::nullopt;
   return ui::AnyElement(box(ui::div())
                             .text_color(hsla(c.fg_faint()))
                             .child(ui::text(host.name + ": " + *s.error_)));
@@ -531,4 +531,4 @@ void Sidebar::run_switch_workspace_chord(ui::Window& window, ui::App& app) {
   (void)menu::run_chord(window, app, "o w");
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -26,7 +26,7 @@
 #include "views/sidebar/row_helpers.hpp"
 #include "views/model/lists/record_lists.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -280,7 +280,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (depth == 0 && target) {
     row = Sidebar::make_draggable_with_ghost(
         std::move(row),
-        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)}, cx);
+        SidebarDragItem{sidebar::drag::Space{space.id}, std::make_shared<const std::string>(space.name)}, cx);
   }
   // A worktree is dragged among its repository's other worktrees: dropped on one's upper or lower
   // half it takes the place before or after it.
@@ -288,7 +288,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   if (worktree_row) {
     const std::string drop_key = "worktree:" + space.id;
     row = Sidebar::make_draggable_with_ghost(std::move(row),
-                                             SidebarDragItem{sidebar_drag::Worktree{space.id},
+                                             SidebarDragItem{sidebar::drag::Worktree{space.id},
                                                              std::make_shared<const std::string>(space.name)},
                                              cx)
               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = space.id, siblings = list.ids](
@@ -381,4 +381,4 @@ void Sidebar::open_space_overview(const std::string& space_id, ui::Window& windo
   select_and_open_page(page_location::Overview{space_id}, false, cx);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

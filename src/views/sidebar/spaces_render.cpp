@@ -23,7 +23,7 @@
 #include "views/sidebar/spaces_error.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -84,7 +84,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                                            });
   auto row = Sidebar::make_draggable_with_ghost(
                  ui::div().id("workspace-drag:" + id).relative().child(std::move(with_menu)),
-                 SidebarDragItem{sidebar_drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
+                 SidebarDragItem{sidebar::drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
                  .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id](
                                                     const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
                                                     ui::App& app) {
@@ -153,13 +153,13 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   if (s.all_workspaces_) {
     if (!section_open) {
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
-      for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
-    } else if (s.workspace_listings_.empty()) {
+      for (const auto& [id, listing] : s.all_workspace_spaces_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
+    } else if (s.all_workspace_spaces_.empty()) {
       if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
       else rows.push_back(loading_rows(look));
     } else {
       bool first = true;
-      for (const auto& [id, listing] : s.workspace_listings_) {
+      for (const auto& [id, listing] : s.all_workspace_spaces_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
         // The header's block comes first in the pass: the rows under it are placed after it.
@@ -186,15 +186,15 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     auto discovered = discovered_rows(s, cx);
     const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
-    if (!s.listing_) {
+    if (!s.space_listing_) {
       // Spaces on their way are shown coming, not as a blank section.
       if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
       else if (section_open) rows.push_back(loading_rows(look));
-    } else if (sidebar::listing_is_empty(*s.listing_)) {
+    } else if (sidebar::listing_is_empty(*s.space_listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
-      if (section_open) rows = render_group_blocks(s, *s.listing_, cx, &lazy);
-      else kept_tree(*s.listing_, sidebar::section_fold_key("spaces"), pinned);
+      if (section_open) rows = render_group_blocks(s, *s.space_listing_, cx, &lazy);
+      else kept_tree(*s.space_listing_, sidebar::section_fold_key("spaces"), pinned);
     }
     for (auto& r : discovered) rows.push_back(std::move(r));
   }
@@ -239,7 +239,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx) 
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         sb.open_context_menu(e.position, e.position, build_new_item_menu(sb, scx), w, scx);
       }));
-  if (!s.all_workspaces_ || s.workspace_listings_.empty()) return tail;
+  if (!s.all_workspaces_ || s.all_workspace_spaces_.empty()) return tail;
   // Below the lists of every workspace, a workspace dropped goes last.
   const std::string drop_key = "workspace-tail";
   tail = std::move(tail).on_drag_move<SidebarDragItem>(
@@ -307,7 +307,7 @@ std::vector<ui::AnyElement> SidebarRender::render_group_blocks(Sidebar& s, const
     if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));
   // While a space of one of these groups is dragged, a zone at the end takes it out of its group.
   const SidebarDragItem* drag = cx.window() ? cx.window()->active_drag<SidebarDragItem>() : nullptr;
-  const auto* dragged = drag ? std::get_if<sidebar_drag::Space>(&drag->item) : nullptr;
+  const auto* dragged = drag ? std::get_if<sidebar::drag::Space>(&drag->item) : nullptr;
   if (dragged && std::ranges::any_of(listing.groups, [&](const records::GroupListing& g) {
         return std::ranges::any_of(g.spaces, [&](const records::SpaceSummary& sp) { return sp.id == dragged->space; });
       }))
@@ -364,7 +364,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const std::string drop_key = "group-header:" + group.id;
   header = Sidebar::make_draggable_with_ghost(
                std::move(header),
-               SidebarDragItem{sidebar_drag::Group{group.id},
+               SidebarDragItem{sidebar::drag::Group{group.id},
                                std::make_shared<const std::string>(group.name)},
                cx)
                .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id = group.id](
@@ -454,4 +454,4 @@ ui::Div SidebarRender::add_create_in_button(ui::Div row, const std::string& hove
   return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -18,7 +18,7 @@
 #include "views/task_frame.hpp"
 #include "views/common/prompt_actions.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -106,10 +106,10 @@ void Sidebar::prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx) {
 
 void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx) {
   if (take_new_tab_click() || new_tab) {
-    cx.emit(SidebarEvent{sidebar_event::OpenPageInNewTab{std::move(location)}});
+    cx.emit(SidebarEvent{sidebar::event::OpenPageInNewTab{std::move(location)}});
   } else {
     shown_ = location;
-    cx.emit(SidebarEvent{sidebar_event::OpenPage{std::move(location)}});
+    cx.emit(SidebarEvent{sidebar::event::OpenPage{std::move(location)}});
   }
   cx.notify();
 }
@@ -156,7 +156,7 @@ void Sidebar::delete_dashboard(std::string_view failure_title, std::string id, u
       .detach();
 }
 
-namespace sidebar::studio {
+namespace studio {
 
 void finish_delete_dashboard(const tasks::ViewTask<Sidebar>& task, std::string_view failure_title,
                              const core::Result<void>& outcome) {
@@ -167,7 +167,7 @@ void finish_delete_dashboard(const tasks::ViewTask<Sidebar>& task, std::string_v
   });
 }
 
-}  // namespace sidebar::studio
+}  // namespace studio
 
 // ---- Rows ----
 
@@ -297,4 +297,4 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const recor
   return m;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

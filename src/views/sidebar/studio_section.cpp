@@ -23,7 +23,7 @@
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -47,9 +47,9 @@ std::vector<std::string> listed_space_ids(const Sidebar& s) {
       for (const auto& space : group.spaces) add(space);
     for (const auto& space : listing.ungrouped) add(space);
   };
-  if (s.listing()) add_listing(*s.listing());
+  if (s.space_listing()) add_listing(*s.space_listing());
   if (s.all_workspaces())
-    for (const auto& [workspace, listing] : s.workspace_listings()) add_listing(listing);
+    for (const auto& [workspace, listing] : s.all_workspace_spaces()) add_listing(listing);
   return out;
 }
 
@@ -337,4 +337,4 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -31,7 +31,7 @@
 #include "core/clock.hpp"
 #include "views/model/pull_request/pull_request.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 using blocks::hsla;
 using blocks::Look;
@@ -349,7 +349,7 @@ void SidebarRender::track_tab_drag(Sidebar& s, const std::string& key, const std
   // space is not taken into this one: the host is asked to put it at that index among its own.
   // Over its own row a tab has nowhere to go.
   std::optional<DropPosition> position;
-  const auto* dragged = e.payload ? std::get_if<sidebar_drag::SpaceTab>(&e.drag().item) : nullptr;
+  const auto* dragged = e.payload ? std::get_if<sidebar::drag::SpaceTab>(&e.drag().item) : nullptr;
   if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id)
     position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
   s.track_drop_hover(key, position, e.bounds, cx);
@@ -361,7 +361,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   const std::string key = "tab:" + tab.id;
   row = make_draggable_with_ghost(
       std::move(row),
-      SidebarDragItem{sidebar_drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
+      SidebarDragItem{sidebar::drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(
       [weak = cx.weak_view(), key, tab_id = tab.id](const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&,
                                                     ui::App& app) {
@@ -372,7 +372,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
   register_drop(key, [tab_id = tab.id, space_id = tab.space_id, ordered_ids](
                          Sidebar& sb, const SidebarDragItem& item, DropPosition position, ui::Window& w,
                          ui::Context<Sidebar>& scx) {
-    const auto* dragged = std::get_if<sidebar_drag::SpaceTab>(&item.item);
+    const auto* dragged = std::get_if<sidebar::drag::SpaceTab>(&item.item);
     // On its own row the tab would leave its list and come back at the end.
     if (!dragged || dragged->tab == tab_id) return;
     sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab, position == DropPosition::Before ? 0 : 1, w, scx);
@@ -589,4 +589,4 @@ ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSumm
   });
 }
 
-}  // namespace views
+}  // namespace views::sidebar

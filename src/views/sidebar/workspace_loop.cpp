@@ -25,7 +25,7 @@
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 std::optional<sidebar::WorkspaceListing> Sidebar::fetch_workspace_listing(const api::client::Client& api,
                                                                          const std::string& workspace_id) {
@@ -57,7 +57,7 @@ std::vector<sidebar::WorkspaceDocuments> Sidebar::fetch_documents_by_workspace(
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar
 
 namespace views::sidebar {
 
@@ -420,7 +420,7 @@ ui::Task<> run_conversations_call(tasks::ViewTask<Sidebar> task, std::shared_ptr
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::ask_conversations(ui::Context<Sidebar>& cx) {
   if (conversations_asked_) {
@@ -460,8 +460,8 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
   blocks::replace_conversation_table(cx.app(), conversations_);
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
   std::vector<records::SpaceListing*> listings;
-  if (listing_) listings.push_back(&*listing_);
-  for (auto& [id, l] : workspace_listings_) listings.push_back(&l);
+  if (space_listing_) listings.push_back(&*space_listing_);
+  for (auto& [id, l] : all_workspace_spaces_) listings.push_back(&l);
   const bool refolded = sidebar::fold_done_counts(listings, *conversations_);
   // What was made from the listings shows the old counts.
   if (refolded) ++listings_replaced_;
@@ -513,7 +513,7 @@ void Sidebar::refresh(ui::Context<Sidebar>&) {
   (void)refresh_signal_.send({});
 }
 
-bool sidebar::wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit) {
+bool wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit) {
   return !calls.taken && !calls.refresh_asked && calls.pass_job.wait_for(limit);
 }
 
@@ -541,7 +541,7 @@ void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> work
   if (choose) {
     const SidebarScopeKey scope_before = read_scope_key();
     workspace_ = workspaces_.front().id;
-    cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{workspace_}});
+    cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
     if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   }
   cx.notify();
@@ -580,11 +580,11 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // A workspace taken from the list the pass handed over early is the one it settled on: not a switch.
   const bool switched = workspace_ != result.asked_for && workspace_ != result.resolved;
   if (!all_workspaces_) {
-    if (!workspace_listings_.empty()) old_workspace_listings = std::exchange(workspace_listings_, {});
+    if (!all_workspace_spaces_.empty()) old_workspace_listings = std::exchange(all_workspace_spaces_, {});
     if (!switched) {
       if (result.resolved && result.resolved != workspace_) {
         workspace_ = result.resolved;
-        cx.emit(SidebarEvent{sidebar_event::SwitchWorkspace{workspace_}});
+        cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
       }
       if (!result.spaces) {
         // Until the workspace list is asked again, a list that could not be read stays named.
@@ -600,17 +600,17 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         if (error_) state::changes::bump_all();
         error_.reset();
         spaces_failure_.reset();
-        old_listing = std::exchange(listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
-        for (auto& path : sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_))
-          cx.emit(SidebarEvent{sidebar_event::DraftSpaceClosed{std::move(path)}});
+        old_listing = std::exchange(space_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
+        for (auto& path : sidebar::take_closed_drafts(*space_listing_, draft_space_paths_, known_space_ids_))
+          cx.emit(SidebarEvent{sidebar::event::DraftSpaceClosed{std::move(path)}});
       }
     }
   } else if (result.per_workspace) {
-    old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
+    old_workspace_listings = std::exchange(all_workspace_spaces_, std::move(*result.per_workspace));
     if (error_) state::changes::bump_all();
     error_.reset();
     spaces_failure_.reset();
-  } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
+  } else if (result.workspaces_asked && !result.workspaces && all_workspace_spaces_.empty()) {
     // With no workspace to list the spaces of, it is the workspaces' list that failed.
     error_ = sidebar::spaces_error_text(result.spaces.error(), true);
     spaces_failure_ = result.spaces.error();
@@ -626,8 +626,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
 
   // A listing the pass kept changes only where the conversations' done counts fold into it anew.
   std::vector<records::SpaceListing*> replaced, kept;
-  if (listing_) (old_listing ? replaced : kept).push_back(&*listing_);
-  for (auto& [id, l] : workspace_listings_) (old_workspace_listings ? replaced : kept).push_back(&l);
+  if (space_listing_) (old_listing ? replaced : kept).push_back(&*space_listing_);
+  for (auto& [id, l] : all_workspace_spaces_) (old_workspace_listings ? replaced : kept).push_back(&l);
   sidebar::fold_done_counts(replaced, *conversations_);
   const bool refolded = sidebar::fold_done_counts(kept, *conversations_);
   publish_space_icons(cx.app());
@@ -639,7 +639,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     // was made: a space made just now is in the next one.
     if (auto space = find_space(request.space)) {
       click_space_row(*space, request.tab, request.pane, std::nullopt, cx);
-    } else if (!listing_ || result.pass <= request.passes_before) {
+    } else if (!space_listing_ || result.pass <= request.passes_before) {
       pending_space_open_ = std::move(request);
     }
   }
@@ -647,8 +647,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   const bool changed = std::tie(workspaces_, workspace_, error_) != before || refolded || retry_answered ||
                        was_unreadable != workspaces_unreadable_ ||
-                       (old_listing && *old_listing != listing_) ||
-                       (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
+                       (old_listing && *old_listing != space_listing_) ||
+                       (old_workspace_listings && *old_workspace_listings != all_workspace_spaces_) ||
                        (old_tab_listings && *old_tab_listings != tab_workspace_listings_);
   if (changed) cx.notify();
   // The answer read, and the lists it replaced, leave their room free in the heap as they go.
@@ -674,4 +674,4 @@ std::vector<std::string> Sidebar::collect_closed_drafts(const std::unordered_map
   return paths;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -25,7 +25,7 @@ namespace views::notices {
 using records::ConversationSummary;
 using records::ShellAgent;
 
-CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id) {
+CardAgent find_card_agent(const sidebar::Sidebar& sidebar, const std::string& agent_id) {
   for (const auto& c : sidebar.conversations())
     if (c.id == agent_id) return c;
   for (const auto& a : sidebar.shell_agents())
@@ -33,7 +33,7 @@ CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id) {
   return std::monostate{};
 }
 
-std::optional<std::string> card_tab_id(const Sidebar& sidebar, const CardAgent& agent) {
+std::optional<std::string> card_tab_id(const sidebar::Sidebar& sidebar, const CardAgent& agent) {
   if (const auto* a = std::get_if<ShellAgent>(&agent)) {
     if (a->tab_id.empty()) return std::nullopt;
     return a->tab_id;
@@ -162,7 +162,7 @@ bool is_throw(float distance, double ms) {
   return distance >= 45 || distance / std::max(1.0, ms) > 0.11;
 }
 
-NoticeCard::NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakView<NoticeStack> stack,
+NoticeCard::NoticeCard(AgentNotice notice, ui::View<sidebar::Sidebar> sidebar, ui::WeakView<NoticeStack> stack,
                        api::client::Client client, ui::View<ui::kit::InputState> reply_input,
                        ui::WindowHandle window, ui::Context<NoticeCard>& cx)
     : agent_id_(std::move(notice.agent_id)),
@@ -189,7 +189,7 @@ NoticeCard::NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakVi
       reply_input_, [](NoticeCard&, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&,
                        ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
   subscriptions_.push_back(
-      cx.observe(sidebar_, [](NoticeCard&, ui::View<Sidebar>&, ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
+      cx.observe(sidebar_, [](NoticeCard&, ui::View<sidebar::Sidebar>&, ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
   subscriptions_.push_back(drafts::keep_typed_text(cx.app(), cx.app().window(window_), reply_input_,
                                                    reply_draft_key(agent_id_), "a reply to an agent", ""));
   const CardAgent agent = find_agent(cx.app());
@@ -281,7 +281,7 @@ void NoticeCard::dismiss(ui::App& app) {
   (void)stack_.update(app, [id = agent_id_](NoticeStack& s, ui::Context<NoticeStack>& scx) { s.dismiss(id, scx); });
 }
 
-bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, const SpaceOpener& opener,
+bool open_card_agent(const CardAgent& agent, const ui::View<sidebar::Sidebar>& sidebar, const SpaceOpener& opener,
                      ui::App& app) {
   std::string space_id;
   std::optional<std::string> tab, pane, conversation;
@@ -300,7 +300,7 @@ bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, c
     opener(std::move(space_id), std::move(tab), std::move(pane), std::move(conversation), app);
     return true;
   }
-  return sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+  return sidebar.update(app, [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
     auto space = s.find_space(space_id);
     if (!space) return false;
     s.click_space_row(*space, tab, pane, conversation, scx);
@@ -445,7 +445,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
 
   // Place: the space's owner (a worktree sits under its repository), the workspace when it is
   // not the one the window shows, and the branch.
-  const Sidebar& sidebar = sidebar_.read(cx.app());
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   std::vector<state::ListedWorkspace> listed;
   auto workspace_name = [&](const std::string& id) {
     for (const auto& w : sidebar.workspaces())
@@ -458,8 +458,8 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
     w.spaces.insert(w.spaces.end(), l.ungrouped.begin(), l.ungrouped.end());
     listed.push_back(std::move(w));
   };
-  if (sidebar.listing()) add_listing(sidebar.current_workspace().value_or(""), *sidebar.listing());
-  for (const auto& [id, l] : sidebar.workspace_listings()) add_listing(id, l);
+  if (sidebar.space_listing()) add_listing(sidebar.current_workspace().value_or(""), *sidebar.space_listing());
+  for (const auto& [id, l] : sidebar.all_workspace_spaces()) add_listing(id, l);
   if (auto place = state::locate_space(listed, space_id, sidebar.all_workspaces(), sidebar.current_workspace())) {
     const std::string key = "notice-" + agent_id_;
     auto inner = ui::div()

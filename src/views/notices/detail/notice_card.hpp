@@ -33,11 +33,11 @@ struct AgentNotice {
 
 // The card's agent as the sidebar lists it now.
 using CardAgent = std::variant<std::monostate, records::ConversationSummary, records::ShellAgent>;
-CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id);
+CardAgent find_card_agent(const sidebar::Sidebar& sidebar, const std::string& agent_id);
 // The tab the agent runs in, where typed replies and keys go: the one a shell agent or a
 // conversation names, else the tab of its space whose pane shows the conversation; none when the
 // sidebar lists no such tab.
-std::optional<std::string> card_tab_id(const Sidebar& sidebar, const CardAgent& agent);
+std::optional<std::string> card_tab_id(const sidebar::Sidebar& sidebar, const CardAgent& agent);
 // Opens a space at a tab, pane and conversation as the root view does: a space the sidebar does
 // not list (another workspace's) is looked up on the host first.
 using SpaceOpener = std::function<void(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
@@ -45,7 +45,7 @@ using SpaceOpener = std::function<void(std::string space, std::optional<std::str
 // Opens the agent's space at its tab and pane through `opener`, or without one through the
 // sidebar (as a click on its row); false when the agent (or, without an opener, its space) is not
 // listed.
-bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, const SpaceOpener& opener,
+bool open_card_agent(const CardAgent& agent, const ui::View<sidebar::Sidebar>& sidebar, const SpaceOpener& opener,
                      ui::App& app);
 
 // An open request of a chat agent: the last pending permission or question of its chat.
@@ -90,7 +90,7 @@ class NoticeCard {
  public:
   static constexpr std::string_view kTypeName = "NoticeCard";
 
-  NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakView<NoticeStack> stack,
+  NoticeCard(AgentNotice notice, ui::View<sidebar::Sidebar> sidebar, ui::WeakView<NoticeStack> stack,
              api::client::Client client, ui::View<ui::kit::InputState> reply_input, ui::WindowHandle window,
              ui::Context<NoticeCard>& cx);
 
@@ -131,7 +131,7 @@ class NoticeCard {
   std::vector<ui::Subscription> subscriptions_;
   std::optional<std::string> error_;
   SwipeState swipe_;
-  ui::View<Sidebar> sidebar_;
+  ui::View<sidebar::Sidebar> sidebar_;
   ui::WeakView<NoticeStack> stack_;
   api::client::Client client_;
   ui::View<ui::kit::InputState> reply_input_;

@@ -20,7 +20,7 @@ json::Value agent_launch(const records::AgentProviderOption& provider) {
 
 }  // namespace
 
-void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window) {
+void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakView<sidebar::Sidebar> sidebar, ui::Window& window) {
   // The default tool's providers lead, the others follow in the host's order.
   auto providers = std::make_shared<std::vector<records::AgentProviderOption>>();
   auto [defaults, others] = canvas::split_provider_choices(catalog.providers, catalog.default_tool, false);
@@ -62,7 +62,7 @@ void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakVi
                      .child(ui::div().flex_grow(1).child(ui::text(p.name.empty() ? p.tool : p.name)))
                      .on_click([sidebar, launch = agent_launch(p)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
                        ui::kit::close_dialog(w);
-                       (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                       (void)sidebar.update(app, [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                          s.start_tab_in_space(std::nullopt, launch, std::nullopt, true, w, scx);
                        });
                      });

@@ -29,32 +29,32 @@ void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Cont
 
 void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx) {
   using K = AppCommand::Kind;
-  auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { f(s, scx); }); };
+  auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { f(s, scx); }); };
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   switch (command.kind) {
     case K::NewConversation:
-      if (studio) return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
+      if (studio) return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
       return start_agent_tab(command.space_id, window, cx);
     case K::GoHome: return open_page_location(page_location::Home{}, window, cx);
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::NewSpace:
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_draft_space(std::nullopt, std::nullopt, window, scx); });
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.start_draft_space(std::nullopt, std::nullopt, window, scx); });
     case K::NewSpaceFromFolder:
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.prompt_new_space(s.current_workspace(), window, scx); });
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.prompt_new_space(s.current_workspace(), window, scx); });
     case K::NewTerminal:
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.create_free_terminal(window, scx); });
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.create_free_terminal(window, scx); });
     case K::NewGroup:
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.prompt_new_group(s.current_workspace(), window, scx); });
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.prompt_new_group(s.current_workspace(), window, scx); });
     case K::OpenConversation:
       // Only a space the sidebar lists: a conversation of another workspace is left alone.
       if (!command.conversation) return;
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
         const auto& c = *command.conversation;
         if (auto space = s.find_space(c.space_id)) s.click_space_row(*space, std::nullopt, std::nullopt, c.id, scx);
       });
     case K::OpenDocument: return open_page_location(page_location::Document{command.id}, window, cx);
     case K::NewDocument:
-      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
         if (auto ws = s.current_workspace()) {
           hold_keys_for_new_document(cx);
           s.create_document_or_folder(*ws, std::nullopt, false, window, scx);

@@ -18,7 +18,7 @@ namespace views {
 
 void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
                                     std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::Sidebar& s = sidebar_.read(cx.app());
   if (!workspace) workspace = s.current_workspace();
   if (!workspace) return;
   issues::NewIssueRequest request;
@@ -46,7 +46,7 @@ void VasdelApp::on_issue_created(const ui::WeakView<VasdelApp>& root_view, const
   (void)root_view.update_in(app, window, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
     const std::string id = issue.id;
     // The sidebar lists it at once; the other lists of issues fetch again.
-    root.sidebar_.update(rcx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.upsert_issue(issue, scx); });
+    root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) { sb.upsert_issue(issue, scx); });
     state::changes::bump(state::changes::ChangeTopic::issues);
     if (open_after) root.open_page_location(page_location::Issue{id}, window, rcx);
   });
@@ -54,7 +54,7 @@ void VasdelApp::on_issue_created(const ui::WeakView<VasdelApp>& root_view, const
 
 void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::string> seats,
                                 std::optional<std::string> seat, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::Sidebar& s = sidebar_.read(cx.app());
   issues::StartRequest request;
   // The repositories of the issue's own workspace; the one its branch lives in, else the one it
   // links to, comes first when it is among them.

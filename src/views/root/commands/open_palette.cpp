@@ -17,7 +17,7 @@ void VasdelApp::toggle_palette(PaletteMode mode, ui::Window& window, ui::Context
 
 void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx) {
   ui::App& app = cx.app();
-  const Sidebar& sidebar = sidebar_.read(app);
+  const sidebar::Sidebar& sidebar = sidebar_.read(app);
   palette::PaletteInputs inputs;
   // Every listed space: all workspaces' while the sidebar shows them all.
   for (auto& space : app::listed_spaces(sidebar, std::nullopt)) {

@@ -30,7 +30,7 @@ struct Shown {
 };
 
 // The page's label from the sidebar's lists; `found` keeps the space it names when listed.
-state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& page,
+state::TabLabel page_label(const sidebar::Sidebar& sidebar, const records::SavedPage& page,
                            std::optional<records::SpaceSummary>& found) {
   state::LoadedPages loaded;
   loaded.find_space = [&](std::string_view id) -> const records::SpaceSummary* {
@@ -46,7 +46,7 @@ state::TabLabel page_label(const Sidebar& sidebar, const records::SavedPage& pag
   return state::saved_page_tab_label(page, loaded);
 }
 
-Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab, app::TabTitles* titles = nullptr) {
+Shown tab_shown(const sidebar::Sidebar& sidebar, const state::AppTab& tab, app::TabTitles* titles = nullptr) {
   std::optional<records::SpaceSummary> found;
   state::TabLabel label = page_label(sidebar, tab.location.page, found);
   if (titles) label = app::cached_tab_label(*titles, tab.id, tab.location.page, std::move(label));
@@ -92,7 +92,7 @@ bool bound_to_space(const records::SavedPage& page) {
 
 // The workspaces the tabs' spaces belong to that the sidebar does not show, each once, in tab
 // order ("general" stands for every workspace).
-std::vector<std::string> tab_workspaces(const Sidebar& sidebar, const std::vector<state::AppTab>& tabs) {
+std::vector<std::string> tab_workspaces(const sidebar::Sidebar& sidebar, const std::vector<state::AppTab>& tabs) {
   std::vector<std::string> scope;
   if (sidebar.all_workspaces()) scope = sidebar.workspace_ids();
   else if (sidebar.current_workspace()) scope.push_back(*sidebar.current_workspace());
@@ -161,7 +161,7 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
   pending_switch_page_ = tab.location.page;
   (void)session_.set_workspace_page(tab.location.workspace, tab.location.page);
   save_session();
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
     if (tab.location.workspace == "general") s.show_all_workspaces(scx);
     else s.switch_workspace(tab.location.workspace, scx);
   });
@@ -307,7 +307,7 @@ void VasdelApp::reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>
 }
 
 std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx) {
-  const Sidebar& sidebar = sidebar_.read(cx.app());
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   app_tabs::StripInputs in;
   std::erase_if(tab_titles_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   for (const auto& tab : session_.app_tabs.tabs) {
@@ -332,7 +332,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   const bool shows = !in.tabs.empty() && (in.tabs.size() >= 2 || in.show_single);
   auto needed = shows ? tab_workspaces(sidebar, tabs) : std::vector<std::string>{};
   if (needed != sidebar.strip_ids())
-    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_tracked_workspaces(std::move(needed)); });
+    sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_tracked_workspaces(std::move(needed)); });
   if (!shows) {
     tab_drop_index_.reset();
     tab_close_freeze_.reset();

@@ -7,12 +7,12 @@
 
 namespace views::app {
 
-std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const std::optional<std::string>& workspace) {
+std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace) {
   std::vector<const records::SpaceListing*> listings;
-  if (!sidebar.all_workspaces() && sidebar.listing() && (!workspace || sidebar.current_workspace() == workspace))
-    listings.push_back(&*sidebar.listing());
+  if (!sidebar.all_workspaces() && sidebar.space_listing() && (!workspace || sidebar.current_workspace() == workspace))
+    listings.push_back(&*sidebar.space_listing());
   if (sidebar.all_workspaces() || workspace)
-    for (const auto& [id, kept] : sidebar.workspace_listings())
+    for (const auto& [id, kept] : sidebar.all_workspace_spaces())
       if (workspace ? listings.empty() && id == *workspace : true) listings.push_back(&kept);
   std::vector<records::SpaceSummary> out;
   const auto add = [&out](const auto& self, const records::SpaceSummary& space) -> void {
@@ -27,7 +27,7 @@ std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const s
   return out;
 }
 
-std::optional<records::SpaceSummary> find_space_in_sidebar(const Sidebar& sidebar, std::string_view id) {
+std::optional<records::SpaceSummary> find_space_in_sidebar(const sidebar::Sidebar& sidebar, std::string_view id) {
   std::optional<records::SpaceSummary> found;
   sidebar.visit_spaces([&](const records::SpaceSummary& space) {
     if (space.id != id) return true;
@@ -37,7 +37,7 @@ std::optional<records::SpaceSummary> find_space_in_sidebar(const Sidebar& sideba
   return found;
 }
 
-std::string shown_pull_request_space(const Sidebar& sidebar, const std::string& space_id, std::uint32_t number) {
+std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std::string& space_id, std::uint32_t number) {
   const auto* groups = sidebar.host_lists().pull_request_groups.value();
   if (!groups) return space_id;
   std::string holder = space_id;

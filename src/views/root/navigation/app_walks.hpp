@@ -11,7 +11,7 @@
 #include "records/spaces.hpp"
 #include "records/workspaces.hpp"
 
-namespace views {
+namespace views::sidebar {
 class Sidebar;
 }
 
@@ -22,17 +22,17 @@ namespace views::app {
 // when it is that workspace's, else the one the sidebar keeps for it (every workspace's are kept
 // while all are shown); none when it keeps none. Without one: every workspace's while all are
 // shown, else the current workspace's.
-std::vector<records::SpaceSummary> listed_spaces(const Sidebar& sidebar, const std::optional<std::string>& workspace);
+std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace);
 
 // The first space of this id among those the sidebar shows (`Sidebar::visit_spaces`: the current
 // workspace's, or every workspace's while all are shown), each before its children. A space the
 // sidebar fetched only for the app tab strip does not count: it lives in another workspace.
-std::optional<records::SpaceSummary> find_space_in_sidebar(const Sidebar& sidebar, std::string_view id);
+std::optional<records::SpaceSummary> find_space_in_sidebar(const sidebar::Sidebar& sidebar, std::string_view id);
 
 // The space whose page of pull request `number` to open when a row of `space_id` names it: the
 // repository's space whose requests list it, for a worktree's row (`pull_request_space` over the
 // sidebar's loaded requests and the space that holds `space_id`).
-std::string shown_pull_request_space(const Sidebar& sidebar, const std::string& space_id, std::uint32_t number);
+std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std::string& space_id, std::uint32_t number);
 
 // The badges of each conversation's pull requests under its id, for every conversation that
 // opened any (looked up among the loaded requests); an entry already under that id is replaced,

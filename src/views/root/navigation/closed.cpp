@@ -79,7 +79,7 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
       return;
     }
     if (auto space = find_listed_space(tab->space_id, cx.app())) {
-      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
         sb.click_space_row(*space, tab->id, std::nullopt, std::nullopt, scx);
       });
     } else {
@@ -107,17 +107,17 @@ std::optional<records::SpaceSummary> VasdelApp::find_listed_space(std::string_vi
 
 void VasdelApp::wake_sidebar_refresh(ui::App& app) {
   tasks::nudge_workspaces();
-  sidebar_.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+  sidebar_.update(app, [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
 }
 
 void VasdelApp::start_tab_in_found_space(records::SpaceSummary space, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
     s.start_tab_in_space_by_id(std::move(space.id), std::nullopt, std::nullopt, true, window, scx);
   });
 }
 
 void VasdelApp::start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx) {
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
     s.start_tab_in_space_by_id(std::nullopt, std::nullopt, std::nullopt, true, window, scx);
   });
 }

@@ -38,7 +38,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
     return;
   }
   if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
-    const Sidebar& s = sidebar_.read(cx.app());
+    const sidebar::Sidebar& s = sidebar_.read(cx.app());
     const auto& id = settings->read(cx.app()).workspace_id();
     auto image = s.find_workspace_icon_image(id);
     // The sidebar lists the workspaces once its first pass has answered.
@@ -49,13 +49,13 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   // The free terminal's space button says whether its folder is a space the sidebar lists.
   if (auto terminal = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
     std::vector<std::string> paths;
-    sidebar_.read(cx.app()).visit_spaces(Sidebar::collect_space_paths(paths));
+    sidebar_.read(cx.app()).visit_spaces(sidebar::Sidebar::collect_space_paths(paths));
     terminal->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, auto& pcx) { p.set_space_paths(std::move(paths), pcx); });
     return;
   }
   if (auto wb = page_.view.downcast<workbench::Workbench>()) {
     wb->update(cx.app(), [&](workbench::Workbench& w, workbench::WorkbenchContext& wcx) {
-      const Sidebar& s = sidebar_.read(cx.app());
+      const sidebar::Sidebar& s = sidebar_.read(cx.app());
       std::vector<std::pair<std::string, std::string>> linked;
       for (auto& d : s.documents_linked_to_space(w.space().id)) linked.emplace_back(std::move(d.id), std::move(d.title));
       w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents(), std::move(linked), wcx);
@@ -83,12 +83,12 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
     return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
-  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::Sidebar& s = sidebar_.read(cx.app());
   const sidebar::HostLists& host = s.host_lists();
   const auto* pulls = host.pull_request_groups.value();
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
-  auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
-                                                 s.shell_agents(), pulls, host.document_groups, s.has_listing());
+  auto stamp = pages::home::ListsStamp::of(s.space_listing() ? &*s.space_listing() : nullptr, s.conversations(),
+                                                 s.shell_agents(), pulls, host.document_groups, s.has_space_listing());
   // A first failure of the requests changes what the page shows, though no list arrived; so does
   // a failure to list the documents, the spaces or the conversations, and its end.
   stamp.parts.emplace_back(host.pull_request_groups.error(), 0);
@@ -106,7 +106,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
   if (s.all_workspaces())
-    for (const auto& [workspace, listing] : s.workspace_listings()) {
+    for (const auto& [workspace, listing] : s.all_workspace_spaces()) {
       stamp.parts.emplace_back(listing.groups.data(), listing.groups.size());
       stamp.parts.emplace_back(listing.ungrouped.data(), listing.ungrouped.size());
     }
@@ -115,8 +115,8 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   // One workspace's listing, or in all-workspaces mode every workspace's, one after the other.
   std::vector<const records::SpaceListing*> listings;
   if (s.all_workspaces()) {
-    for (const auto& [workspace, listing] : s.workspace_listings()) listings.push_back(&listing);
-  } else if (const auto& listing = s.listing()) {
+    for (const auto& [workspace, listing] : s.all_workspace_spaces()) listings.push_back(&listing);
+  } else if (const auto& listing = s.space_listing()) {
     listings.push_back(&*listing);
   }
   // The target picker offers the spaces by group, nested ones under their parent.
@@ -195,7 +195,7 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
   lists.documents_pending = !host.documents_loaded && !lists.documents_failure;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
-  const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_listing();
+  const bool loaded = s.all_workspaces() ? !s.all_workspace_spaces().empty() : s.has_space_listing();
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
     page.set_lists_stamp(stamp);
     if (page.lists_loaded() == loaded && page.lists() == lists) return;

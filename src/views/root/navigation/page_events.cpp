@@ -16,28 +16,28 @@ namespace views {
 
 void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
   namespace pe = page_event;
-  auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { f(s, scx); }); };
+  auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { f(s, scx); }); };
   std::visit(
       core::Overloaded{
           [&](const pe::Open& e) { open_page_location(e.location, window, cx); },
           [&](const pe::StartTab& e) {
             std::optional<sidebar::TabStartPrompt> prompt;
             if (!e.prompt.empty() || !e.files.empty()) prompt = sidebar::TabStartPrompt{e.prompt, e.files};
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
               s.start_tab_in_space_by_id(e.space, e.launch_options, std::move(prompt), e.kind == pe::StartKind::Foreground,
                                    window, scx, e.answered);
             });
           },
           [&](const pe::TabsChanged&) {
             state::changes::bump(state::changes::ChangeTopic::tabs);
-            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
           },
           [&](const pe::SwitchWorkspace& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(e.workspace, scx); });
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.switch_workspace(e.workspace, scx); });
             open_page_location(page_location::Home{}, window, cx);
           },
           [&](const pe::NewDocument&) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
               if (auto ws = s.current_workspace()) {
                 hold_keys_for_new_document(cx);
                 s.create_document_or_folder(*ws, std::nullopt, false, window, scx);
@@ -46,11 +46,11 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::TitleTakesKeys&) { give_held_keys(window, cx); },
           [&](const pe::DocumentChanged& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.replace_document(e.entry, scx); });
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.replace_document(e.entry, scx); });
           },
           [&](const pe::OpenSpace& e) { open_space_by_path(e.space, e.tab, e.pane, e.conversation, window, cx); },
           [&](const pe::IssueChanged& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.upsert_issue(e.entry, scx); });
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.upsert_issue(e.entry, scx); });
           },
           [&](const pe::IssueViewsChanged& e) {
             if (session_.issue_views_of(e.key) == e.views) return;
@@ -65,17 +65,17 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           },
           [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
           [&](const pe::PullRequestsChanged&) {
-            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
+            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx); });
           },
           [&](const pe::ConversationsChanged&) {
-            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.retry_conversations(scx); });
+            with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.retry_conversations(scx); });
           },
           [&](const pe::StopRunning& e) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_stop_running_item(e.item, window, scx); });
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.confirm_stop_running_item(e.item, window, scx); });
           },
           [&](const pe::ShowOnboarding&) { show_onboarding(window, cx); },
           [&](const pe::AddHost&) {
-            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
+            with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
           },
           [&](const pe::NewIssue& e) {
             std::optional<records::IssueStatus> status;
@@ -95,17 +95,17 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
                  [&](const E::Showing& e) {
                    if (!e.terminal_id) return open_page_location(page_location::Home{}, window, cx);
                    page_.location = page_location::FreeTerminal{*e.terminal_id};
-                   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                      s.set_shown_location(page_.location, scx);
                    });
                  },
                  [&](const E::SpaceAction& e) {
-                   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                      s.give_free_terminal_space(e.terminal_id, window, scx);
                    });
                  },
                  [&](const E::Close& e) {
-                   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                      s.close_free_terminal_with_confirm(e.terminal, window, scx);
                    });
                  },
@@ -116,9 +116,9 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
 void VasdelApp::open_space_by_path(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                                  std::optional<std::string> conversation, ui::Window& window,
                                  ui::Context<VasdelApp>& cx) {
-  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::Sidebar& s = sidebar_.read(cx.app());
   if (auto found = app::find_space_in_sidebar(s, space)) {
-    sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+    sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
       sb.click_space_row(*found, std::move(tab), std::move(pane), std::move(conversation), scx);
     });
     return;
@@ -164,7 +164,7 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
             [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
             [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
               auto found = root.find_listed_space(space, rcx.app());
-              root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                 s.click_space_row(*found, tab, pane, conversation, scx);
               });
             },
@@ -241,7 +241,7 @@ void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent&
         next = w.id;
         break;
       }
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
     if (next) s.switch_workspace(*next, scx);
     s.refresh(scx);
   });

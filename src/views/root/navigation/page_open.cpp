@@ -92,7 +92,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   // Settings remember the page to go back to; moving between settings pages keeps it.
   if (is_settings(kind)) {
     if (!is_settings(page_.kind)) {
-      sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.clear_settings_filter(scx); });
+      sidebar_.update(cx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.clear_settings_filter(scx); });
       page_before_settings_ = capture_current_page(cx.app());
     }
   } else {
@@ -100,9 +100,9 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   }
 
   if (auto* space = std::get_if<pl::Space>(&location)) {
-    const Sidebar& s = sidebar_.read(cx.app());
+    const sidebar::Sidebar& s = sidebar_.read(cx.app());
     if (auto found = s.find_space(space->space)) {
-      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
         sb.click_space_row(*found, std::nullopt, std::nullopt, std::nullopt, scx);
       });
     }
@@ -121,7 +121,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
     if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
       page_.location = location;
-      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
       record_page_visit(cx);
       cx.notify();
       return;
@@ -130,7 +130,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     if (empty && !app_settings) {
       empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
       page_.location = location;
-      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
       if (kind == PageKind::Issues) record_page_visit(cx);
       cx.notify();
       return;
@@ -142,7 +142,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
           p.set_terminal(terminal->id, pcx);
         });
         page_.location = location;
-        sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+        sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
         cx.notify();
         return;
       }
@@ -150,7 +150,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
         overview && pages::space_overview::repoint_space_overview(page_.view, overview->space,
                                                                   sidebar_.read(cx.app()), cx.app())) {
       page_.location = location;
-      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
       record_page_visit(cx);
       cx.notify();
       return;
@@ -158,7 +158,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     if (const auto* issues = std::get_if<pl::Issues>(&location);
         issues && repoint_issues_page(page_.view, issues->view, window, cx.app())) {
       page_.location = location;
-      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
       record_page_visit(cx);
       cx.notify();
       return;
@@ -203,7 +203,7 @@ void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, u
 }
 
 void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::Sidebar& s = sidebar_.read(cx.app());
   // A worktree's rows name their own space; its requests are the repository's.
   if (auto* pr = std::get_if<page_location::PullRequest>(&location)) pr->space = app::shown_pull_request_space(s, pr->space, pr->number);
   const auto lookup = lookup_for(location);
@@ -242,7 +242,7 @@ void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Con
   // A stored space opens once the sidebar lists it: at start, or just after a workspace switch,
   // its listing is still on its way.
   if (auto* space = std::get_if<sp::Space>(&page)) {
-    sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+    sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
       sb.open_space_or_defer(std::move(space->space), std::move(space->tab), std::move(space->pane), scx);
     });
     return;
@@ -255,7 +255,7 @@ void VasdelApp::switch_workspace_for_page(std::string workspace, records::SavedP
   pending_switch_page_ = page;
   (void)session_.set_workspace_page(workspace, std::move(page));
   save_session();
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(workspace, scx); });
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.switch_workspace(workspace, scx); });
 }
 
 void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {

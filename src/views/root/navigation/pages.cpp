@@ -28,7 +28,7 @@ namespace pl = page_location;
 namespace sp = records::saved_page;
 
 std::optional<std::string> VasdelApp::workspace_key(ui::App& app) const {
-  const Sidebar& s = sidebar_.read(app);
+  const sidebar::Sidebar& s = sidebar_.read(app);
   if (s.all_workspaces()) return std::string("general");
   return s.current_workspace();
 }
@@ -86,7 +86,7 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
                      ui::Context<VasdelApp>& rcx) {
           ui::Window* w = rcx.app().window(root.window_);
           if (!w) return;
-          root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+          root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
             if (const auto* action = std::get_if<pages::listing::ProcessAction>(&e.event))
               s.request_process_action(*action, *w, scx);
             else if (std::holds_alternative<pages::listing::ListingPageEvent::ReloadRunning>(e.event))
@@ -143,7 +143,7 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_workbench_event(e, *w, rcx);
         });
   refresh_page_from_sidebar(cx);
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   cx.notify();
 }
 
@@ -174,13 +174,13 @@ void VasdelApp::after_page_change(ui::Context<VasdelApp>& cx) {
   if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
 }
 
-void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
   // A page opened here is followed, once it is shown, by the page history and the context panel.
   const auto after_open = [&cx] {
     cx.defer([](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.after_page_change(rcx); });
   };
   std::visit(core::Overloaded{
-                 [&](const sidebar_event::OpenPage& e) {
+                 [&](const sidebar::event::OpenPage& e) {
                    open_page_location(e.location, window, cx);
                    after_open();
                  },
@@ -189,7 +189,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  // The keys typed for the title of a document the host did not make are not lost:
                  // on the home page they go into its prompt, elsewhere to the field that has the
                  // keyboard; with none to take them they would fire one-key shortcuts, and go.
-                 [&](const sidebar_event::DocumentNotMade&) {
+                 [&](const sidebar::event::DocumentNotMade&) {
                    if (page_.kind == PageKind::Home)
                      if (auto home = page_.view.downcast<pages::home::HomePage>())
                        home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
@@ -198,14 +198,14 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    if (window.focused()) give_held_keys(window, cx);
                    else stop_holding_keys();
                  },
-                 [&](const sidebar_event::OpenPageInNewTab& e) {
+                 [&](const sidebar::event::OpenPageInNewTab& e) {
                    if (auto saved = e.location.to_saved_page()) open_in_new_tab(std::move(*saved), std::nullopt, false, cx);
                  },
-                 [&](const sidebar_event::OpenSpaceInNewTab& e) {
+                 [&](const sidebar::event::OpenSpaceInNewTab& e) {
                    auto pane = e.tab ? e.pane : std::nullopt;
                    open_in_new_tab(records::saved_page::Space{e.space, e.tab, std::move(pane)}, std::nullopt, false, cx);
                  },
-                 [&](const sidebar_event::OpenSpace& e) {
+                 [&](const sidebar::event::OpenSpace& e) {
                    // The studio shows conversations rather than workbenches: the one asked for,
                    // else the one on the tab asked for, else none.
                    if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
@@ -261,7 +261,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    }
                    after_open();
                  },
-                 [&](const sidebar_event::SwitchWorkspace& e) {
+                 [&](const sidebar::event::SwitchWorkspace& e) {
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
                    restore_sidebar_folds(cx);
@@ -269,16 +269,16 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
                  // change events.
-                 [&](const sidebar_event::RefreshWorkbench&) {
+                 [&](const sidebar::event::RefreshWorkbench&) {
                    auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                    if (wb) wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext&) { w.wake_tab_list(); });
                  },
                  // Each workspace keeps its own folds ("general" for all of them); unchanged ones
                  // are not written again.
-                 [&](const sidebar_event::FoldsChanged&) {
+                 [&](const sidebar::event::FoldsChanged&) {
                    // Kept per workspace shown, or under "general" for all of them; with neither,
                    // they belong to nothing.
-                   const Sidebar& s = sidebar_.read(cx.app());
+                   const sidebar::Sidebar& s = sidebar_.read(cx.app());
                    const std::optional<std::string> key =
                        s.all_workspaces() ? std::optional<std::string>("general") : s.current_workspace();
                    if (!key) return;
@@ -288,16 +288,16 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    kept = std::move(folds);
                    save_session();
                  },
-                 [&](const sidebar_event::TogglePalette&) { toggle_palette(PaletteMode::Search, window, cx); },
-                 [&](const sidebar_event::SwitchHost& e) { switch_host(e.host, window, cx); },
-                 [&](const sidebar_event::DraftSpaceClosed& e) {
+                 [&](const sidebar::event::TogglePalette&) { toggle_palette(PaletteMode::Search, window, cx); },
+                 [&](const sidebar::event::SwitchHost& e) { switch_host(e.host, window, cx); },
+                 [&](const sidebar::event::DraftSpaceClosed& e) {
                    ui::kit::Notification note;
                    note.message = sidebar::draft_closed_text(e.path);
                    ui::kit::push_notification(window, std::move(note),
                                               sidebar::undo_closed_draft_action(sidebar_.downgrade(), e.path));
                  },
                  // The sidebar's way back from the settings: as the key that leaves them.
-                 [&](const sidebar_event::LeaveSettings&) {
+                 [&](const sidebar::event::LeaveSettings&) {
                    // Elsewhere the input that asked (escape in the settings search) goes on to
                    // the handlers after the sidebar's.
                    if (page_.kind != PageKind::Settings && page_.kind != PageKind::AppSettings) return window.propagate();
@@ -329,7 +329,7 @@ void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
   std::optional<records::Folds> folds;
   if (const auto key = workspace_key(cx.app()))
     if (auto it = session_.folds.find(*key); it != session_.folds.end()) folds = it->second;
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_folds(std::move(folds), scx); });
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.apply_folds(std::move(folds), scx); });
 }
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
@@ -364,7 +364,7 @@ void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<Vasd
   if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);
   (void)session_.set_workspace_page(target->workspace, target->page);
   save_session();
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
     if (target->workspace == "general") s.show_all_workspaces(scx);
     else s.switch_workspace(target->workspace, scx);
   });

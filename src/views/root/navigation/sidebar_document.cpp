@@ -6,7 +6,7 @@
 
 namespace views {
 
-pages::editor::PlaceContext build_place_context(const Sidebar& sidebar, std::string_view document_id) {
+pages::editor::PlaceContext build_place_context(const sidebar::Sidebar& sidebar, std::string_view document_id) {
   // The workspace whose list holds the document; one the sidebar does not list yet (just made,
   // or found elsewhere) is taken to be in the workspace shown; with neither the context is empty.
   const std::string* workspace = nullptr;
@@ -30,7 +30,7 @@ pages::editor::PlaceContext build_place_context(const Sidebar& sidebar, std::str
   return context;
 }
 
-bool push_sidebar_place(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+bool push_sidebar_place(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto editor = page.downcast<pages::editor::EditorPage>();
   if (!editor) return false;
   return pages::editor::push_place_context(page, build_place_context(sidebar, editor->read(app).document_id()), app);

@@ -5,7 +5,7 @@
 
 namespace views {
 
-bool push_graph_scope(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+bool push_graph_scope(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto graph = page.downcast<pages::graph::GraphPage>();
   if (!graph) return false;
   std::optional<std::vector<std::string>> all;

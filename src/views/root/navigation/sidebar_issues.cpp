@@ -26,7 +26,7 @@ void add_listing_names(const records::SpaceListing& listing, SidebarSpaces& out)
 
 }  // namespace
 
-bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const std::optional<std::string>& scope_key,
+bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sidebar, const std::optional<std::string>& scope_key,
                          const state::issue_view::IssueViews& views, ui::App& app) {
   auto issues_page = page.downcast<pages::issues::IssuesPage>();
   if (!issues_page) return false;
@@ -46,8 +46,8 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
     workspace_ids.push_back(*sidebar.current_workspace());
   SidebarSpaces spaces;
   if (sidebar.all_workspaces()) {
-    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing_names(listing, spaces);
-  } else if (const auto& listing = sidebar.listing()) {
+    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) add_listing_names(listing, spaces);
+  } else if (const auto& listing = sidebar.space_listing()) {
     add_listing_names(*listing, spaces);
   }
   std::optional<std::map<std::string, std::string>> names;
@@ -68,7 +68,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const 
   return true;
 }
 
-bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto issue_page = page.downcast<pages::issue::IssuePage>();
   if (!issue_page) return false;
   const pages::issue::IssuePage& p = issue_page->read(app);
@@ -77,9 +77,9 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const Sidebar& sidebar,
   std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {
-    for (const auto& [workspace, listing] : sidebar.workspace_listings())
+    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces())
       if (workspace == p.issue()->workspace_id) spaces = listing;
-  } else if (const auto& listing = sidebar.listing()) {
+  } else if (const auto& listing = sidebar.space_listing()) {
     spaces = *listing;
   }
   if (issues == p.issues() && documents == p.documents() && spaces == p.spaces()) return true;

@@ -9,16 +9,16 @@
 
 namespace views::pages::space_overview {
 
-bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
   const std::string& id = overview->read(app).space_id();
-  const records::SpaceSummary* found = sidebar.listing() ? find_space(*sidebar.listing(), id) : nullptr;
-  for (const auto& [workspace, listing] : sidebar.workspace_listings()) {
+  const records::SpaceSummary* found = sidebar.space_listing() ? find_space(*sidebar.space_listing(), id) : nullptr;
+  for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) {
     if (found) break;
     found = find_space(listing, id);
   }
-  const bool loaded = sidebar.has_listing() || !sidebar.workspace_listings().empty();
+  const bool loaded = sidebar.has_space_listing() || !sidebar.all_workspace_spaces().empty();
   std::optional<records::SpaceSummary> space;
   if (found) space = *found;
   const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
@@ -30,7 +30,7 @@ bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   return true;
 }
 
-bool repoint_space_overview(const ui::AnyView& page, const std::string& space_id, const Sidebar& sidebar,
+bool repoint_space_overview(const ui::AnyView& page, const std::string& space_id, const sidebar::Sidebar& sidebar,
                             ui::App& app) {
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
@@ -71,19 +71,19 @@ bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, cons
   return true;
 }
 
-bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto view = page.downcast<ListingPage>();
   if (!view) return false;
   const sidebar::HostLists& lists = sidebar.host_lists();
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
   ListingPage::ListsStamp stamp;
   const auto add = [&stamp](const auto& list) { stamp.emplace_back(static_cast<const void*>(list.data()), list.size()); };
-  stamp.emplace_back(sidebar.listing() ? &*sidebar.listing() : nullptr, sidebar.all_workspaces() ? 1 : 0);
-  if (sidebar.listing()) {
-    add(sidebar.listing()->groups);
-    add(sidebar.listing()->ungrouped);
+  stamp.emplace_back(sidebar.space_listing() ? &*sidebar.space_listing() : nullptr, sidebar.all_workspaces() ? 1 : 0);
+  if (sidebar.space_listing()) {
+    add(sidebar.space_listing()->groups);
+    add(sidebar.space_listing()->ungrouped);
   }
-  add(sidebar.workspace_listings());
+  add(sidebar.all_workspace_spaces());
   add(sidebar.workspaces());
   add(sidebar.conversations());
   stamp.emplace_back(nullptr, sidebar.conversations_error() ? 1 + sidebar.conversations_error()->size() : 0);
@@ -124,10 +124,10 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
     state::extend_id_to_name_map(sidebar.workspaces(), *data.workspace_names);
     for (const auto& w : sidebar.workspaces())
       if (w.appearance) data.workspace_icons.emplace(w.id, *w.appearance);
-    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, workspace);
+    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) add_listing(listing, workspace);
     data.scope_label = "All workspaces";
   } else {
-    if (sidebar.listing()) add_listing(*sidebar.listing(), sidebar.current_workspace());
+    if (sidebar.space_listing()) add_listing(*sidebar.space_listing(), sidebar.current_workspace());
     for (const auto& w : sidebar.workspaces())
       if (w.id == sidebar.current_workspace()) data.scope_label = w.name;
   }
@@ -135,7 +135,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   data.conversations_failure = sidebar.conversations_error();
   data.shell_agents = sidebar.shell_agents();
   // The conversations come with the spaces' listing.
-  const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_listing();
+  const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.all_workspace_spaces().empty() : sidebar.has_space_listing();
   data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
   data.spaces_loaded = spaces_loaded;
   if (auto pulls = lists.pull_request_groups.shared()) data.pull_groups = std::move(pulls);

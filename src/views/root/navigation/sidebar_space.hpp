@@ -7,7 +7,7 @@
 
 #include "views/canvas/agent_canvas.hpp"
 
-namespace views {
+namespace views::sidebar {
 class Sidebar;
 }
 
@@ -15,11 +15,11 @@ namespace views::pages::space_overview {
 
 // When `page` is a space overview, hands it its space as the sidebar lists it (the current
 // workspace's listing first, then the other workspaces') and gives true; else false.
-bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
+bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app);
 
 // When `page` is a space overview, it becomes the overview of `space_id` and is handed that space
 // as the sidebar lists it; gives whether it did.
-bool repoint_space_overview(const ui::AnyView& page, const std::string& space_id, const Sidebar& sidebar,
+bool repoint_space_overview(const ui::AnyView& page, const std::string& space_id, const sidebar::Sidebar& sidebar,
                             ui::App& app);
 
 // The host said the code of `space_ids` changed: when `page` is a space overview of one of them
@@ -37,7 +37,7 @@ namespace views::pages::listing {
 // When `page` is a listing page, hands it the host's lists as the sidebar holds them (the current
 // workspace's, or every workspace's while all are shown) and gives true; else false. Unchanged
 // lists are not copied again.
-bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
+bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app);
 
 // Two agents messaged each other: when `page` is the agents listing showing its canvas, a curve
 // runs between their cards. Gives whether the page took it.

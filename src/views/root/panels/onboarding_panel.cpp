@@ -26,7 +26,7 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   using K = onboarding::OnboardingEvent::Kind;
   // Pairing another host leaves the onboarding shown behind the prompt.
   if (event.kind == K::AddRemoteHost) {
-    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
+    sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
     return;
   }
   onboarding_subscription_.reset();
@@ -34,7 +34,7 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   // What the onboarding made (a renamed workspace, a first project and its tabs) shows at once.
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   state::changes::bump(state::changes::ChangeTopic::tabs);
-  sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+  sidebar_.update(cx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
   // The keyboard comes back to the window's own handle, unless the user is in another window.
   if (window.is_active()) focus_handle_.focus(window);
   cx.notify();

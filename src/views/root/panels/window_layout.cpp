@@ -77,7 +77,7 @@ void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
 }
 
 void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<VasdelApp>& cx) {
-  const Sidebar& sidebar = sidebar_.read(cx.app());
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   std::optional<context::WorkbenchFocus> focus;
   if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     const auto& wb = workbench->read(cx.app());
@@ -107,7 +107,7 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
   }
   if (sidebar.current_tab_id() != tab || sidebar.current_pane_id() != pane)
     cx.defer([tab, pane](VasdelApp& a, ui::Context<VasdelApp>& acx) {
-      a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_active_tab(tab, pane, scx); });
+      a.sidebar_.update(acx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) { sb.set_active_tab(tab, pane, scx); });
     });
 }
 
@@ -305,7 +305,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                }
                if (e.keystroke.key != "escape") return;
                // The sidebar's row preview goes with Escape wherever the focus is; the key goes on.
-               a.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.dismiss_hover_card(scx); });
+               a.sidebar_.update(acx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.dismiss_hover_card(scx); });
                if (!w.has_active_drag()) return;
                w.cancel_drag();
                a.end_page_drag(acx);
@@ -327,7 +327,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                                               ui::Window&, ui::Context<VasdelApp>& acx) {
                if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
              }))
-             .on_drag_move<SidebarDragItem>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<SidebarDragItem>& e,
+             .on_drag_move<sidebar::SidebarDragItem>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<sidebar::SidebarDragItem>& e,
                                                            ui::Window&, ui::Context<VasdelApp>& acx) {
                if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
              }))
@@ -368,7 +368,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
   if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
   if (timing_start_) {
-    const bool data = sidebar_.read(cx.app()).has_listing();
+    const bool data = sidebar_.read(cx.app()).has_space_listing();
     if (data || !timing_first_reported_)
       root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
         // Timed once the frame is on the screen.

@@ -89,5 +89,4 @@ std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<record
 // The ids of the blocked-agent rows, each once.
 std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows);
 
-
 }  // namespace views::sidebar

@@ -18,9 +18,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/model/discovery/problem_notes.hpp"
 
-namespace views {
-
-namespace sidebar {
+namespace views::sidebar {
 
 std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
     const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode) {
@@ -43,9 +41,7 @@ std::string hidden_toggle_text(std::size_t hidden, bool showing) {
   return showing ? "Hide the hidden" : "Show " + std::to_string(hidden) + " hidden";
 }
 
-}  // namespace sidebar
-
-namespace sidebar::discovered {
+namespace discovered {
 
 namespace {
 // After a change the listing is scanned afresh; a failed scan leaves the old one to the loop.
@@ -70,13 +66,12 @@ core::Result<std::pair<std::string, DiscoveryAnswer>> open_task(const api::clien
   return std::pair{created->id, fresh_listing(api, workspace)};
 }
 
-}  // namespace sidebar::discovered
+}  // namespace discovered
 
 using blocks::hsla;
 using blocks::Look;
 
 namespace {
-
 
 std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::string path) {
   std::vector<menu::MenuEntry> m;
@@ -128,7 +123,7 @@ void Sidebar::finish_open_repository(core::Result<std::pair<std::string, sidebar
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   open_space_or_defer(outcome->first, std::nullopt, std::nullopt, cx);
   cx.notify();
 }
@@ -251,4 +246,4 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
   return rows;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

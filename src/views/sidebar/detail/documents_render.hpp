@@ -14,7 +14,7 @@
 
 // The sidebar's documents view: the row that opens it, its header (back, create, graph), its
 // conversations and documents sections, and the documents tree with its rows.
-namespace views {
+namespace views::sidebar {
 
 struct DocumentsRender {
   // "brain-view" in the navigation list: the brain's agents marker; a click opens the view.
@@ -44,4 +44,4 @@ struct DocumentsRender {
   static std::vector<menu::MenuEntry> add_create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
 };
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -3,22 +3,18 @@
 #include "views/blocks/drag_chip.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 ui::AnyElement DragGhost::render(ui::Window&, ui::Context<DragGhost>& cx) {
   return blocks::render_drag_chip(cx.app(), item_.label ? *item_.label : std::string(),
                                   {blocks::DragChipKind::Row, "drag-ghost", false});
 }
 
-namespace sidebar {
-
 ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDragItem& item, ui::App& app) {
   // The sidebar draws what a drag offers (the ungroup zone) once the drag has begun.
   app.defer([sidebar](ui::App& a) { (void)sidebar.update(a, [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); }); });
   return app.new_view<DragGhost>([&](ui::Context<DragGhost>&) { return DragGhost(sidebar, item); });
 }
-
-}  // namespace sidebar
 
 ui::Div Sidebar::make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx) {
   return std::move(row).on_drag<SidebarDragItem>(
@@ -27,4 +23,4 @@ ui::Div Sidebar::make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui
         return sidebar::build_drag_ghost(weak, dragged, app);
       });
 }
-}  // namespace views
+}  // namespace views::sidebar

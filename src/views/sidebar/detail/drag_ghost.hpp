@@ -8,7 +8,7 @@
 
 // The small preview that follows the pointer while a sidebar row is dragged: one line with the
 // row's label.
-namespace views {
+namespace views::sidebar {
 
 class Sidebar;
 
@@ -25,9 +25,7 @@ class DragGhost {
   SidebarDragItem item_;
 };
 
-namespace sidebar {
 // The preview of a sidebar drag: a new ghost with a copy of the payload.
 ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDragItem& item, ui::App& app);
-}  // namespace sidebar
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -6,9 +6,7 @@
 
 // The footer's right-hand pieces: the update notice (when the host's status offers something)
 // and the heavy queue indicator (when commands are queued), which opens the heavy queue dialog.
-namespace views {
+namespace views::sidebar {
 class Sidebar;
-namespace sidebar {
 std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sidebar>& cx);
-}  // namespace sidebar
-}  // namespace views
+}  // namespace views::sidebar

@@ -20,9 +20,7 @@
 #include "views/sidebar/sidebar.hpp"
 #include "views/common/ticker.hpp"
 
-namespace views {
-
-namespace sidebar {
+namespace views::sidebar {
 
 namespace {
 
@@ -98,8 +96,6 @@ std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit&
                                         : std::to_string(split.waiting.size()) + " waiting");
   return lines;
 }
-
-}  // namespace sidebar
 
 using blocks::hsla;
 using blocks::Look;
@@ -450,7 +446,7 @@ void Sidebar::open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& 
   });
 }
 
-void sidebar::heavy::build_heavy_commands_dialog(const ui::View<HeavyQueueDialog>& queue, ui::kit::Dialog& d,
+void heavy::build_heavy_commands_dialog(const ui::View<HeavyQueueDialog>& queue, ui::kit::Dialog& d,
                                                  ui::Window&, ui::App& app) {
   const Look look(app);
   d.width = look.zoomed(600);
@@ -459,4 +455,4 @@ void sidebar::heavy::build_heavy_commands_dialog(const ui::View<HeavyQueueDialog
   d.content.push_back(ui::AnyElement(queue));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -20,11 +20,9 @@
 // waiting, one row per command; a row opens to the whole command and its details, opens the
 // agent's tab, and stops the command or takes it out of the queue. The dialog keeps no copy of
 // the queue: each render reads the sidebar's.
-namespace views {
+namespace views::sidebar {
 
 class Sidebar;
-
-namespace sidebar {
 
 // What one row of the dialog shows of a heavy command.
 struct HeavyCommandRow {
@@ -81,8 +79,6 @@ std::vector<std::string> describe_heavy_commands(const std::vector<records::Heav
 std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
                                            const FindConversation& find_conversation, std::int64_t now_ms);
 
-}  // namespace sidebar
-
 class HeavyQueueDialog {
  public:
   static constexpr std::string_view kTypeName = "HeavyQueueDialog";
@@ -111,11 +107,11 @@ class HeavyQueueDialog {
   std::shared_ptr<blocks::LazyList> lazy_ = std::make_shared<blocks::LazyList>();
 };
 
-namespace sidebar::heavy {
+namespace heavy {
 // The frame of the queue's dialog, each time the dialog layer draws it: 600 pixels wide (zoomed),
 // titled "Heavy commands", the queue view as its body.
 void build_heavy_commands_dialog(const ui::View<HeavyQueueDialog>& queue, ui::kit::Dialog& dialog, ui::Window& window,
                                  ui::App& app);
-}  // namespace sidebar::heavy
+}  // namespace heavy
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -394,7 +394,7 @@ bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault(const api::client::Client& api,
                                                                   std::pair<std::string, std::string> workspace) {
@@ -416,4 +416,4 @@ std::optional<std::string> Sidebar::find_document_title(std::string_view id) con
   return found ? std::optional(found->title) : std::nullopt;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -13,13 +13,11 @@
 // runs on the background executor with copies of its arguments and the client handle, keeps
 // nothing of the answer, and ends in success or the request's error; the sidebar's one shared
 // completion (`Sidebar::finish_host_call`) follows every one of them.
-namespace views {
+namespace views::sidebar {
 
 // Where a space is moved: into a group (none: out of its group), into a group at a position,
 // into a new group by name, or to another workspace.
 using MoveTarget = api::client::SpaceGroupTarget;
-
-namespace sidebar {
 
 using api::client::Client;
 using Outcome = core::Result<void>;
@@ -53,5 +51,4 @@ Outcome send_move_tab(const Client& api, const std::string& tab_id, std::uint64_
 // A process or build stopped, or a container started, stopped or restarted.
 Outcome send_running_action(const Client& api, const running::RunningAction& action);
 
-}  // namespace sidebar
-}  // namespace views
+}  // namespace views::sidebar

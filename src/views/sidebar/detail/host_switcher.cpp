@@ -41,7 +41,7 @@ std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, co
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 namespace {
 
@@ -117,7 +117,7 @@ void Sidebar::toggle_host_menu(ui::Point at, std::optional<ui::Point> press, ui:
 }
 
 void Sidebar::emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx) {
-  cx.emit(SidebarEvent{sidebar_event::SwitchHost{std::move(key)}});
+  cx.emit(SidebarEvent{sidebar::event::SwitchHost{std::move(key)}});
 }
 
 void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -179,4 +179,4 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
       window);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

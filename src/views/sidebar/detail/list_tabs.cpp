@@ -9,9 +9,7 @@
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views {
-
-namespace sidebar {
+namespace views::sidebar {
 
 std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidden) {
   std::vector<std::uint8_t> out;
@@ -101,9 +99,7 @@ records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::Age
   return out;
 }
 
-}  // namespace sidebar
-
-namespace sidebar::tabs {
+namespace tabs {
 
 std::string tab_count_text(std::uint64_t count) { return count > 99 ? std::string("99+") : std::to_string(count); }
 
@@ -155,7 +151,7 @@ void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t curre
   }
 }
 
-}  // namespace sidebar::tabs
+}  // namespace tabs
 
 namespace {
 std::string trimmed_folder(std::string_view p) {
@@ -189,4 +185,4 @@ void Sidebar::open_folder_as_space(std::string folder, ui::Window& window, ui::C
   create_space_from_folder(std::move(folder), std::nullopt, std::nullopt, window, cx);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

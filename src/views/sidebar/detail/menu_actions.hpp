@@ -5,7 +5,7 @@
 #include "ui/ui.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 // A menu entry's action: runs `f` (sidebar, window, context) on the sidebar while it is still
 // there; once the sidebar is gone the entry does nothing.
@@ -16,4 +16,4 @@ auto on_sidebar(ui::WeakView<Sidebar> weak, F f) {
   };
 }
 
-}  // namespace views
+}  // namespace views::sidebar

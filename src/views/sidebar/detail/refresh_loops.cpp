@@ -72,7 +72,7 @@ ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
   for (const auto& def : sidebar::refresh_loop_table())
@@ -81,4 +81,4 @@ void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
     }));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -19,7 +19,7 @@
 
 // The pieces the sidebar's render puts together, each a function of the sidebar's state; they
 // live beside the view so that its header stays small.
-namespace views {
+namespace views::sidebar {
 
 // The list a row sits in: its group (none for the top level) and the ids it lists in order. The
 // ids are shared by every row of the list and the drop handlers they keep: a copy per row would
@@ -30,8 +30,6 @@ struct SpaceListContext {
   std::string group_name;
   SharedIds ids = std::make_shared<const std::vector<std::string>>();
 };
-
-namespace sidebar {
 
 // What the hover card keeps between frames: the row it describes, its steps' scroll metrics (the
 // offset the wheel sets, the content's and the viewport's heights as last laid out) and the height
@@ -48,8 +46,6 @@ float hover_card_body_height(float room, bool footer);
 // A wheel step of `delta` pixels (positive: up) over the steps: the new scroll, within
 // 0..content − viewport; none when the steps fit or the step is 0.
 std::optional<float> scroll_hover_card(float scroll, float content_height, float viewport_height, float delta);
-
-}  // namespace sidebar
 
 struct SidebarRender {
   static void close_menu(Sidebar& s, ui::Window& window);
@@ -246,4 +242,4 @@ struct SidebarRender {
   static std::vector<menu::MenuEntry> build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
 };
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -237,7 +237,7 @@ HoverPreview::Step HoverPreview::dismiss(std::uint64_t now_ms) {
 
 // ---- The sidebar's row operations ----
 
-namespace views {
+namespace views::sidebar {
 
 using namespace std::chrono_literals;
 
@@ -278,8 +278,8 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
                                  std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                  ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered) {
   // No space named, or one no longer listed: the workspace's own space takes the tab.
-  if (!space && listing_) {
-    for (const auto& s : listing_->ungrouped)
+  if (!space && space_listing_) {
+    for (const auto& s : space_listing_->ungrouped)
       if (s.kind == records::SpaceKind::Brain) {
         space = s;
         break;
@@ -331,7 +331,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
                }
                state::changes::bump(state::changes::ChangeTopic::workspaces);
                s.refresh(scx);
-               scx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+               scx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
              });
 }
 
@@ -420,8 +420,8 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
       if (walk(g.spaces)) return;
     walk(listing.ungrouped);
   };
-  if (listing_) move_in(*listing_);
-  for (auto& [id, listing] : workspace_listings_) move_in(listing);
+  if (space_listing_) move_in(*space_listing_);
+  for (auto& [id, listing] : all_workspace_spaces_) move_in(listing);
   cx.notify();
   move_tab(dragged, index, window, cx);
 }
@@ -497,10 +497,10 @@ void Sidebar::set_section_order(std::vector<std::string> order, ui::Context<Side
 
 void Sidebar::drop_on_section(const std::string& key, const SidebarDragItem& item, DropPosition position,
                               ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* section = std::get_if<sidebar_drag::Section>(&item.item))
+  if (const auto* section = std::get_if<sidebar::drag::Section>(&item.item))
     return set_section_order(sidebar::move_section(section_order_, section->key, key, position), cx);
-  if (std::holds_alternative<sidebar_drag::Group>(item.item)) return drop_group_on_tree_row(item, window, cx);
-  if (const auto* document = std::get_if<sidebar_drag::Document>(&item.item))
+  if (std::holds_alternative<sidebar::drag::Group>(item.item)) return drop_group_on_tree_row(item, window, cx);
+  if (const auto* document = std::get_if<sidebar::drag::Document>(&item.item))
     move_document(document->id, std::nullopt, sidebar::documents::DocumentDropPosition::Inside, window, cx);
 }
 
@@ -595,4 +595,4 @@ void Sidebar::finish_hover_change(const std::string& key, sidebar::HoverPreview:
   if (step.redraw) cx.notify();
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -144,7 +144,7 @@ std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, cons
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 menu::EntryState Sidebar::section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app) {
   auto view = sidebar.upgrade();
@@ -158,4 +158,4 @@ menu::EntryState Sidebar::section_entry_state(const ui::WeakView<Sidebar>& sideb
   return {checked, checked && shown < 3};
 }
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -14,11 +14,9 @@
 // opens the target in a new tab, and its right-click menu offers "Open in new tab". A row without
 // a target gets none of this; its own left click stays its builder's. Free-terminal rows have a menu of their own, and
 // the sidebar's tab strip the menu that picks the list tabs it shows.
-namespace views {
+namespace views::sidebar {
 
 class Sidebar;
-
-namespace sidebar {
 
 // The row with the middle-button press added and, unless it drags already, a drag of its target
 // as a page (unchanged without a target).
@@ -55,5 +53,4 @@ inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls"
 // locked while fewer than three are shown, so at least two always stay.
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording);
 
-}  // namespace sidebar
-}  // namespace views
+}  // namespace views::sidebar

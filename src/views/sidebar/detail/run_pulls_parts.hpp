@@ -24,7 +24,7 @@
 // The pieces of the sidebar's pull requests and Run tabs: the page row above a tab's list, the
 // groups that fold, the request rows with their detail rows, and the rows of what runs with
 // their menus and the actions those send.
-namespace views {
+namespace views::sidebar {
 
 // The request row's menu: "Open" its checkout and its agent, "Open in browser", then the copies.
 std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestSummary& pr,
@@ -143,18 +143,16 @@ struct RunPullsParts {
                                         ui::Context<Sidebar>& cx);
 };
 
-namespace sidebar {
 // The address "host:port" of each port, in order: what the row's copy actions hold.
 std::vector<std::string> format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports);
 // One "Open host:port in browser" entry per port, in order, with the "open" icon; choosing it opens
 // "http://host:port" in the browser.
 std::vector<menu::MenuEntry> make_port_menu_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
-}  // namespace sidebar
 
-namespace sidebar::running {
+namespace running {
 // One copy entry per (label, text), in order: the "copy" icon, and a click puts the text on the
 // clipboard.
 std::vector<menu::MenuEntry> make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs);
-}  // namespace sidebar::running
+}  // namespace running
 
-}  // namespace views
+}  // namespace views::sidebar

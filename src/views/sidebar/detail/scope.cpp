@@ -3,7 +3,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/strings/text_lists.hpp"
 
-namespace views {
+namespace views::sidebar {
 
 std::vector<std::string> SidebarWorkspaceScope::fetch_ids() const {
   if (workspaces) return collect_pair_ids(*workspaces);
@@ -44,4 +44,4 @@ std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::strin
   return state::strings::collect_leading_texts(pairs);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

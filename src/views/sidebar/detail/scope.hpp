@@ -10,7 +10,7 @@
 // What the sidebar's background fetches depend on, and its comparable form. A fetch keeps the
 // key of the scope it started under and applies its answer only when the sidebar's key is still
 // the same: a slow answer for a workspace the user has left never lands in the new one.
-namespace views {
+namespace views::sidebar {
 
 // The comparable part of a scope. Names never take part: renaming a workspace leaves the key as
 // it was. Absent and empty differ.
@@ -38,7 +38,6 @@ struct SidebarWorkspaceScope {
   bool operator==(const SidebarWorkspaceScope&) const = default;
 };
 
-
 // (id, name) of each workspace, in order.
 std::vector<std::pair<std::string, std::string>> collect_workspace_pairs(const std::vector<records::WorkspaceSummary>& workspaces);
 
@@ -51,4 +50,4 @@ SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
 // The workspace ids of the scope's pairs.
 std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs);
 
-}  // namespace views
+}  // namespace views::sidebar

@@ -11,13 +11,13 @@ std::optional<DropPosition> section_drop_position(const std::vector<std::string>
                                                   const SidebarDragItem& drag, bool inside, bool upper_half) {
   if (!inside) return std::nullopt;
   const auto listed = [&](std::string_view k) { return std::ranges::find(order, k) != order.end(); };
-  if (const auto* section = std::get_if<sidebar_drag::Section>(&drag.item)) {
+  if (const auto* section = std::get_if<sidebar::drag::Section>(&drag.item)) {
     if (section->key == key || !listed(section->key) || !listed(key)) return std::nullopt;
     return upper_half ? DropPosition::Before : DropPosition::After;
   }
-  if (std::holds_alternative<sidebar_drag::Group>(drag.item))
+  if (std::holds_alternative<sidebar::drag::Group>(drag.item))
     return key == "spaces" ? std::optional(DropPosition::Before) : std::nullopt;
-  if (std::holds_alternative<sidebar_drag::Document>(drag.item))
+  if (std::holds_alternative<sidebar::drag::Document>(drag.item))
     return key == "documents" ? std::optional(DropPosition::Into) : std::nullopt;
   return std::nullopt;
 }

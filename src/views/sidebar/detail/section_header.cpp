@@ -160,7 +160,7 @@ ui::Div with_drop_mark(const Look& look, ui::Div row, const std::optional<DropHo
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<ui::AnyElement> rows,
                                 std::vector<ui::AnyElement> pinned, std::optional<std::string> override_key,
@@ -224,7 +224,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   const std::string drop_key = sidebar::section_drop_key(key);
   auto order = std::make_shared<const std::vector<std::string>>(section_order());
   row = make_draggable_with_ghost(std::move(row),
-                                  SidebarDragItem{sidebar_drag::Section{key}, std::make_shared<const std::string>(title)},
+                                  SidebarDragItem{sidebar::drag::Section{key}, std::make_shared<const std::string>(title)},
                                   cx)
             .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), key, order](const ui::DragMoveEvent<SidebarDragItem>& e,
                                                                            ui::Window&, ui::App& app) {
@@ -255,5 +255,5 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   return std::move(out).child(std::move(col));
 }
 
-}  // namespace views
+}  // namespace views::sidebar
 

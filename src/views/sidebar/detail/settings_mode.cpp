@@ -93,7 +93,7 @@ bool handle_settings_filter_key(Sidebar& s, std::string_view key, ui::Window& wi
         st.set_text("", icx);
       });
     } else {
-      cx.emit(SidebarEvent{sidebar_event::LeaveSettings{}});
+      cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}});
     }
   } else {
     return false;
@@ -319,7 +319,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
 
 }  // namespace views::sidebar::settings_nav
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
   if (!settings_search_) return;
@@ -330,4 +330,4 @@ void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
   });
 }
 
-}  // namespace views
+}  // namespace views::sidebar

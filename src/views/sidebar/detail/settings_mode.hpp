@@ -15,11 +15,11 @@
 // The sidebar's settings mode: while a settings page is shown the sidebar lists the settings
 // pages by group (each group a fold kept in "sections.json"), or the pages and settings that match
 // the search field, with a way back to the app.
-namespace views {
+namespace views::sidebar {
 
 class Sidebar;
 
-namespace sidebar::settings_nav {
+namespace settings_nav {
 
 using order::settings::SettingsResult;
 
@@ -55,5 +55,5 @@ std::size_t move_highlight(std::size_t index, std::size_t count, bool down);
 // The whole settings mode, in place of the sidebar's usual regions.
 ui::AnyElement render_settings_mode(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
 
-}  // namespace sidebar::settings_nav
-}  // namespace views
+}  // namespace settings_nav
+}  // namespace views::sidebar

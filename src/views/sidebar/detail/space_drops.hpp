@@ -8,9 +8,9 @@
 #include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views::space_drops {
+namespace views::sidebar::space_drops {
 
 std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e);
 std::uint8_t side_of(DropPosition p);
 
-}  // namespace views::space_drops
+}  // namespace views::sidebar::space_drops

@@ -149,7 +149,7 @@ records::AgentCounts subtract_counts(const records::AgentCounts& all, const reco
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 sidebar::MarkedSpace Sidebar::collapsed_space_content(const records::SpaceSummary& space,
                                                       const sidebar::Selection& selection,
@@ -201,4 +201,4 @@ records::AgentCounts Sidebar::count_unlisted_agents(const sidebar::MarkedSpace& 
   return sidebar::subtract_counts(sidebar::total_agents(kept.space), sidebar::shown_agents(kept, conversations));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

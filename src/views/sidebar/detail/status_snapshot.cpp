@@ -51,7 +51,7 @@ std::vector<StatusItem> collect_status_items(std::span<const AgentRef> agents) {
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
   // Every render asks (the tab bar counts them): over a host of thousands of spaces and agents,
@@ -107,4 +107,4 @@ std::vector<sidebar::StatusItem> Sidebar::refresh_status_snapshot() {
   return sidebar::diff_status_snapshot(status_snapshot_, sidebar::collect_status_items(collect_shown_agents()));
 }
 
-}  // namespace views
+}  // namespace views::sidebar

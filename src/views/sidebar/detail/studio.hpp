@@ -24,11 +24,11 @@
 // Progress), then the conversation area: "New conversation", the conversation search, the saved
 // dashboards, the pinned conversations and the others by the day of their last activity. Pins are
 // this client's own preference, kept per host in "dashboard-pins.json" and "pins.json".
-namespace views {
+namespace views::sidebar {
 
 class Sidebar;
 
-namespace sidebar::studio {
+namespace studio {
 
 // Whether the host's default agent tool chats, which decides what "New conversation" starts.
 enum class ChatAvailable : std::uint8_t { Undecided, Yes, No };
@@ -91,5 +91,5 @@ core::Result<void> send_delete_dashboard(const api::client::Client& api, const s
 void finish_delete_dashboard(const tasks::ViewTask<Sidebar>& task, std::string_view failure_title,
                              const core::Result<void>& outcome);
 
-}  // namespace sidebar::studio
-}  // namespace views
+}  // namespace studio
+}  // namespace views::sidebar

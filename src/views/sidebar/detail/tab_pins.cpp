@@ -73,7 +73,7 @@ const records::SpaceSummary* find_with_tab(const std::vector<records::SpaceSumma
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 sidebar::TabPins Sidebar::refresh_tab_pins(const sidebar::TabPins& stored, const std::set<std::string>& collapsed,
                                            std::span<const sidebar::PinScopeEntry> entries,
@@ -104,4 +104,4 @@ std::vector<records::Pin> Sidebar::keep_live_tab_refs(std::span<const records::P
   return out;
 }
 
-}  // namespace views
+}  // namespace views::sidebar

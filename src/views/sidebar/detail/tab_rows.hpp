@@ -71,7 +71,6 @@ PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
 std::optional<std::string> step_progress_text(const records::PaneSummary& pane,
                                               const std::vector<records::ConversationSummary>& conversations);
 
-
 // The label of a discovered worktree: its branch, else its folder's last "/" segment.
 std::string discovered_worktree_label(std::string_view path, const std::optional<std::string>& branch);
 

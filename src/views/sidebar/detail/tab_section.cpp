@@ -72,7 +72,7 @@ void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, co
     if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   s.refresh(cx);
-  cx.emit(SidebarEvent{sidebar_event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
   s.open_space_by_id(*outcome, added, cx);
 }
 

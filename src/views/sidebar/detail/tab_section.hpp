@@ -14,9 +14,9 @@
 
 // The tab's own section of a conversation's menu in the sidebar, the changes it starts, and the
 // terminal tab a space's menu starts.
-namespace views {
+namespace views::sidebar {
 class Sidebar;
-}
+}  // namespace views::sidebar
 
 namespace views::sidebar {
 

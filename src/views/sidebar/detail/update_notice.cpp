@@ -192,7 +192,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
 
 }  // namespace views::sidebar
 
-namespace views {
+namespace views::sidebar {
 
 void Sidebar::fail_update_action(const core::AppError& error, ui::Window& window, ui::Context<Sidebar>& cx) {
   lists_.update_action_running = false;
@@ -249,4 +249,4 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
       window);
 }
 
-}  // namespace views
+}  // namespace views::sidebar

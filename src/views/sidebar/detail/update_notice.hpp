@@ -73,5 +73,4 @@ std::optional<std::string> waiting_update_command(const std::optional<records::U
 // The text shown after copying that command.
 std::string copied_update_command_text(std::string_view command);
 
-
 }  // namespace views::sidebar
