@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace cg = views::codebase_graph;
+namespace cl = state::codebase_layout;
 using records::CodebaseGraphMode;
 using test_support::Request;
 using test_support::Response;
@@ -461,6 +462,80 @@ TEST(GraphPaint, EdgesThroughTheCameraCirclesClosedAndLabelsOverTheirBox) {
   gp::draw_label(ink, h.app(), "module", 50, 10, 12, 600, text);
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(std::get<ui::draw::Text>(ops[0]).origin, (ui::Point{50, 10}));
+}
+
+// The dependency canvas alone, over a layout made by hand.
+struct DependencyCanvas {
+  cg::GraphPaintInputs in;
+  ui::AnyElement render(ui::Window&, ui::Context<DependencyCanvas>&) {
+    return ui::canvas([in = in](ui::Bounds b, ui::Window& w, ui::App& app) { cg::CodebaseGraphView::paint_graph_canvas(in, b, w, app); })
+        .size_full();
+  }
+};
+
+// What the focus brings out never lands on another label: the hovered unit's label and those of
+// its neighbours are placed first, and a label of an unrelated unit that they would cover gives
+// way, however many files it holds.
+TEST(DependencyLabels, TheFocusAndItsNeighboursPushOtherLabelsAside) {
+  views_test::ViewHarness h;
+  auto layout = std::make_shared<cl::DependencyLayout>();
+  // "hooks" at the left imports "billing"; "projects", with more files, sits right under
+  // "billing" so that their labels meet; "admin" stands apart.
+  const struct {
+    const char* label;
+    double x, y;
+    std::size_t files;
+  } units[] = {{"hooks", 0, 0, 2}, {"billing", 200, 0, 2}, {"projects", 204, 6, 9}, {"admin", 400, 200, 1}};
+  for (const auto& u : units) {
+    cl::LayoutUnit unit;
+    unit.id = unit.path = unit.label = u.label;
+    unit.files.assign(u.files, 0);
+    layout->units.push_back(unit);
+    layout->discs.push_back({u.x, u.y, 10});
+    layout->labels.emplace_back(u.label);
+    layout->agents.emplace_back();
+    layout->representative_files.push_back(0);
+  }
+  layout->edges = {{0, 1, 1}};
+  layout->view_x = -20, layout->view_y = -20, layout->view_width = 440, layout->view_height = 240;
+  const auto labels_drawn = [&](std::optional<std::size_t> focus) {
+    cg::GraphPaintInputs in;
+    in.dependencies = layout;
+    in.focus = in.hovered = focus;
+    in.transform = std::make_shared<std::optional<cg::GraphTransform>>(cg::GraphTransform{100, 200, 1});
+    in.bounds = std::make_shared<std::optional<ui::Bounds>>();
+    auto [w, v] = h.open<DependencyCanvas>([&](auto&) { return DependencyCanvas{in}; }, {800, 600});
+    w.draw();
+    // The unit labels (11 px), with the box each takes.
+    std::vector<std::pair<std::string, ui::Bounds>> out;
+    for (const auto& op : w.window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op))
+        for (const auto& u : units)
+          if (t->layout->text == u.label)
+            out.emplace_back(u.label, ui::Bounds{t->origin, {t->layout->width, 14}});
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::optional<std::size_t> focus;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"nothing in focus: the larger unit wins the place", std::nullopt, {"hooks", "projects", "admin"}},
+      {"hooks in focus: its neighbour billing takes the place", 0, {"hooks", "billing", "admin"}},
+      {"projects in focus: its own label first", 2, {"hooks", "projects", "admin"}},
+  };
+  for (const auto& c : cases) {
+    const auto drawn = labels_drawn(c.focus);
+    std::vector<std::string> names;
+    for (const auto& [name, box] : drawn) names.push_back(name);
+    std::ranges::sort(names);
+    auto expected = c.shown;
+    std::ranges::sort(expected);
+    EXPECT_EQ(names, expected) << c.what;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      for (std::size_t j = i + 1; j < drawn.size(); ++j)
+        EXPECT_FALSE(drawn[i].second.intersects(drawn[j].second)) << c.what << ": " << drawn[i].first << " over " << drawn[j].first;
+  }
 }
 
 // Where the links' picture lands as the camera moves, and how far past the canvas it reaches.

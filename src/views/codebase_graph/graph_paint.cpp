@@ -474,7 +474,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   const std::vector<double> widths = estimate_label_widths(l.labels);
   std::vector<double> priorities(n);
   for (std::size_t i = 0; i < n; ++i) priorities[i] = static_cast<double>(l.units[i].files.size());
-  const auto shown = cl::visible_labels(l.discs, widths, priorities, t.zoom, 14);
+  const auto shown = cl::visible_labels(l.discs, widths, priorities, t.zoom, 14, F, near);
   const bool dark = c.is_dark;
   for (std::size_t i = 0; i < n; ++i) {
     const auto& d = l.discs[i];
@@ -508,7 +508,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
                 theme_colour(c, agent_colour_entry(agents[k]), e), theme_colour(c, 1));
     if (r > 11)
       graph_paint::draw_label(w, app, std::to_string(unit.files.size()), p.x, p.y - 7, 10, 400, theme_colour(c, 11, e), true);
-    if (!(shown[i] || (F && (i == *F || near[i])))) continue;
+    if (!shown[i]) continue;
     const float lw = static_cast<float>(widths[i]);
     const float x0 = p.x - lw / 2, y = p.y + r + 2;
     if (in.model) {

@@ -724,9 +724,15 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
 }
 
 std::vector<bool> visible_labels(const std::vector<UnitDisc>& discs, const std::vector<double>& widths,
-                                 const std::vector<double>& priorities, double scale, double label_height) {
+                                 const std::vector<double>& priorities, double scale, double label_height,
+                                 std::optional<std::size_t> focus, std::span<const char> near) {
   const std::size_t n = discs.size();
-  const std::vector<std::size_t> order = views::order::codebase::order_labels_by_priority(priorities);
+  std::vector<std::size_t> order = views::order::codebase::order_labels_by_priority(priorities);
+  if (focus && *focus < n) {
+    // The focus, then its neighbours, each group by priority as before.
+    const auto rank = [&](std::size_t i) { return i == *focus ? 0 : i < near.size() && near[i] ? 1 : 2; };
+    std::ranges::stable_sort(order, {}, rank);
+  }
   std::vector<Rect> placed;
   std::vector<bool> shown(n, false);
   for (std::size_t i : order) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -222,9 +223,12 @@ std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const
                                      bool within_modules);
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
 // Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap
-// one already placed is hidden.
+// one already placed is hidden. With a unit in focus its label is placed first and then those of
+// the units flagged in `near` (its neighbours), so that what the focus brings out pushes the
+// others aside instead of being drawn over them.
 std::vector<bool> visible_labels(const std::vector<UnitDisc>& discs, const std::vector<double>& widths,
-                                 const std::vector<double>& priorities, double scale, double label_height);
+                                 const std::vector<double>& priorities, double scale, double label_height,
+                                 std::optional<std::size_t> focus = std::nullopt, std::span<const char> near = {});
 
 // The seeded generator the force layout starts from.
 struct Mulberry32 {
