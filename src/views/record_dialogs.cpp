@@ -7,6 +7,7 @@
 #include "views/blocks/detail_rows.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/runs.hpp"
 #include "views/blocks/status.hpp"
 #include "views/last_action_block.hpp"
 
@@ -125,10 +126,8 @@ void open_archived_conversation(ArchivedConversation content, ui::Window& window
 
     std::vector<ui::AnyElement> sections;
     if (!c->summary_paragraphs.empty()) {
-      std::vector<ui::AnyElement> paragraphs;
-      for (const auto& p : c->summary_paragraphs)
-        paragraphs.push_back(
-            ui::div().text_color(hsla(look.c().fg_muted())).child(ui::text(p).whitespace_normal()));
+      blocks::Children paragraphs;
+      blocks::push_summary_lines(a, paragraphs, c->summary_paragraphs);
       sections.push_back(section(look, "Summary", std::move(paragraphs)));
     }
     if (c->last_action) {

@@ -71,7 +71,7 @@ void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int
 void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines) {
   out.reserve(out.size() + lines.size());
   const ui::Hsla muted = hsla(Look(app).c().fg_muted());
-  for (const auto& l : lines) out.push_back(ui::div().text_color(muted).child(ui::text(l)));
+  for (const auto& l : lines) out.push_back(ui::div().text_color(muted).child(ui::text(l).whitespace_normal()));
 }
 
 void push_text_lines(Children& out, const std::vector<std::string>& lines) {
@@ -79,18 +79,9 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines) {
   for (const auto& l : lines) out.push_back(ui::div().child(ui::text(l)));
 }
 
-void push_plain_lines(Children& out, std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!core::trim_unicode(line).empty()) lines.emplace_back(line);
-    start = end + 1;
-  }
-  push_text_lines(out, lines);
+void push_plain_lines(Children& out, std::vector<std::string> lines) {
+  out.reserve(out.size() + lines.size());
+  for (auto& l : lines) out.push_back(ui::div().child(ui::text(std::move(l)).whitespace_normal()));
 }
 
 bool keep_transcript_message(const records::ChatMessage& m) {

@@ -36,11 +36,12 @@ void push_dot_run(ui::App& app, Children& out, std::int32_t first, std::int32_t 
 void push_dash_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
 void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
 
-// One box per text: in `fg-muted` (summary lines), unstyled (text lines, plain lines).
+// One box per text: in `fg-muted` (summary lines), unstyled (text lines, plain lines). Summary
+// and plain lines wrap inside the box their caller puts the run in.
 void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines);
 void push_text_lines(Children& out, const std::vector<std::string>& lines);
-// The non-blank lines of a text, each in a box of its own.
-void push_plain_lines(Children& out, std::string_view text);
+// The caller's non-blank lines, taken over, each in a box of its own.
+void push_plain_lines(Children& out, std::vector<std::string> lines);
 
 // Whether the transcript shows a message: not an assistant reply that has started with nothing to
 // show yet, nor a finished one with no parts, error, cost or output.

@@ -630,16 +630,22 @@ struct PanelRender {
     std::vector<ui::AnyElement> parts;
     parts.push_back(facts_grid(s));
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
-    const auto summary = state::strings::collect_non_blank(s.summary);
+    auto summary = state::strings::collect_non_blank(s.summary);
     if (!summary.empty()) {
       const bool open = state::details_prefs::is_section_open(p.details_prefs_, DetailsSection::summary);
       auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(render_section_header(
           "summary", "Summary", open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
       if (open) {
-        auto body = ui::div().flex_col().gap(px(10)).text_size(px(12)).line_height(px(12 * 1.6f)).text_color(hsla(c().fg_muted()));
-        for (const auto& line : summary) body = std::move(body).child(ui::div().child(ui::text(line).whitespace_normal()));
-        section = std::move(section).child(std::move(body));
+        blocks::Children lines;
+        blocks::push_plain_lines(lines, std::move(summary));
+        section = std::move(section).child(ui::div()
+                                               .flex_col()
+                                               .gap(px(10))
+                                               .text_size(px(12))
+                                               .line_height(px(12 * 1.6f))
+                                               .text_color(hsla(c().fg_muted()))
+                                               .children(std::move(lines)));
       }
       parts.push_back(std::move(section));
     }

@@ -615,7 +615,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   auto chips = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
   chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, "self-hosted")).child(blocks::render_tag(app, std::nullopt, "Linux")).child(blocks::render_tag(app, std::nullopt, std::string(runner.arch_label())));
   // The labels read as GitHub sees them, beside the three it adds: plain tags, not bordered chips.
-  for (const auto& label : runner.labels) chips = std::move(chips).child(blocks::render_tag(app, std::nullopt, label));
+  for (auto& label : blocks::render_tags(app, runner.labels)) chips = std::move(chips).child(std::move(label));
   if (runner.ephemeral)
     chips = std::move(chips).child(with_tip(ui::div().id("runner-ephemeral-" + key).child(blocks::render_tag_chip(app, std::nullopt, "ephemeral")),
                                             "runner-ephemeral-" + key, "One job, then the manager registers it again"));
