@@ -1147,6 +1147,29 @@ TEST(ImageAttachmentsToLoad, OnlyImageRecordsNotYetAskedForOncePerBlock) {
   EXPECT_TRUE(views::block_editor::image_attachments_to_load({}, table, std::unordered_set<std::string>{}).empty());
 }
 
+// A render numbers only the items it builds: every stretch of blocks gets the numbers the whole
+// document gives it, however far up its list began.
+TEST(ListOrdinals, AStretchIsNumberedAsTheWholeDocumentNumbersIt) {
+  using state::blocks::BlockKind;
+  using views::block_editor::EditorBlock;
+  auto block = [](Tag tag, std::uint8_t indent) { return EditorBlock{BlockKind{tag, 0, false, {}}, {}, indent}; };
+  const std::vector<EditorBlock> blocks = {
+      block(Tag::Numbered, 0), block(Tag::Numbered, 0), block(Tag::Bullet, 1),   block(Tag::Numbered, 1),
+      block(Tag::Numbered, 1), block(Tag::Check, 0),    block(Tag::Numbered, 0), block(Tag::Numbered, 2),
+      block(Tag::Numbered, 0), block(Tag::Paragraph, 0), block(Tag::Numbered, 0), block(Tag::Bullet, 0),
+      block(Tag::Numbered, 0), block(Tag::Quote, 0),     block(Tag::Bullet, 0),   block(Tag::Numbered, 3),
+      block(Tag::Heading, 0),  block(Tag::Numbered, 0)};
+  const auto whole = views::block_editor::list_ordinals(blocks);
+  EXPECT_EQ(whole, (std::vector<std::uint32_t>{1, 2, 0, 1, 2, 0, 3, 1, 4, 0, 1, 0, 2, 0, 0, 1, 0, 1}));
+  for (std::size_t from = 0; from <= blocks.size(); ++from)
+    for (std::size_t to = from; to <= blocks.size() + 1; ++to) {
+      const auto stretch = views::block_editor::list_ordinals(blocks, from, to);
+      const std::vector<std::uint32_t> expected(whole.begin() + static_cast<std::ptrdiff_t>(from),
+                                                whole.begin() + static_cast<std::ptrdiff_t>(std::min(to, blocks.size())));
+      EXPECT_EQ(stretch, expected) << from << ".." << to;
+    }
+}
+
 TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
   open("![Shot.png](attachment:att1)\n\n![Cut.png](attachment:att2)\n\n![Notes.txt](attachment:att3)");
   // A 1 × 1 PNG, the same cut after 23 bytes (no size yet), and a text file.

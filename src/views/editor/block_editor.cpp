@@ -118,21 +118,31 @@ RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float z
 
 namespace views::block_editor {
 
-std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks) {
-  std::vector<std::uint32_t> out(blocks.size(), 0);
+std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks, std::size_t from, std::size_t to) {
+  to = std::min(to, blocks.size());
+  from = std::min(from, to);
+  // Any block that is not a list item ends the count: the list `from` stands in starts after it.
+  std::size_t j = from;
+  while (j > 0 && blocks[j - 1].kind.is_list()) --j;
+  std::vector<std::uint32_t> out(to - from, 0);
   std::vector<std::uint32_t> counters;
-  for (std::size_t j = 0; j < blocks.size(); ++j) {
+  for (; j < to; ++j) {
     const auto& b = blocks[j];
     if (b.kind.tag == Tag::Numbered) {
       const std::size_t d = b.indent;
       if (counters.size() > d + 1) counters.resize(d + 1);
       if (counters.size() < d + 1) counters.resize(d + 1, 0);
-      out[j] = ++counters[d];
-    } else if (b.kind.tag != Tag::Bullet && b.kind.tag != Tag::Check) {
+      ++counters[d];
+      if (j >= from) out[j - from] = counters[d];
+    } else if (!b.kind.is_list()) {
       counters.clear();
     }
   }
   return out;
+}
+
+std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks) {
+  return list_ordinals(blocks, 0, blocks.size());
 }
 
 float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index) {
@@ -197,12 +207,16 @@ std::optional<std::size_t> BlockEditor::index_of(ui::EntityId field) const {
 }
 
 void BlockEditor::sync_placeholders(Cx& cx) {
-  const bool single = blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph;
-  for (std::size_t i = 0; i < blocks_.size(); ++i) {
-    const std::string placeholder = i == 0 && single ? placeholder_ : std::string();
-    if (cx.app().read(blocks_[i].field).placeholder() == placeholder) continue;
-    cx.app().update(blocks_[i].field, [&](RichField& f, FieldCx& fcx) { f.set_placeholder(placeholder, fcx); });
-  }
+  // Only a lone paragraph shows the placeholder; the field that showed it before gives it up, and
+  // no other field holds one, so a long document is not walked at every keystroke.
+  const bool single = blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph && !placeholder_.empty();
+  if (!placeholder_field_.is_released() && (!single || placeholder_field_.id() != blocks_.front().field.id()))
+    (void)placeholder_field_.update(cx.app(), [](RichField& f, FieldCx& fcx) { f.set_placeholder(std::string(), fcx); });
+  placeholder_field_ = {};
+  if (!single) return;
+  placeholder_field_ = blocks_.front().field.downgrade();
+  if (cx.app().read(blocks_.front().field).placeholder() == placeholder_) return;
+  cx.app().update(blocks_.front().field, [&](RichField& f, FieldCx& fcx) { f.set_placeholder(placeholder_, fcx); });
 }
 
 void BlockEditor::content_changed(Cx& cx) {
@@ -230,6 +244,8 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   // What was measured and drawn of the old blocks goes with them.
   measure_->heights.clear();
   measure_->estimates.clear();
+  measure_->placed.clear();
+  measure_->remeasured.clear();
   last_pictures_.clear();
   picture_frames_.clear();
   focused_field_.reset();
@@ -296,9 +312,9 @@ std::optional<ui::Bounds> BlockEditor::caret_in_frame(ui::Window& window) const 
   if (f.painted_frame() && *f.painted_frame() + 1 == window.frame_count()) return f.caret_bounds();
   // Out of sight the field was not painted: its first line where the blocks above end.
   const Measure& m = *measure_;
-  if (!m.top || *i + 1 >= m.offsets.size()) return std::nullopt;
-  const float height = std::min(f.style().line_height, m.offsets[*i + 1] - m.offsets[*i]);
-  return ui::Bounds{{0, *m.top + m.offsets[*i]}, {1, std::max(height, 1.0f)}};
+  if (!m.top || *i + 1 >= m.offsets().size()) return std::nullopt;
+  const float height = std::min(f.style().line_height, m.offsets()[*i + 1] - m.offsets()[*i]);
+  return ui::Bounds{{0, *m.top + m.offsets()[*i]}, {1, std::max(height, 1.0f)}};
 }
 
 void BlockEditor::keep_caret_in_sight(ui::Window& window, Cx& cx, bool after_move) {
@@ -695,9 +711,9 @@ std::optional<ui::Bounds> BlockEditor::nth_heading_bounds(std::size_t n) const {
     // A heading out of sight is not painted (or was painted where it stood before a scroll):
     // its place follows from where the editor stood and the blocks' offsets above it.
     const Measure& m = *measure_;
-    if (m.top && i + 1 < m.offsets.size()) {
-      const float y = *m.top + m.offsets[i];
-      const float h = m.offsets[i + 1] - m.offsets[i];
+    if (m.top && i + 1 < m.offsets().size()) {
+      const float y = *m.top + m.offsets()[i];
+      const float h = m.offsets()[i + 1] - m.offsets()[i];
       if (it != heading_bounds_->end()) return ui::Bounds{{it->second.origin.x, y}, {it->second.size.width, h}};
       return ui::Bounds{{0, y}, {0, h}};
     }
@@ -1011,7 +1027,7 @@ ui::Div BlockEditor::render_attachment_button(std::size_t index, std::string_vie
   return button;
 }
 
-ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals,
+ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordinal,
                                          ui::Window&, Cx& cx) {
   ui::App& app = cx.app();
   const blocks::Look look(app);
@@ -1155,7 +1171,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                                      .flex_none()
                                      .pr(ui::rems(0.25f))
                                      .text_color(blocks::hsla(c.fg_subtle()))
-                                     .child(ui::text(std::to_string(ordinals[index]) + ".")));
+                                     .child(ui::text(std::to_string(ordinal) + ".")));
       break;
     case Tag::Check: {
       const bool checked = b.kind.checked;
@@ -1552,6 +1568,31 @@ float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
   return h;
 }
 
+void BlockEditor::update_offsets(ui::App& app) {
+  Measure& m = *measure_;
+  for (const auto& [id, i] : m.remeasured) {
+    const auto& held = m.placed.handles();
+    const auto field = i < held.size() ? held[i].lock() : nullptr;
+    if (field && field->cell->id == id) {
+      m.placed.set_height(i, m.heights[id]);
+    } else {
+      // Measured under another order than the last render's: every height is looked up again.
+      m.placed.clear();
+      break;
+    }
+  }
+  m.remeasured.clear();
+  // Measured where it was drawn and estimated elsewhere.
+  m.placed.update(
+      blocks_.size(),
+      [&](const std::weak_ptr<ui::detail::Lease>& was, std::size_t i) {
+        const auto& is = blocks_[i].field.lease();
+        return !was.owner_before(is) && !is.owner_before(was);
+      },
+      [&](std::size_t i) { return std::weak_ptr<ui::detail::Lease>(blocks_[i].field.lease()); },
+      [&](std::size_t i) { return estimated_height(i, app); });
+}
+
 ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
   drawn_in_ = window.handle();
@@ -1564,18 +1605,15 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
     styled_zoom_ = look.z;
     cx.defer([](BlockEditor& editor, Cx& ecx) { editor.restyle_fields(ecx); });
   }
-  const auto ordinals = list_ordinals(blocks_);
   Measure& m = *measure_;
-  // Where each block starts, measured where it was drawn and estimated elsewhere.
+  update_offsets(app);
   const std::size_t n = blocks_.size();
-  m.offsets.assign(n + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) m.offsets[i + 1] = m.offsets[i] + estimated_height(i, app);
   // Only the blocks within a screenful of what the window shows are built; the others stand as
   // boxes of their heights, and the editor builds again as the page scrolls near them.
   const float screen = std::max(window.viewport_size().height, 200.0f);
   const float top = m.top ? *m.top : 0;
   auto first_at = [&](float y) {
-    return static_cast<std::size_t>(std::upper_bound(m.offsets.begin() + 1, m.offsets.end(), y - top) - (m.offsets.begin() + 1));
+    return static_cast<std::size_t>(std::upper_bound(m.offsets().begin() + 1, m.offsets().end(), y - top) - (m.offsets().begin() + 1));
   };
   std::size_t start = first_at(-screen);
   std::size_t end = std::min(n, first_at(2 * screen) + 1);
@@ -1593,7 +1631,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   auto root = ui::div().id("block-editor").flex_col().flex_none().w_full().pl(look.px(10)).relative();
   auto spacer = [&](std::size_t a, std::size_t b) {
     if (a >= b) return;
-    root = std::move(root).child(ui::div().w_full().flex_none().h(ui::px(m.offsets[b] - m.offsets[a])));
+    root = std::move(root).child(ui::div().w_full().flex_none().h(ui::px(m.offsets()[b] - m.offsets()[a])));
   };
   auto weak = cx.weak_view();
   auto ask_again = [weak](ui::App& a) {
@@ -1603,13 +1641,16 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   for (const auto& [a, b] : ranges) {
     const std::size_t from = std::max(a, at);
     spacer(at, from);
+    // Only the numbers of the items built are needed.
+    const auto ordinals = list_ordinals(blocks_, from, b);
     for (std::size_t i = from; i < b; ++i) {
       const ui::EntityId id = blocks_[i].field.id();
-      auto probe = ui::canvas([measure = measure_, id, ask_again](ui::Bounds bb, ui::Window&, ui::App& a) {
+      auto probe = ui::canvas([measure = measure_, id, i, ask_again](ui::Bounds bb, ui::Window&, ui::App& a) {
                      auto& heights = measure->heights;
                      const auto it = heights.find(id);
                      if (it != heights.end() && std::abs(it->second - bb.size.height) < 0.5f) return;
                      heights[id] = bb.size.height;
+                     measure->remeasured.emplace_back(id, i);
                      if (!measure->asked) {
                        measure->asked = true;
                        ask_again(a);
@@ -1622,7 +1663,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
                        .w_full()
                        .h_full();
       root = std::move(root).child(
-          ui::div().w_full().flex_col().relative().child(render_block(i, ordinals, window, cx)).child(std::move(probe)));
+          ui::div().w_full().flex_col().relative().child(render_block(i, ordinals[i - from], window, cx)).child(std::move(probe)));
     }
     at = std::max(at, b);
   }
@@ -1633,11 +1674,11 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
       ui::canvas([measure = measure_, ask_again, n](ui::Bounds bb, ui::Window& w, ui::App& a) {
         Measure& mm = *measure;
         mm.top = bb.origin.y;
-        if (mm.asked || mm.offsets.size() != n + 1) return;
+        if (mm.asked || mm.offsets().size() != n + 1) return;
         const float screen_h = w.viewport_size().height;
         auto first = [&](float y) {
-          return static_cast<std::size_t>(std::upper_bound(mm.offsets.begin() + 1, mm.offsets.end(), y - bb.origin.y) -
-                                          (mm.offsets.begin() + 1));
+          return static_cast<std::size_t>(std::upper_bound(mm.offsets().begin() + 1, mm.offsets().end(), y - bb.origin.y) -
+                                          (mm.offsets().begin() + 1));
         };
         const std::size_t s = first(0), e = std::min(n, first(screen_h) + 1);
         if (s < mm.rendered.first || e > mm.rendered.second) {

@@ -24,6 +24,7 @@
 #include "views/model/diagram_camera/camera.hpp"
 #include "views/diagram/diagram_frame.hpp"
 #include "views/editor/blocks/markdown_blocks.hpp"
+#include "views/editor/block_offsets.hpp"
 #include "views/editor/rich_field.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
 #include "views/editor/writing_assistant.hpp"
@@ -120,6 +121,9 @@ namespace views::block_editor {
 // The ordinals of numbered items (0 for every other block): one counter per depth; bullets and
 // checklist items between numbered items keep the count, any other block ends the list.
 std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks);
+// The same for the blocks [from, to) only (to - from values), reading back no further than the
+// start of the list `from` stands in.
+std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks, std::size_t from, std::size_t to);
 // The row's top gap before block `index`, in px at 100%.
 float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index);
 
@@ -365,7 +369,8 @@ class BlockEditor {
   void follow_moved_caret(const ui::View<rich_text::RichField>& field, ui::Window& window,
                           ui::Context<BlockEditor>& cx);
   void toggle_check(std::size_t index, ui::Context<BlockEditor>& cx);
-  ui::AnyElement render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals, ui::Window& window,
+  // `ordinal`: the block's number if it is a numbered item (list_ordinals).
+  ui::AnyElement render_block(std::size_t index, std::uint32_t ordinal, ui::Window& window,
                               ui::Context<BlockEditor>& cx);
   ui::AnyElement render_slash_popup(ui::Window& window, ui::Context<BlockEditor>& cx);
   // The document up to the prompt's caret, as markdown: the blocks before block `index` and the
@@ -445,12 +450,22 @@ class BlockEditor {
     std::unordered_map<ui::EntityId, float> heights;
     std::unordered_map<ui::EntityId, float> estimates;
     std::optional<float> top;
-    std::vector<float> offsets;
+    // The blocks' fields as of the last render, each held by its handle's shared part: a render
+    // compares them without reading the fields (a field's id lies two pointers away), and no later
+    // field can take one while it is held here.
+    BlockOffsets<std::weak_ptr<ui::detail::Lease>> placed;
+    const std::vector<float>& offsets() const { return placed.offsets(); }
     std::pair<std::size_t, std::size_t> rendered{0, 0};
     bool asked = false;  // a render is on its way
+    // The blocks the paint measured anew since the last render, with their index at that render.
+    std::vector<std::pair<ui::EntityId, std::size_t>> remeasured;
   };
   std::shared_ptr<Measure> measure_ = std::make_shared<Measure>();
   float estimated_height(std::size_t index, ui::App& app) const;
+  // Brings the blocks' offsets up to the blocks as they stand.
+  void update_offsets(ui::App& app);
+  // The field that shows the placeholder, if any: no other field holds one.
+  ui::WeakView<rich_text::RichField> placeholder_field_;
 };
 
 }  // namespace views::block_editor
