@@ -37,6 +37,15 @@ void UniformList::prepaint(Bounds bounds, Window& w) {
     seen_top = seen.top() - bounds.top();
     seen_height = seen.size.height;
   }
+  if (in_flow_ && !visible) {
+    // Out of sight in its parent's flow: no row is made, not even the one that gives the height
+    // (a long table of many such lists would make one of each every frame).
+    items_.clear();
+    range_ = {};
+    st.scroll.viewport = bounds;
+    w.pop_element_id();
+    return;
+  }
   const bool reuse = visible && kept_ && !items_.empty() && !st.scroll_to && kept_count_ == count_ &&
                      kept_size_ == bounds.size && kept_offset_ == st.scroll.offset.y &&
                      (!in_flow_ || (kept_seen_top_ == seen_top && kept_seen_height_ == seen_height)) &&

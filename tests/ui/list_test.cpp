@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -101,3 +103,71 @@ TEST(Lists, BottomAlignedListFollowsTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three groups of 50 rows of 20 px, each a list in the flow of one scrolled column under a
+// 30 px heading: how many rows each group made in the last frame.
+struct FlowGroups {
+  std::array<int, 3> made{};
+  AnyElement render(Window&, Context<FlowGroups>&) {
+    made = {};
+    auto column = div().flex_col();
+    for (int g = 0; g < 3; ++g) {
+      column = std::move(column)
+                   .child(div().id(element_id("head-", static_cast<std::size_t>(g))).h(px(30)).flex_none())
+                   .child(uniform_list(element_id("group-", static_cast<std::size_t>(g)), 50,
+                                       [this, g](ItemRange r, Window&, App&) {
+                                         std::vector<AnyElement> out;
+                                         for (std::size_t i = r.start; i < r.end; ++i) {
+                                           ++made[static_cast<std::size_t>(g)];
+                                           out.push_back(div().id("row-" + std::to_string(g) + "." + std::to_string(i)).h(px(20)));
+                                         }
+                                         return out;
+                                       })
+                              .in_flow()
+                              .flex_none()
+                              .h(px(50 * 20)));
+    }
+    return div().size_full().flex_col().child(
+        div().id("scroll").flex_1().min_h(px(0)).overflow_scroll().flex_col().child(std::move(column).w_full().flex_none()));
+  }
+};
+
+}  // namespace
+
+// A list in the flow makes only its rows in sight, and none at all (not even the one that gives
+// the rows' height) while it is out of sight; scrolled to, it makes the rows that came in.
+TEST(Lists, AnInFlowListOutOfSightMakesNoRow) {
+  harness::TestApp t;
+  auto [w, view] = t.open<FlowGroups>({200, 300}, [](Context<FlowGroups>&) { return FlowGroups{}; });
+  struct Case {
+    float scroll_to;  // pixels from the column's top
+    std::array<int, 3> most;  // the rows each group may make: those in sight, and one to measure
+    std::string first_row;  // at the window's top
+  };
+  const Case cases[] = {
+      {30, {16, 0, 0}, "row-0.0"},
+      {1060 + 40, {0, 16, 0}, "row-1.2"},  // the second group, two rows down
+      {2090 + 200, {0, 0, 16}, "row-2.10"},
+      {930, {6, 10, 0}, "row-0.45"},  // the end of one group and the start of the next
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_row);
+    w.scroll_pixels({100, 100}, {0, 1e7f});
+    w.scroll_pixels({100, 100}, {0, -c.scroll_to});
+    // A frame that renders the view again, as a page that draws anew every frame does.
+    view.update(t.app(), [](FlowGroups&, Context<FlowGroups>& cx) { cx.notify(); });
+    w.draw();
+    const auto made = view.read(t.app()).made;
+    for (std::size_t g = 0; g < 3; ++g) {
+      EXPECT_LE(made[g], c.most[g]) << "group " << g;
+      if (c.most[g] == 0) continue;
+      EXPECT_GT(made[g], 0) << "group " << g;
+    }
+    const auto row = w.bounds(c.first_row);
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->top(), 0.5f);
+    EXPECT_GT(row->bottom(), 0.5f);
+  }
+}

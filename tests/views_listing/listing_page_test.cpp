@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -2302,3 +2303,130 @@ TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows and group headers of a table as the user scrolls it from its top to its end a step at
+// a time: each frame's elements in sight touch one another with no gap and no overlap, every
+// header has one height and every row another, an element keeps its place in the table from
+// frame to frame, and the elements met are returned in table order, each once.
+struct TableWalk {
+  std::vector<std::string> ids;
+  std::string fault;
+};
+
+TableWalk walk_table(ui::harness::TestWindow& window, const std::vector<std::string>& prefixes, float step) {
+  TableWalk out;
+  const auto box = window.bounds("listing-scroll");
+  if (!box) return {{}, "no listing-scroll"};
+  const auto is_item = [&](const std::string& id) {
+    return std::ranges::any_of(prefixes, [&](const std::string& p) { return id.starts_with(p); });
+  };
+  std::map<std::string, float> placed;  // id -> top in the table
+  std::map<std::string, float> heights;  // prefix -> height
+  float scrolled = 0;
+  std::map<std::string, float> last_tops;
+  for (int frame = 0; frame < 400; ++frame) {
+    std::vector<std::pair<float, ui::harness::FoundElement>> seen;
+    std::set<std::string> once;  // a row's menu wraps it under its own id
+    for (const auto& e : window.all())
+      if (is_item(e.id) && e.bounds.bottom() > box->top() + 0.5f && e.bounds.top() < box->bottom() - 0.5f &&
+          once.insert(e.id).second)
+        seen.emplace_back(e.bounds.top(), e);
+    std::ranges::sort(seen, {}, [](const auto& p) { return p.first; });
+    if (seen.empty()) return {{}, "nothing in sight at frame " + std::to_string(frame)};
+    // How far this frame moved, from the elements the last frame showed too.
+    std::optional<float> moved;
+    for (const auto& [top, e] : seen)
+      if (const auto it = last_tops.find(e.id); it != last_tops.end()) {
+        const float d = it->second - top;
+        if (moved && std::abs(*moved - d) > 0.5f) return {{}, e.id + " moved apart from its neighbours"};
+        moved = d;
+      }
+    if (frame > 0 && !moved) return {{}, "no element stayed in sight over a step"};
+    scrolled += moved.value_or(0);
+    last_tops.clear();
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const auto& e = seen[i].second;
+      last_tops[e.id] = e.bounds.top();
+      if (i > 0 && std::abs(seen[i - 1].second.bounds.bottom() - e.bounds.top()) > 0.5f)
+        return {{}, e.id + " does not touch " + seen[i - 1].second.id};
+      for (const auto& p : prefixes)
+        if (e.id.starts_with(p)) {
+          const auto [it, fresh] = heights.emplace(p, e.bounds.size.height);
+          if (!fresh && std::abs(it->second - e.bounds.size.height) > 0.5f) return {{}, e.id + " has another height"};
+        }
+      const float at = e.bounds.top() + scrolled;
+      const auto [it, fresh] = placed.emplace(e.id, at);
+      if (!fresh && std::abs(it->second - at) > 0.5f) return {{}, e.id + " changed its place in the table"};
+    }
+    if (moved && *moved < 0.5f && frame > 0) break;  // the end
+    window.scroll_pixels(box->center(), {0, -step});
+    window.draw();
+  }
+  std::vector<std::pair<float, std::string>> order;
+  for (const auto& [id, top] : placed) order.emplace_back(top, id);
+  std::ranges::sort(order);
+  for (auto& [top, id] : order) out.ids.push_back(std::move(id));
+  return out;
+}
+
+}  // namespace
+
+// A long processes table, its rows in sections of two heights, scrolled from top to end in steps
+// that end mid-row: the rows stack under their headers, none lost, none twice, whether every
+// section is open or one is folded.
+TEST_F(ListingPageTest, ProcessRowsStackUnderTheirSectionsAllTheWayDown) {
+  auto data = pull_data();
+  data.spaces.push_back(space("ops", "ops", "main"));
+  records::RunningListing running;
+  constexpr int kEach = 14;
+  for (const std::string s : {"api", "web", "ops"}) {
+    records::SpaceRunning space_running;
+    space_running.space_id = s;
+    for (int i = 0; i < kEach; ++i) {
+      records::RunningProcess p;
+      p.pid = 100 + static_cast<std::uint32_t>(space_running.processes.size() + 20 * running.spaces.size());
+      p.name = "worker";
+      p.command = "node worker.js " + std::to_string(i);
+      p.can_stop = true;
+      if (i % 4 == 0) p.ports = {static_cast<std::uint16_t>(3000 + i)};
+      p.started_at = state::relative_time::now_millis() - 60'000;
+      space_running.processes.push_back(p);
+    }
+    running.spaces.push_back(space_running);
+  }
+  data.running = running;
+  const auto expected = [&](const std::set<std::string>& folded) {
+    std::vector<std::string> ids;
+    for (const std::string s : {"api", "web", "ops"}) {
+      ids.push_back("list-section-space." + s);
+      if (folded.contains(s)) continue;
+      for (int i = 0; i < kEach; ++i) ids.push_back("list-process-" + s + "." + std::to_string(i));
+    }
+    return ids;
+  };
+  struct Case {
+    std::set<std::string> folded;
+    float step;
+  };
+  const Case cases[] = {{{}, 90.f}, {{}, 333.f}, {{"web"}, 90.f}, {{"api", "ops"}, 50.f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.folded) + " by " + std::to_string(c.step));
+    open(ListingKind::processes, data);
+    // The first header is clicked; the others may lie below the window.
+    for (const auto& s : c.folded) {
+      if (s == "api") {
+        ASSERT_TRUE(window->click("list-section-space.api"));
+      } else {
+        view->update(h.app(), [&](ListingPage& p, auto& cx) { p.save_section_open_state("processes.space." + s, false, cx); });
+      }
+      window->draw();
+    }
+    const auto walk = walk_table(*window, {"list-section-", "list-process-"}, c.step);
+    ASSERT_EQ(walk.fault, "");
+    EXPECT_EQ(walk.ids, expected(c.folded));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}

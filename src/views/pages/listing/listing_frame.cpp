@@ -359,7 +359,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         setter([](state::ListingFilters& fl, std::optional<std::string> v) {
           fl.processes.kind = state::listing::process_kind_from_word(v) ? v : std::nullopt;
         })));
-    const auto space_choices = process_space_choices(process_rows_);
+    const auto& space_choices = process_space_choices_;
     const auto spaces = to_filter_choices(space_choices);
     const std::optional<std::string> top =
         f.top_id && std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; }) ? f.top_id

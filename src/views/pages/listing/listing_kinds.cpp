@@ -263,12 +263,17 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
 }
 
 void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
-  // The rows are made afresh every time; only a result other than the one shown draws again.
-  std::vector<ProcessRow> rows;
-  if (kind_ == ListingKind::processes)
-    if (const auto* listing = std::get_if<records::RunningListing>(&running)) rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
+  // Only a result other than the one shown, or other spaces, makes the rows again and draws again.
   const bool changed = !(running == host_.running);
-  process_rows_ = std::move(rows);
+  if (changed || process_rows_generation_ != host_generation_) {
+    std::vector<ProcessRow> rows;
+    if (kind_ == ListingKind::processes)
+      if (const auto* listing = std::get_if<records::RunningListing>(&running))
+        rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
+    process_space_choices_ = process_space_choices(rows);
+    process_rows_ = std::make_shared<const std::vector<ProcessRow>>(std::move(rows));
+    process_rows_generation_ = host_generation_;
+  }
   host_.running = std::move(running);
   if (changed) cx.notify();
 }

@@ -328,7 +328,7 @@ class ListingPage {
   const std::vector<ListChoice>& agent_space_choices() const { return agent_space_choices_; }
   const std::vector<ListChoice>& provider_choices() const { return provider_choices_; }
 
-  const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
+  const std::vector<ProcessRow>& process_rows() const { return *process_rows_; }
   // The self-hosted runners shown under what runs: fetched now and again whenever the host says
   // they changed (or every 15 s); a failed fetch clears them.
   // Replaces the running loop (dropping a former one stops it).
@@ -503,8 +503,27 @@ class ListingPage {
   std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
-                                    const std::optional<std::string>& agent_label, std::int64_t now_ms,
-                                    ui::Context<ListingPage>& cx);
+                                    const std::optional<std::string>& agent_label, std::int64_t now_ms, ui::App& app,
+                                    const ui::WeakView<ListingPage>& weak) const;
+  // The processes the filter keeps, sorted and grouped, with the agent that started each.
+  struct ProcessTable {
+    // Holds the rows the groups point into.
+    std::shared_ptr<const std::vector<ProcessRow>> rows;
+    std::vector<state::running_rows::RunningGroup> groups;
+    std::unordered_map<std::string, std::string> agent_labels;
+    std::optional<std::string> agent_label(const ProcessRow& row) const;
+  };
+  // The processes table as last made, with what it was made from.
+  struct KeptProcessTable {
+    std::shared_ptr<const std::vector<ProcessRow>> from;
+    std::uint64_t host_generation = 0;
+    state::ProcessFilter filter;
+    order::listing::ListSort sort;
+    std::uint8_t grouping = 0;
+    std::shared_ptr<const ProcessTable> table;
+  };
+  std::optional<KeptProcessTable> kept_processes_;
+  std::shared_ptr<const ProcessTable> make_process_table();
   // With `whole_columns`, the header drops the same trailing columns as rows drawn with it.
   ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx,
                                      bool whole_columns = false);
@@ -531,7 +550,12 @@ class ListingPage {
   std::vector<std::size_t> visible_pull_rows_;
   std::vector<ListChoice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
-  std::vector<ProcessRow> process_rows_;
+  // Made anew only when the host's answer or the spaces changed, so that a table made from them
+  // is kept while the same answer comes again.
+  std::shared_ptr<const std::vector<ProcessRow>> process_rows_ = std::make_shared<const std::vector<ProcessRow>>();
+  std::uint64_t process_rows_generation_ = 0;
+  // The spaces the processes filter offers, made with the rows.
+  std::vector<ListChoice> process_space_choices_;
   std::optional<records::RunnersOverview> runners_;
   ui::Task<> runners_task_;
   std::vector<AgentRow> visible_agent_rows_;

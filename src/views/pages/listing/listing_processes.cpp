@@ -66,6 +66,18 @@ using order::listing::SortDirection;
 
 namespace {
 
+// A handler that reaches the page through its weak handle, as the page's own listeners do: rows
+// drawn as they come into sight are made outside the page's render.
+template <class F>
+auto page_listener(const ui::WeakView<ListingPage>& weak, F f) {
+  return [weak, f = std::move(f)](const auto& event, ui::Window& window, ui::App& app) mutable {
+    (void)weak.update_in(app, window, [&](ListingPage& p, Cx& pcx) { std::invoke(f, p, event, window, pcx); });
+  };
+}
+
+// A process row's height, the same whatever it shows.
+constexpr float kProcessRowHeight = 40.f;
+
 // The processes table's columns.
 std::vector<ListingColumn> process_columns() {
   return {
@@ -275,8 +287,8 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text) {
 
 ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                                const std::optional<std::string>& agent_label, std::int64_t now_ms,
-                                               Cx& cx) {
-  const Look look(cx.app());
+                                               ui::App& app, const ui::WeakView<ListingPage>& weak) const {
+  const Look look(app);
   const auto& c = look.c();
   const std::string& key = row.key;
   const auto* space = find_space_in(host_.spaces, row.space_id);
@@ -328,11 +340,11 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .text_color(hsla(c.fg_subtle()))
                       .child(blocks::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
                       .child(ui::text(std::string(process_kind_name(row))).truncate()));
-  cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "process-" + key, look.zoomed(13), false));
+  cells.push_back(common::render_space_label(app, space, std::nullopt, "process-" + key, look.zoomed(13), false));
   // The row's own branch, so the cell shows what the details say and the column sorts by.
   std::optional<common::BranchRef> branch;
   if (row.branch) branch = common::BranchRef{*row.branch, space ? space->path : std::string()};
-  cells.push_back(common::render_branch_chip(cx.app(), branch, "process-" + key, look.zoomed(13), false));
+  cells.push_back(common::render_branch_chip(app, branch, "process-" + key, look.zoomed(13), false));
   if (row.agent) {
     const std::string space_id = row.space_id;
     const std::string agent = *row.agent;
@@ -348,7 +360,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                         .hover(ui::HoverStyle().text_color(hsla(c.fg())))
                         .child(blocks::make_icon("bot", look.zoomed(12), hsla(c.fg_subtle())))
                         .child(ui::text(agent_label.value_or("Agent")).truncate())
-                        .on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                        .on_click(page_listener(weak, [space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                           w.stop_propagation();
                           pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
                         })));
@@ -361,7 +373,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
                       .child(ui::text(row.status).truncate()));
   auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
-  for (const auto port : row.ports) ports = std::move(ports).child(build_port_pill(cx.app(), port, key, host_name_));
+  for (const auto port : row.ports) ports = std::move(ports).child(build_port_pill(app, port, key, host_name_));
   cells.push_back(std::move(ports));
   auto faint = [&](std::optional<std::string> text) {
     return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
@@ -371,8 +383,8 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   cells.push_back(faint(row.since ? std::optional(state::duration_text::format_span(*row.since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
-    return blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), id, icon, look.zoomed(24))
-                                         .on_click(cx.listener([action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+    return blocks::with_text_tooltip(blocks::make_icon_box(app, id, icon, look.zoomed(24))
+                                         .on_click(page_listener(weak, [action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                                            w.stop_propagation();
                                            pcx.emit(ListingPageEvent{action});
                                          })),
@@ -394,7 +406,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .flex_row()
                      .flex_none()
                      .items_center()
-                     .min_h(look.px(40))
+                     .min_h(look.px(kProcessRowHeight))
                      .w_full()
                      .min_w(look.px(table_min_width(columns)))
                      .border_b(1)
@@ -402,10 +414,10 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-    element = std::move(element).child(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
+    element = std::move(element).child(render_table_cell(app, columns[i], std::move(cells[i])));
   const std::string space_id = row.space_id;
   const std::optional<std::string> agent = row.agent;
-  element = std::move(element).on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+  element = std::move(element).on_click(page_listener(weak, [space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
     pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
   }));
   // The menu's entries and the details are made with the row, before any right click.
@@ -417,7 +429,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   return menu::with_context_menu(
       id, std::move(element),
       [entries, details, title, space_id, agent, host = host_name_, ports = row.ports,
-       weak = cx.weak_view()](ui::Window&, ui::App&) {
+       weak](ui::Window&, ui::App&) {
         using Does = ProcessMenuEntry::Does;
         std::vector<menu::MenuEntry> out = make_port_entries(host, ports);
         for (const auto& e : *entries) {
@@ -457,6 +469,43 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
       });
 }
 
+std::optional<std::string> ListingPage::ProcessTable::agent_label(const ProcessRow& row) const {
+  const auto it = agent_labels.find(row.key);
+  return it == agent_labels.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::shared_ptr<const ListingPage::ProcessTable> ListingPage::make_process_table() {
+  auto out = std::make_shared<ProcessTable>();
+  out->rows = process_rows_;
+  const std::vector<ProcessRow>& all = *process_rows_;
+  auto filter = filters_.processes;
+  const bool has_top = filter.top_id && std::ranges::any_of(all, [&](const auto& r) { return r.space_id == *filter.top_id; });
+  if (!has_top) filter.top_id.reset();
+  auto kept = state::running_rows::filter_rows(all, filter);
+  out->agent_labels = label_conversation_items(all, host_.conversations);
+  if (sort_.direction != SortDirection::None) {
+    const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+    std::vector<CellValue> values;
+    values.reserve(kept.size());
+    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, out->agent_label(r.get()), now_ms));
+    std::vector<std::string> keys;
+    std::vector<const CellValue*> cells;
+    keys.reserve(kept.size());
+    cells.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      keys.push_back(kept[i].get().key);
+      cells.push_back(&values[i]);
+    }
+    const auto order = order_rows_by_column(std::move(keys), cells);
+    std::vector<std::reference_wrapper<const ProcessRow>> sorted;
+    sorted.reserve(order.size());
+    for (auto i : order) sorted.push_back(kept[i]);
+    kept = std::move(sorted);
+  }
+  out->groups = state::running_rows::group_rows(kept, process_grouping_ == 1);
+  return out;
+}
+
 std::vector<menu::MenuEntry> ListingPage::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
@@ -474,7 +523,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   std::size_t running = 0;
-  for (const auto& r : process_rows_) running += r.active;
+  for (const auto& r : *process_rows_) running += r.active;
   const std::vector<blocks::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
                                                      {std::nullopt, "By kind", std::nullopt, nullptr, false}};
   auto actions = ui::div()
@@ -510,42 +559,27 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   }
   const std::vector<std::string> errors = collect_present_strings_of_five(std::move(error_slots));
 
-  // The rows the filter keeps, sorted, then grouped.
-  auto filter = filters_.processes;
-  const bool has_top = filter.top_id && std::ranges::any_of(process_rows_, [&](const auto& r) { return r.space_id == *filter.top_id; });
-  if (!has_top) filter.top_id.reset();
-  auto kept = state::running_rows::filter_rows(process_rows_, filter);
-  const auto agent_labels = label_conversation_items(process_rows_, host_.conversations);
-  const auto agent_label_of = [&](const ProcessRow& row) -> std::optional<std::string> {
-    const auto it = agent_labels.find(row.key);
-    return it == agent_labels.end() ? std::nullopt : std::optional(it->second);
-  };
-  if (sort_.direction != SortDirection::None) {
-    std::vector<CellValue> values;
-    values.reserve(kept.size());
-    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, agent_label_of(r.get()), now_ms));
-    std::vector<std::string> keys;
-    std::vector<const CellValue*> cells;
-    keys.reserve(kept.size());
-    cells.reserve(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      keys.push_back(kept[i].get().key);
-      cells.push_back(&values[i]);
-    }
-    const auto order = order_rows_by_column(std::move(keys), cells);
-    std::vector<std::reference_wrapper<const ProcessRow>> sorted;
-    for (auto i : order) sorted.push_back(kept[i]);
-    kept = std::move(sorted);
+  // The rows the filter keeps, sorted, then grouped: made again only when what they are made from
+  // changed, so that a scroll or a hover costs what is in sight.
+  if (!kept_processes_ || kept_processes_->from != process_rows_ || kept_processes_->host_generation != host_generation_ ||
+      kept_processes_->filter != filters_.processes || kept_processes_->sort != sort_ ||
+      kept_processes_->grouping != process_grouping_) {
+    kept_processes_ =
+        KeptProcessTable{process_rows_, host_generation_, filters_.processes, sort_, process_grouping_, make_process_table()};
   }
-  const auto groups = state::running_rows::group_rows(kept, process_grouping_ == 1);
+  const std::shared_ptr<const ProcessTable> shown = kept_processes_->table;
 
   ui::AnyElement body = ui::div().flex_1();
-  if (!groups.empty()) {
+  if (!shown->groups.empty()) {
     const auto columns = process_columns();
     const float min_width = table_min_width(columns);
+    // Every row is one height: each open group's rows are a list in the table's flow of that many
+    // rows' height, of which only the rows in sight are made.
+    const float row_height = look.zoomed(kProcessRowHeight);
     auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_table_header(columns, cx));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
-    for (const auto& group : groups) {
+    for (std::size_t g = 0; g < shown->groups.size(); ++g) {
+      const auto& group = shown->groups[g];
       const std::string section = "processes." + group.key;
       const bool open = is_section_open(section);
       const std::string_view icon = group.kind < 4 ? kIcons[group.kind] : std::string_view("space");
@@ -555,8 +589,26 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
           cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             p.save_section_open_state(section, !open, pcx);
           })));
-      if (!open) continue;
-      for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, agent_label_of(r.get()), now_ms, cx));
+      if (!open || group.rows.empty()) continue;
+      const std::size_t count = group.rows.size();
+      table = std::move(table).child(
+          ui::uniform_list("list-rows-" + group.key, count,
+                           [shown, g, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+                             std::vector<ui::AnyElement> out;
+                             const auto page = weak.upgrade();
+                             if (!page) return out;
+                             const ListingPage& p = page->read(app);
+                             const auto& rows = shown->groups[g].rows;
+                             out.reserve(range.size());
+                             for (std::size_t i = range.start; i < range.end && i < rows.size(); ++i) {
+                               const ProcessRow& row = rows[i].get();
+                               out.push_back(p.render_process_row(row, columns, shown->agent_label(row), now_ms, app, weak));
+                             }
+                             return out;
+                           })
+              .in_flow()
+              .flex_none()
+              .h(ui::px(row_height * static_cast<float>(count))));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
@@ -567,7 +619,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
         cx.app(), "what is running", failed->message, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(ListingPageEvent{ListingPageEvent::ReloadRunning{}});
         })));
-  } else if (!filters_active() || process_rows_.empty()) {
+  } else if (!filters_active() || process_rows_->empty()) {
     body = blocks::render_empty_state(cx.app(), "container", "Nothing running",
                                       {"Dev servers, builds and Docker containers of this workspace's spaces show here."}, {})
                .id("listing-empty")
