@@ -1,6 +1,7 @@
 // The agents, conversations, documents and processes listings with 50,000 rows each, beside the
 // same page with 500 (a hundredth): the frame the rows land in (the time reported), a frame of the page unchanged (`unchanged_ms`) and a frame after a 40-pixel wheel
-// scroll of its rows (`scroll_ms`). The first argument is the kind (0 agents, 1 conversations,
+// scroll of its rows (`scroll_ms`). A long list's rows made on another thread come in through one
+// step on the UI thread (`rows_step_ms`, its time; the frame after it draws as an unchanged one). The first argument is the kind (0 agents, 1 conversations,
 // 3 documents, 4 processes), the second the number of rows.
 #include <benchmark/benchmark.h>
 
@@ -96,7 +97,7 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 void BM_ListingKindFrames(benchmark::State& state) {
   const auto kind = static_cast<views::ListingKind>(state.range(0));
   const auto sample = host_data(kind, static_cast<int>(state.range(1)));
-  double unchanged = 0, scrolled = 0;
+  double unchanged = 0, scrolled = 0, rows_step = 0;
   constexpr int kFrames = 5;
   for (auto _ : state) {
     harness::TestApp t;
@@ -110,7 +111,9 @@ void BM_ListingKindFrames(benchmark::State& state) {
     view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
     win.draw();
     state.SetIterationTime(ms_since(landed) / 1000.0);
-    (void)t.run_until([&] { return !view.read(t.app()).pull_rows_pending(); });
+    const auto steps_before = views::tasks::measure().ui_time;
+    (void)t.run_until([&] { return !view.read(t.app()).rows_pending(); });
+    rows_step += std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps_before).count();
     t.run_until_idle();
     win.draw();
     Window& window = win.window();
@@ -133,6 +136,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations()) * kFrames;
   state.counters["unchanged_ms"] = unchanged / frames;
   state.counters["scroll_ms"] = scrolled / frames;
+  state.counters["rows_step_ms"] = rows_step / static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_ListingKindFrames)

@@ -890,24 +890,32 @@ records::ConversationSummary agent(std::string id, std::string space, std::strin
 }
 
 // The documents' and the conversations' rows are kept from frame to frame: every change they are
-// made from shows in the next frame, in the page's order.
+// made from shows in the next frame, in the page's order. A long list (records past the count made
+// at once, none of them listed: folders, or conversations of a space not shown) has its rows made
+// on another thread: until the first ones come the page says they are coming, and after a change
+// the rows shown before stay until the new ones are in, which are the same as a short list's.
 TEST_F(ListingPageTest, KeptRowsFollowEachChangeTheyAreMadeFrom) {
   struct Kind {
     ListingKind kind;
     std::string prefix;
     std::string title_head;
+    std::string loading;
     std::function<void(listing::ListingHostData&, std::string, std::string, std::int64_t)> add;
     std::function<void(listing::ListingHostData&, std::size_t, std::string)> rename;
+    std::function<void(listing::ListingHostData&, std::size_t)> pad;
   };
   const std::int64_t now = state::relative_time::now_millis();
   const std::vector<Kind> kinds = {
-      {ListingKind::documents, "list-doc-", "list-head-1",
+      {ListingKind::documents, "list-doc-", "list-head-1", "listing-documents-loading",
        [](listing::ListingHostData& d, std::string id, std::string title, std::int64_t at) {
          d.documents.push_back(doc(std::move(id), std::move(title), std::nullopt, false));
          d.documents.back().updated_at = at;
        },
-       [](listing::ListingHostData& d, std::size_t i, std::string title) { d.documents[i].title = std::move(title); }},
-      {ListingKind::conversations, "list-conversation-", "list-head-2",
+       [](listing::ListingHostData& d, std::size_t i, std::string title) { d.documents[i].title = std::move(title); },
+       [](listing::ListingHostData& d, std::size_t n) {
+         for (std::size_t i = 0; i < n; ++i) d.documents.push_back(doc("f" + std::to_string(i), "Folder", std::nullopt, true));
+       }},
+      {ListingKind::conversations, "list-conversation-", "list-head-2", "listing-conversations-loading",
        [](listing::ListingHostData& d, std::string id, std::string title, std::int64_t at) {
          records::ConversationSummary c;
          c.id = std::move(id);
@@ -916,16 +924,37 @@ TEST_F(ListingPageTest, KeptRowsFollowEachChangeTheyAreMadeFrom) {
          c.last_activity_at = at;
          d.conversations.push_back(std::move(c));
        },
-       [](listing::ListingHostData& d, std::size_t i, std::string title) { d.conversations[i].title = std::move(title); }},
+       [](listing::ListingHostData& d, std::size_t i, std::string title) { d.conversations[i].title = std::move(title); },
+       [](listing::ListingHostData& d, std::size_t n) {
+         for (std::size_t i = 0; i < n; ++i) {
+           records::ConversationSummary c;
+           c.id = "elsewhere-" + std::to_string(i);
+           c.space_id = "elsewhere";
+           d.conversations.push_back(std::move(c));
+         }
+       }},
   };
-  for (const auto& k : kinds) {
-    SCOPED_TRACE(k.prefix);
+  for (const auto& [k, long_list] : std::vector<std::pair<Kind, bool>>{
+           {kinds[0], false}, {kinds[1], false}, {kinds[0], true}, {kinds[1], true}}) {
+    SCOPED_TRACE(k.prefix + (long_list ? " long" : " short"));
+    fs::remove(dir / "listing-sort.json");
     auto data = pull_data();
     data.conversations.clear();
     k.add(data, "1", "Beta", now - 1000);
     k.add(data, "2", "Alpha", now - 2000);
     k.add(data, "3", "Gamma", now - 3000);
+    if (long_list) k.pad(data, ListingPage::kRowsMadeAtOnce);
     open(k.kind, data);
+    const auto rows_in = [&] {
+      ASSERT_TRUE(h.run_until([&] { return !view->read(h.app()).rows_pending(); }));
+      window->draw();
+    };
+    if (long_list) {
+      EXPECT_TRUE(window->find(k.loading).has_value());
+      EXPECT_FALSE(window->find("listing-empty").has_value());
+      rows_in();
+      EXPECT_FALSE(window->find(k.loading).has_value());
+    }
     // The rows in sight, top to bottom.
     const auto shown = [&] {
       std::vector<std::pair<float, std::string>> rows;
@@ -966,11 +995,17 @@ TEST_F(ListingPageTest, KeptRowsFollowEachChangeTheyAreMadeFrom) {
         {"the search cleared", [&] { search(""); }, {"4", "3", "2", "1"}},
         {"sorted by title the other way", [&] { ASSERT_TRUE(window->click(k.title_head)); }, {"1", "2", "3", "4"}},
     };
+    std::vector<std::string> before = shown();
     for (const auto& step : steps) {
       SCOPED_TRACE(step.what);
       step.change();
       window->draw();
+      if (long_list) {
+        EXPECT_EQ(shown(), before) << "the rows shown before stay until the new ones are in";
+        rows_in();
+      }
       EXPECT_EQ(shown(), step.expected);
+      before = shown();
     }
   }
 }

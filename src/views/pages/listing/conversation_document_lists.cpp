@@ -62,10 +62,12 @@ using order::listing::SortDirection;
 
 namespace {
 
-// The rows in the page's order for its sort column, each row named by `key_of`.
+// The rows in the sort's order, each sort starting from the order last shown (`shown`), each row
+// named by `key_of`; unsorted, the rows as made.
 template <typename Row, typename KeyOf>
-void sort_by_cells(ListingPage& page, std::vector<Row>& rows, KeyOf key_of) {
-  if (page.sort().direction == SortDirection::None) return;
+void sort_by_cells(std::vector<Row>& rows, KeyOf key_of, const order::listing::ListSort& sort,
+                   order::listing::ShownOrder& shown) {
+  if (sort.direction == SortDirection::None) return;
   std::vector<std::string> keys;
   std::vector<std::vector<CellValue>> cells;
   keys.reserve(rows.size());
@@ -74,11 +76,32 @@ void sort_by_cells(ListingPage& page, std::vector<Row>& rows, KeyOf key_of) {
     keys.push_back(key_of(r));
     cells.push_back(r.cells);
   }
-  const auto order = page.order_rows_by_column(std::move(keys), cells);
+  const auto order = order::listing::order_rows_from_shown(std::move(keys), cells, sort, shown);
   std::vector<Row> sorted;
   sorted.reserve(rows.size());
   for (auto i : order) sorted.push_back(std::move(rows[i]));
   rows = std::move(sorted);
+}
+
+// What rows made on another thread come back with: the rows, the order they now stand in, what
+// they were made from, and the records they point into.
+template <typename Row, typename Kept>
+struct RowsMade {
+  std::vector<Row> rows;
+  order::listing::ShownOrder shown;
+  Kept from;
+  std::shared_ptr<const void> hold;
+};
+
+// The rows as the page keeps them: shared, and holding the records they point into.
+template <typename Row>
+std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::shared_ptr<const void> hold) {
+  struct Held {
+    std::vector<Row> rows;
+    std::shared_ptr<const void> hold;
+  };
+  auto held = std::make_shared<Held>(Held{std::move(rows), std::move(hold)});
+  return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
 }
 
 // Every word of the query in the text, ignoring case.
@@ -87,6 +110,18 @@ bool matches_words(std::string_view text, const std::vector<std::string>& words)
   const std::string hay = fold_natural(text);
   return std::ranges::all_of(words, [&](const std::string& w) { return hay.find(w) != std::string::npos; });
 }
+
+}  // namespace
+
+ui::AnyElement render_rows_coming(ui::App& app, std::string id) {
+  const Look look(app);
+  auto bars = ui::div().id(std::move(id)).flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
+  for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
+    bars = std::move(bars).child(blocks::render_placeholder_bar(app, width * look.z));
+  return bars;
+}
+
+namespace {
 
 ui::AnyElement no_matches(ui::App& app) {
   return blocks::render_empty_state(app, "search", "No matches", {"Nothing listed matches these filters."}, {})
@@ -160,28 +195,33 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
   return open_row_in_list_view(state::page_prefs::overview_path(), std::move(on_click));
 }
 
-std::shared_ptr<const std::vector<ListingPage::ConversationRow>> ListingPage::make_conversation_rows(
-    const std::vector<std::string>& words, bool with_workspace) {
+std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
+    std::span<const records::ConversationSummary> conversations, const ListingHostData& places,
+    const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort,
+    order::listing::ShownOrder& shown) {
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
-  for (const auto& s : host_.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
+  for (const auto& s : places.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
   std::vector<const records::ConversationSummary*> convs;
-  for (const auto& conv : host_.conversations)
+  for (const auto& conv : conversations)
     if (listed.contains(conv.space_id) &&
-        matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words))
+        (words.empty() ||
+         matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words)))
       convs.push_back(&conv);
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
   std::vector<ConversationRow> rows;
+  rows.reserve(convs.size());
   for (const auto* conv : convs) {
-    const auto place = state::find_with_parent(host_.spaces, conv->space_id);
+    const auto place = state::find_with_parent(places.spaces, conv->space_id);
     const auto* space = place ? place->space : nullptr;
     const auto* owner = place ? place->owner : nullptr;
     ConversationRow r{{}, conv};
+    r.cells.reserve(with_workspace ? 9 : 8);
     r.cells.push_back(Number{conversation_status_value(*conv)});
     r.cells.push_back(Empty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
     if (with_workspace) {
-      const auto workspace = lookup_linked_entry(host_, conv->space_id);
+      const auto workspace = lookup_linked_entry(places, conv->space_id);
       r.cells.push_back(text_cell(workspace ? workspace->second : std::string()));
     }
     r.cells.push_back(owner ? text_cell(owner->kind == records::SpaceKind::Brain ? "Documents" : owner->name) : CellValue(Empty{}));
@@ -194,8 +234,78 @@ std::shared_ptr<const std::vector<ListingPage::ConversationRow>> ListingPage::ma
     r.cells.push_back(Number{static_cast<double>(conv->last_activity_at)});
     rows.push_back(std::move(r));
   }
-  sort_by_cells(*this, rows, [](const auto& r) { return r.conv->id; });
-  return std::make_shared<const std::vector<ConversationRow>>(std::move(rows));
+  sort_by_cells(rows, [](const auto& r) { return r.conv->id; }, sort, shown);
+  return rows;
+}
+
+ListingPage::~ListingPage() { release_records_hold(); }
+
+void ListingPage::release_records_hold() {
+  // Only the hold's own page reaches it: nothing else remains to keep.
+  if (records_hold_.use_count() > 1) {
+    records_hold_->conversations = std::move(host_.conversations);
+    records_hold_->documents = std::move(host_.documents);
+  }
+  records_hold_ = std::make_shared<RecordsHold>();
+}
+
+ListingHostData ListingPage::row_places() const {
+  ListingHostData places;
+  places.spaces = host_.spaces;
+  places.workspace_names = host_.workspace_names;
+  places.space_workspaces = host_.space_workspaces;
+  return places;
+}
+
+void ListingPage::refresh_conversation_rows(const std::vector<std::string>& words, bool with_workspace, Cx& cx) {
+  KeptConversationRows from{host_generation_, kind_query(), with_workspace, sort_, nullptr};
+  const auto same = [&](const std::optional<KeptConversationRows>& k) {
+    return k && k->host_generation == from.host_generation && k->query == from.query &&
+           k->with_workspace == from.with_workspace && k->sort == from.sort;
+  };
+  if (same(kept_conversations_)) {
+    asked_conversations_.reset();
+    conversation_rows_task_.reset();
+    return;
+  }
+  if (host_.conversations.size() <= kRowsMadeAtOnce) {
+    asked_conversations_.reset();
+    conversation_rows_task_.reset();
+    from.rows = share_rows(make_conversation_rows(host_.conversations, host_, words, with_workspace, sort_, shown_order_),
+                           records_hold_);
+    kept_conversations_ = std::move(from);
+    return;
+  }
+  if (same(asked_conversations_)) return;
+  // Tens of thousands of rows take longer than a frame to make: another thread makes them, and the
+  // rows shown so far stay until they are in. A newer ask starts another run; the older is dropped.
+  using Made = RowsMade<ConversationRow, KeptConversationRows>;
+  asked_conversations_ = from;
+  conversation_rows_task_ = tasks::start_view_task(
+      cx,
+      [conversations = std::span<const records::ConversationSummary>(host_.conversations), places = row_places(), words,
+       with_workspace, from, shown = from.sort.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
+       hold = std::shared_ptr<const void>(records_hold_)]() mutable {
+        auto made = std::make_shared<Made>();
+        made->rows = make_conversation_rows(conversations, places, words, with_workspace, from.sort, shown);
+        made->shown = std::move(shown);
+        made->from = std::move(from);
+        made->hold = std::move(hold);
+        return made;
+      },
+      [](ListingPage& page, std::shared_ptr<Made> made, Cx& pcx) {
+        const auto& asked = page.asked_conversations_;
+        if (!asked || asked->host_generation != made->from.host_generation || asked->query != made->from.query ||
+            asked->with_workspace != made->from.with_workspace || asked->sort != made->from.sort)
+          return;
+        page.asked_conversations_.reset();
+        if (made->from.sort.direction != SortDirection::None) page.shown_order_ = std::move(made->shown);
+        made->from.rows = share_rows(std::move(made->rows), std::move(made->hold));
+        // The rows let go are freed on another thread: tens of thousands of them take a while.
+        auto old = std::exchange(page.kept_conversations_, std::move(made->from));
+        if (old) (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
+        pcx.notify();
+      });
 }
 
 std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<const ConversationRow> rows,
@@ -250,17 +360,18 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   const auto columns = agent_columns(with_workspace);
   // The rows are made again only when what they are made from changed: a scroll or a hover that
   // draws the page again costs what is in sight, not a pass over every conversation.
-  if (!kept_conversations_ || kept_conversations_->host_generation != host_generation_ ||
-      kept_conversations_->query != kind_query() || kept_conversations_->with_workspace != with_workspace ||
-      kept_conversations_->sort != sort_) {
-    kept_conversations_ =
-        KeptConversationRows{host_generation_, kind_query(), with_workspace, sort_, make_conversation_rows(words, with_workspace)};
-  }
-  const std::shared_ptr<const std::vector<ConversationRow>> rows = kept_conversations_->rows;
-  const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows->size());
+  refresh_conversation_rows(words, with_workspace, cx);
+  static const auto kNone = std::make_shared<const std::vector<ConversationRow>>();
+  const std::shared_ptr<const std::vector<ConversationRow>> rows = kept_conversations_ ? kept_conversations_->rows : kNone;
+  // A long list's rows still being made with none shown before: they are coming, not missing,
+  // and not yet counted.
+  const bool coming = asked_conversations_ && rows->empty();
+  const std::string subtitle = coming ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(rows->size());
   auto actions = ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle);
   ui::AnyElement body = ui::div();
-  if (rows->empty() && !words.empty()) {
+  if (coming) {
+    body = render_rows_coming(cx.app(), "listing-conversations-loading");
+  } else if (rows->empty() && !words.empty()) {
     body = no_matches(cx.app());
   } else if (rows->empty() && host_.conversations_failure && host_.conversations.empty()) {
     // Conversations that never came are no "none yet": say why, and ask the sidebar again.
@@ -345,36 +456,91 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
 
 // The listed documents of the folder shown whose titles hold every word, newest first or in the
 // page's sort, with their cells.
-std::shared_ptr<const std::vector<ListingPage::DocumentRow>> ListingPage::make_document_rows(
-    const std::vector<std::string>& words) {
-  const bool with_workspace = host_.workspace_names.has_value();
+std::vector<ListingPage::DocumentRow> ListingPage::make_document_rows(std::span<const records::DocumentEntry> documents,
+                                                                      const ListingHostData& places,
+                                                                      const std::optional<std::string>& folder,
+                                                                      const std::vector<std::string>& words,
+                                                                      const order::listing::ListSort& sort,
+                                                                      order::listing::ShownOrder& shown) {
+  const bool with_workspace = places.workspace_names.has_value();
   std::unordered_map<std::string, std::string> folders;
-  for (const auto& d : host_.documents)
+  for (const auto& d : documents)
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
-  std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(host_.documents, folder_id_);
-  std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
+  std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(documents, folder);
+  if (!words.empty()) std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
   std::vector<DocumentRow> rows;
+  rows.reserve(docs.size());
   for (const auto* d : docs) {
     DocumentRow r{{}, d};
-    std::string folder;
-    if (d->parent_id)
-      if (auto f = folders.find(*d->parent_id); f != folders.end()) folder = f->second;
-    std::string workspace;
-    if (host_.workspace_names)
-      if (auto w = host_.workspace_names->find(d->workspace_id); w != host_.workspace_names->end()) workspace = w->second;
+    r.cells.reserve(with_workspace ? 6 : 5);
+    const auto f = d->parent_id ? folders.find(*d->parent_id) : folders.end();
     r.cells.push_back(Empty{});
     r.cells.push_back(text_cell(d->title.empty() ? "Untitled" : d->title));
     // Without a listed parent the cell shows a dash and sorts as having none.
-    if (folder.empty() && !(d->parent_id && folders.contains(*d->parent_id))) r.cells.push_back(Empty{});
-    else r.cells.push_back(text_cell(folder));
-    if (with_workspace) r.cells.push_back(text_cell(workspace));
+    if (f == folders.end()) r.cells.push_back(Empty{});
+    else r.cells.push_back(text_cell(f->second));
+    if (with_workspace) {
+      std::string workspace;
+      if (auto w = places.workspace_names->find(d->workspace_id); w != places.workspace_names->end()) workspace = w->second;
+      r.cells.push_back(text_cell(std::move(workspace)));
+    }
     r.cells.push_back(Number{static_cast<double>(d->created_at)});
     r.cells.push_back(Number{static_cast<double>(d->updated_at)});
     rows.push_back(std::move(r));
   }
-  sort_by_cells(*this, rows, [](const auto& r) { return r.doc->id; });
-  return std::make_shared<const std::vector<DocumentRow>>(std::move(rows));
+  sort_by_cells(rows, [](const auto& r) { return r.doc->id; }, sort, shown);
+  return rows;
+}
+
+void ListingPage::refresh_document_rows(const std::vector<std::string>& words, Cx& cx) {
+  KeptDocumentRows from{host_generation_, kind_query(), folder_id_, sort_, nullptr};
+  const auto same = [&](const std::optional<KeptDocumentRows>& k) {
+    return k && k->host_generation == from.host_generation && k->query == from.query && k->folder == from.folder &&
+           k->sort == from.sort;
+  };
+  if (same(kept_documents_)) {
+    asked_documents_.reset();
+    document_rows_task_.reset();
+    return;
+  }
+  if (host_.documents.size() <= kRowsMadeAtOnce) {
+    asked_documents_.reset();
+    document_rows_task_.reset();
+    from.rows = share_rows(make_document_rows(host_.documents, host_, folder_id_, words, sort_, shown_order_), records_hold_);
+    kept_documents_ = std::move(from);
+    return;
+  }
+  if (same(asked_documents_)) return;
+  // As the conversations: a long list's rows are made on another thread, the rows shown staying.
+  using Made = RowsMade<DocumentRow, KeptDocumentRows>;
+  asked_documents_ = from;
+  ListingHostData places;
+  places.workspace_names = host_.workspace_names;
+  document_rows_task_ = tasks::start_view_task(
+      cx,
+      [documents = std::span<const records::DocumentEntry>(host_.documents), places = std::move(places), words, from,
+       shown = from.sort.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
+       hold = std::shared_ptr<const void>(records_hold_)]() mutable {
+        auto made = std::make_shared<Made>();
+        made->rows = make_document_rows(documents, places, from.folder, words, from.sort, shown);
+        made->shown = std::move(shown);
+        made->from = std::move(from);
+        made->hold = std::move(hold);
+        return made;
+      },
+      [](ListingPage& page, std::shared_ptr<Made> made, Cx& pcx) {
+        const auto& asked = page.asked_documents_;
+        if (!asked || asked->host_generation != made->from.host_generation || asked->query != made->from.query ||
+            asked->folder != made->from.folder || asked->sort != made->from.sort)
+          return;
+        page.asked_documents_.reset();
+        if (made->from.sort.direction != SortDirection::None) page.shown_order_ = std::move(made->shown);
+        made->from.rows = share_rows(std::move(made->rows), std::move(made->hold));
+        auto old = std::exchange(page.kept_documents_, std::move(made->from));
+        if (old) (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
+        pcx.notify();
+      });
 }
 
 ui::AnyElement ListingPage::render_documents(Cx& cx) {
@@ -386,18 +552,17 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   const auto columns = document_columns(with_workspace);
   // The rows are made again only when what they are made from changed: a scroll or a hover that
   // draws the page again costs what is in sight, not a pass over every document.
-  if (!kept_documents_ || kept_documents_->host_generation != host_generation_ || kept_documents_->query != kind_query() ||
-      kept_documents_->folder != folder_id_ || kept_documents_->sort != sort_) {
-    kept_documents_ = KeptDocumentRows{host_generation_, kind_query(), folder_id_, sort_, make_document_rows(words)};
-  }
-  const std::shared_ptr<const std::vector<DocumentRow>> rows = kept_documents_->rows;
+  refresh_document_rows(words, cx);
+  static const auto kNone = std::make_shared<const std::vector<DocumentRow>>();
+  const std::shared_ptr<const std::vector<DocumentRow>> rows = kept_documents_ ? kept_documents_->rows : kNone;
+  const bool coming = asked_documents_ && rows->empty();
   // Documents that never loaded are no "none yet": the page says why, and counts nothing.
   const bool failed = host_.documents_failure && host_.documents.empty();
   auto actions = ui::div()
                      .id("listing-subtitle")
                      .text_size(look.px(12))
                      .text_color(hsla(c.fg_subtle()))
-                     .child(failed || !host_.documents_loaded ? host_.scope_label
+                     .child(failed || !host_.documents_loaded || coming ? host_.scope_label
                                                               : host_.scope_label + " \u00b7 " + std::to_string(rows->size()));
   ui::AnyElement body = ui::div();
   if (failed) {
@@ -406,13 +571,10 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
         cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
           state::changes::bump(state::changes::ChangeTopic::documents);
         })));
-  } else if (rows->empty() && !host_.documents_loaded) {
-    // Before the host's first answer the documents are coming, not missing.
-    auto bars = ui::div().id("listing-documents-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(
-        look.px(24)).py(look.px(20));
-    for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
-      bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
-    body = std::move(bars);
+  } else if ((rows->empty() && !host_.documents_loaded) || coming) {
+    // Before the host's first answer, or while a long list's first rows are made, the documents
+    // are coming, not missing.
+    body = render_rows_coming(cx.app(), "listing-documents-loading");
   } else if (rows->empty() && !words.empty()) {
     body = no_matches(cx.app());
   } else if (rows->empty() && folder_id_) {

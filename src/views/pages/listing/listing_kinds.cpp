@@ -235,6 +235,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   const bool pulls_changed = pulls.shared() != pull_groups_ && pulls.items() != *pull_groups_;
   if (!pulls_changed && host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
+  release_records_hold();
   host_ = std::move(data);
   ++host_generation_;
   if (pulls_changed)

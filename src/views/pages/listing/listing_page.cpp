@@ -285,14 +285,7 @@ void ListingPage::save_agent_section_state(StatusRank lane, bool open, Cx& cx) {
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
                                                         std::span<const std::vector<CellValue>> rows) {
-  if (sort_.direction == SortDirection::None) {
-    shown_order_.clear();
-    return order::listing::sort_row_indices_by_column(rows, sort_);
-  }
-  const auto start = order::listing::positions_in_shown_order(keys, shown_order_);
-  auto order = order::listing::sort_row_indices_by_column(rows, sort_, start);
-  shown_order_ = order::listing::shown_order_of(std::move(keys), order);
-  return order;
+  return order::listing::order_rows_from_shown(std::move(keys), rows, sort_, shown_order_);
 }
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,

@@ -224,6 +224,11 @@ class ListingPage {
   ListingPage(std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
   // A listing page of its own (not the overview's list): its header, its filter bar and its kind.
   ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+  // Rows still shown or being made on another thread may point into the page's records: those
+  // are handed to the rows' hold instead of freed.
+  ~ListingPage();
+  ListingPage(ListingPage&&) = default;
+  ListingPage& operator=(ListingPage&&) = default;
 
   ListingKind kind() const { return kind_; }
   // The documents of one folder: a documents listing whose crumbs lead through the folder's parents.
@@ -267,8 +272,15 @@ class ListingPage {
   const std::vector<records::PullRequestGroup>& pull_groups() const { return *pull_groups_; }
   // A long list's rows are being made on another thread; the rows shown stay until they are in.
   bool pull_rows_pending() const { return pull_rows_pending_; }
+  // The same for any kind: the requests', the conversations' or the documents' rows.
+  bool rows_pending() const {
+    return pull_rows_pending_ || asked_conversations_.has_value() || asked_documents_.has_value();
+  }
   // Lists of up to this many requests have their rows made at once, longer ones on another thread.
   static constexpr std::size_t kPullRowsMadeAtOnce = 2'000;
+  // The same for conversations and documents: longer lists have their rows made on another thread
+  // while the rows shown before stay.
+  static constexpr std::size_t kRowsMadeAtOnce = 2'000;
   struct PullRowsMade;
   // Where the lists last handed over came from (the sidebar's lists by address and length): the
   // root view skips copying them again while it is unchanged.
@@ -450,10 +462,24 @@ class ListingPage {
     std::vector<views::pages::listing::CellValue> cells;
     const records::ConversationSummary* conv = nullptr;
   };
+  // Where the records that rows point into live once the page has let go of them: new lists that
+  // replace the page's, or the page going, move the old records here while rows made from them
+  // are still shown or still being made, so that those rows stay sound until they are dropped.
+  struct RecordsHold {
+    std::vector<records::ConversationSummary> conversations;
+    std::vector<records::DocumentEntry> documents;
+  };
+  std::shared_ptr<RecordsHold> records_hold_ = std::make_shared<RecordsHold>();
+  // Before the page's records are replaced or freed: those that rows still point into go to their hold.
+  void release_records_hold();
   // The conversations of the listed spaces (a worktree's with its repository's) that hold every
-  // word, latest first or in the page's sort, with their cells.
-  std::shared_ptr<const std::vector<ConversationRow>> make_conversation_rows(const std::vector<std::string>& words,
-                                                                             bool with_workspace);
+  // word, latest first or in the sort (each sort starting from `shown`, the order last shown,
+  // which the sort replaces), with their cells. Reads nothing of the page: runs on any thread.
+  static std::vector<ConversationRow> make_conversation_rows(std::span<const records::ConversationSummary> conversations,
+                                                             const ListingHostData& places,
+                                                             const std::vector<std::string>& words, bool with_workspace,
+                                                             const order::listing::ListSort& sort,
+                                                             order::listing::ShownOrder& shown);
   // One table row per conversation, "list-conversation-" + id, opening it as its click says.
   std::vector<ui::AnyElement> render_conversation_rows(std::span<const ConversationRow> rows,
                                                        const std::vector<ListingColumn>& columns, bool with_workspace,
@@ -468,6 +494,13 @@ class ListingPage {
     std::shared_ptr<const std::vector<ConversationRow>> rows;
   };
   std::optional<KeptConversationRows> kept_conversations_;
+  // What the rows being made on another thread are made from (their `rows` empty), while they are.
+  std::optional<KeptConversationRows> asked_conversations_;
+  std::optional<ui::Task<>> conversation_rows_task_;
+  // The conversations' rows for what the page shows now: kept, made at once for a short list, or
+  // asked for on another thread for a long one (the rows kept stay shown until they come).
+  void refresh_conversation_rows(const std::vector<std::string>& words, bool with_workspace,
+                                 ui::Context<ListingPage>& cx);
   ui::UniformListScrollHandle conversation_scroll_;
   ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
   // A listed document with its cells' sort values, in the columns' order.
@@ -478,7 +511,13 @@ class ListingPage {
   // One table row per document in the given order: icon and title, parent ("—" when it has none
   // listed), the workspace when the listing spans several, created and updated; "list-doc-" + id,
   // opening the document's page and dragging as it.
-  std::shared_ptr<const std::vector<DocumentRow>> make_document_rows(const std::vector<std::string>& words);
+  // Reads nothing of the page (`places` gives the workspaces' names): runs on any thread.
+  static std::vector<DocumentRow> make_document_rows(std::span<const records::DocumentEntry> documents,
+                                                     const ListingHostData& places,
+                                                     const std::optional<std::string>& folder,
+                                                     const std::vector<std::string>& words,
+                                                     const order::listing::ListSort& sort,
+                                                     order::listing::ShownOrder& shown);
   // The documents' rows as last made, with what they were made from.
   struct KeptDocumentRows {
     std::uint64_t host_generation = 0;
@@ -488,6 +527,12 @@ class ListingPage {
     std::shared_ptr<const std::vector<DocumentRow>> rows;
   };
   std::optional<KeptDocumentRows> kept_documents_;
+  std::optional<KeptDocumentRows> asked_documents_;
+  std::optional<ui::Task<>> document_rows_task_;
+  void refresh_document_rows(const std::vector<std::string>& words, ui::Context<ListingPage>& cx);
+  // What rows made on another thread need of the page's lists besides the records: the spaces
+  // and the workspaces' names (a short copy).
+  ListingHostData row_places() const;
   static std::vector<ui::AnyElement> render_document_rows(std::span<const DocumentRow> rows,
                                                           const std::vector<ListingColumn>& columns, bool with_workspace,
                                                           std::int64_t now_ms, ui::App& app,
@@ -620,6 +665,10 @@ class ListingPage {
 // cycles the page's sort through its weak handle (nothing once the page is gone).
 ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std::size_t position,
                                   const order::listing::ListSort& sort, ui::WeakView<ListingPage> page);
+
+// What stands for a list's rows while they are coming (the host has not answered yet, or a long
+// list's first rows are still being made): five placeholder bars under `id`.
+ui::AnyElement render_rows_coming(ui::App& app, std::string id);
 
 // One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
 // pill; a click opens "http://<host>:<port>" in the browser, which its tooltip names.

@@ -216,11 +216,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(columns, cx), std::move(list));
   } else if (pull_rows_pending_) {
     // A long list's first rows are still being made: they are coming, not missing.
-    auto bars = ui::div().id("listing-pulls-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(
-        look.px(24)).py(look.px(20));
-    for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
-      bars = std::move(bars).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
-    body = std::move(bars);
+    body = render_rows_coming(cx.app(), "listing-pulls-loading");
   } else if (failed) {
     // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
     body = ui::div().id("listing-pulls-failed").flex_1().min_h(ui::px(0)).child(blocks::render_load_failed(

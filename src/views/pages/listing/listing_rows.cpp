@@ -114,6 +114,18 @@ ShownOrder shown_order_of(std::vector<std::string> keys, std::vector<std::size_t
   return ShownOrder{std::move(keys), std::move(order)};
 }
 
+std::vector<std::size_t> order_rows_from_shown(std::vector<std::string> keys, std::span<const std::vector<CellValue>> rows,
+                                               const ListSort& sort, ShownOrder& shown) {
+  if (sort.direction == SortDirection::None) {
+    shown.clear();
+    return sort_row_indices_by_column(rows, sort);
+  }
+  const auto start = positions_in_shown_order(keys, shown);
+  auto order = sort_row_indices_by_column(rows, sort, start);
+  shown = shown_order_of(std::move(keys), order);
+  return order;
+}
+
 std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
                                                   std::span<const CellValue* const> cells,
                                                   std::span<const std::string* const> folded, bool ascending) {
