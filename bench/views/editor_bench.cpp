@@ -182,6 +182,15 @@ BENCHMARK(BM_EditorKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_EditorKeystrokeAtScale(benchmark::State& state) { keystroke_frames(state, 100'000); }
 BENCHMARK(BM_EditorKeystrokeAtScale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// What a save takes of the UI thread: the document as the editor holds it, written as markdown
+// (beside BM_WriteMarkdown, the writer alone on blocks read beforehand, and BM_SplitLines).
+void BM_EditorSaveSnapshot(benchmark::State& state) {
+  Frames f;
+  f.load(document(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) benchmark::DoNotOptimize(f.t.app().read(f.editor).export_markdown(f.t.app()));
+}
+BENCHMARK(BM_EditorSaveSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 void unchanged_frames(benchmark::State& state, std::size_t block_count) {
   Frames f;
   f.load(document(block_count));
