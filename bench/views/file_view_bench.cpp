@@ -93,12 +93,12 @@ struct BigFile {
   // The file's draft in the code editor, as "Edit" leaves it once the source has arrived.
   void edit() {
     auto editor = t.app().new_view<ui::kit::CodeEditor>([&](auto&) { return ui::kit::CodeEditor(text); });
-    views::order::FileDraft draft;
+    state::file_drafts::FileDraft draft;
     draft.path = "/home/dana/src/api/src/generated/tables.rs";
     draft.editor = editor;
     draft.base_text = text;
     draft.base_mtime_ms = 1000;
-    views::order::FileDrafts::put_draft(t.app(), "p1", std::move(draft));
+    state::file_drafts::FileDrafts::put_draft(t.app(), "p1", std::move(draft));
     (void)view->update(t.app(), [&](fv::FileView& v, Cx& cx) { v.start_editing(cx); });
     window->draw();
     window->window().focus(editor.read(t.app()).focus_handle());

@@ -26,7 +26,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/code_view.hpp"
-#include "views/blocks/tree_row.hpp"
+#include "views/sidebar/tree_row.hpp"
 
 namespace {
 

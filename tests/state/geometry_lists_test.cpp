@@ -1,7 +1,7 @@
 // The points of the last action's ring, as its mark draws them.
 #include <gtest/gtest.h>
 
-#include "views/model/lists/geometry_lists.hpp"
+#include "views/model/last_action/geometry_lists.hpp"
 
 namespace {
 

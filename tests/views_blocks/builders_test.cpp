@@ -27,8 +27,8 @@
 #include "views/blocks/detail_rows.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/group_hover.hpp"
-#include "views/blocks/agent_row_lines.hpp"
-#include "views/blocks/tree_row.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
+#include "views/sidebar/tree_row.hpp"
 #include "views/common/page_header.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
 

@@ -13,7 +13,7 @@
 #include "views/editor/picker_texts.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/common/page_header.hpp"
-#include "views/common/sub_issue_rows.hpp"
+#include "views/pages/issue/sub_issue_rows.hpp"
 #include "views/pages/issues/space_options.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/process_kinds.hpp"

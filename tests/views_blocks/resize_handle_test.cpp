@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "probe.hpp"
-#include "views/blocks/resize_handle.hpp"
+#include "views/blocks/app/resize_handle.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/blocks/text_runs.hpp"
+#include "views/blocks/rich_text/text_runs.hpp"
 
 namespace {
 

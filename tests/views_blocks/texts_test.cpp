@@ -18,7 +18,7 @@
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
-#include "views/blocks/agent_row_lines.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
 
 namespace {
 

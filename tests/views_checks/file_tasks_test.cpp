@@ -24,7 +24,7 @@ namespace {
 
 using test_support::Response;
 namespace fv = views::tasks::file_view;
-using views::order::FileDrafts;
+using state::file_drafts::FileDrafts;
 
 std::string preview_json(const char* kind, double mtime, double size, int lines, const char* media = nullptr) {
   std::string l = "[";
@@ -214,7 +214,7 @@ TEST(FileView, SourceAnswersFillTheEditorOrSayWhyNot) {
     Fixture f;
     // A draft left from before: the refusals remove it.
     auto old = f.h.app().new_view<ui::kit::CodeEditor>([](auto&) { return ui::kit::CodeEditor("old edits"); });
-    views::order::FileDraft d;
+    state::file_drafts::FileDraft d;
     d.path = "src/a.cpp";
     d.editor = old;
     d.base_text = "old";

@@ -19,7 +19,7 @@ namespace file_view_test {
 namespace {
 
 namespace fv = views::file_view;
-using views::order::FileDrafts;
+using state::file_drafts::FileDrafts;
 
 TEST(FileViewRules, SizesPathsColoursAndMetrics) {
   EXPECT_EQ(fv::too_large_size(10485760.0), "10 MB");

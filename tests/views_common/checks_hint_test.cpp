@@ -10,7 +10,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "views/view_harness.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/common/checks_hint.hpp"
+#include "views/pages/pull_checks/checks_hint.hpp"
 
 namespace {
 

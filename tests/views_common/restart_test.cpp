@@ -11,7 +11,7 @@
 
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
-#include "views/common/restart.hpp"
+#include "views/common/app/restart.hpp"
 
 namespace {
 

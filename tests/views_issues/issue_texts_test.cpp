@@ -83,7 +83,7 @@ TEST(IssueTexts, ForgeLabelsBranchNamesKeysAndReferences) {
 }  // namespace
 }  // namespace issue_texts_test
 
-#include "views/model/text/fit_text.hpp"
+#include "views/model/strings/fit_text.hpp"
 
 namespace issue_texts_test {
 

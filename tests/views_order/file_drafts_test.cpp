@@ -8,8 +8,8 @@
 
 namespace {
 
-using views::order::FileDraft;
-using views::order::FileDrafts;
+using state::file_drafts::FileDraft;
+using state::file_drafts::FileDrafts;
 
 struct Drafts : ::testing::Test {
   ui::App app{ui::make_platform(ui::PlatformKind::Headless)};

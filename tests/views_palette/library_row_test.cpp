@@ -7,7 +7,7 @@
 
 #include "../views_blocks/probe.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/item_row.hpp"
+#include "views/blocks/library/item_row.hpp"
 #include "views/model/issues/issue_texts.hpp"
 
 namespace library_row_test {

@@ -18,7 +18,7 @@
 namespace {
 
 using test_support::Response;
-namespace tasks = views::tasks;
+namespace tasks = views::pages::app_settings::tasks;
 
 // The loads a new settings page starts, in its order.
 template <typename V>
@@ -110,7 +110,7 @@ struct Fixture {
     std::lock_guard lock(*mutex);
     return *patches;
   }
-  bool settle() { return h.run_until([&] { return tasks::measure().in_flight == 0; }); }
+  bool settle() { return h.run_until([&] { return views::tasks::measure().in_flight == 0; }); }
 };
 
 TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {

@@ -17,7 +17,7 @@ namespace updates_test {
 namespace {
 
 using test_support::Response;
-namespace tasks = views::tasks;
+namespace tasks = views::pages::app_settings::tasks;
 
 struct Settings {
   tasks::UpdateState updates;
@@ -185,7 +185,7 @@ TEST(SelfUpdate, TheInstallWatchEndsWhereTheHostSays) {
     Fixture f;
     ScriptedUpdates updates(f.h.host, c.script);
     f.install("1.5.0", {std::chrono::milliseconds(5), 6});
-    ASSERT_TRUE(f.h.run_until([&] { return updates.polls() >= c.polls && tasks::measure().in_flight == 0; }));
+    ASSERT_TRUE(f.h.run_until([&] { return updates.polls() >= c.polls && views::tasks::measure().in_flight == 0; }));
     f.h.t.run_until_idle();
     EXPECT_EQ(updates.polls(), c.polls);
     ASSERT_TRUE(f.state().status.has_value());
@@ -203,7 +203,7 @@ TEST(SelfUpdate, ClosingTheViewDoesNotStopTheWatch) {
   f.h.app().close_window(f.window->handle());
   f.view = {};
   f.root = {};
-  ASSERT_TRUE(f.h.run_until([&] { return updates.polls() >= 3 && tasks::measure().in_flight == 0; }));
+  ASSERT_TRUE(f.h.run_until([&] { return updates.polls() >= 3 && views::tasks::measure().in_flight == 0; }));
   EXPECT_EQ(updates.polls(), 3u);
 }
 

@@ -4,7 +4,7 @@
 
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
-#include "views/common/tab_rename.hpp"
+#include "views/common/last_action/tab_rename.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/drag_payload.hpp"
 #include "views/file_view/file_drafts.hpp"
@@ -367,10 +367,10 @@ TEST_F(SidebarRowActions, ClosingABusyTabAsksFirstAndCancelSendsNothing) {
 // Unsaved text in a tab's or a pane's file is asked about before the sidebar closes it, ahead of
 // a busy agent; confirming drops the draft before the host is asked.
 TEST_F(SidebarRowActions, ClosingATabOrPaneWithUnsavedTextAsksAndDropsTheDraft) {
-  using views::order::FileDrafts;
+  using state::file_drafts::FileDrafts;
   auto put = [&] {
     auto editor = h.app().new_view<ui::kit::CodeEditor>([](auto&) { return ui::kit::CodeEditor("edited"); });
-    FileDrafts::put_draft(h.app(), "p1", views::order::FileDraft{"src/build.ts", "loaded", editor, 1, true});
+    FileDrafts::put_draft(h.app(), "p1", state::file_drafts::FileDraft{"src/build.ts", "loaded", editor, 1, true});
   };
   const auto tab = sidebar().find_space("s1")->tabs[0];
   put();

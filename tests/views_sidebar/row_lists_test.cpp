@@ -4,7 +4,7 @@
 
 #include "views/sidebar/detail/row_lists.hpp"
 // Both kinds of step lines in one file: their names must not clash.
-#include "views/blocks/agent_row_lines.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 
 namespace {

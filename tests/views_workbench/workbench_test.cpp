@@ -411,11 +411,11 @@ TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
 // Unsaved text in a file pane is asked about before the pane or its tab closes; once the user
 // confirms, the draft is dropped before the host answers, so a refused close leaves no stale edits.
 TEST_F(WorkbenchScreen, ClosingAPaneOrTabWithUnsavedTextAsksAndDropsTheDraft) {
-  using views::order::FileDrafts;
+  using state::file_drafts::FileDrafts;
   open();
   auto put = [&](const char* pane, bool dirty) {
     auto editor = h.app().new_view<ui::kit::CodeEditor>([](auto&) { return ui::kit::CodeEditor("edited"); });
-    FileDrafts::put_draft(h.app(), pane, views::order::FileDraft{"src/login.ts", "loaded", editor, 1, dirty});
+    FileDrafts::put_draft(h.app(), pane, state::file_drafts::FileDraft{"src/login.ts", "loaded", editor, 1, dirty});
   };
   const char* kDetail = "A file in it has changes that are not saved. Closing the {} discards them.";
 
@@ -1459,7 +1459,7 @@ TEST_F(WorkbenchScreen, APanesFileOpensBesideItAndForEditingOnlyWhenAsked) {
     })) << edit;
     // Opened for editing, the new pane's file view starts in its editing mode (with "Done").
     if (edit) EXPECT_TRUE(settle([&] { return window->find("file-done").has_value(); }));
-    else EXPECT_FALSE(views::order::FileDrafts::take_pane_mark(h.app(), *added));
+    else EXPECT_FALSE(state::file_drafts::FileDrafts::take_pane_mark(h.app(), *added));
     window->draw();
     EXPECT_NEAR(bounds("pane." + *added).left(), bounds("pane.p2").right(), 1.0) << edit;
   }

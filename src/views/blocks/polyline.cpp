@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "views/model/lists/geometry_lists.hpp"
+#include "views/model/last_action/geometry_lists.hpp"
 
 namespace views::blocks {
 

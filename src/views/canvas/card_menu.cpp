@@ -14,7 +14,7 @@
 #include "views/common/tab_close.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"
-#include "views/common/tab_rename.hpp"
+#include "views/common/last_action/tab_rename.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
 #include "views/common/prompt_actions.hpp"
@@ -200,8 +200,8 @@ void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> act
 
 void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, Cx& cx) {
   std::function<void(ui::App&)> drop_unsaved;
-  if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
-    drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { order::FileDrafts::clear_panes(app, panes); };
+  if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+    drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { state::file_drafts::FileDrafts::clear_panes(app, panes); };
   common::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab, std::move(drop_unsaved));
 }
 

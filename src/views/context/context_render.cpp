@@ -33,7 +33,7 @@
 #include "views/context/sentence_part.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action_block.hpp"
-#include "views/blocks/item_row.hpp"
+#include "views/blocks/library/item_row.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/menu/popup.hpp"
 

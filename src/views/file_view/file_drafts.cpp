@@ -8,7 +8,7 @@
 
 #include "views/drafts.hpp"
 
-namespace views::order {
+namespace state::file_drafts {
 
 namespace {
 std::string draft_key(std::string_view pane_id) { return "file:" + std::string(pane_id); }
@@ -16,9 +16,9 @@ std::string draft_key(std::string_view pane_id) { return "file:" + std::string(p
 // A pane's unsaved file text counts among the app's unconfirmed texts: the window asks before it
 // closes while any is there.
 void mark_unsaved(ui::App& app, std::string_view pane_id, bool unsaved) {
-  drafts::Drafts::set_typing(app, draft_key(pane_id), unsaved);
+  views::drafts::Drafts::set_typing(app, draft_key(pane_id), unsaved);
   // Saved, reverted or dropped: the kept copy goes.
-  if (!unsaved) drafts::Drafts::confirm(app, draft_key(pane_id));
+  if (!unsaved) views::drafts::Drafts::confirm(app, draft_key(pane_id));
 }
 
 constexpr auto kKeepDelay = std::chrono::milliseconds(400);
@@ -121,12 +121,12 @@ void FileDrafts::keep_now(ui::App& app, std::string_view pane_id) {
   const FileDraft& d = it->second;
   const auto slash = d.path.find_last_of('/');
   std::string name = slash == std::string::npos ? d.path : d.path.substr(slash + 1);
-  drafts::Drafts::keep(app, draft_key(pane_id), std::move(name),
+  views::drafts::Drafts::keep(app, draft_key(pane_id), std::move(name),
                        {{"path", d.path}, {"text", d.editor.read(app).text()}, {"base_mtime_ms", fmt::format("{}", d.base_mtime_ms)}});
 }
 
 std::optional<FileDrafts::Kept> FileDrafts::kept_text(ui::App& app, std::string_view pane_id, std::string_view path) {
-  const state::Draft* draft = drafts::Drafts::find(app, draft_key(pane_id));
+  const state::Draft* draft = views::drafts::Drafts::find(app, draft_key(pane_id));
   if (!draft) return std::nullopt;
   const std::string* kept_path = draft->field("path");
   const std::string* text = draft->field("text");
@@ -153,4 +153,4 @@ bool FileDrafts::take_pane_mark(ui::App& app, std::string_view pane_id) {
   return true;
 }
 
-}  // namespace views::order
+}  // namespace state::file_drafts

@@ -14,7 +14,7 @@
 
 // The file edits in progress, one per pane, kept app-wide so that a file view built again for the
 // same pane takes its editor back, and the workbench can ask before closing a pane with unsaved text.
-namespace views::order {
+namespace state::file_drafts {
 
 struct FileDraft {
   std::string path;       // the file the pane showed when the draft was stored
@@ -70,4 +70,4 @@ class FileDrafts {
   std::unordered_set<std::string, Hash, std::equal_to<>> keep_waiting_;  // panes whose text is kept soon
 };
 
-}  // namespace views::order
+}  // namespace state::file_drafts

@@ -81,12 +81,12 @@ void apply_source(FileViewState& state, core::Result<records::FileSource> result
   }
   if (!result->text || !result->editable) {
     state.source_error = result->reason.value_or(std::string(kNotEditable));
-    order::FileDrafts::put_draft(app, state.pane_id, std::nullopt);
+    state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::nullopt);
     return;
   }
   state.source_error.reset();
   state.noted_stamp.reset();
-  auto draft = order::FileDrafts::find_draft(app, state.pane_id, state.path);
+  auto draft = state::file_drafts::FileDrafts::find_draft(app, state.pane_id, state.path);
   ui::View<ui::kit::CodeEditor> editor;
   if (draft) {
     editor = draft->editor;
@@ -105,20 +105,20 @@ void apply_source(FileViewState& state, core::Result<records::FileSource> result
   // Text typed in this pane before the app last closed, and never saved, comes back over the
   // file's; it keeps the modification time it was typed over, so that a save over a file
   // changed since asks first.
-  std::optional<order::FileDrafts::Kept> kept;
-  if (!draft) kept = order::FileDrafts::kept_text(app, state.pane_id, state.path);
+  std::optional<state::file_drafts::FileDrafts::Kept> kept;
+  if (!draft) kept = state::file_drafts::FileDrafts::kept_text(app, state.pane_id, state.path);
   const bool locked = state.disk_conflict.has_value();
   const std::string_view shown = kept ? std::string_view(kept->text) : std::string_view(*result->text);
   editor.update(app, [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) { fill_editor(e, ecx, shown, locked); });
-  order::FileDraft fresh;
+  state::file_drafts::FileDraft fresh;
   fresh.path = state.path;
   fresh.editor = editor;
   fresh.base_text = *result->text;
   fresh.base_mtime_ms = kept ? std::min(kept->base_mtime_ms, result->mtime_ms) : result->mtime_ms;
   fresh.dirty = kept && kept->text != *result->text;
   state.restored = fresh.dirty;
-  order::FileDrafts::put_draft(app, state.pane_id, std::move(fresh));
-  if (state.restored) order::FileDrafts::keep_now(app, state.pane_id);
+  state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::move(fresh));
+  if (state.restored) state::file_drafts::FileDrafts::keep_now(app, state.pane_id);
   state.editor_subscription.reset();
   window.focus(editor.read(app).focus_handle());
 }
@@ -128,12 +128,12 @@ bool apply_save_result(FileViewState& state, const core::Result<records::FileSav
   state.saving = false;
   if (!result) return false;
   state.restored = false;
-  if (auto draft = order::FileDrafts::find_draft(app, state.pane_id, state.path)) {
+  if (auto draft = state::file_drafts::FileDrafts::find_draft(app, state.pane_id, state.path)) {
     const bool dirty = draft->editor.read(app).text() != sent_text;
     draft->base_text = sent_text;
     draft->base_mtime_ms = result->mtime_ms;
     draft->dirty = dirty;
-    order::FileDrafts::put_draft(app, state.pane_id, std::move(*draft));
+    state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::move(*draft));
   }
   state.noted_stamp.reset();
   return true;

@@ -146,16 +146,16 @@ void load_source(V& v, ui::Context<V>& cx) {
         apply_source(state, std::move(result), window, vcx.app());
         if (!state.source_error) {
           // Edits mark the draft dirty while they differ from the text last loaded or saved.
-          if (auto draft = order::FileDrafts::find_draft(vcx.app(), state.pane_id, state.path)) {
+          if (auto draft = state::file_drafts::FileDrafts::find_draft(vcx.app(), state.pane_id, state.path)) {
             state.editor_subscription = vcx.observe(
                 draft->editor, [](V& owner, const ui::View<ui::kit::CodeEditor>& editor, ui::Context<V>& ocx) {
                   const FileViewState& fs = owner.file_view();
-                  auto d = order::FileDrafts::find_draft(ocx.app(), fs.pane_id, fs.path);
+                  auto d = state::file_drafts::FileDrafts::find_draft(ocx.app(), fs.pane_id, fs.path);
                   if (!d) return;
                   const auto& rope = editor.read(ocx.app()).rope();
-                  order::FileDrafts::set_dirty(ocx.app(), fs.pane_id,
+                  state::file_drafts::FileDrafts::set_dirty(ocx.app(), fs.pane_id,
                                                rope.size() != d->base_text.size() || rope.to_string() != d->base_text);
-                  order::FileDrafts::edited(ocx.app(), fs.pane_id);
+                  state::file_drafts::FileDrafts::edited(ocx.app(), fs.pane_id);
                 });
           }
         }
@@ -170,7 +170,7 @@ template <ShowsFile V>
 void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
   FileViewState& s = v.file_view();
   if (s.saving || s.disk_conflict) return;
-  auto draft = order::FileDrafts::find_draft(cx.app(), s.pane_id, s.path);
+  auto draft = state::file_drafts::FileDrafts::find_draft(cx.app(), s.pane_id, s.path);
   if (!draft) return;
   s.saving = true;
   std::string text = draft->editor.read(cx.app()).text();

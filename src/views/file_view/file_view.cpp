@@ -40,7 +40,7 @@ using blocks::hsla;
 using blocks::Look;
 using Cx = ui::Context<FileView>;
 namespace ft = tasks::file_view;
-using order::FileDrafts;
+using state::file_drafts::FileDrafts;
 
 namespace {
 

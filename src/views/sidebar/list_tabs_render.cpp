@@ -32,7 +32,7 @@
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/agents/agent_maps.hpp"
 #include "views/sidebar/agents/tree_rows.hpp"
-#include "views/blocks/tree_row.hpp"
+#include "views/sidebar/tree_row.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
 namespace views::sidebar {

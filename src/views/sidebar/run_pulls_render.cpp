@@ -37,7 +37,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/status.hpp"
-#include "views/blocks/tree_row.hpp"
+#include "views/sidebar/tree_row.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/forge/forge.hpp"

@@ -16,7 +16,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
-#include "views/blocks/tree_row.hpp"
+#include "views/sidebar/tree_row.hpp"
 #include "views/dialogs.hpp"
 #include "views/record_dialogs.hpp"
 #include "views/host_call.hpp"

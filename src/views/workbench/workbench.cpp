@@ -5,7 +5,7 @@
 #include "state/page_prefs.hpp"
 #include "views/common/tab_close.hpp"
 #include "views/dialogs.hpp"
-#include "views/common/tab_rename.hpp"
+#include "views/common/last_action/tab_rename.hpp"
 #include "views/workbench/detail/continuation.hpp"
 
 #include <algorithm>
@@ -73,7 +73,7 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
     tabs_answered_ = true;
     reconcile_focus();
   }
-  drafts_observer_ = cx.app().observe_global<order::FileDrafts>([weak = cx.weak_view()](ui::App& app) {
+  drafts_observer_ = cx.app().observe_global<state::file_drafts::FileDrafts>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](Workbench&, WorkbenchContext& c) { c.notify(); });
   });
   run_tab_refresh_loop(cx);
@@ -840,7 +840,7 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
       },
       [before = pane_ids(*tab), edit](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
         auto pane = find_new_pane(answered, before);
-        if (edit && pane) views::order::FileDrafts::mark_pane(vcx.app(), *pane);
+        if (edit && pane) state::file_drafts::FileDrafts::mark_pane(vcx.app(), *pane);
         place_and_open(wb, std::move(answered), std::move(pane), vcx);
       },
       window, cx);
@@ -988,7 +988,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   // active one is read when the close is sent: the focus may have moved while a question was open.
   WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, next_pane](Workbench& wb, ui::Window& w,
                                                                            WorkbenchContext& c) {
-    order::FileDrafts::clear_pane(c.app(), pane_id);
+    state::file_drafts::FileDrafts::clear_pane(c.app(), pane_id);
     wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.active_pane == pane_id, w, c);
   };
   // The last pane of a tab closes the tab.
@@ -998,7 +998,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
   }
   // Unsaved text is asked about before a busy agent: closing loses it for good. Once confirmed,
   // the draft goes before the host is asked, so a failed close does not bring the edits back.
-  if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
+  if (state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id)) {
     ask(confirm_discard_unsaved("pane", pane.label), close, window, cx);
     return;
   }
@@ -1011,17 +1011,17 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
   std::vector<std::string> panes = pane_ids(tab);
-  if (order::FileDrafts::any_dirty(cx.app(), panes)) {
+  if (state::file_drafts::FileDrafts::any_dirty(cx.app(), panes)) {
     ask(confirm_discard_unsaved("tab", tab.label),
         [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-          order::FileDrafts::clear_panes(c.app(), panes);
+          state::file_drafts::FileDrafts::clear_panes(c.app(), panes);
           wb.close_tab(tab_id, w, c);
         },
         window, cx);
     return;
   }
   WorkbenchAction close = [tab_id = tab.id, panes = std::move(panes)](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    order::FileDrafts::clear_panes(c.app(), panes);
+    state::file_drafts::FileDrafts::clear_panes(c.app(), panes);
     wb.close_tab(tab_id, w, c);
   };
   common::close_tab_with_confirm(

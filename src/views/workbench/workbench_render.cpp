@@ -41,7 +41,7 @@
 #include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench/detail/breadcrumb.hpp"
-#include "views/blocks/resize_handle.hpp"
+#include "views/blocks/app/resize_handle.hpp"
 #include "views/chat/chat_pool.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
@@ -398,7 +398,7 @@ struct Render {
                                      .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
                                      .child(ui::text(blocks::shown_name(tab.label))));
     }
-    if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+    if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
       row = std::move(row).child(ui::div()
                                      .id("tab-unsaved-" + tab.id)
                                      .flex_none()

@@ -11,7 +11,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/detail/subject.hpp"
-#include "views/blocks/item_row.hpp"
+#include "views/blocks/library/item_row.hpp"
 #include "state/page_prefs.hpp"
 
 namespace views::context {

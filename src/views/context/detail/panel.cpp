@@ -15,7 +15,7 @@
 #include "records/diffs.hpp"
 #include "theme/theme.hpp"
 #include "state/fuzzy.hpp"
-#include "views/blocks/item_row.hpp"
+#include "views/blocks/library/item_row.hpp"
 #include "views/host_call.hpp"
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/issues/issue_texts.hpp"

@@ -2,7 +2,7 @@
 
 #include "state/tab_naming.hpp"
 
-namespace views::tasks {
+namespace views::pages::app_settings::tasks {
 
 void apply_preferences(AppSettingsState& state, records::Preferences preferences) {
   state.pending_storage_text = preferences.custom_storage_dir ? preferences.storage_dir : std::string();
@@ -98,4 +98,4 @@ void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer) {
 
 }  // namespace detail
 
-}  // namespace views::tasks
+}  // namespace views::pages::app_settings::tasks

@@ -33,7 +33,7 @@
 // an alert over the window in the user's words, the settings-written event emitted either
 // way; the switch keeps the chosen value). No task is held by the
 // page, so closing it does not cancel them.
-namespace views::tasks {
+namespace views::pages::app_settings::tasks {
 
 struct AppSettingsState {
   std::optional<records::Preferences> preferences;
@@ -87,7 +87,7 @@ void apply_preferences(AppSettingsState& state, records::Preferences preferences
 namespace detail {
 template <HoldsAppSettings V, typename Work, typename Apply>
 void load(ui::Context<V>& cx, Work work, Apply apply) {
-  start_view_task(cx, std::move(work), [apply = std::move(apply)](V& page, auto answer, ui::Context<V>& pcx) mutable {
+  views::tasks::start_view_task(cx, std::move(work), [apply = std::move(apply)](V& page, auto answer, ui::Context<V>& pcx) mutable {
     apply(page.app_settings(), std::move(answer));
     pcx.notify();
   }).detach();
@@ -351,4 +351,4 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
       cx);
 }
 
-}  // namespace views::tasks
+}  // namespace views::pages::app_settings::tasks

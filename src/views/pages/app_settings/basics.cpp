@@ -2,7 +2,7 @@
 // the first-run tour again.
 #include "state/page_prefs.hpp"
 #include "views/blocks/look.hpp"
-#include "views/common/tab_chip.hpp"
+#include "views/common/app/tab_chip.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/pages/settings/titled_blocks.hpp"

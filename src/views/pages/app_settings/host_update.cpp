@@ -3,7 +3,7 @@
 #include "api/failure.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 
-namespace views::tasks {
+namespace views::pages::app_settings::tasks {
 
 CheckNote describe_check(const core::Result<records::UpdateStatus>& answer, std::int64_t now_ms) {
   if (!answer) return {"Could not check for updates: " + api::load_failure_reason(answer.error()) + ".", true};
@@ -15,4 +15,4 @@ bool install_watch_ends(const records::UpdateStatus& status, const std::string& 
   return status.self_update && status.self_update->progress && status.self_update->progress->phase == "failed";
 }
 
-}  // namespace views::tasks
+}  // namespace views::pages::app_settings::tasks

@@ -21,7 +21,7 @@
 // follow the install until the host runs the new release, reports the install failed, or the
 // watch gives up. A view that shows the update keeps an `UpdateState` and says where it is with
 // `update_state()`; neither task is held by the view, so closing it does not stop them.
-namespace views::tasks {
+namespace views::pages::app_settings::tasks {
 
 // What a check the user asked for came to, in words, and whether it failed.
 struct CheckNote {
@@ -61,9 +61,9 @@ bool install_watch_ends(const records::UpdateStatus& status, const std::string& 
 // toward the limit; a view that is gone does not stop the polling). After the last poll without
 // an end, the view re-renders once more, keeping the last status it was shown.
 template <ShowsUpdates V>
-ui::Task<> follow_install(ViewTask<V> task, api::client::Client api, std::string target,
+ui::Task<> follow_install(views::tasks::ViewTask<V> task, api::client::Client api, std::string target,
                           InstallWatch watch = {}) {
-  InFlight ticket;
+  views::tasks::InFlight ticket;
   auto show = [&task](records::UpdateStatus status) {
     (void)task.update([&](V& v, ui::Context<V>& cx) {
       v.update_state().status = std::move(status);
@@ -119,11 +119,11 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
         }
         page.update_state().status = std::move(*answer);
         pcx.notify();
-        spawn_view_task(pcx, [api = std::move(api), version = std::move(version), watch](ViewTask<V> task) {
+        views::tasks::spawn_view_task(pcx, [api = std::move(api), version = std::move(version), watch](views::tasks::ViewTask<V> task) {
           return follow_install<V>(task, api, version, watch);
         }).detach();
       },
       cx);
 }
 
-}  // namespace views::tasks
+}  // namespace views::pages::app_settings::tasks

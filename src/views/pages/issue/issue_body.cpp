@@ -15,7 +15,7 @@
 #include "views/blocks/scroll_area.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/drafts.hpp"
-#include "views/common/sub_issue_rows.hpp"
+#include "views/pages/issue/sub_issue_rows.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/relative_time/relative_time.hpp"

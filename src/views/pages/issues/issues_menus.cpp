@@ -7,7 +7,7 @@
 #include "theme/theme.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/order/names.hpp"
-#include "views/model/text/fit_text.hpp"
+#include "views/model/strings/fit_text.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/pages/issues/issue_filters.hpp"

@@ -18,7 +18,7 @@
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tone_chip.hpp"
-#include "views/common/checks_hint.hpp"
+#include "views/pages/pull_checks/checks_hint.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"

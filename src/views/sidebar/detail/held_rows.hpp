@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/inbox.hpp"
-#include "views/blocks/agent_row_lines.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
 
 // The rows of one item of the sidebar with the messages the host holds for it: its entries, those
 // folded into a group as one row, and one row per held message right under the current entry.

@@ -434,8 +434,8 @@ void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<
 
 void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
   std::function<void(ui::App&)> drop_unsaved;
-  if (order::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
-    drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { order::FileDrafts::clear_panes(app, panes); };
+  if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
+    drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { state::file_drafts::FileDrafts::clear_panes(app, panes); };
   common::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab, std::move(drop_unsaved));
 }
 
@@ -443,11 +443,11 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
                                       ui::Context<Sidebar>& cx) {
   // Unsaved text in the pane's file is asked about first; confirming drops it before the host is
   // asked, so a refused close does not bring it back.
-  if (order::FileDrafts::is_dirty(cx.app(), pane.id)) {
+  if (state::file_drafts::FileDrafts::is_dirty(cx.app(), pane.id)) {
     const auto unsaved = workbench::confirm_discard_unsaved("pane", pane.label);
     dialogs::open_confirm({unsaved.title, unsaved.message, unsaved.confirm_label},
                           [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
-                            order::FileDrafts::clear_pane(app, pane_id);
+                            state::file_drafts::FileDrafts::clear_pane(app, pane_id);
                             (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
                           },
                           window);

@@ -9,7 +9,7 @@
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
-#include "views/common/tab_rename.hpp"
+#include "views/common/last_action/tab_rename.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
 #include "views/menu/tab_menu.hpp"

@@ -12,7 +12,7 @@
 #include "state/changes/changes.hpp"
 #include "ui/kit/root.hpp"
 #include "views/drafts.hpp"
-#include "views/common/restart.hpp"
+#include "views/common/app/restart.hpp"
 #include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/update_install.hpp"

@@ -1,4 +1,4 @@
-#include "views/blocks/tree_row.hpp"
+#include "views/sidebar/tree_row.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/blocks/agent_row_lines.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "views/blocks/text_runs.hpp"
+#include "views/blocks/rich_text/text_runs.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "views/common/tab_rename.hpp"
+#include "views/common/last_action/tab_rename.hpp"
 
 #include <algorithm>
 

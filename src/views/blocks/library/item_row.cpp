@@ -1,4 +1,4 @@
-#include "views/blocks/item_row.hpp"
+#include "views/blocks/library/item_row.hpp"
 
 #include <cctype>
 #include <cmath>

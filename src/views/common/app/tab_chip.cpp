@@ -1,4 +1,4 @@
-#include "views/common/tab_chip.hpp"
+#include "views/common/app/tab_chip.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"

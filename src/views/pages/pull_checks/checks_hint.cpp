@@ -1,4 +1,4 @@
-#include "views/common/checks_hint.hpp"
+#include "views/pages/pull_checks/checks_hint.hpp"
 
 #include <algorithm>
 #include <array>

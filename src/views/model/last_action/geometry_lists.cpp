@@ -1,4 +1,4 @@
-#include "views/model/lists/geometry_lists.hpp"
+#include "views/model/last_action/geometry_lists.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "views/common/restart.hpp"
+#include "views/common/app/restart.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

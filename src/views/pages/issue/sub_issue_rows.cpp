@@ -1,4 +1,4 @@
-#include "views/common/sub_issue_rows.hpp"
+#include "views/pages/issue/sub_issue_rows.hpp"
 
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/look.hpp"

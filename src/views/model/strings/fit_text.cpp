@@ -1,4 +1,4 @@
-#include "views/model/text/fit_text.hpp"
+#include "views/model/strings/fit_text.hpp"
 
 #include <cmath>
 
