@@ -59,6 +59,12 @@ listing::ListingHostData host_data(views::ListingKind kind, int rows) {
         c.activity = n % 3 == 0 ? records::AgentActivity::Working : records::AgentActivity::Idle;
         c.last_activity_at = when;
         c.last_action = "Edited src/" + std::string(kWords[n % 16]) + ".cpp";
+        // The agents listing's agents run in terminals of their own, so that they are listed open
+        // under Working and Idle rather than folded away under Ended.
+        if (kind == views::ListingKind::agents) {
+          c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Agent, 0};
+          c.terminal_open = true;
+        }
         d.conversations.push_back(std::move(c));
         break;
       }

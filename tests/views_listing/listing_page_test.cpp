@@ -2465,3 +2465,57 @@ TEST_F(ListingPageTest, ProcessRowsStackUnderTheirSectionsAllTheWayDown) {
     fs::create_directories(dir);
   }
 }
+
+// A long agents table, its agents in status sections, scrolled from top to end: the rows stack
+// under their section headers, none lost, none twice, in the tree's order, in a column sort, and
+// with a section folded.
+TEST_F(ListingPageTest, AgentRowsStackUnderTheirSectionsAllTheWayDown) {
+  auto data = pull_data();
+  constexpr int kEach = 15;
+  for (int i = 0; i < kEach; ++i) {
+    // The newest first, while the titles run the other way.
+    const std::string letter(1, static_cast<char>('a' + kEach - 1 - i));
+    data.conversations.push_back(
+        agent("w" + std::to_string(i), "api", "Task " + letter, records::AgentActivity::Working, "claude:work", i));
+    data.conversations.push_back(
+        agent("i" + std::to_string(i), "web", "Chore " + letter, records::AgentActivity::Idle, "codex:work", 100 + i));
+  }
+  auto ended = agent("e1", "api", "Old migration", records::AgentActivity::Idle, "claude:work", 900);
+  ended.ended = records::ConversationEnded{900, 0};
+  ended.terminal_open = false;
+  data.conversations.push_back(ended);
+  const auto section = [](std::string prefix, bool reversed, bool folded) {
+    std::vector<std::string> ids;
+    if (folded) return ids;
+    for (int i = 0; i < kEach; ++i) ids.push_back("list-conv-" + prefix + std::to_string(reversed ? kEach - 1 - i : i));
+    return ids;
+  };
+  struct Case {
+    std::string name;
+    bool sorted;
+    bool working_folded;
+  };
+  const Case cases[] = {{"as the tree orders them", false, false}, {"by title", true, false}, {"the working ones folded", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(ListingKind::agents, data);
+    if (c.sorted) {
+      ASSERT_TRUE(window->click("list-head-2"));
+      window->draw();
+    }
+    if (c.working_folded) {
+      ASSERT_TRUE(window->click("list-section-working"));
+      window->draw();
+    }
+    std::vector<std::string> expected{"list-section-working"};
+    for (auto& id : section("w", c.sorted, c.working_folded)) expected.push_back(id);
+    expected.push_back("list-section-idle");
+    for (auto& id : section("i", c.sorted, false)) expected.push_back(id);
+    expected.push_back("list-section-ended");
+    const auto walk = walk_table(*window, {"list-section-", "list-conv-"}, 70.f);
+    ASSERT_EQ(walk.fault, "");
+    EXPECT_EQ(walk.ids, expected);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}

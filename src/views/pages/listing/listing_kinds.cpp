@@ -479,6 +479,7 @@ void ListingPage::apply_agent_filters() {
   const auto f = agent_filter_state();
   const auto words = query_words(f.query);
   const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
+  ++agent_rows_generation_;
   if (!active) {
     visible_agent_rows_ = agent_rows_;
     return;

@@ -44,6 +44,9 @@ using order::listing::SortDirection;
 
 namespace {
 
+// An agent row's height, the same whatever it shows.
+constexpr float kAgentRowHeight = 40.f;
+
 constexpr auto& kLaneWords = state::listing::kAgentStateWords;
 static_assert(state::listing::kAgentStateCount == kLaneCount);
 constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "Idle", "Ended"};
@@ -537,8 +540,8 @@ std::optional<std::string> maker_of_place(const std::optional<records::Creator>&
 
 ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsla colour, std::size_t depth,
                                                const std::optional<std::string>& origin, const std::string& key,
-                                               Cx& cx) const {
-  const Look look(cx.app());
+                                               ui::App& app) const {
+  const Look look(app);
   const auto& c = look.c();
   // A nested agent is marked "\u21b3" and indented one step less than its depth; the agent that
   // opened it is named after the title, and in full on hover.
@@ -581,8 +584,9 @@ ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space
 }
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, Cx& cx) {
-  const Look look(cx.app());
+                                       const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
+                                       const ui::WeakView<ListingPage>& weak) const {
+  const Look look(app);
   const auto& c = look.c();
   const auto* conv = row.shell ? nullptr : &conversation_rows_[row.source];
   const auto* shell = row.shell ? &data_.shell_agents[row.source] : nullptr;
@@ -592,8 +596,8 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
 
   std::vector<ui::AnyElement> cells;
   // Status and agent: the agent's state and tool, with its status phrase on hover.
-  cells.push_back(row.shell ? render_shell_status_cell(cx.app(), *shell) : render_conversation_status_cell(cx.app(), *conv));
-  cells.push_back(row.shell ? render_shell_logo_cell(cx.app(), *shell) : render_conversation_logo_cell(cx.app(), *conv));
+  cells.push_back(row.shell ? render_shell_status_cell(app, *shell) : render_conversation_status_cell(app, *conv));
+  cells.push_back(row.shell ? render_shell_logo_cell(app, *shell) : render_conversation_logo_cell(app, *conv));
   // Title: a nested agent is marked "↳" and indented one step less than its depth; the agent that
   // opened it is named after the title, and in full on hover.
   // The origin: the agent that made the row's space (a conversation) or tab (a terminal agent),
@@ -608,27 +612,27 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   if (!origin) origin = row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
                                      hsla(row.status == StatusRank::NotRunning ? c.fg_subtle() : c.fg()), row.depth,
-                                     origin, key, cx));
-  if (spans_all_workspaces()) cells.push_back(render_workspace_cell(space_id, cx.app()));
+                                     origin, key, app));
+  if (spans_all_workspaces()) cells.push_back(render_workspace_cell(space_id, app));
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
-  cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, cx.app()));
+  cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, app));
   // Branch
   std::optional<common::BranchRef> branch;
   if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
-  cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + key, look.zoomed(13), true));
+  cells.push_back(common::render_branch_chip(app, branch, "list-" + key, look.zoomed(13), true));
   // Last action: a terminal agent reports none, so the row says how it was started.
   if (row.shell) {
-    cells.push_back(render_last_action_cell(cx.app(), key, "Started by hand \u00b7 tab " + shell->location, std::nullopt));
+    cells.push_back(render_last_action_cell(app, key, "Started by hand \u00b7 tab " + shell->location, std::nullopt));
   } else {
     const bool reported = conv->last_action && !conv->last_action->empty();
-    cells.push_back(render_last_action_cell(cx.app(), key, reported ? *conv->last_action : conv->summary.value_or(""),
+    cells.push_back(render_last_action_cell(app, key, reported ? *conv->last_action : conv->summary.value_or(""),
                                             reported ? conv->last_action : std::nullopt));
   }
   // Steps and updated
   if (conv && !conv->steps.empty()) {
     std::vector<bool> flags;
     for (const auto& s : conv->steps) flags.push_back(s.done);
-    cells.push_back(common::render_steps_count(cx.app(), flags));
+    cells.push_back(common::render_steps_count(app, flags));
   } else {
     cells.push_back(ui::div());
   }
@@ -646,18 +650,18 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                      .flex_row()
                      .flex_none()
                      .items_center()
-                     .h(look.px(40))
+                     .h(look.px(kAgentRowHeight))
                      .border_b(1)
                      .border_color(hsla(c.line()).scale_alpha(0.6f))
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
-    element = std::move(element).child(render_table_cell(cx.app(), columns[i], std::move(cells[i])));
+    element = std::move(element).child(render_table_cell(app, columns[i], std::move(cells[i])));
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
     element = std::move(element).relative().child(blocks::render_flash_overlay(
-        cx.app(), "list-flash-" + key, blocks::Flash{flash->second.generation, order::row_motion::flash_color_kind(flash->second.kind)}, cx.app().reduced_motion()));
+        app, "list-flash-" + key, blocks::Flash{flash->second.generation, order::row_motion::flash_color_kind(flash->second.kind)}, app.reduced_motion()));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;
@@ -665,15 +669,15 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   if (!row.shell) conversation = conv->id;
   if (row.shell)
     element = std::move(element).on_click(
-        cx.listener([space_id, tab, conversation](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-          pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}});
-        }));
+        [weak, space_id, tab, conversation](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}}); });
+        });
   else
     element = std::move(element).on_click(
-        [action = conversation_row_action(*conv, place, cx.weak_view())](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
+        [action = conversation_row_action(*conv, place, weak)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
   // A row that moved when the list was rebuilt slides from where it stood.
   const auto move = row_motion_.moves.find(key);
-  return common::apply_row_slide(cx.app(), key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
+  return common::apply_row_slide(app, key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
 }
 
 namespace {
@@ -824,6 +828,61 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   }
 
   const auto columns = agent_columns(spans_all_workspaces());
+  // The sections, the sort and each row's space are made again only when the rows shown or the
+  // sort changed: a scroll or a hover costs what is in sight.
+  if (!kept_agents_ || kept_agents_->rows_generation != agent_rows_generation_ || kept_agents_->sort != sort_)
+    kept_agents_ = KeptAgentTable{agent_rows_generation_, sort_, make_agent_table(now_ms)};
+  const std::shared_ptr<const AgentTable> made = kept_agents_->table;
+  // Every row is one height: each open section's rows are a list in the table's flow of that many
+  // rows' height, of which only the rows in sight are made.
+  const float row_height = look.zoomed(kAgentRowHeight);
+  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
+  for (std::size_t s = 0; s < made->sections.size(); ++s) {
+    const auto& section = made->sections[s];
+    const StatusRank lane = section.key;
+    // The section of the state the filter asks for shows open whatever its fold.
+    const auto filter_lane = lane_of_code(read_agent_state_filter(filters_.agents));
+    const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
+    ui::AnyElement icon = lane == StatusRank::NotRunning
+                              ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
+                              : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
+    table = std::move(table).child(blocks::render_group_header(
+        cx.app(), "list-section-" + std::string(lane_word(lane)), std::move(icon), std::string(lane_label(lane)),
+        section.items.size(), !collapsed, ui::AnyElement(),
+        cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          p.save_agent_section_state(lane, collapsed, pcx);
+        })));
+    if (collapsed || section.items.empty()) continue;
+    const std::size_t count = section.items.size();
+    table = std::move(table).child(
+        ui::uniform_list("list-rows-" + std::string(lane_word(lane)), count,
+                         [made, s, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+                           std::vector<ui::AnyElement> out;
+                           const auto page = weak.upgrade();
+                           if (!page) return out;
+                           const ListingPage& p = page->read(app);
+                           // Rows changed since this list was made are drawn by the render that follows.
+                           if (p.agent_rows_generation_ != made->rows_generation) return out;
+                           const auto& items = made->sections[s].items;
+                           out.reserve(range.size());
+                           for (std::size_t i = range.start; i < range.end && i < items.size(); ++i) {
+                             const std::size_t row = items[i].row;
+                             out.push_back(p.render_row(p.visible_agent_rows_[row], made->row_spaces[row], columns, now_ms, app, weak));
+                           }
+                           return out;
+                         })
+            .in_flow()
+            .flex_none()
+            .h(ui::px(row_height * static_cast<float>(count))));
+  }
+  return std::move(root).child(
+      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none()));
+}
+
+std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std::int64_t now_ms) {
+  const std::vector<AgentRow>& shown = visible_agent_rows_;
+  auto out = std::make_shared<AgentTable>();
+  out->rows_generation = agent_rows_generation_;
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -851,7 +910,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(order.size());
   for (std::size_t i : order) items.push_back({i, shown[i].depth, shown[i].status});
-  auto sections = state::agent_status::group_rows_into_sections(items);
+  out->sections = state::agent_status::group_rows_into_sections(items);
 
   std::unordered_map<std::string, std::string> space_of_key;
   for (const auto& conv : conversation_rows_) space_of_key.emplace(conv.id, conv.space_id);
@@ -859,27 +918,8 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   std::vector<std::string> keys;
   keys.reserve(shown.size());
   for (const auto& r : shown) keys.push_back(r.id);
-  const auto row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
-  auto table = ui::div().flex_col().w_full().min_w(look.px(table_min_width(columns))).child(render_table_header(columns, cx));
-  for (const auto& section : sections) {
-    const StatusRank lane = section.key;
-    // The section of the state the filter asks for shows open whatever its fold.
-    const auto filter_lane = lane_of_code(read_agent_state_filter(filters_.agents));
-    const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
-    ui::AnyElement icon = lane == StatusRank::NotRunning
-                              ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                              : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
-    table = std::move(table).child(blocks::render_group_header(
-        cx.app(), "list-section-" + std::string(lane_word(lane)), std::move(icon), std::string(lane_label(lane)),
-        section.items.size(), !collapsed, ui::AnyElement(),
-        cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-          p.save_agent_section_state(lane, collapsed, pcx);
-        })));
-    if (collapsed) continue;
-    for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));
-  }
-  return std::move(root).child(
-      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none()));
+  out->row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
+  return out;
 }
 
 }  // namespace views::pages::listing

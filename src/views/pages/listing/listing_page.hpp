@@ -25,6 +25,7 @@
 #include "ui/ui.hpp"
 #include "views/model/lists/listing_cells.hpp"
 #include "views/model/agent_order/agent_order.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 #include "records/documents.hpp"
 #include "records/pulls.hpp"
 #include "records/runners.hpp"
@@ -435,14 +436,32 @@ class ListingPage {
   // indent; the agent that opened it after it ("from ..."), in full on hover.
   ui::AnyElement render_space_title(const std::string& title, ui::Hsla colour, std::size_t depth,
                                     const std::optional<std::string>& origin, const std::string& key,
-                                    ui::Context<ListingPage>& cx) const;
+                                    ui::App& app) const;
   // The workspace a row's space belongs to, with its name; empty when it has none shown.
   ui::AnyElement render_workspace_cell(const std::string& space_id, ui::App& app) const;
   // The space a row runs in ("Removed space" when it is gone), its ids made from the row's key.
   ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
-                            const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
+                            const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
+                            const ui::WeakView<ListingPage>& weak) const;
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
+  // The agents shown, in their status sections and the page's sort, with the space of each.
+  struct AgentTable {
+    std::uint64_t rows_generation = 0;
+    std::vector<state::agent_status::Section> sections;
+    // By position in the rows shown.
+    std::vector<std::optional<state::SpaceWithParent>> row_spaces;
+  };
+  // The agents table as last made, with what it was made from.
+  struct KeptAgentTable {
+    std::uint64_t rows_generation = 0;
+    order::listing::ListSort sort;
+    std::shared_ptr<const AgentTable> table;
+  };
+  std::optional<KeptAgentTable> kept_agents_;
+  std::shared_ptr<const AgentTable> make_agent_table(std::int64_t now_ms);
+  // Counts the changes of the agent rows shown: a table made from them is kept until it moves on.
+  std::uint64_t agent_rows_generation_ = 0;
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
   // The cells of one pull request's row under the pull columns: its state, title, workspace (when
   // shown), repository, branch, author and age at `now`.
