@@ -71,8 +71,9 @@ listing::ListingHostData big_data(int per_repository = kPerRepository) {
   return d;
 }
 
+// The rows point into the requests they were made from, which are kept for them.
 std::vector<listing::PullRow> big_rows() {
-  const auto data = big_data();
+  static const auto data = big_data();
   listing::PullRowPlaces places;
   for (const auto& s : data.spaces) {
     places.top_of.emplace(s.id, s.id);
@@ -101,7 +102,7 @@ void BM_ListingSortPullsFromShownOrder(benchmark::State& state) {
   const auto column = static_cast<std::size_t>(state.range(0));
   std::vector<std::string> keys;
   keys.reserve(rows.size());
-  for (const auto& row : rows) keys.push_back(row.url);
+  for (const auto& row : rows) keys.emplace_back(row.url);
   const auto cells = listing::pull_sort_cells(rows, column);
   // Shown before in the reverse of the built order.
   std::vector<std::size_t> earlier(rows.size());

@@ -83,7 +83,9 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   web.pull_requests[0].url = "https://gitlab.com/acme/web/-/merge_requests/112";
   web.pull_requests[0].checks = records::ChecksState::Failing;
   api.forge = records::Forge::Gitlab;
-  auto rows = listing::build_pull_rows({api, other, web}, places(), false);
+  // The rows point into the requests they are made from, which stay for them.
+  const std::vector<records::PullRequestGroup> groups{api, other, web};
+  auto rows = listing::build_pull_rows(groups, places(), false);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].number, 7u);
   rows.erase(rows.begin());
@@ -99,7 +101,8 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   EXPECT_EQ(rows[1].facts.states, (std::vector<std::uint8_t>{1, 4}));
   EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0}));
   EXPECT_EQ(rows[0].sort_cells.size(), 6u);
-  EXPECT_EQ(listing::build_pull_rows({api}, places(), true)[0].sort_cells.size(), 7u);
+  const std::vector<records::PullRequestGroup> api_only{api};
+  EXPECT_EQ(listing::build_pull_rows(api_only, places(), true)[0].sort_cells.size(), 7u);
 }
 
 // Which label, space and workspace a group's rows carry, from the listed spaces as the page
@@ -152,7 +155,8 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
     SCOPED_TRACE(c.name);
     p.workspace_names.reset();
     if (c.every_workspace) p.workspace_names = names;
-    const auto rows = listing::build_pull_rows({group(c.group_space, {pr(5, "Fix", 10), pr(6, "Add", 20)})}, p, c.every_workspace);
+    const std::vector<records::PullRequestGroup> groups{group(c.group_space, {pr(5, "Fix", 10), pr(6, "Add", 20)})};
+    const auto rows = listing::build_pull_rows(groups, p, c.every_workspace);
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows) {
       EXPECT_EQ(row.repository, c.label);
@@ -185,7 +189,8 @@ TEST(PullRows, FilterFactsOfARequest) {
   mine.mine = true;
   auto asked = pr(46, "Asked", 500);
   asked.review_requested = true;
-  const auto rows = listing::build_pull_rows({group("web", {login, talked, checked_out, mine, asked})}, p, false);
+  const std::vector<records::PullRequestGroup> groups{group("web", {login, talked, checked_out, mine, asked})};
+  const auto rows = listing::build_pull_rows(groups, p, false);
   ASSERT_EQ(rows.size(), 5u);
   const auto row = [&](std::uint32_t n) {
     return *std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == n; });
@@ -208,7 +213,8 @@ TEST(PullRows, SearchFilterAndSortCases) {
   g.pull_requests[1].checks = records::ChecksState::Failing;
   g.pull_requests[3].checks = records::ChecksState::Passing;
   g.pull_requests[2].author.reset();
-  const auto rows = listing::build_pull_rows({g}, places(), false);
+  const std::vector<records::PullRequestGroup> groups{g};
+  const auto rows = listing::build_pull_rows(groups, places(), false);
   // Title column 1, Author column 4.
   struct Case {
     const char* name;
@@ -253,7 +259,8 @@ TEST(PullRows, RepositorySortValueIsTheSpaceThenTheZeroPaddedNumber) {
   records::PullRequestGroup app = group("app", {pr(12, "A", 400), pr(123456789, "B", 300), pr(9, "C", 200), pr(100, "D", 100)});
   records::PullRequestGroup web = group("web", {pr(3, "E", 50)});
   web.forge = records::Forge::Gitlab;
-  const auto rows = listing::build_pull_rows({app, web}, p, false);
+  const std::vector<records::PullRequestGroup> groups{app, web};
+  const auto rows = listing::build_pull_rows(groups, p, false);
   const std::pair<std::uint32_t, const char*> cases[] = {
       {12, "app 00000012"}, {123456789, "app 123456789"}, {9, "app 00000009"}, {100, "app 00000100"}, {3, "web 00000003"}};
   ASSERT_EQ(rows.size(), std::size(cases));
@@ -272,7 +279,8 @@ TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
   // An empty author is no author to choose.
   records::PullRequestGroup g = group("api", {pr(9, "One", 100), pr(10, "Two", 200), pr(11, "Three", 300)});
   g.pull_requests[2].author = "";
-  const auto rows = listing::build_pull_rows({g}, places(), false);
+  const std::vector<records::PullRequestGroup> groups{g};
+  const auto rows = listing::build_pull_rows(groups, places(), false);
   const auto spaces = listing::pull_space_choices(rows);
   const auto authors = listing::pull_author_choices(rows);
   ASSERT_EQ(authors.size(), 2u);

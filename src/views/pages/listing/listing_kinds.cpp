@@ -4,6 +4,7 @@
 // board and canvas and the page's opening in listing_board.cpp; the agents list of the space
 // overview is in listing_page.cpp.
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 #include "core/text.hpp"
@@ -315,7 +316,13 @@ void ListingPage::take_pull_rows(PullRowsMade made) {
   mine_available_ = made.mine;
   pull_space_choices_ = std::move(made.spaces);
   pull_author_choices_ = std::move(made.authors);
-  pull_rows_ = std::make_shared<const std::vector<PullRow>>(std::move(made.rows));
+  // The rows point into the requests they were made from: those go with them.
+  struct Held {
+    std::vector<PullRow> rows;
+    std::shared_ptr<const std::vector<records::PullRequestGroup>> from;
+  };
+  auto held = std::make_shared<Held>(Held{std::move(made.rows), std::move(made.from)});
+  pull_rows_ = std::shared_ptr<const std::vector<PullRow>>(held, &held->rows);
   apply_search_and_order();
 }
 
@@ -530,9 +537,17 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
 void ListingPage::apply_search_and_order() {
   apply_agent_filters();
   if (kind_ != ListingKind::pulls) return;
+  if (sort_.direction == SortDirection::None) {
+    // Unsorted, the rows stand as made and no order is kept to start from: nothing to name them by.
+    shown_order_.clear();
+    std::vector<std::size_t> built(pull_rows_->size());
+    std::iota(built.begin(), built.end(), std::size_t{0});
+    visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), built);
+    return;
+  }
   std::vector<std::string> keys;
   keys.reserve(pull_rows_->size());
-  for (const auto& row : *pull_rows_) keys.push_back(row.url);
+  for (const auto& row : *pull_rows_) keys.emplace_back(row.url);
   const auto sort = pull_sort_cells(*pull_rows_, sort_.column);
   visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), order_rows_by_column(std::move(keys), sort.cells, sort.folded));
 }

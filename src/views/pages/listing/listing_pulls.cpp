@@ -78,7 +78,7 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .text_color(tone)
                       .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
                       .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
-  cells.push_back(ui::text(row.title).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
+  cells.push_back(ui::text(std::string(row.title)).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
   if (with_workspace)
     cells.push_back(row.workspace ? common::make_icon_with_label(app, row.workspace_icon, *row.workspace, look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
@@ -96,10 +96,10 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .text_size(look.px(12))
                       .text_color(hsla(c.fg_faint()))
                       .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
-                      .child(ui::text(row.branch).truncate()));
+                      .child(ui::text(std::string(row.branch)).truncate()));
   if (row.author) {
     std::optional<ui::ImageSource> picture;
-    if (row.avatar_url) picture = common::remote_image_source(*row.avatar_url);
+    if (row.avatar_url) picture = common::remote_image_source(std::string(*row.avatar_url));
     cells.push_back(ui::div()
                         .flex_row()
                         .items_center()
@@ -108,7 +108,7 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                         .text_size(look.px(12))
                         .text_color(hsla(c.fg_subtle()))
                         .child(common::make_avatar(app, *row.author, std::move(picture)))
-                        .child(ui::text(*row.author).truncate()));
+                        .child(ui::text(std::string(*row.author)).truncate()));
   } else {
     cells.push_back(ui::div());
   }
@@ -128,8 +128,8 @@ ui::AnyElement render_pull_row(ui::App& app, const PullRow& row, std::vector<ui:
   // A link to the request's page: it drags as that page, and its right click offers it in a new
   // tab.
   return page_link::make_page_link_with_action(
-      "pulls-link-" + row.url, render_table_row(app, "list-pr-" + row.url, std::move(cells), nullptr, std::nullopt),
-      records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, row.title, std::move(open));
+      "pulls-link-" + std::string(row.url), render_table_row(app, "list-pr-" + std::string(row.url), std::move(cells), nullptr, std::nullopt),
+      records::SavedPage{records::saved_page::PullRequest{row.space_id, row.number}}, std::string(row.title), std::move(open));
 }
 
 ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {

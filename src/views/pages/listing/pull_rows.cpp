@@ -143,18 +143,13 @@ PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std:
   // requests are listed, a request of a workspace not known by name still fills its column.
   row.sort_cells.reserve(with_workspace ? 7 : 6);
   row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(row.status));
-  row.sort_cells.push_back(text_cell(pr.title));
-  if (with_workspace) row.sort_cells.push_back(text_cell(row.workspace.value_or("")));
+  row.sort_cells.push_back(text_cell(fold_natural(pr.title)));
+  if (with_workspace) row.sort_cells.push_back(text_cell(fold_natural(row.workspace.value_or(""))));
   // The number zero-padded, so that a sort by this column orders by space, then by number.
-  row.sort_cells.push_back(text_cell(fmt::format("{} {:08}", repository, pr.number)));
-  row.sort_cells.push_back(text_cell(pr.branch));
-  row.sort_cells.push_back(text_cell(pr.author.value_or("")));
+  row.sort_cells.push_back(text_cell(fold_natural(fmt::format("{} {:08}", repository, pr.number))));
+  row.sort_cells.push_back(text_cell(fold_natural(pr.branch)));
+  row.sort_cells.push_back(text_cell(fold_natural(pr.author.value_or(""))));
   row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(pr.updated_at));
-  row.folded_cells.reserve(row.sort_cells.size());
-  for (const auto& cell : row.sort_cells) {
-    const auto* text = std::get_if<Text>(&cell);
-    row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
-  }
   row.facts = pull_filter_key(pr, repository, space_id);
   return row;
 }
@@ -203,7 +198,7 @@ std::vector<ListChoice> pull_author_choices(const std::vector<PullRow>& rows) {
   std::vector<ListChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
-    if (r.author && !r.author->empty() && seen.insert(*r.author).second) out.push_back({*r.author, *r.author});
+    if (r.author && !r.author->empty() && seen.emplace(*r.author).second) out.push_back({std::string(*r.author), std::string(*r.author)});
   sort_pairs_by_label_nocase(out);
   return out;
 }
@@ -236,9 +231,10 @@ PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort
   out.cells.reserve(rows.size());
   out.folded.reserve(rows.size());
   for (const auto& row : rows) {
-    const bool has = sort_column < row.sort_cells.size() && sort_column < row.folded_cells.size();
-    out.cells.push_back(has ? &row.sort_cells[sort_column] : &kEmpty);
-    out.folded.push_back(has ? &row.folded_cells[sort_column] : &kNone);
+    const CellValue* cell = sort_column < row.sort_cells.size() ? &row.sort_cells[sort_column] : &kEmpty;
+    const auto* text = std::get_if<Text>(cell);
+    out.cells.push_back(cell);
+    out.folded.push_back(text ? &text->text : &kNone);
   }
   return out;
 }

@@ -55,23 +55,28 @@ std::vector<std::uint8_t> matching_pull_states(const records::PullRequestSummary
 PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_view space_name,
                              const std::string& space_id);
 
+// The texts a request has of its own (title, branch, author, address, picture) are read in its
+// record: a row points into the requests it was made from, which outlive it (the listing keeps
+// the requests with its rows).
 struct PullRow {
   std::uint32_t number = 0;
   std::uint8_t status = 0;  // 0 open, 1 draft, 2 merged, 3 closed
-  std::string title;
+  std::string_view title;
   std::string repository;  // the space's label
   std::string repository_detail;  // "#128" or "!57"
-  std::string branch;
-  std::optional<std::string> author;
+  std::string_view branch;
+  std::optional<std::string_view> author;
   std::optional<std::string> workspace_id;
   std::optional<std::string> workspace;
   json::OptionalBox<records::IconAppearance> workspace_icon;  // most rows have none: a pointer's room
-  std::string url;
+  std::string_view url;
   std::string space_id;
-  std::optional<std::string> avatar_url;
+  std::optional<std::string_view> avatar_url;
   std::int64_t updated_at = 0;
-  std::vector<CellValue> sort_cells;  // one per column of the table (with or without "Workspace")
-  std::vector<std::string> folded_cells;  // each text cell folded for the natural order, else empty
+  // One per column of the table (with or without "Workspace"). A text cell holds its text folded
+  // for the natural order (`fold_natural`), the one form a sort compares: the text as shown is the
+  // row's own.
+  std::vector<CellValue> sort_cells;
   PullRowFacts facts;
   bool operator==(const PullRow&) const = default;
 };
@@ -100,13 +105,13 @@ void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
 // The words for one request: a GitLab address's merge requests, else pull requests; in studio
 // mode the studio's words with that forge's number sign.
 RequestWording wording_for_request(std::string_view url);
-// One request's row of the table; `workspace` (id, name) only while every workspace is listed,
-// when `with_workspace` gives the row its Workspace column.
+// One request's row of the table, pointing into `pr`; `workspace` (id, name) only while every
+// workspace is listed, when `with_workspace` gives the row its Workspace column.
 PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std::string& repository,
                                const std::string& space_id,
                                const std::optional<std::pair<std::string, std::string>>& workspace, bool with_workspace);
 
-// Every request of the groups, most recently updated first (stable). The workspace is given only
+// Every request of the groups, most recently updated first (stable); the rows point into `groups`. The workspace is given only
 // while every workspace's requests are shown and both the space's workspace and its name are known.
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
                                      const PullRowPlaces& places, bool with_workspace);
