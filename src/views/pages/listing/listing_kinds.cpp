@@ -454,42 +454,43 @@ void ListingPage::rebuild_agent_choices() {
 
 void ListingPage::apply_agent_filters() {
   if (kind_ != ListingKind::agents) return;
+  const auto f = agent_filter_state();
+  const auto words = query_words(f.query);
+  const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
+  ++agent_rows_generation_;
+  // Without a filter every row shows: what the filter looks at of each is not worked out.
+  if (!active) {
+    visible_agent_rows_ = agent_rows_;
+    return;
+  }
   // Each row's place, provider and the texts its search looks at.
   const auto top_of = map_top_spaces(data_.spaces);
   using RowFacts = AgentRowFacts;
   std::vector<RowFacts> facts;
   facts.reserve(agent_rows_.size());
   for (const auto& row : agent_rows_) {
-    RowFacts f;
+    RowFacts row_facts;
     if (row.shell) {
       const auto& a = data_.shell_agents[row.source];
-      f.space_id = a.space_id;
-      f.provider = a.tool;
-      f.texts[0] = a.make_display_name();
-      f.texts[4] = a.location;
+      row_facts.space_id = a.space_id;
+      row_facts.provider = a.tool;
+      row_facts.texts[0] = a.make_display_name();
+      row_facts.texts[4] = a.location;
     } else {
       const auto& c = conversation_rows_[row.source];
-      f.space_id = c.space_id;
-      f.provider = c.seat.substr(0, c.seat.find(':'));
-      f.texts[0] = conversation_label(c);
-      f.texts[4] = c.last_action.value_or("");
-      f.conversation = c.id;
+      row_facts.space_id = c.space_id;
+      row_facts.provider = c.seat.substr(0, c.seat.find(':'));
+      row_facts.texts[0] = conversation_label(c);
+      row_facts.texts[4] = c.last_action.value_or("");
+      row_facts.conversation = c.id;
     }
-    if (const auto t = top_of.find(f.space_id); t != top_of.end()) f.space = t->second;
-    if (const auto* sp = find_space_in(data_.spaces, f.space_id)) {
-      f.texts[2] = sp->name;
-      if (sp->git && sp->git->branch) f.texts[3] = *sp->git->branch;
+    if (const auto t = top_of.find(row_facts.space_id); t != top_of.end()) row_facts.space = t->second;
+    if (const auto* sp = find_space_in(data_.spaces, row_facts.space_id)) {
+      row_facts.texts[2] = sp->name;
+      if (sp->git && sp->git->branch) row_facts.texts[3] = *sp->git->branch;
     }
-    for (auto& text : f.texts) text = fold_natural(text);
-    facts.push_back(std::move(f));
-  }
-  const auto f = agent_filter_state();
-  const auto words = query_words(f.query);
-  const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
-  ++agent_rows_generation_;
-  if (!active) {
-    visible_agent_rows_ = agent_rows_;
-    return;
+    for (auto& text : row_facts.texts) text = fold_natural(text);
+    facts.push_back(std::move(row_facts));
   }
   visible_agent_rows_.clear();
   std::vector<std::uint32_t> depths;

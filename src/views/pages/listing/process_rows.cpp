@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
@@ -199,9 +200,9 @@ CellValue process_sort_values(const ProcessRow& row, std::size_t column, const s
 
 std::vector<ListChoice> process_space_choices(const std::vector<ProcessRow>& rows) {
   std::vector<ListChoice> out;
+  std::unordered_set<std::string_view> seen;
   for (const auto& r : rows)
-    if (!r.space_id.empty() && std::ranges::none_of(out, [&](const ListChoice& c) { return c.key == r.space_id; }))
-      out.push_back({r.space_id, r.space_name});
+    if (!r.space_id.empty() && seen.insert(r.space_id).second) out.push_back({r.space_id, r.space_name});
   sort_pairs_by_label_nocase(out);
   return out;
 }
