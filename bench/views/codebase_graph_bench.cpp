@@ -418,6 +418,7 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
   const int packages = static_cast<int>(state.range(1));
   const std::string body = json::write_compact(packages == 20 ? big_space() : space_of(packages));
   double longest = 0, shown = 0, again = 0;
+  std::size_t links = 0;
   for (auto _ : state) {
     Window b;
     b.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [body](const test_support::Request&) {
@@ -432,7 +433,10 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
     const auto done = [&] {
       const auto& g = v.read(b.t.app());
       if (!g.model()) return false;
-      if (mode == records::CodebaseGraphMode::Dependencies) return g.dependency_layout() != nullptr && g.transform().has_value();
+      // The graph modes lay their graph out and a large graph's links into their picture on
+      // other threads: shown once drawn with all of it, when the frames stop asking for more.
+      if (mode == records::CodebaseGraphMode::Dependencies && !(g.dependency_layout() && g.transform())) return false;
+      if (mode == records::CodebaseGraphMode::Architecture && !(g.architecture_layout() && g.transform())) return false;
       return !b.window->window().is_dirty();
     };
     std::optional<Clock::time_point> landed;
@@ -451,6 +455,8 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
       if (landed) longest = std::max(longest, frame);
     }
     if (landed) shown = std::chrono::duration<double, std::milli>(Clock::now() - *landed).count();
+    const auto& g = v.read(b.t.app());
+    links = g.dependency_layout() ? g.dependency_layout()->edges.size() : g.architecture_layout() ? g.architecture_layout()->edges.size() : 0;
     // A frame of the same view drawn anew once shown, as the floor beside the landing.
     for (int k = 0; k < 3; ++k) {
       const auto t0 = Clock::now();
@@ -465,6 +471,7 @@ void BM_CodebaseGraphLanding(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longest;
   state.counters["shown_ms"] = shown;
   state.counters["files"] = packages * 500.0;
+  state.counters["unit_links"] = static_cast<double>(links);
 }
 BENCHMARK(BM_CodebaseGraphLanding)
     ->ArgsProduct({{0, 1, 2}, {1, 20, 200}})

@@ -777,6 +777,80 @@ TEST_F(CodebaseGraphViewTest, APanOrZoomMovesTheLinksAsOnePictureThatMatchesThei
   EXPECT_TRUE(settle([&] { return count(ui::draw::Image{}) == settled_images && count(ui::draw::PathLine{}) > 0; }));
 }
 
+// So many links take longer than a frame to stroke: in both graph modes they are laid into their
+// picture on another thread. The frames show the last picture laid, moved with the camera, until
+// the one for what they show (the camera, the unit in focus) is in; no link is stroked here.
+TEST_F(CodebaseGraphViewTest, ALargeGraphsLinksAreLaidIntoTheirPictureOnAnotherThread) {
+  // 48 packages of 6 files, the first file of each importing the first of every other.
+  std::string files, links;
+  constexpr int kPackages = 48;
+  for (int p = 0; p < kPackages; ++p)
+    for (int f = 0; f < 6; ++f)
+      files += std::string(files.empty() ? "" : ",") + R"({"path": "pkg)" + std::to_string(p) + "/src/f" + std::to_string(f) +
+               R"(.ts", "lines": 40})";
+  for (int a = 0; a < kPackages; ++a)
+    for (int b = 0; b < kPackages; ++b)
+      if (a != b) links += std::string(links.empty() ? "" : ",") + "[" + std::to_string(a * 6) + "," + std::to_string(b * 6) + "]";
+  ASSERT_TRUE(h.host.seed(R"({"codebase-graph": {"s1": {"folder": "/work/big", "files": [)" + files + R"(], "links": [)" + links +
+                          "]}}}"));
+  open({1200, 800});
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  const auto& scene = window->window().scene();
+  const auto shown = [&](const std::shared_ptr<const ui::RenderImage>& image) {
+    return std::ranges::any_of(scene.ops(), [&](const auto& op) {
+      const auto* i = std::get_if<ui::draw::Image>(&op);
+      return i && i->image == image;
+    });
+  };
+  const auto strokes = [&] {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(scene.ops(), [](const auto& op) { return std::holds_alternative<ui::draw::PathLine>(op); }));
+  };
+  // The picture laid for the camera and the focus of now.
+  const auto in = [&] {
+    const auto& p = graph().links_picture();
+    return p.image && graph().transform() && p.camera == *graph().transform() && p.focus == graph().hovered();
+  };
+  for (const char* mode : {"codebase-mode-1", "codebase-mode-2"}) {
+    ASSERT_TRUE(window->click(mode));
+    ASSERT_TRUE(settle([&] { return (graph().dependency_layout() || graph().architecture_layout()) && in(); })) << mode;
+    const std::size_t edges =
+        graph().dependency_layout() ? graph().dependency_layout()->edges.size() : graph().architecture_layout()->edges.size();
+    ASSERT_GE(edges, 1000u) << mode;
+    window->draw();
+    EXPECT_TRUE(shown(graph().links_picture().image)) << mode;
+    EXPECT_LT(strokes(), edges / 10) << mode << ": no link is stroked on this thread";
+
+    // A pan: the picture before moves with the camera until the one for the new camera is in.
+    const auto canvas = *graph().canvas_bounds();
+    const ui::Point from{canvas.origin.x + canvas.size.width - 10, canvas.origin.y + canvas.size.height - 10};
+    auto before = graph().links_picture().image;
+    window->drag(from, {from.x - 40, from.y - 30});
+    window->draw();
+    if (!in()) {
+      EXPECT_TRUE(shown(before)) << mode;
+    }
+    ASSERT_TRUE(settle(in)) << mode;
+    EXPECT_NE(graph().links_picture().image, before) << mode;
+
+    // A hovered unit brings its links into focus once their picture is in.
+    const auto t = *graph().transform();
+    const ui::Point unit = [&] {
+      if (const auto& d = graph().dependency_layout()) return ui::Point{static_cast<float>(d->discs[3].x), static_cast<float>(d->discs[3].y)};
+      const auto& box = graph().architecture_layout()->layout.boxes[3];
+      return ui::Point{static_cast<float>(box.x + box.width / 2), static_cast<float>(box.y + box.height / 2)};
+    }();
+    before = graph().links_picture().image;
+    window->mouse_move({canvas.origin.x + static_cast<float>(t.pan_x + t.zoom * unit.x),
+                        canvas.origin.y + static_cast<float>(t.pan_y + t.zoom * unit.y)});
+    ASSERT_EQ(graph().hovered(), std::optional<std::size_t>(3)) << mode;
+    ASSERT_TRUE(settle(in)) << mode;
+    window->draw();
+    EXPECT_TRUE(shown(graph().links_picture().image)) << mode;
+    window->mouse_move(from);
+  }
+}
+
 // At rest the dependency graph is one layer the painter keeps: a redraw that changes nothing
 // shows it from a raster, with the links still strokes in the scene, looking as its ops painted
 // one by one; a hovered disc (new links in focus) is drawn anew, never from the raster before.

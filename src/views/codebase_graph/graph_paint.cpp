@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t AGENT_SWATCH_COLOURS[] = {13, 57, 59, 60, 61, 56, 26, 22};
 // From this many tiles the treemap's picture is laid on another thread.
 constexpr std::size_t kTilesAside = 2000;
+// From this many links a graph's links are laid into their picture on another thread.
+constexpr std::size_t kLinksAside = 1000;
 // A tile picture's rows are laid in bands at once from this many rows times boxes (a few hundred
 // boxes over a canvas's height; below, starting the threads costs more than they save).
 constexpr std::size_t kRowBoxesOnThreads = 100'000;
@@ -381,6 +383,168 @@ void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bo
   w.paint_svg(b, *bytes, std::hash<std::string_view>()(**bytes), tint, 0);
 }
 
+// A module cluster's centre on the window and its radius there, under the camera `at`.
+std::pair<ui::Point, float> cluster_on_window(const cl::ModuleCluster& cluster, ui::Point origin, const GraphTransform& at) {
+  return {graph_paint::graph_point(origin, at, cluster.centre_x, cluster.centre_y), static_cast<float>(cluster.radius * at.zoom)};
+}
+
+// A cluster's faint disc and dashed ring (`g`: how strong, less with a unit in focus).
+void cluster_circle(const theme::ThemeColors& c, float g, float scale, ui::Point centre, float r, const Ink& ink) {
+  ink.quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
+  paint_hair_ring(ink, scale, centre, r, 1, theme_colour(c, 3, g), RingOutline::Steps, true);
+}
+
+// The dependency graph's links under the camera `at` (window px from `origin`), as far as they
+// reach into `reach`: those of the unit in focus over the others, with their arrowheads. It reads
+// only what it is given, so that another thread can draw them into a picture.
+void dependency_links(const cl::DependencyLayout& l, const theme::ThemeColors& c, std::optional<std::size_t> F,
+                      ui::Point origin, float scale, const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+  std::uint64_t heaviest = 0;
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  if (heaviest == 0) heaviest = 1;
+  const auto on_window = [&](double x, double y) { return graph_paint::graph_point(origin, at, x, y); };
+  Hairlines links(reach, scale, origin, at), focus_links(reach, scale, origin, at);
+  ArrowHeads heads;
+  for (const auto& e : l.edges) {
+    const auto& A = l.discs[e.from];
+    const auto& B = l.discs[e.to];
+    const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
+    const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
+    const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
+    const ui::Point control = on_window(cx, cy), end = on_window(ex, ey);
+    const graph_paint::GraphPoint from{A.x, A.y}, bend{cx, cy}, to{ex, ey};
+    const bool touching = F && (e.from == *F || e.to == *F);
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
+    if (!touching) {
+      const double w8 = static_cast<double>(e.count);
+      links.add_quad(from, bend, to, 0.8f + 0.35f * root,
+                     theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
+      continue;
+    }
+    const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
+    focus_links.add_quad(from, bend, to, 1.5f + 0.35f * root, colour);
+    if (on_canvas(reach, end, 8, 8)) fill_arrowhead(end, control, colour, heads);
+  }
+  links.paint(ink);
+  focus_links.paint(ink);
+  paint_arrowheads(heads, ink);
+}
+
+// The architecture diagram's links under the camera `at`, as `dependency_links` for its cards:
+// down the stack as S-curves, within a layer arched over it, up or sideways dashed round the right.
+void architecture_links(const cl::ArchitectureLayout& l, const theme::ThemeColors& c, std::optional<std::size_t> F,
+                        ui::Point origin, float scale, const GraphTransform& t, ui::Bounds reach, const Ink& ink) {
+  std::uint64_t heaviest = 1;
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  const auto& boxes = l.layout.boxes;
+  const auto on_window = [&](double x, double y) { return graph_paint::graph_point(origin, t, x, y); };
+  Hairlines links(reach, scale, origin, t), focus_links(reach, scale, origin, t);
+  ArrowHeads heads;
+  for (const auto& e : l.edges) {
+    const auto& a = boxes[e.from];
+    const auto& bb = boxes[e.to];
+    const std::size_t ra = a.layer, rb = bb.layer;
+    const double w8 = static_cast<double>(e.count);
+    const bool touching = F && (e.from == *F || e.to == *F);
+    ui::Hsla colour;
+    bool dashed = false;
+    if (touching) {
+      colour = theme_colour(c, e.from == *F ? 25 : 26, 0.95f);
+    } else if (rb < ra) {
+      colour = theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.22 + 0.35 * w8 / static_cast<double>(heaviest)));
+    } else {
+      colour = theme_colour(c, 17, F ? 0.05f : 0.7f);
+      dashed = true;
+    }
+    const float width = 0.8f + 0.45f * static_cast<float>(std::sqrt(w8));
+    const double acx = a.x + a.width / 2, bcx = bb.x + bb.width / 2;
+    double sx, sy, c1x, c1y, c2x, c2y, ex, ey;
+    if (ra == rb) {
+      sx = acx;
+      sy = a.y;
+      const double h = std::min(a.y, bb.y) - (std::abs(bb.y - a.y) / 2 + 0.18 * std::abs(bcx - acx) + 18);
+      c1x = acx, c1y = h, c2x = bcx, c2y = h, ex = bcx, ey = bb.y - 3;
+    } else if (rb < ra) {
+      sx = acx;
+      sy = a.y + a.height;
+      const double m = (a.y + a.height + bb.y) / 2;
+      c1x = acx, c1y = m, c2x = bcx, c2y = m, ex = bcx, ey = bb.y - 4;
+    } else {
+      sx = a.x + a.width;
+      sy = a.y + a.height / 2;
+      const double x = std::max(a.x + a.width, bb.x + bb.width) + 40 + 0.2 * std::abs(bb.y - a.y);
+      c1x = x, c1y = sy, c2x = x, c2y = bb.y + bb.height / 2, ex = bb.x + bb.width + 4, ey = bb.y + bb.height / 2;
+    }
+    const ui::Point p2 = on_window(c2x, c2y), end = on_window(ex, ey);
+    (touching ? focus_links : links).add_cubic({sx, sy}, {c1x, c1y}, {c2x, c2y}, {ex, ey}, width, colour, dashed);
+    if (on_canvas(reach, end, 8, 8)) fill_arrowhead(end, p2, colour, heads);
+  }
+  links.paint(ink);
+  focus_links.paint(ink);
+  paint_arrowheads(heads, ink);
+}
+
+// What `links` draws under the camera into `area`, as ops inside a clip to it: the platform's
+// painter strokes thousands of long hairlines several times faster inside a clip than without.
+template <typename Links>
+std::vector<ui::DrawOp> clipped_links(const Links& links, const GraphTransform& camera, ui::Bounds area) {
+  std::vector<ui::DrawOp> ops{ui::draw::PushClip{area, {}}};
+  links(camera, area, Ink{nullptr, &ops});
+  ops.push_back(ui::draw::PopClip{});
+  return ops;
+}
+
+// The links of a large graph from their picture, laid on another thread one picture at a time:
+// the frames ask for the picture of what they show until it is in, showing meanwhile the last one
+// laid for the same layout as far as it still covers the canvas (during a gesture, until it no
+// longer does). `links` draws them under a camera into a reach; it runs on the other thread.
+using DrawLinks = std::function<void(const GraphTransform&, ui::Bounds, const Ink&)>;
+void paint_links_aside(const GraphPaintInputs& in, ui::Bounds b, const GraphTransform& t, ui::Window& w, ui::App& app,
+                       const std::shared_ptr<const theme::ThemeColors>& colours, std::optional<std::size_t> F, DrawLinks links) {
+  LinksPicture& picture = *in.links;
+  LinksAside& aside = *in.links_aside;
+  const bool deps = in.mode == CodebaseGraphMode::Dependencies;
+  const float scale = w.scale_factor();
+  {
+    const std::lock_guard lock(aside.mutex);
+    if (aside.made) picture = *std::exchange(aside.made, std::nullopt);
+  }
+  const bool usable = picture.image && picture.layout == (deps ? in.dependencies : nullptr) &&
+                      picture.architecture == (deps ? nullptr : in.architecture) && picture.canvas == b && picture.scale == scale;
+  const auto at = usable ? place_links_picture(picture, t, b) : std::nullopt;
+  const bool current = usable && picture.focus == F && picture.colours == colours;
+  if (!(current && at && (in.moving || picture.camera == t))) {
+    bool start = false;
+    {
+      const std::lock_guard lock(aside.mutex);
+      start = !aside.running;
+      aside.running = true;
+    }
+    if (start) {
+      // Past the canvas on every side, on whole device pixels, so that a pan shows what comes in.
+      const float reach = links_picture_reach(b.size, scale), k = std::max(scale, 1e-3f);
+      const float x0 = std::floor((b.left() - reach * b.size.width) * k) / k;
+      const float y0 = std::floor((b.top() - reach * b.size.height) * k) / k;
+      const float x1 = std::ceil((b.right() + reach * b.size.width) * k) / k;
+      const float y1 = std::ceil((b.bottom() + reach * b.size.height) * k) / k;
+      LinksPicture next{nullptr, {{x0, y0}, {x1 - x0, y1 - y0}}, t, deps ? in.dependencies : nullptr, F, colours, b, scale,
+                        deps ? nullptr : in.architecture};
+      auto job = [keep = in.links_aside, links = std::move(links), next = std::move(next)]() mutable {
+        next.image = ui::rasterize_ops(clipped_links(links, next.camera, next.area), next.area, next.scale);
+        const std::lock_guard lock(keep->mutex);
+        keep->made = std::move(next);
+        keep->running = false;
+      };
+      app.background_executor().submit(std::move(job));
+    }
+    w.refresh();
+  }
+  if (!at) return;
+  w.scene_push_clip(b, {});
+  w.paint_image(*at, picture.image, ui::ObjectFit::Fill, {}, false);
+  w.scene_pop_clip();
+}
+
 void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& l, ui::Bounds b, const GraphTransform& t,
                         ui::Window& w, ui::App& app, const std::shared_ptr<const theme::ThemeColors>& colours) {
   const theme::ThemeColors& c = *colours;
@@ -390,48 +554,17 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   auto factor = [&](std::size_t i) -> float { return !F || i == *F || near[i] ? 1.f : 0.18f; };
   const float s = static_cast<float>(t.zoom);
   const float g = F ? 0.4f : 1.f;
-  std::uint64_t heaviest = 0;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
-  if (heaviest == 0) heaviest = 1;
   const float scale = w.scale_factor();
   // What lies under the discs: the clusters, then the links, under the camera `at`, as far as
   // they reach into `reach`.
   auto draw_links = [&](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
-    const float zoom = static_cast<float>(at.zoom);
     for (const auto& cluster : l.clusters) {
-      const ui::Point centre = to_screen(b, at, cluster.centre_x, cluster.centre_y);
-      const float r = static_cast<float>(cluster.radius) * zoom;
+      const auto [centre, r] = cluster_on_window(cluster, b.origin, at);
       if (!on_canvas(reach, centre, r + 1, r + 20)) continue;
-      ink.quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
-      paint_hair_ring(ink, scale, centre, r, 1, theme_colour(c, 3, g), RingOutline::Steps, true);
+      cluster_circle(c, g, scale, centre, r, ink);
       graph_paint::draw_label(ink, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
     }
-    // The links of the unit in focus go over the others.
-    Hairlines links(reach, scale, b.origin, at), focus_links(reach, scale, b.origin, at);
-    ArrowHeads heads;
-    for (const auto& e : l.edges) {
-      const auto& A = l.discs[e.from];
-      const auto& B = l.discs[e.to];
-      const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
-      const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
-      const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
-      const ui::Point control = to_screen(b, at, cx, cy), end = to_screen(b, at, ex, ey);
-      const graph_paint::GraphPoint from{A.x, A.y}, bend{cx, cy}, to{ex, ey};
-      const bool touching = F && (e.from == *F || e.to == *F);
-      const float root = static_cast<float>(std::sqrt(static_cast<double>(e.count)));
-      if (!touching) {
-        const double w8 = static_cast<double>(e.count);
-        links.add_quad(from, bend, to, 0.8f + 0.35f * root,
-                       theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest))));
-        continue;
-      }
-      const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
-      focus_links.add_quad(from, bend, to, 1.5f + 0.35f * root, colour);
-      if (on_canvas(reach, end, 8, 8)) fill_arrowhead(end, control, colour, heads);
-    }
-    links.paint(ink);
-    focus_links.paint(ink);
-    paint_arrowheads(heads, ink);
+    dependency_links(l, c, F, b.origin, scale, at, reach, ink);
   };
   // At rest the whole drawing is one layer, kept by the painter while it stays the same (as when
   // something else in the window changes). It begins with the ground, so that the raster holds
@@ -445,7 +578,25 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     w.scene_push_clip(w.content_mask(), {});
     w.paint_quad(rounded(b, 0, in.ground));
   }
-  if (!in.moving || !in.links) {
+  if (in.links && in.links_aside && l.edges.size() >= kLinksAside) {
+    // So many links take longer than a frame to stroke: they are laid into a picture on another
+    // thread (the clusters under them stay painted as they come).
+    // The clusters' names (their shaping needs this thread) go under the picture of the rest.
+    for (const auto& cluster : l.clusters) {
+      const auto [centre, r] = cluster_on_window(cluster, b.origin, t);
+      if (on_canvas(b, centre, r + 1, r + 20))
+        graph_paint::draw_label(w, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
+    }
+    paint_links_aside(
+        in, b, t, w, app, colours, F,
+        [layout = in.dependencies, colours, F, g, origin = b.origin, scale](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+          for (const auto& cluster : layout->clusters) {
+            const auto [centre, r] = cluster_on_window(cluster, origin, at);
+            if (on_canvas(reach, centre, r + 1, r + 20)) cluster_circle(*colours, g, scale, centre, r, ink);
+          }
+          dependency_links(*layout, *colours, F, origin, scale, at, reach, ink);
+        });
+  } else if (!in.moving || !in.links) {
     draw_links(t, b, Ink{&w, nullptr});
   } else {
     LinksPicture& picture = *in.links;
@@ -460,9 +611,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
       const float x1 = std::ceil((b.right() + reach * b.size.width) * k) / k;
       const float y1 = std::ceil((b.bottom() + reach * b.size.height) * k) / k;
       const ui::Bounds area{{x0, y0}, {x1 - x0, y1 - y0}};
-      std::vector<ui::DrawOp> ops;
-      draw_links(t, area, Ink{nullptr, &ops});
-      picture = LinksPicture{ui::rasterize_ops(ops, area, scale), area, t, in.dependencies, F, colours, b, scale};
+      picture = LinksPicture{ui::rasterize_ops(clipped_links(draw_links, t, area), area, scale), area, t, in.dependencies, F, colours, b, scale, nullptr};
       at = area;
     }
     if (picture.image) {
@@ -527,7 +676,8 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
 }
 
 void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout& l, ui::Bounds b, const GraphTransform& t,
-                        ui::Window& w, ui::App& app, const theme::ThemeColors& c) {
+                        ui::Window& w, ui::App& app, const std::shared_ptr<const theme::ThemeColors>& colours) {
+  const theme::ThemeColors& c = *colours;
   const auto F = in.focus;
   const float s = static_cast<float>(t.zoom), tt = std::min(s, 1.4f), q = std::max(12 * tt, 12.f);
   const auto near = neighbours_of(l.edges, l.units.size(), F);
@@ -542,53 +692,16 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     const ui::Point at = to_screen(b, t, -half - 88, band.top + 8);
     graph_paint::draw_label(w, app, label, at.x, at.y, 11, 500, theme_colour(c, 12));
   }
-  std::uint64_t heaviest = 1;
-  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   const auto& boxes = l.layout.boxes;
-  Hairlines links(b, w.scale_factor(), b.origin, t), focus_links(b, w.scale_factor(), b.origin, t);
-  ArrowHeads heads;
-  for (const auto& e : l.edges) {
-    const auto& a = boxes[e.from];
-    const auto& bb = boxes[e.to];
-    const std::size_t ra = a.layer, rb = bb.layer;
-    const double w8 = static_cast<double>(e.count);
-    const bool touching = F && (e.from == *F || e.to == *F);
-    ui::Hsla colour;
-    bool dashed = false;
-    if (touching) {
-      colour = theme_colour(c, e.from == *F ? 25 : 26, 0.95f);
-    } else if (rb < ra) {
-      colour = theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.22 + 0.35 * w8 / static_cast<double>(heaviest)));
-    } else {
-      colour = theme_colour(c, 17, F ? 0.05f : 0.7f);
-      dashed = true;
-    }
-    const float width = 0.8f + 0.45f * static_cast<float>(std::sqrt(w8));
-    const double acx = a.x + a.width / 2, bcx = bb.x + bb.width / 2;
-    double sx, sy, c1x, c1y, c2x, c2y, ex, ey;
-    if (ra == rb) {
-      sx = acx;
-      sy = a.y;
-      const double h = std::min(a.y, bb.y) - (std::abs(bb.y - a.y) / 2 + 0.18 * std::abs(bcx - acx) + 18);
-      c1x = acx, c1y = h, c2x = bcx, c2y = h, ex = bcx, ey = bb.y - 3;
-    } else if (rb < ra) {
-      sx = acx;
-      sy = a.y + a.height;
-      const double m = (a.y + a.height + bb.y) / 2;
-      c1x = acx, c1y = m, c2x = bcx, c2y = m, ex = bcx, ey = bb.y - 4;
-    } else {
-      sx = a.x + a.width;
-      sy = a.y + a.height / 2;
-      const double x = std::max(a.x + a.width, bb.x + bb.width) + 40 + 0.2 * std::abs(bb.y - a.y);
-      c1x = x, c1y = sy, c2x = x, c2y = bb.y + bb.height / 2, ex = bb.x + bb.width + 4, ey = bb.y + bb.height / 2;
-    }
-    const ui::Point p2 = to_screen(b, t, c2x, c2y), end = to_screen(b, t, ex, ey);
-    (touching ? focus_links : links).add_cubic({sx, sy}, {c1x, c1y}, {c2x, c2y}, {ex, ey}, width, colour, dashed);
-    if (on_canvas(b, end, 8, 8)) fill_arrowhead(end, p2, colour, heads);
+  if (in.links && in.links_aside && l.edges.size() >= kLinksAside) {
+    paint_links_aside(in, b, t, w, app, colours, F,
+                      [layout = in.architecture, colours, F, origin = b.origin, scale = w.scale_factor()](
+                          const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+                        architecture_links(*layout, *colours, F, origin, scale, at, reach, ink);
+                      });
+  } else {
+    architecture_links(l, c, F, b.origin, w.scale_factor(), t, b, Ink{&w, nullptr});
   }
-  links.paint(Ink{&w, nullptr});
-  focus_links.paint(Ink{&w, nullptr});
-  paint_arrowheads(heads, Ink{&w, nullptr});
   for (std::size_t i = 0; i < l.units.size(); ++i) {
     const auto& box = boxes[i];
     const ui::Point p = to_screen(b, t, box.x, box.y);
@@ -835,7 +948,7 @@ void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bound
   window.push_content_mask(shown);
   window.scene_push_clip(window.content_mask(), {});
   if (deps) paint_dependencies(in, *in.dependencies, bounds, **in.transform, window, app, colours);
-  else paint_architecture(in, *in.architecture, bounds, **in.transform, window, app, *colours);
+  else paint_architecture(in, *in.architecture, bounds, **in.transform, window, app, colours);
   window.scene_pop_clip();
   window.pop_content_mask();
 }

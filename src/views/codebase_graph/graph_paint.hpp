@@ -149,8 +149,16 @@ struct LinksPicture {
   std::shared_ptr<const theme::ThemeColors> colours;
   ui::Bounds canvas;
   float scale = 0;
+  std::shared_ptr<const state::codebase_layout::ArchitectureLayout> architecture;
 };
 using LinksCell = std::shared_ptr<LinksPicture>;
+// The links' picture of a large graph laid on another thread: whether one is being laid, and the
+// last one laid and not taken yet.
+struct LinksAside {
+  std::mutex mutex;
+  bool running = false;
+  std::optional<LinksPicture> made;
+};
 
 // Where the picture lands under the camera `now` (window px); none when it no longer does for the
 // canvas: scaled below half or past twice its size, or not covering the whole canvas.
@@ -172,6 +180,8 @@ struct GraphPaintInputs {
   // A pan or zoom is under way: the links are drawn from `links`.
   bool moving = false;
   LinksCell links;
+  // Where a large graph's links are laid into `links` on another thread; none strokes them here.
+  std::shared_ptr<LinksAside> links_aside;
   // At rest the dependency graph, over `ground` (the opaque colour the canvas lies on), is one
   // layer kept in `kept`: a frame that draws it as the one before shows it from the painter's
   // raster instead of stroking every link again.

@@ -215,11 +215,14 @@ CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_
 }
 
 core::Result<CodebaseGraphView::LoadedMap> CodebaseGraphView::load_map_in_background(const api::client::Client& api,
-                                                                                  const std::string& space_id) {
+                                                                                  const std::string& space_id,
+                                                                                  std::vector<GraphAgent> agents) {
   auto answer = api::client::get_codebase_graph_files(api, space_id);
   if (!answer) return std::unexpected(answer.error());
   auto model = std::make_shared<const cl::CodebaseModel>(cl::build_model(*answer));
-  return LoadedMap{std::move(*answer), std::move(model)};
+  // Matched here too: over a large space the matching takes longer than a frame.
+  auto file_agents = match_file_agents(*model, agents);
+  return LoadedMap{std::move(*answer), std::move(model), std::move(file_agents), std::move(agents)};
 }
 
 core::Result<std::vector<records::CodebaseFileMatch>> CodebaseGraphView::search_in_background(const api::client::Client& api,
@@ -236,7 +239,7 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
 
 void CodebaseGraphView::load_graph(Cx& cx) {
   load_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_] { return load_map_in_background(api, space); },
+      cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
       [](CodebaseGraphView& v, auto result, Cx& vcx) {
         if (!result) {
           // What was shown stays; with nothing shown yet the view says why.
@@ -244,12 +247,14 @@ void CodebaseGraphView::load_graph(Cx& cx) {
           vcx.notify();
           return;
         }
-        v.apply_loaded_graph(std::move(result->first), std::move(result->second), vcx);
+        // Agents that changed meanwhile are matched anew.
+        v.apply_loaded_graph(std::move(result->files), std::move(result->model), vcx,
+                             result->agents == v.agents_ ? std::move(result->file_agents) : nullptr);
       });
 }
 
 void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::shared_ptr<const cl::CodebaseModel> model,
-                                           Cx& cx) {
+                                           Cx& cx, std::shared_ptr<const cl::FileAgents> file_agents) {
   error_.reset();
   // The same files again keep the layout and what is drawn from it.
   if (answer_ && *answer_ == files) return;
@@ -258,7 +263,12 @@ void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::sh
   tiles_->valid = false;
   hovered_.reset();
   selected_unit_.reset();
-  refresh_file_agents();
+  if (file_agents) {
+    file_agents_ = std::move(file_agents);
+    drop_layouts();
+  } else {
+    refresh_file_agents();
+  }
   cx.notify();
 }
 
@@ -356,25 +366,38 @@ void CodebaseGraphView::select_unit(std::optional<std::size_t> unit, Cx& cx) {
 
 void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
   if (!model_ || mode_ == Mode::Treemap) return;
-  if (mode_ == Mode::Architecture) {
-    if (!architecture_layout_)
-      architecture_layout_ = std::make_shared<const cl::ArchitectureLayout>(
-          cl::build_architecture_layout(*model_, focus_[index_of(Mode::Architecture)], *file_agents_));
-    return;
-  }
-  if (dependency_layout_) return;
-  const std::string focus = focus_[index_of(Mode::Dependencies)];
+  const bool architecture = mode_ == Mode::Architecture;
+  if (architecture ? architecture_layout_ != nullptr : dependency_layout_ != nullptr) return;
+  const std::string focus = focus_[index_of(mode_)];
   if (now) {
     layout_ = {};
     layout_pending_ = false;
     ++layout_generation_;
-    dependency_layout_ = std::make_shared<const cl::DependencyLayout>(cl::build_dependency_layout(*model_, focus, *file_agents_));
+    if (architecture)
+      architecture_layout_ = std::make_shared<const cl::ArchitectureLayout>(cl::build_architecture_layout(*model_, focus, *file_agents_));
+    else
+      dependency_layout_ = std::make_shared<const cl::DependencyLayout>(cl::build_dependency_layout(*model_, focus, *file_agents_));
     return;
   }
   if (layout_pending_) return;
   layout_pending_ = true;
-  // The simulation takes its time on a large space: the window keeps painting meanwhile.
+  // Both layouts take their time on a large space (the simulation, the layering of thousands of
+  // modules): the window keeps painting meanwhile.
   const std::uint64_t generation = ++layout_generation_;
+  if (architecture) {
+    layout_ = tasks::start_view_task(
+        cx,
+        [model = model_, agents = file_agents_, focus] {
+          return std::make_shared<const cl::ArchitectureLayout>(cl::build_architecture_layout(*model, focus, *agents));
+        },
+        [generation](CodebaseGraphView& v, std::shared_ptr<const cl::ArchitectureLayout> layout, Cx& vcx) {
+          if (generation != v.layout_generation_) return;
+          v.layout_pending_ = false;
+          v.architecture_layout_ = std::move(layout);
+          vcx.notify();
+        });
+    return;
+  }
   layout_ = tasks::start_view_task(
       cx,
       [model = model_, agents = file_agents_, focus] {
@@ -388,21 +411,24 @@ void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
       });
 }
 
-void CodebaseGraphView::refresh_file_agents() {
-  if (model_) {
-    // The host names a file an agent wrote inside the space by its path in the space: such a
-    // path is matched whole (the matching drops what comes before a "/", so it is handed in
-    // under the root); an absolute one, as a worktree's, by its ending.
-    std::vector<std::vector<std::string>> touched;
-    for (const auto& a : agents_) {
-      auto& paths = touched.emplace_back();
-      for (const auto& p : a.touched) {
-        const bool absolute = p.starts_with('/') || p.starts_with('\\') || (p.size() > 2 && p[1] == ':');
-        paths.push_back(absolute ? p : "/" + p);
-      }
+std::shared_ptr<const cl::FileAgents> CodebaseGraphView::match_file_agents(const cl::CodebaseModel& model,
+                                                                          const std::vector<GraphAgent>& agents) {
+  // The host names a file an agent wrote inside the space by its path in the space: such a path
+  // is matched whole (the matching drops what comes before a "/", so it is handed in under the
+  // root); an absolute one, as a worktree's, by its ending.
+  std::vector<std::vector<std::string>> touched;
+  for (const auto& a : agents) {
+    auto& paths = touched.emplace_back();
+    for (const auto& p : a.touched) {
+      const bool absolute = p.starts_with('/') || p.starts_with('\\') || (p.size() > 2 && p[1] == ':');
+      paths.push_back(absolute ? p : "/" + p);
     }
-    file_agents_ = std::make_shared<const cl::FileAgents>(cl::map_agent_files(model_->files, touched));
   }
+  return std::make_shared<const cl::FileAgents>(cl::map_agent_files(model.files, touched));
+}
+
+void CodebaseGraphView::refresh_file_agents() {
+  if (model_) file_agents_ = match_file_agents(*model_, agents_);
   drop_layouts();
 }
 
@@ -680,7 +706,7 @@ ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
   // While a pan or a wheel zoom lasts the links are drawn from one picture.
   GraphPaintInputs in{mode_,      dependency_layout_, architecture_layout_, model_, hovered_ ? hovered_ : selected_unit_,
                       hovered_,   transform_,         canvas_bounds_,       zooming_ || (drag_ && drag_->pan && drag_->moved),
-                      links_picture_, links_layer_, blocks::hsla(colours(cx.app()).app()), *toolbar_height_};
+                      links_picture_, links_aside_, links_layer_, blocks::hsla(colours(cx.app()).app()), *toolbar_height_};
   return ui::div().id("codebase-canvas").absolute().inset(ui::px(0)).child(
       ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_graph_canvas(in, b, w, app); })
           .size_full());

@@ -84,16 +84,28 @@ class CodebaseGraphView {
   void reveal_path(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
   void search_files(const std::string& query, ui::Context<CodebaseGraphView>& cx);
-  // The answers of the three loads: a new graph (the same files again change nothing), the
-  // search's matches (the first one marked), a selected file's details (only while it is selected).
+  // The answers of the three loads: a new graph (the same files again change nothing; the files
+  // of the agents matched with it, or none to match them here), the search's matches (the first
+  // one marked), a selected file's details (only while it is selected).
   void apply_loaded_graph(records::CodebaseFiles files, std::shared_ptr<const state::codebase_layout::CodebaseModel> model,
-                          ui::Context<CodebaseGraphView>& cx);
+                          ui::Context<CodebaseGraphView>& cx,
+                          std::shared_ptr<const state::codebase_layout::FileAgents> file_agents = nullptr);
   void apply_search_results(std::vector<records::CodebaseFileMatch> matches, ui::Context<CodebaseGraphView>& cx);
   void apply_file_details(records::CodebaseFile file, ui::Context<CodebaseGraphView>& cx);
   // The background halves of the three loads: each takes its inputs by value, makes its one
-  // host call and touches no view. The map load builds the model off the UI thread too.
-  using LoadedMap = std::pair<records::CodebaseFiles, std::shared_ptr<const state::codebase_layout::CodebaseModel>>;
-  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id);
+  // host call and touches no view. The map load builds the model off the UI thread too, and
+  // matches the files of the agents it was given (`agents`).
+  struct LoadedMap {
+    records::CodebaseFiles files;
+    std::shared_ptr<const state::codebase_layout::CodebaseModel> model;
+    std::shared_ptr<const state::codebase_layout::FileAgents> file_agents;
+    std::vector<GraphAgent> agents;
+  };
+  static core::Result<LoadedMap> load_map_in_background(const api::client::Client& api, const std::string& space_id,
+                                                        std::vector<GraphAgent> agents);
+  // Which agents touched each file of the model.
+  static std::shared_ptr<const state::codebase_layout::FileAgents> match_file_agents(
+      const state::codebase_layout::CodebaseModel& model, const std::vector<GraphAgent>& agents);
   static core::Result<std::vector<records::CodebaseFileMatch>> search_in_background(const api::client::Client& api,
                                                                                     const std::string& space_id,
                                                                                     const std::string& query);
@@ -145,11 +157,13 @@ class CodebaseGraphView {
   // What the canvases drew last: the treemap's tiles and the canvas rectangle.
   const TileCache& tiles() const { return *tiles_; }
   const std::optional<ui::Bounds>& canvas_bounds() const { return *canvas_bounds_; }
+  // The links' picture last laid: while a gesture lasts, and for a large graph at rest too.
+  const LinksPicture& links_picture() const { return *links_picture_; }
   const state::codebase_layout::FileAgents& file_agents() const { return *file_agents_; }
 
  private:
-  // Lays the current mode out when its cache is empty: the architecture at once, the dependency
-  // graph on the background executor (or at once when `now`).
+  // Lays the current mode out when its cache is empty, on the background executor (or at once
+  // when `now`).
   void ensure_layout(ui::Context<CodebaseGraphView>& cx, bool now = false);
   void drop_layouts();
   void refresh_file_agents();
@@ -192,6 +206,7 @@ class CodebaseGraphView {
   TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   LinksCell links_picture_ = std::make_shared<LinksPicture>();
+  std::shared_ptr<LinksAside> links_aside_ = std::make_shared<LinksAside>();
   std::shared_ptr<ui::KeptLayer> links_layer_ = std::make_shared<ui::KeptLayer>();
   // A wheel zoom is under way until a moment passes without a wheel turn (`zoom_settle_`).
   bool zooming_ = false;
