@@ -763,6 +763,50 @@ TEST(Text, ALongParagraphShowsTheLinesOfTheWholeTextAsItIsTypedInto) {
   }
 }
 
+// A long paragraph clamped to its first lines (what a view shows of it so far) lays out exactly
+// those lines of the whole text, and says whether more of it follows.
+TEST(Text, ALongParagraphClampedToItsFirstLinesShowsThoseOfTheWholeText) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  std::string text;
+  for (int i = 0; text.size() < 60000; ++i) text += "The request " + std::to_string(i) + " is retried with backoff. ";
+  text.insert(20000, "\n\n");
+  for (const float width : {240.0f, 400.0f}) {
+    TextLayoutRequest r = request(text, 14);
+    r.wrap_width = width;
+    TextLayoutRequest reference = r;
+    reference.max_lines = 100000;  // laid out whole by the platform
+    const auto whole = ts.layout(reference);
+    const std::size_t total = whole->lines.size();
+    ASSERT_GT(total, 300u);
+    for (const std::size_t lines : {std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(300), total, total + 5}) {
+      SCOPED_TRACE(std::to_string(width) + " px, " + std::to_string(lines) + " lines");
+      TextLayoutRequest cut = r;
+      cut.max_lines = lines;
+      const auto laid = ts.layout(cut);
+      ASSERT_EQ(laid->lines.size(), std::min(lines, total));
+      EXPECT_EQ(laid->clamped, lines < total);
+      EXPECT_TRUE(laid->text == text);
+      for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+        ASSERT_EQ(laid->lines[i].start, whole->lines[i].start) << "line " << i;
+        ASSERT_EQ(laid->lines[i].end, whole->lines[i].end) << "line " << i;
+        ASSERT_FLOAT_EQ(laid->lines[i].y, whole->lines[i].y) << "line " << i;
+        ASSERT_NEAR(laid->lines[i].width, whole->lines[i].width, 1.0f) << "line " << i;
+        EXPECT_FALSE(laid->lines[i].ellipsis) << "line " << i;
+      }
+      const std::size_t last = laid->lines.size() - 1;
+      const Carets& a = laid->carets(last);
+      const Carets& b = whole->carets(last);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].first, b[k].first);
+        EXPECT_NEAR(a[k].second, b[k].second, 1.0f);
+      }
+    }
+    ts.end_frame();
+  }
+}
+
 // A one-line text shows line breaks as spaces, and no text lets a directional override reorder it.
 struct HostNames {
   AnyElement render(Window&, Context<HostNames>&) {

@@ -740,6 +740,61 @@ TEST(LongDocuments, OnlyTheBlocksNearSightAreBuiltAndScrollingBuildsMore) {
   EXPECT_NE(h.app().read(editor).export_markdown(h.app()).find("!"), std::string::npos);
 }
 
+// A paragraph of 100 KB nobody is typing in is laid out only as far as can be seen, its height
+// past that estimated; what shows of it, where a click lands in it, and where Up from below puts
+// the caret are as with the whole text laid out.
+TEST(LongDocuments, ALongParagraphIsLaidOutAsFarAsItIsSeenAndActsAsAWhole) {
+  views_test::ViewHarness h;
+  views::app::bind_app_keys(h.app());
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 100000; ++i)
+    paragraph += "The request " + std::to_string(i) + " is retried with backoff before the user sees an error. ";
+  paragraph.pop_back();
+  auto [window, page] = h.open<ScrollPage>([](auto& cx) { return ScrollPage(cx); }, {600, 400});
+  const auto editor = h.app().read(page).editor;
+  h.app().update_in(editor, &window.window(), [&](BlockEditor& e, auto& cx) {
+    e.set_markdown("# Notes\n\n" + paragraph + "\n\nBelow\n", window.window(), cx);
+  });
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) {
+      window.draw();
+      h.run_until_idle();
+    }
+    window.draw();
+  };
+  settle();
+  const auto& blocks = h.app().read(editor).blocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  const auto long_field = blocks[1].field, below = blocks[2].field;
+  const std::string row = "block-" + std::to_string(long_field.id().value);
+  const float estimated = window.bounds(row)->size.height;
+  // Eight screens down, into the paragraph, and a click into a row in sight.
+  for (int i = 0; i < 8; ++i) {
+    window.scroll_pixels({300, 200}, {0, -400});
+    settle();
+  }
+  const ui::Point inside{200, 210};
+  window.click(inside);
+  settle();
+  ASSERT_EQ(h.app().read(editor).focused_field(), long_field.id());
+  const std::size_t clicked = h.app().read(long_field).caret();
+  EXPECT_GT(clicked, 8000u) << "the click lands in the rows scrolled to";
+  // Focused, the whole text is laid out: the same rows stand where they stood.
+  window.click(inside);
+  settle();
+  EXPECT_EQ(h.app().read(long_field).caret(), clicked);
+  const float whole = window.bounds(row)->size.height;
+  EXPECT_GT(whole, 40 * 400.0f) << "the paragraph is many screens tall";
+  EXPECT_NEAR(estimated, whole, whole * 0.05f) << "the estimate keeps about the paragraph's room";
+  // Up from the block below, with the paragraph out of hand again, reaches its last row.
+  h.app().update_in(below, &window.window(), [&](RichField& f, auto& cx) { f.focus_at(0, window.window(), cx); });
+  settle();
+  window.key("up");
+  settle();
+  ASSERT_EQ(h.app().read(editor).focused_field(), long_field.id());
+  EXPECT_GT(h.app().read(long_field).caret(), paragraph.size() - 120) << "the caret is on the paragraph's last row";
+}
+
 }  // namespace
 
 namespace {

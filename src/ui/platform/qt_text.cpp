@@ -510,7 +510,10 @@ struct TextSystem::Impl {
   std::shared_ptr<const TextLayout> shape_seen(const TextLayoutRequest& r);
   // A long wrapped text without a line limit, made of the lines of its pieces; none for a text
   // that is not shaped so (right-to-left letters in it).
-  std::shared_ptr<const TextLayout> shape_in_pieces(const TextLayoutRequest& r, std::size_t most_lines);
+  // `cut_short`: past `most_lines` the layout ends without an ellipsis, its text whole (a text
+  // clamped to that many lines), where it otherwise shows the lines left and an ellipsis.
+  std::shared_ptr<const TextLayout> shape_in_pieces(const TextLayoutRequest& r, std::size_t most_lines,
+                                                    bool cut_short = false);
   std::shared_ptr<const TextLayout> shape_cells(const TextLayoutRequest& r);
 };
 
@@ -995,6 +998,16 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
 }
 
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutRequest& request) {
+  // A long wrapped text clamped without an ellipsis to no more than can be seen (the lines a view
+  // shows of it so far) is made of the pieces its first lines fall in: the rest is never shaped.
+  // A clamp past that is the platform's to lay out whole.
+  if (request.wrap_width && request.max_lines > 0 && !request.truncate && !request.cell_width &&
+      request.text.size() > kLongText &&
+      static_cast<float>(request.max_lines) * std::max(1.0f, request.line_height) <= kTallestSeenText) {
+    TextLayoutRequest whole = request;
+    whole.max_lines = 0;
+    if (auto pieced = shape_in_pieces(whole, request.max_lines, true)) return pieced;
+  }
   std::optional<TextLayoutRequest> bounded;
   if (request.wrap_width && request.max_lines == 0 && !request.cell_width && request.text.size() > kLongText) {
     const auto lines_in = [&](float height) {
@@ -1100,7 +1113,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shaped_piece(const TextLayou
 }
 
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLayoutRequest& request,
-                                                                   std::size_t most_lines) {
+                                                                   std::size_t most_lines, bool cut_short) {
   if (has_right_to_left(request.text)) return nullptr;
   const std::optional<TextLayoutRequest> fixed = with_covering_runs(request);
   const TextLayoutRequest& r = fixed ? *fixed : request;
@@ -1138,6 +1151,12 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLa
   };
   std::size_t start = 0, run = 0, run_start = 0;
   for (;;) {
+    if (cut_short && !out->lines.empty() && out->lines.size() >= most_lines) {
+      out->text = r.text;
+      out->runs = r.runs;
+      out->clamped = true;
+      break;
+    }
     std::size_t bytes = kPieceBytes, end = piece_end(r.text, start, bytes);
     std::shared_ptr<const TextLayout> piece;
     std::size_t keep = 0;
@@ -1157,6 +1176,14 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_in_pieces(const TextLa
     }
     const std::size_t left = most_lines - out->lines.size();
     const bool last = end == r.text.size();
+    if (cut_short && keep >= left) {
+      // The lines asked for are all here: the text goes on past them unshaped.
+      take(piece, left, start);
+      out->text = r.text;
+      out->runs = r.runs;
+      out->clamped = !(last && keep == left);
+      break;
+    }
     if (keep > left || (keep == left && !last)) {
       // Past the tallest text shown: the rest shows the lines left, the last cut with an ellipsis.
       TextLayoutRequest tail = piece_request(r, start, r.text.size(), run, run_start);

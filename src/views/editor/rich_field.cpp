@@ -1,6 +1,7 @@
 #include "views/editor/rich_field.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/text.hpp"
 #include "theme/theme.hpp"
@@ -296,11 +297,42 @@ void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::P
 
 void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
   std::size_t at = last_line ? content_.text.size() : 0;
-  if (last_layout_ && !last_layout_->lines.empty()) {
-    const auto& line = last_line ? last_layout_->lines.back() : last_layout_->lines.front();
-    at = last_layout_->index_for_point({x, line.y + last_layout_->line_height / 2});
+  const auto layout = whole_layout(window);
+  if (layout && !layout->lines.empty()) {
+    const auto& line = last_line ? layout->lines.back() : layout->lines.front();
+    at = layout->index_for_point({x, line.y + layout->line_height / 2});
   }
   focus_at(at, window, cx);
+}
+
+namespace {
+// Texts shorter than this are laid out whole, whoever works in them: it costs little.
+constexpr std::size_t kFirstLinesOnlyBytes = 16384;
+// The lines laid out go up in steps of this many, so that a scroll seldom lays the text out again.
+constexpr std::size_t kShapedLinesStep = 128;
+// Nor past this height from the field's top: deeper in, the whole text is laid out, in the pieces
+// typing into it keeps.
+constexpr float kMostFirstLinesHeight = 16000;
+}  // namespace
+
+std::size_t RichField::lines_to_shape(ui::Window& window) const {
+  if (content_.text.size() < kFirstLinesOnlyBytes || focus_handle_.is_focused(window) || ai_anchor_ ||
+      sel_start_ != sel_end_ || marked_range_)
+    return 0;
+  const float lh = std::max(1.0f, style_.line_height);
+  const float screen = std::max(window.viewport_size().height, 200.0f);
+  const float top = painted_frame_ ? last_origin_.y : 0.0f;
+  const float reach = 2 * screen - top;
+  if (reach > kMostFirstLinesHeight) return 0;
+  const auto lines = static_cast<std::size_t>(std::max(0.0f, reach) / lh) + 1;
+  return (lines / kShapedLinesStep + 1) * kShapedLinesStep;
+}
+
+std::shared_ptr<const ui::TextLayout> RichField::whole_layout(ui::Window& window) const {
+  if (!last_layout_ || !last_layout_->clamped || shaped_lines_ == 0 || content_.text.empty()) return last_layout_;
+  ui::TextLayoutRequest whole = layout_request(window.app(), last_width_);
+  whole.max_lines = 0;
+  return window.app().text_system().layout(whole);
 }
 
 void RichField::set_text_style(RichTextStyle style, ui::Context<RichField>& cx) {
@@ -624,6 +656,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   } else {
     req.text = content_.text;
     req.runs = build_text_runs(app);
+    req.max_lines = shaped_lines_;
   }
   return req;
 }
@@ -655,6 +688,15 @@ ui::Size RichField::measure(std::optional<float> known_width, ui::AvailableSpace
   const float lh = style_.line_height;
   float height = 0;
   for (const auto& line : layout_lines(width, window)) height += static_cast<float>(line.wraps.size() + 1) * lh;
+  if (shaped_lines_ > 0 && !content_.text.empty()) {
+    // Only the first lines were laid out: the rest of the text takes as many rows a byte as they.
+    const auto layout = window.app().text_system().layout(layout_request(window.app(), width));
+    if (layout->clamped && !layout->lines.empty() && layout->lines.back().end > 0) {
+      const auto done = static_cast<float>(layout->lines.back().end);
+      const auto rest = static_cast<float>(content_.text.size()) - done;
+      height += std::ceil(rest * static_cast<float>(layout->lines.size()) / done) * lh;
+    }
+  }
   return {width, std::max(lh, height)};
 }
 
@@ -666,6 +708,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
 
   const bool focused = focus_handle_.is_focused(window);
   const bool show_selection = (focused || ai_anchor_) && sel_start_ != sel_end_;
+  shaped_lines_ = lines_to_shape(window);
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
   const bool empty = content_.text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
@@ -707,6 +750,12 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
     (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
       f.store_layout(empty ? nullptr : layout, origin, width, w.frame_count());
+      // Scrolled on towards the end of the lines laid out: more of them with the next frame.
+      if (req.max_lines > 0 && layout->clamped) {
+        const std::size_t wanted = f.lines_to_shape(w);
+        if (wanted == 0 || wanted > req.max_lines)
+          a.defer([weak](ui::App& aa) { (void)weak.update(aa, [](RichField&, ui::Context<RichField>& fcx) { fcx.notify(); }); });
+      }
     });
   };
 

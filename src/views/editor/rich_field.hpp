@@ -243,6 +243,13 @@ class RichField {
   std::size_t clamp_offset(std::size_t offset) const;
   std::vector<ui::TextRun> build_text_runs(ui::App& app) const;
   ui::TextLayoutRequest layout_request(ui::App& app, std::optional<float> width) const;
+  // How many lines of the text to lay out: a long text nobody is working in (no focus, selection
+  // or prompt) as far as a screenful past the window's bottom from where it stood at the last
+  // paint, its height past them estimated; 0 for all of them.
+  std::size_t lines_to_shape(ui::Window& window) const;
+  // The last paint's layout, or the whole text's at its width when that layout held only the
+  // first lines.
+  std::shared_ptr<const ui::TextLayout> whole_layout(ui::Window& window) const;
   void install_actions(ui::Div& root, ui::Context<RichField>& cx);
 
   state::rich::RichText content_;
@@ -261,6 +268,8 @@ class RichField {
   ui::Subscription focus_observer_;
   // Filled while painting: the lines as laid out, where they were drawn, the line height.
   std::shared_ptr<const ui::TextLayout> last_layout_;
+  // The lines the last render laid out (`lines_to_shape`), which measuring and painting share.
+  std::size_t shaped_lines_ = 0;
   ui::Point last_origin_;
   std::optional<std::uint64_t> painted_frame_;
   float last_width_ = 0;
