@@ -147,7 +147,7 @@ TEST(TabStrip, DropSlotsAndTheIndexSent) {
   // Three tabs of 100 at 0, 110, 220; the second is dragged; the strip ends at 320.
   using views::blocks::TabDrop;
   using K = views::blocks::TabDropKind;
-  const std::vector<std::pair<float, float>> spans{{0, 100}, {110, 100}, {220, 100}};
+  const std::vector<views::blocks::TabSlot> spans{{0, 100}, {110, 100}, {220, 100}};
   const auto row = [](std::optional<std::size_t> preview) {
     std::vector<TabSummary> tabs(3);
     for (std::size_t i = 0; i < tabs.size(); ++i) {

@@ -610,19 +610,19 @@ void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& p
 }
 
 std::optional<blocks::TabDrop> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
-  std::vector<std::pair<float, float>> spans;
+  std::vector<blocks::TabSlot> slots;
   std::optional<std::size_t> dragged;
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    std::pair<float, float> span{0, 0};
+    blocks::TabSlot slot;
     for (const auto& [id, b] : *tab_boxes_)
-      if (id == tabs_[i].id) span = {b.left(), b.size.width};
-    spans.push_back(span);
+      if (id == tabs_[i].id) slot = {b.left(), b.size.width};
+    slots.push_back(slot);
     if (tabs_[i].id == dragged_tab) dragged = i;
   }
   if (!dragged) return std::nullopt;
   float end = 0;
   for (const auto& [id, b] : *tab_boxes_) end = std::max(end, b.right());
-  const auto drop = locate_tab_drop(spans, pointer_x, true, *dragged, std::nullopt,
+  const auto drop = locate_tab_drop(slots, pointer_x, true, *dragged, std::nullopt,
                                                end > 0 ? std::optional<float>(end) : std::nullopt, tabs_, dragged_tab);
   if (drop.kind == blocks::TabDropKind::NoMove) return std::nullopt;
   return drop;

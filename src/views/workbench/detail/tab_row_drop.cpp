@@ -2,7 +2,7 @@
 
 namespace views::workbench {
 
-blocks::TabDrop locate_tab_drop(std::span<const std::pair<float, float>> spans, float pointer_x, bool dragging,
+blocks::TabDrop locate_tab_drop(std::span<const blocks::TabSlot> slots, float pointer_x, bool dragging,
                                 std::size_t dragged_index, std::optional<blocks::TabDropRange> allowed,
                                 std::optional<float> end_threshold, std::span<const records::TabSummary> tabs,
                                 std::string_view dragged_tab_id) {
@@ -10,9 +10,8 @@ blocks::TabDrop locate_tab_drop(std::span<const std::pair<float, float>> spans, 
   std::vector<blocks::DropTab> drop_tabs;
   drop_tabs.reserve(tabs.size());
   for (const auto& tab : tabs) drop_tabs.push_back({tab.id, tab.preview});
-  return blocks::resolve_tab_drop_target(spans, spans.size(), pointer_x, dragging, dragged_index, allowed,
-                                         end_threshold.has_value(), end_threshold.value_or(0),
-                                         {drop_tabs, dragged_tab_id});
+  return blocks::pane_tab_drop_target(slots, slots.size(), pointer_x, dragging, dragged_index, allowed,
+                                      end_threshold.has_value(), end_threshold.value_or(0), {drop_tabs, dragged_tab_id});
 }
 
 }  // namespace views::workbench

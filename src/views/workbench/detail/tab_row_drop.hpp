@@ -14,9 +14,9 @@ namespace views::workbench {
 
 // Where a tab dragged along the workbench's tab row lands: onto another tab (the two are combined)
 // when the pointer is in that tab's middle half and neither tab is a preview, else the insertion
-// place by the tabs' middles. `spans` are each tab's (left, width) in row order, `tabs` the row's
-// tabs in the same order.
-blocks::TabDrop locate_tab_drop(std::span<const std::pair<float, float>> spans, float pointer_x, bool dragging,
+// place by the tabs' middles. `slots` are each tab's bounds in row order, `tabs` the row's tabs in
+// the same order.
+blocks::TabDrop locate_tab_drop(std::span<const blocks::TabSlot> slots, float pointer_x, bool dragging,
                                 std::size_t dragged_index, std::optional<blocks::TabDropRange> allowed,
                                 std::optional<float> end_threshold, std::span<const records::TabSummary> tabs,
                                 std::string_view dragged_tab_id);
