@@ -69,13 +69,6 @@ std::vector<KeyConflict> find_conflicts(std::span<const CommandBinding> bindings
   return out;
 }
 
-bool conflicts_with(const CommandBinding& edited, std::string_view binding, const EffectiveKeys& keys, const CommandBinding& other) {
-  if (other.id == edited.id) return false;
-  if (!contexts_overlap(other.context, edited.context)) return false;
-  const auto& theirs = keys_of(keys, other.id);
-  return std::any_of(theirs.begin(), theirs.end(), [&](const std::string& k) { return keys_conflict(k, binding); });
-}
-
 AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const KeyOverrides& overrides, bool mod_is_ctrl,
                              const std::string& id, std::string_view binding, AssignMode mode) {
   const auto text = canonical(binding, mod_is_ctrl);
@@ -83,10 +76,7 @@ AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const Key
   const auto keys = effective_keys(bindings, overrides, mod_is_ctrl);
   std::vector<std::string> conflicts;
   const auto edited = std::find_if(bindings.begin(), bindings.end(), [&](const CommandBinding& b) { return b.id == id; });
-  if (edited != bindings.end()) {
-    for (const auto& other : bindings)
-      if (conflicts_with(*edited, *text, keys, other)) conflicts.push_back(other.id);
-  }
+  if (edited != bindings.end()) conflicts = collect_conflicting_commands(bindings, *edited, keys, *text);
   if (mode == AssignMode::Check && !conflicts.empty()) return {overrides, std::move(conflicts)};
   KeyOverrides out = overrides;
   out.insert_or_assign(id, std::vector<std::string>{*text});
@@ -106,26 +96,6 @@ std::vector<std::string> select_keystrokes_apart(std::span<const std::string> se
   for (const auto& k : sequences)
     if (!keys_conflict(k, sequence)) kept.push_back(k);
   return kept;
-}
-
-bool is_conflicting_command(const CommandSpec& command, const CommandSpec& edited,
-                            const std::map<std::string, std::vector<std::string>>& keys, std::string_view recorded) {
-  if (command.id == edited.id) return false;
-  if (command.context != edited.context && command.context != "global" && edited.context != "global") return false;
-  auto bound = keys.find(command.id);
-  if (bound == keys.end()) return false;
-  return std::any_of(bound->second.begin(), bound->second.end(),
-                     [&](const std::string& k) { return keys_conflict(k, recorded); });
-}
-
-std::vector<std::string> collect_conflicting_commands(const std::vector<CommandSpec>& commands,
-                                                      const CommandSpec& edited,
-                                                      const std::map<std::string, std::vector<std::string>>& keys,
-                                                      std::string_view recorded) {
-  std::vector<std::string> out;
-  for (const auto& c : commands)
-    if (is_conflicting_command(c, edited, keys, recorded)) out.push_back(c.id);
-  return out;
 }
 
 }  // namespace state::keymap

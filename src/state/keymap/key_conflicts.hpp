@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "state/keymap/commands.hpp"
+#include "state/keymap/keymap.hpp"
 
 // What the shortcut settings ask of the key map when the user assigns a key: which commands'
 // keys collide, and the overrides after an assignment that checks first, swaps keys or takes them.
@@ -32,10 +34,6 @@ struct KeyConflict {
 // Every pair of commands (in list order) whose keys collide, once per pair, with the shorter key.
 std::vector<KeyConflict> find_conflicts(std::span<const CommandBinding> bindings, const EffectiveKeys& keys);
 
-// Whether `other`'s keys in force clash with the new binding of the edited command: never the
-// command itself, never across two contexts neither of which is global.
-bool conflicts_with(const CommandBinding& edited, std::string_view binding, const EffectiveKeys& keys, const CommandBinding& other);
-
 enum class AssignMode : std::uint8_t { Check = 0, Swap = 1, TakeOver = 2 };
 struct AssignOutcome {
   KeyOverrides overrides;
@@ -52,15 +50,26 @@ AssignOutcome assign_binding(std::span<const CommandBinding> bindings, const Key
 // command keeps when another takes that sequence from it.
 std::vector<std::string> select_keystrokes_apart(std::span<const std::string> sequences, std::string_view sequence);
 
-// A shortcut being recorded: the commands it would collide with.
+// A shortcut being recorded: the commands it would collide with, over the registry's commands or
+// their bindings alike (each has an `id` and a `context`).
 // A command conflicts with the edited one when it is another command, their contexts overlap
 // (equal, or either is "global"), and one of its keys in force collides with the recorded key.
-bool is_conflicting_command(const CommandSpec& command, const CommandSpec& edited,
-                            const std::map<std::string, std::vector<std::string>>& keys, std::string_view recorded);
+template <typename Command>
+bool is_conflicting_command(const Command& command, const Command& edited, const EffectiveKeys& keys,
+                            std::string_view recorded) {
+  if (command.id == edited.id || !contexts_overlap(command.context, edited.context)) return false;
+  const auto bound = keys.find(command.id);
+  if (bound == keys.end()) return false;
+  return std::ranges::any_of(bound->second, [&](const std::string& k) { return keys_conflict(k, recorded); });
+}
 // The ids of the conflicting commands, in list order; empty when the key is free.
-std::vector<std::string> collect_conflicting_commands(const std::vector<CommandSpec>& commands,
-                                                      const CommandSpec& edited,
-                                                      const std::map<std::string, std::vector<std::string>>& keys,
-                                                      std::string_view recorded);
+template <typename Commands, typename Command>
+std::vector<std::string> collect_conflicting_commands(const Commands& commands, const Command& edited,
+                                                      const EffectiveKeys& keys, std::string_view recorded) {
+  std::vector<std::string> out;
+  for (const auto& c : commands)
+    if (is_conflicting_command(c, edited, keys, recorded)) out.push_back(c.id);
+  return out;
+}
 
 }  // namespace state::keymap
