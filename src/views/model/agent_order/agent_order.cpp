@@ -455,10 +455,18 @@ std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> ro
     (path.empty() ? roots : kids[path.back()]).push_back(r);
     path.push_back(r);
   }
-  const auto sorted = [&](std::vector<std::size_t> level) {
-    std::stable_sort(level.begin(), level.end(),
-                     [&](std::size_t x, std::size_t y) { return is_tree_row_before(rows[x], rows[y], entries, sort); });
-    return level;
+  // Each agent is one row, so a sorted sibling finds its row again by its entry.
+  std::vector<std::size_t> row_of_entry(entries.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) row_of_entry[rows[r].index] = r;
+  std::vector<OrderedAgent> siblings;
+  const auto sorted = [&](const std::vector<std::size_t>& level) {
+    siblings.clear();
+    for (std::size_t r : level) siblings.push_back(rows[r]);
+    sort_siblings_by_column(siblings, entries, sort);
+    std::vector<std::size_t> ordered;
+    ordered.reserve(siblings.size());
+    for (const auto& s : siblings) ordered.push_back(row_of_entry[s.index]);
+    return ordered;
   };
   struct Level {
     std::vector<std::size_t> ordered;
