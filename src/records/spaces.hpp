@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 #include "json/json.hpp"
 
 namespace records {
@@ -18,6 +20,8 @@ struct PullRequestBadge {
   bool is_draft = false;
   bool operator==(const PullRequestBadge&) const = default;
 };
+// Each conversation's pull request badges under its id.
+using PullRequestsByConversation = std::unordered_map<std::string, std::vector<PullRequestBadge>>;
 
 struct GitInfo {
   std::optional<std::string> branch;

@@ -62,6 +62,37 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   EXPECT_TRUE(collect_available_views(std::nullopt).empty());
 }
 
+// The badges say what the loaded requests know of each request; the conversation's own references
+// know only that it was opened, so they read as the wire's open state, which the badges colour.
+TEST(ContextSubject, PullRequestBadgesComeFromTheLoadedRequests) {
+  records::SpaceSummary space;
+  space.id = "s1";
+  records::TabSummary tab;
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.pull_requests = {{"https://github.com/a/b/pull/7", 7}, {"https://github.com/a/b/pull/8", 8}};
+  const records::PullRequestsByConversation loaded{
+      {"c1", {{7, "https://github.com/a/b/pull/7", "MERGED", false}, {8, "https://github.com/a/b/pull/8", "OPEN", true}}},
+      {"c2", {{9, "https://github.com/a/b/pull/9", "CLOSED", false}}}};
+  const records::PullRequestsByConversation other{{"c2", {{9, "https://github.com/a/b/pull/9", "CLOSED", false}}}};
+  const std::vector<records::PullRequestBadge> referenced{{7, "https://github.com/a/b/pull/7", "OPEN", false},
+                                                          {8, "https://github.com/a/b/pull/8", "OPEN", false}};
+  struct Case {
+    const char* what;
+    const records::PullRequestsByConversation* map;
+    std::vector<records::PullRequestBadge> want;
+  };
+  const Case cases[] = {
+      {"the conversation's entry", &loaded, loaded.at("c1")},
+      {"no entry for it", &other, referenced},
+      {"no map at all", nullptr, referenced},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(build_focused_subject(space, tab, agent_pane("c1"), {c}, k.map).pull_requests, k.want);
+  }
+}
+
 TEST(ContextSubject, ShownViewAndAltDigits) {
   const std::vector<ContextView> library_only = {ContextView::Library};
   // The remembered Codebase stays remembered while only Library is offered.

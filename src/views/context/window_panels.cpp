@@ -86,7 +86,7 @@ std::optional<FocusedSubject> workbench_subject(const WorkbenchFocus& wb,
   if (!pane) return std::nullopt;
   // A file pane stands for the agent that wrote the file (or the agent pane the user was last on).
   const auto chosen = pick_context_pane(tabs, *tab, *pane, wb.subject_pane, conversations);
-  return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations);
+  return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations, wb.pull_requests);
 }
 
 void sync_panels(WindowPanels& panels, const std::optional<WorkbenchFocus>& workbench,

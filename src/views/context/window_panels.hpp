@@ -50,6 +50,7 @@ struct WorkbenchFocus {
   std::optional<std::string> active_tab;
   std::optional<std::string> active_pane;
   std::optional<std::string> subject_pane;
+  const records::PullRequestsByConversation* pull_requests = nullptr;
 };
 
 // Hands both panels the subject of the workbench's focused pane (none without a workbench), made

@@ -249,7 +249,9 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
                                   const std::vector<records::ConversationSummary>& conversations,
                                   const std::vector<records::ShellAgent>& shell_agents,
                                   std::vector<std::pair<std::string, std::string>> linked_docs,
-                                  WorkbenchContext& cx) {
+                                  WorkbenchContext& cx, records::PullRequestsByConversation pull_requests) {
+  // Read by the context panel, not drawn here: no repaint of its own.
+  pull_requests_by_conversation_ = std::move(pull_requests);
   bool changed = false;
   if (space) {
     // Compared and kept without its tabs: the workbench's own list holds them.

@@ -157,11 +157,16 @@ class Workbench {
   // workbench's own), every agent and terminal agent it lists (the workbench keeps its space's,
   // in the sidebar's order; the file panes then learn which agent writes their file), and the
   // documents that link the space (id, title) for the header's chip and menu. Redrawn only when
-  // something it shows changed: the sidebar hands over on every change of its own.
+  // something it shows changed: the sidebar hands over on every change of its own. The badges of
+  // each conversation's pull requests are kept for the context panel of the focused pane.
   void apply_space_state(std::optional<records::SpaceSummary> space,
                          const std::vector<records::ConversationSummary>& conversations,
                          const std::vector<records::ShellAgent>& shell_agents,
-                         std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx);
+                         std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx,
+                         records::PullRequestsByConversation pull_requests = {});
+  const records::PullRequestsByConversation& pull_requests_by_conversation() const {
+    return pull_requests_by_conversation_;
+  }
   const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
   // The root view's open request: no target wakes the tab list; a tab opens it; a conversation
   // alone is revealed once a pane shows it.
@@ -457,6 +462,7 @@ class Workbench {
   // ask again; a later finish is. A mark the host refused is dropped, so its next list asks again.
   std::map<std::string, std::int64_t> marked_seen_;
   std::vector<std::pair<std::string, std::string>> linked_docs_;
+  records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
   std::optional<core::AppError> tab_list_error_;

@@ -6,6 +6,7 @@
 #include "core/unicode_case.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
+#include "views/model/pull_request/pull_request.hpp"
 #include "state/details_prefs.hpp"
 #include "state/fuzzy.hpp"
 #include "state/written_files.hpp"
@@ -81,7 +82,8 @@ ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, cons
 
 FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
-                                     const std::vector<records::ConversationSummary>& conversations) {
+                                     const std::vector<records::ConversationSummary>& conversations,
+                                     const records::PullRequestsByConversation* pull_requests) {
   FocusedSubject s;
   s.space_id = space.id;
   s.icon_key = space.id;
@@ -116,7 +118,10 @@ FocusedSubject build_focused_subject(const records::SpaceSummary& space, const r
     if (!s.tool) s.tool = c.seat.substr(0, c.seat.find(':'));
   }
   s.files_written = c.written_paths;
-  for (const auto& pr : c.pull_requests) s.pull_requests.push_back({pr.number, pr.url, "open", false});
+  const std::vector<records::PullRequestBadge>* listed = nullptr;
+  if (pull_requests)
+    if (const auto it = pull_requests->find(c.id); it != pull_requests->end()) listed = &it->second;
+  s.pull_requests = listed ? *listed : state::pull_request::collect_pr_states(c.pull_requests, {});
   if (s.pull_requests.empty() && space.git && space.git->pull_request) s.pull_requests.push_back(*space.git->pull_request);
   return s;
 }

@@ -83,9 +83,12 @@ ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, cons
                               const records::PaneSummary& pane, const std::optional<std::string>& remembered,
                               const std::vector<records::ConversationSummary>& conversations);
 
+// The conversation's pull requests are its entry of `pull_requests` (their states looked up among
+// the loaded requests); without one, its own references, which know no state beyond open.
 FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
-                                     const std::vector<records::ConversationSummary>& conversations);
+                                     const std::vector<records::ConversationSummary>& conversations,
+                                     const records::PullRequestsByConversation* pull_requests = nullptr);
 
 // ---- Views of the context mode ----
 

@@ -51,7 +51,7 @@ std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std:
 
 void collect_conversation_pull_requests(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<records::PullRequestGroup>& groups,
-                                        std::unordered_map<std::string, std::vector<records::PullRequestBadge>>& out) {
+                                        records::PullRequestsByConversation& out) {
   for (const auto& conversation : conversations) {
     if (conversation.pull_requests.empty()) continue;
     out.insert_or_assign(conversation.id, state::pull_request::conversation_pr_rows(groups, conversation));

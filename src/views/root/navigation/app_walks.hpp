@@ -39,6 +39,6 @@ std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std:
 // and a conversation that opened none leaves its earlier entry alone.
 void collect_conversation_pull_requests(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<records::PullRequestGroup>& groups,
-                                        std::unordered_map<std::string, std::vector<records::PullRequestBadge>>& out);
+                                        records::PullRequestsByConversation& out);
 
 }  // namespace views::app

@@ -58,7 +58,12 @@ void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
       const sidebar::Sidebar& s = sidebar_.read(cx.app());
       std::vector<std::pair<std::string, std::string>> linked;
       for (auto& d : s.documents_linked_to_space(w.space().id)) linked.emplace_back(std::move(d.id), std::move(d.title));
-      w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents(), std::move(linked), wcx);
+      static const std::vector<records::PullRequestGroup> none;
+      const auto* pulls = s.host_lists().pull_request_groups.value();
+      records::PullRequestsByConversation pull_requests;
+      app::collect_conversation_pull_requests(s.conversations(), pulls ? *pulls : none, pull_requests);
+      w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents(), std::move(linked), wcx,
+                          std::move(pull_requests));
     });
     return;
   }

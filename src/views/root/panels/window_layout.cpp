@@ -81,7 +81,8 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
   std::optional<context::WorkbenchFocus> focus;
   if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     const auto& wb = workbench->read(cx.app());
-    focus = context::WorkbenchFocus{&wb.space(), &wb.tabs(), wb.active_tab(), wb.active_pane(), wb.subject_pane()};
+    focus = context::WorkbenchFocus{&wb.space(),        &wb.tabs(),         wb.active_tab(),
+                                    wb.active_pane(),   wb.subject_pane(), &wb.pull_requests_by_conversation()};
   }
   context::sync_panels(panels, focus, sidebar.conversations(), cx.app(),
                        [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
