@@ -201,6 +201,45 @@ TEST_F(CodebaseGraphViewTest, ALargeTreemapIsLaidIntoItsPictureOnAnotherThread) 
   EXPECT_TRUE(image_shown(graph().tiles().picture.image));
 }
 
+// Very many files take longer than a frame to lay out: the treemap's tiles are laid on another
+// thread, the frames asking until they are in; then they are hit where they are drawn. A resize
+// keeps the picture of the same folder until the tiles for the new size are in.
+TEST_F(CodebaseGraphViewTest, ATreemapOfVeryManyFilesIsLaidOutOnAnotherThread) {
+  std::string files;
+  for (int i = 0; i < 20'000; ++i)
+    files += (i ? "," : "") + std::string(R"({"path": "src/area)") + std::to_string(i / 1000) + "/part" +
+             std::to_string(i / 100 % 10) + "/module" + std::to_string(i) + R"(.ts", "lines": )" + std::to_string(40 + i % 300) + "}";
+  ASSERT_TRUE(h.host.seed(R"({"codebase-graph": {"s1": {"folder": "/work/big", "files": [)" + files + R"(], "links": []}}})"));
+  open();
+  ASSERT_TRUE(h.run_until([&] { return graph().model() != nullptr; }));
+  window->draw();
+  EXPECT_FALSE(graph().tiles().valid) << "the frame that shows the answer lays no tile itself";
+  const auto laid = [&] { return graph().tiles().valid && graph().tiles().picture.image && graph().tiles().picture.tiles == graph().tiles().serial; };
+  ASSERT_TRUE(settle(laid));
+  EXPECT_EQ(graph().tiles().size, graph().canvas_bounds()->size);
+  EXPECT_GT(graph().tiles().tiles.size(), 20'000u);
+  // The tile of a file, hit at its middle.
+  const auto& tiles = graph().tiles().tiles;
+  const auto file = std::ranges::find_if(tiles, [](const auto& t) { return t.file && t.width > 3 && t.height > 3; });
+  ASSERT_NE(file, tiles.end());
+  const auto o = graph().canvas_bounds()->origin;
+  EXPECT_EQ(graph().hit_test({o.x + static_cast<float>(file->x + file->width / 2), o.y + static_cast<float>(file->y + file->height / 2)}),
+            std::optional<std::size_t>(static_cast<std::size_t>(file - tiles.begin())));
+
+  const auto before = graph().tiles().picture.image;
+  const auto serial = graph().tiles().serial;
+  window->resize({900, 600});
+  window->draw();
+  if (graph().tiles().serial == serial) {
+    EXPECT_TRUE(std::ranges::any_of(window->window().scene().ops(), [&](const auto& op) {
+      const auto* i = std::get_if<ui::draw::Image>(&op);
+      return i && i->image == before;
+    })) << "the picture before stays while the tiles are laid";
+  }
+  ASSERT_TRUE(settle([&] { return laid() && graph().tiles().size == graph().canvas_bounds()->size; }));
+  EXPECT_GT(graph().tiles().serial, serial);
+}
+
 TEST_F(CodebaseGraphViewTest, PageInputsWithoutALabelKeepTheOneShown) {
   open();
   auto inputs = [](std::optional<std::string> label, std::string entry) {

@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t AGENT_SWATCH_COLOURS[] = {13, 57, 59, 60, 61, 56, 26, 22};
 // From this many tiles the treemap's picture is laid on another thread.
 constexpr std::size_t kTilesAside = 2000;
+// From this many files the treemap's tiles are laid out on another thread.
+constexpr std::size_t kTreemapLaidAside = 20'000;
 // From this many links a graph's links are laid into their picture on another thread.
 constexpr std::size_t kLinksAside = 1000;
 // A tile picture's rows are laid in bands at once from this many rows times boxes (a few hundred
@@ -958,6 +960,45 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   *in.bounds = bounds;
   if (!in.model) return;
   auto& cache = *in.tiles;
+  const bool laid_for_now = cache.valid && cache.model == in.model.get() && cache.focus == in.focus && cache.size == bounds.size;
+  if (!laid_for_now && in.model->files.size() >= kTreemapLaidAside && cache.aside) {
+    // So many files take longer than a frame to lay out: another thread does it, one layout at a
+    // time, the frames asking until the one for now is in. Meanwhile the picture of the same
+    // folder at the size before stays (a window being resized), or nothing is drawn.
+    std::optional<TileLayout> laid;
+    bool start = false;
+    {
+      const std::lock_guard lock(cache.aside->mutex);
+      laid = std::exchange(cache.aside->laid, std::nullopt);
+      start = !cache.aside->laying;
+      cache.aside->laying = true;
+    }
+    if (laid && laid->model == in.model && laid->focus == in.focus && laid->size == bounds.size) {
+      cache.tiles = std::move(laid->tiles);
+      cache.focus = in.focus;
+      cache.size = bounds.size;
+      cache.model = in.model.get();
+      cache.valid = true;
+      ++cache.serial;
+      const std::lock_guard lock(cache.aside->mutex);
+      if (start) cache.aside->laying = false;
+    } else {
+      if (start)
+        app.background_executor().submit([keep = cache.aside, model = in.model, focus = in.focus, size = bounds.size] {
+          TileLayout out{model, focus, size, {}};
+          cl::focus_chain(model->root, focus).back()->layout_treemap(0, 0, size.width, size.height, 0, std::nullopt, model->files,
+                                                                     out.tiles);
+          const std::lock_guard lock(keep->mutex);
+          keep->laid = std::move(out);
+          keep->laying = false;
+        });
+      window.refresh();
+      const bool same_folder = cache.valid && cache.model == in.model.get() && cache.focus == in.focus;
+      if (same_folder && cache.picture.image) window.paint_image(cache.picture.area, cache.picture.image, ui::ObjectFit::Fill, {}, false);
+      if (!same_folder) cache.valid = false;
+      return;
+    }
+  }
   if (!cache.valid || cache.model != in.model.get() || cache.focus != in.focus || cache.size != bounds.size) {
     cache.tiles.clear();
     const auto& node = *cl::focus_chain(in.model->root, in.focus).back();

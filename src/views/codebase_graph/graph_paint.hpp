@@ -58,12 +58,21 @@ struct TilePicture {
   float scale = 0;
   std::uint64_t tiles = 0;  // the `TileCache::serial` of the tiles it shows
 };
+// The tiles of a model's folder laid out in a canvas of `size`.
+struct TileLayout {
+  std::shared_ptr<const state::codebase_layout::CodebaseModel> model;
+  std::string focus;
+  ui::Size size;
+  std::vector<state::codebase_layout::TreemapTile> tiles;
+};
 // The picture of a large treemap laid on another thread: whether one is being laid, and the last
-// one laid and not taken yet.
+// one laid and not taken yet; the same for the tiles of a treemap of very many files.
 struct TileAside {
   std::mutex mutex;
   bool running = false;
   std::optional<TilePicture> made;
+  bool laying = false;
+  std::optional<TileLayout> laid;
 };
 struct TileCache {
   std::string focus;
