@@ -205,6 +205,14 @@ std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
   return crumbs;
 }
 
+ui::AnyElement ListingPage::render_section_rows(std::string id, std::size_t count, float row_height,
+                                                ui::UniformList::RenderFn render) {
+  return ui::AnyElement(ui::uniform_list(std::move(id), count, std::move(render))
+                            .in_flow()
+                            .flex_none()
+                            .h(ui::px(row_height * static_cast<float>(count))));
+}
+
 ui::AnyElement ListingPage::render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
                                                    ui::AnyElement rows) {
   return ui::AnyElement(ui::div()

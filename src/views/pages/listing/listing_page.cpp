@@ -854,26 +854,24 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
         })));
     if (collapsed || section.items.empty()) continue;
     const std::size_t count = section.items.size();
-    table = std::move(table).child(
-        ui::uniform_list("list-rows-" + std::string(lane_word(lane)), count,
-                         [made, s, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
-                           std::vector<ui::AnyElement> out;
-                           const auto page = weak.upgrade();
-                           if (!page) return out;
-                           const ListingPage& p = page->read(app);
-                           // Rows changed since this list was made are drawn by the render that follows.
-                           if (p.agent_rows_generation_ != made->rows_generation) return out;
-                           const auto& items = made->sections[s].items;
-                           out.reserve(range.size());
-                           for (std::size_t i = range.start; i < range.end && i < items.size(); ++i) {
-                             const std::size_t row = items[i].row;
-                             out.push_back(p.render_row(p.visible_agent_rows_[row], made->row_spaces[row], columns, now_ms, app, weak));
-                           }
-                           return out;
-                         })
-            .in_flow()
-            .flex_none()
-            .h(ui::px(row_height * static_cast<float>(count))));
+    table = std::move(table).child(render_section_rows(
+        "list-rows-" + std::string(lane_word(lane)), count, row_height,
+        [made, s, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+          std::vector<ui::AnyElement> out;
+          const auto page = weak.upgrade();
+          if (!page) return out;
+          const ListingPage& p = page->read(app);
+          // Rows changed since this list was made are drawn by the render that follows.
+          if (p.agent_rows_generation_ != made->rows_generation) return out;
+          const auto& items = made->sections[s].items;
+          out.reserve(range.size());
+          for (std::size_t i = range.start; i < range.end && i < items.size(); ++i) {
+            const std::size_t row = items[i].row;
+            out.push_back(
+                p.render_row(p.visible_agent_rows_[row], made->row_spaces[row], columns, now_ms, app, weak));
+          }
+          return out;
+        }));
   }
   return std::move(root).child(
       ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none()));

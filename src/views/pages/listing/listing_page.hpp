@@ -558,6 +558,10 @@ class ListingPage {
                                                           const ui::WeakView<ListingPage>& weak);
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
+  // A section's rows, all `row_height` tall, in the table's flow: the list is as tall as all of
+  // them, and only the rows in sight are made.
+  static ui::AnyElement render_section_rows(std::string id, std::size_t count, float row_height,
+                                            ui::UniformList::RenderFn render);
   // The header above the rows that scroll under it; a table wider than the page (`min_width`)
   // scrolls sideways as one, header and rows together.
   static ui::AnyElement render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,

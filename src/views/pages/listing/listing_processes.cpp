@@ -591,24 +591,21 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
           })));
       if (!open || group.rows.empty()) continue;
       const std::size_t count = group.rows.size();
-      table = std::move(table).child(
-          ui::uniform_list("list-rows-" + group.key, count,
-                           [shown, g, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
-                             std::vector<ui::AnyElement> out;
-                             const auto page = weak.upgrade();
-                             if (!page) return out;
-                             const ListingPage& p = page->read(app);
-                             const auto& rows = shown->groups[g].rows;
-                             out.reserve(range.size());
-                             for (std::size_t i = range.start; i < range.end && i < rows.size(); ++i) {
-                               const ProcessRow& row = rows[i].get();
-                               out.push_back(p.render_process_row(row, columns, shown->agent_label(row), now_ms, app, weak));
-                             }
-                             return out;
-                           })
-              .in_flow()
-              .flex_none()
-              .h(ui::px(row_height * static_cast<float>(count))));
+      table = std::move(table).child(render_section_rows(
+          "list-rows-" + group.key, count, row_height,
+          [shown, g, columns, now_ms, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+            std::vector<ui::AnyElement> out;
+            const auto page = weak.upgrade();
+            if (!page) return out;
+            const ListingPage& p = page->read(app);
+            const auto& rows = shown->groups[g].rows;
+            out.reserve(range.size());
+            for (std::size_t i = range.start; i < range.end && i < rows.size(); ++i) {
+              const ProcessRow& row = rows[i].get();
+              out.push_back(p.render_process_row(row, columns, shown->agent_label(row), now_ms, app, weak));
+            }
+            return out;
+          }));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
