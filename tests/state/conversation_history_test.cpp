@@ -1,6 +1,7 @@
 // The studio section's conversation history: grouped by day, pinned first, filtered by a label query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -85,6 +86,24 @@ TEST(ConversationHistory, SortsByLastActivityWhateverTheHostsOrder) {
   EXPECT_EQ(ids(h.groups[1].second), (std::vector<std::string>{"yest-new", "yest-old"}));
   EXPECT_EQ(h.groups[2].first, ch::HistoryGroup::Older);
   EXPECT_EQ(ids(h.groups[2].second), (std::vector<std::string>{"older-new", "older"}));
+}
+
+// Newest first, and conversations of one time in the order the host gave them, every field kept:
+// the same as a stable sort of the summaries themselves.
+TEST(ConversationHistory, SortByLastActivityKeepsTiesInTheHostsOrder) {
+  const std::vector<std::vector<std::int64_t>> cases = {
+      {}, {7}, {1, 2, 3}, {3, 2, 1}, {5, 5, 5, 5}, {2, 9, 2, 9, 2}, {0, -4, 12, 12, -4, 0, 7}};
+  for (const auto& times : cases) {
+    std::vector<ConversationSummary> list;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      list.push_back(conversation("c" + std::to_string(i), "title " + std::to_string(i), times[i]));
+      list.back().last_action = "action " + std::to_string(i);
+    }
+    auto expected = list;
+    std::ranges::stable_sort(expected, [](const auto& a, const auto& b) { return a.last_activity_at > b.last_activity_at; });
+    ch::sort_by_last_activity(list);
+    EXPECT_EQ(list, expected) << ::testing::PrintToString(times);
+  }
 }
 
 TEST(ConversationHistory, DayStartsAreLocalMidnights) {

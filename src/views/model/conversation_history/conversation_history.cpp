@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <optional>
 #include <unordered_set>
 
@@ -61,8 +62,17 @@ std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back
 }
 
 void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(),
-                   [](const auto& a, const auto& b) { return a.last_activity_at > b.last_activity_at; });
+  // A summary is large: sorting the summaries themselves moves each one many times over tens of
+  // thousands of them. Their places are sorted instead, and each summary moves once.
+  std::vector<std::size_t> order(conversations.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+    return conversations[a].last_activity_at > conversations[b].last_activity_at;
+  });
+  std::vector<records::ConversationSummary> sorted;
+  sorted.reserve(conversations.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(conversations[i]));
+  conversations = std::move(sorted);
 }
 
 std::vector<records::ConversationSummary> select_by_label_query(std::span<const records::ConversationSummary> conversations,
