@@ -140,7 +140,12 @@ void BM_ListingSearchKeystroke(benchmark::State& state) {
   }
 }
 
-std::size_t heap_in_use() { return mallinfo2().uordblks; }
+// The small blocks in use and the large ones mapped on their own (a list of tens of thousands of
+// rows is one of those).
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 struct Fixture {
   harness::TestApp t;

@@ -66,8 +66,9 @@ struct PullRow {
   std::string repository_detail;  // "#128" or "!57"
   std::string_view branch;
   std::optional<std::string_view> author;
-  std::optional<std::string> workspace_id;
-  std::optional<std::string> workspace;
+  // Only while every workspace's requests are listed: otherwise a pointer's room each.
+  json::OptionalBox<std::string> workspace_id;
+  json::OptionalBox<std::string> workspace;
   json::OptionalBox<records::IconAppearance> workspace_icon;  // most rows have none: a pointer's room
   std::string_view url;
   std::string space_id;
