@@ -9,6 +9,7 @@
 #include "core/overloaded.hpp"
 #include "core/text.hpp"
 #include "json/writer.hpp"
+#include "views/model/strings/text_lists.hpp"
 
 namespace views::chat {
 
@@ -179,14 +180,11 @@ std::optional<std::string> tool_input_text(const json::Value& input) {
 }
 
 std::string usage_footer(const records::ChatMessage& m) {
-  std::vector<std::string> pieces;
-  if (m.cost_usd && *m.cost_usd > 0)
-    pieces.push_back(*m.cost_usd < 0.01 ? std::string("<$0.01") : fmt::format("${:.2f}", *m.cost_usd));
+  std::optional<std::string> cost, tokens;
+  if (m.cost_usd && *m.cost_usd > 0) cost = *m.cost_usd < 0.01 ? std::string("<$0.01") : fmt::format("${:.2f}", *m.cost_usd);
   if (m.usage && m.usage->output_tokens && *m.usage->output_tokens != 0)
-    pieces.push_back(fmt::format("{} tokens out", *m.usage->output_tokens));
-  std::string out;
-  for (const auto& p : pieces) out += (out.empty() ? "" : " \u00b7 ") + p;
-  return out;
+    tokens = fmt::format("{} tokens out", *m.usage->output_tokens);
+  return core::join(state::strings::collect_two_present_strings(std::move(cost), std::move(tokens)), " \u00b7 ");
 }
 
 void choose_option(QuestionChoices& answers, const std::string& part_id, const std::string& question,
