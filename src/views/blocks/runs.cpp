@@ -79,10 +79,7 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines) {
   for (const auto& l : lines) out.push_back(ui::div().child(ui::text(l)));
 }
 
-void push_plain_lines(Children& out, std::vector<std::string> lines) {
-  out.reserve(out.size() + lines.size());
-  for (auto& l : lines) out.push_back(ui::div().child(ui::text(std::move(l)).whitespace_normal()));
-}
+void push_plain_lines(Children& out, std::vector<std::string> lines) { push_text_lines(out, lines); }
 
 bool keep_transcript_message(const records::ChatMessage& m) {
   if (m.role != records::ChatRole::Assistant) return true;

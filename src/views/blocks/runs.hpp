@@ -36,8 +36,8 @@ void push_dot_run(ui::App& app, Children& out, std::int32_t first, std::int32_t 
 void push_dash_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
 void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
 
-// One box per text: in `fg-muted` (summary lines), unstyled (text lines, plain lines). Summary
-// and plain lines wrap inside the box their caller puts the run in.
+// One box per text: in `fg-muted` (summary lines, which wrap), unstyled (text lines, plain
+// lines: they take the text style of the box their caller puts the run in).
 void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines);
 void push_text_lines(Children& out, const std::vector<std::string>& lines);
 // The caller's non-blank lines, taken over, each in a box of its own.

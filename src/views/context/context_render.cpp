@@ -645,6 +645,7 @@ struct PanelRender {
                                                .text_size(px(12))
                                                .line_height(px(12 * 1.6f))
                                                .text_color(hsla(c().fg_muted()))
+                                               .whitespace_normal()
                                                .children(std::move(lines)));
       }
       parts.push_back(std::move(section));
