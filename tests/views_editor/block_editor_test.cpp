@@ -23,7 +23,7 @@
 #include "views/drafts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/editor/slash_menu/slash_items.hpp"
-#include "views/editor/host_hooks.hpp"
+#include "views/editor/block_editor_host_hooks.hpp"
 #include "views/host_session.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
 #include "views/common/forge_text/forge_text.hpp"

@@ -1,4 +1,4 @@
-#include "views/editor/host_hooks.hpp"
+#include "views/editor/block_editor_host_hooks.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/pages/editor/editor_page.hpp"

@@ -11,7 +11,7 @@
 #include "views/blocks/scroll_area.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/pages/editor/editor_page.hpp"
-#include "views/editor/page_escape.hpp"
+#include "views/editor/block_editor_page_escape.hpp"
 #include "views/drafts.hpp"
 #include "views/common/page_header.hpp"
 

@@ -20,7 +20,7 @@
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/issue/issue_page.hpp"
-#include "views/editor/page_escape.hpp"
+#include "views/editor/block_editor_page_escape.hpp"
 #include "views/pages/issue/issue_rules.hpp"
 #include "views/common/page_header.hpp"
 

@@ -20,7 +20,7 @@
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
-#include "views/editor/host_hooks.hpp"
+#include "views/editor/block_editor_host_hooks.hpp"
 #include "views/common/title_input.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"

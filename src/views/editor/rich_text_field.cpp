@@ -1,4 +1,4 @@
-#include "views/editor/rich_field.hpp"
+#include "views/editor/rich_text_field.hpp"
 
 #include <algorithm>
 #include <cmath>

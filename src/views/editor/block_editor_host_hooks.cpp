@@ -1,4 +1,4 @@
-#include "views/editor/host_hooks.hpp"
+#include "views/editor/block_editor_host_hooks.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "views/editor/page_escape.hpp"
+#include "views/editor/block_editor_page_escape.hpp"
 
 namespace views::block_editor {
 
