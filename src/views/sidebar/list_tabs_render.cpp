@@ -350,7 +350,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return sidebar::agent_row_subtitle(agents, under, space_names, at->second);
   };
 
-  sidebar::AgentTreeRowBuilders builders;
+  agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
     return render_conversation_item(s, conv, ui::AnyElement(blocks::make_truncated_text(std::move(label))), subtitle(&conv), cx);
   };
@@ -359,7 +359,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   };
   // A conversation is named as its tab places it, as every other list of conversations names it:
   // a new chat in a numbered tab reads "Tab 2" here too, not its placeholder title.
-  const sidebar::AgentLabel label_of = [&](std::size_t entry) {
+  const agents::AgentLabel label_of = [&](std::size_t entry) {
     return std::visit(
         [](const auto* r) {
           if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->make_display_name();
@@ -372,7 +372,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   const auto entries = Sidebar::build_agent_order_entries(agents, tabs);
   const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
   std::vector<order::agent_order::AgentStatusPair> remembered;
-  sidebar::collect_remembered_order(ordered, agents, remembered);
+  agents::collect_remembered_order(ordered, agents, remembered);
   s.agent_order_ = std::move(remembered);
 
   // A host may list a hundred thousand agents: each group builds only its rows near sight, and a
@@ -381,7 +381,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     if (s.is_key_collapsed(fold)) return ui::AnyElement(ui::div());
     std::vector<ui::AnyElement> rows;
     blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
-    sidebar::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows, &lazy);
+    agents::render_agent_tree_rows(nodes, s, cx, agents, label_of, builders, rows, &lazy);
     return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(rows)));
   };
 

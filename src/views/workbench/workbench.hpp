@@ -34,7 +34,7 @@
 #include "views/page_event.hpp"
 #include "views/workbench/detail/accounts.hpp"
 #include "views/model/workbench/arrangement.hpp"
-#include "views/model/workbench/details_column.hpp"
+#include "views/workbench/details_column.hpp"
 #include "views/wakeup.hpp"
 #include "views/workbench/detail/wake.hpp"
 

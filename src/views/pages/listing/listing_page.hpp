@@ -32,7 +32,7 @@
 #include "records/issues.hpp"
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
-#include "views/common/listing_table.hpp"
+#include "views/pages/listing/listing_table.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/section_folds.hpp"
 #include "views/model/row_motion/row_motion.hpp"

@@ -30,7 +30,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/labels.hpp"
-#include "views/common/listing_table.hpp"
+#include "views/pages/listing/listing_table.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/dialogs.hpp"

@@ -11,7 +11,7 @@
 #include "views/sidebar/agents/agent_maps.hpp"
 #include "views/sidebar/detail/collapsible_section.hpp"
 
-namespace views::sidebar {
+namespace views::sidebar::agents {
 
 using state::agent_tree::AgentTreeNode;
 
@@ -91,4 +91,4 @@ void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> 
   }
 }
 
-}  // namespace views::sidebar
+}  // namespace views::sidebar::agents

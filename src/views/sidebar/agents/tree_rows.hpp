@@ -15,7 +15,7 @@
 
 // The sidebar's agent tree as rows: each agent's row with the agents it started indented below it,
 // and the agents of one branch under a folding header that counts them.
-namespace views::sidebar {
+namespace views::sidebar::agents {
 
 // The rows of the two kinds of agent, each given the agent and the label it shows; what else a row
 // needs the builders hold.
@@ -43,4 +43,4 @@ void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> 
                               std::span<const state::agent_tree::AgentRef> agents,
                               std::vector<order::agent_order::AgentStatusPair>& out);
 
-}  // namespace views::sidebar
+}  // namespace views::sidebar::agents

@@ -1,4 +1,4 @@
-#include "views/model/workbench/details_column.hpp"
+#include "views/workbench/details_column.hpp"
 
 #include <algorithm>
 #include <cmath>

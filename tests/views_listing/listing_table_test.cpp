@@ -11,7 +11,7 @@
 #include "views/view_harness.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/anim.hpp"
-#include "views/common/listing_table.hpp"
+#include "views/pages/listing/listing_table.hpp"
 #include "views/common/texts.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "views/common/listing_table.hpp"
+#include "views/pages/listing/listing_table.hpp"
 
 #include <array>
 #include <utility>
