@@ -38,7 +38,7 @@ core::Result<void> switch_seat(const Client& c, const std::string& id, const std
   return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
                      body({{"seat", seat}, {"when", after_turn ? "after-turn" : "now"}}));
 }
-core::Result<void> change_conversation_seat(const Client& c, const std::string& id, const std::string& seat,
+core::Result<void> apply_owner_seat_change(const Client& c, const std::string& id, const std::string& seat,
                                             const std::optional<std::string>& model,
                                             const std::optional<std::string>& effort) {
   return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
@@ -103,13 +103,13 @@ core::Result<void> set_chat_permission_mode(const Client& c, const std::string& 
                                             const std::optional<std::string>& mode) {
   return send_unread(c, "PATCH", path("/api/conversations/{}/chat", id), body({{"permissionMode", to_value(mode)}}));
 }
-core::Result<void> switch_chat_agent(const Client& c, const std::string& id, const std::string& seat,
+core::Result<void> set_chat_agent(const Client& c, const std::string& id, const std::string& seat,
                                   const std::optional<std::string>& model, const std::optional<std::string>& effort) {
   return send_unread(c, "POST", path("/api/conversations/{}/chat/agent", id),
                      body({{"seat", seat}, {"model", to_value(model)}, {"effort", to_value(effort)}}));
 }
 
-core::Result<Picture> get_conversation_item_image(const Client& c, const std::string& id, const std::string& key) {
+core::Result<Picture> fetch_conversation_image(const Client& c, const std::string& id, const std::string& key) {
   return fetch_image(c, path("/api/conversations/{}/items/image?key={}", id, key));
 }
 core::Result<std::string> get_conversation_page(const Client& c, const std::string& id, const std::string& page) {

@@ -47,7 +47,7 @@ core::Result<void> restart_conversation(const Client& client, const std::string&
 core::Result<void> switch_seat(const Client& client, const std::string& conversation_id, const std::string& seat,
                                bool after_turn);
 // The owner's change of seat, model or effort, "now", with its reason.
-core::Result<void> change_conversation_seat(const Client& client, const std::string& conversation_id,
+core::Result<void> apply_owner_seat_change(const Client& client, const std::string& conversation_id,
                                             const std::string& seat, const std::optional<std::string>& model,
                                             const std::optional<std::string>& effort);
 core::Result<void> cancel_pending_seat_change(const Client& client, const std::string& conversation_id);
@@ -74,10 +74,10 @@ core::Result<void> answer_chat_request(const Client& client, const std::string& 
 core::Result<void> interrupt_chat(const Client& client, const std::string& conversation_id);
 core::Result<void> set_chat_permission_mode(const Client& client, const std::string& conversation_id,
                                             const std::optional<std::string>& mode_id);
-core::Result<void> switch_chat_agent(const Client& client, const std::string& conversation_id, const std::string& seat,
+core::Result<void> set_chat_agent(const Client& client, const std::string& conversation_id, const std::string& seat,
                                   const std::optional<std::string>& model, const std::optional<std::string>& effort);
 
-core::Result<Picture> get_conversation_item_image(const Client& client, const std::string& conversation_id,
+core::Result<Picture> fetch_conversation_image(const Client& client, const std::string& conversation_id,
                                                const std::string& item_key);
 // The page's bytes as they came (HTML).
 core::Result<std::string> get_conversation_page(const Client& client, const std::string& conversation_id,

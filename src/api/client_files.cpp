@@ -25,10 +25,10 @@ core::Result<Picture> fetch_pane_file_raw(const Client& c, const std::string& pa
 core::Result<Picture> fetch_pane_file_asset(const Client& c, const std::string& pane, const std::string& asset) {
   return fetch_image(c, path("/api/panes/{}/file/asset?path={}", pane, asset));
 }
-core::Result<Picture> get_path_image(const Client& c, const std::string& pane, const std::string& file) {
+core::Result<Picture> fetch_path_image(const Client& c, const std::string& pane, const std::string& file) {
   return fetch_image(c, path("/api/panes/{}/path-image?path={}", pane, file));
 }
-core::Result<std::vector<TerminalPathHit>> check_pane_paths(const Client& c, const std::string& pane,
+core::Result<std::vector<TerminalPathHit>> find_pane_paths(const Client& c, const std::string& pane,
                                                            const std::vector<std::string>& candidates) {
   json::Array paths;
   for (const auto& p : candidates) paths.push_back(p);

@@ -29,8 +29,8 @@ core::Result<FileSaveResult> save_pane_file(const Client& client, const std::str
 core::Result<Picture> fetch_pane_file_raw(const Client& client, const std::string& pane_id);
 core::Result<Picture> fetch_pane_file_asset(const Client& client, const std::string& pane_id,
                                             const std::string& asset_path);
-core::Result<Picture> get_path_image(const Client& client, const std::string& pane_id, const std::string& file_path);
-core::Result<std::vector<TerminalPathHit>> check_pane_paths(const Client& client, const std::string& pane_id,
+core::Result<Picture> fetch_path_image(const Client& client, const std::string& pane_id, const std::string& file_path);
+core::Result<std::vector<TerminalPathHit>> find_pane_paths(const Client& client, const std::string& pane_id,
                                                            const std::vector<std::string>& candidates);
 
 core::Result<std::vector<FreeTerminal>> list_free_terminals(const Client& client);

@@ -189,7 +189,7 @@ core::Result<std::optional<VaultDocument>> get_vault_document(const Client& c, c
                                                               const std::optional<std::string>& ws) {
   return optional_read<VaultDocument>(c, path("/api/vault/document?path={}", doc) + optional_query('&', "workspace", ws));
 }
-core::Result<Picture> get_vault_raw(const Client& c, const std::string& image, const std::optional<std::string>& ws) {
+core::Result<Picture> fetch_vault_image(const Client& c, const std::string& image, const std::optional<std::string>& ws) {
   return fetch_image(c, path("/api/vault/raw?path={}", image) + optional_query('&', "workspace", ws));
 }
 std::string vault_file_address(std::string_view base, const std::string& file, const std::optional<std::string>& ws) {

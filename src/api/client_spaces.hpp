@@ -126,7 +126,7 @@ core::Result<std::vector<VaultEntry>> list_vault(const Client& client, const std
 // None when the host answers 404.
 core::Result<std::optional<VaultDocument>> get_vault_document(const Client& client, const std::string& document_path,
                                                               const std::optional<std::string>& workspace_id);
-core::Result<Picture> get_vault_raw(const Client& client, const std::string& image_path,
+core::Result<Picture> fetch_vault_image(const Client& client, const std::string& image_path,
                                     const std::optional<std::string>& workspace_id);
 // The address under `base` (the host's web front end, which serves the same route) at which a
 // browser downloads a vault file.

@@ -116,7 +116,7 @@ core::Result<std::vector<TabSummary>> move_pane_to_tab(const Client& c, const st
 core::Result<std::vector<TabSummary>> detach_pane(const Client& c, const std::string& tab, const std::string& pane) {
   return send_for_tab_list(c, "POST", path("/api/tabs/{}/panes/{}/detach", tab, pane));
 }
-core::Result<Created> make_pane_space(const Client& c, const std::string& tab, const std::string& pane) {
+core::Result<Created> move_pane_to_space(const Client& c, const std::string& tab, const std::string& pane) {
   return post_for_created(c, path("/api/tabs/{}/panes/{}/space", tab, pane));
 }
 core::Result<void> restart_pane_agent(const Client& c, const std::string& tab, const std::string& pane) {

@@ -64,7 +64,7 @@ core::Result<std::vector<TabSummary>> move_pane_to_tab(const Client& client, con
                                                        const std::string& pane_id, const std::string& target_tab_id);
 core::Result<std::vector<TabSummary>> detach_pane(const Client& client, const std::string& tab_id,
                                                   const std::string& pane_id);
-core::Result<Created> make_pane_space(const Client& client, const std::string& tab_id, const std::string& pane_id);
+core::Result<Created> move_pane_to_space(const Client& client, const std::string& tab_id, const std::string& pane_id);
 core::Result<void> restart_pane_agent(const Client& client, const std::string& tab_id, const std::string& pane_id);
 
 }  // namespace api::client

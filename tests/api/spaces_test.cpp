@@ -104,7 +104,7 @@ TEST_F(SpaceOperations, EveryOperation) {
        "/api/vault/document?path=a%2Fb.md&workspace=w1", std::nullopt, Response::error(404, "x"), "null"},
       {"vault document", op([](auto& c) { return get_vault_document(c, "notes/a b.md", std::nullopt); }), "GET",
        "/api/vault/document?path=notes%2Fa%20b.md", std::nullopt, Response::json(R"json({"path":"","content":""})json"), ""},
-      {"vault image", op([](auto& c) { return get_vault_raw(c, "i.png", std::nullopt); }), "GET",
+      {"vault image", op([](auto& c) { return fetch_vault_image(c, "i.png", std::nullopt); }), "GET",
        "/api/vault/raw?path=i.png", std::nullopt, api_test::picture("image/png", "P"), "image/png P"},
   });
 }

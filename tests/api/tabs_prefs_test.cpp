@@ -129,7 +129,7 @@ TEST_F(TabOperations, EveryOperation) {
        "/api/tabs/t1/panes/p1/to-tab", R"({"tabId":"t2"})", tabs, ""},
       {"detach", op([](auto& c) { return detach_pane(c, "t1", "p1"); }), "POST", "/api/tabs/t1/panes/p1/detach",
        std::nullopt, tabs, ""},
-      {"pane to space", op([](auto& c) { return make_pane_space(c, "t1", "p1"); }), "POST",
+      {"pane to space", op([](auto& c) { return move_pane_to_space(c, "t1", "p1"); }), "POST",
        "/api/tabs/t1/panes/p1/space", std::nullopt, Response::json(R"({"id":"s9"})"), ""},
       {"restart", op([](auto& c) { return restart_pane_agent(c, "t1", "p1"); }), "POST",
        "/api/tabs/t1/panes/p1/restart-agent", std::nullopt, Response::empty(), "ok"},

@@ -474,7 +474,7 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
         host_,
         [id = conversation_id_, seat = switch_seat(pick), model = pick.model,
          effort = pick.effort](const api::client::Client& host) {
-          return api::client::switch_chat_agent(host, id, seat, model, effort);
+          return api::client::set_chat_agent(host, id, seat, model, effort);
         },
         [tool = pick.tool](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
           finish_agent_switch(view, tool, std::move(result), w, vcx);
@@ -521,7 +521,7 @@ void ChatView::confirm_agent_restart(state::AgentPick pick, ui::Window& window, 
 core::Result<void> ChatView::change_seat_in_background(const api::client::Client& host, const std::string& id,
                                                       const std::string& seat, const std::optional<std::string>& model,
                                                       const std::optional<std::string>& effort) {
-  return api::client::change_conversation_seat(host, id, seat, model, effort);
+  return api::client::apply_owner_seat_change(host, id, seat, model, effort);
 }
 
 void ChatView::confirm_new_chat(json::Value launch_options, Cx& cx) {

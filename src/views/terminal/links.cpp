@@ -121,7 +121,7 @@ void TerminalView::run_path_check(std::vector<std::string> sent, ui::Context<Ter
   run_host_call(
       path_context_->api,
       [pane = path_context_->pane_id, sent](const api::client::Client& api) {
-        return api::client::check_pane_paths(api, pane, sent);
+        return api::client::find_pane_paths(api, pane, sent);
       },
       [sent](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
         v.apply_path_checks(std::move(sent), std::move(answer), vcx);

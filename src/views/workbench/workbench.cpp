@@ -905,7 +905,7 @@ void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& w
 void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                                        WorkbenchContext& cx) {
   run_host_call<records::Created>(
-      [tab_id, pane_id](const api::client::Client& api) { return api::client::make_pane_space(api, tab_id, pane_id); },
+      [tab_id, pane_id](const api::client::Client& api) { return api::client::move_pane_to_space(api, tab_id, pane_id); },
       [](Workbench&, records::Created created, ui::Window&, WorkbenchContext& vcx) {
         vcx.emit(WorkbenchEvent{workbench_event::OpenSpace{created.id}});
       },

@@ -51,7 +51,7 @@ std::string image_format(std::string_view path) {
 
 DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image) {
   if (image) {
-    auto raw = api::client::get_vault_raw(api, target.path, target.workspace_id);
+    auto raw = api::client::fetch_vault_image(api, target.path, target.workspace_id);
     if (!raw) return Failed{api::load_failure_reason(raw.error())};
     ui::ImageData data;
     auto bytes = std::make_shared<const std::string>(std::move(raw->bytes));

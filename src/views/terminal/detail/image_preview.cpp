@@ -23,7 +23,7 @@ ui::Size image_preview_size(float zoom, ui::Size window) {
 void run_image_preview(ui::App& app, ui::WindowHandle window, ImagePreviewRequest request) {
   // Made before `request` moves into the answer step (the order of arguments is not fixed).
   auto fetch = [api = request.api, pane = request.pane_id, path = request.path] {
-    return api::client::get_path_image(api, pane, path);
+    return api::client::fetch_path_image(api, pane, path);
   };
   tasks::start_window_task(
       app, window, std::move(fetch),
