@@ -707,7 +707,7 @@ std::size_t total_size(const std::vector<std::string>& pieces) {
 
 void BM_RelayTunnelPath(benchmark::State& state) {
   const auto pieces = flood_pieces();
-  remote::relay::NoiseCipher host_send, client_recv;
+  remote::relay::CipherState host_send, client_recv;
   host_send.k = client_recv.k = *remote::relay::random_key();
   host_send.has_key = client_recv.has_key = true;
   remote::relay::RelayLink link;

@@ -34,7 +34,8 @@ core::Result<void> delete_conversation(const Client& c, const std::string& id) {
 core::Result<void> restart_conversation(const Client& c, const std::string& id) {
   return send_unread(c, "POST", path("/api/conversations/{}/restart", id));
 }
-core::Result<void> switch_seat(const Client& c, const std::string& id, const std::string& seat, bool after_turn) {
+core::Result<void> change_conversation_seat(const Client& c, const std::string& id, const std::string& seat,
+                                            bool after_turn) {
   return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
                      body({{"seat", seat}, {"when", after_turn ? "after-turn" : "now"}}));
 }

@@ -44,8 +44,8 @@ inline constexpr std::string_view kOwnerSeatChangeReason = "The owner changed th
 core::Result<void> delete_conversation(const Client& client, const std::string& conversation_id);
 core::Result<void> restart_conversation(const Client& client, const std::string& conversation_id);
 // "when": "after-turn" with the flag set, else "now".
-core::Result<void> switch_seat(const Client& client, const std::string& conversation_id, const std::string& seat,
-                               bool after_turn);
+core::Result<void> change_conversation_seat(const Client& client, const std::string& conversation_id,
+                                            const std::string& seat, bool after_turn);
 // The owner's change of seat, model or effort, "now", with its reason.
 core::Result<void> apply_owner_seat_change(const Client& client, const std::string& conversation_id,
                                             const std::string& seat, const std::optional<std::string>& model,

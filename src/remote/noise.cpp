@@ -133,7 +133,7 @@ void mix_hash(HandshakeState& state, std::string_view data) {
   crypto_hash_sha256_final(&st, state.h.data());
 }
 
-core::Result<std::string> encrypt_frame(NoiseCipher& cipher, std::string_view ad,
+core::Result<std::string> encrypt_frame(CipherState& cipher, std::string_view ad,
                                         std::string_view plaintext) {
   if (!cipher.has_key) return std::string(plaintext);
   if (cipher.n == std::numeric_limits<std::uint64_t>::max())
@@ -155,7 +155,7 @@ core::Result<std::string> encrypt_frame(NoiseCipher& cipher, std::string_view ad
   return out;
 }
 
-core::Result<std::string> decrypt_frame(NoiseCipher& cipher, std::string_view ad,
+core::Result<std::string> decrypt_frame(CipherState& cipher, std::string_view ad,
                                         std::string_view message) {
   if (!cipher.has_key) return std::string(message);
   if (cipher.n == std::numeric_limits<std::uint64_t>::max())
@@ -273,13 +273,13 @@ core::Result<ResponderAnswer> write_handshake_answer(HandshakeState& st, Key eph
   return ResponderAnswer{std::move(msg), split(st, false)};
 }
 
-core::Result<std::string> seal_transport(NoiseCipher& send, std::string_view plaintext) {
+core::Result<std::string> seal_transport(CipherState& send, std::string_view plaintext) {
   if (plaintext.size() > kMaxPlaintext)
     return core::fail(fmt::format("a Noise message carries at most {} bytes", kMaxPlaintext));
   return encrypt_frame(send, {}, plaintext);
 }
 
-core::Result<std::string> open_transport(NoiseCipher& recv, std::string_view message) {
+core::Result<std::string> open_transport(CipherState& recv, std::string_view message) {
   if (message.size() > kMaxMessage)
     return core::fail(fmt::format("a Noise message is at most {} bytes", kMaxMessage));
   return decrypt_frame(recv, {}, message);

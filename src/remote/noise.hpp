@@ -23,14 +23,14 @@ inline constexpr std::size_t kMaxPlaintext = kMaxMessage - kTagSize;
 inline constexpr std::size_t kHandshakeStartSize = 48;
 
 // One direction's cipher: the key (none until the first MixKey) and the frame counter.
-struct NoiseCipher {
+struct CipherState {
   Key k{};
   bool has_key = false;
   std::uint64_t n = 0;
 };
 
 struct HandshakeState {
-  NoiseCipher cipher;
+  CipherState cipher;
   Key ck{};
   Key h{};
   Key e{};   // our ephemeral private key
@@ -41,16 +41,16 @@ struct HandshakeState {
 };
 
 struct TransportPair {
-  NoiseCipher send;
-  NoiseCipher recv;
+  CipherState send;
+  CipherState recv;
 };
 
 // What the answer gives the client: the host's payload (not used), the two directions' ciphers
 // and the final handshake hash.
 struct HandshakeResult {
   std::string payload;
-  NoiseCipher send;  // client to host
-  NoiseCipher recv;  // host to client
+  CipherState send;  // client to host
+  CipherState recv;  // host to client
   Key h{};
 };
 
@@ -61,10 +61,10 @@ void mix_hash(HandshakeState& state, std::string_view data);
 
 // Ciphertext with its tag. "Noise nonce exhausted" at n = 2^64 - 1; a cipher without a key
 // passes the bytes through.
-core::Result<std::string> encrypt_frame(NoiseCipher& cipher, std::string_view ad,
+core::Result<std::string> encrypt_frame(CipherState& cipher, std::string_view ad,
                                         std::string_view plaintext);
 // "the relay channel failed to authenticate a message" leaves n unchanged.
-core::Result<std::string> decrypt_frame(NoiseCipher& cipher, std::string_view ad,
+core::Result<std::string> decrypt_frame(CipherState& cipher, std::string_view ad,
                                         std::string_view message);
 
 // Initiator. The state starts with the protocol name, the prologue and the host key mixed in.
@@ -90,7 +90,7 @@ Key public_key(const Key& private_key);
 
 // The transport step of the channel: one plaintext piece into one message and back, with the
 // size limits of the channel.
-core::Result<std::string> seal_transport(NoiseCipher& send, std::string_view plaintext);
-core::Result<std::string> open_transport(NoiseCipher& recv, std::string_view message);
+core::Result<std::string> seal_transport(CipherState& send, std::string_view plaintext);
+core::Result<std::string> open_transport(CipherState& recv, std::string_view message);
 
 }  // namespace remote::relay

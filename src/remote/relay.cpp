@@ -69,7 +69,7 @@ std::optional<tunnel::TunnelMessage> refuse_oversized(RelayLink& link, const tun
 }
 
 // Sends one message, cut into Noise messages; false when the websocket failed.
-bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, RelayLink& link, const tunnel::TunnelMessage& m) {
+bool send_tunnel_message(ws::WsStream& stream, CipherState& send, RelayLink& link, const tunnel::TunnelMessage& m) {
   auto frame = tunnel::encode_message(m);
   if (!frame) {
     // Too large: its sender hears why, and the session goes on.

@@ -164,7 +164,7 @@ TEST(Noise, HandshakeAnswerChecks) {
 }
 
 TEST(Noise, TransportNoncesAndLimits) {
-  remote::relay::NoiseCipher a, b;
+  remote::relay::CipherState a, b;
   a.k = b.k = *remote::relay::random_key();
   a.has_key = b.has_key = true;
 
@@ -201,7 +201,7 @@ TEST(Noise, TransportNoncesAndLimits) {
   ASSERT_FALSE(spent);
   EXPECT_EQ(spent.error().message(), "Noise nonce exhausted");
 
-  remote::relay::NoiseCipher plain;
+  remote::relay::CipherState plain;
   EXPECT_EQ(*remote::relay::encrypt_frame(plain, {}, "abc"), "abc");
 }
 

@@ -496,7 +496,7 @@ TEST(CanvasLayout, TreeRowsBelowTheFirstAreReachedRoundTheLeft) {
     EXPECT_EQ(path.from, (sc::CanvasPoint{132.f, 68.f}));
     ASSERT_FALSE(path.segments.empty());
     EXPECT_EQ(path.segments.back().to, (sc::CanvasPoint{132.f, tops[i]}));
-    const bool round_the_left = std::ranges::any_of(path.segments, [](const sc::ConnectorSegment& s) {
+    const bool round_the_left = std::ranges::any_of(path.segments, [](const sc::PathSegment& s) {
       return s.to.x == -12.f || (s.curve && s.control.x == -12.f);
     });
     EXPECT_EQ(round_the_left, i > 0);

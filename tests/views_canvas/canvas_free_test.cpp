@@ -520,7 +520,7 @@ TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
   // Both trees share the first grid row (its blocks reach 232): the link runs 36 below it.
   ASSERT_EQ(grid.rows[0].root_ids, (std::vector<std::string>{"space:A", "space:C"}));
   const bool below_row = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
-                                     [&](const sc::ConnectorSegment& s) { return s.to.y == grid.rows[0].bottom + 36; });
+                                     [&](const sc::PathSegment& s) { return s.to.y == grid.rows[0].bottom + 36; });
   EXPECT_TRUE(below_row) << "it runs along the gap below the row";
   // A creator whose card is not placed (folded away) draws nothing.
   const auto folded = sc::layout_grid(cards, {"space:A"}, 1.7f);
@@ -609,7 +609,7 @@ TEST(CanvasPaths, RoundingCleansTheRouteAndCapsTheRadius) {
   struct Case {
     const char* name;
     std::vector<sc::CanvasPoint> route;
-    std::vector<sc::ConnectorSegment> segments;
+    std::vector<sc::PathSegment> segments;
   };
   const Case cases[] = {
       {"a duplicate point is dropped", {{0, 0}, {0, 0.3f}, {10, 0}, {10, 10}},
@@ -808,10 +808,10 @@ TEST(CanvasSteps, ExtentsOffsetsAndTranslatedPaths) {
   EXPECT_EQ(std::pair(shifted[1].x, shifted[1].y), std::pair(5.f, 6.f));
 
   // A line's control point is none of its points: only a curve's moves.
-  const sc::ConnectorPath path{{1, 2}, {sc::ConnectorSegment{false, {7, 7}, {1, 10}}, sc::ConnectorSegment{true, {1, 12}, {3, 12}}}};
+  const sc::ConnectorPath path{{1, 2}, {sc::PathSegment{false, {7, 7}, {1, 10}}, sc::PathSegment{true, {1, 12}, {3, 12}}}};
   EXPECT_EQ(sc::translate_shapes(path, 10, 100),
             (sc::ConnectorPath{{11, 102},
-                               {sc::ConnectorSegment{false, {7, 7}, {11, 110}}, sc::ConnectorSegment{true, {11, 112}, {13, 112}}}}));
+                               {sc::PathSegment{false, {7, 7}, {11, 110}}, sc::PathSegment{true, {11, 112}, {13, 112}}}}));
 }
 
 }  // namespace canvas_free_test

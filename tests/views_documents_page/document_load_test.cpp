@@ -65,12 +65,12 @@ TEST(DocumentLoad, FileKindsAndPictureFormatsByTheLowerCasedEnding) {
 }
 
 TEST(DocumentLoad, AFailureNeverBlanksAFileOnScreen) {
-  const doc::DocumentLoadState text = doc::Text{{"plan.md", "# Plan"}};
-  const doc::DocumentLoadState image = doc::Image{{std::make_shared<const std::string>("png"), "png", 1}};
-  const doc::DocumentLoadState failed = doc::Failed{"the server did not answer."};
+  const doc::DocumentContent text = doc::Text{{"plan.md", "# Plan"}};
+  const doc::DocumentContent image = doc::Image{{std::make_shared<const std::string>("png"), "png", 1}};
+  const doc::DocumentContent failed = doc::Failed{"the server did not answer."};
   struct Case {
     const char* name;
-    doc::DocumentLoadState shown, result, after;
+    doc::DocumentContent shown, result, after;
   };
   const Case cases[] = {
       {"loading, failed", doc::Loading{}, failed, failed},
@@ -82,7 +82,7 @@ TEST(DocumentLoad, AFailureNeverBlanksAFileOnScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    doc::DocumentLoadState shown = c.shown;
+    doc::DocumentContent shown = c.shown;
     doc::apply_load_result(shown, c.result);
     EXPECT_EQ(shown, c.after);
   }
@@ -91,11 +91,11 @@ TEST(DocumentLoad, AFailureNeverBlanksAFileOnScreen) {
 // ---- against the host ----
 
 struct Page {
-  doc::DocumentLoadState state;
+  doc::DocumentContent state;
   ui::Task<> load;
   ui::Task<> links;
   std::vector<std::string> followed;
-  void apply_loaded_content(doc::DocumentLoadState loaded, ui::Context<Page>& cx) {
+  void apply_loaded_content(doc::DocumentContent loaded, ui::Context<Page>& cx) {
     doc::apply_load_result(state, std::move(loaded));
     cx.notify();
   }
@@ -137,7 +137,7 @@ struct Fixture {
       p.load = doc::load_and_refresh(cx, views::host_api(h.app()), doc::split_doc_location(location, opened_in), period);
     });
   }
-  const doc::DocumentLoadState& state() { return view.read(h.app()).state; }
+  const doc::DocumentContent& state() { return view.read(h.app()).state; }
   std::size_t documents() { return h.requests_to("GET /api/vault/document"); }
 };
 

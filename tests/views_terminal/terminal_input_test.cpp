@@ -5,10 +5,10 @@
 namespace {
 
 using state::terminal_input::encode_key;
-using state::terminal_input::encode_mouse_report;
+using state::terminal_input::encode_mouse;
 using state::terminal_input::encode_paste;
 using state::terminal_input::KeyInput;
-using state::terminal_input::MouseReport;
+using state::terminal_input::MouseInput;
 
 struct KeyCase {
   const char* name;
@@ -112,21 +112,21 @@ TEST(TerminalInput, PasteEncoding) {
 TEST(TerminalInput, MouseReports) {
   struct Case {
     const char* name;
-    MouseReport in;
+    MouseInput in;
     bool sgr;
     std::optional<std::string> out;
   };
   auto press = [](std::uint32_t col, std::uint32_t row, std::uint32_t button, bool pressed = true) {
-    MouseReport m;
+    MouseInput m;
     m.column = col;
-    m.line = row;
+    m.row = row;
     m.button = button;
     m.pressed = pressed;
     return m;
   };
-  MouseReport drag = press(4, 2, 0);
+  MouseInput drag = press(4, 2, 0);
   drag.motion = true;
-  MouseReport ctrl_wheel = press(0, 0, 64);
+  MouseInput ctrl_wheel = press(0, 0, 64);
   ctrl_wheel.ctrl = true;
   const std::vector<Case> cases = {
       {"classic press at origin", press(0, 0, 0), false, std::string("\x1b[M") + char(32) + char(33) + char(33)},
@@ -141,7 +141,7 @@ TEST(TerminalInput, MouseReports) {
       {"wheel release keeps its code", press(0, 0, 65, false), false, std::string("\x1b[M") + char(97) + char(33) + char(33)},
       {"ctrl wheel", ctrl_wheel, true, "\x1b[<80;1;1M"},
   };
-  for (const auto& c : cases) EXPECT_EQ(encode_mouse_report(c.in, c.sgr), c.out) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(encode_mouse(c.in, c.sgr), c.out) << c.name;
 }
 
 }  // namespace

@@ -2332,9 +2332,9 @@ class DetailsColumnScreen : public WorkbenchScreen {
       return cx.template subscribe<views::workbench::WorkbenchEvent>(
           *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
             namespace we = views::workbench::workbench_event;
-            if (const auto* s = std::get_if<we::DetailsToggled>(&e.event))
+            if (const auto* s = std::get_if<we::DetailsShownChanged>(&e.event))
               events.push_back(s->open ? "shown" : "hidden");
-            if (const auto* w = std::get_if<we::DetailsResized>(&e.event))
+            if (const auto* w = std::get_if<we::DetailsWidthChanged>(&e.event))
               events.push_back(w->width ? fmt::format("width {}", *w->width) : std::string("width default"));
           });
     });

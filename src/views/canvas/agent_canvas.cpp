@@ -269,10 +269,10 @@ std::optional<float> link_curve_progress(double elapsed_ms) {
   return std::min(1.f, static_cast<float>(std::max(0.0, elapsed_ms)) / 1400.f);
 }
 
-std::vector<std::pair<LinkCurve, float>> AgentCanvas::compute_curve_progress(std::vector<LinkCurve>& curves,
+std::vector<std::pair<TimedCurve, float>> AgentCanvas::compute_curve_progress(std::vector<TimedCurve>& curves,
                                                                               core::Instant now) {
-  std::erase_if(curves, [&](const LinkCurve& c) { return !link_curve_progress(core::elapsed_ms(c.started, now)); });
-  std::vector<std::pair<LinkCurve, float>> out;
+  std::erase_if(curves, [&](const TimedCurve& c) { return !link_curve_progress(core::elapsed_ms(c.started, now)); });
+  std::vector<std::pair<TimedCurve, float>> out;
   out.reserve(curves.size());
   for (const auto& c : curves) out.emplace_back(c, *link_curve_progress(core::elapsed_ms(c.started, now)));
   return out;

@@ -38,7 +38,7 @@ using LinkEnd = state::canvas::LinkEnd;
 
 // A curve drawn for a moment between the cards of two agents that messaged each other, hanging
 // below both (canvas units).
-struct LinkCurve {
+struct TimedCurve {
   state::canvas::CanvasPoint from, control1, control2, to;
   core::Instant started;
 };
@@ -125,7 +125,7 @@ CardParents map_card_parents(const std::vector<state::canvas::CanvasCard>& roots
 // dashed lines (the highlighted ones in the accent), the running message streaks, the camera.
 struct BackdropPaint {
   std::vector<state::canvas::ConnectorPath> plain, highlighted;
-  std::vector<std::pair<LinkCurve, float>> pulses;  // each curve with its progress
+  std::vector<std::pair<TimedCurve, float>> pulses;  // each curve with its progress
   ui::Hsla dot, line, accent;
   ui::Point pan;
   float zoom = 1;
@@ -141,7 +141,7 @@ class AgentCanvas {
   static constexpr std::string_view kTypeName = "AgentCanvas";
   // Drops the curves that have run their course (1.4 s), then gives each remaining one with its
   // progress at `now`, in order.
-  static std::vector<std::pair<LinkCurve, float>> compute_curve_progress(std::vector<LinkCurve>& curves, core::Instant now);
+  static std::vector<std::pair<TimedCurve, float>> compute_curve_progress(std::vector<TimedCurve>& curves, core::Instant now);
   // The smallest distance from (x, y) to the link lines, each a polyline (a line of one point is
   // that point); distances that are not a number are passed over; infinity for no lines.
   static float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines);
@@ -192,7 +192,7 @@ class AgentCanvas {
   // A message from one agent to another: a curve runs between their cards (nothing when either
   // has no card on the canvas).
   void start_link_curve(const LinkEnd& from, const LinkEnd& to, ui::Context<AgentCanvas>& cx);
-  const std::vector<LinkCurve>& link_curves() const { return link_curves_; }
+  const std::vector<TimedCurve>& link_curves() const { return link_curves_; }
   // The agents the cards stand for: whose terminal a card can show, and which are done.
   void set_conversations(std::vector<records::ConversationSummary> conversations, ui::Context<AgentCanvas>& cx);
 
@@ -381,7 +381,7 @@ class AgentCanvas {
   bool fit_pending_ = true;
   // Where the last fit put the camera; none before the first.
   std::optional<Camera> fitted_camera_;
-  std::vector<LinkCurve> link_curves_;
+  std::vector<TimedCurve> link_curves_;
 
   std::vector<records::ConversationSummary> conversations_;
   std::vector<records::TabSummary> tabs_;

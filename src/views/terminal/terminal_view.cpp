@@ -194,7 +194,7 @@ void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Con
   feed_->lock()->resize(cols, rows);
   if (!started_) {
     started_ = true;
-    if (source_) attach_socket(source_(cols, rows), {cols, rows}, cx);
+    if (source_) connect(source_(cols, rows), {cols, rows}, cx);
   } else if (nudge_pending_) {
     schedule_recheck(cx);
   }
@@ -216,14 +216,14 @@ TerminalPaintFrame prepaint_terminal(const std::shared_ptr<OutputFeed>& feed, co
   return frame;
 }
 
-void TerminalView::reopen_socket(ui::Context<TerminalView>& cx) {
+void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   if (!source_) return;
-  attach_socket(source_(cols_, rows_), {cols_, rows_}, cx);
+  connect(source_(cols_, rows_), {cols_, rows_}, cx);
   cx.notify();
 }
 
-void TerminalView::attach_socket(api::shell_socket::ShellRequest request, std::pair<std::uint16_t, std::uint16_t> size,
-                                 ui::Context<TerminalView>& cx) {
+void TerminalView::connect(api::shell_socket::ShellRequest request,
+                           std::pair<std::uint16_t, std::uint16_t> size, ui::Context<TerminalView>& cx) {
   switch_trace::log_attach(request.path);
   // The link before this one takes nothing in from here on: what the new one brings follows
   // what was shown.
@@ -275,7 +275,7 @@ ui::Task<> TerminalView::run_nudge_timer(tasks::ViewTask<TerminalView> task, api
 
 ui::Task<> TerminalView::run_recheck_timer(tasks::ViewTask<TerminalView> task) {
   co_await task.timer(120ms);
-  (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.sync_pty_size(); });
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.resend_size_if_changed(); });
 }
 
 ui::Task<> TerminalView::run_paced_redraw(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
@@ -302,7 +302,7 @@ void TerminalView::redraw_for_output(ui::Context<TerminalView>& cx) {
 
 ui::Task<> TerminalView::run_reconnect_timer(tasks::ViewTask<TerminalView> task, std::chrono::milliseconds delay) {
   co_await task.timer(delay);
-  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reopen_socket(vcx); });
+  (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reconnect(vcx); });
 }
 
 void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, const api::terminal::TerminalSession& session) {
@@ -312,7 +312,7 @@ void TerminalView::finish_nudge(std::pair<std::uint16_t, std::uint16_t> size, co
   sent_size_ = std::pair{c, r};
 }
 
-void TerminalView::apply_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
+void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
   for (auto& event : events) (void)feed_->take_in(link_, std::move(event));
   (void)apply_taken(cx);
 }
@@ -436,7 +436,7 @@ void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
   recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) { return run_recheck_timer(std::move(task)); });
 }
 
-void TerminalView::sync_pty_size() {
+void TerminalView::resend_size_if_changed() {
   // Sent also before the attach header: the redraw nudge runs on a timer from the connect, so a
   // size held back until the header would have nobody left to send it.
   if (!outgoing_ || !may_sync_size() || cols_ == 0 || rows_ == 0) return;
@@ -534,8 +534,8 @@ TerminalView::Cell TerminalView::cell_at(ui::Point p) const {
   return c;
 }
 
-void TerminalView::send_mouse_report(const state::terminal_input::MouseReport& report) {
-  if (auto bytes = state::terminal_input::encode_mouse_report(report, feed_->lock()->mode(term::mode::kSgrMouse)))
+void TerminalView::send_mouse_report(const state::terminal_input::MouseInput& report) {
+  if (auto bytes = state::terminal_input::encode_mouse(report, feed_->lock()->mode(term::mode::kSgrMouse)))
     send_input(*bytes);
 }
 

@@ -114,14 +114,14 @@ class TerminalView {
   // Opens a socket for the request the source built for `size` (its path, with the resume point
   // added), sends the size at once and starts receiving; a connect replaces the socket of the one
   // before.
-  void attach_socket(api::shell_socket::ShellRequest request, std::pair<std::uint16_t, std::uint16_t> size,
-                     ui::Context<TerminalView>& cx);
+  void connect(api::shell_socket::ShellRequest request, std::pair<std::uint16_t, std::uint16_t> size,
+               ui::Context<TerminalView>& cx);
   // The first size of a new socket: the view's grid, or `fallback` while the grid is not laid out.
   void send_size_on_attach(const api::terminal::TerminalSession& connection,
                            std::pair<std::uint16_t, std::uint16_t> fallback);
   // Connects again at the current size.
-  void reopen_socket(ui::Context<TerminalView>& cx);
-  void apply_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
+  void reconnect(ui::Context<TerminalView>& cx);
+  void handle_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
   void feed_output(std::string_view bytes);
   void nudge_redraw_by_resize(ui::Context<TerminalView>& cx);
   // The same nudge even while one is pending or the size was sent already: views that were
@@ -130,7 +130,7 @@ class TerminalView {
   void schedule_recheck(ui::Context<TerminalView>& cx);
   // The host's terminal takes the view's size while the view may drive it, when the size is whole
   // and was not sent already.
-  void sync_pty_size();
+  void resend_size_if_changed();
 
   // Input.
   void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
@@ -227,7 +227,7 @@ class TerminalView {
   void apply_color_scheme(std::optional<bool> scheme);
   void claim_focus();
   // Sent while the socket is open, in the form the program asked for.
-  void send_mouse_report(const state::terminal_input::MouseReport& report);
+  void send_mouse_report(const state::terminal_input::MouseInput& report);
   void end_selection();
   struct Cell {
     std::uint32_t column = 0;

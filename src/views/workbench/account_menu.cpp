@@ -121,7 +121,7 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
   views::run_host_call(
       api_,
       [conversation, request](const api::client::Client& api) -> core::Result<std::monostate> {
-        auto done = request.seat ? api::client::switch_seat(api, conversation, *request.seat, request.after_turn)
+        auto done = request.seat ? api::client::change_conversation_seat(api, conversation, *request.seat, request.after_turn)
                                  : api::client::cancel_pending_seat_change(api, conversation);
         if (!done) return core::fail(done.error());
         return std::monostate{};

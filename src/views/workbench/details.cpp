@@ -34,7 +34,7 @@ bool Workbench::details_panel_visible(const ui::App& app) const {
 
 void Workbench::toggle_details(WorkbenchContext& cx) {
   details_open_ = !details_open_;
-  cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{details_open_}});
+  cx.emit(WorkbenchEvent{workbench_event::DetailsShownChanged{details_open_}});
   cx.notify();
 }
 
@@ -42,7 +42,7 @@ void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
   const DetailsColumn now{details_width_, details_open_};
   const DetailsColumn next = resize_details_column(now, asked);
   if (next == now) return;
-  if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{next.shown}});
+  if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsShownChanged{next.shown}});
   details_width_ = next.width;
   details_open_ = next.shown;
   cx.notify();
@@ -51,7 +51,7 @@ void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
 void Workbench::on_details_resize_click(const ui::ClickEvent& event, ui::Window&, WorkbenchContext& cx) {
   if (event.keyboard || event.click_count() != 2) return;
   details_width_ = kDetailsDefaultWidth;
-  cx.emit(WorkbenchEvent{workbench_event::DetailsResized{std::nullopt}});
+  cx.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{std::nullopt}});
   cx.notify();
 }
 

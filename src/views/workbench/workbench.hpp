@@ -59,19 +59,19 @@ struct OpenSpace {
   std::string space_id;
 };
 // The agent details column was opened or closed by the user.
-struct DetailsToggled {
+struct DetailsShownChanged {
   bool open = false;
 };
 // The user let go of the column's edge or reset its width: the width in pixels at 100 % zoom, none
 // for the default width (kept as no choice, so that a later default applies).
-struct DetailsResized {
+struct DetailsWidthChanged {
   std::optional<float> width;
 };
 }  // namespace workbench_event
 
 struct WorkbenchEvent {
   std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
-               workbench_event::DetailsToggled, workbench_event::DetailsResized>
+               workbench_event::DetailsShownChanged, workbench_event::DetailsWidthChanged>
       event;
 };
 

@@ -1330,7 +1330,7 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   }))
                   .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
                                                              WorkbenchContext& c2) {
-                    c2.emit(WorkbenchEvent{workbench_event::DetailsResized{
+                    c2.emit(WorkbenchEvent{workbench_event::DetailsWidthChanged{
                         w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
                   }))
                   .on_action<NextTab>(cx.listener([](Workbench& w, const NextTab&, ui::Window&, WorkbenchContext& c2) {

@@ -465,7 +465,7 @@ CanvasLayout apply_free_positions(CanvasLayout layout, const CardParents& parent
       const auto& b = layout.cards[c->second];
       const CanvasPoint f{a.x + a.width / 2, a.y + a.height}, t{b.x + b.width / 2, b.y};
       const CanvasPoint m{(f.x + t.x) / 2, (f.y + t.y) / 2};
-      path = ConnectorPath{f, {ConnectorSegment{true, {f.x, m.y}, m}, ConnectorSegment{true, {t.x, m.y}, t}}};
+      path = ConnectorPath{f, {PathSegment{true, {f.x, m.y}, m}, PathSegment{true, {t.x, m.y}, t}}};
     }
     connectors.push_back(std::move(path));
     edges.push_back(layout.edges[i]);

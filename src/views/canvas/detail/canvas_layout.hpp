@@ -117,15 +117,15 @@ struct CanvasPoint {
 };
 // A connector: move to the first point, then each segment a line (one point) or a quadratic curve
 // (control point, end point).
-struct ConnectorSegment {
+struct PathSegment {
   bool curve = false;
   CanvasPoint control;
   CanvasPoint to;
-  bool operator==(const ConnectorSegment&) const = default;
+  bool operator==(const PathSegment&) const = default;
 };
 struct ConnectorPath {
   CanvasPoint from;
-  std::vector<ConnectorSegment> segments;
+  std::vector<PathSegment> segments;
   bool operator==(const ConnectorPath&) const = default;
 };
 

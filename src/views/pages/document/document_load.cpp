@@ -49,7 +49,7 @@ std::string image_format(std::string_view path) {
   return "png";
 }
 
-DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image) {
+DocumentContent fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image) {
   if (image) {
     auto raw = api::client::fetch_vault_image(api, target.path, target.workspace_id);
     if (!raw) return Failed{api::load_failure_reason(raw.error())};
@@ -66,7 +66,7 @@ DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarge
   return Text{std::move(**doc)};
 }
 
-void apply_load_result(DocumentLoadState& shown, DocumentLoadState result) {
+void apply_load_result(DocumentContent& shown, DocumentContent result) {
   const bool showing = std::holds_alternative<Text>(shown) || std::holds_alternative<Image>(shown);
   if (showing && std::holds_alternative<Failed>(result)) return;
   shown = std::move(result);

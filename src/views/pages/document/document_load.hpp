@@ -42,7 +42,7 @@ struct Failed {
   std::string message;
   bool operator==(const Failed&) const = default;
 };
-using DocumentLoadState = std::variant<Loading, Missing, Text, Image, Failed>;
+using DocumentContent = std::variant<Loading, Missing, Text, Image, Failed>;
 
 // What a page location names: "@<workspace>/<vault path>" reads that path in that workspace
 // ("@<workspace>" alone: an empty path); any other text is the path itself, read in the workspace
@@ -65,16 +65,16 @@ std::string image_format(std::string_view path);
 // Blocks (background only): a text file as `Text` (a 404 is `Missing`), a picture as `Image`
 // (any failure, a 404 too, is `Failed`); other failures are `Failed` with the reason in the
 // user's words (`api::load_failure_reason`), never a parser's.
-DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image);
+DocumentContent fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image);
 
 // What the page shows after a load: the result, except that a failure keeps a text or picture
 // already shown.
-void apply_load_result(DocumentLoadState& shown, DocumentLoadState result);
+void apply_load_result(DocumentContent& shown, DocumentContent result);
 
 // A view that shows a vault file: `apply_loaded_content` takes each load's answer (by
 // `apply_load_result`'s rule) and draws it.
 template <typename V>
-concept ShowsDocument = requires(V& v, DocumentLoadState result, ui::Context<V>& cx) { v.apply_loaded_content(std::move(result), cx); };
+concept ShowsDocument = requires(V& v, DocumentContent result, ui::Context<V>& cx) { v.apply_loaded_content(std::move(result), cx); };
 
 // The load loop the page holds; it ends at once (no request) for an empty path or a file without
 // a preview, after the first answer for a picture, and when the page is gone.
@@ -90,7 +90,7 @@ ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, Documen
         const bool image = kind == FileKind::Image;
         for (;;) {
           auto job = task.background([api, target, image] { return fetch_file(api, target, image); });
-          DocumentLoadState result = co_await job;
+          DocumentContent result = co_await job;
           auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_loaded_content(std::move(result), vcx); });
           if (!applied || image) co_return;
           // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.

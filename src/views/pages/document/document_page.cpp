@@ -133,7 +133,7 @@ void DocumentPage::emit_open_page_event(PageLocation location, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{std::move(location)}});
 }
 
-void DocumentPage::apply_loaded_content(tasks::document::DocumentLoadState loaded, Cx& cx) {
+void DocumentPage::apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx) {
   tasks::document::apply_load_result(content_, std::move(loaded));
   cx.notify();
 }

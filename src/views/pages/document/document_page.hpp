@@ -51,11 +51,11 @@ class DocumentPage {
   void follow_link(std::string target, Cx& cx);
   // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
   // picture already shown.
-  void apply_loaded_content(tasks::document::DocumentLoadState loaded, Cx& cx);
+  void apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx);
   // A link to another page: the root view opens the location; the page itself stays as it is.
   void emit_open_page_event(PageLocation location, Cx& cx);
 
-  const tasks::document::DocumentLoadState& content() const { return content_; }
+  const tasks::document::DocumentContent& content() const { return content_; }
   const std::vector<state::vault::VaultTreeNode>& roots() const { return roots_; }
 
  private:
@@ -72,7 +72,7 @@ class DocumentPage {
   // while it never came.
   bool tree_loaded_ = false;
   std::optional<std::string> tree_failure_;
-  tasks::document::DocumentLoadState content_ = tasks::document::Loading{};
+  tasks::document::DocumentContent content_ = tasks::document::Loading{};
   core::Sender<std::string> links_;
   ui::Task<> load_task_, link_task_, tree_task_;
   bool started_ = false;

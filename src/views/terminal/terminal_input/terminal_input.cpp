@@ -154,18 +154,18 @@ std::string encode_paste(std::string_view text, bool bracketed) {
   return out;
 }
 
-std::optional<std::string> encode_mouse_report(const MouseReport& in, bool sgr) {
+std::optional<std::string> encode_mouse(const MouseInput& in, bool sgr) {
   std::uint32_t code = in.button + (in.motion ? 32 : 0) + (in.shift ? 4 : 0) + (in.alt ? 8 : 0) + (in.ctrl ? 16 : 0);
   if (sgr) {
-    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(in.column + 1) + ";" + std::to_string(in.line + 1) +
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(in.column + 1) + ";" + std::to_string(in.row + 1) +
            (in.pressed ? "M" : "m");
   }
-  if (in.column + 1 > 223 || in.line + 1 > 223) return std::nullopt;
+  if (in.column + 1 > 223 || in.row + 1 > 223) return std::nullopt;
   if (!in.pressed && in.button < 64) code |= 3;
   std::string out = "\x1b[M";
   core::append_utf8(out, code + 32);
   core::append_utf8(out, in.column + 33);
-  core::append_utf8(out, in.line + 33);
+  core::append_utf8(out, in.row + 33);
   return out;
 }
 

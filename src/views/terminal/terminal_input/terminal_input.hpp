@@ -21,9 +21,9 @@ struct KeyInput {
   bool text_as_is = false;     // the event asks for its text to be sent unchanged
 };
 
-struct MouseReport {
+struct MouseInput {
   std::uint32_t column = 0;  // 0-based cells
-  std::uint32_t line = 0;
+  std::uint32_t row = 0;
   std::uint32_t button = 0;  // xterm button number: 0 left, 1 middle, 2 right, 64/65 wheel
   bool pressed = true;
   bool motion = false;
@@ -44,6 +44,6 @@ std::optional<std::string> encode_key(const KeyInput& input);
 // ends become CR.
 std::string encode_paste(std::string_view text, bool bracketed);
 // None when the classic form cannot express the cell (beyond 223).
-std::optional<std::string> encode_mouse_report(const MouseReport& input, bool sgr);
+std::optional<std::string> encode_mouse(const MouseInput& input, bool sgr);
 
 }  // namespace state::terminal_input
