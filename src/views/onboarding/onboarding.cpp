@@ -68,7 +68,7 @@ void confirm_workspace_step(ui::App& app) {
 
 Onboarding::Onboarding(api::client::Client api, std::optional<std::string> current_workspace, ui::Window& window,
                        ui::Context<Onboarding>& cx)
-    : api_(std::move(api)), preferred_workspace_(std::move(current_workspace)) {
+    : api_(std::move(api)), current_workspace_id_(std::move(current_workspace)) {
   marker_path_ = marker_path(state::app_id());
   auto input = [&](const char* placeholder) {
     return cx.new_view<ui::kit::InputState>([placeholder](auto&) {
@@ -77,19 +77,19 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
       return s;
     });
   };
-  name_input_ = input("Personal");
-  folder_input_ = input("~/code/my-project");
+  workspace_name_input_ = input("Personal");
+  project_folder_input_ = input("~/code/my-project");
   // The step's label and the name badge follow what is typed; a failed creation's line goes, as
   // what it failed on is being changed.
-  for (const auto* in : {&name_input_, &folder_input_})
+  for (const auto* in : {&workspace_name_input_, &project_folder_input_})
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *in, [](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                 ui::Context<Onboarding>& ocx) {
-          o.step_error_.reset();
+          o.creation_error_.reset();
           ocx.notify();
         }));
   // Enter in a field continues; with ctrl held (the input's other Enter) it does not.
-  for (const auto* in : {&name_input_, &folder_input_})
+  for (const auto* in : {&workspace_name_input_, &project_folder_input_})
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         *in, [handle = window.handle()](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e,
                                         ui::Context<Onboarding>& ocx) {
@@ -97,31 +97,31 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
           if (ui::Window* w = ocx.app().window(handle)) o.continue_step(*w, ocx);
         }));
   subscriptions_.push_back(
-      drafts::keep_typed_text(cx.app(), &window, name_input_, std::string(kNameDraft), "the workspace's name", ""));
+      drafts::keep_typed_text(cx.app(), &window, workspace_name_input_, std::string(kNameDraft), "the workspace's name", ""));
   subscriptions_.push_back(
-      drafts::keep_typed_text(cx.app(), &window, folder_input_, std::string(kFolderDraft), "the first folder", ""));
+      drafts::keep_typed_text(cx.app(), &window, project_folder_input_, std::string(kFolderDraft), "the first folder", ""));
   focus_.focus(window);
-  imports_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
-    return imports_panel::ImportsPanel(api_, preferred_workspace_, false, icx);
+  imports_panel_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
+    return imports_panel::ImportsPanel(api_, current_workspace_id_, false, icx);
   });
   // An imported project is the first project unless one was picked; either way the primary
   // button's label and the last step's summary follow the import.
   subscriptions_.push_back(cx.template subscribe<tasks::imports::ImportsPanelEvent>(
-      imports_, [](Onboarding& o, ui::View<imports_panel::ImportsPanel>&, const tasks::imports::ImportsPanelEvent& e,
+      imports_panel_, [](Onboarding& o, ui::View<imports_panel::ImportsPanel>&, const tasks::imports::ImportsPanelEvent& e,
                    ui::Context<Onboarding>& ocx) {
-        if (e.imported && !o.added_folder_) o.added_folder_ = AddedFolder{e.imported->first, e.imported->second};
+        if (e.imported && !o.first_project_) o.first_project_ = AddedFolder{e.imported->first, e.imported->second};
         ocx.notify();
       }));
   theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(cx);
-  load_preferences(cx);
-  load_setup_folders(cx);
+  load_capacity(cx);
+  load_folder_suggestions(cx);
 }
 
-std::string Onboarding::name_text(ui::App& app) const { return std::string(core::trim(name_input_.read(app).text())); }
+std::string Onboarding::name_text(ui::App& app) const { return std::string(core::trim(workspace_name_input_.read(app).text())); }
 std::string Onboarding::folder_text(ui::App& app) const {
-  return std::string(core::trim(folder_input_.read(app).text()));
+  return std::string(core::trim(project_folder_input_.read(app).text()));
 }
 
 // ---- the step machine ----
@@ -130,9 +130,9 @@ void Onboarding::go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx) {
   step_ = std::min(step, kLastStep);
   ++step_counter_;
   left_welcome_ = false;
-  if (step_ == 2) play_reveal(cx);
-  if (step_ == 3 && imports_.read(cx.app()).load_state() == imports_panel::ImportsLoadState::Failed)
-    imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
+  if (step_ == 2) restart_check_reveal(cx);
+  if (step_ == 3 && imports_panel_.read(cx.app()).load_state() == imports_panel::ImportsLoadState::Failed)
+    imports_panel_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
   if (step_ == 6 && pairing_.kind != PairingOfferState::Kind::Ready) start_pairing_offer(cx);
   cx.notify();
 }
@@ -158,14 +158,14 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
       return go_to_stage(5, cx);
     case kLastStep:
       return finish({OnboardingEvent::Kind::StartAgent,
-                     added_folder_ ? std::optional(added_folder_->id) : std::nullopt},
+                     first_project_ ? std::optional(first_project_->id) : std::nullopt},
                     cx);
     default: {
       const bool leaving_welcome = step_ == 0;
       go_to_stage(static_cast<std::uint8_t>(step_ + 1), cx);
       if (leaving_welcome) {
         left_welcome_ = true;
-        start_welcome_transition(1, cx);
+        start_logo_flight(1, cx);
       }
     }
   }
@@ -176,7 +176,7 @@ void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   go_to_stage(static_cast<std::uint8_t>(step_ - 1), cx);
   if (step_ == 0) {
     back_to_welcome_ = true;
-    start_welcome_transition(0, cx);
+    start_logo_flight(0, cx);
   }
 }
 
@@ -195,13 +195,13 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string name = name_text(cx.app());
   const std::string folder = folder_text(cx.app());
   const bool rename = workspace_ && !name.empty() && name != workspace_->name;
-  const bool add = !folder.empty() && (!added_folder_ || folder != added_folder_->folder);
+  const bool add = !folder.empty() && (!first_project_ || folder != first_project_->folder);
   if (!rename && !add) {
     confirm_workspace_step(cx.app());
     return go_to_stage(4, cx);
   }
   busy_ = true;
-  step_error_.reset();
+  creation_error_.reset();
   cx.notify();
   std::optional<std::string> workspace_id = workspace_ ? std::optional(workspace_->id) : std::nullopt;
   std::optional<std::pair<std::string, std::string>> renamed;
@@ -213,22 +213,22 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
         return create_workspace_and_project(api, renamed, added, workspace_id);
       },
       [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_workspace_step_result(std::move(answer), name, folder, ocx);
+        o.apply_workspace_creation(std::move(answer), name, folder, ocx);
       },
       cx);
 }
 
-void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name,
+void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name,
                                              std::string folder, ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
-    step_error_ = api::failure_sentence(answer.error());
+    creation_error_ = api::failure_sentence(answer.error());
     cx.notify();
     return;
   }
   confirm_workspace_step(cx.app());
   if (workspace_ && !name.empty()) workspace_->name = name;
-  if (*answer) added_folder_ = AddedFolder{std::move(folder), std::move(**answer)};
+  if (*answer) first_project_ = AddedFolder{std::move(folder), std::move(**answer)};
   go_to_stage(4, cx);
 }
 
@@ -247,24 +247,24 @@ void Onboarding::add_remote_host(ui::Context<Onboarding>& cx) {
 
 // ---- animations ----
 
-void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
-  reveal_tick_ = 0;
+void Onboarding::restart_check_reveal(ui::Context<Onboarding>& cx) {
+  revealed_checks_ = 0;
   cx.notify();
   // Detached: a restart does not stop an earlier reveal, which keeps counting.
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
     for (int i = 0; i < 3; ++i) {
       co_await task.timer(380ms);
-      if (!task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) { o.advance_reveal_tick(ocx); })) co_return;
+      if (!task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) { o.advance_check_reveal(ocx); })) co_return;
     }
   }).detach();
 }
 
-void Onboarding::advance_reveal_tick(ui::Context<Onboarding>& cx) {
-  if (reveal_tick_ < 255) ++reveal_tick_;
+void Onboarding::advance_check_reveal(ui::Context<Onboarding>& cx) {
+  if (revealed_checks_ < 255) ++revealed_checks_;
   cx.notify();
 }
 
-void Onboarding::start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
+void Onboarding::start_logo_flight(std::uint8_t direction, ui::Context<Onboarding>& cx) {
   transition_id_ = step_counter_;
   transition_direction_ = direction;
   cx.notify();
@@ -291,8 +291,8 @@ bool Onboarding::on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::C
   const auto& k = event.keystroke;
   if (k.key == "escape") {
     ui::App& app = cx.app();
-    const bool in_input = name_input_.read(app).focus_handle().is_focused(window) ||
-                          folder_input_.read(app).focus_handle().is_focused(window);
+    const bool in_input = workspace_name_input_.read(app).focus_handle().is_focused(window) ||
+                          project_folder_input_.read(app).focus_handle().is_focused(window);
     if (!in_input) return false;
     focus_.focus(window);
     cx.notify();
@@ -308,7 +308,7 @@ bool Onboarding::on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::C
 // ---- the host's setup ----
 
 std::uint8_t Onboarding::effective_launcher() const {
-  if (launcher_ != kUnchosen) return launcher_;
+  if (launcher_choice_ != kUnchosen) return launcher_choice_;
   if (setup_.kind != SetupState::Kind::Loaded) return kUnchosen;
   return setup_.status.agent_launcher && *setup_.status.agent_launcher == "direct" ? kDirect : kSeats;
 }
@@ -319,7 +319,7 @@ std::vector<SetupCheckRow> Onboarding::checks() const {
       return local_server_checks(setup_.status, current_install(), effective_launcher() == kSeats);
     case SetupState::Kind::Failed:
       if (setup_.error == kOlderServer) return {};
-      return local_server_checks(std::nullopt, current_install(), launcher_ != kDirect);
+      return local_server_checks(std::nullopt, current_install(), launcher_choice_ != kDirect);
     case SetupState::Kind::NotLoaded: return {};
   }
   return {};
@@ -327,7 +327,7 @@ std::vector<SetupCheckRow> Onboarding::checks() const {
 
 void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
   setup_ = SetupState{};
-  if (step_ == 2) play_reveal(cx);
+  if (step_ == 2) restart_check_reveal(cx);
   const bool recheck = setup_requested_;
   setup_requested_ = true;
   refreshing_setup_ = true;
@@ -349,12 +349,12 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
     setup_.status = std::move(*answer);
     if (recheck) {
       if (!workspace_) load_workspaces(cx);
-      if (folders_.empty()) {
+      if (folder_suggestions_.empty()) {
         folders_loading_ = true;
-        load_setup_folders(cx);
+        load_folder_suggestions(cx);
       }
-      if (!capacity_) load_preferences(cx);
-      imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
+      if (!capacity_) load_capacity(cx);
+      imports_panel_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
     }
   } else {
     const auto* host = answer.error().host_error();
@@ -364,13 +364,13 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
   cx.notify();
 }
 
-void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
+void Onboarding::choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
   if (launcher > kSeats) return;
   const std::uint8_t current = effective_launcher();
   if (current != kUnchosen && current == launcher) return;
-  launcher_ = launcher;
+  launcher_choice_ = launcher;
   launcher_error_.reset();
-  play_reveal(cx);
+  restart_check_reveal(cx);
   cx.notify();
   run_host_call(
       api_,
@@ -378,38 +378,38 @@ void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboardin
         return api::client::set_agent_launcher(api, word);
       },
       [](Onboarding& o, core::Result<records::Preferences> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_launcher_choice_result(std::move(answer), ocx);
+        o.apply_launcher_result(std::move(answer), ocx);
       },
       cx);
 }
 
-void Onboarding::apply_launcher_choice_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_launcher_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx) {
   // The choice already shows; only a refusal has something to add.
   if (answer) return;
   launcher_error_ = "Could not save the choice: " + answer.error().message();
   cx.notify();
 }
 
-void Onboarding::run_setup_script(std::string program, ui::Context<Onboarding>& cx) {
-  if (script_running_) return;
-  script_running_ = true;
-  script_message_.reset();
+void Onboarding::run_fix(std::string program, ui::Context<Onboarding>& cx) {
+  if (fix_running_) return;
+  fix_running_ = true;
+  fix_error_.reset();
   cx.notify();
   tasks::start_view_task(
       cx, [program = std::move(program)] { return run_fix_command(program); },
       [](Onboarding& o, FixOutcome outcome, ui::Context<Onboarding>& ocx) {
-        o.apply_setup_script_outcome(std::move(outcome), ocx);
+        o.apply_fix_result(std::move(outcome), ocx);
       })
       .detach();
 }
 
-void Onboarding::apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onboarding>& cx) {
-  script_running_ = false;
+void Onboarding::apply_fix_result(FixOutcome outcome, ui::Context<Onboarding>& cx) {
+  fix_running_ = false;
   switch (outcome.kind) {
-    case FixOutcome::Kind::Ok: script_message_.reset(); break;
-    case FixOutcome::Kind::StartFailed: script_message_ = "Could not run it: " + outcome.text; break;
+    case FixOutcome::Kind::Ok: fix_error_.reset(); break;
+    case FixOutcome::Kind::StartFailed: fix_error_ = "Could not run it: " + outcome.text; break;
     case FixOutcome::Kind::Failed:
-      script_message_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
+      fix_error_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
       break;
   }
   // The check shows again with what the script changed.
@@ -423,18 +423,18 @@ void Onboarding::load_workspaces(ui::Context<Onboarding>& cx) {
       api_,
       [](const api::client::Client& api) { return api::client::list_workspaces(api); },
       [](Onboarding& o, core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_listed_workspace(std::move(answer), ocx);
+        o.apply_workspace(std::move(answer), ocx);
       },
       cx);
 }
 
-void Onboarding::apply_listed_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer,
+void Onboarding::apply_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer,
                                   ui::Context<Onboarding>& cx) {
   if (!answer) return;
   const records::WorkspaceSummary* picked = nullptr;
-  if (preferred_workspace_)
+  if (current_workspace_id_)
     for (const auto& w : *answer)
-      if (w.id == *preferred_workspace_) {
+      if (w.id == *current_workspace_id_) {
         picked = &w;
         break;
       }
@@ -443,15 +443,15 @@ void Onboarding::apply_listed_workspace(core::Result<std::vector<records::Worksp
     workspace_ = WorkspaceChoice{picked->id, picked->name};
     // A name typed before a restart and not taken yet stays in the field.
     if (!drafts::Drafts::find(cx.app(), kNameDraft))
-      name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+      workspace_name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
         s.set_text(picked->name, icx);
       });
-    imports_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
+    imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
   }
   cx.notify();
 }
 
-void Onboarding::load_preferences(ui::Context<Onboarding>& cx) {
+void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
   struct Loaded {
     core::Result<records::MachineCapacity> capacity;
     core::Result<records::Preferences> prefs;
@@ -464,12 +464,12 @@ void Onboarding::load_preferences(ui::Context<Onboarding>& cx) {
         return Loaded{std::move(capacity), std::move(prefs)};
       },
       [](Onboarding& o, Loaded loaded, ui::Context<Onboarding>& ocx) {
-        o.apply_capacity_and_preferences(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
+        o.apply_capacity(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
       },
       cx);
 }
 
-void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
+void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
                                 core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx) {
   if (!capacity) return;
   capacity_ = std::move(*capacity);
@@ -479,7 +479,7 @@ void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCap
   cx.notify();
 }
 
-void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
+void Onboarding::load_folder_suggestions(ui::Context<Onboarding>& cx) {
   run_host_call(
       api_,
       [](const api::client::Client& api) { return api::client::list_setup_folders(api); },
@@ -492,8 +492,8 @@ void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
 void Onboarding::apply_folder_suggestions(core::Result<std::vector<records::FolderSuggestion>> answer,
                                           ui::Context<Onboarding>& cx) {
   // A failure counts as no suggestion.
-  folders_.clear();
-  if (answer) folders_.swap(*answer);
+  folder_suggestions_.clear();
+  if (answer) folder_suggestions_.swap(*answer);
   folders_loading_ = false;
   cx.notify();
 }
@@ -510,13 +510,13 @@ void Onboarding::step_agent_limit(int step, ui::Context<Onboarding>& cx) {
 
 void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx) {
   const bool same = folder_text(cx.app()) == path;
-  folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+  project_folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
     s.set_text(same ? std::string() : path, icx);
   });
   cx.notify();
 }
 
-void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
+void Onboarding::browse_for_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
   ui::PathPromptOptions options;
@@ -528,19 +528,19 @@ void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
                                          std::optional<std::vector<std::filesystem::path>> paths) {
     if (!paths || paths->empty()) return;
     (void)weak.update(app, [&](Onboarding& o, ui::Context<Onboarding>& ocx) {
-      o.apply_picked_folder(paths->front().string(), ocx);
+      o.apply_browsed_folder(paths->front().string(), ocx);
     });
   });
 }
 
-void Onboarding::apply_picked_folder(std::string path, ui::Context<Onboarding>& cx) {
-  folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+void Onboarding::apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx) {
+  project_folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
     s.set_text(std::move(path), icx);
   });
   cx.notify();
 }
 
-void Onboarding::set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx) {
+void Onboarding::choose_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx) {
   theme_setting_.mode = mode;
   (void)theme::save_theme_file(cx.app(), theme_setting_);
   cx.notify();

@@ -161,38 +161,38 @@ class Onboarding {
   void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);
-  void set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
-  void pick_folder(ui::Window& window, ui::Context<Onboarding>& cx);
-  void run_setup_script(std::string program, ui::Context<Onboarding>& cx);
-  void set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
+  void choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
+  void browse_for_folder(ui::Window& window, ui::Context<Onboarding>& cx);
+  void run_fix(std::string program, ui::Context<Onboarding>& cx);
+  void choose_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
   void step_agent_limit(int step, ui::Context<Onboarding>& cx);
   void toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx);
   void load_workspaces(ui::Context<Onboarding>& cx);
   // The machine's capacity and the host's preferences, asked for together.
-  void load_preferences(ui::Context<Onboarding>& cx);
-  void load_setup_folders(ui::Context<Onboarding>& cx);
+  void load_capacity(ui::Context<Onboarding>& cx);
+  void load_folder_suggestions(ui::Context<Onboarding>& cx);
   // Three ticks 380 ms apart, each revealing one more row of the machine check.
-  void play_reveal(ui::Context<Onboarding>& cx);
+  void restart_check_reveal(ui::Context<Onboarding>& cx);
   // Marks the step change (the step counter's value and a direction) and ends it 650 ms later.
-  void start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
+  void start_logo_flight(std::uint8_t direction, ui::Context<Onboarding>& cx);
   // Enter and Escape reaching the view's root; true when the key was used.
   bool on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx);
 
   // The answers of the host calls, applied on the UI thread.
   void apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck, ui::Context<Onboarding>& cx);
-  void apply_listed_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& cx);
-  void apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
+  void apply_workspace(core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& cx);
+  void apply_capacity(core::Result<records::MachineCapacity> capacity,
                                       core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx);
-  void apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
+  void apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
                                    ui::Context<Onboarding>& cx);
   void apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx);
-  void apply_picked_folder(std::string path, ui::Context<Onboarding>& cx);
-  void apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onboarding>& cx);
+  void apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx);
+  void apply_fix_result(FixOutcome outcome, ui::Context<Onboarding>& cx);
   void apply_folder_suggestions(core::Result<std::vector<records::FolderSuggestion>> answer,
                                 ui::Context<Onboarding>& cx);
-  void apply_launcher_choice_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx);
-  void advance_reveal_tick(ui::Context<Onboarding>& cx);
+  void apply_launcher_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx);
+  void advance_check_reveal(ui::Context<Onboarding>& cx);
   // Ends the transition started with these values; a newer one is left as it is.
   void end_step_transition(std::uint64_t id, std::uint8_t direction, ui::Context<Onboarding>& cx);
 
@@ -202,18 +202,18 @@ class Onboarding {
   std::uint8_t welcome_transition() const { return transition_direction_; }
   bool busy() const { return busy_; }
   bool back_to_welcome() const { return back_to_welcome_; }
-  std::uint8_t reveal_tick() const { return reveal_tick_; }
+  std::uint8_t revealed_checks() const { return revealed_checks_; }
   const SetupState& setup_status() const { return setup_; }
   const std::optional<records::MachineCapacity>& capacity() const { return capacity_; }
   bool capacity_loaded() const { return capacity_loaded_; }
   std::optional<std::uint32_t> agent_limit() const { return agent_limit_; }
   const std::optional<WorkspaceChoice>& workspace() const { return workspace_; }
-  const std::optional<AddedFolder>& added_folder() const { return added_folder_; }
-  const std::optional<std::string>& step_error() const { return step_error_; }
+  const std::optional<AddedFolder>& first_project() const { return first_project_; }
+  const std::optional<std::string>& creation_error() const { return creation_error_; }
   const std::optional<std::string>& launcher_error() const { return launcher_error_; }
-  const std::optional<std::string>& script_message() const { return script_message_; }
+  const std::optional<std::string>& fix_error() const { return fix_error_; }
   const PairingOfferState& pairing_offer() const { return pairing_; }
-  const std::vector<records::FolderSuggestion>& folders() const { return folders_; }
+  const std::vector<records::FolderSuggestion>& folder_suggestions() const { return folder_suggestions_; }
   bool folders_loading() const { return folders_loading_; }
   const std::filesystem::path& marker() const { return marker_path_; }
   const state::theme::ThemeSetting& theme_setting() const { return theme_setting_; }
@@ -223,9 +223,9 @@ class Onboarding {
   std::vector<SetupCheckRow> checks() const;
   std::string name_text(ui::App& app) const;
   std::string folder_text(ui::App& app) const;
-  const ui::View<ui::kit::InputState>& name_input() const { return name_input_; }
-  const ui::View<ui::kit::InputState>& folder_input() const { return folder_input_; }
-  const ui::View<imports_panel::ImportsPanel>& imports() const { return imports_; }
+  const ui::View<ui::kit::InputState>& workspace_name_input() const { return workspace_name_input_; }
+  const ui::View<ui::kit::InputState>& project_folder_input() const { return project_folder_input_; }
+  const ui::View<imports_panel::ImportsPanel>& imports() const { return imports_panel_; }
   const ui::FocusHandle& focus_handle() const { return focus_; }
 
  private:
@@ -234,7 +234,7 @@ class Onboarding {
   void continue_workspace(ui::Context<Onboarding>& cx);
 
   api::client::Client api_;
-  std::optional<std::string> preferred_workspace_;
+  std::optional<std::string> current_workspace_id_;
   std::filesystem::path marker_path_;
 
   std::uint8_t step_ = 0;
@@ -243,17 +243,17 @@ class Onboarding {
   std::uint8_t transition_direction_ = 2;  // 1 leaving the welcome, 0 back to it, 2 none
   bool left_welcome_ = false;
   bool back_to_welcome_ = false;
-  std::uint8_t reveal_tick_ = 0;
+  std::uint8_t revealed_checks_ = 0;
   bool busy_ = false;
   bool saving_limit_ = false;
   bool refreshing_setup_ = false;
   bool setup_requested_ = false;
-  bool script_running_ = false;
+  bool fix_running_ = false;
   bool folders_loading_ = true;
 
-  ui::View<ui::kit::InputState> name_input_;
-  ui::View<ui::kit::InputState> folder_input_;
-  ui::View<imports_panel::ImportsPanel> imports_;
+  ui::View<ui::kit::InputState> workspace_name_input_;
+  ui::View<ui::kit::InputState> project_folder_input_;
+  ui::View<imports_panel::ImportsPanel> imports_panel_;
   std::vector<ui::Subscription> subscriptions_;
   ui::FocusHandle focus_;
   // The stage's scroll, shown with the kit's bar so that a step taller than the window says so.
@@ -261,16 +261,16 @@ class Onboarding {
   state::theme::ThemeSetting theme_setting_;
 
   SetupState setup_;
-  std::vector<records::FolderSuggestion> folders_;
+  std::vector<records::FolderSuggestion> folder_suggestions_;
   std::optional<records::MachineCapacity> capacity_;
   bool capacity_loaded_ = false;
   std::optional<std::uint32_t> agent_limit_;
   std::optional<WorkspaceChoice> workspace_;
-  std::optional<AddedFolder> added_folder_;
-  std::optional<std::string> step_error_;
-  std::uint8_t launcher_ = kUnchosen;
+  std::optional<AddedFolder> first_project_;
+  std::optional<std::string> creation_error_;
+  std::uint8_t launcher_choice_ = kUnchosen;
   std::optional<std::string> launcher_error_;
-  std::optional<std::string> script_message_;
+  std::optional<std::string> fix_error_;
   PairingOfferState pairing_;
 
   // The whole view, the welcome mark and wordmark, the header mark and wordmark.
