@@ -118,7 +118,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     const char* name;
     std::vector<std::pair<std::string, int>> failing;  // path, status
     bool providers_section;
-    bool capacity, capacity_failed, status, memory, pair, unavailable;
+    bool capacity, capacity_unavailable, status, memory, pair, unavailable;
     const char* preferences_error;
   };
   const Case cases[] = {
@@ -141,15 +141,15 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     ASSERT_TRUE(f.settle());
     const auto& s = f.state();
     EXPECT_EQ(s.machine_capacity.has_value(), c.capacity);
-    EXPECT_EQ(s.capacity_failed, c.capacity_failed);
+    EXPECT_EQ(s.capacity_unavailable, c.capacity_unavailable);
     EXPECT_EQ(s.updates.status.has_value(), c.status);
     EXPECT_EQ(s.agent_memory.has_value(), c.memory);
     EXPECT_EQ(s.rtk_caveman.has_value(), c.pair);
-    EXPECT_EQ(s.optimizations_failed, c.unavailable);
+    EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
     EXPECT_EQ(s.preferences_error, c.preferences_error ? std::optional<std::string>(c.preferences_error) : std::nullopt);
     EXPECT_EQ(s.preferences.has_value(), c.preferences_error == nullptr);
     if (!c.preferences_error) {
-      EXPECT_EQ(s.pending_agent_limit_text, std::optional<std::string>("12"));
+      EXPECT_EQ(s.pending_limit_value, std::optional<std::string>("12"));
     }
     EXPECT_EQ(f.h.requests_to("GET /api/providers"), c.providers_section ? 1u : 0u);
     EXPECT_EQ(f.h.requests_to("GET /api/agent-options"), c.providers_section ? 1u : 0u);
@@ -192,7 +192,7 @@ TEST(AppSettingsLoads, CheckingOptimizationsAgain) {
   ASSERT_TRUE(f.settle());
   EXPECT_TRUE(f.state().agent_memory.has_value());
   EXPECT_TRUE(f.state().rtk_caveman.has_value());
-  EXPECT_FALSE(f.state().optimizations_failed);
+  EXPECT_FALSE(f.state().optimizations_unavailable);
 }
 
 TEST(AppSettingsLoads, TheHostsTabNamingIsTakenProcessWide) {
@@ -254,7 +254,7 @@ TEST(AppSettingsWrites, EachControlWritesItsOneMember) {
     EXPECT_EQ(f.sent(), std::vector<std::string>{c.body});
     ASSERT_TRUE(f.state().preferences.has_value());
     EXPECT_TRUE(c.held(*f.state().preferences));
-    EXPECT_FALSE(f.state().saving_preferences);
+    EXPECT_FALSE(f.state().saving_preference);
     EXPECT_TRUE(f.notices().empty());
   }
 }
@@ -272,10 +272,10 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.state().preferences_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.view.read(f.h.app()).written, 0);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
-  EXPECT_TRUE(f.state().saving_preferences);
+  EXPECT_TRUE(f.state().saving_preference);
   ASSERT_TRUE(f.settle());
-  EXPECT_FALSE(f.state().saving_preferences);
-  EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
+  EXPECT_FALSE(f.state().saving_preference);
+  EXPECT_EQ(f.state().limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).written, 1);

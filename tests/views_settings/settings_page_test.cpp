@@ -76,7 +76,7 @@ struct Settings : ::testing::Test {
     }
     open(AppSettingsSection::appearance_themes);
     ASSERT_TRUE(loaded());
-    act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
+    act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
   }
   fs::path theme_file() {
     const fs::path p = state::theme::resolve_theme_file_path();
@@ -366,7 +366,7 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
 
   type_into(page().storage_input(), "  /srv/vasdel  ");
   act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preferences; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preference; }));
   EXPECT_EQ(patches()[0], R"({"storageDir":"/srv/vasdel"})");
   ASSERT_TRUE(settle([&] { return window->find("storage-default").has_value(); }));
   // The same text again sends nothing; emptying it asks for the default.
@@ -374,7 +374,7 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   h.run_until_idle();
   EXPECT_EQ(patches().size(), 1u);
   ASSERT_TRUE(window->click("storage-default"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preferences; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preference; }));
   EXPECT_EQ(patches()[1], R"({"storageDir":null})");
   ASSERT_TRUE(settle([&] { return page().storage_input().read(h.app()).text().empty(); }));
 
@@ -525,27 +525,27 @@ TEST_F(Settings, TheNamingPreviewShowsTabChipsNamedTheChosenWay) {
 TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   open(AppSettingsSection::agents);
   ASSERT_TRUE(loaded());
-  ASSERT_TRUE(settle([&] { return page().app_settings().machine_capacity && page().agent_limit_input().read(h.app()).text() == "12"; }));
+  ASSERT_TRUE(settle([&] { return page().app_settings().machine_capacity && page().limit_input().read(h.app()).text() == "12"; }));
   EXPECT_TRUE(window->find_text("using the recommended 12"));
   EXPECT_FALSE(window->find("limit-recommended"));
 
   // Above the warning line: the rating in the warning colour; above the danger line: a danger border.
-  type_into(page().agent_limit_input(), "15");
+  type_into(page().limit_input(), "15");
   ASSERT_TRUE(settle([&] { return window->find("limit-rating").has_value(); }));
   EXPECT_TRUE(window->find_text("using your own 15 instead of 12"));
   EXPECT_TRUE(window->find("limit-recommended"));
 
-  type_into(page().agent_limit_input(), "17");
+  type_into(page().limit_input(), "17");
   act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
   ASSERT_TRUE(settle([&] { return window->find_text("A whole number from 1 to 16.").has_value(); }));
   EXPECT_TRUE(patches().empty());
-  type_into(page().agent_limit_input(), " +8 ");
+  type_into(page().limit_input(), " +8 ");
   ASSERT_TRUE(settle([&] { return !window->find_text("A whole number from 1 to 16."); }));
   act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preferences; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preference; }));
   EXPECT_EQ(patches()[0], R"({"agentLimit":8})");
   ASSERT_TRUE(window->click("limit-recommended"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preferences; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preference; }));
   EXPECT_EQ(patches()[1], R"({"agentLimit":12})");
   shot("agents-limit");
 }
@@ -607,22 +607,22 @@ TEST_F(Settings, ThemeCardsApplyAndKeepTheChoice) {
 TEST_F(Settings, GalleryFiltersByEveryWordOfATheme) {
   open(AppSettingsSection::appearance_themes);
   ASSERT_TRUE(loaded());
-  type_into(page().theme_search(), "brands");
+  type_into(page().theme_filter_input(), "brands");
   ASSERT_TRUE(settle([&] { return !window->find_text("Popular"); }));
   EXPECT_TRUE(window->find_text("Brands"));
   EXPECT_FALSE(window->find("theme-card-custom"));
-  type_into(page().theme_search(), "own colors");
+  type_into(page().theme_filter_input(), "own colors");
   ASSERT_TRUE(settle([&] { return !window->find_text("Brands"); }));
   EXPECT_TRUE(window->find("theme-card-custom"));
   // Capitals beyond ASCII fold as the gallery's texts do: accented ones find their themes, and
   // the Kelvin sign is a "k" that finds the Custom card's "kept".
-  type_into(page().theme_search(), "ROS\u00c9 PINE");
+  type_into(page().theme_filter_input(), "ROS\u00c9 PINE");
   ASSERT_TRUE(settle([&] { return window->find_text("Ros\u00e9 Pine Dawn").has_value(); }));
   EXPECT_FALSE(window->find("theme-card-custom"));
-  type_into(page().theme_search(), "\u212aEPT ON THIS");
+  type_into(page().theme_filter_input(), "\u212aEPT ON THIS");
   ASSERT_TRUE(settle([&] { return window->find("theme-card-custom").has_value(); }));
   EXPECT_FALSE(window->find_text("Ros\u00e9 Pine Dawn"));
-  type_into(page().theme_search(), "  ZzZ ");
+  type_into(page().theme_filter_input(), "  ZzZ ");
   ASSERT_TRUE(settle([&] { return window->find_text("No theme matches \u201cZzZ\u201d").has_value(); }));
 }
 
@@ -643,7 +643,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   EXPECT_EQ(picker_rgb(13), 0x00aaffu);
   ASSERT_TRUE(settle([&] { return window->find("theme-token-13").has_value(); }));
   // With the gallery filtered away the editor is in sight: its swatch opens the picker.
-  type_into(page().theme_search(), "no such theme");
+  type_into(page().theme_filter_input(), "no such theme");
   ASSERT_TRUE(settle([&] { return window->find("themes-no-match").has_value(); }));
   ASSERT_TRUE(window->click("theme-token-1-swatch"));
   ASSERT_TRUE(settle([&] { return page().open_picker() == std::optional<std::size_t>(1); }));
@@ -661,7 +661,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   // The dark base: all fourteen colours from its palette, the pickers follow.
   // The editor sits below the whole gallery, out of the window: its choice is made through the page.
   ASSERT_TRUE(window->find("theme-base-Dark"));
-  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
   ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
   const auto saved = state::theme::read_theme_file(theme_file());

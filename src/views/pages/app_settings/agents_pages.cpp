@@ -133,8 +133,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   auto weak = cx.weak_view();
   const auto& capacity = settings_.machine_capacity;
   const std::uint32_t default_shown = prefs.default_agent_limit.value_or(2);
-  const std::uint32_t maximum = agent_limit_maximum(capacity);
-  const AgentLimitInput typed = parse_agent_limit_input(agent_limit_input_.read(app).text(), maximum);
+  const AgentLimitInput typed = read_agent_limit_input(app);
   std::optional<state::capacity::LimitRating> rating;
   if (typed.valid && capacity) rating = state::capacity::describe_for_limit(*capacity, typed.value);
   const std::optional<std::uint32_t> in_use = typed.valid ? std::optional<std::uint32_t>(typed.value) : prefs.agent_limit;
@@ -169,7 +168,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                                      .text_color(hsla(rating->level == 2 ? c.danger() : c.warning()))
                                      .whitespace_normal()
                                      .child(ui::text(rating->text)));
-  } else if (settings_.capacity_failed) {
+  } else if (settings_.capacity_unavailable) {
     left = std::move(left).child(ui::div()
                                      .id("limit-unmeasured")
                                      .mt(look.px(6))
@@ -213,7 +212,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
     left = std::move(left).child(ui::div().flex_col().gap(look.px(6)).mt(ui::rems(0.75f)).child(std::move(chips)).child(std::move(usage)));
   }
 
-  const bool danger = settings_.agent_limit_error.has_value() || (rating && rating->level == 2);
+  const bool danger = settings_.limit_error.has_value() || (rating && rating->level == 2);
   auto box = ui::div()
                  .id("limit-field")
                  .flex_row()
@@ -227,25 +226,25 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                  .px(ui::rems(0.25f))
                  .text_size(look.px(12))
                  .child(ui::div().flex_1().min_w(ui::px(0)).child(
-                     ui::kit::text_input(agent_limit_input_).id("limit-input").appearance(false).text_size(look.zoomed(12))));
-  if (settings_.saving_preferences) box = std::move(box).opacity(0.6f);
+                     ui::kit::text_input(limit_input_).id("limit-input").appearance(false).text_size(look.zoomed(12))));
+  if (settings_.saving_preference) box = std::move(box).opacity(0.6f);
   auto control = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(box));
-  if (settings_.agent_limit_error) {
-    control = std::move(control).child(settings::render_setting_hint(app, *settings_.agent_limit_error));
+  if (settings_.limit_error) {
+    control = std::move(control).child(settings::render_setting_hint(app, *settings_.limit_error));
   } else if (capacity) {
     if (!(typed.valid && typed.value == capacity->suggested_limit)) {
       const std::uint32_t suggested = capacity->suggested_limit;
       control = std::move(control).child(
           settings::render_text_link(app, "limit-recommended", fmt::format("Use recommended ({})", suggested))
               .on_click([weak, suggested](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.save_agent_limit(true, suggested, pcx); });
+                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_agent_limit(true, suggested, pcx); });
               }));
     }
   } else if (prefs.custom_agent_limit) {
     control = std::move(control).child(settings::render_text_link(app, "limit-default", "Use default")
                                            .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                              (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                               p.save_agent_limit(false, 0, pcx);
+                                               p.set_agent_limit(false, 0, pcx);
                                              });
                                            }));
   }

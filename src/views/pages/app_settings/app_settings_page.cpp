@@ -71,8 +71,8 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
       agent_ask_path_(std::move(agent_ask_path)),
       ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
   storage_input_ = common::make_form_input(cx.app(), "");
-  agent_limit_input_ = common::make_form_input(cx.app(), "");
-  theme_search_ = common::make_form_input(cx.app(), "Filter themes");
+  limit_input_ = common::make_form_input(cx.app(), "");
+  theme_filter_input_ = common::make_form_input(cx.app(), "Filter themes");
   const auto trimmed = [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; };
   storage_draft_ = drafts::FieldDraft("setting:storage-folder", "the storage folder", trimmed);
   limit_draft_ = drafts::FieldDraft("setting:agent-limit", "the agent limit", trimmed);
@@ -83,7 +83,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   using ui::kit::InputEnterEvent;
   using Input = ui::View<ui::kit::InputState>;
   for (const auto field : {TextField::StorageFolder, TextField::AgentLimit}) {
-    const Input& input = field == TextField::StorageFolder ? storage_input_ : agent_limit_input_;
+    const Input& input = field == TextField::StorageFolder ? storage_input_ : limit_input_;
     subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
         input, [field](AppSettingsPage& p, Input&, const InputChangeEvent& e, ui::Context<AppSettingsPage>& pcx) {
           p.on_text_field_event(field, e, pcx);
@@ -98,7 +98,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
         }));
   }
   subscriptions_.push_back(cx.template subscribe<InputChangeEvent>(
-      theme_search_, [](AppSettingsPage&, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
+      theme_filter_input_, [](AppSettingsPage&, Input&, const InputChangeEvent&, ui::Context<AppSettingsPage>& pcx) {
         pcx.notify();
       }));
 
@@ -185,7 +185,7 @@ void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputC
     settings_.preferences_error.reset();
   } else {
     limit_draft_.typed(cx.app(), event.text);
-    settings_.agent_limit_error.reset();
+    settings_.limit_error.reset();
   }
   cx.notify();
 }
@@ -205,7 +205,7 @@ void AppSettingsPage::commit_text_field(TextField field, ui::Context<AppSettings
 
 void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || settings_.saving_preferences) return;
+  if (!prefs || settings_.saving_preference) return;
   const std::string text(core::trim(storage_input_.read(app).text()));
   const std::string held = prefs->custom_storage_dir ? prefs->storage_dir : std::string();
   if (text == held) return;
@@ -239,21 +239,24 @@ void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Co
   tasks::save_agent_caveman(*this, cx, api_, std::move(level));
 }
 
+AgentLimitInput AppSettingsPage::read_agent_limit_input(ui::App& app) const {
+  return parse_agent_limit_input(limit_input_.read(app).text(), agent_limit_maximum(settings_.machine_capacity));
+}
+
 void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || !prefs->agent_limit || settings_.saving_preferences) return;
-  const std::uint32_t maximum = agent_limit_maximum(settings_.machine_capacity);
-  const AgentLimitInput typed = parse_agent_limit_input(agent_limit_input_.read(app).text(), maximum);
+  if (!prefs || !prefs->agent_limit || settings_.saving_preference) return;
+  const AgentLimitInput typed = read_agent_limit_input(app);
   if (!typed.valid) {
-    settings_.agent_limit_error = agent_limit_message(maximum);
+    settings_.limit_error = agent_limit_message(agent_limit_maximum(settings_.machine_capacity));
     cx.notify();
     return;
   }
   if (typed.value == *prefs->agent_limit) return;
-  save_agent_limit(true, typed.value, cx);
+  set_agent_limit(true, typed.value, cx);
 }
 
-void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_limit(*this, cx, api_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
 }
 
@@ -320,21 +323,21 @@ void AppSettingsPage::choose_theme(const ThemeMode& mode, ui::Context<AppSetting
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;
   next.mode = mode;
-  theme_changed_ = true;
+  theme_edited_ = true;
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::start_custom_theme(bool light, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;
   next.mode = ThemeMode{ThemeMode::Kind::Custom, 0};
   next.custom.base = light ? ThemeBase::Light : ThemeBase::Dark;
   next.custom.colors = theme::base_colors_map(light);
-  theme_changed_ = true;
+  theme_edited_ = true;
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_custom_base(light_base(theme_), cx); }
+void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { start_custom_theme(light_base(theme_), cx); }
 
 void AppSettingsPage::set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx) {
   if (token >= theme::kTokenCount) return;
@@ -381,8 +384,8 @@ void AppSettingsPage::clear_token_highlight(ui::App& app) {
 }
 
 void AppSettingsPage::refresh_pickers(ui::Context<AppSettingsPage>& cx) {
-  if (!theme_changed_) return;
-  theme_changed_ = false;
+  if (!theme_edited_) return;
+  theme_edited_ = false;
   const theme::BaseColors colors = theme::resolve_custom_base_colors(theme_.custom.colors, light_base(theme_));
   for (std::size_t i = 0; i < color_pickers_.size() && i < theme::kTokenCount; ++i) {
     const ui::Hsla c = picker_color(colors[i]);
@@ -429,8 +432,8 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
     input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(shown, icx); });
     pending.reset();
   };
-  take(storage_input_, settings_.pending_storage_text, storage_draft_);
-  take(agent_limit_input_, settings_.pending_agent_limit_text, limit_draft_);
+  take(storage_input_, settings_.pending_storage_value, storage_draft_);
+  take(limit_input_, settings_.pending_limit_value, limit_draft_);
 }
 
 std::optional<std::size_t> AppSettingsPage::jumped_section(ui::App& app) {

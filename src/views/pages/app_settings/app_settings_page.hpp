@@ -56,8 +56,8 @@ class AppSettingsPage {
   bool show_all_changes() const { return show_all_changes_; }
   const std::set<std::string>& opened_changes() const { return opened_changes_; }
   const ui::View<ui::kit::InputState>& storage_input() const { return storage_input_; }
-  const ui::View<ui::kit::InputState>& agent_limit_input() const { return agent_limit_input_; }
-  const ui::View<ui::kit::InputState>& theme_search() const { return theme_search_; }
+  const ui::View<ui::kit::InputState>& limit_input() const { return limit_input_; }
+  const ui::View<ui::kit::InputState>& theme_filter_input() const { return theme_filter_input_; }
   float scroll_offset() const { return scroll_.offset().y; }
   // The view of a section drawn by a view of its own, once it has been shown.
   std::optional<ui::AnyView> section_view(AppSettingsSection section) const;
@@ -98,9 +98,11 @@ class AppSettingsPage {
   void on_stop_jobs_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_stop_jobs(on, cx); }
   void on_vasdel_first_option(bool on, ui::Context<AppSettingsPage>& cx) { set_agent_vasdel_first(on, cx); }
   void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) { set_agent_default(std::move(tool), cx); }
+  // The limit typed into its field, checked against the machine's upper bound.
+  AgentLimitInput read_agent_limit_input(ui::App& app) const;
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
-  void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
+  void set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
   // The page's loads: the machine's capacity, the host's preferences, the optimization check
   // (GET "/api/agent-optimizations", else "/api/agent-memory") and the providers with their agent
   // options (both asked whatever the first answers).
@@ -128,8 +130,8 @@ class AppSettingsPage {
   // ---- appearance ----
   void choose_theme(const records::ThemeMode& mode, ui::Context<AppSettingsPage>& cx);
   // `light` picks the base; the custom theme starts over from the base's colours.
-  void set_custom_base(bool light, ui::Context<AppSettingsPage>& cx);
-  void on_theme_base_option(bool light, ui::Context<AppSettingsPage>& cx) { set_custom_base(light, cx); }
+  void start_custom_theme(bool light, ui::Context<AppSettingsPage>& cx);
+  void on_theme_base_option(bool light, ui::Context<AppSettingsPage>& cx) { start_custom_theme(light, cx); }
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
   void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);
@@ -200,14 +202,14 @@ class AppSettingsPage {
   std::set<std::string> opened_changes_;
 
   ui::View<ui::kit::InputState> storage_input_;
-  ui::View<ui::kit::InputState> agent_limit_input_;
-  ui::View<ui::kit::InputState> theme_search_;
+  ui::View<ui::kit::InputState> limit_input_;
+  ui::View<ui::kit::InputState> theme_filter_input_;
   // What is typed in the storage folder and the agent limit, kept until the host has it.
   drafts::FieldDraft storage_draft_;
   drafts::FieldDraft limit_draft_;
 
   ThemeSetting theme_;
-  bool theme_changed_ = false;
+  bool theme_edited_ = false;
   std::optional<std::size_t> hovered_token_;
   std::optional<std::size_t> open_picker_;
   std::vector<ui::View<ui::kit::ColorPicker>> color_pickers_;

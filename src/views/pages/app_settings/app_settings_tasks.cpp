@@ -5,10 +5,10 @@
 namespace views::pages::app_settings::tasks {
 
 void apply_preferences(AppSettingsState& state, records::Preferences preferences) {
-  state.pending_storage_text = preferences.custom_storage_dir ? preferences.storage_dir : std::string();
+  state.pending_storage_value = preferences.custom_storage_dir ? preferences.storage_dir : std::string();
   state.pending_storage_placeholder = preferences.default_storage_dir;
-  state.pending_agent_limit_text.reset();
-  if (preferences.agent_limit) state.pending_agent_limit_text = std::to_string(*preferences.agent_limit);
+  state.pending_limit_value.reset();
+  if (preferences.agent_limit) state.pending_limit_value = std::to_string(*preferences.agent_limit);
   state::set_tab_naming(state::tab_naming_from_text(preferences.tab_naming));
   state.preferences = std::move(preferences);
 }
@@ -28,10 +28,10 @@ void apply_optimizations_answer(AppSettingsState& s, core::Result<Optimizations>
   if (answer) {
     s.agent_memory = std::move(answer->memory);
     s.rtk_caveman = std::move(answer->rtk_caveman);
-    s.optimizations_failed = false;
+    s.optimizations_unavailable = false;
   } else {
     // A failure after a load that answered keeps what that load showed.
-    s.optimizations_failed = !s.agent_memory.has_value();
+    s.optimizations_unavailable = !s.agent_memory.has_value();
   }
 }
 

@@ -44,23 +44,23 @@ struct AppSettingsState {
   // (it answers 404: an older server).
   std::optional<std::string> updates_error;
   std::optional<records::MachineCapacity> machine_capacity;
-  bool capacity_failed = false;
+  bool capacity_unavailable = false;
   std::optional<records::AgentMemoryStatus> agent_memory;
   std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> rtk_caveman;
-  bool optimizations_failed = false;  // the load failed before anything was loaded
+  bool optimizations_unavailable = false;  // the load failed before anything was loaded
   bool optimizations_loading = false;
   std::vector<records::ProviderStatus> providers;
   bool providers_loaded = false;  // the list has come (it may be empty)
   std::optional<std::string> providers_error;
   std::optional<records::AgentOptionsCatalog> agent_options;
-  bool saving_preferences = false;  // the agent limit or the storage folder is being saved
-  std::optional<std::string> agent_limit_error;
+  bool saving_preference = false;  // the agent limit or the storage folder is being saved
+  std::optional<std::string> limit_error;
   // Values waiting for the page's text fields, taken at the next render: the folder and the
   // limit only while their field has no focus (typing is never overwritten), the placeholder
   // whatever the focus.
-  std::optional<std::string> pending_storage_text;
+  std::optional<std::string> pending_storage_value;
   std::optional<std::string> pending_storage_placeholder;
-  std::optional<std::string> pending_agent_limit_text;
+  std::optional<std::string> pending_limit_value;
 };
 
 template <typename V>
@@ -113,7 +113,7 @@ void load_capacity(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return api::client::get_machine_capacity(api); },
                [](AppSettingsState& s, core::Result<records::MachineCapacity> answer) {
                  if (answer) s.machine_capacity = std::move(*answer);
-                 else s.capacity_failed = true;
+                 else s.capacity_unavailable = true;
                });
 }
 
@@ -201,7 +201,7 @@ template <HoldsAppSettings V, typename Call>
 void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> AppSettingsState::*error,
                    Call call, bool tell_written) {
   AppSettingsState& s = page.app_settings();
-  s.saving_preferences = true;
+  s.saving_preference = true;
   (s.*error).reset();
   cx.notify();
   run_host_call(
@@ -209,7 +209,7 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::op
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
       [error, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
         AppSettingsState& st = p.app_settings();
-        st.saving_preferences = false;
+        st.saving_preference = false;
         if (answer) apply_preferences(st, std::move(*answer));
         else st.*error = api::failure_sentence(answer.error());
         if (tell_written) settings_written(p, pcx);
@@ -257,7 +257,7 @@ void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
 // {"agentLimit": n}, or null for the host's default.
 template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
-  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::agent_limit_error,
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::limit_error,
                         [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); }, true);
 }
 

@@ -228,8 +228,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
   ui::App& app = cx.app();
   const Look look(app);
   const std::size_t columns = gallery_columns(window.viewport_size().width);
-  ui::AnyElement list = render_theme_gallery(theme_search_.read(app).text(), columns, cx);
-  auto search = blocks::render_search_field(app, theme_search_).w(look.px(288)).max_w(ui::relative(1.0f));
+  ui::AnyElement list = render_theme_gallery(theme_filter_input_.read(app).text(), columns, cx);
+  auto search = blocks::render_search_field(app, theme_filter_input_).w(look.px(288)).max_w(ui::relative(1.0f));
   std::vector<ui::AnyElement> card_rows;
   card_rows.push_back(ui::AnyElement(
       ui::div().id("themes-gallery").flex_col().py(ui::rems(1)).gap(ui::rems(1)).child(std::move(search)).child(std::move(list))));

@@ -89,7 +89,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
     rows.push_back(render_tool_status("rtk", s.optimizations_loading, describe_rtk_status(s.rtk_caveman->first),
                                       s.rtk_caveman->first.commands, cx));
   // A host that answered only the older memory check cannot say anything of rtk.
-  else if (s.optimizations_failed || s.agent_memory) rows.push_back(plain("This host could not check for rtk"));
+  else if (s.optimizations_unavailable || s.agent_memory) rows.push_back(plain("This host could not check for rtk"));
   else rows.push_back(plain("Checking\u2026"));
   return rows;
 }
@@ -161,7 +161,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
                              })),
                          false));
       if (!s.agent_memory)
-        rows.push_back(row("ai-memory", s.optimizations_failed ? "This host could not check for ai-memory" : "Checking\u2026",
+        rows.push_back(row("ai-memory", s.optimizations_unavailable ? "This host could not check for ai-memory" : "Checking\u2026",
                            std::nullopt, true));
       else
         rows.push_back(render_tool_status("memory", s.optimizations_loading, describe_ai_memory_status(*s.agent_memory),
