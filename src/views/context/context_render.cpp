@@ -85,7 +85,7 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& s
   return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
 }
 
-void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                                   const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                                   std::vector<blocks::CountedTab>& out) {
   for (std::size_t i = 0; i < available.size(); ++i) {
@@ -259,7 +259,7 @@ struct PanelRender {
                               }))
                .on_key_down(cx.listener([available](ContextPanel& panel, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<ContextPanel>& pcx) {
-                 panel.on_alt_digit(available, e, w, pcx);
+                 panel.select_view_by_key(available, e, w, pcx);
                }));
     if (shown != ContextView::None && p.subject_) root = std::move(root).child(tab_bar(available, shown));
     auto body = ui::div()
@@ -310,7 +310,7 @@ struct PanelRender {
                    .bg(hsla(c().control()))
                    .p(px(2));
     std::vector<blocks::CountedTab> tabs;
-    ContextPanel::view_tab_specs(available, 0, shown, p, c(), z(), tabs);
+    ContextPanel::build_view_tab_items(available, 0, shown, p, c(), z(), tabs);
     for (std::size_t i = 0; i < tabs.size(); ++i)
       bar = std::move(bar).child(blocks::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
     return ui::div()
@@ -341,7 +341,7 @@ struct PanelRender {
           });
       p.filter_enters_ = cx.template subscribe<ui::kit::InputEnterEvent>(
           *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
-                               ui::Context<ContextPanel>& pcx) { panel.open_first_codebase_file(pcx); });
+                               ui::Context<ContextPanel>& pcx) { panel.open_first_visible_file(pcx); });
     }
     // A press in the field leaves the keyboard with the field, not with the panel around it.
     auto column = ui::div().flex_col().gap(ui::rems(0.75f)).child(
@@ -362,7 +362,7 @@ struct PanelRender {
     if (!*p.codebase_->listing)
       return std::move(column).child(ContextPanel::render_caption(cx.app(), "Could not list the files of this space.").id("codebase-failed"));
     const auto& listing = **p.codebase_->listing;
-    const auto rows = p.codebase_rows(sid);
+    const auto rows = p.visible_file_rows(sid);
     const bool filtering = !is_blank(p.codebase_filter_text_);
     if (listing.files.empty())
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No files in this space.").id("codebase-empty"));
@@ -810,11 +810,11 @@ struct PanelRender {
             icon = "document";
           } else if constexpr (std::is_same_v<A, vc::Issue>) {
             icon = "issues";
-            if (a.key) context.issue_title = from_cache(p.issue_titles_, *a.key, issue_title);
+            if (a.key) context.issue_title = from_cache(p.issue_cache_, *a.key, issue_title);
           }
         },
         *action);
-    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_targets_, *tab_id, tab_name);
+    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id, tab_name);
     const auto parts = vc::build_phrase(*action, context);
     auto sentence = ui::div()
                         .id("vasdel-sentence")
@@ -828,7 +828,7 @@ struct PanelRender {
     if (envelope) {
       ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
       if (tab_id) {
-        const auto name = from_cache(p.tab_targets_, *tab_id, tab_name);
+        const auto name = from_cache(p.tab_cache_, *tab_id, tab_name);
         if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
         else if (auto* known = std::get_if<vc::Known>(&name))
           recipient = ui::div().min_w(ui::px(0)).child(ui::text(known->text).truncate());

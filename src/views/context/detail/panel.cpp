@@ -115,7 +115,7 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
   last_action::install_api_client(cx.app(), connection_);
   // The details show no library: only the context panel keeps one up to date.
-  if (!details_mode_) library_refresh_loop(cx);
+  if (!details_mode_) run_library_refresh(cx);
   load_home_dir(cx);
 }
 
@@ -133,8 +133,8 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
   const bool agent_changed = agent(subject) != agent(subject_);
   subject_ = std::move(subject);
   if (agent_changed) {
-    tab_targets_.clear();
-    issue_titles_.clear();
+    tab_cache_.clear();
+    issue_cache_.clear();
     library_items_.clear();
     thumbnails_.clear();
     library_loaded_ = false;
@@ -158,7 +158,7 @@ void ContextPanel::select_view(ContextView view, ui::Context<ContextPanel>& cx) 
   cx.notify();
 }
 
-void ContextPanel::on_alt_digit(const std::vector<ContextView>& available, const ui::KeyDownEvent& event,
+void ContextPanel::select_view_by_key(const std::vector<ContextView>& available, const ui::KeyDownEvent& event,
                                 ui::Window& window, ui::Context<ContextPanel>& cx) {
   const auto& m = event.keystroke.modifiers;
   const auto view = view_for_alt_digit(available, event.keystroke.key, m.alt, m.control, m.shift, m.platform);
@@ -219,7 +219,7 @@ void ContextPanel::toggle_library_group(const std::string& kind, ui::Context<Con
 
 void ContextPanel::toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
-  auto& open = codebase_folder_states_[subject_->space_id];
+  auto& open = expanded_folders_[subject_->space_id];
   if (!open.erase(path)) open.insert(path);
   cx.notify();
 }
@@ -236,9 +236,9 @@ void ContextPanel::emit_open_file(OpenFileEvent::Kind kind, std::string space_id
     hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), kind, pin}, cx.app());
 }
 
-void ContextPanel::open_first_codebase_file(ui::Context<ContextPanel>& cx) {
+void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
   if (!subject_ || !codebase_ || !codebase_->loaded()) return;
-  const auto rows = codebase_rows(subject_->space_id);
+  const auto rows = visible_file_rows(subject_->space_id);
   for (const auto& row : rows) {
     if (row.folder) continue;
     std::string folder = (*codebase_->listing)->folder;
@@ -392,7 +392,7 @@ void ContextPanel::store_thumbnail(const std::string& key, core::Result<api::cli
   cx.notify();
 }
 
-void ContextPanel::store_tab_target(const std::string& id, core::Result<records::TabTarget> answer,
+void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,
                                     ui::Context<ContextPanel>& cx) {
   LookupState<records::TabTarget> entry;
   if (answer) {
@@ -401,11 +401,11 @@ void ContextPanel::store_tab_target(const std::string& id, core::Result<records:
   } else {
     entry.state = LookupState<records::TabTarget>::State::Failed;
   }
-  tab_targets_[id] = std::move(entry);
+  tab_cache_[id] = std::move(entry);
   cx.notify();
 }
 
-void ContextPanel::store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
+void ContextPanel::store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
                                        ui::Context<ContextPanel>& cx) {
   LookupState<std::string> entry;
   if (answer) {
@@ -414,19 +414,19 @@ void ContextPanel::store_issue_title(const std::string& id, core::Result<records
   } else {
     entry.state = LookupState<std::string>::State::Failed;
   }
-  issue_titles_[id] = std::move(entry);
+  issue_cache_[id] = std::move(entry);
   cx.notify();
 }
 
 void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
   const auto targets = command_targets(*subject_);
-  if (targets.tab && !tab_targets_.contains(*targets.tab)) {
-    tab_targets_[*targets.tab] = {};
+  if (targets.tab && !tab_cache_.contains(*targets.tab)) {
+    tab_cache_[*targets.tab] = {};
     load_tab_target(*targets.tab, cx);
   }
-  if (targets.issue && !issue_titles_.contains(*targets.issue)) {
-    issue_titles_[*targets.issue] = {};
+  if (targets.issue && !issue_cache_.contains(*targets.issue)) {
+    issue_cache_[*targets.issue] = {};
     load_issue_title(*targets.issue, cx);
   }
 }
@@ -435,7 +435,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
   run_host_call(
       connection_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_tab_target(tab_id, std::move(answer), pcx);
+        p.store_fetched_tab(tab_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -444,7 +444,7 @@ void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<Con
   run_host_call(
       connection_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_issue_title(issue_id, std::move(answer), pcx);
+        p.store_fetched_issue(issue_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -455,7 +455,7 @@ void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPan
     match_cache_.reset();
   }
   if (codebase_->loading) return;
-  if (codebase_->loaded_at && core::now() - *codebase_->loaded_at < kListingRefresh) return;
+  if (codebase_->last_answer_at && core::now() - *codebase_->last_answer_at < kListingRefresh) return;
   codebase_->loading = true;
   load_codebase_listing(sid, cx);
 }
@@ -464,18 +464,18 @@ void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Contex
   run_host_call(
       connection_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_codebase_listing(space_id, std::move(answer), pcx);
+        p.apply_file_listing(space_id, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                                       ui::Context<ContextPanel>& cx) {
   if (!codebase_ || codebase_->space_id != space_id) return;
   codebase_->loading = false;
-  codebase_->loaded_at = core::now();
+  codebase_->last_answer_at = core::now();
   if (answer) {
-    codebase_->file_index = build_file_tree(answer->files);
+    codebase_->file_tree = build_file_tree(answer->files);
     match_cache_.reset();
     codebase_->listing = std::move(answer);
   } else if (!codebase_->listing) {
@@ -484,7 +484,7 @@ void ContextPanel::store_codebase_listing(const std::string& space_id, core::Res
   cx.notify();
 }
 
-std::vector<FileRow> ContextPanel::codebase_rows(const std::string& space_id) {
+std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
   if (!codebase_ || !codebase_->loaded() || codebase_->space_id != space_id) return {};
   std::string_view query = codebase_filter_text_;
   while (!query.empty() && std::isspace(static_cast<unsigned char>(query.front()))) query.remove_prefix(1);
@@ -496,11 +496,11 @@ std::vector<FileRow> ContextPanel::codebase_rows(const std::string& space_id) {
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }
   state::codebase_tree::OpenSet open;
-  if (auto it = codebase_folder_states_.find(space_id); it != codebase_folder_states_.end()) open.insert(it->second.begin(), it->second.end());
-  return tree_rows(codebase_->file_index, open);
+  if (auto it = expanded_folders_.find(space_id); it != expanded_folders_.end()) open.insert(it->second.begin(), it->second.end());
+  return tree_rows(codebase_->file_tree, open);
 }
 
-void ContextPanel::library_refresh_loop(ui::Context<ContextPanel>& cx) {
+void ContextPanel::run_library_refresh(ui::Context<ContextPanel>& cx) {
   library_task_ = tasks::spawn_view_task(
       cx, [api = connection_, wakeup = library_wakeup_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
         for (;;) {

@@ -75,8 +75,8 @@ struct CodebaseState {
   // None: not loaded; an error: failed with nothing loaded before.
   std::optional<core::Result<records::CodebaseListing>> listing;
   // When the last answer, good or bad, came.
-  std::optional<core::Instant> loaded_at;
-  FileTree file_index;
+  std::optional<core::Instant> last_answer_at;
+  FileTree file_tree;
   bool loading = false;
   bool loaded() const { return listing && listing->has_value(); }
 };
@@ -111,7 +111,7 @@ class ContextPanel {
   // "panel-tab-codebase", labelled with its name and " · Alt+" and its place from `start` + 1, its
   // icon at 14 × zoom in fg when it is the current view (else fg-subtle), the library's count of
   // items, the count in fg-subtle. Appended to `out`.
-  static void view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+  static void build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                              const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                              std::vector<blocks::CountedTab>& out);
 
@@ -147,7 +147,7 @@ class ContextPanel {
   void select_view(ContextView view, ui::Context<ContextPanel>& cx);
   // Alt with a digit n picks the n-th of the tabs available and keeps the key, also when that tab
   // is already the one shown; any other key goes on.
-  void on_alt_digit(const std::vector<ContextView>& available, const ui::KeyDownEvent& event, ui::Window& window,
+  void select_view_by_key(const std::vector<ContextView>& available, const ui::KeyDownEvent& event, ui::Window& window,
                     ui::Context<ContextPanel>& cx);
   // The key byte of a detail view's tab (0 library, 1 codebase): that view, chosen as above; a
   // byte that names no view changes nothing.
@@ -161,7 +161,7 @@ class ContextPanel {
   void emit_open_file(OpenFileEvent::Kind kind, std::string space_id, std::optional<std::string> conversation_id,
                       std::string path, bool pin, ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
-  void open_first_codebase_file(ui::Context<ContextPanel>& cx);
+  void open_first_visible_file(ui::Context<ContextPanel>& cx);
   // The "library-search" button: the search of the subject's library as it is now, shown in a
   // dialog over the window; nothing without a subject.
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
@@ -175,10 +175,10 @@ class ContextPanel {
   const records::DetailsPrefs& prefs() const { return details_prefs_; }
 
   // ---- Answers of the panel's requests.
-  void store_tab_target(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
-  void store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
+  void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
+  void store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
                            ui::Context<ContextPanel>& cx);
-  void store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+  void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
                           ui::Context<ContextPanel>& cx);
   // One library load: the library, and the host's conversations when the scope reaches past the
   // agent (none: not asked).
@@ -216,7 +216,7 @@ class ContextPanel {
   const std::map<std::string, LookupState<ui::ImageData>>& thumbnails() const { return thumbnails_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
-  std::vector<FileRow> codebase_rows(const std::string& space_id);
+  std::vector<FileRow> visible_file_rows(const std::string& space_id);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
   const std::string& filter_text() const { return codebase_filter_text_; }
   bool library_loaded() const { return library_loaded_; }
@@ -226,8 +226,8 @@ class ContextPanel {
   void retry_library(ui::Context<ContextPanel>& cx);
   std::uint8_t shown_scope() const { return shown_scope_; }
   const std::vector<std::uint8_t>& library_scopes() const { return library_scopes_; }
-  const std::map<std::string, LookupState<records::TabTarget>>& tab_targets() const { return tab_targets_; }
-  const std::map<std::string, LookupState<std::string>>& issue_titles() const { return issue_titles_; }
+  const std::map<std::string, LookupState<records::TabTarget>>& tab_cache() const { return tab_cache_; }
+  const std::map<std::string, LookupState<std::string>>& issue_cache() const { return issue_cache_; }
 
  private:
   friend struct PanelRender;
@@ -239,7 +239,7 @@ class ContextPanel {
                           ui::Context<ContextPanel>& cx);
   void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
   void load_codebase_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
-  void library_refresh_loop(ui::Context<ContextPanel>& cx);
+  void run_library_refresh(ui::Context<ContextPanel>& cx);
   // What the loop loads: the subject's conversation while the panel shows and the subject has
   // one; none otherwise.
   std::optional<std::string> take_library_request() const;
@@ -263,8 +263,8 @@ class ContextPanel {
   api::client::Client connection_;
 
   // Command targets named by the agent's last command: tab id -> the host's record of it, issue id -> title.
-  std::map<std::string, LookupState<records::TabTarget>> tab_targets_;
-  std::map<std::string, LookupState<std::string>> issue_titles_;
+  std::map<std::string, LookupState<records::TabTarget>> tab_cache_;
+  std::map<std::string, LookupState<std::string>> issue_cache_;
 
   // The Codebase view: the listing of one space, its tree, the filter and the open folders.
   std::string codebase_filter_text_;
@@ -272,7 +272,7 @@ class ContextPanel {
   ui::Subscription filter_changes_, filter_enters_;
   std::optional<CodebaseState> codebase_;
   std::optional<std::pair<std::string, std::vector<std::string>>> match_cache_;
-  std::map<std::string, std::set<std::string>> codebase_folder_states_;
+  std::map<std::string, std::set<std::string>> expanded_folders_;
 
   // The Library view, filled by the refresh loop for the subject's agent.
   std::vector<records::LibraryItem> library_items_;
