@@ -172,7 +172,7 @@ class VasdelApp {
   void open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
   void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
+  void open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
   void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
   void record_page_visit(ui::Context<VasdelApp>& cx);
   // Run once a page opened from a sidebar event is shown: the visit goes into the page history,
@@ -186,7 +186,7 @@ class VasdelApp {
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
   // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
-  void open_space_by_path(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                         std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The host said which workspace holds a space asked for by id (none: it did not say): a space of
   // another workspace than the one the sidebar showed (`scoped`, in `scope_workspace`) moves the
@@ -201,7 +201,7 @@ class VasdelApp {
                                    ui::Context<VasdelApp>& cx);
   // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before
   // every tenth look; opens the space once it is listed.
-  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_when_space_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
   std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
@@ -222,8 +222,8 @@ class VasdelApp {
   // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
   // the session, the latest reopened through the host on request.
   void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
-  void store_closed_entries();
-  bool reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void save_closed_entries();
+  bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
   // The host's answer for a reopened entry (a tab, or none for a terminal): the tab opens; an
   // entry the host forgot is told and the one before it reopened; any other refusal keeps it.
   void apply_reopened_entry(const records::ClosedEntry& entry, core::Result<std::optional<records::TabSummary>> result,
@@ -339,7 +339,7 @@ class VasdelApp {
   // A new agent tab with the host's default agent: without a space at once in the sidebar's
   // default space; with one in that space once the sidebar lists it (20 tries, 150 ms apart),
   // else in the default space.
-  void start_agent_tab(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_tab_in_found_space(records::SpaceSummary space, ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx);
 

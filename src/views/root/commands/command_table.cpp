@@ -34,7 +34,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
   switch (command.kind) {
     case K::NewConversation:
       if (studio) return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
-      return start_agent_tab(command.space_id, window, cx);
+      return start_agent_in_space(command.space_id, window, cx);
     case K::GoHome: return open_page_location(page_location::Home{}, window, cx);
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::NewSpace:
@@ -90,7 +90,7 @@ void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
     closed_order_.pop_back();
   }
   if (last == 1 || (!last && !closed_entries_.empty())) {
-    (void)reopen_closed_entry(window, cx);
+    (void)reopen_last_closed_entry(window, cx);
     return;
   }
   if (session_.app_tabs.reopen_last_closed()) {
@@ -99,7 +99,7 @@ void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
     cx.notify();
     return;
   }
-  (void)reopen_closed_entry(window, cx);
+  (void)reopen_last_closed_entry(window, cx);
 }
 
 }  // namespace views

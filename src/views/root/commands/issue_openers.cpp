@@ -78,7 +78,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
     state::changes::bump(state::changes::ChangeTopic::issues);
     state::changes::bump(state::changes::ChangeTopic::tabs);
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-      root.open_space_by_path(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
+      root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
   };
   request.preselected_seat = std::move(seat);
@@ -140,7 +140,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
   if (!answer) return dialogs::alert(api::failure_sentence(answer.error()), window);
   state::changes::bump(state::changes::ChangeTopic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
-  open_space_by_path(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
+  open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
 
 void VasdelApp::on_context_panel_event(const context::OpenFileEvent& event, ui::Window& window,

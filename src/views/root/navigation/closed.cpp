@@ -15,7 +15,7 @@ namespace views {
 
 using namespace std::chrono_literals;
 
-void VasdelApp::store_closed_entries() {
+void VasdelApp::save_closed_entries() {
   const std::size_t keep = std::min(closed_entries_.size(), kMaxClosedStored);
   session_.closed_tabs.assign(closed_entries_.end() - static_cast<std::ptrdiff_t>(keep), closed_entries_.end());
   save_session();
@@ -25,14 +25,14 @@ void VasdelApp::record_closed_entry(records::ClosedEntry entry, ui::Context<Vasd
   closed_order_.push_back(1);
   closed_entries_.push_back(std::move(entry));
   if (closed_entries_.size() > kMaxClosedInMemory) closed_entries_.erase(closed_entries_.begin());
-  store_closed_entries();
+  save_closed_entries();
 }
 
-bool VasdelApp::reopen_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx) {
+bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (closed_entries_.empty()) return false;
   records::ClosedEntry entry = std::move(closed_entries_.back());
   closed_entries_.pop_back();
-  store_closed_entries();
+  save_closed_entries();
 
   // The reopened tab, or nothing for a terminal.
   using Reopened = core::Result<std::optional<records::TabSummary>>;
@@ -92,12 +92,12 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
     // The host no longer knows it: say so, then try the next one at once.
     const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
     tasks::notify_text(window, tasks::gone_notice_text(label));
-    (void)reopen_closed_entry(window, cx);
+    (void)reopen_last_closed_entry(window, cx);
     return;
   }
   closed_entries_.push_back(entry);
   if (closed_entries_.size() > kMaxClosedInMemory) closed_entries_.erase(closed_entries_.begin());
-  store_closed_entries();
+  save_closed_entries();
   notify_failure(window, "Not reopened", result.error());
 }
 
@@ -122,7 +122,7 @@ void VasdelApp::start_tab_in_default_space(ui::Window& window, ui::Context<Vasde
   });
 }
 
-void VasdelApp::start_agent_tab(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (!space) return start_tab_in_default_space(window, cx);
   // A project made a moment ago appears in the sidebar with its next listing.
   tasks::spawn_view_task(cx, window.handle(), [space = *space](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {

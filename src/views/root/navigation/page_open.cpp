@@ -235,7 +235,7 @@ void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& lo
   if (!located || located == sidebar_.read(cx.app()).current_workspace())
     build_page_view(location, window, cx);
   else if (saved)
-    switch_workspace_for_page(*located, *saved, cx);
+    open_page_in_workspace(*located, *saved, cx);
 }
 
 void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -251,7 +251,7 @@ void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Con
   open_page_location(location ? std::move(*location) : PageLocation(pl::Home{}), window, cx);
 }
 
-void VasdelApp::switch_workspace_for_page(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
+void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
   pending_switch_page_ = page;
   (void)session_.set_workspace_page(workspace, std::move(page));
   save_session();

@@ -43,7 +43,7 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
     case K::Close: return;
     case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
     case K::OpenPalette: return toggle_palette(PaletteMode::Search, window, cx);
-    case K::StartAgent: return start_agent_tab(event.space_id, window, cx);
+    case K::StartAgent: return start_agent_in_space(event.space_id, window, cx);
   }
 }
 
