@@ -20,12 +20,12 @@ bool ChecksView::offers_rerun(const CheckWorkflowRun& run) const {
   return can_rerun && (run.state == CheckState::Failed || run.state == CheckState::Cancelled);
 }
 
-std::optional<ChecksSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
+std::optional<CheckSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
                                                     std::optional<std::uint64_t> job_id) {
   if (job_id) {
     for (const auto& run : view.runs) {
       for (const auto& job : run.jobs) {
-        if (job.id == *job_id) return ChecksSelection{run.id, job.id};
+        if (job.id == *job_id) return CheckSelection{run.id, job.id};
       }
     }
   }
@@ -33,10 +33,10 @@ std::optional<ChecksSelection> select_checks_target(const ChecksView& view, std:
     if (run.id != run_id) continue;
     for (const auto& job : run.jobs) {
       if (job.state == CheckState::Failed || job.state == CheckState::Cancelled) {
-        return ChecksSelection{run.id, job.id};
+        return CheckSelection{run.id, job.id};
       }
     }
-    return ChecksSelection{run.id, std::nullopt};
+    return CheckSelection{run.id, std::nullopt};
   }
   return std::nullopt;
 }

@@ -68,15 +68,15 @@ struct ChecksView {
 };
 
 // What the checks pane opens when asked to show a run, and possibly one of its jobs.
-struct ChecksSelection {
+struct CheckSelection {
   std::uint64_t run_id = 0;
   std::optional<std::uint64_t> job_id;
-  bool operator==(const ChecksSelection&) const = default;
+  bool operator==(const CheckSelection&) const = default;
 };
 
 // A job id that some run holds wins; otherwise the run with `run_id`, at its first failed or
 // cancelled job (or none). Nothing when no run matches: the selection stays as it was.
-std::optional<ChecksSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
+std::optional<CheckSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
                                                     std::optional<std::uint64_t> job_id);
 
 // Duration from `started_at` to `ended_at` (now while it has not ended), "5s", "1m 5s", "2h 3m";

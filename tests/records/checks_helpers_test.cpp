@@ -122,10 +122,10 @@ TEST(ChecksView, SelectionAndRerun) {
                                         job(12, CheckState::Failed)}});
   view.runs.push_back(CheckWorkflowRun{2, "w", "t", "push", CheckState::Passed, "u", 1, {}, {},
                                        {job(20, CheckState::Passed)}});
-  EXPECT_EQ(select_checks_target(view, 1, std::nullopt), (ChecksSelection{1, 11}));
-  EXPECT_EQ(select_checks_target(view, 2, std::nullopt), (ChecksSelection{2, std::nullopt}));
-  EXPECT_EQ(select_checks_target(view, 1, 20), (ChecksSelection{2, 20}));
-  EXPECT_EQ(select_checks_target(view, 1, 99), (ChecksSelection{1, 11}));
+  EXPECT_EQ(select_checks_target(view, 1, std::nullopt), (CheckSelection{1, 11}));
+  EXPECT_EQ(select_checks_target(view, 2, std::nullopt), (CheckSelection{2, std::nullopt}));
+  EXPECT_EQ(select_checks_target(view, 1, 20), (CheckSelection{2, 20}));
+  EXPECT_EQ(select_checks_target(view, 1, 99), (CheckSelection{1, 11}));
   EXPECT_EQ(select_checks_target(view, 3, std::nullopt), std::nullopt);
 
   CheckWorkflowRun run = view.runs[0];

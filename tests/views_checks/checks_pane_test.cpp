@@ -60,7 +60,7 @@ TEST(ChecksPane, PollingRefreshesWhileSomethingRunsElseOnceAMinute) {
   queued_other.state = CheckState::Queued;
   struct Case {
     const char* name;
-    checks::ChecksAnswer checks;
+    checks::ChecksLoad checks;
     std::vector<std::uint32_t> ticks;
   };
   const Case cases[] = {
@@ -155,7 +155,7 @@ TEST(ChecksPane, APendingSelectionWaitsForDataAndNamesARunOrAJob) {
                              run(2, CheckState::Failed, {job(20, CheckState::Passed), job(21, CheckState::Failed)})});
   struct Case {
     const char* name;
-    records::ChecksSelection request;
+    records::CheckSelection request;
     std::optional<std::uint64_t> run_after, job_after;
     bool moved;
   };

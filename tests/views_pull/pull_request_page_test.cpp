@@ -880,11 +880,11 @@ TEST(PullRequestPage, TheCheckAskedForLastIsTheOneWaitingForTheChecks) {
   // The checks do not answer until the test ends.
   const HeldAnswers held(h, "/api/spaces/{space}/pull-requests/{number}/checks");
   auto o = open_page(h);
-  auto show = [&](std::optional<records::ChecksSelection> selection) {
+  auto show = [&](std::optional<records::CheckSelection> selection) {
     o.view.update(h.app(), [&](Page& p, ui::Context<Page>& cx) { p.show_checks(cx, selection); });
   };
   auto waiting = [&] { return o.page().checks_pane()->read(h.app()).state().pending_selection; };
-  const records::ChecksSelection first{7, 70}, second{8, std::nullopt};
+  const records::CheckSelection first{7, 70}, second{8, std::nullopt};
   show(first);
   EXPECT_EQ(waiting(), first);
   show(second);

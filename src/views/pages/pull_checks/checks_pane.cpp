@@ -234,7 +234,7 @@ void ChecksPane::checks_moved_to_top() {
   log_list_.scroll_to(ui::ListOffset{});
 }
 
-void ChecksPane::show_selection(std::optional<ChecksSelection> selection, Cx& cx) {
+void ChecksPane::show_selection(std::optional<CheckSelection> selection, Cx& cx) {
   state_.pending_selection = std::move(selection);
   select_pending_job(cx);
 }

@@ -25,7 +25,7 @@
 // anything runs or waits, else once a minute.
 namespace views::pages::pull_checks {
 
-using records::ChecksSelection;
+using records::CheckSelection;
 
 // The runs tree's stand-in while the checks load: this many rows, each the check icon's square
 // and a name bar; every third row starts a group at 12, the others sit under it at 24.
@@ -83,7 +83,7 @@ class ChecksPane {
   // ---- operations (also what the rows' clicks call) ----
   void refresh(ui::Context<ChecksPane>& cx);
   // Stores the selection to show and applies it once checks are there.
-  void show_selection(std::optional<ChecksSelection> selection, ui::Context<ChecksPane>& cx);
+  void show_selection(std::optional<CheckSelection> selection, ui::Context<ChecksPane>& cx);
   void select_pending_job(ui::Context<ChecksPane>& cx);
   void toggle_job_open(std::uint64_t job, ui::Context<ChecksPane>& cx);
   void toggle_step_open(std::uint64_t job, std::uint32_t step, bool open_now, ui::Context<ChecksPane>& cx);

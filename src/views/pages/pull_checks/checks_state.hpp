@@ -28,7 +28,7 @@ namespace views::tasks::checks {
 struct NotLoaded {
   bool operator==(const NotLoaded&) const = default;
 };
-using ChecksAnswer = std::variant<NotLoaded, records::ChecksView, std::string>;  // the failure text
+using ChecksLoad = std::variant<NotLoaded, records::ChecksView, std::string>;  // the failure text
 
 struct LogLoading {
   bool operator==(const LogLoading&) const = default;
@@ -38,11 +38,11 @@ using JobLogState = std::variant<LogLoading, std::shared_ptr<const records::Chec
 struct ChecksPaneState {
   std::string space_id;
   std::uint32_t number = 0;
-  ChecksAnswer checks;
+  ChecksLoad checks;
   std::optional<std::uint64_t> selected_run;
   std::optional<std::uint64_t> selected_job;
   std::optional<std::size_t> current_match;
-  std::optional<records::ChecksSelection> pending_selection;
+  std::optional<records::CheckSelection> pending_selection;
   std::map<std::uint64_t, bool> job_open;
   std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
   std::map<std::uint64_t, JobLogState> job_logs;

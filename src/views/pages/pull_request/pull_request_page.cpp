@@ -564,9 +564,9 @@ void PullRequestPage::clear_scroll_text(Cx& cx) {
   cx.notify();
 }
 
-void PullRequestPage::open_checks_for(std::optional<records::ChecksSelection> check, Cx& cx) { show_checks(cx, check); }
+void PullRequestPage::open_checks_for(std::optional<records::CheckSelection> check, Cx& cx) { show_checks(cx, check); }
 
-void PullRequestPage::show_checks(Cx& cx, std::optional<records::ChecksSelection> selection) {
+void PullRequestPage::show_checks(Cx& cx, std::optional<records::CheckSelection> selection) {
   if (view_ != PageView::Checks) {
     previous_view_ = view_;
     view_ = PageView::Checks;

@@ -171,8 +171,8 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       (void)page->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
                                        ui::Context<pages::pull_request::PullRequestPage>& pcx) {
         if (p.space_id() != pending_pull_request->space || p.number() != pending_pull_request->number) return;
-        std::optional<records::ChecksSelection> selection;
-        if (pending_pull_request->run) selection = records::ChecksSelection{*pending_pull_request->run, pending_pull_request->job};
+        std::optional<records::CheckSelection> selection;
+        if (pending_pull_request->run) selection = records::CheckSelection{*pending_pull_request->run, pending_pull_request->job};
         p.show_checks(pcx, selection);
       });
     }
@@ -180,8 +180,8 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
 }
 
 void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  std::optional<records::ChecksSelection> check;
-  if (action.check) check = records::ChecksSelection{action.check->run, action.check->job};
+  std::optional<records::CheckSelection> check;
+  if (action.check) check = records::CheckSelection{action.check->run, action.check->job};
   // The request already shown keeps its page: it turns to its checks there.
   if (auto shown = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
     const auto& page = shown->read(cx.app());
