@@ -117,7 +117,7 @@ class WorkbenchScreen : public ::testing::Test {
       root = ui::kit::make_root(win, app, ui::AnyView(*view));
       return ui::AnyView(*root);
     }));
-    ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
+    ASSERT_TRUE(h.run_until([&] { return bench().tabs_loaded(); }));
     window->draw();
   }
 
@@ -1234,7 +1234,7 @@ TEST_F(WorkbenchScreen, AnAgentsTabOnItsWayLeavesTheBodyBlank) {
     root = ui::kit::make_root(win, app, ui::AnyView(*view));
     return ui::AnyView(*root);
   }));
-  ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
+  ASSERT_TRUE(h.run_until([&] { return bench().tabs_loaded(); }));
   act([](Workbench& wb, ui::Window&, auto& cx) {
     records::ConversationSummary c;
     c.id = "c9";

@@ -150,7 +150,7 @@ class Workbench {
   const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
   // Why the tabs could not be listed while none is known (none once a list comes).
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
-  bool tabs_answered() const { return tabs_answered_; }
+  bool tabs_loaded() const { return tabs_loaded_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
   // The root view's hand-over of the sidebar's latest state of the space, after every change of
   // the sidebar: its record of the space (none when it does not list it; the tabs stay the
@@ -181,7 +181,7 @@ class Workbench {
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
   const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return details_panel_; }
-  DetailsColumn details_column() const { return {details_width_, details_open_}; }
+  DetailsColumn details_column() const { return {details_width_, details_shown_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
   // Whether the column is on screen: a panel is handed over and shown, the grid (not the canvas)
@@ -461,13 +461,13 @@ class Workbench {
   // marked at: a list sent before the host took the mark still says unseen, and is not a reason to
   // ask again; a later finish is. A mark the host refused is dropped, so its next list asks again.
   std::map<std::string, std::int64_t> marked_seen_;
-  std::vector<std::pair<std::string, std::string>> linked_docs_;
+  std::vector<std::pair<std::string, std::string>> linked_documents_;
   records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
   std::optional<core::AppError> tab_list_error_;
   bool tabs_retrying_ = false;
-  bool tabs_answered_ = false;
+  bool tabs_loaded_ = false;
 
   // Arrangement state, alive only while a gesture lasts.
   std::optional<SplitDrag> split_drag_;
@@ -475,7 +475,7 @@ class Workbench {
   std::optional<PaneDropTarget> pane_drop_target_;
   std::optional<std::string> pane_drop_tab_;
   std::optional<blocks::TabDrop> tab_drop_;
-  bool pane_over_tab_strip_ = false;
+  bool pane_over_tab_bar_ = false;
   std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
   // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.
   std::shared_ptr<std::vector<std::pair<std::string, ui::Bounds>>> tab_boxes_ =
@@ -488,7 +488,7 @@ class Workbench {
   // The agents' contexts by conversation, and whether the host's agents offer chat.
   std::map<std::string, records::AgentContext> contexts_;
   bool default_tool_chat_ = false;
-  bool any_chat_ = false;
+  bool chat_offered_ = false;
   std::optional<std::string> pending_account_switch_;
   // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
   std::shared_ptr<std::map<std::string, ui::Bounds>> pane_bounds_ =
@@ -528,7 +528,7 @@ class Workbench {
   // shown state as the user left them.
   std::optional<ui::View<views::context::ContextPanel>> details_panel_;
   float details_width_ = kDetailsDefaultWidth;
-  bool details_open_ = true;
+  bool details_shown_ = true;
   float details_room_ = kDetailsMaxWidth;
 
   // The app's file drafts are listened to: a tab marks the unsaved text of its file panes.
