@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using views::onboarding::local_server_checks;
-using views::onboarding::SetupCheckRow;
+using views::onboarding::SetupCheck;
 using views::onboarding::InstallKind;
 using views::onboarding::Platform;
 using K = InstallKind::Kind;
@@ -42,7 +42,7 @@ TEST(LocalServerChecks, Table) {
     std::optional<records::SetupStatus> status;
     InstallKind install;
     bool seats;
-    std::vector<SetupCheckRow> rows;
+    std::vector<SetupCheck> rows;
   };
   const std::vector<Case> cases = {
       {"no answer, default kind", std::nullopt, windows_default, true,
