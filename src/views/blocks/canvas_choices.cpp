@@ -34,38 +34,38 @@ ui::Div choice_box(ui::App& app, std::string id, std::string_view label, bool se
 
 }  // namespace
 
-std::string_view canvas_layout_key(CanvasLayout layout) {
+std::string_view canvas_layout_key(CanvasLayoutMode layout) {
   switch (layout) {
-    case CanvasLayout::Grid: return "grid";
-    case CanvasLayout::Tree: return "tree";
-    case CanvasLayout::Columns: return "columns";
-    case CanvasLayout::Free: return "free";
+    case CanvasLayoutMode::Grid: return "grid";
+    case CanvasLayoutMode::Tree: return "tree";
+    case CanvasLayoutMode::Columns: return "columns";
+    case CanvasLayoutMode::Free: return "free";
   }
   return "grid";
 }
 
-std::string_view canvas_layout_label(CanvasLayout layout) {
+std::string_view canvas_layout_label(CanvasLayoutMode layout) {
   switch (layout) {
-    case CanvasLayout::Grid: return "Grid";
-    case CanvasLayout::Tree: return "Tree";
-    case CanvasLayout::Columns: return "Columns";
-    case CanvasLayout::Free: return "Free";
+    case CanvasLayoutMode::Grid: return "Grid";
+    case CanvasLayoutMode::Tree: return "Tree";
+    case CanvasLayoutMode::Columns: return "Columns";
+    case CanvasLayoutMode::Free: return "Free";
   }
   return "Grid";
 }
 
-std::string_view canvas_layout_description(CanvasLayout layout) {
+std::string_view canvas_layout_description(CanvasLayoutMode layout) {
   switch (layout) {
-    case CanvasLayout::Grid: return "Islands in rows that fit the screen";
-    case CanvasLayout::Tree: return "An org chart: creators above what they created";
-    case CanvasLayout::Columns: return "Cards by state: needs you, working, idle";
-    case CanvasLayout::Free: return "Cards where you put them";
+    case CanvasLayoutMode::Grid: return "Islands in rows that fit the screen";
+    case CanvasLayoutMode::Tree: return "An org chart: creators above what they created";
+    case CanvasLayoutMode::Columns: return "Cards by state: needs you, working, idle";
+    case CanvasLayoutMode::Free: return "Cards where you put them";
   }
   return "";
 }
 
-ui::AnyElement render_layout_choice(ui::App& app, CanvasLayout current, CanvasLayout layout,
-                                    CanvasPick<CanvasLayout> pick) {
+ui::AnyElement render_layout_choice(ui::App& app, CanvasLayoutMode current, CanvasLayoutMode layout,
+                                    CanvasPick<CanvasLayoutMode> pick) {
   std::string id = "canvas-layout-";
   id += canvas_layout_key(layout);
   auto box = choice_box(app, id, canvas_layout_label(layout), layout == current)

@@ -115,9 +115,9 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
   const auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
   if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
     // "grid", or a word this version does not know, leaves the grid.
-    if (it->second == "tree") arrangement_ = blocks::CanvasLayout::Tree;
-    else if (it->second == "columns") arrangement_ = blocks::CanvasLayout::Columns;
-    else if (it->second == "free") arrangement_ = blocks::CanvasLayout::Free;
+    if (it->second == "tree") arrangement_ = blocks::CanvasLayoutMode::Tree;
+    else if (it->second == "columns") arrangement_ = blocks::CanvasLayoutMode::Columns;
+    else if (it->second == "free") arrangement_ = blocks::CanvasLayoutMode::Free;
   }
   if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
     collapsed_.insert(it->second.begin(), it->second.end());
@@ -159,7 +159,7 @@ void AgentCanvas::save_into_canvas_file() {
   (void)prefs.save(prefs_path_);
 }
 
-void AgentCanvas::on_layout_option(blocks::CanvasLayout arrangement, Cx& cx) {
+void AgentCanvas::on_layout_option(blocks::CanvasLayoutMode arrangement, Cx& cx) {
   if (arrangement == arrangement_) return;
   arrangement_ = arrangement;
   save_into_canvas_file();
@@ -171,7 +171,7 @@ void AgentCanvas::on_layout_option(blocks::CanvasLayout arrangement, Cx& cx) {
 
 void AgentCanvas::reset_layout(Cx& cx) {
   positions_.erase(mode_name());
-  arrangement_ = blocks::CanvasLayout::Grid;
+  arrangement_ = blocks::CanvasLayoutMode::Grid;
   save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
@@ -304,7 +304,7 @@ void AgentCanvas::relayout() {
 std::vector<sc::CardLink> AgentCanvas::grid_links() const {
   // A freely placed card still belongs to the grid row it was laid out in: its link runs along the
   // gap below that row, as in the grid, and not round the bottom of the whole canvas.
-  if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
+  if (arrangement_ == blocks::CanvasLayoutMode::Grid || arrangement_ == blocks::CanvasLayoutMode::Free)
     return state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
   return {};
 }
@@ -400,9 +400,9 @@ void AgentCanvas::move_pointer(ui::Point pointer, bool alt, Cx& cx) {
 }
 
 // Each choice's click holds the canvas weakly: a canvas closed since its render takes nothing.
-ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayout layout, Cx& cx) {
+ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayoutMode layout, Cx& cx) {
   return blocks::render_layout_choice(cx.app(), arrangement_, layout,
-                                      [weak = cx.weak_view()](blocks::CanvasLayout picked, ui::Window&, ui::App& app) {
+                                      [weak = cx.weak_view()](blocks::CanvasLayoutMode picked, ui::Window&, ui::App& app) {
                                         (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_layout_option(picked, vcx); });
                                       });
 }
@@ -541,8 +541,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .text_size(ui::px(12))
                  .children([&] {
                    std::vector<ui::AnyElement> choices;
-                   for (auto layout : {blocks::CanvasLayout::Grid, blocks::CanvasLayout::Tree, blocks::CanvasLayout::Columns,
-                                       blocks::CanvasLayout::Free})
+                   for (auto layout : {blocks::CanvasLayoutMode::Grid, blocks::CanvasLayoutMode::Tree, blocks::CanvasLayoutMode::Columns,
+                                       blocks::CanvasLayoutMode::Free})
                      choices.push_back(render_layout_choice(layout, cx));
                    return choices;
                  }())).child(render_mode_bar(cx)));
@@ -660,7 +660,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
 
   // The links from an agent's card to the spaces it created: routed around the cards in the grid
   // and free arrangements; the tree nests such spaces under their creators and joins them itself.
-  links_ = arrangement_ == blocks::CanvasLayout::Tree ? layout_.links : grid_links();
+  links_ = arrangement_ == blocks::CanvasLayoutMode::Tree ? layout_.links : grid_links();
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });
@@ -700,7 +700,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   for (auto& label : render_group_labels(layout_.lanes, zoom_, pan_, c)) root = std::move(root).child(std::move(label));
   // The columns mix the cards of every space: with more than one, each card names its space.
   std::unordered_map<std::string, std::string> captions;
-  if (arrangement_ == blocks::CanvasLayout::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
+  if (arrangement_ == blocks::CanvasLayoutMode::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
   // Only the cards on screen get elements; a card terminal lives while its card is on screen.
   std::set<std::string> shown;
   if (*viewport_) {
@@ -734,7 +734,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   auto fit = render_view_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
-  const bool free = arrangement_ == blocks::CanvasLayout::Free;
+  const bool free = arrangement_ == blocks::CanvasLayoutMode::Free;
   auto reset = render_view_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));

@@ -172,7 +172,7 @@ class AgentCanvas {
   void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
   void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
   // Grid, tree or columns; a new one is saved and fitted to the window.
-  void on_layout_option(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
+  void on_layout_option(blocks::CanvasLayoutMode arrangement, ui::Context<AgentCanvas>& cx);
   // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
   void reset_layout(ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card, keeping the card where it is on screen; kept in the file.
@@ -306,7 +306,7 @@ class AgentCanvas {
   float zoom() const { return zoom_; }
   ui::Point pan() const { return pan_; }
   const std::string& key() const { return key_; }
-  blocks::CanvasLayout arrangement() const { return arrangement_; }
+  blocks::CanvasLayoutMode arrangement() const { return arrangement_; }
   const std::unordered_set<std::string>& collapsed() const { return collapsed_; }
 
  private:
@@ -339,7 +339,7 @@ class AgentCanvas {
                                   ui::Context<AgentCanvas>& cx);
   // The top bar's arrangement and view choices and the tool bar's two tools, each picking its
   // choice on this canvas when clicked.
-  ui::AnyElement render_layout_choice(blocks::CanvasLayout layout, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_layout_choice(blocks::CanvasLayoutMode layout, ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_mode_choice(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_tool_button(std::string_view icon, blocks::CanvasTool tool, std::string_view tooltip,
                                     ui::Context<AgentCanvas>& cx);
@@ -357,7 +357,7 @@ class AgentCanvas {
   std::string key_;
   std::string title_;
   std::filesystem::path prefs_path_;
-  blocks::CanvasLayout arrangement_ = blocks::CanvasLayout::Grid;
+  blocks::CanvasLayoutMode arrangement_ = blocks::CanvasLayoutMode::Grid;
   std::unordered_set<std::string> collapsed_;
   std::vector<state::canvas::CanvasCard> cards_;
   std::vector<records::ShellAgent> shell_agents_;

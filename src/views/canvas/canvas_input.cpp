@@ -74,7 +74,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
   if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
   // The cards are copied only to be changed: sized for the expert view, or nested into trees.
-  const bool tree = arrangement_ == blocks::CanvasLayout::Tree;
+  const bool tree = arrangement_ == blocks::CanvasLayoutMode::Tree;
   std::vector<sc::CanvasCard> changed;
   if (expert_ || tree) changed = cards_;
   if (expert_) {
@@ -89,18 +89,18 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   const std::vector<sc::CanvasCard>& cards = expert_ || tree ? changed : cards_;
   sc::CanvasLayout base;
   switch (arrangement_) {
-    case blocks::CanvasLayout::Tree: {
+    case blocks::CanvasLayoutMode::Tree: {
       // A space an agent created hangs under that agent's card.
       const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(std::move(changed));
       base = sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
       break;
     }
-    case blocks::CanvasLayout::Columns: base = sc::layout_status_columns(cards); break;
+    case blocks::CanvasLayoutMode::Columns: base = sc::layout_status_columns(cards); break;
     default: base = sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape)); break;
   }
   // Saved places count in the free arrangement; during a drag in any arrangement the cards start
   // from where the arrangement put them.
-  const bool free = arrangement_ == blocks::CanvasLayout::Free;
+  const bool free = arrangement_ == blocks::CanvasLayoutMode::Free;
   const bool dragging = card_drag_ && card_drag_->moved;
   if (!free && !dragging) return base;
   std::map<std::string, sc::CanvasPoint> at;
@@ -123,7 +123,7 @@ void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint positio
   if (!focus_.is_focused(window)) window.focus(focus_);
   if (space_held_) {
     pan_drag_ = PanDrag{pointer, pan_};
-  } else if (select_tool_ && (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)) {
+  } else if (select_tool_ && (arrangement_ == blocks::CanvasLayoutMode::Grid || arrangement_ == blocks::CanvasLayoutMode::Free)) {
     card_drag_ = CardDrag{card_id, position, pointer, {}, false};
   }
   if (selected_card_ != card_id) selected_card_ = card_id;
@@ -169,7 +169,7 @@ void AgentCanvas::finish_pointer(Cx& cx) {
       // it stands now, one set of places per mode.
       const auto layout = compute_card_layout();
       positions_[mode_name()] = sc::collect_card_values(layout.cards);
-      arrangement_ = blocks::CanvasLayout::Free;
+      arrangement_ = blocks::CanvasLayoutMode::Free;
       card_drag_.reset();
       save_into_canvas_file();
     }
