@@ -444,7 +444,7 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
                    [&](const OrderedAgent& a, const OrderedAgent& b) { return is_tree_row_before(a, b, entries, sort); });
 }
 
-std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
+std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
   // The forest again from the depths: the path from a root to the last row, cut to the row's
   // depth, ends at the row's parent (a row deeper than the path hangs under the last row).

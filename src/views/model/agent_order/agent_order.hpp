@@ -43,7 +43,7 @@ struct AgentStatusPair {
 
 struct OrderedAgent {
   // On a root only: its parent agent, listed but of another rank while such parents are not allowed.
-  std::optional<std::size_t> cross_parent;
+  std::optional<std::size_t> parent_elsewhere;
   std::size_t index = 0;  // into the entries
   std::size_t depth = 0;
   StatusRank rank = StatusRank::Blocked;
@@ -118,7 +118,7 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
                              const ColumnSort& sort);
 
 // The rows again, each level's siblings sorted by the column; every agent stays under its parent.
-std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
+std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
 
 // The names the agent rows go by: each conversation's id, then each terminal agent's pane id.

@@ -897,7 +897,7 @@ std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std
     }
     const auto places = shown_order_.places();
     agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending, &places};
-    const auto sorted = agent_order::sort_forest_by_column(rows, entries, sort);
+    const auto sorted = agent_order::resort_rows_as_tree(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
     std::vector<std::string> keys;
     keys.reserve(shown.size());
