@@ -238,7 +238,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   // The target-space button names the target, with its group when there are several.
   auto left = ui::div().flex_row().items_center().gap(look.px(6)).flex_shrink(1).min_w(ui::px(0));
   if (!studio) {
-    const auto target = resolve_target();
+    const auto target = effective_target();
     std::string label = "Documents";
     ui::AnyElement icon =
         entity_icon::render_icon(cx.app(), {std::nullopt, label, std::nullopt, entity_icon::IconKind::Brain}, look.zoomed(12));
@@ -368,7 +368,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
 ui::AnyElement HomePage::render_space_picker(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto target = resolve_target();
+  const auto target = effective_target();
   const auto groups = matching_target_groups(cx.app());
   auto list = ui::div().id("home-picker-list").flex_col().max_h(look.px(340)).overflow_y_scroll().p(look.px(4));
   bool any = false;
@@ -429,7 +429,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                  .p(look.px(8))
                  .border_b(1)
                  .border_color(hsla(c.menu_line()))
-                 .child(ui::kit::text_input(space_search_).id("home-picker-search").text_size(look.zoomed(13))))
+                 .child(ui::kit::text_input(target_search_).id("home-picker-search").text_size(look.zoomed(13))))
       .child(std::move(list));
   // A press of any button outside closes it, as a menu does.
   for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle, ui::MouseButton::Back,

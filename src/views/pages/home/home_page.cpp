@@ -128,17 +128,17 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
       composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_composer_event(e, pcx);
       }));
-  space_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
+  target_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
     s.placeholder("Search spaces\u2026");
     return s;
   });
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
-      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+      target_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
+      target_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));
   for (const auto& p : prefs.attachments)
@@ -204,7 +204,7 @@ void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {
 }
 
 void HomePage::reset_space_search(ui::Window& window, Cx& cx) {
-  space_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
+  target_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
     s.set_text("", icx);
     s.focus(window, icx);
   });
@@ -220,7 +220,7 @@ void HomePage::clear_last_start(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
+void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
     std::vector<records::ConversationSummary> chats;
@@ -240,7 +240,7 @@ void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
   if (!core::is_blank(composer_.read(cx.app()).text())) focus_composer_at_end(window, cx);
 }
 
-std::optional<std::string> HomePage::resolve_target() const {
+std::optional<std::string> HomePage::effective_target() const {
   for (const auto& g : lists_.space_groups)
     for (const auto& r : g.rows)
       if (target_ && r.id == *target_) return target_;
@@ -264,7 +264,7 @@ std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view q
 }
 
 std::vector<SpacePickerGroup> HomePage::matching_target_groups(ui::App& app) const {
-  const std::string query = core::to_lower_unicode(core::trim_unicode(space_search_.read(app).text()));
+  const std::string query = core::to_lower_unicode(core::trim_unicode(target_search_.read(app).text()));
   std::vector<SpacePickerGroup> out;
   for (const auto& g : lists_.space_groups)
     if (auto kept = filter_target_group(query, g)) out.push_back(std::move(*kept));
@@ -466,7 +466,7 @@ void HomePage::start_from_composer(Cx& cx) {
       }
     }
   } else {
-    target = resolve_target();
+    target = effective_target();
     if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
