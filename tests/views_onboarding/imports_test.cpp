@@ -203,7 +203,7 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
 
 struct Panel {
   imports::ImportsPanelState state;
-  imports::ImportsPanelState& imports() { return state; }
+  imports::ImportsPanelState& imports_panel() { return state; }
   ui::AnyElement render(ui::Window&, ui::Context<Panel>&) { return ui::div().size_full(); }
 };
 
