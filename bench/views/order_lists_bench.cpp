@@ -338,4 +338,46 @@ void BM_PaletteHitOrderSpread(benchmark::State& st) {
 }
 BENCHMARK(BM_PaletteHitOrderSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The issue groups of a page grouped by space, as many groups as the page lists spaces (100 at
+// 1x): ordered by the page's ranks read from one map of the order list, beside the same order by
+// the comparison that searches the order list at every step.
+struct SpaceGroups {
+  std::vector<issues::IssueGroup> groups;
+  std::vector<std::string> order;
+};
+SpaceGroups make_space_groups(std::size_t scale) {
+  const std::size_t n = 100 * scale;
+  std::mt19937 rng(5);
+  SpaceGroups in;
+  for (std::size_t i = 0; i < n; ++i) in.order.push_back("space-" + std::to_string(i));
+  in.groups.resize(n + 1);
+  for (std::size_t i = 0; i < n; ++i) in.groups[i].key = in.order[i];
+  in.groups[n].key = "none";
+  std::shuffle(in.groups.begin(), in.groups.end(), rng);
+  return in;
+}
+[[gnu::noinline]] void space_groups_by_rank_map(const SpaceGroups& in) {
+  auto groups = in.groups;
+  issues::sort_issue_groups(groups, in.order, true);
+  benchmark::DoNotOptimize(groups);
+}
+[[gnu::noinline]] void space_groups_by_comparison(const SpaceGroups& in) {
+  auto groups = in.groups;
+  std::ranges::stable_sort(groups, [&](const issues::IssueGroup& a, const issues::IssueGroup& b) {
+    return issues::group_sorts_before(a.key, b.key, true, in.order);
+  });
+  benchmark::DoNotOptimize(groups);
+}
+void BM_SpaceGroupOrderByRankMap(benchmark::State& st) {
+  const auto in = make_space_groups(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) space_groups_by_rank_map(in);
+}
+BENCHMARK(BM_SpaceGroupOrderByRankMap)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+void BM_SpaceGroupOrderByComparison(benchmark::State& st) {
+  const auto in = make_space_groups(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) space_groups_by_comparison(in);
+}
+BENCHMARK(BM_SpaceGroupOrderByComparison)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
