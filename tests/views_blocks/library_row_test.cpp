@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../views_blocks/probe.hpp"
+#include "probe.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/library/item_row.hpp"
 #include "views/model/issues/issue_texts.hpp"
