@@ -1411,6 +1411,87 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
 
 namespace {
 
+// A host's runners, each with `jobs` finished jobs, as the host sends them.
+std::string runners_seed(std::size_t runners, std::size_t jobs) {
+  std::string list;
+  for (std::size_t r = 0; r < runners; ++r) {
+    std::string job_list;
+    for (std::size_t j = 0; j < jobs; ++j)
+      job_list += std::string(j ? "," : "") + R"({"repo": "acme/api", "runId": )" + std::to_string(j + 1) +
+                  R"(, "attempt": 1, "job": "build", "workflow": "CI", "event": "push", "startedAt": 1765920000000,
+                     "finishedAt": 1765920300000, "conclusion": "success", "url": "https://github.com/acme/api/actions"})";
+    list += std::string(r ? "," : "") + R"({"hostId": "rh-local", "name": "runner-)" + std::to_string(r) +
+            R"(", "repo": "acme/api", "labels": [], "arch": "x64", "ephemeral": false, "state": "idle", "jobs": [)" +
+            job_list + "]}";
+  }
+  return R"({"runners": {"manager": true, "managerId": "fake-host", "gh": {"ok": true},
+    "hosts": [{"host": {"id": "rh-local", "name": "This machine", "transport": "local"}, "runners": [)" +
+         list + "]}]}}";
+}
+
+TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnderTheirHeader) {
+  struct Case {
+    const char* what;
+    std::size_t runners, jobs;
+    bool capped;
+  };
+  for (const Case& c : {Case{"two hundred runners scroll", 200, 5, true}, Case{"a few runners show whole", 1, 2, false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(h.host.seed(runners_seed(c.runners, c.jobs)));
+    auto data = pull_data();
+    data.running = running_listing();
+    open(ListingKind::processes, std::move(data), 1440);
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_connection(cx); });
+    // The last row of all: the last runner's last job.
+    const std::string last = "list-runner-job-rh-local/runner-" + std::to_string(c.runners - 1) + "/acme/api/" +
+                             std::to_string(c.jobs) + "/1/build/1765920000000";
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find("runners-panel").has_value();
+    }));
+    const auto panel = window->bounds("runners-panel");
+    const auto table = window->bounds("listing-scroll");
+    const auto head = window->bounds("runners-head");
+    ASSERT_TRUE(panel && table && head);
+    // The page is 600 high: the block never takes more than half of what is under the filter bar,
+    // and the processes table keeps the rest.
+    EXPECT_LE(panel->size.height, 300.f);
+    EXPECT_GE(table->size.height, 150.f);
+    EXPECT_GE(table->origin.y, panel->bottom() - 0.5f);
+    const auto scroller = window->bounds("runners-scroll");
+    ASSERT_TRUE(scroller);
+    const auto first = window->bounds("list-runner-rh-local/runner-0");
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->origin.y, head->bottom() - 0.5f);
+    if (!c.capped) {
+      // Nothing is cut: the block is as tall as its rows.
+      const auto row = window->bounds(last);
+      ASSERT_TRUE(row);
+      EXPECT_NEAR(scroller->bottom(), panel->bottom(), 0.5f);
+      EXPECT_LE(first->origin.y + float(c.runners * (1 + c.jobs)) * first->size.height, panel->bottom() + 0.5f);
+      continue;
+    }
+    // The rows scroll under the block's headers until the last job shows; the headers stay.
+    const auto in_sight = [&] {
+      const auto row = window->bounds(last);
+      return row && row->origin.y >= scroller->origin.y - 0.5f && row->bottom() <= scroller->bottom() + 0.5f;
+    };
+    EXPECT_FALSE(in_sight());
+    for (int i = 0; i < 400 && !in_sight(); ++i) {
+      window->scroll_pixels(scroller->center(), {0.f, -2000.f});
+      window->draw();
+    }
+    EXPECT_TRUE(in_sight());
+    const auto head_after = window->bounds("runners-head");
+    ASSERT_TRUE(head_after);
+    EXPECT_NEAR(head_after->origin.y, head->origin.y, 0.5f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInTheViewLeft) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};

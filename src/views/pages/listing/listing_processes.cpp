@@ -150,6 +150,10 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
                     .child(ui::div().font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pairs.size()))));
   auto block = ui::div().id("runners-panel").flex_col().flex_none().child(std::move(header));
   if (!open) return ui::AnyElement(std::move(block));
+  // A host with hundreds of runners would otherwise fill the page and leave the processes table no
+  // height: the open block takes at most half of the page, its rows scrolling under its headers.
+  block = std::move(block).max_h(ui::relative(0.5f));
+  auto rows = ui::div().id("runners-scroll").flex_col().flex_shrink().min_h(ui::px(0)).overflow_y_scroll();
   // The runners have their own columns, not the table's below them: they name theirs above their
   // rows, each over the cells of the same width.
   const auto head = [&](std::string title) {
@@ -202,7 +206,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
                      if (!log) return;
                      if (auto opener = app.services().opener) (void)opener->open_url(*log);
                    });
-    block = std::move(block).child(std::move(row));
+    rows = std::move(rows).child(std::move(row));
     const std::size_t shown = std::min<std::size_t>(runner->jobs.size(), 5);
     for (std::size_t j = 0; j < shown; ++j) {
       const auto& job = runner->jobs[j];
@@ -234,10 +238,10 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(Cx& cx) {
                          .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                            if (auto opener = app.services().opener) (void)opener->open_url(link);
                          });
-      block = std::move(block).child(std::move(job_row));
+      rows = std::move(rows).child(std::move(job_row));
     }
   }
-  return ui::AnyElement(std::move(block));
+  return ui::AnyElement(std::move(block).child(std::move(rows)));
 }
 
 
