@@ -596,6 +596,61 @@ TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
   }
 }
 
+// A long listing (items past the count made at once, the padding this program's own processes,
+// which are never listed) has its rows made on another thread: until the first ones come the page
+// says they are coming and counts nothing, after a change the rows shown stay until the new ones
+// are in, and those are the same as a short listing's.
+TEST_F(ListingPageTest, ALongProcessListingKeepsItsRowsWhileTheNewOnesAreMade) {
+  const auto listing = [](bool long_list, std::string name) {
+    auto l = running_listing();
+    l.spaces[0].processes[0].label = std::move(name);
+    if (long_list)
+      for (std::size_t i = 0; i < ListingPage::kRowsMadeAtOnce; ++i) {
+        records::RunningProcess own;
+        own.pid = static_cast<std::uint32_t>(10'000 + i);
+        own.name = "vasdel";
+        own.vasdel = "vasdel heavy queue";
+        l.spaces[0].processes.push_back(own);
+      }
+    return l;
+  };
+  const auto rows_in = [&] {
+    ASSERT_TRUE(h.run_until([&] { return !view->read(h.app()).rows_pending(); }));
+    window->draw();
+  };
+  std::optional<std::pair<std::vector<std::string>, std::string>> short_rows;
+  for (const bool long_list : {false, true}) {
+    SCOPED_TRACE(long_list ? "long" : "short");
+    auto data = pull_data();
+    data.running = listing(long_list, "web");
+    open(ListingKind::processes, std::move(data), 1600);
+    if (long_list) {
+      EXPECT_TRUE(window->find("listing-processes-loading").has_value());
+      EXPECT_FALSE(window->find("listing-empty").has_value());
+      EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+      rows_in();
+      EXPECT_FALSE(window->find("listing-processes-loading").has_value());
+    }
+    const auto shown = [&] { return std::pair{ids_with("list-process-"), text_of("process-name-api.0")}; };
+    const auto first = shown();
+    EXPECT_EQ(first.second.rfind("web", 0), 0u) << first.second;
+    view->update(h.app(), [&](ListingPage& p, auto& cx) {
+      auto d = pull_data();
+      d.running = listing(long_list, "api");
+      p.set_host_data(std::move(d), cx);
+    });
+    window->draw();
+    if (long_list) {
+      EXPECT_EQ(shown(), first) << "the rows shown before stay until the new ones are in";
+      rows_in();
+    }
+    const auto after = shown();
+    EXPECT_EQ(after.second.rfind("api", 0), 0u) << after.second;
+    if (!short_rows) short_rows = after;
+    else EXPECT_EQ(after, *short_rows);
+  }
+}
+
 // Before the host has answered, and when its answer could not be read, nothing is said to run
 // and no count is made up; a failure says why with a Retry that asks the host again.
 TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {

@@ -238,7 +238,10 @@ std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
   return rows;
 }
 
-ListingPage::~ListingPage() { release_records_hold(); }
+ListingPage::~ListingPage() {
+  release_records_hold();
+  release_running_hold();
+}
 
 void ListingPage::release_records_hold() {
   // Only the hold's own page reaches it: nothing else remains to keep.

@@ -237,6 +237,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   if (!pulls_changed && host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   release_records_hold();
+  release_running_hold();
   host_ = std::move(data);
   ++host_generation_;
   if (pulls_changed)
@@ -267,17 +268,64 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
 void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
   // Only a result other than the one shown, or other spaces, makes the rows again and draws again.
   const bool changed = !(running == host_.running);
-  if (changed || process_rows_generation_ != host_generation_) {
-    std::vector<ProcessRow> rows;
-    if (kind_ == ListingKind::processes)
-      if (const auto* listing = std::get_if<records::RunningListing>(&running))
-        rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
-    process_space_choices_ = process_space_choices(rows);
-    process_rows_ = std::make_shared<const std::vector<ProcessRow>>(std::move(rows));
-    process_rows_generation_ = host_generation_;
-  }
+  const bool remake = changed || process_rows_generation_ != host_generation_;
+  if (changed) release_running_hold();
   host_.running = std::move(running);
+  if (remake) {
+    process_rows_generation_ = host_generation_;
+    const auto* listing = kind_ == ListingKind::processes ? std::get_if<records::RunningListing>(&host_.running) : nullptr;
+    std::size_t count = 0;
+    if (listing)
+      for (const auto& s : listing->spaces) count += s.processes.size() + s.containers.size() + s.builds.size();
+    ++process_rows_asked_;
+    if (count <= kRowsMadeAtOnce) {
+      process_rows_task_.reset();
+      process_rows_pending_ = false;
+      std::vector<ProcessRow> rows;
+      if (listing) rows = state::running_rows::collect_rows(listing->spaces, false, host_.spaces);
+      process_space_choices_ = process_space_choices(rows);
+      process_rows_ = std::make_shared<const std::vector<ProcessRow>>(std::move(rows));
+    } else {
+      // Tens of thousands of rows take longer than a frame to make: another thread makes them
+      // from the records the hold keeps, and the rows shown so far stay until they are in.
+      struct Made {
+        std::vector<ProcessRow> rows;
+        std::vector<ListChoice> choices;
+        std::uint64_t asked = 0;
+      };
+      process_rows_pending_ = true;
+      process_rows_task_ = tasks::start_view_task(
+          cx,
+          [running = std::span<const records::SpaceRunning>(listing->spaces), spaces = host_.spaces,
+           asked = process_rows_asked_, hold = std::shared_ptr<const void>(running_hold_)] {
+            auto made = std::make_shared<Made>();
+            made->rows = state::running_rows::collect_rows(running, false, spaces);
+            made->choices = process_space_choices(made->rows);
+            made->asked = asked;
+            (void)hold;
+            return made;
+          },
+          [](ListingPage& page, std::shared_ptr<Made> made, Cx& pcx) {
+            if (made->asked != page.process_rows_asked_) return;
+            page.process_rows_pending_ = false;
+            page.process_space_choices_ = std::move(made->choices);
+            auto old = std::exchange(page.process_rows_,
+                                     std::make_shared<const std::vector<ProcessRow>>(std::move(made->rows)));
+            // The rows let go are freed on another thread: tens of thousands of them take a while.
+            (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
+            pcx.notify();
+          });
+    }
+  }
   if (changed) cx.notify();
+}
+
+void ListingPage::release_running_hold() {
+  // Only the hold's own page reaches it: nothing else remains to keep.
+  if (running_hold_.use_count() > 1)
+    if (auto* listing = std::get_if<records::RunningListing>(&host_.running))
+      running_hold_->spaces = std::move(listing->spaces);
+  running_hold_ = std::make_shared<RunningHold>();
 }
 
 // Rows made from the requests, with the choices the filters offer and whether any request is

@@ -273,9 +273,10 @@ class ListingPage {
   const std::vector<records::PullRequestGroup>& pull_groups() const { return *pull_groups_; }
   // A long list's rows are being made on another thread; the rows shown stay until they are in.
   bool pull_rows_pending() const { return pull_rows_pending_; }
-  // The same for any kind: the requests', the conversations' or the documents' rows.
+  // The same for any kind: the requests', the conversations', the documents' or the processes' rows.
   bool rows_pending() const {
-    return pull_rows_pending_ || asked_conversations_.has_value() || asked_documents_.has_value();
+    return pull_rows_pending_ || asked_conversations_.has_value() || asked_documents_.has_value() ||
+           process_rows_pending_;
   }
   // Lists of up to this many requests have their rows made at once, longer ones on another thread.
   static constexpr std::size_t kPullRowsMadeAtOnce = 2'000;
@@ -622,6 +623,17 @@ class ListingPage {
   // is kept while the same answer comes again.
   std::shared_ptr<const std::vector<ProcessRow>> process_rows_ = std::make_shared<const std::vector<ProcessRow>>();
   std::uint64_t process_rows_generation_ = 0;
+  // A long listing's rows being made on another thread (the ask they answer: only the latest is
+  // taken), and the host's records they are made from once the page has let go of them.
+  std::optional<ui::Task<>> process_rows_task_;
+  bool process_rows_pending_ = false;
+  std::uint64_t process_rows_asked_ = 0;
+  struct RunningHold {
+    std::vector<records::SpaceRunning> spaces;
+  };
+  std::shared_ptr<RunningHold> running_hold_ = std::make_shared<RunningHold>();
+  // Before what runs is replaced or freed: the records a build still reads go to its hold.
+  void release_running_hold();
   // The spaces the processes filter offers, made with the rows.
   std::vector<ListChoice> process_space_choices_;
   std::optional<records::RunnersOverview> runners_;

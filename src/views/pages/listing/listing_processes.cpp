@@ -528,6 +528,8 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   std::size_t running = 0;
   for (const auto& r : *process_rows_) running += r.active;
+  // A long listing's first rows still being made: they are coming, not missing, and not yet counted.
+  const bool coming = process_rows_pending_ && process_rows_->empty();
   const std::vector<blocks::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
                                                      {std::nullopt, "By kind", std::nullopt, nullptr, false}};
   auto actions = ui::div()
@@ -539,7 +541,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
                                 .text_size(look.px(12))
                                 .text_color(hsla(c.fg_subtle()))
                                 // A count only of what the host told: none before it did or when it could not.
-                                .child(std::holds_alternative<records::RunningListing>(host_.running)
+                                .child(std::holds_alternative<records::RunningListing>(host_.running) && !coming
                                            ? host_.scope_label + " \u00b7 " + std::to_string(running) + " running"
                                            : host_.scope_label))
                      .child(blocks::render_segmented_control(
@@ -612,6 +614,8 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
           }));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
+  } else if (coming) {
+    body = render_rows_coming(cx.app(), "listing-processes-loading");
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
     body = ui::div().flex_1();
   } else if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) {
