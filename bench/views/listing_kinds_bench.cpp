@@ -103,7 +103,7 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 void BM_ListingKindFrames(benchmark::State& state) {
   const auto kind = static_cast<views::ListingKind>(state.range(0));
   const auto sample = host_data(kind, static_cast<int>(state.range(1)));
-  double unchanged = 0, scrolled = 0, rows_step = 0;
+  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0;
   constexpr int kFrames = 5;
   for (auto _ : state) {
     harness::TestApp t;
@@ -121,7 +121,11 @@ void BM_ListingKindFrames(benchmark::State& state) {
     (void)t.run_until([&] { return !view.read(t.app()).rows_pending(); });
     rows_step += std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps_before).count();
     t.run_until_idle();
+    // The frame the rows made on another thread are first drawn in (for a short list, a frame
+    // like any unchanged one).
+    const auto rows_landed = Clock::now();
     win.draw();
+    rows_frame += ms_since(rows_landed);
     Window& window = win.window();
     for (int i = 0; i < kFrames; ++i) {
       auto t0 = Clock::now();
@@ -143,6 +147,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
   state.counters["unchanged_ms"] = unchanged / frames;
   state.counters["scroll_ms"] = scrolled / frames;
   state.counters["rows_step_ms"] = rows_step / static_cast<double>(state.iterations());
+  state.counters["rows_frame_ms"] = rows_frame / static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_ListingKindFrames)
