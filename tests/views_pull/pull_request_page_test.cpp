@@ -236,6 +236,41 @@ TEST(PullRequestPage, ALongPathInAFileHeaderKeepsItsFileName) {
   }
 }
 
+// A diff line longer than the list is wide scrolls sideways until its end is in sight, however
+// narrow the window, split into two sides or unified.
+TEST(PullRequestPage, ALongDiffLineScrollsSidewaysUntilItsEndShows) {
+  const std::string long_text = "    let t = " + std::string(260, 'x') + ";";
+  for (const ui::Size size : {ui::Size{490, 700}, ui::Size{1440, 800}}) {
+    SCOPED_TRACE(size.width);
+    TempAppData data("pr-page-long-line");
+    views_test::ViewHarness h;
+    std::string seed = seed_text();
+    const std::string from = "    let t = config.timeout();";
+    for (auto at = seed.find(from); at != std::string::npos; at = seed.find(from, at + long_text.size()))
+      seed.replace(at, from.size(), long_text);
+    auto o = open_page(h, size, seed);
+    const auto painted_end = [&]() -> std::optional<float> {
+      for (const auto& op : o.window.window().scene().ops())
+        if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && t->layout->text == long_text)
+          return t->origin.x + t->layout->width;
+      return std::nullopt;
+    };
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find_text("fn run() {").has_value() && painted_end().has_value() && o.window.find("pr-diff-list");
+    }));
+    const auto list = *o.window.bounds("pr-diff-list");
+    EXPECT_GT(*painted_end(), list.right()) << "the line runs past the list before it scrolls";
+    const auto over = o.window.find_text("fn run() {")->bounds.center();
+    // Each wheel turn stops at the end; a few turns reach it.
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
+      o.window.scroll_pixels(over, {-100000, 0});
+      const auto end = painted_end();
+      return end && *end <= list.right();
+    })) << "the line ends at " << painted_end().value_or(-1) << ", the list at " << list.right();
+  }
+}
+
 TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
   TempAppData data("pr-page-keys");
   views_test::ViewHarness h;

@@ -1154,6 +1154,17 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   rows_cx->wrap_lines = code_view_.wrap;
   rows_cx->scroll_x = code_view_.wrap ? 0 : *horizontal_scroll_;
   float content_width = 0;
+  // How far the widest line reaches from the list's left edge (at 100 %), its gutters and padding
+  // included: a narrow list scrolls on until that end is in sight.
+  float line_reach = 0;
+  float char_width = rows_cx->metrics.char_width;
+  {
+    ui::Font mono;
+    mono.family = kMono;
+    constexpr std::string_view kSample = "0000000000";
+    if (const float w = cx.app().text_system().line_width(kSample, mono, rows_cx->metrics.font_size); w > 0)
+      char_width = std::max(char_width, w / static_cast<float>(kSample.size()));
+  }
   std::uint64_t viewed = 0, additions = 0, deletions = 0;
   for (const auto& f : files) viewed += f.viewed ? 1 : 0;
   for (auto i : order) {
@@ -1183,6 +1194,11 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
           }
           const float w = 2 * gutter / look.z + static_cast<float>((*r)->widest_line) * rows_cx->metrics.char_width - 320;
           content_width = std::max(content_width, w);
+          // A side's gutter and change bar, the code's own left padding and a little room after it.
+          constexpr float kBar = 2, kCodePad = 10, kEndRoom = 8;
+          const float sides = rows_cx->unified ? 2.f : 1.f;
+          line_reach = std::max(line_reach, sides * gutter / look.z + kBar + kCodePad +
+                                                static_cast<float>((*r)->widest_line) * char_width + kEndRoom);
         }
     if (!threads.empty()) {
       auto mine = sp::collect_file_threads(threads, key.path);
@@ -1324,6 +1340,14 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     const auto metrics = rows_cx->metrics;
     auto scroll = horizontal_scroll_;
     const bool wrap = code_view_.wrap;
+    // Wide enough, the lines scroll as far as they always did; a narrower list shows less of each
+    // line (half of it for each side of a split diff), and scrolls on until the widest line's end
+    // is in sight.
+    const auto scroll_max = [bounds = diff_view_bounds_, content_width, line_reach, split = !rows_cx->unified](float z) {
+      float room = bounds->size.width / z;
+      if (split) room = (room - 1) / 2;
+      return std::max({content_width, bounds->size.width > 0 ? line_reach - room : 0.0f, 0.0f});
+    };
     auto body = ui::div()
                     .id("pr-diff-body")
                     .relative()
@@ -1335,7 +1359,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                     .bg(hsla(c.panel()))
                     .child(ui::AnyElement(
                         ui::list(list_state_,
-                                 [rows_cx, weak, scroll, metrics, wrap, content_width](std::size_t i, ui::Window&, ui::App& app) {
+                                 [rows_cx, weak, scroll, metrics, wrap, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
                                    const Look l(app);
                                    return ui::AnyElement(
                                        ui::div()
@@ -1343,14 +1367,14 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                            .font_family(kMono)
                                            .text_size(l.px(metrics.font_size))
                                            .line_height(l.px(metrics.row_height))
-                                           .on_scroll_wheel([weak, scroll, metrics, wrap, content_width, z = l.z](
+                                           .on_scroll_wheel([weak, scroll, metrics, wrap, scroll_max, z = l.z](
                                                                 const ui::ScrollWheelEvent& e, ui::Window& w, ui::App& a) {
                                              if (wrap) return;
                                              auto d = e.delta.pixels(metrics.row_height * z);
                                              float dx = d.x;
                                              if (dx == 0 && e.modifiers.shift) dx = d.y;
                                              if (dx == 0) return;
-                                             const float next = std::clamp(*scroll - dx / z, 0.0f, std::max(content_width, 0.0f));
+                                             const float next = std::clamp(*scroll - dx / z, 0.0f, scroll_max(z));
                                              if (next == *scroll) return;
                                              *scroll = next;
                                              w.stop_propagation();
@@ -1360,7 +1384,11 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                  })
                             .id("pr-diff-list")
                             .flex_1()
-                            .flex_basis(ui::px(0))));
+                            .flex_basis(ui::px(0))))
+                    .child(ui::AnyElement(
+                        ui::canvas([bounds = diff_view_bounds_](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
+                            .absolute()
+                            .inset(ui::px(0))));
     // The sticky copy of the top file's header, pushed up by the next file's header.
     if (const auto sticky = sticky_header_offset(look.z))
       body = std::move(body).child(ui::AnyElement(ui::div().id("pr-sticky").absolute().left(ui::px(0)).right(ui::px(0))

@@ -387,6 +387,8 @@ class PullRequestPage {
   std::uint64_t rows_serial_ = 0;
   std::optional<ui::Task<>> rows_task_;
   std::shared_ptr<float> horizontal_scroll_ = std::make_shared<float>(0.0f);
+  // Where the diff list was laid out last, for how far its lines scroll sideways.
+  std::shared_ptr<ui::Bounds> diff_view_bounds_ = std::make_shared<ui::Bounds>();
   ui::UniformListScrollHandle tree_scroll_;
   ui::FocusHandle focus_handle_;
   bool focused_once_ = false;
