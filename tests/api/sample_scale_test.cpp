@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "api/client_chat.hpp"
+#include "api/client_code.hpp"
 #include "api/client_pulls.hpp"
 #include "api/client_tabs.hpp"
 #include "api/record_requests.hpp"
@@ -70,6 +71,9 @@ std::map<std::string, std::size_t> sizes(const Value& root) {
     for (const auto& w : at(root, name).as_object()) n[name] += list(w.value).size();
   for (const char* name : {"conversation-state", "pull-request-views", "checks", "tabs", "codebase-graph"})
     n[name] = at(root, name).as_object().size();
+  // A space's copy reads its original's graph through an alias.
+  if (const Value& aliases = at(at(root, "scale-aliases"), "codebase-graph"); aliases.is_object())
+    n["codebase-graph"] += aliases.as_object().size();
   for (const auto& w : at(root, "workspace-graph").as_object()) n["graph nodes"] += list(at(w.value, "nodes")).size();
   for (const auto& w : at(root, "running").as_object()) n["running spaces"] += list(at(w.value, "spaces")).size();
   n["heavy commands"] = list(at(at(root, "heavy"), "commands")).size();
@@ -340,6 +344,71 @@ TEST_F(ScaledHost, OneCollectionGrowsAloneAndOneLogGrowsLong) {
     seen.push_back(std::move(lines));
   }
   EXPECT_EQ(seen[0], seen[1]) << "the same job's log under both spaces";
+}
+
+// The graph pages at size: each space's codebase graph holds its files as many times over (to the
+// host's cap, then marked truncated) with links in the sample's proportion and every link's ends
+// among its files, its listing in step, a space's copy reads its original's, and each
+// workspace's graph holds its nodes and edges as many times over, every edge between its nodes.
+TEST_F(ScaledHost, TheGraphsGrowWithEveryLinkBetweenFilesTheyHold) {
+  const std::string sample = sample_text();
+  const auto original = json::parse(sample).value();
+  struct Case {
+    std::size_t scale;
+    std::set<std::string> only;
+  };
+  for (const Case& c : {Case{3, {}}, Case{100, {"codebase-graph", "codebase-files", "workspace-graph"}}}) {
+    SCOPED_TRACE(c.scale);
+    ASSERT_TRUE(host->seed(test_support::scale_seed(sample, c.scale, 1, c.only)));
+    std::size_t capped = 0;
+    for (const auto& space : at(original, "codebase-graph").as_object()) {
+      const std::string id(space.key.view());
+      SCOPED_TRACE(id);
+      const std::size_t files = list(at(space.value, "files")).size(), links = list(at(space.value, "links")).size();
+      const auto graph = must(api::client::get_codebase_graph_files(client, id), "graph");
+      const bool over = files * c.scale > 5000;
+      capped += over;
+      EXPECT_EQ(graph.files.size(), over ? 5000 : files * c.scale);
+      EXPECT_EQ(graph.truncated, over);
+      std::set<std::string> paths;
+      for (const auto& f : graph.files) EXPECT_TRUE(paths.insert(f.path).second) << f.path << " twice";
+      std::vector<std::uint64_t> importers(graph.files.size()), imports(graph.files.size());
+      for (const auto& [a, b] : graph.links) {
+        ASSERT_LT(a, graph.files.size());
+        ASSERT_LT(b, graph.files.size());
+        ++imports[a];
+        ++importers[b];
+      }
+      for (std::size_t i = 0; i < graph.files.size(); ++i) {
+        EXPECT_EQ(graph.files[i].importers, importers[i]) << graph.files[i].path;
+        EXPECT_EQ(graph.files[i].imports, imports[i]) << graph.files[i].path;
+      }
+      if (over) {
+        const double ratio = double(links) / double(files), grown = double(graph.links.size()) / double(graph.files.size());
+        EXPECT_NEAR(grown, ratio, ratio * 0.1);
+      } else {
+        EXPECT_EQ(graph.links.size(), links * c.scale);
+      }
+      const auto listing = must(api::client::list_codebase_files(client, id), "listing");
+      EXPECT_EQ(listing.files.size(), list(at(at(at(original, "codebase-files"), id), "files")).size() * c.scale);
+      if (c.only.empty()) {
+        EXPECT_EQ(must(api::client::get_codebase_graph_files(client, id + "-2"), "copy's graph"), graph);
+      }
+    }
+    EXPECT_EQ(capped > 0, c.scale == 100) << "a hundredfold sample's largest space is over the cap";
+    for (const auto& w : at(original, "workspace-graph").as_object()) {
+      SCOPED_TRACE(w.key.view());
+      const auto graph = must(api::client::get_workspace_graph(client, std::string(w.key.view())), "workspace graph");
+      EXPECT_EQ(graph.nodes.size(), list(at(w.value, "nodes")).size() * c.scale);
+      EXPECT_EQ(graph.edges.size(), list(at(w.value, "edges")).size() * c.scale);
+      std::set<std::string> ids;
+      for (const auto& n : graph.nodes) EXPECT_TRUE(ids.insert(n.id).second) << n.id << " twice";
+      for (const auto& e : graph.edges) {
+        EXPECT_TRUE(ids.contains(e.source)) << e.source;
+        EXPECT_TRUE(ids.contains(e.target)) << e.target;
+      }
+    }
+  }
 }
 
 }  // namespace sample_scale_test

@@ -88,19 +88,22 @@ std::string lower_text(std::string s) {
 void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store) {
   store_route(host, store, "GET", "/api/spaces/{id}/codebase/files", [store](const Request& r) {
     auto all = store->get("codebase-files");
-    const json::Value* listing = all && all->is_object() ? all->as_object().find(r.params.at("id")) : nullptr;
+    const json::Value* listing =
+        all && all->is_object() ? all->as_object().find(aliased_key(store, "codebase-files", r.params.at("id"))) : nullptr;
     if (!listing) return not_found("codebase listing");
     return Response::json(compact(*listing));
   });
   store_route(host, store, "GET", "/api/spaces/{id}/codebase-graph/files", [store](const Request& r) {
     auto all = store->get("codebase-graph");
-    const json::Value* graph = all && all->is_object() ? all->as_object().find(r.params.at("id")) : nullptr;
+    const json::Value* graph =
+        all && all->is_object() ? all->as_object().find(aliased_key(store, "codebase-graph", r.params.at("id"))) : nullptr;
     if (!graph) return Response::json(R"({"folder": "", "files": [], "links": []})");
     return Response::json(compact(*graph));
   });
   store_route(host, store, "GET", "/api/spaces/{id}/codebase-graph/file", [store](const Request& r) {
     auto all = store->get("codebase-graph");
-    const json::Value* graph = all && all->is_object() ? all->as_object().find(r.params.at("id")) : nullptr;
+    const json::Value* graph =
+        all && all->is_object() ? all->as_object().find(aliased_key(store, "codebase-graph", r.params.at("id"))) : nullptr;
     const json::Value* files = graph ? graph->find("files") : nullptr;
     const auto path = r.query_value("path");
     if (!files || !files->is_array() || !path) return not_found("file");
@@ -127,7 +130,8 @@ void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& 
   });
   store_route(host, store, "GET", "/api/spaces/{id}/codebase-graph/search", [store](const Request& r) {
     auto all = store->get("codebase-graph");
-    const json::Value* graph = all && all->is_object() ? all->as_object().find(r.params.at("id")) : nullptr;
+    const json::Value* graph =
+        all && all->is_object() ? all->as_object().find(aliased_key(store, "codebase-graph", r.params.at("id"))) : nullptr;
     const json::Value* files = graph ? graph->find("files") : nullptr;
     json::Array found;
     if (files && files->is_array()) {

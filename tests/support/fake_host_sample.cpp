@@ -52,15 +52,6 @@ Response list_of_workspace(const Store& store, const std::string& collection, co
   return value ? Response::json(compact(*value)) : Response::json("[]");
 }
 
-// The key under which `collection` keeps what `key` names: a scaled host's copy reads its
-// original's entry (support/fake_host_scale.hpp).
-std::string aliased_key(const Store& store, const std::string& collection, const std::string& key) {
-  auto aliases = store->get("scale-aliases");
-  const json::Value* of = aliases && aliases->is_object() ? aliases->as_object().find(collection) : nullptr;
-  const json::Value* original = of && of->is_object() ? of->as_object().find(key) : nullptr;
-  return original && original->is_string() ? std::string(original->as_string()) : key;
-}
-
 // The records keep diff lines as the host's dark highlighting scheme colours them; a light-scheme
 // request gets the same tokens in the light scheme's colours, as a host highlighting for a light
 // window sends them (a colour of neither scheme is left as it is).
@@ -267,6 +258,13 @@ Response linked_requests(const Store& store, const std::string& issue_id) {
 }
 
 }  // namespace
+
+std::string aliased_key(const std::shared_ptr<RecordStore>& store, const std::string& collection, const std::string& key) {
+  auto aliases = store->get("scale-aliases");
+  const json::Value* of = aliases && aliases->is_object() ? aliases->as_object().find(collection) : nullptr;
+  const json::Value* original = of && of->is_object() ? of->as_object().find(key) : nullptr;
+  return original && original->is_string() ? std::string(original->as_string()) : key;
+}
 
 void install_sample_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/spaces", [store](const Request& r) {

@@ -18,7 +18,9 @@ using json::Value;
 
 // Collections whose entries are large and only ever read one at a time: a copy reads the
 // original's entry through an alias rather than holding a copy of its own.
-constexpr std::array kShared{"pull-request-lines", "check-logs"};
+// A space's copy reads its original's codebase graph and listing the same way: grown below to the
+// scale, a thousand spaces each holding their own would make a hundredfold host gigabytes large.
+constexpr std::array kShared{"pull-request-lines", "check-logs", "codebase-graph", "codebase-files"};
 // The members that give an element its identity: an element whose identity a copy renames is
 // copied; any other element is looked into for elements that are.
 constexpr std::array kIdentity{"id",      "spaceId",    "conversationId", "paneId", "tabId",
@@ -446,6 +448,145 @@ std::size_t count_spaces(const Value& v) {
   return n;
 }
 
+// A host reads at most this many source files of a space for its codebase graph, and says so.
+constexpr std::size_t kGraphFileCap = 5000;
+
+constexpr std::array kModuleFolders{"packages", "services", "libs", "apps", "modules", "tools"};
+constexpr std::array kModuleNames{
+    "billing",  "search",    "auth",       "notifications", "payments", "checkout", "inventory", "analytics",
+    "reporting", "webhooks", "scheduler",  "storage",       "gateway",  "profiles", "messaging", "media",
+    "exports",  "imports",   "onboarding", "admin",         "audit",    "flags",    "pricing",   "ledger",
+    "sync",     "telemetry", "i18n",       "design-tokens", "ui-kit",   "graphql",  "rate-limits",
+    "customer-success-dashboard-widgets"};
+
+// The folder each copy of a space's files lives in, as modules of a larger repository do
+// ("packages/billing/"): one per copy, none named twice.
+std::vector<std::string> module_prefixes(std::size_t scale, std::uint64_t seed, std::string_view space) {
+  std::vector<std::string> out{""};
+  std::set<std::string> used;
+  for (std::size_t k = 1; k < scale; ++k) {
+    const std::uint64_t h = pick(seed, k, space);
+    const std::string base =
+        fmt::format("{}/{}", kModuleFolders[h % kModuleFolders.size()], kModuleNames[(h >> 12) % kModuleNames.size()]);
+    std::string name = base;
+    for (std::size_t n = 2; !used.insert(name).second; ++n) name = fmt::format("{}-{}", base, n);
+    out.push_back(name + "/");
+  }
+  return out;
+}
+
+// A space's graph with its files `scale` times over, each copy under its own module folder with
+// the original's links among its own files; now and then a copy's import reaches the same file
+// of the root module instead, as modules share a config or a client. A graph over the host's cap
+// keeps its first files and the links between them, and is marked truncated.
+void grow_codebase_graph(Value& graph, std::size_t scale, std::uint64_t seed, std::string_view space,
+                         const std::vector<std::string>& prefixes) {
+  if (!graph.is_object()) return;
+  auto& o = graph.as_object();
+  Value* files = o.find("files");
+  Value* links = o.find("links");
+  if (!files || !files->is_array() || files->as_array().empty()) return;
+  const json::Array original = files->as_array();
+  const std::size_t n = original.size();
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  if (links && links->is_array())
+    for (const auto& l : links->as_array())
+      if (l.is_array() && l.as_array().size() == 2 && l.as_array()[0].kind() == Value::Kind::Unsigned &&
+          l.as_array()[1].kind() == Value::Kind::Unsigned && l.as_array()[0].as_unsigned() < n &&
+          l.as_array()[1].as_unsigned() < n)
+        pairs.emplace_back(l.as_array()[0].as_unsigned(), l.as_array()[1].as_unsigned());
+  const std::size_t total = std::min(n * scale, kGraphFileCap);
+  json::Array grown;
+  grown.reserve(total);
+  for (std::size_t i = 0; i < total; ++i) {
+    const std::size_t k = i / n;
+    Value file = original[i % n];
+    if (k > 0 && file.is_object()) {
+      auto& f = file.as_object();
+      if (const Value* path = f.find("path"); path && path->is_string())
+        f.insert("path", Value(prefixes[k] + std::string(path->as_string())));
+      if (const Value* lines = f.find("lines"); lines && lines->kind() == Value::Kind::Unsigned) {
+        const std::uint64_t h = pick(seed, k, fmt::format("{}/{}", space, i % n));
+        f.insert("lines", Value(std::max<std::uint64_t>(1, lines->as_unsigned() * (50 + h % 101) / 100)));
+      }
+      // Written and changed are what an agent did to the original's files, not to the copies.
+      if (f.contains("written")) f.insert("written", Value(false));
+      if (f.contains("changed")) f.insert("changed", Value(false));
+    }
+    grown.push_back(std::move(file));
+  }
+  json::Array grown_links;
+  std::vector<std::uint64_t> importers(total), imports(total);
+  for (std::size_t k = 0; k < scale && k * n < total; ++k)
+    for (std::size_t j = 0; j < pairs.size(); ++j) {
+      const std::uint64_t a = pairs[j].first + k * n;
+      std::uint64_t b = pairs[j].second + k * n;
+      if (k > 0 && pick(seed, k, fmt::format("{}#{}", space, j)) % 8 == 0) b = pairs[j].second;
+      if (a >= total || b >= total) continue;
+      ++imports[a];
+      ++importers[b];
+      grown_links.push_back(json::Array{Value(a), Value(b)});
+    }
+  // Each file's counts are those of the links the answer holds.
+  for (std::size_t i = 0; i < total; ++i)
+    if (grown[i].is_object()) {
+      auto& f = grown[i].as_object();
+      if (f.contains("importers")) f.insert("importers", Value(importers[i]));
+      if (f.contains("imports")) f.insert("imports", Value(imports[i]));
+    }
+  *files = Value(std::move(grown));
+  o.insert("links", Value(std::move(grown_links)));
+  if (n * scale > kGraphFileCap) o.insert("truncated", Value(true));
+}
+
+// A space's file listing with the same copies under the same module folders.
+void grow_codebase_listing(Value& listing, std::size_t scale, const std::vector<std::string>& prefixes) {
+  Value* files = listing.is_object() ? listing.as_object().find("files") : nullptr;
+  if (!files || !files->is_array()) return;
+  const json::Array original = files->as_array();
+  auto& out = files->as_array();
+  out.reserve(original.size() * scale);
+  for (std::size_t k = 1; k < scale; ++k)
+    for (const auto& f : original)
+      if (f.is_string()) out.push_back(Value(prefixes[k] + std::string(f.as_string())));
+}
+
+// A workspace's graph with every node and edge `scale` times over: each copy renames its nodes'
+// ids as the copies of the records they stand for are renamed, and joins its own nodes only.
+void grow_workspace_graph(Value& graph, const std::vector<Copy>& copies) {
+  if (!graph.is_object()) return;
+  Value* nodes = graph.as_object().find("nodes");
+  Value* edges = graph.as_object().find("edges");
+  if (!nodes || !nodes->is_array()) return;
+  const json::Array node_list = nodes->as_array();
+  const json::Array edge_list = edges && edges->is_array() ? edges->as_array() : json::Array{};
+  std::set<std::string> known;
+  for (const auto& node : node_list)
+    if (const Value* id = node.is_object() ? node.as_object().find("id") : nullptr; id && id->is_string())
+      known.emplace(id->as_string());
+  const auto original_of = [](const Value& record, const char* key) {
+    const Value* v = record.is_object() ? record.as_object().find(key) : nullptr;
+    return v && v->is_string() ? std::string(v->as_string()) : std::string();
+  };
+  for (const auto& c : copies) {
+    for (const auto& node : node_list) {
+      Value copy = c.copied(node);
+      if (copy.is_object()) copy.as_object().insert("id", Value(c.id(original_of(node, "id"))));
+      nodes->as_array().push_back(std::move(copy));
+    }
+    if (!edges || !edges->is_array()) continue;
+    for (const auto& edge : edge_list) {
+      if (!known.contains(original_of(edge, "source")) || !known.contains(original_of(edge, "target"))) continue;
+      Value copy = c.copied(edge);
+      if (copy.is_object()) {
+        copy.as_object().insert("source", Value(c.id(original_of(edge, "source"))));
+        copy.as_object().insert("target", Value(c.id(original_of(edge, "target"))));
+      }
+      edges->as_array().push_back(std::move(copy));
+    }
+  }
+}
+
 }  // namespace
 
 std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint64_t seed,
@@ -476,10 +617,31 @@ std::string scale_seed(std::string_view seed_json, std::size_t scale, std::uint6
   Scaler scaler;
   scaler.copies.reserve(scale - 1);
   for (std::size_t k = 1; k < scale; ++k) scaler.copies.emplace_back(k, seed, ids, spaces, groups, step, used_paths, used_places);
+  const auto scaled = [&](std::string_view name) { return only.empty() || only.contains(std::string(name)); };
   for (auto& m : top.members()) {
     if (m.key == "workspaces" || m.key == "hosts" || m.key == "issue-labels") continue;
-    if (!only.empty() && !only.contains(std::string(m.key.view()))) continue;
+    if (!scaled(m.key.view())) continue;
+    if (m.key == "workspace-graph") {
+      // Workspaces are not copied: each one's graph grows instead.
+      if (m.value.is_object())
+        for (auto& w : m.value.as_object()) grow_workspace_graph(w.value, scaler.copies);
+      continue;
+    }
     scaler.grow(m.value, m.key, m.key);
+  }
+  // Each space's graph and listing grows in place; its copies read them through their aliases.
+  for (const char* name : {"codebase-graph", "codebase-files"}) {
+    if (!scaled(name)) continue;
+    Value* all = top.find(name);
+    if (!all || !all->is_object()) continue;
+    for (auto& m : all->as_object()) {
+      const auto prefixes = module_prefixes(scale, seed, m.key.view());
+      if (std::string_view(name) == "codebase-graph") {
+        grow_codebase_graph(m.value, scale, seed, m.key.view(), prefixes);
+      } else {
+        grow_codebase_listing(m.value, scale, prefixes);
+      }
+    }
   }
   top.insert("scale-aliases", std::move(scaler.aliases));
 

@@ -54,6 +54,9 @@ json::Value* find_by(json::Value& array, std::string_view key, std::string_view 
 bool erase_by(json::Value& array, std::string_view key, std::string_view value);
 std::string text_member(const json::Value& object, std::string_view key);
 Response not_found(std::string_view what);
+// The key under which `collection` keeps what `key` names: a scaled host's copy reads its
+// original's entry (support/fake_host_scale.hpp).
+std::string aliased_key(const std::shared_ptr<RecordStore>& store, const std::string& collection, const std::string& key);
 // A tab of one pane (`pane` with its id "<tab>-p1" and number 1 added), labelled by its number.
 json::Value tab_with_pane(const std::string& tab_id, const std::string& space_id, std::uint64_t number,
                           json::Object pane);
