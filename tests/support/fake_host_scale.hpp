@@ -17,7 +17,12 @@
 // of `seed`, the copy and the text it replaces, so two runs serve the same records. Workspaces,
 // hosts, seats and issue labels are not copied. The diff lines and check logs of a copy are the
 // original's: the copy's key is listed under "scale-aliases" -> collection -> key instead, which
-// the sample's routes read, and which keeps a hundredfold host small.
+// the sample's routes read, and which keeps a hundredfold host small. A space's codebase graph and
+// file listing, which a copy reads the same way, hold the original's files `scale` times over
+// instead, each copy in a module folder of its own ("packages/billing/") with the original's
+// links (a few reaching into the root module), cut at the host's 5,000 files and then marked
+// truncated; a workspace's graph, as workspaces are not copied, holds each node and edge `scale`
+// times over.
 namespace test_support {
 
 // `only`: when not empty, the collections copied (the others stay as they are), for one page at
