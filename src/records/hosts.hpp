@@ -209,6 +209,11 @@ struct HostConnectionReport {
   std::vector<HostPathReport> paths;
   std::optional<HostConnectionFailure> warning;
 
+  // One report per address, in address order: whether it answered, and whether the host that
+  // answered is `host`. Blocks for each address's own probe in turn; built with the connection
+  // probes (remote/connection.cpp), which asks the addresses.
+  static std::vector<HostPathReport> check_addresses(const Host& host, const std::vector<std::string>& addresses);
+
   bool operator==(const HostConnectionReport&) const = default;
 };
 

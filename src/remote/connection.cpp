@@ -476,26 +476,38 @@ std::string address_kind(std::string_view address) {
   return "public";
 }
 
-records::HostConnectionReport build_connection_report(const Host& host) {
-  using records::HostPathReport;
-  records::HostConnectionReport report;
-  http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::seconds(5)});
-  for (const auto& address : host.collect_urls()) {
+}  // namespace remote::connection
+
+std::vector<records::HostPathReport> records::HostConnectionReport::check_addresses(
+    const Host& host, const std::vector<std::string>& addresses) {
+  using remote::connection::address_kind;
+  std::vector<HostPathReport> paths;
+  remote::http::Agent agent(remote::http::Options{std::chrono::seconds(5), std::chrono::seconds(5)});
+  for (const auto& address : addresses) {
     const auto start = core::now();
     const std::string kind = address_kind(address);
-    auto info = fetch_server_info(agent, address);
+    auto info = remote::connection::fetch_server_info(agent, address);
     if (!info) {
-      report.paths.push_back(HostPathReport::failed(
+      paths.push_back(HostPathReport::failed(
           kind, address, start, fmt::format("{} did not answer ({}).", address, info.error().message()),
           "Check that the host is on, reachable on this network, and that vasdel listens on that address."));
     } else if (!host.id.empty() && info->id != host.id) {
-      report.paths.push_back(HostPathReport::failed(
+      paths.push_back(HostPathReport::failed(
           kind, address, start, fmt::format("{} is another vasdel host, not the one this was paired with.", address),
           "Pair this host again if it was reinstalled."));
     } else {
-      report.paths.push_back(HostPathReport::ok(kind, address, start));
+      paths.push_back(HostPathReport::ok(kind, address, start));
     }
   }
+  return paths;
+}
+
+namespace remote::connection {
+
+records::HostConnectionReport build_connection_report(const Host& host) {
+  using records::HostPathReport;
+  records::HostConnectionReport report;
+  report.paths = records::HostConnectionReport::check_addresses(host, host.collect_urls());
   std::optional<relay::Key> key;
   if (host.public_key)
     if (auto k = decode_host_key(*host.public_key)) key = *k;

@@ -435,6 +435,26 @@ TEST(Report, OneReportPerAddressThenTheRelay) {
   EXPECT_EQ(r4.paths[0].target, host.relay_url() + "/");
 }
 
+// The address checks alone: whichever host answers is accepted for a host paired without an id,
+// and each address is told in the order given, with the time its probe took.
+TEST(Report, AddressChecksAcceptAnyServerForAHostWithoutAnId) {
+  FakeHost host;
+  struct Case {
+    const char* id;
+    const char* status;
+  };
+  for (const auto& [id, status] : {Case{"", "ok"}, Case{"fake-host", "ok"}, Case{"someone-else", "failed"}}) {
+    const Host h = remote_host(id, {});
+    const auto paths = records::HostConnectionReport::check_addresses(h, {"http://127.0.0.1:1", host.url()});
+    ASSERT_EQ(paths.size(), 2u) << id;
+    EXPECT_EQ(paths[0].target, "http://127.0.0.1:1") << id;
+    EXPECT_EQ(paths[0].status, "failed") << id;
+    EXPECT_EQ(paths[1].target, host.url()) << id;
+    EXPECT_EQ(paths[1].status, status) << id;
+    EXPECT_TRUE(paths[1].ms) << id;
+  }
+}
+
 }  // namespace
 
 }  // namespace connection_test

@@ -1176,6 +1176,55 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-no-match.png");
 }
 
+// The search reads a notes space as the "Documents" its rows show, and a worktree's agent belongs
+// to its repository's workspace.
+TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndAWorktreeByItsWorkspace) {
+  auto data = pull_data();
+  auto notes = space("notes", "vault");
+  notes.kind = records::SpaceKind::Brain;
+  data.spaces.push_back(notes);
+  data.spaces[0].children.push_back(space("api-wt", "api-wt", "feat/login"));
+  data.conversations = {agent("c1", "notes", "Plan the week", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c2", "api-wt", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 2),
+                        agent("c3", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 3)};
+  data.space_workspaces = {{"api", "w-acme"}, {"api-wt", "w-acme"}, {"notes", "w-acme"}, {"web", "w-globex"}};
+  data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                    {1400, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.set_host_data(data, cx);
+  });
+  w.draw();
+  const auto rows = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : v.read(h.app()).visible_agent_rows()) out.push_back(r.id);
+    std::ranges::sort(out);
+    return out;
+  };
+  struct Case {
+    const char* query;
+    std::optional<std::string> workspace;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"documents", std::nullopt, {"c1"}},
+      {"vault", std::nullopt, {}},
+      {"", "w-acme", {"c1", "c2"}},
+      {"", "w-globex", {"c3"}},
+      {"login", "w-acme", {"c2"}},
+  };
+  for (const auto& c : cases) {
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.filters_mut().agents.query = c.query;
+      p.filters_mut().agents.workspace_id = c.workspace;
+      p.apply_filter_change(cx);
+    });
+    w.draw();
+    EXPECT_EQ(rows(), c.shown) << c.query << " in " << c.workspace.value_or("every workspace");
+  }
+}
+
 }  // namespace
 
 namespace {

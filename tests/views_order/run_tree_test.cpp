@@ -233,6 +233,13 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   EXPECT_EQ(label("S"), "main");
   EXPECT_EQ(label("W"), "feat");
   EXPECT_EQ(label("nope"), std::nullopt);
+  // A family past the end of the shown spaces is not searched.
+  auto more = families;
+  more.push_back({"T", {{"T", "other"}, {"X", "fix"}}});
+  const auto shorter = family_space_labels(more, tops);
+  EXPECT_EQ(shorter("W"), "feat");
+  EXPECT_EQ(shorter("X"), std::nullopt);
+  EXPECT_EQ(shorter("T"), std::nullopt);
 }
 
 }  // namespace

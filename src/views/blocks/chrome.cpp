@@ -41,6 +41,22 @@ TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, b
   return with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
 }
 
+ui::Div render_square_icon_button(ui::App& app, std::string id, std::string_view icon, ui::Length size) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .size(size)
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(look.px(6))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(make_icon(icon, 14 * look.z, hsla(c.fg_subtle())));
+}
+
 ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children) {
   const Look look(app);
   const auto& c = look.c();

@@ -40,6 +40,11 @@ ui::Div build_icon_button(const Look& look, const IconButton& button, ui::AnyEle
 TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, bool active, bool enabled,
                           std::string tooltip);
 
+// A square button `size` wide and high (the caller scales it by the zoom), corners 6 × zoom, the
+// icon centred at 14 × zoom in `fg-subtle`, the `hover` background under the pointer. Callers add
+// the click.
+ui::Div render_square_icon_button(ui::App& app, std::string id, std::string_view icon, ui::Length size);
+
 // The children in a rounded, bordered column, a thin rule between two neighbours.
 ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children);
 

@@ -8,7 +8,6 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/tips.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/blocks/library/item_row.hpp"
@@ -110,11 +109,7 @@ std::size_t LibrarySearch::render_result_rows(const std::vector<const records::L
                      s.index_ = i;
                      s.pick(i, w, scx);
                    }));
-    // Where the item lives: its address, else its file, else its title. (The rows keep ids by
-    // place: the panel's own rows of the same items carry the item ids under the dialog.)
-    const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
-    out.push_back(
-        ui::AnyElement(blocks::with_text_tooltip(std::move(row), "library-search-" + std::to_string(i) + "-tip", tip)));
+    out.push_back(ui::AnyElement(std::move(row)));
   }
   return out.size();
 }

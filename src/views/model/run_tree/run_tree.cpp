@@ -1,5 +1,6 @@
 #include "views/model/run_tree/run_tree.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -254,9 +255,9 @@ std::function<std::optional<std::string>(const std::string&)> family_space_label
     std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops) {
   // Flat, so that a label is found in the table's own slots rather than in a node of its own.
   auto labels = std::make_shared<boost::unordered_flat_map<std::string, std::string>>();
-  for (std::size_t f = 0; f < families.size(); ++f)
-    for (const auto& [id, label] : families[f].members)
-      labels->try_emplace(id, id == families[f].id && f < tops.size() ? tops[f]->name : label);
+  // The families and their top spaces go together: a family without its space is not shown.
+  for (std::size_t f = 0; f < std::min(families.size(), tops.size()); ++f)
+    for (const auto& [id, label] : families[f].members) labels->try_emplace(id, id == families[f].id ? tops[f]->name : label);
   return [labels](const std::string& id) -> std::optional<std::string> {
     auto it = labels->find(id);
     if (it == labels->end()) return std::nullopt;

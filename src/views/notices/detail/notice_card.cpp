@@ -398,16 +398,11 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   auto mark = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), tool, 14),
                                            std::move(badge), blocks::hsla(c.menu()), std::nullopt, 1);
   auto dismiss_button =
-      blocks::render_icon_button(cx.app(), "notice-dismiss", "close", false, true, "Dismiss")
-          .edit([&](ui::Div d) {
-            return std::move(d)
-                .size(look.px(24))
-                .flex_none()
-                .mt(look.px(-4))
-                .mr(look.px(-6))
-                .mb(look.px(-4))
-                .on_mouse_down(ui::MouseButton::Left, stop_press);
-          })
+      blocks::render_square_icon_button(cx.app(), "notice-dismiss", "close", look.px(24))
+          .mt(look.px(-4))
+          .mr(look.px(-6))
+          .mb(look.px(-4))
+          .on_mouse_down(ui::MouseButton::Left, stop_press)
           .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
             w.stop_propagation();
             card.dismiss(ccx.app());

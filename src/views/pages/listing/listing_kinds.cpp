@@ -534,7 +534,7 @@ void ListingPage::apply_agent_filters() {
     }
     if (const auto t = top_of.find(row_facts.space_id); t != top_of.end()) row_facts.space = t->second;
     if (const auto* sp = find_space_in(data_.spaces, row_facts.space_id)) {
-      row_facts.texts[2] = sp->name;
+      row_facts.texts[2] = sp->kind == records::SpaceKind::Brain ? std::string("Documents") : sp->name;
       if (sp->git && sp->git->branch) row_facts.texts[3] = *sp->git->branch;
     }
     for (auto& text : row_facts.texts) text = fold_natural(text);
@@ -566,13 +566,12 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
       if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);
       if (pr.checkout) pr_spaces.insert(pr.checkout->space_id);
     }
-  std::unordered_map<std::string, std::string> workspace_of(space_workspace_entries_.begin(), space_workspace_entries_.end());
   std::vector<bool> passed;
   passed.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size() && i < facts.size(); ++i) {
     auto& fa = facts[i];
     state::AgentMatchRow match;
-    if (const auto ws = workspace_of.find(fa.space); ws != workspace_of.end()) match.workspace_id = ws->second;
+    if (const auto ws = lookup_linked_entry(host_, fa.space_id)) match.workspace_id = ws->first;
     if (!fa.space.empty()) match.space_id = fa.space;
     match.provider = fa.provider;
     match.has_pull_request =

@@ -92,18 +92,11 @@ std::vector<ListingColumn> agent_columns(bool show_workspace) {
 std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const ListingHostData& host,
                                                                        const std::string& space_id) {
   if (!host.workspace_names) return std::nullopt;
-  const std::function<bool(const records::SpaceSummary&)> holds = [&](const records::SpaceSummary& s) {
-    return s.id == space_id || std::ranges::any_of(s.children, holds);
-  };
-  for (const auto& top : host.spaces) {
-    if (!holds(top)) continue;
-    const auto ws = host.space_workspaces.find(top.id);
-    if (ws == host.space_workspaces.end()) return std::nullopt;
-    const auto name = host.workspace_names->find(ws->second);
-    if (name == host.workspace_names->end()) return std::nullopt;
-    return std::pair{ws->second, name->second};
-  }
-  return std::nullopt;
+  const auto ws = host.space_workspaces.find(space_id);
+  if (ws == host.space_workspaces.end()) return std::nullopt;
+  const auto name = host.workspace_names->find(ws->second);
+  if (name == host.workspace_names->end()) return std::nullopt;
+  return std::pair{ws->second, name->second};
 }
 
 std::string_view lane_word(state::agent_status::StatusRank lane) {
@@ -544,7 +537,9 @@ ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsl
   const Look look(app);
   const auto& c = look.c();
   // A nested agent is marked "\u21b3" and indented one step less than its depth; the agent that
-  // opened it is named after the title, and in full on hover.
+  // opened it is named after the title, and in full on hover. The indent stops growing at depth 7
+  // (96 px): in the narrowest window the Title column is at its floor of 220 px, and from depth 14
+  // on the indent, mark and gap alone would push the title out of the column.
   const float indent = depth > 1 ? static_cast<float>(std::min<std::size_t>(depth, 7) - 1) * 16.f : 0.f;
   auto title_cell = ui::div()
                         .flex_row()

@@ -63,8 +63,9 @@ namespace views::pages::listing {
 std::vector<ListingColumn> agent_columns(bool show_workspace);
 
 struct ListingHostData;
-// The workspace (id, name) a space (or a space nested in it) belongs to, while every workspace's
-// lists are shown; none otherwise or when the host names none for it.
+// The workspace (id, name) a listed space belongs to, found by the space's own id (a nested space
+// is listed with its workspace too), while every workspace's lists are shown; none otherwise or
+// when the host names none for it.
 std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const ListingHostData& host,
                                                                        const std::string& space_id);
 
@@ -191,7 +192,8 @@ struct ListingHostData {
   std::optional<std::string> shell_agents_failure;
   // Present while the lists of every workspace are shown.
   std::optional<std::unordered_map<std::string, std::string>> workspace_names;
-  std::unordered_map<std::string, std::string> space_workspaces;  // top space id -> workspace id
+  // Each listed space's workspace, by the space's id (nested spaces too).
+  std::unordered_map<std::string, std::string> space_workspaces;
   // The workspaces that have an icon of their own, by id: their cells draw it, the others their
   // initial.
   std::unordered_map<std::string, records::IconAppearance> workspace_icons;

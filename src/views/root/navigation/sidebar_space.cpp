@@ -1,4 +1,5 @@
 #include "api/failure.hpp"
+#include <functional>
 #include "views/model/spaces/workspace_names.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
@@ -111,9 +112,14 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>&) { p.set_lists_stamp(stamp); });
   ListingHostData data;
   const auto add_listing = [&](const records::SpaceListing& l, const std::optional<std::string>& workspace) {
+    // Every space of the listing, nested ones too, is known by its own id.
+    const std::function<void(const records::SpaceSummary&)> place = [&](const records::SpaceSummary& s) {
+      data.space_workspaces.emplace(s.id, *workspace);
+      for (const auto& child : s.children) place(child);
+    };
     const auto add = [&](const records::SpaceSummary& s) {
       data.spaces.push_back(s);
-      if (workspace) data.space_workspaces.emplace(s.id, *workspace);
+      if (workspace) place(s);
     };
     for (const auto& g : l.groups)
       for (const auto& s : g.spaces) add(s);
