@@ -128,7 +128,7 @@ int program_main(std::span<const std::string> args) {
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::state_file_path(app_id).parent_path(), state::process_env("VASDEL_URL")));
   state::palette_usage::load(state::app_state_file("palette.json"));
-  state::page_prefs::load_app_mode_at_start(state::page_prefs::resolve_mode_file_path());
+  state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path());
 
   const auto link = find_deep_link(args);
   if (tray) {

@@ -198,9 +198,9 @@ namespace {
 constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pulls", "running"};
 }
 
-std::filesystem::path SidebarPrefs::resolve_path() { return app_state_file("sidebar.json"); }
+std::filesystem::path resolve_sidebar_prefs_path() { return app_state_file("sidebar.json"); }
 
-std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
+std::vector<std::string> load_hidden_sidebar_tabs(const std::filesystem::path& path) {
   auto names = store::load_or_default<SidebarPrefs>(path).hidden_tabs;
   std::erase_if(names, [](const std::string& n) {
     return std::find(kSidebarTabs.begin(), kSidebarTabs.end(), n) == kSidebarTabs.end();
@@ -209,12 +209,12 @@ std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
   return names;
 }
 
-core::Result<void> SidebarPrefs::save(const std::vector<std::string>& hidden_tabs,
+core::Result<void> save_sidebar_prefs(const std::vector<std::string>& hidden_tabs,
                                       const std::filesystem::path& path) {
   return store::save_record(path, SidebarPrefs{hidden_tabs});
 }
 
-bool SidebarPrefs::toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name) {
+bool toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name) {
   if (std::find(hidden_tabs.begin(), hidden_tabs.end(), name) != hidden_tabs.end()) {
     std::erase(hidden_tabs, name);
     return true;

@@ -101,7 +101,7 @@ namespace state::page_prefs {
 
 std::filesystem::path resolve_mode_file_path() { return app_state_file("mode.json"); }
 
-AppMode load_app_mode(const std::filesystem::path& path) {
+AppMode read_app_mode_file(const std::filesystem::path& path) {
   return store::load_or_default<StoredMode>(path).mode;
 }
 
@@ -116,10 +116,10 @@ std::atomic<AppMode>& app_mode_value() {
 }
 }  // namespace
 
-AppMode current_app_mode() { return app_mode_value().load(); }
+AppMode app_mode() { return app_mode_value().load(); }
 
-void load_app_mode_at_start(const std::filesystem::path& path) {
-  app_mode_value().store(load_app_mode(path));
+void load_app_mode(const std::filesystem::path& path) {
+  app_mode_value().store(read_app_mode_file(path));
 }
 
 AppMode exchange_app_mode(AppMode mode) { return app_mode_value().exchange(mode); }

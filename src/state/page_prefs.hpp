@@ -92,11 +92,11 @@ struct StoredMode {
   AppMode mode = AppMode::Dev;
 };
 std::filesystem::path resolve_mode_file_path();
-AppMode load_app_mode(const std::filesystem::path& path);
+AppMode read_app_mode_file(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_app_mode(AppMode mode, const std::filesystem::path& path);
 // The process-wide app mode: read from the file at start-up (dev when it can't be used).
-AppMode current_app_mode();
-void load_app_mode_at_start(const std::filesystem::path& path);
+AppMode app_mode();
+void load_app_mode(const std::filesystem::path& path);
 // Swaps in `mode` and gives the previous mode; the caller saves the new one and tells the app
 // when they differ.
 AppMode exchange_app_mode(AppMode mode);

@@ -466,9 +466,9 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
 
   const auto mode = dir / "a.mode.json";
   put(mode, R"({"mode": "studio"})");
-  EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
+  EXPECT_EQ(read_app_mode_file(mode), AppMode::Studio);
   put(mode, R"({"mode": null})");
-  EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
+  EXPECT_EQ(read_app_mode_file(mode), AppMode::Dev);
   const std::pair<const char*, AppMode> modes[] = {
       {R"({"theme": "dark", "mode": "studio"})", AppMode::Studio},  // other keys are skipped
       {R"({})", AppMode::Dev},
@@ -478,16 +478,16 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   };
   for (const auto& [text, expected] : modes) {
     put(mode, text);
-    EXPECT_EQ(load_app_mode(mode), expected) << text;
+    EXPECT_EQ(read_app_mode_file(mode), expected) << text;
   }
   std::filesystem::remove(mode);
-  EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
-  load_app_mode_at_start(mode);
-  EXPECT_EQ(current_app_mode(), AppMode::Dev);
+  EXPECT_EQ(read_app_mode_file(mode), AppMode::Dev);
+  load_app_mode(mode);
+  EXPECT_EQ(app_mode(), AppMode::Dev);
   EXPECT_EQ(exchange_app_mode(AppMode::Studio), AppMode::Dev);
-  EXPECT_EQ(current_app_mode(), AppMode::Studio);
+  EXPECT_EQ(app_mode(), AppMode::Studio);
   ASSERT_TRUE(save_app_mode(AppMode::Studio, mode));
-  EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
+  EXPECT_EQ(read_app_mode_file(mode), AppMode::Studio);
   const auto ask = dir / "a.agent-ask.json";
   EXPECT_FALSE(load_agent_ask_flag(ask));
   ASSERT_TRUE(save_agent_ask_flag(true, ask));
@@ -630,15 +630,15 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
 
   const auto side = dir / "a.sidebar.json";
   put(side, R"({"hidden_tabs": ["running", "files", "spaces", "agents"]})");
-  EXPECT_EQ(SidebarPrefs::load(side), (std::vector<std::string>{"running", "spaces"}));
+  EXPECT_EQ(load_hidden_sidebar_tabs(side), (std::vector<std::string>{"running", "spaces"}));
   std::vector<std::string> hidden{"pulls", "agents"};
-  EXPECT_FALSE(SidebarPrefs::toggle_hidden_tab(hidden, "spaces"));
-  EXPECT_TRUE(SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
+  EXPECT_FALSE(toggle_hidden_tab(hidden, "spaces"));
+  EXPECT_TRUE(toggle_hidden_tab(hidden, "pulls"));
   EXPECT_EQ(hidden, std::vector<std::string>{"agents"});
   hidden = {"pulls", "pulls"};
-  EXPECT_TRUE(SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
+  EXPECT_TRUE(toggle_hidden_tab(hidden, "pulls"));
   EXPECT_TRUE(hidden.empty());
-  ASSERT_TRUE(SidebarPrefs::save({}, side));
+  ASSERT_TRUE(save_sidebar_prefs({}, side));
   EXPECT_EQ(get(side), "{\n  \"hidden_tabs\": []\n}");
 
   EXPECT_EQ(parse_scope_word("space"), ScopeWord::space);

@@ -591,14 +591,11 @@ TEST_F(Panel, LibrarySearchFindsAndOpensAnItem) {
   for (int i = 0; i < 4; ++i) w().key("backspace");
   w().type("login.ts");
   w().draw();
-  // A result says where the item lives when the pointer rests on it.
+  // The result under the pointer is the one Enter opens.
   const auto first = w().bounds("library-search-0");
   ASSERT_TRUE(first);
   w().mouse_move(first->center());
-  EXPECT_TRUE(h.run_until([&] {
-    w().draw();
-    return w().find_text("/src/api/src/login.ts").has_value();
-  }));
+  w().draw();
   w().key("enter");
   w().draw();
   EXPECT_FALSE(w().find("library-search-dialog"));

@@ -1176,18 +1176,17 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-no-match.png");
 }
 
-// The search reads a notes space as the "Documents" its rows show, and a worktree's agent belongs
-// to its repository's workspace.
-TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndAWorktreeByItsWorkspace) {
+// The search reads a notes space as the "Documents" its rows show; the workspace filter keeps the
+// agents of the spaces listed under that workspace.
+TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorkspaceFilterKeepsItsSpaces) {
   auto data = pull_data();
   auto notes = space("notes", "vault");
   notes.kind = records::SpaceKind::Brain;
   data.spaces.push_back(notes);
-  data.spaces[0].children.push_back(space("api-wt", "api-wt", "feat/login"));
   data.conversations = {agent("c1", "notes", "Plan the week", records::AgentActivity::Working, "claude:work", 1),
-                        agent("c2", "api-wt", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 2),
+                        agent("c2", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 2),
                         agent("c3", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 3)};
-  data.space_workspaces = {{"api", "w-acme"}, {"api-wt", "w-acme"}, {"notes", "w-acme"}, {"web", "w-globex"}};
+  data.space_workspaces = {{"api", "w-acme"}, {"notes", "w-acme"}, {"web", "w-globex"}};
   data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1400, 600});
@@ -1208,6 +1207,7 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndAWorktree
     std::vector<std::string> shown;
   };
   const Case cases[] = {
+      {"", std::nullopt, {"c1", "c2", "c3"}},
       {"documents", std::nullopt, {"c1"}},
       {"vault", std::nullopt, {}},
       {"", "w-acme", {"c1", "c2"}},

@@ -191,7 +191,7 @@ TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
   EXPECT_TRUE(window.find_text("agent is gone"));  // the host's reason as it gave it
   EXPECT_EQ(stack().live_count(), 1u);
   const auto& card = stack().entries().front().card.read(h.app());
-  EXPECT_FALSE(card.sending());
+  EXPECT_FALSE(card.answered());
   save("failed");
   ASSERT_TRUE(window.click("notice-deny"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/input") == 2; }));
@@ -307,7 +307,7 @@ TEST_F(Notices, ARepliesTabIsFoundThroughItsPaneAndWithoutOneNothingIsSent) {
   ASSERT_TRUE(h.run_until([&] { return window.find_text("This agent has no open tab to send to.").has_value(); }));
   EXPECT_EQ(h.requests_to("POST /api/tabs/"), 1u);
   ASSERT_EQ(stack().live_count(), 1u);
-  EXPECT_FALSE(stack().entries().front().card.read(h.app()).sending());  // it can be sent once there is a tab
+  EXPECT_FALSE(stack().entries().front().card.read(h.app()).answered());  // it can be sent once there is a tab
 }
 
 // What the host names on a card shows on one line in its written order: the conversation's title

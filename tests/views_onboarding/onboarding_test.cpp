@@ -552,8 +552,8 @@ TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
   ASSERT_TRUE(at_rest());
   ASSERT_TRUE(window->click("mode-Studio"));
   EXPECT_TRUE(h.run_until([&] { return o().step() == 2; })) << int(o().step());  // the card moves on
-  EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
-  EXPECT_EQ(state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path()), records::AppMode::Studio);
+  EXPECT_EQ(state::page_prefs::app_mode(), records::AppMode::Studio);
+  EXPECT_EQ(state::page_prefs::read_app_mode_file(state::page_prefs::resolve_mode_file_path()), records::AppMode::Studio);
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
   act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) {
     v.choose_theme(records::ThemeMode{records::ThemeMode::Kind::Light, 0}, cx);

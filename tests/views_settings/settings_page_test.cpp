@@ -554,12 +554,12 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
 // refetches the dashboards, whose choice depends on it; picking the mode already on changes nothing.
 TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
   using state::changes::ChangeTopic;
-  ASSERT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Dev);
+  ASSERT_EQ(state::page_prefs::app_mode(), records::AppMode::Dev);
   open(AppSettingsSection::general);
   ASSERT_TRUE(loaded());
   const auto before = state::changes::current_count(ChangeTopic::dashboards);
   ASSERT_TRUE(window->click("interface-mode-Studio"));
-  EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
+  EXPECT_EQ(state::page_prefs::app_mode(), records::AppMode::Studio);
   EXPECT_EQ(state::changes::current_count(ChangeTopic::dashboards), before + 1);
   EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"studio\"\n}");
   views::set_app_mode(records::AppMode::Studio, h.app());
@@ -567,7 +567,7 @@ TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
   EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"studio\"\n}");
   ASSERT_TRUE(settle([&] { return window->find("interface-mode-Dev").has_value(); }));
   ASSERT_TRUE(window->click("interface-mode-Dev"));
-  EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Dev);
+  EXPECT_EQ(state::page_prefs::app_mode(), records::AppMode::Dev);
   EXPECT_EQ(state::changes::current_count(ChangeTopic::dashboards), before + 2);
   EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"dev\"\n}");
 }

@@ -82,7 +82,7 @@ std::string default_page_title(const SavedPage& page, AppMode mode) {
       static_cast<const SavedPage::variant&>(page));
 }
 
-std::string default_page_title(const SavedPage& page) { return default_page_title(page, page_prefs::current_app_mode()); }
+std::string default_page_title(const SavedPage& page) { return default_page_title(page, page_prefs::app_mode()); }
 
 std::optional<std::string> TabLabel::title() const {
   return std::visit([](const auto& l) -> std::optional<std::string> { return l.title; },

@@ -19,7 +19,7 @@ std::string title_case_state(std::string_view state) {
 
 std::string request_mark_tooltip(std::string_view url, std::string_view state) {
   std::string_view kind = state::is_gitlab_url(url) ? "merge request" : "pull request";
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) kind = "update to review";
+  if (state::page_prefs::app_mode() == records::AppMode::Studio) kind = "update to review";
   std::string out = title_case_state(state);
   out += ' ';
   out += kind;

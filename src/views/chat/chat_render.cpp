@@ -289,7 +289,7 @@ struct ChatRender {
     auto column = ui::div().mx_auto().w_full().max_w(px(768)).flex_col();
     // The agent and model buttons sit on the box's top edge once the context and the host's
     // choices are in; the studio runs chats on the host's defaults and shows none.
-    const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+    const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
     if (v.context_ && v.agent_options_ && !studio) {
       common::PickerBar bar;
       bar.id_prefix = "chat";
@@ -335,7 +335,7 @@ struct ChatRender {
     }
     if (v.follow_tail_) v.scroll_.scroll_to_bottom();
 
-    const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+    const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
     const auto ordered = messages_in_order(v.messages_);
     const Working work = working_state(ordered, v.reply_);
     std::vector<const records::ChatMessage*> shown;

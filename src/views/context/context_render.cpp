@@ -44,7 +44,7 @@ using blocks::hsla;
 
 namespace {
 
-bool studio_mode() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+bool studio_mode() { return state::page_prefs::app_mode() == records::AppMode::Studio; }
 
 std::string_view view_key(ContextView v) { return v == ContextView::Codebase ? "codebase" : "library"; }
 

@@ -368,7 +368,7 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
 ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueState>& cx) {
   const blocks::Look look(cx.app());
   const auto& c = look.c();
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool sub = request_.parent_id.has_value();
 
   // The header: the workspace (a menu when there is a choice), "›", the form's name.

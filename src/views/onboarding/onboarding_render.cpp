@@ -373,7 +373,7 @@ struct Render {
 
   ui::AnyElement render_usage_card(records::AppMode mode, const char* id, const char* icon, const char* title,
                                    const char* description) {
-    const bool selected = state::page_prefs::current_app_mode() == mode;
+    const bool selected = state::page_prefs::app_mode() == mode;
     return ui::div()
         .id(id)
         .flex_1()

@@ -52,7 +52,7 @@ std::int64_t monotonic_ms() {
 EntryContext entry_context(ui::App& app, bool new_tab) {
   EntryContext context;
   context.new_tab = new_tab;
-  context.studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  context.studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   if (!new_tab) {
     context.commands = state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry());
     auto effective = state::keymap::build_effective_bindings(app::key_overrides(app));

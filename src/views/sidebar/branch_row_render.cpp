@@ -111,8 +111,8 @@ ui::AnyElement SidebarRender::render_branch_row(Sidebar& s, const records::Space
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;
-  if (shown) tabs = render_tab_rows(s, space.tabs, shown, cx);
-  else if (expandable && !collapsed) tabs = render_tab_rows(s, space.tabs, std::nullopt, cx);
+  if (shown) tabs = s.render_space_tab_rows(space.tabs, shown, cx);
+  else if (expandable && !collapsed) tabs = s.render_space_tab_rows(space.tabs, std::nullopt, cx);
   if (!tabs.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(tabs)));
   return col;
 }

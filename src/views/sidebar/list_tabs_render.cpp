@@ -98,7 +98,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   counts.request_short_plural = wording.short_many;
   counts.requests_summary = s.describe_pull_request_needs();
   if (const auto by_rank = s.count_pull_requests_by_rank()) counts.requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
-  counts.running = RunPullsParts::count_running_items(s);
+  counts.running = s.count_running_items();
   std::vector<sidebar::tabs::TabItem> tabs;
   sidebar::tabs::make_tab_items(visible, s.list_tab_, counts, tabs);
 

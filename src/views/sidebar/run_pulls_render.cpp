@@ -143,7 +143,7 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
 ui::AnyElement RunPullsParts::render_group_refresh_error(const Look& look, const records::SpaceSummary* space,
                                                          const records::PullRequestGroup& group, const std::string& error) {
   const bool gitlab = group.forge == records::Forge::Gitlab;
-  const std::string noun = state::page_prefs::current_app_mode() == records::AppMode::Studio ? "updates to review"
+  const std::string noun = state::page_prefs::app_mode() == records::AppMode::Studio ? "updates to review"
                            : gitlab                                                        ? "merge requests"
                                                                                            : "pull requests";
   std::string text = (space ? space->name + ": " : std::string()) + "could not refresh " + noun + " (" + error + ")";

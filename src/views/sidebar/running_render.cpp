@@ -632,11 +632,11 @@ Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
   return std::monostate{};
 }
 
-std::size_t RunPullsParts::count_running_items(const Sidebar& s) {
-  const auto* listing = s.lists_.running_listing.value();
+std::size_t Sidebar::count_running_items() const {
+  const auto* listing = lists_.running_listing.value();
   if (!listing) return 0;
   std::vector<const records::SpaceSummary*> spaces;
-  s.visit_spaces([&](const records::SpaceSummary& space) {
+  visit_spaces([&](const records::SpaceSummary& space) {
     spaces.push_back(&space);
     return true;
   });
@@ -670,7 +670,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       },
       sidebar::chooser_style());
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
-  out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", count_running_items(s), cx));
+  out.push_back(render_tab_page_row(s, ListingKind::processes, "container", "Processes", s.count_running_items(), cx));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
     for (auto& row : sidebar::render_failed_rows("running-error", api::load_failure_sentence("what is running", *failed),

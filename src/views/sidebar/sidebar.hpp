@@ -234,7 +234,7 @@ class Sidebar {
   // open-space event with its tab and pane for a place in a space.
   static SidebarEvent open_event_from(const NavTarget& target);
   // "Open in new tab" and the middle-button press of a row: that event, emitted.
-  void emit_open_event(const NavTarget& target, ui::Context<Sidebar>& cx) {
+  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
     cx.emit(open_event_from(target));
   }
   void show_all_workspaces(ui::Context<Sidebar>& cx);
@@ -684,6 +684,13 @@ class Sidebar {
   // The rows of `entries`, in their order.
   std::vector<ui::AnyElement> build_pane_row(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
                                                     const std::vector<PaneRowEntry>& entries);
+  // One pane of a split tab: its conversation's row when the sidebar knows it, else a row of its
+  // own ("pane." + id).
+  ui::AnyElement render_pane_row(const records::TabSummary& tab, const PaneRowEntry& entry, ui::Context<Sidebar>& cx);
+  // One row per tab with panes, by number; with a filter only the tabs it names.
+  std::vector<ui::AnyElement> render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
+                                                    const std::optional<std::vector<records::TabSummary>>& filter,
+                                                    ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
   static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,
@@ -714,6 +721,9 @@ class Sidebar {
   // locked while hiding it would leave fewer than two of the four shown); with nothing hidden, all
   // shown and free; with the sidebar gone, unchecked and off.
   static menu::EntryState section_entry_state(const ui::WeakView<Sidebar>& sidebar, std::size_t index, ui::App& app);
+  // The row dragged as what `target` opens (a page, or a place in a space's workbench), with the
+  // page-link ghost; a target with no page form leaves the row as it is.
+  static ui::Div make_row_draggable(ui::Div row, const NavTarget& target);
   // The row dragged as `item`, with the sidebar's drag ghost as its preview.
   static ui::Div make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx);
   // A tab row as a tab drag source and a drop target for the other tabs (`drop_tab_on_tab_row`,
@@ -806,6 +816,9 @@ class Sidebar {
   // failed in the user's words ("the host's answer could not be read"), or a copy of the listing.
   using RunningSnapshot = std::variant<std::monostate, std::string, records::RunningListing>;
   RunningSnapshot running_snapshot() const;
+  // What runs in the shown spaces (the program's own processes, stopped containers and queued
+  // builds left out); 0 until the running listing is loaded.
+  std::size_t count_running_items() const;
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
 

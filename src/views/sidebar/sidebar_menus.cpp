@@ -600,7 +600,7 @@ std::vector<menu::MenuEntry> SidebarRender::header_create_menu(Sidebar& s, ui::C
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   std::vector<MenuEntry> m;
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+  if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
         on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.start_new_tab_by_mode(w, scx); })));
     m.push_back(MenuEntry::separator());

@@ -321,7 +321,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                                  .text_size(look.px(12))
                                  .text_color(hsla(c.fg_subtle()))
                                  .child(ui::text(std::to_string(marks.open))));
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const auto& shown = s.shown_;
   const bool on_issues = shown && (std::holds_alternative<page_location::Issues>(*shown) ||
                                    std::holds_alternative<page_location::Issue>(*shown));
@@ -433,7 +433,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
-  const bool studio_mode = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio_mode = state::page_prefs::app_mode() == records::AppMode::Studio;
   auto scroll = ui::div()
                     .id("sidebar-scroll")
                     .mt(ui::rems(0.25f))

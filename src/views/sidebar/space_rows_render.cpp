@@ -347,14 +347,14 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
     if (kind.branch_with_children) {
       if (kept->display_flag) sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, kept->tabs, cx));
     } else if (!kind.single_agent) {
-      for (auto& r : render_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
+      for (auto& r : s.render_space_tab_rows(space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     }
     for (const auto& child : kept->children) sub.push_back(render_space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
     if (kind.branch_with_children)
       sub.push_back(render_branch_row(s, space, *space.git->branch, depth == 0, list, std::nullopt, cx));
     else
-      for (auto& r : render_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
+      for (auto& r : s.render_space_tab_rows(space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     for (auto& r : render_child_space_rows(s, space, depth, list, cx)) sub.push_back(std::move(r));
   }
   // The full width of its place, so that what the row shows at its right end stands there.

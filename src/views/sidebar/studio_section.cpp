@@ -142,7 +142,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const Look look(cx.app());
   const auto& c = look.c();
   auto& st = studio_state();
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const NavRow active = sidebar::studio::active_nav_row(shown_);
   const auto listed = listed_space_ids(*this);
   const auto latest = sidebar::studio::latest_conversation(conversations(), listed);

@@ -330,15 +330,15 @@ ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>
   return blocks::render_context_meter(cx.app(), percent);
 }
 
-std::vector<ui::AnyElement> SidebarRender::render_tab_rows(
-    Sidebar& s, const std::vector<records::TabSummary>& tabs, const std::optional<std::vector<records::TabSummary>>& filter,
-    ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
+                                                           const std::optional<std::vector<records::TabSummary>>& filter,
+                                                           ui::Context<Sidebar>& cx) {
   const auto list = sidebar::order_tab_rows(tabs, filter);
   std::vector<ui::AnyElement> out;
   out.reserve(list.rows.size());
   for (const auto& pair : list.rows)
-    out.push_back(pair.pane ? render_single_pane_tab_row(s, *pair.tab, *pair.pane, list.ordered_ids, cx)
-                            : render_tab_row(s, *pair.tab, list.ordered_ids, cx));
+    out.push_back(pair.pane ? SidebarRender::render_single_pane_tab_row(*this, *pair.tab, *pair.pane, list.ordered_ids, cx)
+                            : SidebarRender::render_tab_row(*this, *pair.tab, list.ordered_ids, cx));
   return out;
 }
 
@@ -455,7 +455,7 @@ std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, co
                                                     const std::vector<PaneRowEntry>& entries) {
   std::vector<ui::AnyElement> out;
   out.reserve(entries.size());
-  for (const auto& entry : entries) out.push_back(SidebarRender::render_pane_row(*this, tab, entry, cx));
+  for (const auto& entry : entries) out.push_back(render_pane_row(tab, entry, cx));
   return out;
 }
 
@@ -531,8 +531,8 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   return out;
 }
 
-ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
-                                       ui::Context<Sidebar>& cx) {
+ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const PaneRowEntry& entry, ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   const records::PaneSummary& pane = *entry.pane;
   const Look look(cx.app());
   const auto& c = look.c();
@@ -542,8 +542,8 @@ ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSumm
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx, pane.id);
-      row = add_conversation_create_button(s, std::move(row), *conv, cx);
+      auto row = SidebarRender::conversation_row(s, *conv, title_of(parts, cx.app()), std::nullopt, cx, pane.id);
+      row = SidebarRender::add_conversation_create_button(s, std::move(row), *conv, cx);
       // A page-link drag of the tab at this pane: dropped on the app tab strip it opens there. It
       // is no tab drag, so the tab rows neither light up nor reorder under it.
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
@@ -571,9 +571,8 @@ ui::AnyElement SidebarRender::render_pane_row(Sidebar& s, const records::TabSumm
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_agent_icon(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(SidebarRender::render_pane_agent_icon(s, pane, bl.color, bl.hover, cx)))
             .child(title_of(parts, cx.app()));
-  if (auto steps = render_step_count(s, pane, cx)) row = std::move(row).child(std::move(*steps));
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});
   row = std::move(row).on_click(

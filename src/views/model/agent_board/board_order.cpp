@@ -153,7 +153,7 @@ std::vector<const records::ConversationSummary*> collect_conversations_in_spaces
 std::unordered_set<std::string> collect_listed_agent_ids(std::span<const records::ConversationSummary* const> conversations,
                                                          std::span<const records::ShellAgent* const> shell_agents) {
   std::unordered_set<std::string> ids;
-  agent_order::collect_agent_keys(conversations, shell_agents, ids);
+  state::agent_order::collect_agent_keys(conversations, shell_agents, ids);
   return ids;
 }
 

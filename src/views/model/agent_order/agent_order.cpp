@@ -489,18 +489,6 @@ std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows
   return out;
 }
 
-void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
-                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out) {
-  for (const auto& c : conversations) out.insert(c.id);
-  for (const auto& a : shell_agents) out.insert(a.pane_id);
-}
-
-void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
-                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out) {
-  for (const auto* c : conversations) out.insert(c->id);
-  for (const auto* a : shell_agents) out.insert(a->pane_id);
-}
-
 }  // namespace views::order::agent_order
 
 namespace state::agent_order {
@@ -541,6 +529,18 @@ void collect_remembered_order(std::span<const OrderedAgent> order, std::span<con
                               std::vector<AgentStatusPair>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) out.push_back({item_of(row, items).name, row.rank});
+}
+
+void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
+                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out) {
+  for (const auto& c : conversations) out.insert(c.id);
+  for (const auto& a : shell_agents) out.insert(a.pane_id);
+}
+
+void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
+                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out) {
+  for (const auto* c : conversations) out.insert(c->id);
+  for (const auto* a : shell_agents) out.insert(a->pane_id);
 }
 
 }  // namespace state::agent_order

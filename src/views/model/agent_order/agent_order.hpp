@@ -121,12 +121,6 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
 std::vector<OrderedAgent> resort_rows_as_tree(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
 
-// The names the agent rows go by: each conversation's id, then each terminal agent's pane id.
-void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
-                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out);
-void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
-                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out);
-
 }  // namespace views::order::agent_order
 
 // What a view keeps of one ordering for the next, one pair per ordered row, in row order,
@@ -154,5 +148,11 @@ void collect_status_snapshot(std::span<const views::order::agent_order::OrderedA
 void collect_remembered_order(std::span<const views::order::agent_order::OrderedAgent> order,
                               std::span<const views::order::agent_order::AgentOrderEntry> items,
                               std::vector<AgentStatusPair>& out);
+
+// The names the agent rows go by: each conversation's id, then each terminal agent's pane id.
+void collect_agent_keys(std::span<const records::ConversationSummary> conversations,
+                        std::span<const records::ShellAgent> shell_agents, std::unordered_set<std::string>& out);
+void collect_agent_keys(std::span<const records::ConversationSummary* const> conversations,
+                        std::span<const records::ShellAgent* const> shell_agents, std::unordered_set<std::string>& out);
 
 }  // namespace state::agent_order

@@ -45,7 +45,7 @@ std::string describe_activity(std::string_view type, const std::optional<std::st
   if (type == "unarchived") return "restored it";
   if (type == "reviewed") return "reviewed it";
   if (type == "pr-merged") {
-    const std::string_view word = state::page_prefs::current_app_mode() == records::AppMode::Studio ? "Update"
+    const std::string_view word = state::page_prefs::app_mode() == records::AppMode::Studio ? "Update"
                                   : t.starts_with("!")                                            ? "MR"
                                                                                                    : "PR";
     return "saw " + std::string(word) + " " + t + " merged";

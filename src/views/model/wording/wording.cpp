@@ -19,7 +19,7 @@ constexpr RequestWording MIXED_REQUEST_WORDING{"Pull or merge request", "Pull & 
 constexpr RequestWording UPDATE_WORDING{"Update to review", "Updates to review", "update to review", "updates to review",
                                  "Update",           "Updates",           "",                 "Has an update to review"};
 
-bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+bool studio() { return state::page_prefs::app_mode() == records::AppMode::Studio; }
 
 RequestWording pick(bool github, bool gitlab, bool studio_mode) {
   const RequestWording& column = gitlab && !github ? MERGE_REQUEST_WORDING : (gitlab && github ? MIXED_REQUEST_WORDING : PULL_REQUEST_WORDING);

@@ -214,10 +214,10 @@ bool NoticeCard::reply_input_focused(const ui::Window& window, const ui::App& ap
 void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
   // Sent as typed: the spaces may matter to the agent; only a blank reply is not sent.
   std::string text(reply_input_.read(cx.app()).text());
-  if (core::trim(text).empty() || sending_) return;
+  if (core::trim(text).empty() || answered_) return;
   const auto tab = card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!tab) return fail_without_tab(cx);
-  sending_ = true;
+  answered_ = true;
   error_.reset();
   cx.notify();
   run_host_call(
@@ -235,7 +235,7 @@ void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>&
   const auto* permission = as_permission(pending_part_);
   const auto tab = permission ? std::nullopt : card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!permission && !tab) return fail_without_tab(cx);
-  sending_ = true;
+  answered_ = true;
   error_.reset();
   cx.notify();
   auto done = [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
@@ -267,7 +267,7 @@ void NoticeCard::fail_without_tab(ui::Context<NoticeCard>& cx) {
 
 void NoticeCard::await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx) {
   if (!result) {
-    sending_ = false;
+    answered_ = false;
     // The card is the answer's own place: the host's reason alone says what went wrong.
     error_ = result.error().message();
     cx.notify();
@@ -368,7 +368,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   const bool focused = reply_input_focused(window, cx.app());
   const bool expanded = hovered_ || focused;
   const bool answer_mode = card_answer_mode(needs_you_, agent, pending_part_);
-  const bool reply_visible = card_reply_visible(answer_mode, sending_, needs_you_, agent);
+  const bool reply_visible = card_reply_visible(answer_mode, answered_, needs_you_, agent);
   const auto command = answer_mode ? card_command(agent, pending_part_) : std::nullopt;
   const auto body = card_body_text(agent, pending_part_);
   const auto summary = card_request_summary(pending_part_);
@@ -543,7 +543,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
     auto pill = [&](std::string id, std::string label, bool accent, bool allow) {
       auto b = blocks::render_button(cx.app(), std::move(id), std::nullopt, std::move(label),
                                      accent ? blocks::ButtonStyle::Accent : blocks::ButtonStyle::Control);
-      if (!sending_) {
+      if (!answered_) {
         b = std::move(b).cursor(ui::Cursor::PointingHand).on_click(cx.listener(
             [allow](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
               w.stop_propagation();

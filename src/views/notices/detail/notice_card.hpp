@@ -99,7 +99,7 @@ class NoticeCard {
   const std::string& agent_id() const { return agent_id_; }
   std::uint64_t seq() const { return seq_; }
   bool needs_you() const { return needs_you_; }
-  bool sending() const { return sending_; }
+  bool answered() const { return answered_; }
   const std::optional<std::string>& error() const { return error_; }
   const ui::View<ui::kit::InputState>& reply_input() const { return reply_input_; }
   const std::optional<OpenRequest>& pending_part() const { return pending_part_; }
@@ -139,7 +139,7 @@ class NoticeCard {
   bool hovered_ = false;
   bool moved_ = false;
   bool control_pressed_ = false;
-  bool sending_ = false;
+  bool answered_ = false;
   ui::Task<> lookup_;
 };
 

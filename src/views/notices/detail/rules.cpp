@@ -12,7 +12,7 @@ namespace views::notices {
 
 namespace {
 
-bool studio_mode() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+bool studio_mode() { return state::page_prefs::app_mode() == records::AppMode::Studio; }
 
 bool is_blocked(AgentActivity a) { return a == AgentActivity::Blocked; }
 

@@ -267,7 +267,7 @@ void AgentsKanban::open_finish_dialog(const records::IssueEntry& issue, ui::Wind
   IssueCloseRequest request;
   request.issue = issue;
   request.title = ab::finish_title(issue);
-  request.description = ab::finish_detail(issue, prefs::current_app_mode());
+  request.description = ab::finish_detail(issue, prefs::app_mode());
   request.move = [weak = cx.weak_view()](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
                                          ui::App& app) {
     (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) {

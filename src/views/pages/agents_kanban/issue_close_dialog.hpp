@@ -20,7 +20,7 @@ struct IssueCloseRequest {
   records::IssueEntry issue;
   std::string title;
   std::string description;
-  // Empty once the board is gone: the choice is then dropped.
+  // The board's move through its weak handle: once the board is gone the choice is dropped.
   IssueMove move;
 };
 

@@ -32,7 +32,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window& window, u
 
   // Mode: this computer only, no host needed.
   {
-    const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+    const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
     auto control = settings::render_segmented_choice(
         app, "interface-mode", {{"dev", "Dev"}, {"studio", "Studio"}}, studio ? 1 : 0,
         [weak](const std::string& value, ui::Window& w, ui::App& a) {

@@ -184,7 +184,7 @@ ui::AnyElement view_segment(const Look& look, std::string_view icon, std::string
 ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool starting = last_start_.has_value();
   const bool has_content = !core::is_blank(composer_.read(cx.app()).text()) || !attachments_.empty();
 

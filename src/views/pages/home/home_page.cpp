@@ -222,7 +222,7 @@ void HomePage::clear_last_start(Cx& cx) {
 
 void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+  if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     std::vector<records::ConversationSummary> chats;
     for (const auto& c : lists.conversations)
       if (c.mode == records::ConversationMode::Chat) chats.push_back(c);
@@ -444,7 +444,7 @@ void HomePage::start_from_composer(Cx& cx) {
   last_start_ = now;
   composer_notice_.reset();
   cx.notify();
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   // The studio asks with the host's default agent: nothing goes out before the host named it.
   if (studio && !agent_options_) {
     last_start_.reset();

@@ -93,7 +93,7 @@ ui::AnyElement IssuePage::render_actions(Cx& cx) {
     row = std::move(row).child(
         blocks::render_button(cx.app(), "issue-move-in-progress", std::nullopt, "Move to In progress", blocks::ButtonStyle::Ghost)
             .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.move_in_progress(w, pcx); })));
-  if (state::page_prefs::current_app_mode() != records::AppMode::Studio)
+  if (state::page_prefs::app_mode() != records::AppMode::Studio)
     row = std::move(row).child(
         blocks::render_button(cx.app(), "issue-start-agent", "terminal", "Start agent", blocks::ButtonStyle::Control)
             .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.start_agent(w, pcx); })));
@@ -121,7 +121,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     load(cx);
   }
   const Look look(cx.app());
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   auto emit_open = [weak = cx.weak_view()](PageLocation location) {
     return [weak, location](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.emit_open_page(location, pcx); });

@@ -74,7 +74,7 @@ constexpr std::uint8_t kNoStatus = 255;
 }  // namespace
 
 ItemWording item_wording() {
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio)
+  if (state::page_prefs::app_mode() == records::AppMode::Studio)
     return {"Request", "Requests", "request", "requests"};
   return {"Issue", "Issues", "issue", "issues"};
 }

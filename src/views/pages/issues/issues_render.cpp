@@ -45,7 +45,7 @@ bool has_property(const iv::IssueViewState& s, IssueProperty p) {
   return std::ranges::find(s.properties, p) != s.properties.end();
 }
 
-bool is_studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+bool is_studio() { return state::page_prefs::app_mode() == records::AppMode::Studio; }
 
 // "#128", or "!42" for a GitLab address: the first pull request link decides.
 std::optional<std::string> request_number_text(const records::IssueEntry& issue) {

@@ -373,7 +373,7 @@ void ListingPage::rebuild_rows(Cx& cx) {
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   collect_tabs(data_.spaces, tabs);
   std::unordered_set<std::string> listed;
-  agent_order::collect_agent_keys(conversations, shells, listed);
+  state::agent_order::collect_agent_keys(conversations, shells, listed);
   // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent.
   std::vector<std::pair<std::string, std::string>> shell_tabs;
   shell_tabs.reserve(shells.size());

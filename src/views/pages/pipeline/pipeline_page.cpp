@@ -46,7 +46,7 @@ namespace {
 // braced list inside a co_await).
 const std::vector<state::changes::ChangeTopic> kWatched = {state::changes::ChangeTopic::issues, state::changes::ChangeTopic::conversations};
 
-bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+bool studio() { return state::page_prefs::app_mode() == records::AppMode::Studio; }
 
 // The title of a stage's lane; released and unknown stages have no lane, so theirs show nowhere.
 std::string_view stage_title(PipelineStage stage) {

@@ -51,7 +51,7 @@ ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
 
 std::string short_sha(const std::string& sha) { return sha.substr(0, std::min<std::size_t>(7, sha.size())); }
 
-bool studio_mode() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+bool studio_mode() { return state::page_prefs::app_mode() == records::AppMode::Studio; }
 
 // "Mon, Jan 2" this year, "Mon, Jan 2, 2025" another; none when the time has no local day.
 std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, int this_year) {

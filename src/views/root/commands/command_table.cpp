@@ -23,14 +23,14 @@ void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Cont
   if (palette_ || onboarding_) return;
   auto command = command_for_id(id);
   if (!command) return;
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio && hidden_in_studio(id)) return;
+  if (state::page_prefs::app_mode() == records::AppMode::Studio && hidden_in_studio(id)) return;
   run_command(std::move(*command), window, cx);
 }
 
 void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx) {
   using K = AppCommand::Kind;
   auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { f(s, scx); }); };
-  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   switch (command.kind) {
     case K::NewConversation:
       if (studio) return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });

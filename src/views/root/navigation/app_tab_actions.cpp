@@ -42,7 +42,7 @@ state::TabLabel page_label(const sidebar::Sidebar& sidebar, const records::Saved
     return sidebar.find_pull_request_title(space, number);
   };
   loaded.loaded_document_title = [&](std::string_view id) { return sidebar.find_document_title(id); };
-  loaded.mode = state::page_prefs::current_app_mode();
+  loaded.mode = state::page_prefs::app_mode();
   return state::saved_page_tab_label(page, loaded);
 }
 

@@ -208,7 +208,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  [&](const sidebar::event::OpenSpace& e) {
                    // The studio shows conversations rather than workbenches: the one asked for,
                    // else the one on the tab asked for, else none.
-                   if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+                   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
                      auto conversation = e.conversation;
                      if (!conversation && e.tab)
                        for (const auto& c : sidebar_.read(cx.app()).conversations())

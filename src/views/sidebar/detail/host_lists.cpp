@@ -336,7 +336,7 @@ bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<rec
 
 DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api) {
   using Out = std::optional<std::vector<records::Dashboard>>;
-  if (state::page_prefs::current_app_mode() != records::AppMode::Studio) return Out{};
+  if (state::page_prefs::app_mode() != records::AppMode::Studio) return Out{};
   std::vector<records::Dashboard> all;
   for (const auto& id : scope.fetch_ids()) {
     auto listed = api::client::list_dashboards(api, id);

@@ -87,10 +87,6 @@ struct SidebarRender {
                                    const std::optional<std::vector<records::TabSummary>>& kept_tabs,
                                    ui::Context<Sidebar>& cx);
   // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
-  // One row per tab with panes, by number; with a filter only the tabs it names.
-  static std::vector<ui::AnyElement> render_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
-                                                    const std::optional<std::vector<records::TabSummary>>& filter,
-                                                    ui::Context<Sidebar>& cx);
   // A split tab: its row ("tab." + id) and, unfolded or selected, its pane rows.
   static ui::AnyElement render_tab_row(Sidebar& s, const records::TabSummary& tab,
                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
@@ -102,8 +98,6 @@ struct SidebarRender {
   // is one of the sidebar's own listed spaces.
   static ui::Div add_conversation_create_button(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
                                                 ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_pane_row(Sidebar& s, const records::TabSummary& tab, const Sidebar::PaneRowEntry& entry,
-                                        ui::Context<Sidebar>& cx);
   // One row per pane of the tab, in the tab's order.
   static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
   // A pointer move of a sidebar drag over the tab row keyed `key`: the drop hover before or after

@@ -13,29 +13,32 @@ namespace {
 void open_in_new_tab(const ui::WeakView<Sidebar>& sidebar, const NavTarget& target, ui::App& app) {
   // A sidebar that is gone opens nothing.
   (void)sidebar.update(
-      app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event(target, cx); });
+      app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event_for_target(target, cx); });
 }
 
 }  // namespace
 
 ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return row;
-  // The row drags as what it opens (a page, or a place in a space's workbench), which the app tab
-  // strip opens where it is dropped. A row that already drags (a document moved in its tree, a
-  // space or tab reordered) keeps its own drag.
+  // A row that already drags (a document moved in its tree, a space or tab reordered) keeps its
+  // own drag.
   const auto* interactivity = row.interactivity();
-  if (!(interactivity && interactivity->drag))
-    if (auto page = target->to_saved_page()) {
-      std::string title = default_title(*page);
-      row = std::move(row).on_drag<menu::PageDrag>(
-          menu::PageDrag{std::move(*page), std::move(title)},
-          [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) { return menu::build_page_ghost(d.title, app); });
-    }
+  if (!(interactivity && interactivity->drag)) row = Sidebar::make_row_draggable(std::move(row), *target);
   return std::move(row).on_mouse_down(
       ui::MouseButton::Middle,
       [weak = cx.weak_view(), target = std::move(*target)](const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
         open_in_new_tab(weak, target, app);
       });
+}
+
+ui::Div Sidebar::make_row_draggable(ui::Div row, const NavTarget& target) {
+  // The row drags as what it opens, which the app tab strip opens where it is dropped.
+  auto page = target.to_saved_page();
+  if (!page) return row;
+  std::string title = default_title(*page);
+  return std::move(row).on_drag<menu::PageDrag>(
+      menu::PageDrag{std::move(*page), std::move(title)},
+      [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) { return menu::build_page_ghost(d.title, app); });
 }
 
 std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar) {

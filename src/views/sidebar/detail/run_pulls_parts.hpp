@@ -70,7 +70,6 @@ struct RunPullsParts {
   static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
   // Active things in the shown spaces: every process but the program's own, running-like
   // containers, builds that are not queued.
-  static std::size_t count_running_items(const Sidebar& s);
   // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
   // section, which builds only those near sight.
   using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
