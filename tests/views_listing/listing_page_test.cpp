@@ -1112,6 +1112,14 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
   }
 }
 
+// The agent rows the filter keeps, by id in byte order.
+std::vector<std::string> visible_agent_ids(const ListingPage& page) {
+  std::vector<std::string> out;
+  for (const auto& r : page.visible_agent_rows()) out.push_back(r.id);
+  std::ranges::sort(out);
+  return out;
+}
+
 TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAll) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
@@ -1125,12 +1133,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
     p.set_host_data(data, cx);
   });
   w.draw();
-  const auto rows = [&] {
-    std::vector<std::string> out;
-    for (const auto& r : v.read(h.app()).visible_agent_rows()) out.push_back(r.id);
-    std::ranges::sort(out);
-    return out;
-  };
+  const auto rows = [&] { return visible_agent_ids(v.read(h.app())); };
   EXPECT_EQ(rows(), (std::vector<std::string>{"c1", "c2", "c3"}));
   // Each tool once, by its own name, in name order.
   const auto providers = v.read(h.app()).provider_choices();
@@ -1195,12 +1198,7 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorksp
     p.set_host_data(data, cx);
   });
   w.draw();
-  const auto rows = [&] {
-    std::vector<std::string> out;
-    for (const auto& r : v.read(h.app()).visible_agent_rows()) out.push_back(r.id);
-    std::ranges::sort(out);
-    return out;
-  };
+  const auto rows = [&] { return visible_agent_ids(v.read(h.app())); };
   struct Case {
     const char* query;
     std::optional<std::string> workspace;
