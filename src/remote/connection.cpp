@@ -493,7 +493,7 @@ std::vector<records::HostPathReport> records::HostConnectionReport::check_addres
           "Check that the host is on, reachable on this network, and that vasdel listens on that address."));
     } else if (!host.id.empty() && info->id != host.id) {
       paths.push_back(HostPathReport::failed(
-          kind, address, start, fmt::format("{}: is another vasdel host, not the one this was paired with.", address),
+          kind, address, start, fmt::format("{} is another vasdel host, not the one this was paired with.", address),
           "Pair this host again if it was reinstalled."));
     } else {
       paths.push_back(HostPathReport::ok(kind, address, start));
