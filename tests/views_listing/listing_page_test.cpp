@@ -1902,12 +1902,18 @@ TEST_F(ListingPageTest, TheAgentsTableSharesTheListingHeaderAndTellsEachAgentsSt
   EXPECT_TRUE(window->find_text("Started by hand \u00b7 tab 2"));
 }
 
-TEST_F(ListingPageTest, TheAgentsTableHoldsOnlyTheListedSpacesOwnAgents) {
+// An agent working in a worktree of a listed space is one of its agents: the table lists it
+// beside the space's own, conversation and terminal agent alike, and counts it in its section.
+TEST_F(ListingPageTest, TheAgentsTableHoldsTheAgentsOfTheListedSpacesAndTheirWorktrees) {
   auto data = pull_data();
   data.spaces[0].children.push_back(space("api-login", "login-fix", "fix/login"));
   data.spaces[0].children.back().kind = records::SpaceKind::Worktree;
+  data.spaces[0].children.back().children.push_back(space("api-login-deep", "login-deep", "fix/login-deep"));
+  data.spaces[0].children.back().children.back().kind = records::SpaceKind::Worktree;
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
-                        agent("c2", "api-login", "Try the fix", records::AgentActivity::Working, "claude:work", 2)};
+                        agent("c2", "api-login", "Try the fix", records::AgentActivity::Working, "claude:work", 2),
+                        agent("c3", "api-login-deep", "Ask first", records::AgentActivity::Blocked, "claude:work", 3),
+                        agent("c4", "elsewhere", "Not listed here", records::AgentActivity::Working, "claude:work", 4)};
   const auto shell = [](std::string pane, std::string space_id) {
     records::ShellAgent a;
     a.space_id = std::move(space_id);
@@ -1917,18 +1923,19 @@ TEST_F(ListingPageTest, TheAgentsTableHoldsOnlyTheListedSpacesOwnAgents) {
     a.activity = records::AgentActivity::Working;
     return a;
   };
-  data.shell_agents = {shell("p1", "api"), shell("p2", "api-login")};
+  data.shell_agents = {shell("p1", "api"), shell("p2", "api-login"), shell("p3", "elsewhere")};
   open(ListingKind::agents, data, 1400);
   const struct {
     const char* id;
     bool shown;
-  } cases[] = {{"list-status-c1", true}, {"list-status-p1", true}, {"list-status-c2", false}, {"list-status-p2", false}};
+  } cases[] = {{"list-status-c1", true},  {"list-status-p1", true},  {"list-status-c2", true}, {"list-status-p2", true},
+               {"list-status-c3", true},  {"list-status-c4", false}, {"list-status-p3", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(window->find(c.id).has_value(), c.shown);
   }
-  // The section counts what it lists, and nothing of the worktree.
-  EXPECT_EQ(text_of("list-section-working"), "Working 2");
+  EXPECT_EQ(text_of("list-section-working"), "Working 4");
+  EXPECT_EQ(text_of("list-section-needs-you"), "Needs you 1");
 }
 
 }  // namespace
@@ -2414,6 +2421,36 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
     std::error_code ec;  // the app may still be writing its state there
     fs::remove_all(dir, ec);
   }
+}
+
+// The sample's worktree conversations are agents of the workspace: the agents page lists them
+// with the rest, the one the host has blocked under "Needs you" first, and counts all eight as
+// the sidebar does.
+TEST(ListingFromRoot, TheAgentsPageListsTheAgentsWorkingInWorktrees) {
+  views_test::ViewHarness h;
+  const fs::path dir = views_test::test_folder("vasdel-listing-root-worktrees");
+  auto root = open_sample_root(h, dir, "");
+  ASSERT_TRUE(root);
+  auto& opened = *root;
+  auto& window = opened.window;
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
+    return s.has_space_listing() && s.shell_agents_loaded();
+  }));
+  open_agents_page(h, opened);
+  show_agents_view(h, opened, 0);
+  // A top space's conversation and terminal agent: both lists are in.
+  ASSERT_TRUE(h.run_until_shown(window, "list-conv-conv-brain-1"));
+  ASSERT_TRUE(h.run_until_shown(window, "list-shell-w-acme-api-t1-p1"));
+  for (const char* id : {"list-section-needs-you", "list-conv-conv-2", "list-conv-conv-1", "list-conv-conv-3",
+                         "list-conv-conv-4"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(window.find(id));
+  }
+  const auto subtitle = views_test::text_within(window, "listing-subtitle");
+  EXPECT_NE(subtitle.find("\u00b7 8"), std::string::npos) << subtitle;
+  std::error_code ec;  // the app may still be writing its state there
+  fs::remove_all(dir, ec);
 }
 
 // With neither list of agents read the canvas counts nothing: "0 agents" would say none runs.

@@ -23,6 +23,7 @@
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
 #include "views/model/row_motion/row_motion.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "views/common/row_slide.hpp"
 #include "views/blocks/segments.hpp"
 #include "api/record_requests.hpp"
@@ -204,10 +205,11 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   data_ = std::move(data);
   fixed_scope_ = data_.fixed_scope;
   if (gone) load_history(cx);
-  // The agents table holds the listed spaces' own agents, not those of the worktrees and other
-  // child spaces nested in them.
+  // The agents of the worktrees and other child spaces nested in the listed spaces are listed with
+  // them, as the board and the sidebar count them: an agent working in a worktree, one waiting
+  // for the user among them, is still one of the workspace's agents.
   space_ids_.clear();
-  for (const auto& s : data_.spaces) space_ids_.insert(s.id);
+  for (const auto& s : data_.spaces) space_ids_.merge(state::space_tree::collect_tree_ids(s));
   rebuild_rows(cx);
   cx.notify();
 }
