@@ -212,6 +212,59 @@ TEST_F(EditorScreen, UndoAndRedoInAField) {
   EXPECT_FALSE(field(0).reversed()) << "the snapshot was taken with the caret at the start";
 }
 
+// Enter and Backspace at a block's start cannot be taken back, but the typing around them can:
+// an undo in the block that stays must never bring back text that moved, nor drop text that joined.
+TEST_F(EditorScreen, UndoAroundASplitOrAJoinKeepsEveryWordOnce) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+    std::function<void()> edit;  // types, then splits or joins; the caret ends in block 0
+    const char* after_edit;      // the document once edited
+    const char* after_undo;      // one undo in block 0
+  };
+  const std::vector<Case> cases = {
+      {"typing, then Enter right after it in the middle of a paragraph", "one two",
+       [&] {
+         key("home");
+         for (int i = 0; i < 4; ++i) key("right");
+         type("HI ");
+         key("enter");
+         focus(0);
+       },
+       "one HI \n\ntwo\n", "one \n\ntwo\n"},
+      {"typing at a paragraph's end, then Enter there", "one",
+       [&] {
+         type(" two");
+         key("enter");
+         type("abc");
+         focus(0);
+       },
+       "one two\n\nabc\n", "one\n\nabc\n"},
+      {"typing, then the paragraph below joined to it", "ab\n\ncd",
+       [&] {
+         type("X");
+         focus(1);
+         key("home");
+         key("backspace");
+       },
+       "abXcd\n", "abcd\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.markdown);
+    focus(0);
+    c.edit();
+    ASSERT_EQ(markdown(), c.after_edit);
+    ASSERT_TRUE(field(0).focus_handle().is_focused(window->window()));
+    key("ctrl-z");
+    EXPECT_EQ(markdown(), c.after_undo);
+    key("ctrl-z");
+    EXPECT_EQ(markdown(), c.after_undo) << "the split or join itself stays";
+    key("ctrl-y");
+    EXPECT_EQ(markdown(), c.after_edit);
+  }
+}
+
 // A line break typed in a code block, or with Shift+Enter anywhere, is typing: it joins one undo
 // step with the letters around it. A word step goes a word from the caret even over a selection.
 TEST_F(EditorScreen, LineBreaksAreTypingAndWordStepsStartAtTheCaret) {

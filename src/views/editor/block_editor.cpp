@@ -411,7 +411,10 @@ void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& win
   }
   const std::size_t at = std::min(offset, field.text().size());
   auto [before, after] = state::rich::split_at(field.content(), at);
-  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_content(std::move(before), fcx); });
+  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) {
+    f.set_content(std::move(before), fcx);
+    f.split_off_history(after.text);
+  });
   BlockKind kind = BlockKind::paragraph();
   std::uint8_t indent = 0;
   if (b.kind.tag == Tag::Bullet || b.kind.tag == Tag::Numbered) kind = BlockKind{b.kind.tag, 0, false, {}};

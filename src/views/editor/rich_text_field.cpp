@@ -261,6 +261,26 @@ void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Windo
   RichText joined = content_;
   state::rich::append_rich_text(joined, rest);
   set_rich_and_place_caret(std::move(joined), junction, window, cx);
+  // The joined block is gone: every step of this field keeps its text after the junction, or an
+  // undo here would lose it. The steps' selections lie before the junction and stay as they are.
+  for (auto* stack : {&undo_stack_, &redo_stack_})
+    for (EditSnapshot& s : *stack) state::rich::append_rich_text(s.rich, rest);
+}
+
+void RichField::split_off_history(std::string_view tail) {
+  if (tail.empty()) return;
+  for (auto* stack : {&undo_stack_, &redo_stack_}) {
+    // Newest last: keep the newest steps that end with the tail, back to the first that does not.
+    std::size_t keep_from = stack->size();
+    while (keep_from > 0 && std::string_view((*stack)[keep_from - 1].rich.text).ends_with(tail)) --keep_from;
+    stack->erase(stack->begin(), stack->begin() + static_cast<std::ptrdiff_t>(keep_from));
+    for (EditSnapshot& s : *stack) {
+      const std::size_t head = s.rich.text.size() - tail.size();
+      s.rich = state::rich::split_at(s.rich, head).first;
+      s.start = std::min(s.start, head);
+      s.end = std::min(s.end, head);
+    }
+  }
 }
 
 void RichField::delete_range(std::size_t s, std::size_t e, ui::Context<RichField>& cx) { replace_text_in_range(s, e, "", {}, cx); }

@@ -126,6 +126,10 @@ class RichField {
   // `rest` appended, the caret at `junction` (where the two texts meet), the focus here.
   void merge_into(const state::rich::RichText& rest, std::size_t junction, ui::Window& window,
                   ui::Context<RichField>& cx);
+  // This field kept the head of a split block and `tail` went on to a new block: its undo and redo
+  // steps lose that tail too, so going back never brings the moved text here a second time. A step
+  // that does not end with the tail cannot be told apart from it, so it goes with every older one.
+  void split_off_history(std::string_view tail);
   void delete_range(std::size_t s, std::size_t e, ui::Context<RichField>& cx);
   // From one byte after `s` (the command's trigger stays) up to `e`.
   void delete_command_text(std::size_t s, std::size_t e, ui::Context<RichField>& cx);
