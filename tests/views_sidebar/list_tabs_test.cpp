@@ -66,7 +66,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   using views::order::agent_order::StatusRank;
   using Node = state::agent_tree::AgentTreeNode;
   // In the agent order: c2 with p2 started by it, c3, c1, p1.
-  const std::vector<views::order::agent_order::OrderedAgent> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
+  const std::vector<views::order::agent_order::AgentOrderRow> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
                                                                      {std::nullopt, 4, 1, StatusRank::Idle},
                                                                      {std::nullopt, 2, 0, StatusRank::Working},
                                                                      {std::nullopt, 0, 0, StatusRank::Idle},
@@ -85,7 +85,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_EQ(groups[2].nodes, (std::vector<Node>{Node::agent(0)}));
 
   // Only working agents: one group, no empty headings; no agents: none.
-  const auto working = views::sidebar::group_agents_by_status(std::vector<views::order::agent_order::OrderedAgent>{
+  const auto working = views::sidebar::group_agents_by_status(std::vector<views::order::agent_order::AgentOrderRow>{
       {std::nullopt, 2, 0, StatusRank::Working}});
   ASSERT_EQ(working.size(), 1u);
   EXPECT_EQ(working[0].name, "Working");
@@ -141,7 +141,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   };
   for (const auto& c : cases) {
     std::vector<TabItem> items;
-    views::sidebar::tabs::make_tab_items({0, 1, 2, 3}, c.current, c.counts, items);
+    views::sidebar::tabs::build_tab_items({0, 1, 2, 3}, c.current, c.counts, items);
     ASSERT_EQ(items.size(), 4u) << c.name;
     EXPECT_EQ(items[1], c.agents) << c.name;
     // Spaces counts nothing; the requests and what runs count in the done colour whether chosen or not.
@@ -157,7 +157,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   counts.requests_needing = 3;
   counts.running = 7;
   std::vector<TabItem> items;
-  views::sidebar::tabs::make_tab_items({2, 3}, 2, counts, items);
+  views::sidebar::tabs::build_tab_items({2, 3}, 2, counts, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], (TabItem{"MRs", "Merge requests \u00b7 loading" + pulls_note, 3, CountColor::Done, "pull-request"}));
   EXPECT_EQ(items[1].tooltip, "Processes and containers \u00b7 7 running");
@@ -168,7 +168,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   counts.requests_needing = 0;
   items.clear();
   // A hidden tab gives no item; the others keep their order.
-  views::sidebar::tabs::make_tab_items({0, 2}, 0, counts, items);
+  views::sidebar::tabs::build_tab_items({0, 2}, 0, counts, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].label, "Spaces");
   EXPECT_EQ(items[1], (TabItem{"Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, CountColor::Done, "pull-request"}));

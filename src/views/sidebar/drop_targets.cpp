@@ -195,14 +195,14 @@ void Sidebar::drop_on_group_block(const std::string& group_id, const std::vector
 
 void Sidebar::drop_on_ungroup_zone(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item))
-    run_host_call(
+    spawn_host_call(
         [id = sp->space](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
         window, cx);
 }
 
 void Sidebar::drop_group_on_tree_row(const SidebarDragItem& item, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (const auto* g = std::get_if<sidebar::drag::Group>(&item.item))
-    run_host_call(
+    spawn_host_call(
         [id = g->group](const api::client::Client& api) { return sidebar::send_move_group_to_top(api, id); },
         window, cx);
 }
@@ -213,7 +213,7 @@ void Sidebar::drop_on_space_row(const std::string& space_id, const std::optional
   if (const auto* sp = std::get_if<sidebar::drag::Space>(&item.item)) {
     const std::uint64_t index = drop_index(siblings, sp->space, space_id, position);
     if (!group_id) return move_space(sp->space, MoveTarget{MoveTarget::GroupAt{std::nullopt, index}}, window, cx);
-    return run_host_call(
+    return spawn_host_call(
         [space = sp->space, group = *group_id, index](const api::client::Client& api) {
           return sidebar::send_move_space_into_group_at(api, space, group, index);
         },
@@ -236,7 +236,7 @@ void Sidebar::drop_on_workspace_header(const std::string& workspace_id, const st
                                         ui::Context<Sidebar>& cx) {
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
-  run_host_call(
+  spawn_host_call(
       [dragged = ws->workspace, index = drop_index(siblings, ws->workspace, workspace_id, position)](
           const api::client::Client& api) { return sidebar::send_reorder_workspace(api, dragged, index); },
       window, cx);
@@ -246,7 +246,7 @@ void Sidebar::move_workspace_to_end(const SidebarDragItem& item, ui::Window& win
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   const std::uint64_t count = workspaces().size();
-  run_host_call(
+  spawn_host_call(
       [dragged = ws->workspace, last = count > 0 ? count - 1 : 0](const api::client::Client& api) {
         return sidebar::send_reorder_workspace(api, dragged, last);
       },
@@ -255,7 +255,7 @@ void Sidebar::move_workspace_to_end(const SidebarDragItem& item, ui::Window& win
 
 void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [id = std::move(space_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_space_to_workspace(api, id, to);
       },
@@ -264,7 +264,7 @@ void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string 
 
 void Sidebar::move_dropped_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  run_host_call(
+  spawn_host_call(
       [id = std::move(group_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_group_to_workspace(api, id, to);
       },
@@ -275,7 +275,7 @@ void Sidebar::drop_workspace_in_switcher(const SidebarDragItem& item, ui::Window
   const auto* ws = std::get_if<sidebar::drag::Workspace>(&item.item);
   if (!ws) return;
   // To the end: the count of workspaces, the dragged one included.
-  run_host_call(
+  spawn_host_call(
       [dragged = ws->workspace, end = std::uint64_t(workspaces().size())](const api::client::Client& api) {
         return sidebar::send_reorder_workspace(api, dragged, end);
       },

@@ -100,7 +100,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (const auto by_rank = s.count_pull_requests_by_rank()) counts.requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
   counts.running = s.count_running_items();
   std::vector<sidebar::tabs::TabItem> tabs;
-  sidebar::tabs::make_tab_items(visible, s.list_tab_, counts, tabs);
+  sidebar::tabs::build_tab_items(visible, s.list_tab_, counts, tabs);
 
   const Look look(cx.app());
   const auto& c = look.c();
@@ -371,7 +371,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // The agents as a forest, each under the agent that started it, in the order the tab kept.
   const auto entries = Sidebar::build_agent_order_entries(agents, tabs);
   const auto ordered = order::agent_order::build_parent_order(entries, s.agent_order_, s.agents_by_space_);
-  std::vector<order::agent_order::AgentStatusPair> remembered;
+  std::vector<order::agent_order::AgentPlacement> remembered;
   agents::collect_remembered_order(ordered, agents, remembered);
   s.agent_order_ = std::move(remembered);
 

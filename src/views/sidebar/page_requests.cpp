@@ -68,7 +68,7 @@ std::string free_terminal_label(const records::FreeTerminal& terminal) {
 }
 
 void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([id = terminal.id,
+  spawn_host_call([id = terminal.id,
                  closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
                     const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
                 window, cx);
@@ -106,7 +106,7 @@ void Sidebar::finish_make_terminal_a_space(core::Result<records::FreeTerminalSpa
   state::changes::bump(state::changes::ChangeTopic::terminals);
   // The views that list spaces outside the sidebar learn of the new one too.
   state::changes::bump(state::changes::ChangeTopic::spaces);
-  finish_host_call(nullptr, window, cx);
+  complete_host_call(nullptr, window, cx);
   // The terminal is now a space: its page opens once the listing has it, on the space's own
   // first tab (the tab in the answer is that one).
   open_space_or_defer(made->space_id, std::nullopt, std::nullopt, cx);

@@ -376,19 +376,19 @@ class Sidebar {
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
   // sidebar or window that is gone by then drops the outcome silently.
   template <typename Call>
-  void run_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
+  void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
     views::run_host_call(
         api_, std::move(call),
         [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-          s.finish_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+          s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
         },
         window, cx);
   }
   // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
   // "workspaces" counter, the lists fetched again and the changed event, failure or not.
-  void finish_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
-  // The sidebar's changes, each one host request through `run_host_call`.
+  // The sidebar's changes, each one host request through `spawn_host_call`.
   void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -565,7 +565,7 @@ class Sidebar {
   void finish_copy_resume_command(const records::ConversationSummary& conversation,
                                   const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
-  void confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
   // The host's answer to a stop: a failure is an alert and leaves the queue as it is; a success
@@ -1214,7 +1214,7 @@ class Sidebar {
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
-  std::vector<order::agent_order::AgentStatusPair> agent_order_;
+  std::vector<order::agent_order::AgentPlacement> agent_order_;
   std::optional<std::string> error_;
   std::optional<core::AppError> spaces_failure_;
   // The passes begun when the spaces' Retry was pressed, until a later pass answers.

@@ -58,11 +58,11 @@ float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduce
 
 namespace state::agent_status {
 
-using views::order::agent_order::AgentStatusPair;
+using views::order::agent_order::AgentPlacement;
 using namespace views::order::row_motion;
 
-std::vector<StatusChange> collect_changes_since(std::span<const AgentStatusPair> current,
-                                                std::span<const AgentStatusPair> snapshot) {
+std::vector<StatusChange> collect_changes_since(std::span<const AgentPlacement> current,
+                                                std::span<const AgentPlacement> snapshot) {
   std::vector<StatusChange> out;
   if (snapshot.empty()) return out;
   std::unordered_map<std::string_view, StatusRank> seen;

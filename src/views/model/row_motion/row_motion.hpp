@@ -87,7 +87,7 @@ namespace state::agent_status {
 // the later of two equal names counting), in input order; nothing on the first build (empty
 // snapshot), and nothing for a new agent that does not run.
 std::vector<views::order::row_motion::StatusChange> collect_changes_since(
-    std::span<const views::order::agent_order::AgentStatusPair> current,
-    std::span<const views::order::agent_order::AgentStatusPair> snapshot);
+    std::span<const views::order::agent_order::AgentPlacement> current,
+    std::span<const views::order::agent_order::AgentPlacement> snapshot);
 
 }  // namespace state::agent_status

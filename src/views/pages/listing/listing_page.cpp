@@ -154,14 +154,14 @@ std::string conversation_label(const records::ConversationSummary& c) {
   return label.empty() ? std::string("New conversation") : label;
 }
 
-void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
+void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
                           std::span<const agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   // The first record of each id, found once rather than searched for every row.
   std::unordered_map<std::string_view, const records::ConversationSummary*> conversation_of;
   std::unordered_map<std::string_view, const records::ShellAgent*> shell_of;
-  const bool nested = std::ranges::any_of(order, [](const agent_order::OrderedAgent& o) { return o.depth > 0; });
+  const bool nested = std::ranges::any_of(order, [](const agent_order::AgentOrderRow& o) { return o.depth > 0; });
   if (nested) {
     for (const auto& c : conversations) conversation_of.emplace(c.id, &c);
     for (const auto& a : shell_agents) shell_of.emplace(a.pane_id, &a);
@@ -390,10 +390,10 @@ void ListingPage::rebuild_rows(Cx& cx) {
   const auto ordered = agent_order::build_parent_order(entries, previous_order_, false);
   std::vector<AgentTreeEntry> tree;
   collect_tree_entries(ordered, entries, conversation_rows_, data_.shell_agents, tree);
-  std::vector<agent_order::AgentStatusPair> remembered;
+  std::vector<agent_order::AgentPlacement> remembered;
   state::agent_order::collect_remembered_order(ordered, entries, remembered);
   previous_order_ = std::move(remembered);
-  std::vector<agent_order::AgentStatusPair> snapshot;
+  std::vector<agent_order::AgentPlacement> snapshot;
   state::agent_order::collect_status_snapshot(ordered, entries, snapshot);
   const std::vector<AgentRow> previous_rows = std::move(agent_rows_);
   agent_rows_.clear();
@@ -883,7 +883,7 @@ std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (sort_.direction != SortDirection::None) {
     std::vector<agent_order::AgentOrderEntry> entries;
-    std::vector<agent_order::OrderedAgent> rows;
+    std::vector<agent_order::AgentOrderRow> rows;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto& r = shown[i];

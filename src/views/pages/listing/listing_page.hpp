@@ -119,7 +119,7 @@ struct AgentTreeEntry {
 // under another is that agent's label: the first conversation of that id (`conversation_label`),
 // else the first terminal agent of that pane id (its display name); none for a top row or a
 // parent in neither list. A row whose index is outside `items` ends the program.
-void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> order,
+void collect_tree_entries(std::span<const order::agent_order::AgentOrderRow> order,
                           std::span<const order::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
@@ -690,8 +690,8 @@ class ListingPage {
   order::listing::ListSort sort_;
   // Where each row stood when last shown sorted: the next sort starts from it.
   order::listing::ShownOrder shown_order_;
-  std::vector<order::agent_order::AgentStatusPair> previous_order_;
-  std::vector<order::agent_order::AgentStatusPair> status_snapshot_;
+  std::vector<order::agent_order::AgentPlacement> previous_order_;
+  std::vector<order::agent_order::AgentPlacement> status_snapshot_;
   order::row_motion::RowMotion row_motion_;
   ui::Task<> motion_task_;
   std::vector<AgentRow> agent_rows_;

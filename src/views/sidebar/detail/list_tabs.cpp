@@ -25,7 +25,7 @@ std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::stri
   return visible.empty() ? 0 : visible.front();
 }
 
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows) {
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows) {
   // In the order of the live activity's urgency rank, so the rank is the kind's index.
   static constexpr std::pair<std::string_view, records::AgentActivity> kKinds[] = {
       {"Needs you", records::AgentActivity::Blocked},
@@ -119,7 +119,7 @@ std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon
   return icons;
 }
 
-void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
+void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
                     std::vector<TabItem>& out) {
   out.reserve(out.size() + visible.size());
   for (const std::uint8_t tab : visible) {

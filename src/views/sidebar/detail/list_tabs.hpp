@@ -39,7 +39,7 @@ struct AgentStatusGroup {
   records::AgentActivity activity;
   std::vector<state::agent_tree::AgentTreeNode> nodes;
 };
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows);
+std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::AgentOrderRow> rows);
 
 // The running tab's kinds "By kind", in this order: "Servers", "Builds", "Containers", "Other";
 // `icon` heads the kind's group. A kind with nothing in it leaves no group.
@@ -121,7 +121,7 @@ std::vector<bool> pick_icon_tabs(std::span<const float> label_widths, float icon
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown.
-void make_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
+void build_tab_items(const std::vector<std::uint8_t>& visible, std::uint8_t current, const TabCounts& counts,
                     std::vector<TabItem>& out);
 
 }  // namespace views::sidebar::tabs

@@ -356,7 +356,7 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
   cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
 }
 
-void Sidebar::confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
   dialogs::open_confirm({question.title, question.detail, question.confirm_label},
@@ -427,7 +427,7 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
 }
 
 void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  run_host_call([tab_id = std::move(tab_id)](
+  spawn_host_call([tab_id = std::move(tab_id)](
                     const api::client::Client& api) { return sidebar::send_keep_tab_open(api, tab_id); },
                 window, cx);
 }
