@@ -2347,6 +2347,54 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
   EXPECT_TRUE(h.run_until([&] { return h.host.records_text("tabs").value_or("").find("Login fix") != std::string::npos; }));
 }
 
+// In the whole window, a tab dragged along the workbench's tab row moves there: a drag that starts
+// from a tab brings up the app tab strip for dropping it as a page, and the row it started on must
+// still take the drop though the strip pushed it down.
+TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
+  ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  open_space(o, "web", "t1", "p1");
+  const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
+  const auto order = [&] {
+    std::vector<std::string> ids;
+    if (auto b = bench())
+      for (const auto& t : b->read(h.app()).tabs()) ids.push_back(t.id);
+    return ids;
+  };
+  // The sidebar's tab rows carry the same ids: the chips wanted are the ones in the tab bar.
+  const auto chip = [&](const std::string& id) -> std::optional<ui::Bounds> {
+    const auto bar = o.window.bounds("tab-bar");
+    for (const auto& e : o.window.all())
+      if (bar && e.id == id && bar->contains(e.bounds.center())) return e.bounds;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return chip("tab.t1") && chip("tab.t2");
+  }));
+  ASSERT_LE(root(o).session().app_tabs.tabs.size(), 1u);
+  const auto t1 = *chip("tab.t1");
+  o.window.drag(chip("tab.t2")->center(), {t1.left() + 3, t1.center().y});
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/tabs/t2/position") == 1; }));
+  EXPECT_TRUE(h.run_until([&] { return order() == std::vector<std::string>{"t2", "t1"}; }));
+  EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("app-tabs"));
+
+  // Dragged off the row into the page, the tab brings the strip up to be dropped on as a page.
+  const auto from = chip("tab.t1")->center();
+  o.window.mouse_move(from);
+  o.window.mouse_down(from);
+  for (float dy : {20.0f, 200.0f, 210.0f}) o.window.mouse_move({from.x, from.y + dy}, ui::MouseButton::Left);
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("app-tabs").has_value();
+  }));
+  o.window.key("escape");
+  o.window.mouse_up({from.x, from.y + 210});
+}
+
 }  // namespace
 
 }  // namespace app_test

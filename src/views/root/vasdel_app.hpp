@@ -249,6 +249,9 @@ class VasdelApp {
   std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
   // A page drag moved anywhere in the window, or ended (dropped, released or cancelled).
   void note_page_drag(ui::Context<VasdelApp>& cx);
+  // A workbench tab dragged to `pointer`: the strip comes up as for any page once the pointer has
+  // left the tab bar it is being put in order along.
+  void note_workbench_tab_drag(ui::Point pointer, ui::Context<VasdelApp>& cx);
   void end_page_drag(ui::Context<VasdelApp>& cx);
   // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
   // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.

@@ -289,6 +289,8 @@ class Workbench {
   // Where the dragged tab would land with the pointer at `pointer_x` over the strip: onto the
   // middle half of another tab (neither a preview), else between tabs; none where it would stay.
   std::optional<blocks::TabDrop> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
+  // Whether `point` (window pixels) lies on the tab bar as last painted.
+  bool tab_bar_contains(ui::Point point) const { return tab_strip_bounds_->contains(point); }
   void move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx);
   void merge_tab(const std::string& dragged_tab, const std::string& target_tab, ui::Window& window,
                  WorkbenchContext& cx);

@@ -14,6 +14,7 @@
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace views {
 
@@ -450,6 +451,14 @@ void VasdelApp::note_page_drag(ui::Context<VasdelApp>& cx) {
   if (tab_drag_over_) return;
   tab_drag_over_ = true;
   cx.notify();
+}
+
+void VasdelApp::note_workbench_tab_drag(ui::Point pointer, ui::Context<VasdelApp>& cx) {
+  // Shown from here, the strip would push the tab bar down from under the pointer and the row
+  // could no longer take the drop.
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt)
+    if (wb->read(cx.app()).tab_bar_contains(pointer)) return;
+  note_page_drag(cx);
 }
 
 void VasdelApp::end_page_drag(ui::Context<VasdelApp>& cx) {

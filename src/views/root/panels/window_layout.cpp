@@ -326,7 +326,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
              }))
              .on_drag_move<workbench::TabDrag>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<workbench::TabDrag>& e,
                                                               ui::Window&, ui::Context<VasdelApp>& acx) {
-               if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
+               if (app_tabs::dragged_page(e.drag())) a.note_workbench_tab_drag(e.position, acx);
              }))
              .on_drag_move<sidebar::SidebarDragItem>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<sidebar::SidebarDragItem>& e,
                                                            ui::Window&, ui::Context<VasdelApp>& acx) {
