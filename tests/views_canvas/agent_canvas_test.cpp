@@ -302,7 +302,8 @@ TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
 }
 
 // One space and its tabs keep their width whatever the window: a narrow one fits them no smaller
-// than their cards read whole, from the first tab, and the rest is panned to; several top-level
+// than their cards read whole, from the first tab (cut at the left where the space card centred
+// over the tabs needs the room to show whole), and the rest is panned to; several top-level
 // cards are laid out to the window and fitted whole.
 TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
   auto one_space = [] {
@@ -316,7 +317,7 @@ TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
   EXPECT_FLOAT_EQ(canvas().zoom(), AgentCanvas::kFullCardZoom);
   const auto first = window->bounds("canvas-card-tab:t1");
   ASSERT_TRUE(first);
-  EXPECT_GE(first->left(), 0.f);
+  EXPECT_GT(first->center().x, 0.f) << "most of the first tab in sight";
   EXPECT_LE(first->right(), 480.f);
 
   window->resize({1440, 900});
@@ -329,6 +330,38 @@ TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
   window->draw();
   window->draw();
   EXPECT_LT(canvas().zoom(), AgentCanvas::kFullCardZoom);
+}
+
+// The canvas of a space in a 760 px window: the space card is centred over its tabs, so fitting
+// from the first tab alone cut it at the right edge, and centring the cards down left the room
+// under the top bar empty. Fitted, the space card reads whole from just under the top bar.
+TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceFromItsCardUnderTheTopBar) {
+  auto s = space("s1", "login-fix");
+  s.tabs = {tab("t1", 1, {pane("p1", 1, "c1"), pane("p1b", 2), pane("p1c", 3)}), tab("t2", 2, {pane("p2", 1)}),
+            tab("t3", 3, {pane("p3", 1)}), tab("t4", 4, {pane("p4", 1)})};
+  const auto cards = views::canvas::build_overview_cards(s, {conversation("c1", records::AgentActivity::Working)});
+  const ui::Size surface{486, 790};
+  open(surface);
+  give(cards);
+  ASSERT_FLOAT_EQ(canvas().zoom(), AgentCanvas::kFullCardZoom);
+  for (int fit = 0; fit < 2; ++fit) {
+    const auto head = window->bounds("canvas-card-space:s1");
+    ASSERT_TRUE(head);
+    EXPECT_GE(head->left(), 0.f) << "fit " << fit;
+    EXPECT_LE(head->right(), surface.width) << "fit " << fit;
+    EXPECT_GE(head->top(), 44.f) << "fit " << fit;
+    EXPECT_LE(head->top(), 44.f + 48.f + 1.f) << "fit " << fit << ": no empty room under the top bar";
+    const auto first_row = window->bounds("canvas-card-tab:t2");
+    ASSERT_TRUE(first_row);
+    EXPECT_LT(first_row->bottom(), surface.height) << "fit " << fit;
+    // The fit button gives the same view.
+    view->update(h.app(), [](AgentCanvas& c, auto& cx) {
+      c.pan_by({-300, -300}, cx);
+      c.fit_to_view(cx);
+    });
+    window->draw();
+    window->draw();
+  }
 }
 
 // The backdrop: round dots 20 apart that follow the pan half a step off its grid (a pan of −5

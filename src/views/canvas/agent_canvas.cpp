@@ -324,8 +324,12 @@ bool AgentCanvas::apply_fit() {
   // Many top-level cards are laid out in rows to the window's shape; one (a space and its tabs)
   // keeps its width whatever the window, and is fitted no smaller than its cards read whole.
   const float least_zoom = cards_.size() == 1 ? kFullCardZoom : kMinZoom;
+  std::optional<ui::Bounds> head;
+  if (cards_.size() == 1)
+    for (const auto& placed : layout_.cards)
+      if (placed.card.id == cards_.front().id) head = ui::Bounds{{placed.x, placed.y}, {placed.width, placed.height}};
   const auto camera = fit_camera(layout_.left, layout_.top, layout_.width, layout_.height, (*viewport_)->size, expert_,
-                                 links, largest, least_zoom);
+                                 links, largest, least_zoom, head);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;
