@@ -302,8 +302,7 @@ TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
 }
 
 // One space and its tabs keep their width whatever the window: a narrow one fits them no smaller
-// than their cards read whole, from the first tab (cut at the left where the space card centred
-// over the tabs needs the room to show whole), and the rest is panned to; several top-level
+// than their cards read whole, from the first tab, and the rest is panned to; several top-level
 // cards are laid out to the window and fitted whole.
 TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
   auto one_space = [] {
@@ -317,7 +316,7 @@ TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceReadableAndSeveralWhole) {
   EXPECT_FLOAT_EQ(canvas().zoom(), AgentCanvas::kFullCardZoom);
   const auto first = window->bounds("canvas-card-tab:t1");
   ASSERT_TRUE(first);
-  EXPECT_GT(first->center().x, 0.f) << "most of the first tab in sight";
+  EXPECT_GE(first->left(), 0.f);
   EXPECT_LE(first->right(), 480.f);
 
   window->resize({1440, 900});
@@ -351,9 +350,10 @@ TEST_F(AgentCanvasTest, ANarrowWindowFitsOneSpaceFromItsCardUnderTheTopBar) {
     EXPECT_LE(head->right(), surface.width) << "fit " << fit;
     EXPECT_GE(head->top(), 44.f) << "fit " << fit;
     EXPECT_LE(head->top(), 44.f + 48.f + 1.f) << "fit " << fit << ": no empty room under the top bar";
-    const auto first_row = window->bounds("canvas-card-tab:t2");
-    ASSERT_TRUE(first_row);
-    EXPECT_LT(first_row->bottom(), surface.height) << "fit " << fit;
+    const auto first_tab = window->bounds("canvas-card-tab:t1");
+    ASSERT_TRUE(first_tab);
+    EXPECT_GE(first_tab->left(), 0.f) << "fit " << fit << ": the first tab in sight beside it";
+    EXPECT_LT(first_tab->top(), surface.height) << "fit " << fit;
     // The fit button gives the same view.
     view->update(h.app(), [](AgentCanvas& c, auto& cx) {
       c.pan_by({-300, -300}, cx);

@@ -189,11 +189,11 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
        0.552f, 48, 284, {}, 0.5f},
       {"simple, a least zoom never enlarges small content", 0, 0, 200, 100, {1200, 800}, false, false, 1, 500, 372, {},
        0.65f},
-      // The card heading the content: 448 px of the surface may hold it (48 kept at each side).
+      // The card heading the content: it may reach 8 px from the right edge, and starts 48 in.
       {"a heading card beside the start leaves the start in sight", 0, 0, 1128, 300, {496, 800}, false, false, 0.65f, 48,
        92, {}, 0.65f, ui::Bounds{{0, 0}, {200, 80}}},
-      {"a heading card further in is brought in whole, its right edge 48 from the surface's", 0, 0, 1128, 300, {496, 800},
-       false, false, 0.65f, 448 - 700 * 0.65f, 92, {}, 0.65f, ui::Bounds{{500, 0}, {200, 80}}},
+      {"a heading card further in is brought in whole, its right edge 8 from the surface's", 0, 0, 1128, 300, {496, 800},
+       false, false, 0.65f, 488 - 700 * 0.65f, 92, {}, 0.65f, ui::Bounds{{500, 0}, {200, 80}}},
       {"a heading card wider than the surface shows from its left edge", 0, 0, 1128, 300, {496, 800}, false, false, 0.65f,
        48 - 400 * 0.65f, 92, {}, 0.65f, ui::Bounds{{400, 0}, {700, 80}}},
       {"a heading card changes nothing where the content fits", 0, 0, 200, 100, {1200, 800}, false, false, 1, 500, 372, {},

@@ -115,7 +115,8 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 // shrinks no further than `least_zoom`: content that cannot take the window's shape is shown
 // readable from its start and panned to, rather than shrunk until its names are cut away: it is
 // then shown from its top, 48 px under the top bar, and across with `anchor` (canvas units, the
-// card that heads the content) whole where it fits, its left edge at least 48 px in.
+// card that heads the content) whole where it fits, 8 px from the right edge at the closest, its
+// left edge at least 48 px in.
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
                                  bool links, ui::Size largest = {}, float least_zoom = 0.1f,
                                  std::optional<ui::Bounds> anchor = std::nullopt);

@@ -34,7 +34,8 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
                                  bool links, ui::Size largest, float least_zoom, std::optional<ui::Bounds> anchor) {
-  constexpr float kTopBar = 44, kRoom = 96, kEdge = 48;
+  // kSide: the room the canvas's own controls keep from its right edge.
+  constexpr float kTopBar = 44, kRoom = 96, kEdge = 48, kSide = 8;
   if (surface.width <= 0 || width <= 0) return std::nullopt;
   if (links) {
     left -= 12;
@@ -64,10 +65,11 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
   if (floored) {
     // Content that cannot be shown whole is read from its top: centring it would leave the room
     // under the top bar empty while the rest is cut off. Across, the anchor card is brought in
-    // whole where it fits beside the start, and never further than its own left edge.
+    // whole where it fits beside the start, and never further than its own left edge; its right
+    // edge may come as close as the controls keep, so that the start stays in sight as well.
     camera.pan.y = kTopBar + kEdge - top * zoom;
     if (anchor && free_w < kRoom) {
-      camera.pan.x = std::min(camera.pan.x, surface.width - kEdge - anchor->right() * zoom);
+      camera.pan.x = std::min(camera.pan.x, surface.width - kSide - anchor->right() * zoom);
       camera.pan.x = std::max(camera.pan.x, kEdge - anchor->left() * zoom);
     }
   }
