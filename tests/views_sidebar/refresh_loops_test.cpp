@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -614,6 +615,19 @@ class SidebarLoops : public ::testing::Test {
   const Sidebar& sidebar() { return view->read(h.app()); }
   const HostLists& lists() { return sidebar().host_lists(); }
   void idle(std::chrono::milliseconds d) { h.run_until([] { return false; }, d); }
+  // Every list's loop sleeps, each after an answer fetched under the scope the sidebar has now: a
+  // loop whose scope moved is woken and fetches again before it sleeps once more.
+  bool loops_asleep() {
+    const auto& table = views::sidebar::refresh_loop_table();
+    const auto loops = std::ranges::count_if(table, [](const auto& d) { return d.period.count() > 0; });
+    return views::sidebar::scope_moved().waiting() >= static_cast<std::size_t>(loops);
+  }
+  // The start-up is over: the workspace list read (the scope is the one it stays), its pass and the
+  // conversations' call in, and every list asked and answered for that scope.
+  bool started() {
+    return !sidebar().workspaces().empty() && sidebar().has_space_listing() &&
+           h.requests_to("GET /api/conversations") >= 1 && loops_asleep();
+  }
   template <typename F>
   void act(F f) {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, cx); });
@@ -639,7 +653,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
     return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
            lists().issue_groups && !lists().other_workspace_spaces.empty();
   }));
-  idle(600ms);
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
   // Once at start, and once more at most when the workspace list brought the other workspaces.
   for (const auto& r : lists_asked) {
     EXPECT_GE(h.requests_to(r), 1u) << r;
@@ -669,7 +683,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
 TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   open();
   ASSERT_TRUE(h.run_until([&] { return lists().heavy_queue && lists().shell_agents_loaded; }));
-  idle(300ms);
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
   h.host.clear_requests();
 
   state::changes::bump(ChangeTopic::inbox);  // nobody watches it
@@ -687,6 +701,39 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/heavy"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/vault"), 0u);
+}
+
+// The workspace list may come after every list has had its first answer: the lists that depend
+// on it (here the other workspace's spaces and documents) are asked at once, not at their period.
+TEST_F(SidebarLoops, TheWorkspaceListComingLastWakesTheListsThatDependOnIt) {
+  // The list's answer begins at once and ends when the test says so.
+  std::mutex mutex;
+  std::shared_ptr<test_support::LiveSink> rest;
+  h.host.route("GET", "/api/workspaces", [&](const Request&) {
+    Response r = Response::json("[");
+    r.live = [&](std::shared_ptr<test_support::LiveSink> sink) {
+      std::lock_guard lock(mutex);
+      rest = std::move(sink);
+    };
+    return r;
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] {
+    std::lock_guard lock(mutex);
+    return rest && loops_asleep();
+  }));
+  EXPECT_TRUE(sidebar().workspaces().empty());
+  EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w2"), 0u);
+  {
+    std::lock_guard lock(mutex);
+    rest->send(R"({"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Side", "spaceCount": 0}])");
+    rest->end();
+  }
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().workspaces().empty(); }));
+  EXPECT_TRUE(h.run_until([&] {
+    return h.requests_to("GET /api/spaces?workspace=w2") == 1 && h.requests_to("GET /api/documents?workspace=w2") == 1 &&
+           !lists().other_workspace_spaces.empty();
+  }));
 }
 
 TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope) {

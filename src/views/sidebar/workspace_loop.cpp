@@ -536,14 +536,16 @@ void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> work
   // now, its name and the lists of it need not wait for its spaces, which may be slow to come.
   const bool choose = !all_workspaces_ && !workspace_ && !workspaces.empty();
   if (workspaces == workspaces_ && !choose) return;
+  // The list alone moves the scope too (the other workspaces, or every one): the loops that
+  // fetched without it must not sleep through it, as the pass's own answer finds no move left.
+  const SidebarScopeKey scope_before = read_scope_key();
   workspaces_ = std::move(workspaces);
   workspace_ids_ = state::collect_ids(workspaces_);
   if (choose) {
-    const SidebarScopeKey scope_before = read_scope_key();
     workspace_ = workspaces_.front().id;
     cx.emit(SidebarEvent{sidebar::event::SwitchWorkspace{workspace_}});
-    if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   }
+  if (read_scope_key() != scope_before) sidebar::scope_moved().fire();
   cx.notify();
 }
 
