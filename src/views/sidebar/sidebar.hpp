@@ -23,6 +23,7 @@
 #include "records/running.hpp"
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
+#include "state/changes/changes.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
 #include "views/host_call.hpp"
@@ -1120,6 +1121,31 @@ class Sidebar {
   SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
+
+public:
+  // ---- Refresh loops (detail/refresh_loops.cpp) ----
+  // One loop a list the sidebar keeps: the shared loop with that list's fetch and apply rule,
+  // woken by a change of `topics` and at the latest `period` after its last answer.
+  using LoopTopics = std::vector<state::changes::ChangeTopic>;
+  static ui::Task<> refresh_vault_tree(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_free_terminals(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_integration_batches(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                                std::chrono::milliseconds period);
+  static ui::Task<> refresh_home_dir(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_heavy_queue(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_update_status(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_discovery(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_pull_request_groups(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                                std::chrono::milliseconds period);
+  static ui::Task<> refresh_documents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_issues(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_other_workspaces(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                             std::chrono::milliseconds period);
+  static ui::Task<> refresh_running(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_dashboards(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+  static ui::Task<> refresh_shell_agents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
+
+private:
   // Before each render: the pins of the folded containers follow the tab shown and the listings;
   // a change is saved with the folds.
   void refresh_tab_pins(ui::Context<Sidebar>& cx);

@@ -21,29 +21,72 @@ SidebarShown shown_of(const Sidebar& sidebar) {
 
 const std::vector<RefreshLoopDef>& refresh_loop_table() {
   static const std::vector<RefreshLoopDef> table = {
-      make_refresh_loop("home directory", {}, 60s, &fetch_home_dir, &apply_home_dir),
-      make_refresh_loop("heavy queue", {ChangeTopic::heavy}, 60s, &fetch_heavy_queue, &apply_heavy_queue),
+      {"home directory", {}, 60s, &Sidebar::refresh_home_dir},
+      {"heavy queue", {ChangeTopic::heavy}, 60s, &Sidebar::refresh_heavy_queue},
       // Not a list: the heavy queue's arc, started beside the queue's own loop.
       RefreshLoopDef{"heavy ticker", {}, {},
                      [](tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic>, std::chrono::milliseconds) {
                        return run_heavy_pulse(std::move(task));
                      }},
-      make_refresh_loop("update status", {}, 60s, &fetch_update_status, &apply_update_status),
-      make_refresh_loop("vault tree", {ChangeTopic::vault}, 60s, &fetch_vault_tree, &apply_vault_tree),
-      make_refresh_loop("documents", {ChangeTopic::documents}, 60s, &fetch_documents_since, &apply_documents_since),
-      make_refresh_loop("dashboards", {ChangeTopic::dashboards}, 60s, &fetch_dashboards, &apply_dashboards),
-      make_refresh_loop("other workspaces",
-                        {ChangeTopic::spaces, ChangeTopic::tabs, ChangeTopic::conversations, ChangeTopic::shell_agents, ChangeTopic::documents}, 60s,
-                        &fetch_other_workspaces, &apply_other_workspaces),
-      make_refresh_loop("issues", {ChangeTopic::issues}, 60s, &fetch_issues, &apply_issues),
-      make_refresh_loop("discovery", {ChangeTopic::spaces}, 60s, &fetch_discovery, &apply_discovery),
-      make_refresh_loop("shell agents", {ChangeTopic::shell_agents}, 60s, &fetch_shell_agents, &apply_shell_agents),
-      make_refresh_loop("free terminals", {ChangeTopic::terminals}, 60s, &fetch_free_terminals, &apply_free_terminals),
-      make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
-      make_refresh_loop("integration batches", {}, 60s, &fetch_integration_batches, &apply_integration_batches),
-      make_refresh_loop("running", {}, 5s, &fetch_running, &apply_running),
+      {"update status", {}, 60s, &Sidebar::refresh_update_status},
+      {"vault tree", {ChangeTopic::vault}, 60s, &Sidebar::refresh_vault_tree},
+      {"documents", {ChangeTopic::documents}, 60s, &Sidebar::refresh_documents},
+      {"dashboards", {ChangeTopic::dashboards}, 60s, &Sidebar::refresh_dashboards},
+      {"other workspaces",
+       {ChangeTopic::spaces, ChangeTopic::tabs, ChangeTopic::conversations, ChangeTopic::shell_agents, ChangeTopic::documents}, 60s,
+       &Sidebar::refresh_other_workspaces},
+      {"issues", {ChangeTopic::issues}, 60s, &Sidebar::refresh_issues},
+      {"discovery", {ChangeTopic::spaces}, 60s, &Sidebar::refresh_discovery},
+      {"shell agents", {ChangeTopic::shell_agents}, 60s, &Sidebar::refresh_shell_agents},
+      {"free terminals", {ChangeTopic::terminals}, 60s, &Sidebar::refresh_free_terminals},
+      {"pull requests", {}, 60s, &Sidebar::refresh_pull_request_groups},
+      {"integration batches", {}, 60s, &Sidebar::refresh_integration_batches},
+      {"running", {}, 5s, &Sidebar::refresh_running},
   };
   return table;
+}
+
+ui::Task<> Sidebar::refresh_vault_tree(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_vault_tree, &apply_vault_tree);
+}
+ui::Task<> Sidebar::refresh_free_terminals(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_free_terminals, &apply_free_terminals);
+}
+ui::Task<> Sidebar::refresh_integration_batches(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_integration_batches, &apply_integration_batches);
+}
+ui::Task<> Sidebar::refresh_home_dir(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_home_dir, &apply_home_dir);
+}
+ui::Task<> Sidebar::refresh_heavy_queue(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_heavy_queue, &apply_heavy_queue);
+}
+ui::Task<> Sidebar::refresh_update_status(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_update_status, &apply_update_status);
+}
+ui::Task<> Sidebar::refresh_discovery(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_discovery, &apply_discovery);
+}
+ui::Task<> Sidebar::refresh_pull_request_groups(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_pull_request_groups, &apply_pull_request_groups);
+}
+ui::Task<> Sidebar::refresh_documents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_documents_since, &apply_documents_since);
+}
+ui::Task<> Sidebar::refresh_issues(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_issues, &apply_issues);
+}
+ui::Task<> Sidebar::refresh_other_workspaces(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_other_workspaces, &apply_other_workspaces);
+}
+ui::Task<> Sidebar::refresh_running(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_running, &apply_running);
+}
+ui::Task<> Sidebar::refresh_dashboards(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_dashboards, &apply_dashboards);
+}
+ui::Task<> Sidebar::refresh_shell_agents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_shell_agents, &apply_shell_agents);
 }
 
 // Never destroyed, as the topics' own wake list (state/changes.cpp).

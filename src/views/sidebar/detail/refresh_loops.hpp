@@ -110,16 +110,6 @@ struct RefreshLoopDef {
   std::function<ui::Task<>(tasks::ViewTask<Sidebar>, std::vector<ChangeTopic>, std::chrono::milliseconds)> run;
 };
 
-template <typename Answer>
-RefreshLoopDef make_refresh_loop(std::string_view name, std::vector<ChangeTopic> topics, std::chrono::milliseconds period,
-                                 LoopFetch<Answer> fetch, LoopApply<Answer> apply) {
-  return RefreshLoopDef{
-      name, std::move(topics), period,
-      [fetch, apply](tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> t, std::chrono::milliseconds p) {
-        return run_refresh_loop<Answer>(std::move(task), std::move(t), p, fetch, apply);
-      }};
-}
-
 // The sidebar's fifteen background tasks besides its main loop, in the order they start: the
 // fourteen lists it keeps, with the heavy queue's ticker third, after the queue's own loop.
 const std::vector<RefreshLoopDef>& refresh_loop_table();
