@@ -31,8 +31,8 @@ std::optional<std::pair<records::TabSummary, records::PaneSummary>> pane_of(cons
 }  // namespace
 
 void Sidebar::set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>& cx) {
-  if (muted == muted_agents_) return;
-  muted_agents_ = std::move(muted);
+  if (muted == muted_conversations_) return;
+  muted_conversations_ = std::move(muted);
   cx.notify();
 }
 

@@ -235,7 +235,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
   }));
 
   // Dragged onto another row of its workspace, a document goes before or after it, or into a folder.
-  row = Sidebar::make_draggable_with_ghost(
+  row = Sidebar::make_drag_source(
       std::move(row),
       SidebarDragItem{sidebar::drag::Document{entry.id, entry.workspace_id, folder},
                       std::make_shared<const std::string>(title)},

@@ -197,7 +197,7 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
   if (space_listing_)
     if (auto found = in_listing(*space_listing_)) return found;
   // Then the workspaces listed beside the current one: all of them, or those the app tabs need.
-  for (const auto* listings : {&all_workspace_spaces_, &tab_workspace_listings_})
+  for (const auto* listings : {&all_workspace_spaces_, &listing_cache_})
     for (const auto& [workspace, listing] : *listings)
       if (auto found = in_listing(listing)) return found;
   return std::nullopt;
@@ -234,17 +234,17 @@ void Sidebar::publish_space_icons(ui::App& app) const {
     return true;
   };
   if (space_listing_) visit_listing(*space_listing_, add, go_on);
-  for (const auto* listings : {&all_workspace_spaces_, &tab_workspace_listings_})
+  for (const auto* listings : {&all_workspace_spaces_, &listing_cache_})
     for (const auto& [workspace, l] : *listings) visit_listing(l, add, go_on);
   entity_icon::store_icon_entries(app, std::move(entries));
 }
 
 void Sidebar::set_tracked_workspaces(std::vector<std::string> ids) {
-  if (ids == strip_ids_) return;
-  strip_ids_ = std::move(ids);
+  if (ids == tracked_workspace_ids_) return;
+  tracked_workspace_ids_ = std::move(ids);
   ++listings_replaced_;
-  std::erase_if(tab_workspace_listings_, [&](const sidebar::WorkspaceListing& l) {
-    return std::find(strip_ids_.begin(), strip_ids_.end(), l.first) == strip_ids_.end();
+  std::erase_if(listing_cache_, [&](const sidebar::WorkspaceListing& l) {
+    return std::find(tracked_workspace_ids_.begin(), tracked_workspace_ids_.end(), l.first) == tracked_workspace_ids_.end();
   });
 }
 

@@ -498,7 +498,7 @@ class Sidebar {
   void open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
                                     std::optional<ui::Point> press, ui::Window& window, ui::Context<Sidebar>& cx);
   // The header's plus, or the open menu closed when one is open.
-  void open_top_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
+  void open_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
                             ui::Context<Sidebar>& cx);
   // The documents view's plus: what can be made in Documents.
   void open_brain_create_menu(const ui::Bounds& button, std::optional<ui::Point> press, ui::Window& window,
@@ -726,7 +726,7 @@ class Sidebar {
   // page-link ghost; a target with no page form leaves the row as it is.
   static ui::Div make_row_draggable(ui::Div row, const NavTarget& target);
   // The row dragged as `item`, with the sidebar's drag ghost as its preview.
-  static ui::Div make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx);
+  static ui::Div make_drag_source(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx);
   // A tab row as a tab drag source and a drop target for the other tabs (`drop_tab_on_tab_row`,
   // with its space's tabs in `ordered_ids`), with its indicator.
   ui::Div add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
@@ -1013,8 +1013,18 @@ class Sidebar {
   // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.
   void prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The DELETE in the background, then `sidebar::studio::finish_delete_dashboard` on its answer.
+  // The DELETE through `spawn_studio_host_call`, failures told under `failure_title`.
   void delete_dashboard(std::string_view failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A studio row's host change: `call(api)` on the background executor with the sidebar's
+  // client, then `complete_studio_host_call` with its outcome, in place of the shared completion.
+  using StudioHostCall = std::function<core::Result<void>(const api::client::Client&)>;
+  void spawn_studio_host_call(std::string_view failure_text, StudioHostCall call, ui::Window& window,
+                              ui::Context<Sidebar>& cx);
+  // A studio call's answer, once the request has ended: the dashboard lists fetch again whatever
+  // the outcome, also when the sidebar or its window is gone by then; then, in the window, a
+  // failure is told under `failure_text` and the sidebar drawn again.
+  static void complete_studio_host_call(const tasks::ViewTask<Sidebar>& task, std::string_view failure_text,
+                                        const core::Result<void>& outcome);
   // Where the pins are kept; tests point them elsewhere (both files read again).
   void set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
   sidebar::studio::PinStore& studio_state() const;
@@ -1045,7 +1055,7 @@ class Sidebar {
   // Stores the icon of every space listed (with the pictures fetched so far) in the app's table of
   // entity icons, for views that know a space by its id alone.
   void publish_space_icons(ui::App& app) const;
-  const std::vector<std::string>& strip_ids() const { return strip_ids_; }
+  const std::vector<std::string>& strip_ids() const { return tracked_workspace_ids_; }
   bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
   // that shows while the pointer is over the row.
@@ -1100,7 +1110,7 @@ class Sidebar {
 
   // ---- Conversation rows' menu (conversation_menu.cpp) ----
   // The agents whose notifications the user muted; the root view hands over its copy.
-  const std::set<std::string>& muted_agents() const { return muted_agents_; }
+  const std::set<std::string>& muted_agents() const { return muted_conversations_; }
   void set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>& cx);
   // A conversation row's entries: open, restart or resume, mute or unmute its notifications, copy
   // its resume command or id, archive; then `tab_entries`, the menu of the tab and pane it runs in.
@@ -1164,8 +1174,8 @@ private:
   std::vector<std::string> workspace_ids_;
   std::optional<records::SpaceListing> space_listing_;
   std::vector<sidebar::WorkspaceListing> all_workspace_spaces_;
-  std::vector<std::string> strip_ids_;
-  std::vector<sidebar::WorkspaceListing> tab_workspace_listings_;
+  std::vector<std::string> tracked_workspace_ids_;
+  std::vector<sidebar::WorkspaceListing> listing_cache_;
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
@@ -1187,9 +1197,9 @@ private:
   // other list takes its address) and the ids they were picked by.
   mutable std::shared_ptr<const std::vector<records::ConversationSummary>> shown_picked_from_;
   mutable std::vector<sidebar::AgentRef> shown_conversations_;
-  std::unordered_map<std::string, std::string> draft_space_paths_;
+  std::unordered_map<std::string, std::string> draft_paths_;
   std::set<std::string> known_space_ids_;
-  std::set<std::string> muted_agents_;
+  std::set<std::string> muted_conversations_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
   BlockedKeys blocked_keys_;
   // The workspace loop's passes begun so far.
@@ -1292,7 +1302,7 @@ private:
   }
   // The footer's mute button shows the app's sound settings, which other views change too.
   ui::Subscription sounds_observer_;
-  ui::Task<> refresh_;
+  ui::Task<> main_loop_task_;
   std::vector<ui::Task<>> refresh_tasks_;
 };
 

@@ -278,7 +278,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   // Top-level spaces are dragged between groups and places.
   auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
   if (depth == 0 && target) {
-    row = Sidebar::make_draggable_with_ghost(
+    row = Sidebar::make_drag_source(
         std::move(row),
         SidebarDragItem{sidebar::drag::Space{space.id}, std::make_shared<const std::string>(space.name)}, cx);
   }
@@ -287,7 +287,7 @@ ui::AnyElement SidebarRender::render_space_row(Sidebar& s, const records::SpaceS
   const bool worktree_row = depth > 0 && !given && space.kind == records::SpaceKind::Worktree;
   if (worktree_row) {
     const std::string drop_key = "worktree:" + space.id;
-    row = Sidebar::make_draggable_with_ghost(std::move(row),
+    row = Sidebar::make_drag_source(std::move(row),
                                              SidebarDragItem{sidebar::drag::Worktree{space.id},
                                                              std::make_shared<const std::string>(space.name)},
                                              cx)

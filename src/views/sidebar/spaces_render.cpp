@@ -82,7 +82,7 @@ ui::AnyElement draggable_workspace_header(Sidebar& s, const std::string& id, ui:
                                              });
                                              return entries;
                                            });
-  auto row = Sidebar::make_draggable_with_ghost(
+  auto row = Sidebar::make_drag_source(
                  ui::div().id("workspace-drag:" + id).relative().child(std::move(with_menu)),
                  SidebarDragItem{sidebar::drag::Workspace{id}, std::make_shared<const std::string>(name)}, cx)
                  .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), id](
@@ -362,7 +362,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   // A space dropped on the header's lower half goes into the group, on its upper half it leaves
   // any group for the top level just before this one.
   const std::string drop_key = "group-header:" + group.id;
-  header = Sidebar::make_draggable_with_ghost(
+  header = Sidebar::make_drag_source(
                std::move(header),
                SidebarDragItem{sidebar::drag::Group{group.id},
                                std::make_shared<const std::string>(group.name)},

@@ -145,29 +145,33 @@ void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::
 
 void Sidebar::delete_dashboard(std::string_view failure_title, std::string id, ui::Window& window,
                                ui::Context<Sidebar>& cx) {
+  spawn_studio_host_call(
+      failure_title,
+      [id = std::move(id)](const api::client::Client& api) { return sidebar::studio::send_delete_dashboard(api, id); },
+      window, cx);
+}
+
+void Sidebar::spawn_studio_host_call(std::string_view failure_text, StudioHostCall call, ui::Window& window,
+                                     ui::Context<Sidebar>& cx) {
   tasks::spawn_view_task(cx, window.handle(),
-                         [ticket = tasks::InFlight(), api = api_, id = std::move(id),
-                          title = std::string(failure_title)](tasks::ViewTask<Sidebar> task) mutable -> ui::Task<> {
-                           auto job = task.background([api, id] { return sidebar::studio::send_delete_dashboard(api, id); });
+                         [ticket = tasks::InFlight(), api = api_, call = std::move(call),
+                          title = std::string(failure_text)](tasks::ViewTask<Sidebar> task) mutable -> ui::Task<> {
+                           auto job = task.background([api, call = std::move(call)] { return call(api); });
                            auto outcome = co_await job;
-                           sidebar::studio::finish_delete_dashboard(task, title, outcome);
+                           complete_studio_host_call(task, title, outcome);
                            ticket.end();
                          })
       .detach();
 }
 
-namespace studio {
-
-void finish_delete_dashboard(const tasks::ViewTask<Sidebar>& task, std::string_view failure_title,
-                             const core::Result<void>& outcome) {
+void Sidebar::complete_studio_host_call(const tasks::ViewTask<Sidebar>& task, std::string_view failure_text,
+                                        const core::Result<void>& outcome) {
   state::changes::bump(state::changes::ChangeTopic::dashboards);
   (void)task.update_in_window([&](Sidebar&, ui::Window& w, ui::Context<Sidebar>& cx) {
-    if (!outcome) notify_failure(w, failure_title, outcome.error());
+    if (!outcome) notify_failure(w, failure_text, outcome.error());
     cx.notify();
   });
 }
-
-}  // namespace studio
 
 // ---- Rows ----
 

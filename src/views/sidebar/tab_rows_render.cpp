@@ -359,7 +359,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
                                        const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string key = "tab:" + tab.id;
-  row = make_draggable_with_ghost(
+  row = make_drag_source(
       std::move(row),
       SidebarDragItem{sidebar::drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)}, cx);
   row = std::move(row).on_drag_move<SidebarDragItem>(

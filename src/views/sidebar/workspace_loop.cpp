@@ -503,7 +503,7 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   first_calls_ = std::make_shared<sidebar::FirstCalls>(
       sidebar::FirstCalls{std::move(input), std::move(job), std::move(early_rx)});
   ask_conversations(cx);
-  refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
+  main_loop_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
   });
 }
@@ -603,7 +603,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         error_.reset();
         spaces_failure_.reset();
         old_listing = std::exchange(space_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
-        for (auto& path : sidebar::take_closed_drafts(*space_listing_, draft_space_paths_, known_space_ids_))
+        for (auto& path : sidebar::take_closed_drafts(*space_listing_, draft_paths_, known_space_ids_))
           cx.emit(SidebarEvent{sidebar::event::DraftSpaceClosed{std::move(path)}});
       }
     }
@@ -619,9 +619,9 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
   std::erase_if(result.tab_listings, [&](const sidebar::WorkspaceListing& l) {
-    return std::find(strip_ids_.begin(), strip_ids_.end(), l.first) == strip_ids_.end();
+    return std::find(tracked_workspace_ids_.begin(), tracked_workspace_ids_.end(), l.first) == tracked_workspace_ids_.end();
   });
-  if (!switched || all_workspaces_) old_tab_listings = std::exchange(tab_workspace_listings_, std::move(result.tab_listings));
+  if (!switched || all_workspaces_) old_tab_listings = std::exchange(listing_cache_, std::move(result.tab_listings));
   ++listings_replaced_;
   // Each pass renews what the sidebar knows of the agents waiting for the user.
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
@@ -651,7 +651,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
                        was_unreadable != workspaces_unreadable_ ||
                        (old_listing && *old_listing != space_listing_) ||
                        (old_workspace_listings && *old_workspace_listings != all_workspace_spaces_) ||
-                       (old_tab_listings && *old_tab_listings != tab_workspace_listings_);
+                       (old_tab_listings && *old_tab_listings != listing_cache_);
   if (changed) cx.notify();
   // The answer read, and the lists it replaced, leave their room free in the heap as they go.
   cx.app().trim_heap_when_quiet();

@@ -16,7 +16,7 @@ ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const Sidebar
   return app.new_view<DragGhost>([&](ui::Context<DragGhost>&) { return DragGhost(sidebar, item); });
 }
 
-ui::Div Sidebar::make_draggable_with_ghost(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx) {
+ui::Div Sidebar::make_drag_source(ui::Div row, SidebarDragItem item, ui::Context<Sidebar>& cx) {
   return std::move(row).on_drag<SidebarDragItem>(
       std::move(item),
       [weak = cx.weak_view()](const SidebarDragItem& dragged, ui::Point, ui::Window&, ui::App& app) {

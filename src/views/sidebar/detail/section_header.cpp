@@ -223,7 +223,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   // finds its place by the order of sections as drawn, and is handed to the sidebar on the drop.
   const std::string drop_key = sidebar::section_drop_key(key);
   auto order = std::make_shared<const std::vector<std::string>>(section_order());
-  row = make_draggable_with_ghost(std::move(row),
+  row = make_drag_source(std::move(row),
                                   SidebarDragItem{sidebar::drag::Section{key}, std::make_shared<const std::string>(title)},
                                   cx)
             .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), key, order](const ui::DragMoveEvent<SidebarDragItem>& e,

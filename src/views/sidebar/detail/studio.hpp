@@ -85,11 +85,6 @@ ui::Div render_nav_row(const theme::ThemeColors& colors, float zoom, std::string
 
 // The dashboard deleted on the host; any successful answer is success, its body unread.
 core::Result<void> send_delete_dashboard(const api::client::Client& api, const std::string& dashboard_id);
-// The delete's answer, once the request has ended: the dashboard lists fetch again whatever the
-// outcome, also when the sidebar or its window is gone by then; then, in the window, a failure
-// is told under `failure_title` and the sidebar drawn again.
-void finish_delete_dashboard(const tasks::ViewTask<Sidebar>& task, std::string_view failure_title,
-                             const core::Result<void>& outcome);
 
 }  // namespace studio
 }  // namespace views::sidebar
