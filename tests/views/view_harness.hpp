@@ -1,17 +1,20 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "records/icons.hpp"
 #include "records/pref_docs.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 
 namespace ui::kit {
@@ -91,5 +94,20 @@ bool shows(ui::harness::TestWindow& window, const std::string& id);
 bool shows_text(ui::harness::TestWindow& window, const std::string& text);
 // A custom icon that draws the glyph `id`, in `color` when given.
 records::IconAppearance glyph_appearance(std::string id, std::optional<std::string> color = std::nullopt);
+
+// The embedded asset paths of the icons painted in the window's last frame, in paint order; an icon
+// whose file is missing paints no bytes and is not listed.
+inline std::vector<std::string> painted_icons(const ui::harness::TestWindow& w) {
+  std::vector<std::string> out;
+  for (const auto& op : w.window().scene().ops()) {
+    const auto* s = std::get_if<ui::draw::Svg>(&op);
+    if (!s || !s->data) continue;
+    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
+      const auto& f = views::blocks::embedded::kFiles[i];
+      if (s->data->size() == f.size && std::equal(s->data->begin(), s->data->end(), f.bytes)) out.push_back(f.path);
+    }
+  }
+  return out;
+}
 
 }  // namespace views_test

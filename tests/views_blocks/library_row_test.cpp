@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "probe.hpp"
+#include "view_harness.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/library/item_row.hpp"
 #include "views/model/issues/issue_texts.hpp"
@@ -28,19 +29,6 @@ records::LibraryItem item(std::string kind, std::string key = "k", std::string t
   return i;
 }
 
-// The embedded asset paths of the icons painted in the last frame, in paint order.
-std::vector<std::string> painted_icons(const ui::harness::TestWindow& w) {
-  std::vector<std::string> out;
-  for (const auto& op : w.window().scene().ops()) {
-    const auto* s = std::get_if<ui::draw::Svg>(&op);
-    if (!s || !s->data) continue;
-    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
-      const auto& f = views::blocks::embedded::kFiles[i];
-      if (s->data->size() == f.size && std::equal(s->data->begin(), s->data->end(), f.bytes)) out.push_back(f.path);
-    }
-  }
-  return out;
-}
 
 TEST(LibraryRow, DetailLineAndNumbers) {
   auto pr = [](std::string url, std::optional<std::string> detail) {
@@ -121,7 +109,7 @@ TEST(LibraryRow, LeadingMarkByKind) {
     auto [w, v] = f.open([&](ui::App& app) {
       return ui::div().w(ui::px(400)).child(render_item_row(app, "row", c.item, std::nullopt, kNow, false, ui::black()));
     });
-    const auto icons = painted_icons(w);
+    const auto icons = views_test::painted_icons(w);
     ASSERT_FALSE(icons.empty()) << c.name;
     EXPECT_EQ(icons.front(), c.icon) << c.name;
   }

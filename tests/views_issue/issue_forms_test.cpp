@@ -30,20 +30,6 @@ ui::View<StartState> open_start_form(api::client::Client api, StartRequest reque
   return StartState::open_dialog(std::move(api), std::move(request), window, window.app());
 }
 
-// The embedded asset paths of the icons painted in the last frame; an icon whose file is missing
-// paints no bytes and is not listed.
-std::vector<std::string> painted_icons(const ui::harness::TestWindow& w) {
-  std::vector<std::string> out;
-  for (const auto& op : w.window().scene().ops()) {
-    const auto* s = std::get_if<ui::draw::Svg>(&op);
-    if (!s || !s->data) continue;
-    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
-      const auto& f = views::blocks::embedded::kFiles[i];
-      if (s->data->size() == f.size && std::equal(s->data->begin(), s->data->end(), f.bytes)) out.push_back(f.path);
-    }
-  }
-  return out;
-}
 
 struct Blank {
   static constexpr std::string_view kTypeName = "Blank";
@@ -431,7 +417,7 @@ TEST_F(IssueForms, ThePriorityMenuDrawsEachPriorityIcon) {
       win().refresh();
     }
     w().draw();
-    auto icons = painted_icons(w());
+    auto icons = views_test::painted_icons(w());
     for (const char* name : {"priority-none", "priority-urgent", "priority-high", "priority-medium", "priority-low"}) {
       auto path = std::string("icons/") + name + ".svg";
       EXPECT_NE(std::find(icons.begin(), icons.end(), path), icons.end()) << path << (light ? " (light)" : "");

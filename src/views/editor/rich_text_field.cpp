@@ -384,25 +384,18 @@ void RichField::leave_ai_prompt(ui::Context<RichField>& cx) {
   cx.notify();
 }
 
-void RichField::undo(ui::Context<RichField>& cx) {
-  if (undo_stack_.empty()) return;
-  redo_stack_.push_back(EditSnapshot{content_, sel_start_, sel_end_});
-  EditSnapshot s = std::move(undo_stack_.back());
-  undo_stack_.pop_back();
-  content_ = std::move(s.rich);
-  sel_start_ = s.start;
-  sel_end_ = s.end;
-  // The caret keeps its side; a composition would name bytes of a text that is gone, so it ends.
-  marked_range_.reset();
-  typing_run_open_ = false;
-  changed(cx);
-}
+void RichField::undo(ui::Context<RichField>& cx) { step_history(undo_stack_, redo_stack_, cx); }
 
-void RichField::redo(ui::Context<RichField>& cx) {
-  if (redo_stack_.empty()) return;
-  undo_stack_.push_back(EditSnapshot{content_, sel_start_, sel_end_});
-  EditSnapshot s = std::move(redo_stack_.back());
-  redo_stack_.pop_back();
+void RichField::redo(ui::Context<RichField>& cx) { step_history(redo_stack_, undo_stack_, cx); }
+
+// Undo and redo are one move between the two stacks: the state now goes onto `to`, the last of
+// `from` becomes the field's.
+void RichField::step_history(std::vector<EditSnapshot>& from, std::vector<EditSnapshot>& to,
+                             ui::Context<RichField>& cx) {
+  if (from.empty()) return;
+  to.push_back(EditSnapshot{content_, sel_start_, sel_end_});
+  EditSnapshot s = std::move(from.back());
+  from.pop_back();
   content_ = std::move(s.rich);
   sel_start_ = s.start;
   sel_end_ = s.end;

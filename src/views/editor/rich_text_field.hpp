@@ -236,6 +236,7 @@ class RichField {
     std::size_t start = 0, end = 0;
   };
   void push_undo_snapshot();
+  void step_history(std::vector<EditSnapshot>& from, std::vector<EditSnapshot>& to, ui::Context<RichField>& cx);
   void select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx);
   void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);
   void changed(ui::Context<RichField>& cx);
