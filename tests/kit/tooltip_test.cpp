@@ -90,6 +90,37 @@ TEST(KitTooltip, PressHidesItAndAnEmptyViewShowsNothing) {
   EXPECT_FALSE(kit::tooltip_open(s.w->window(), "b"));
 }
 
+// Dragging a tab along a tab row passes over its neighbours and comes to rest on one: none of
+// them shows its tooltip then, nor after the drop, until the pointer leaves and comes back.
+TEST(KitTooltip, NoneOpensWhileDraggingNorOnTheElementADropEndsOn) {
+  struct Payload {
+    int id = 0;
+  };
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(20)).flex_row().gap(px(20))
+        .child(div().id("dragged").w(px(80)).h(px(24)).on_drag<Payload>(Payload{1}, [](const Payload&, Point, Window&, App&) {
+          return AnyView();
+        }))
+        .child(kit::with_tooltip("tip", div().id("target").w(px(80)).h(px(24)), kit::text_tooltip("Neighbour")).delay(20ms)));
+  }, {400, 200});
+  const auto from = s.w->bounds("dragged")->center();
+  const auto target = *s.w->bounds("target");
+  s.w->mouse_move(from);
+  s.w->mouse_down(from);
+  s.w->mouse_move(from + Point{30, 0}, MouseButton::Left);
+  s.w->mouse_move(target.center(), MouseButton::Left);
+  ASSERT_TRUE(s.w->window().has_active_drag());
+  s.settle(80ms);
+  EXPECT_FALSE(s.w->find_text("Neighbour")) << "while dragging over it";
+  s.w->mouse_up(target.center());
+  s.settle(80ms);
+  EXPECT_FALSE(s.w->find_text("Neighbour")) << "resting on it after the drop";
+  s.w->mouse_move({380, 180});
+  s.w->mouse_move(target.center());
+  s.settle(80ms);
+  EXPECT_TRUE(s.w->find_text("Neighbour")) << "once the pointer has left and come back";
+}
+
 TEST(KitTooltip, HoverableCardsStayOpenUnderThePointerAndTakeClicks) {
   int opened = 0;
   Screen s([&](Window&, App&) {

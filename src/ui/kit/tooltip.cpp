@@ -110,7 +110,7 @@ AnyElement Tooltip::build(Window& window) {
   const auto delay = delay_;
   // Open after the delay; close once the pointer is neither on the element nor (for hoverable
   // tooltips) on the tooltip, after the grace period.
-  if (!st->view && st->over_trigger && !st->suppressed && now - st->entered >= delay) {
+  if (!st->view && st->over_trigger && !st->suppressed && !window.has_active_drag() && now - st->entered >= delay) {
     AnyView v = build_ ? build_(window, window.app()) : AnyView();
     if (v) st->view = std::move(v);
   }
@@ -129,6 +129,10 @@ AnyElement Tooltip::build(Window& window) {
                                 .inset(px(0)))
                      .on_hover([st, delay, owner](bool h, Window& w, App&) {
                        st->over_trigger = h;
+                       // Passing over elements while dragging something, and coming to rest on one
+                       // at the drop, is no request to read about them: the tooltip waits until the
+                       // pointer has left and come back.
+                       if (h && w.has_active_drag()) st->suppressed = true;
                        if (h) {
                          st->entered = Clock::now();
                          redraw_after(w, delay, owner);
