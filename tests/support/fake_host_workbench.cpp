@@ -413,6 +413,13 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       std::erase_if(*space, [&](const auto& t) { return t.id == moved.id; });
       const auto at = std::min<std::size_t>(index->as_unsigned(), space->size());
       space->insert(space->begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
+      // The numbers follow the new order, and a tab named by its number shows the new one.
+      for (std::size_t i = 0; i < space->size(); ++i) {
+        TabSummary& t = (*space)[i];
+        const auto number = static_cast<std::uint32_t>(i + 1);
+        if (t.number != number && t.label_source == records::LabelSource::Number) t.label = std::to_string(number);
+        t.number = number;
+      }
       return answer(*space);
     });
   });

@@ -2378,6 +2378,19 @@ TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
   o.window.drag(chip("tab.t2")->center(), {t1.left() + 3, t1.center().y});
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/tabs/t2/position") == 1; }));
   EXPECT_TRUE(h.run_until([&] { return order() == std::vector<std::string>{"t2", "t1"}; }));
+  // The sidebar lists a space's tabs by their numbers, which the host gave the new order.
+  const auto sidebar_row = [&](const std::string& id) -> std::optional<ui::Bounds> {
+    const auto bar = o.window.bounds("tab-bar");
+    for (const auto& e : o.window.all())
+      if (e.id == id && !(bar && bar->contains(e.bounds.center()))) return e.bounds;
+    return std::nullopt;
+  };
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    const auto moved = sidebar_row("tab.t2");
+    const auto other = sidebar_row("tab.t1");
+    return moved && other && moved->top() < other->top();
+  }));
   EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
   o.window.draw();
   EXPECT_FALSE(o.window.find("app-tabs"));
