@@ -10,6 +10,7 @@
 
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_session.hpp"
 
@@ -278,7 +279,7 @@ ui::Subscription keep_typed_text(ui::App& app, ui::Window* window, const ui::Vie
                                  std::string key, std::string label, std::string opened) {
   if (const auto* draft = Drafts::find(app, key); draft && draft->field("text") && *draft->field("text") != opened) {
     const std::string kept = *draft->field("text");
-    app.update_in(input, window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.set_text(kept, cx); });
+    ui::set_input_text(app, input, kept, window);
   }
   return app.add_subscriber(input.id(), typeid(ui::kit::InputChangeEvent),
                             [key = std::move(key), label = std::move(label), opened = std::move(opened)](const void* ev, ui::App& a) {

@@ -1,5 +1,5 @@
 #include "views/canvas/detail/canvas_lists.hpp"
-#include "views/common/offset_bounds.hpp"
+#include "views/blocks/ui/offset_bounds.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "probe.hpp"
-#include "views/blocks/counted_tabs.hpp"
+#include "views/blocks/ui/counted_tabs.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 
@@ -22,21 +22,21 @@ struct Strip {
 
   blocks_test::Build build() const {
     return [s = *this](ui::App& app) {
-      auto clicks = std::make_shared<CountedTabClicks>();
+      auto clicks = std::make_shared<views::ui::CountedTabClicks>();
       clicks->keys = s.keys;
       clicks->choose = [chosen = s.chosen](std::uint8_t key, ui::Window&, ui::App&) { chosen->push_back(key); };
-      CountedTabStrip strip;
+      views::ui::CountedTabStrip strip;
       strip.selected = s.selected;
       strip.clicks = clicks;
       auto row = ui::div().id("strip").flex_row().w(ui::px(300));
       for (std::size_t i = 0; i < s.counts.size(); ++i) {
-        CountedTab tab;
+        views::ui::CountedTab tab;
         tab.id = "tab-" + std::to_string(i);
         tab.tooltip = "Tab " + std::to_string(i);
         if (i == 0) tab.content = ui::AnyElement(make_icon("library", 14, ui::black()));
         tab.count = s.counts[i];
         tab.count_color = ui::black();
-        row = std::move(row).child(render_counted_tab(app, strip, std::move(tab), i));
+        row = std::move(row).child(views::ui::render_counted_tab(app, strip, std::move(tab), i));
       }
       return ui::AnyElement(std::move(row));
     };

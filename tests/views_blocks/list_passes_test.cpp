@@ -5,7 +5,7 @@
 
 #include "probe.hpp"
 #include "state/page_prefs.hpp"
-#include "views/menu/choice_entries.hpp"
+#include "views/menu/hints/choice_entries.hpp"
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"

@@ -12,7 +12,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/detail_rows.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
 #include "views/record_dialogs.hpp"
@@ -150,9 +150,9 @@ TEST(DividerCaption, OneLineUnderARuleWhereAHintBodyWraps) {
   auto [w, v] = f.open([&](ui::App& app) {
     return ui::div()
         .flex_col()
-        .child(column("short", views::common::render_divider_caption(app, "Fix")))
-        .child(column("caption", views::common::render_divider_caption(app, long_text)))
-        .child(column("body", views::common::render_hint_body(app, long_text)));
+        .child(column("short", views::ui::render_divider_caption(app, "Fix")))
+        .child(column("caption", views::ui::render_divider_caption(app, long_text)))
+        .child(column("body", views::ui::render_hint_body(app, long_text)));
   }, {700, 400});
   const auto short_card = w.bounds("short"), caption = w.bounds("caption"), body = w.bounds("body");
   ASSERT_TRUE(short_card && caption && body);

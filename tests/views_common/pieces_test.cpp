@@ -9,7 +9,7 @@
 #include "views/view_harness.hpp"
 #include "views/common/labels.hpp"
 #include "views/common/picker_bar.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/blocks/tips.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/scene.hpp"
@@ -342,10 +342,10 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
 
   auto text = std::make_shared<const std::string>("Close this tab");
   views::blocks::get_tooltip_suppress_flag(h.app()) = true;
-  EXPECT_EQ(common::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
-  EXPECT_NE(common::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_EQ(views::ui::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_NE(views::ui::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
   views::blocks::get_tooltip_suppress_flag(h.app()) = false;
-  EXPECT_NE(common::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_NE(views::ui::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
 
   // A split tab's preview gives way to an open menu as well.
   const auto preview = views::sidebar::tabs::LayoutPreview::build_tooltip("Split", {});
@@ -357,7 +357,7 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   // The other hint views go by their own type names.
   EXPECT_EQ(views::workbench::AgentDetails::build_tooltip({})(window.window(), h.app()).type_name(),
             "vasdel_desktop::views::workbench::LaunchHint");
-  EXPECT_EQ(common::PlaceHint::build_tooltip("web", "")(window.window(), h.app()).type_name(),
+  EXPECT_EQ(views::ui::PlaceHint::build_tooltip("web", "")(window.window(), h.app()).type_name(),
             "vasdel_desktop::views::pages::listing::PlaceHint");
 }
 
@@ -377,7 +377,7 @@ struct HintShell {
 TEST(SharedPieces, TextHintCardsHeadingRuleAndWrappedBody) {
   views_test::ViewHarness h;
   const std::string body = "The agent in this pane finished its turn and waits for your next message before it goes on.";
-  ui::AnyView hint(h.app().new_view<common::TextHint>([&](auto&) { return common::TextHint{"Fix login", body}; }));
+  ui::AnyView hint(h.app().new_view<views::ui::TextHint>([&](auto&) { return views::ui::TextHint{"Fix login", body}; }));
   auto [window, view] = h.open<HintShell>([&](auto&) { return HintShell{hint}; }, {800, 300});
   window.draw();
   const auto card = window.bounds("hint");

@@ -14,7 +14,7 @@
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tab_drop.hpp"
-#include "views/common/offset_bounds.hpp"
+#include "views/blocks/ui/offset_bounds.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/menu/popup.hpp"
 

@@ -18,7 +18,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/app_task.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
@@ -61,14 +61,14 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
   if (conversation) {
     build = [c = *conversation](ui::Window& w, ui::App& app) {
       auto d = state::agent_status::describe_status(c, core::unix_millis(core::wall_now()));
-      return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   } else {
     state::agent_status::AgentStatusSnapshot snapshot;
     snapshot.activity = sc::card_activity(card.status);
     build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
       auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
-      return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   }
   const std::string id = "glyph.card." + card.id;

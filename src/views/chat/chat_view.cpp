@@ -13,6 +13,7 @@
 #include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/detail/parts.hpp"
 #include "ui/long_job.hpp"
@@ -62,7 +63,7 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
   // What was typed here and never reached the agent comes back into the composer.
   if (const auto* draft = drafts::Drafts::find(cx.app(), draft_key()); draft && draft->field("message")) {
     const std::string text = *draft->field("message");
-    input_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(text, icx); });
+    ui::set_input_text(cx.app(), input_, text);
   }
   load_chat(cx);
   load_context(cx);
@@ -208,7 +209,7 @@ void ChatView::submit_input(Cx& cx) {
     return;
   }
   attachments_.clear();
-  input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  ui::set_input_text(cx.app(), input_, "");
   send_message(std::move(*outgoing), cx);
 }
 

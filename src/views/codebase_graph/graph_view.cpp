@@ -16,7 +16,8 @@
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/input_text.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/codebase_graph/choice_segment.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
 #include "views/common/texts.hpp"
@@ -518,7 +519,7 @@ bool CodebaseGraphView::on_search_key(std::string_view key, Cx& cx) {
   const std::size_t count = matches_.size();
   if (key == "escape") {
     if (search_input_)
-      cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+      ui::set_input_text(cx.app(), *search_input_, "");
     clear_search(cx);
     return true;
   }
@@ -535,7 +536,7 @@ void CodebaseGraphView::pick_match(std::size_t index, Cx& cx) {
   if (index >= matches_.size()) return;
   const std::string path = matches_[index].path;
   if (search_input_)
-    cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+    ui::set_input_text(cx.app(), *search_input_, "");
   clear_search(cx);
   reveal_path(path, cx);
 }
@@ -1130,7 +1131,7 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
             }));
     for (auto& cell : file_match_cells(app, m)) row = std::move(row).child(std::move(cell));
     section = std::move(section).child(std::move(row).child(blocks::attach_element_tooltip(
-        common::reveal_on_group_hover(std::move(show), "row"), id + "-show", common::build_text_tooltip_owned("Show in graph"))));
+        common::reveal_on_group_hover(std::move(show), "row"), id + "-show", ui::build_text_tooltip_owned("Show in graph"))));
   }
   return section;
 }

@@ -8,7 +8,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 
 namespace views::common {
 
@@ -25,7 +25,7 @@ ui::Text one_line(std::string text, float size, ui::Hsla color) {
 }
 
 ui::AnyElement with_place_hint(ui::Div row, std::string key, std::string title, std::string detail) {
-  return blocks::TipDiv(std::move(row), std::move(key), PlaceHint::build_tooltip(std::move(title), std::move(detail)),
+  return blocks::TipDiv(std::move(row), std::move(key), ui::PlaceHint::build_tooltip(std::move(title), std::move(detail)),
                         blocks::TipRule::Row);
 }
 

@@ -1,5 +1,6 @@
 #include "views/common/title_input.hpp"
 
+#include "views/blocks/ui/input_text.hpp"
 #include "views/model/text/line_breaks.hpp"
 
 namespace views::common {
@@ -11,7 +12,7 @@ ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placehol
     return state;
   });
   if (!text.empty())
-    app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(std::move(text), icx); });
+    ui::set_input_text(app, input, std::move(text));
   return input;
 }
 

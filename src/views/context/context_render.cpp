@@ -15,7 +15,7 @@
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
-#include "views/blocks/counted_tabs.hpp"
+#include "views/blocks/ui/counted_tabs.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/folder_row.hpp"
 #include "views/blocks/icons.hpp"
@@ -87,11 +87,11 @@ ui::AnyElement render_written_tree_row(const WrittenRow& r, const std::string& s
 
 void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                                   const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
-                                  std::vector<blocks::CountedTab>& out) {
+                                  std::vector<ui::CountedTab>& out) {
   for (std::size_t i = 0; i < available.size(); ++i) {
     const ContextView v = available[i];
     const bool library = v == ContextView::Library;
-    blocks::CountedTab tab;
+    ui::CountedTab tab;
     tab.id = "panel-tab-" + std::string(view_key(v));
     tab.tooltip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(start + i + 1);
     tab.content = ui::AnyElement(
@@ -289,11 +289,11 @@ struct PanelRender {
   // The views offered as counted tabs sharing the bar's width; a click chooses the tab's view
   // (choosing the shown one again changes nothing).
   ui::AnyElement tab_bar(const std::vector<ContextView>& available, ContextView shown) {
-    auto clicks = std::make_shared<blocks::CountedTabClicks>();
+    auto clicks = std::make_shared<ui::CountedTabClicks>();
     clicks->choose = [weak = cx.weak_view()](std::uint8_t key, ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.choose_option_byte(key, pcx); });
     };
-    blocks::CountedTabStrip strip;
+    ui::CountedTabStrip strip;
     strip.selected = available.size();
     for (std::size_t i = 0; i < available.size(); ++i) {
       clicks->keys.push_back(static_cast<std::uint8_t>(available[i]));
@@ -309,10 +309,10 @@ struct PanelRender {
                    .rounded(px(8))
                    .bg(hsla(c().control()))
                    .p(px(2));
-    std::vector<blocks::CountedTab> tabs;
+    std::vector<ui::CountedTab> tabs;
     ContextPanel::build_view_tab_items(available, 0, shown, p, c(), z(), tabs);
     for (std::size_t i = 0; i < tabs.size(); ++i)
-      bar = std::move(bar).child(blocks::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
+      bar = std::move(bar).child(ui::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
     return ui::div()
         .flex_row()
         .flex_none()

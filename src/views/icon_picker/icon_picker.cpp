@@ -19,6 +19,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/common/icon_files.hpp"
 #include "views/common/title_input.hpp"
 #include "views/model/strings/text_lists.hpp"
@@ -405,9 +406,7 @@ void Picker::choose_fill(std::size_t index, Cx& cx) {
 
 void Picker::pick_swatch_colour(std::optional<std::string> colour, ui::Window& window, Cx& cx) {
   if (!choice_takes_colour()) return;
-  cx.app().update_in(colour_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-    s.set_text(colour.value_or(""), icx);
-  });
+  ui::set_input_text(cx.app(), colour_input_, colour.value_or(""), &window);
   choose_value(std::move(colour), cx);
   window.refresh();
 }

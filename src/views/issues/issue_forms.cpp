@@ -1,5 +1,6 @@
 #include "views/issues/issue_forms.hpp"
 
+#include "views/blocks/ui/input_text.hpp"
 #include "views/drafts.hpp"
 
 #include <algorithm>
@@ -263,7 +264,7 @@ void NewIssueState::restore_draft(ui::App& app) {
     s.set_text(title, icx);
     s.select_all(icx);
   });
-  description_input_.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(description, icx); });
+  ui::set_input_text(app, description_input_, description);
 }
 
 bool NewIssueState::take_tab(const ui::KeyDownEvent& e, bool backwards, const ui::View<ui::kit::InputState>& to,
@@ -353,8 +354,7 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
       s.set_text("", icx);
       s.focus(window, icx);
     });
-    app.update_in(description_input_, &window,
-                  [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+    ui::set_input_text(app, description_input_, "", &window);
     submitting_ = false;
     cx.notify();
     if (on_created_) on_created_(*answer, false, window, app);

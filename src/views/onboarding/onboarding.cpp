@@ -15,6 +15,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "views/app_task.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/common/app_mode.hpp"
 #include "views/drafts.hpp"
 #include "views/onboarding/first_run.hpp"
@@ -443,9 +444,7 @@ void Onboarding::apply_workspace(core::Result<std::vector<records::WorkspaceSumm
     workspace_ = WorkspaceChoice{picked->id, picked->name};
     // A name typed before a restart and not taken yet stays in the field.
     if (!drafts::Drafts::find(cx.app(), kNameDraft))
-      workspace_name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-        s.set_text(picked->name, icx);
-      });
+      ui::set_input_text(cx.app(), workspace_name_input_, picked->name);
     imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
   }
   cx.notify();
@@ -510,9 +509,7 @@ void Onboarding::step_agent_limit(int step, ui::Context<Onboarding>& cx) {
 
 void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx) {
   const bool same = folder_text(cx.app()) == path;
-  project_folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-    s.set_text(same ? std::string() : path, icx);
-  });
+  ui::set_input_text(cx.app(), project_folder_input_, same ? std::string() : path);
   cx.notify();
 }
 
@@ -534,9 +531,7 @@ void Onboarding::browse_for_folder(ui::Window& window, ui::Context<Onboarding>& 
 }
 
 void Onboarding::apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx) {
-  project_folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
-    s.set_text(std::move(path), icx);
-  });
+  ui::set_input_text(cx.app(), project_folder_input_, std::move(path));
   cx.notify();
 }
 

@@ -12,7 +12,8 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/input_text.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "core/clock.hpp"
 #include "views/last_action_block.hpp"
 #include "views/model/agent_status/agent_status.hpp"
@@ -133,7 +134,7 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
     if (auto memory = recall_query(monotonic_ms())) {
       query_ = memory->query;
       all_workspaces_ = memory->all_workspaces;
-      app.update(input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(query_, icx); });
+      ui::set_input_text(app, input_, query_);
     }
     cx.on_release([](Palette& p, ui::App&) {
       remember_query({std::move(p.query_), p.all_workspaces_, monotonic_ms()});
@@ -334,7 +335,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
       const std::string glyph_id = "palette-glyph-" + entry.command.conversation->id;
       ui::kit::TooltipBuilder describe = [conversation = entry.command.conversation](ui::Window& w, ui::App& a) {
         auto d = state::agent_status::describe_status(*conversation, core::unix_millis(core::wall_now()));
-        return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, a);
+        return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, a);
       };
       icon = blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(icon))),
                                             glyph_id, std::move(describe));

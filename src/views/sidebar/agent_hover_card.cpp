@@ -17,7 +17,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
@@ -182,7 +182,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     card = std::move(card).child(divider()).child(std::move(viewport));
   }
   if (footer)
-    for (auto& part : common::render_divider_caption(cx.app(), *footer)) card = std::move(card).child(std::move(part));
+    for (auto& part : ui::render_divider_caption(cx.app(), *footer)) card = std::move(card).child(std::move(part));
   return card;
 }
 

@@ -5,6 +5,7 @@
 #include "api/client_agents.hpp"
 #include "api/failure.hpp"
 #include "core/text.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/model/conversation_history/conversation_history.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "state/changes/changes.hpp"
@@ -131,8 +132,7 @@ void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx)
                        [&](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.focus(window, icx); });
   } else {
     // Closed, the search filters nothing.
-    cx.app().update_in(*st.search, &window,
-                       [](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.set_text("", icx); });
+    ui::set_input_text(cx.app(), *st.search, "", &window);
   }
   cx.notify();
 }

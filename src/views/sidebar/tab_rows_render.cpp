@@ -26,7 +26,7 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/common/pr_cards.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/sidebar/tabs/layout_preview.hpp"
 #include "core/clock.hpp"
 #include "views/model/pull_request/pull_request.hpp"
@@ -181,7 +181,7 @@ ui::AnyElement SidebarRender::render_pane_agent_icon(Sidebar& s, const records::
       else snapshot.activity = pane.activity.value_or(records::AgentActivity::Idle);
       ui::kit::TooltipBuilder describe = [tool = glyph.tool, snapshot](ui::Window& w, ui::App& app) {
         auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
-        return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+        return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
       };
       return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
                                             std::move(describe));
@@ -224,7 +224,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   // current.
   ui::kit::TooltipBuilder describe = [conversation](ui::Window& w, ui::App& app) {
     auto d = state::agent_status::describe_status(conversation, core::unix_millis(core::wall_now()));
-    return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
   row = std::move(row)
             .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),

@@ -32,7 +32,7 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "core/clock.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/file_view/file_drafts.hpp"
@@ -178,7 +178,7 @@ struct Render {
       else if (activity && (!conversation_id || fall_back)) snapshot.activity = *activity;
       else return {};
       auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
-      return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   }
   // The logo in an element of its own that carries the tooltip, when there may be one to show.

@@ -24,7 +24,7 @@
 #include "views/blocks/look.hpp"
 #include "views/menu/popup.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/app_task.hpp"
 #include "views/common/inbox_badge/held_message_menu.hpp"
@@ -445,7 +445,7 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
       const std::string key = "inbox-glyph-" + id;
       glyph = blocks::attach_element_tooltip(
           ui::AnyElement(ui::div().id(key).flex_row().items_center().child(std::move(glyph))), key,
-          common::PlaceHint::build_tooltip(std::move(status->name), std::move(status->phrase)));
+          ui::PlaceHint::build_tooltip(std::move(status->name), std::move(status->phrase)));
     }
   auto text = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).flex_shrink(1);
   if (party.number)

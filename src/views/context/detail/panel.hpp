@@ -22,7 +22,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "theme/colors.hpp"
-#include "views/blocks/counted_tabs.hpp"
+#include "views/blocks/ui/counted_tabs.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
@@ -113,7 +113,7 @@ class ContextPanel {
   // items, the count in fg-subtle. Appended to `out`.
   static void build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                              const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
-                             std::vector<blocks::CountedTab>& out);
+                             std::vector<ui::CountedTab>& out);
 
   struct Options {
     bool details_mode = false;

@@ -12,7 +12,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/logos.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
@@ -104,8 +104,8 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
                         w.stop_propagation();
                         (void)weak.update_in(a, w, [&](AgentsKanban& board, Cx& bcx) { board.open_card_agent(index, bcx); });
                       });
-    ui::kit::TooltipBuilder tip = status ? common::PlaceHint::build_tooltip(label, status->name + " · " + status->phrase)
-                                         : common::PlaceHint::build_tooltip(label, "");
+    ui::kit::TooltipBuilder tip = status ? ui::PlaceHint::build_tooltip(label, status->name + " · " + status->phrase)
+                                         : ui::PlaceHint::build_tooltip(label, "");
     return blocks::attach_element_tooltip(ui::AnyElement(std::move(marker)), id, std::move(tip));
   }
   return std::nullopt;

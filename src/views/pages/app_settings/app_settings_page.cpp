@@ -1,5 +1,6 @@
 // The app settings page: construction, the frame around every section, the section switch and
 // the handlers every section shares. The sections' contents are in their own files.
+#include "views/blocks/ui/input_text.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 #include <cmath>
@@ -429,7 +430,7 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
   auto take = [&](ui::View<ui::kit::InputState>& input, std::optional<std::string>& pending, drafts::FieldDraft& draft) {
     if (!pending || input.read(app).focus_handle().is_focused(window)) return;
     const std::string shown = draft.shown(app, *pending);
-    input.update(app, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(shown, icx); });
+    ui::set_input_text(app, input, shown);
     pending.reset();
   };
   take(storage_input_, settings_.pending_storage_value, storage_draft_);

@@ -1,4 +1,5 @@
 #include "views/editor/block_editor_host_hooks.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/pages/editor/editor_page.hpp"
@@ -197,9 +198,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   records::DocumentDetail loaded = std::move(*answer);
   std::string title = loaded.document.title;
   if (title == "Untitled" && loaded.content.empty()) title.clear();
-  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-    s.set_text(title, scx);
-  });
+  ui::set_input_text(cx.app(), title_, title, &window);
   cx.app().update_in(editor_, &window,
                      [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(loaded.content, window, ecx); });
   body_edited_ = false;
@@ -316,7 +315,7 @@ void EditorPage::restore_draft(ui::Window& window, Cx& cx) {
   restored_draft_ = true;
   if (title) {
     const std::string text = *title;
-    cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(text, scx); });
+    ui::set_input_text(cx.app(), title_, text, &window);
   }
   if (content) {
     const std::string text = *content;
@@ -341,7 +340,7 @@ void EditorPage::discard_restored_draft(ui::Window& window, Cx& cx) {
   drafts::Drafts::set_typing(cx.app(), draft_key(), false);
   save_task_ = {};
   const std::string title = saved_title_, content = saved_content_;
-  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(title, scx); });
+  ui::set_input_text(cx.app(), title_, title, &window);
   cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
   body_edited_ = false;
   save_state_ = SaveState::Saved;

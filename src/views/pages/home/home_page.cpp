@@ -10,6 +10,7 @@
 #include "remote/connection.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
@@ -35,7 +36,7 @@
 #include "views/last_action_block.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/model/wording/wording.hpp"
@@ -189,11 +190,11 @@ void HomePage::arm_settle_delay(Cx& cx) {
 }
 
 void HomePage::apply_saved_text(const std::string& text, Cx& cx) {
-  composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(text, icx); });
+  ui::set_input_text(cx.app(), composer_, text);
 }
 
 void HomePage::clear_composer_text(Cx& cx) {
-  composer_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  ui::set_input_text(cx.app(), composer_, "");
 }
 
 void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {

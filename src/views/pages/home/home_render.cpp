@@ -35,7 +35,7 @@
 #include "views/last_action_block.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/blocks/load_failed.hpp"

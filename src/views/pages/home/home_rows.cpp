@@ -34,7 +34,7 @@
 #include "views/last_action_block.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/model/wording/wording.hpp"
@@ -147,7 +147,7 @@ ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::opt
                                    snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
     const std::int64_t now_ms = core::unix_millis(core::wall_now());
     auto d = state::agent_status::describe_row(seat, tool, snapshot, now_ms);
-    return views::common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
   // The glyph's own tooltip silences the row's while the pointer is on it, as an element tooltip.
   return blocks::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(icon)), id,

@@ -9,6 +9,7 @@
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
 #include "views/app_task.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/drafts.hpp"
 #include "api/client_pulls.hpp"
 #include "core/clock.hpp"
@@ -193,9 +194,7 @@ void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui
   records::IssueDetail d = std::move(*answer);
   const bool first = !detail_;
   auto fill_inputs = [&] {
-    cx.app().update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-      s.set_text(d.issue.title, scx);
-    });
+    ui::set_input_text(cx.app(), title_input_, d.issue.title, &window);
     cx.app().update_in(description_editor_, &window,
                        [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(d.content, window, ecx); });
     description_edited_ = false;
@@ -394,7 +393,7 @@ void IssuePage::restore_text_draft(const std::string& id, ui::Window& window, Cx
   restored_draft_ = true;
   if (title) {
     const std::string text = *title;
-    cx.app().update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(text, scx); });
+    ui::set_input_text(cx.app(), title_input_, text, &window);
   }
   if (description) {
     const std::string text = *description;
@@ -415,7 +414,7 @@ void IssuePage::discard_restored_draft(ui::Window& window, Cx& cx) {
   restored_draft_ = false;
   drafts::Drafts::confirm(cx.app(), text_draft_key());
   const std::string title = saved_title_, content = saved_content_;
-  cx.app().update_in(title_input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) { s.set_text(title, scx); });
+  ui::set_input_text(cx.app(), title_input_, title, &window);
   cx.app().update_in(description_editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
   description_edited_ = false;
   save_task_ = {};

@@ -1,5 +1,6 @@
 // The issues page's state: construction, what the root view hands over, the saved views, the
 // menus and lookups, the host calls and the edits of the view's state.
+#include "views/blocks/ui/input_text.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
 #include <algorithm>
@@ -467,7 +468,7 @@ core::Result<records::IssueEntry> IssuesPage::save_issue_in_background(const api
 
 void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
   search_open_ = false;
-  search_input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  ui::set_input_text(cx.app(), search_input_, "");
   set_search_text("", cx);
   if (window.is_active() && !focus_handle_.is_focused(window)) {
     focus_handle_.focus(window);

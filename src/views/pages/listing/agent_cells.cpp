@@ -6,7 +6,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/last_action_block.hpp"
 #include "views/model/agent_status/agent_status.hpp"
@@ -28,7 +28,7 @@ ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::opt
   ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
                                    snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
     auto d = agent_status::describe_row(seat, tool, snapshot, core::unix_millis(core::wall_now()));
-    return views::common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
   return blocks::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(mark)), id,
                         std::move(build), blocks::TipRule::Element);

@@ -6,7 +6,7 @@
 #include "views/blocks/framed_toggle.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/menu/choice_entries.hpp"
+#include "views/menu/hints/choice_entries.hpp"
 
 namespace views::pages::listing {
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/task_frame.hpp"
@@ -141,7 +142,7 @@ void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, 
     return s;
   });
   if (!query.empty())
-    cx.app().update_in(input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(query, icx); });
+    ui::set_input_text(cx.app(), input, query, &window);
   search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
       input, [](ListingPage& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         p.set_query(e.text, pcx);

@@ -11,6 +11,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/common/texts.hpp"
 #include "views/common/title_input.hpp"
 #include "views/dialogs.hpp"
@@ -152,7 +153,7 @@ void RunnersSettings::add_host(Cx& cx) {
   std::optional<std::string> user = read_trimmed(cx.app(), run_as_input_);
   if (user->empty()) user.reset();
   rt::add_runner_host(*this, cx, api_, std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
-    r.ssh_input_.update(rcx.app(), [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+    ui::set_input_text(rcx.app(), r.ssh_input_, "");
     // The host has them now.
     const std::string user = rcx.app().read(r.run_as_input_).text();
     r.run_as_draft_.settle(rcx.app(), core::trim(user), user);

@@ -12,6 +12,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/scroll_area.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/common/prompt_actions.hpp"
 #include "views/dialogs.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -329,7 +330,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   const auto take = [&](std::optional<std::string>& pending, const ui::View<ui::kit::InputState>& input) {
     auto text = std::exchange(pending, std::nullopt);
     if (!text || cx.app().read(input).focus_handle().is_focused(window)) return;
-    cx.app().update_in(input, &window, [&](ui::kit::InputState& s, auto& scx) { s.set_text(*text, scx); });
+    ui::set_input_text(cx.app(), input, *text, &window);
   };
   take(pending_name_text_, name_input_);
   take(pending_roots_text_, roots_input_);

@@ -11,6 +11,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/common/sound_file.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/common/notifications.hpp"
@@ -274,7 +275,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   } else {
     error = std::string(kTimeRefusal);
     restoring_time_ = true;
-    cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(stored, icx); });
+    ui::set_input_text(cx.app(), input, stored);
     restoring_time_ = false;
   }
   cx.notify();
@@ -315,7 +316,7 @@ ui::View<ui::kit::InputState> SoundSettings::create_time_input(std::string text,
     s.placeholder("HH:MM");
     return s;
   });
-  app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(text, icx); });
+  ui::set_input_text(app, input, text);
   return input;
 }
 

@@ -10,7 +10,7 @@
 #include "views/root/vasdel_app.hpp"
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
-#include "views/common/offset_bounds.hpp"
+#include "views/blocks/ui/offset_bounds.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "records/discovery.hpp"
-#include "views/menu/choice_entries.hpp"
+#include "views/menu/hints/choice_entries.hpp"
 #include "views/menu/entries.hpp"
 
 // The right-click menu of a repository the host discovered under the workspace's folders.

@@ -1,5 +1,6 @@
 // The sidebar's settings mode: back to the app, the search field, and the settings pages by
 // group or the hits of the search.
+#include "views/blocks/ui/input_text.hpp"
 #include "views/sidebar/detail/settings_mode.hpp"
 
 #include <algorithm>
@@ -89,9 +90,7 @@ bool handle_settings_filter_key(Sidebar& s, std::string_view key, ui::Window& wi
   } else if (key == "escape") {
     // Blanks alone are no filter: Escape leaves the settings then.
     if (!filter.empty()) {
-      cx.app().update_in(search.input, &window, [](ui::kit::InputState& st, ui::Context<ui::kit::InputState>& icx) {
-        st.set_text("", icx);
-      });
+      ui::set_input_text(cx.app(), search.input, "", &window);
     } else {
       cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}});
     }
@@ -325,9 +324,7 @@ void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
   if (!settings_search_) return;
   settings_search_->highlight = 0;
   if (settings_search_->input.read(cx.app()).text().empty()) return;
-  settings_search_->input.update(cx.app(), [](ui::kit::InputState& st, ui::Context<ui::kit::InputState>& icx) {
-    st.set_text("", icx);
-  });
+  ui::set_input_text(cx.app(), settings_search_->input, "");
 }
 
 }  // namespace views::sidebar

@@ -9,7 +9,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 
@@ -161,7 +161,7 @@ ui::kit::TooltipBuilder LayoutPreview::build_tooltip(std::string name, std::vect
   return [name = std::move(name), panes = std::move(panes)](ui::Window&, ui::App& app) {
     // While tooltips are hidden (a menu is open over the rows) the preview would cover it.
     if (blocks::get_tooltip_hide_flag(app) != 0)
-      return ui::AnyView(app.new_view<common::NoTooltip>([](auto&) { return common::NoTooltip{}; }));
+      return ui::AnyView(app.new_view<ui::NoTooltip>([](auto&) { return ui::NoTooltip{}; }));
     return ui::AnyView(app.new_view<LayoutPreview>([&](auto&) { return LayoutPreview{name, panes}; }));
   };
 }

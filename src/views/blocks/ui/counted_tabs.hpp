@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // A strip of equal-width tabs, each an optional icon, an optional count and a tooltip, as narrow
 // views show their few views side by side. A click hands the tab's key byte to the owning view.
-namespace views::blocks {
+namespace views::ui {
 
 struct CountedTab {
   std::string id;
@@ -44,4 +45,4 @@ ui::AnyElement render_counted_tab(ui::App& app, const CountedTabStrip& strip, Co
 // no key for that position.
 void click_counted_tab(const CountedTabClicks& clicks, std::size_t position, ui::Window& window, ui::App& app);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,9 +1,9 @@
-#include "views/blocks/tooltips.hpp"
+#include "views/blocks/ui/tooltips.hpp"
 
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 ui::AnyElement PlaceHint::render(ui::Window&, ui::Context<PlaceHint>& cx) {
   if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
@@ -97,4 +97,4 @@ ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> te
 
 ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text) { return ui::kit::text_tooltip(std::move(text)); }
 
-}  // namespace views::common
+}  // namespace views::ui

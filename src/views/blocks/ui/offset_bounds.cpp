@@ -1,4 +1,4 @@
-#include "views/common/offset_bounds.hpp"
+#include "views/blocks/ui/offset_bounds.hpp"
 
 #include "ui/window.hpp"
 

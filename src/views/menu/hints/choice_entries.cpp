@@ -1,4 +1,4 @@
-#include "views/menu/choice_entries.hpp"
+#include "views/menu/hints/choice_entries.hpp"
 
 #include <memory>
 

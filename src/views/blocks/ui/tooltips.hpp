@@ -6,9 +6,10 @@
 
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The small views that rows, chips and icon buttons show when the pointer rests on them.
-namespace views::common {
+namespace views::ui {
 
 // Nothing: what a silenced tooltip shows.
 struct NoTooltip {
@@ -47,4 +48,4 @@ ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> tex
 ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text);
 ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text);
 
-}  // namespace views::common
+}  // namespace views::ui

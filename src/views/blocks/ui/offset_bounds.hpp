@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "ui/geometry.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 namespace ui {
 class ScrollHandle;
 }
 
 namespace views::ui {
-
-// Code in namespace views keeps reaching the framework's names through "ui::" once this
-// namespace is seen.
-using namespace ::ui;
 
 // The recorded boxes of [begin, end), each moved by `offset`; the range ends early at the first
 // index past the recorded list.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
+
+namespace views::ui {
+
+// Puts `text` into a text input when it differs from what the input holds, the caret at its end,
+// in `window` when given (a step that needs the input's window), and tells no one of a change:
+// the user did not type it.
+void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                    ::ui::Window* window = nullptr);
+
+}  // namespace views::ui
