@@ -182,14 +182,33 @@ BENCHMARK(BM_EditorKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_EditorKeystrokeAtScale(benchmark::State& state) { keystroke_frames(state, 100'000); }
 BENCHMARK(BM_EditorKeystrokeAtScale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// What a save takes of the UI thread: the document as the editor holds it, written as markdown
-// (beside BM_WriteMarkdown, the writer alone on blocks read beforehand, and BM_SplitLines).
+// What a save takes of the UI thread: the blocks as they stand, each field's text shared
+// (`BM_EditorSaveSnapshot`); beside it the markdown written from them, which a save does on another
+// thread (`BM_EditorSaveWriteAside`), and the whole document written as markdown on the UI thread, as
+// saves did before (`BM_EditorExportMarkdown`), with BM_WriteMarkdown (the writer alone on blocks
+// read beforehand) and BM_SplitLines.
 void BM_EditorSaveSnapshot(benchmark::State& state) {
+  Frames f;
+  f.load(document(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) f.t.app().update(f.editor, [&](views::block_editor::BlockEditor& e, auto&) { benchmark::DoNotOptimize(e.snapshot_export_blocks()); });
+}
+BENCHMARK(BM_EditorSaveSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_EditorSaveWriteAside(benchmark::State& state) {
+  Frames f;
+  f.load(document(static_cast<std::size_t>(state.range(0))));
+  views::block_editor::ExportSnapshot blocks;
+  f.t.app().update(f.editor, [&](views::block_editor::BlockEditor& e, auto&) { blocks = e.snapshot_export_blocks(); });
+  for (auto _ : state) benchmark::DoNotOptimize(views::block_editor::BlockEditor::write_export_snapshot(blocks));
+}
+BENCHMARK(BM_EditorSaveWriteAside)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_EditorExportMarkdown(benchmark::State& state) {
   Frames f;
   f.load(document(static_cast<std::size_t>(state.range(0))));
   for (auto _ : state) benchmark::DoNotOptimize(f.t.app().read(f.editor).export_markdown(f.t.app()));
 }
-BENCHMARK(BM_EditorSaveSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorExportMarkdown)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void unchanged_frames(benchmark::State& state, std::size_t block_count) {
   Frames f;

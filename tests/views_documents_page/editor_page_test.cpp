@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -249,6 +252,61 @@ TEST_F(EditorPageScreen, ATitleChangeSendsTheTitleAloneAndEditsBackToTheSavedTex
     return read().save_state() == SaveState::Saved;
   }));
   EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 1u);
+}
+
+// An edit made while a save is on its way is neither lost nor taken as saved: the page keeps
+// saving after the first answer, and the next save carries the edit.
+TEST_F(EditorPageScreen, AnEditMadeWhileASaveIsOnItsWayIsSavedNext) {
+  ASSERT_TRUE(open_long_with_blocks("first\n\nsecond", 2));
+  // The host holds its answer to the first save until the test lets it go.
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<int> patches{0};
+    void release() {
+      {
+        std::lock_guard l(m);
+        open = true;
+      }
+      cv.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  struct Release {
+    std::shared_ptr<Gate> g;
+    ~Release() { g->release(); }
+  } release_at_end{gate};
+  h.host.route("PATCH", "/api/documents/{id}", [gate](auto&) {
+    if (gate->patches.fetch_add(1) == 0) {
+      std::unique_lock l(gate->m);
+      gate->cv.wait(l, [&] { return gate->open; });
+    }
+    return test_support::Response::json(
+        R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
+        R"("position":1,"createdAt":1,"updatedAt":3,"content":""})");
+  });
+  type_in_block(0, "A");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return gate->patches.load() == 1;
+  }));
+  type_in_block(1, "B");
+  gate->release();
+  bool saved_early = false;
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    if (read().save_state() == SaveState::Saved && gate->patches.load() < 2) saved_early = true;
+    return read().save_state() == SaveState::Saved && gate->patches.load() == 2;
+  }));
+  EXPECT_FALSE(saved_early) << "the first answer does not cover the later edit";
+  const auto patches = seen("PATCH", "/api/documents/d1");
+  ASSERT_EQ(patches.size(), 2u);
+  EXPECT_NE(patches[0].body.find("firstA"), std::string::npos);
+  EXPECT_EQ(patches[0].body.find("secondB"), std::string::npos);
+  EXPECT_NE(patches[1].body.find("firstA\\n\\nsecondB"), std::string::npos) << patches[1].body;
+  EXPECT_EQ(editor().export_markdown(h.app()), "firstA\n\nsecondB\n");
+  EXPECT_FALSE(views::drafts::Drafts::any_unconfirmed(h.app()));
 }
 
 TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {

@@ -130,6 +130,58 @@ TEST_F(EditorScreen, ExportRecordsKeepCodeAsTypedAndMarksAsForgeMarkdown) {
   EXPECT_EQ(markdown(), state::blocks::write_markdown(blocks));
 }
 
+// A save takes the blocks as they stand and writes them on another thread: what it writes is the
+// markdown the editor gave when it was taken, whatever is edited meanwhile (typing, a split, a
+// join, marks, undo, indenting, a whole new document), and the next save writes the edits.
+TEST_F(EditorScreen, ASavesSnapshotWritesTheDocumentAsTakenWhateverIsEditedMeanwhile) {
+  const std::string documents[] = {
+      "",
+      "One paragraph",
+      "## Plan\n\nSome **bold**, *italic*, ~~old~~, `code` and [a link](https://example.com) [[Notes|the notes]]\n",
+      "- one\n  - nested\n- two\n\n1. first\n2. second\n\n- [x] done\n- [ ] open\n",
+      "```cpp\nint x = 1;\n```\n\n> quoted\n> more\n\n| a | b |\n| --- | --- |\n| 1 | x |\n\n---\n\nAfter",
+      "gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 **fett**\n\nzwei",
+  };
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"typing at the end", [&] { focus(0); key("end"); type("xyz"); }},
+      {"a split", [&] { focus(0); key("end"); key("left"); key("enter"); type("N"); }},
+      {"a join", [&] { if (ed().blocks().size() > 1) { focus(1); key("home"); key("backspace"); } }},
+      {"a mark", [&] { focus(0); key("end"); key("shift-left"); key("shift-left"); key("ctrl-b"); }},
+      {"typing undone", [&] { focus(0); key("end"); type("abc"); key("ctrl-z"); type("d"); }},
+      {"an indent", [&] { focus(ed().blocks().size() - 1); key("tab"); type("t"); }},
+      {"a new document", [&] { act([](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("# Other\n\ntext", w, cx); }); }},
+  };
+  auto take = [&] {
+    views::block_editor::ExportSnapshot s;
+    act([&](BlockEditor& e, ui::Window&, auto&) { s = e.snapshot_export_blocks(); });
+    return s;
+  };
+  for (const std::string& doc : documents) {
+    for (const Edit& edit : edits) {
+      SCOPED_TRACE(std::string(edit.name) + " in " + doc);
+      events.clear();
+      open(doc);
+      const std::string before = markdown();
+      const auto first = take();
+      EXPECT_EQ(BlockEditor::write_export_snapshot(first), before);
+      edit.run();
+      const std::string after = markdown();
+      // A second save taken while the first is still held, then more typing.
+      const auto second = take();
+      focus(0);
+      key("home");
+      type("Q");
+      EXPECT_EQ(BlockEditor::write_export_snapshot(first), before);
+      EXPECT_EQ(BlockEditor::write_export_snapshot(second), after);
+      EXPECT_EQ(BlockEditor::write_export_snapshot(take()), markdown());
+    }
+  }
+}
+
 TEST_F(EditorScreen, TypedShortcutsBecomeBlocksAndEnterContinuesTheList) {
   open("");
   ASSERT_EQ(ed().blocks().size(), 1u);

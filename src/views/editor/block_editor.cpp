@@ -168,7 +168,11 @@ void BlockEditor::restyle_fields(Cx& cx) {
 EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichText text, ui::Window& window, Cx& cx) {
   const RichTextStyle style = style_for_block_kind(kind, theme::ui_zoom_factor(cx.app()));
   auto field = cx.app().new_view<RichField>(
-      [&](FieldCx& fcx) { return RichField(std::move(text), style, window, fcx); });
+      [&](FieldCx& fcx) {
+        RichField f(std::move(text), style, window, fcx);
+        f.share_content_with(save_pins_);
+        return f;
+      });
   const ui::WindowHandle handle = window.handle();
   FieldHooks hooks;
   hooks.events = cx.subscribe<RichFieldEvent>(
@@ -183,7 +187,8 @@ EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichT
     editor.follow_moved_caret(f, *w, ecx);
   });
   field_subscriptions_[field.id()] = std::move(hooks);
-  return EditorBlock{std::move(kind), std::move(field), indent};
+  const rich_text::SharedRichText& owner = cx.app().read(field).shared_content();
+  return EditorBlock{std::move(kind), std::move(field), indent, &*owner, &owner};
 }
 
 std::vector<state::slash_menu::SlashEntry> BlockEditor::drop_ai_slash_entry(
@@ -261,10 +266,19 @@ void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx
   cx.notify();
 }
 
+namespace {
+
+// A block's text in the document: as typed for a code block, an attachment or a table, as inline
+// markup otherwise.
+std::string export_text(const RichText& text, const BlockKind& kind) {
+  return is_plain_kind(kind) ? text.text : state::rich::to_markup(text);
+}
+
+}  // namespace
+
 std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
   const EditorBlock& b = blocks_[index];
-  const RichField& f = app.read(b.field);
-  return is_plain_kind(b.kind) ? f.text() : state::rich::to_markup(f.content());
+  return export_text(app.read(b.field).content(), b.kind);
 }
 
 std::vector<state::blocks::Block> BlockEditor::collect_export_blocks(ui::App& app) const {
@@ -277,6 +291,27 @@ std::vector<state::blocks::Block> BlockEditor::collect_export_blocks(ui::App& ap
 
 std::string BlockEditor::export_markdown(ui::App& app) const {
   return state::blocks::write_markdown(collect_export_blocks(app));
+}
+
+ExportSnapshot BlockEditor::snapshot_export_blocks() {
+  // A field whose text moved since the last save tells where it lies now.
+  const auto moved = save_pins_->take_moved();
+  if (!moved.empty()) {
+    const std::unordered_set<const rich_text::SharedRichText*> at(moved.begin(), moved.end());
+    for (EditorBlock& b : blocks_)
+      if (b.owner && at.contains(b.owner)) b.text = &**b.owner;
+  }
+  ExportSnapshot out{{}, save_pins_->pin()};
+  out.blocks.reserve(blocks_.size());
+  for (const EditorBlock& b : blocks_) out.blocks.push_back(ExportBlock{b.text, b.kind, b.indent});
+  return out;
+}
+
+std::string BlockEditor::write_export_snapshot(const ExportSnapshot& snapshot) {
+  std::vector<state::blocks::Block> out;
+  out.reserve(snapshot.blocks.size());
+  for (const ExportBlock& b : snapshot.blocks) out.push_back(state::blocks::Block{export_text(*b.text, b.kind), b.kind, b.indent});
+  return state::blocks::write_markdown(out);
 }
 
 void BlockEditor::append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window, Cx& cx) {

@@ -55,6 +55,22 @@ struct EditorBlock {
   state::blocks::BlockKind kind;
   ui::View<rich_text::RichField> field;
   std::uint8_t indent = 0;
+  // Where the field's text lies, for a save to take it without going through the field.
+  const state::rich::RichText* text = nullptr;
+  const rich_text::SharedRichText* owner = nullptr;
+};
+
+// One block as a save takes it: its field's text where it lay, its kind and indent.
+struct ExportBlock {
+  const state::rich::RichText* text = nullptr;
+  state::blocks::BlockKind kind;
+  std::uint8_t indent = 0;
+};
+
+// The document as a save takes it: what it reads stays as it was while the save holds `pin`.
+struct ExportSnapshot {
+  std::vector<ExportBlock> blocks;
+  std::shared_ptr<const void> pin;
 };
 
 // The slash menu's modes; 255 is the root list.
@@ -197,6 +213,11 @@ class BlockEditor {
   // One export record per block, in order: the text as it is for a code block, an attachment
   // or a table, as forge markdown otherwise, with the block's kind and indent.
   std::vector<state::blocks::Block> collect_export_blocks(ui::App& app) const;
+  // The document as it stands, taken for a count a block so that a save writes it on another
+  // thread (`write_export_snapshot`); later edits leave it as it was taken.
+  ExportSnapshot snapshot_export_blocks();
+  // The markdown `export_markdown` gives for the document the snapshot was taken of, on any thread.
+  static std::string write_export_snapshot(const ExportSnapshot& snapshot);
   void append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window,
                                ui::Context<BlockEditor>& cx);
   void focus_block(std::size_t index, ui::Context<BlockEditor>& cx);
@@ -388,6 +409,7 @@ class BlockEditor {
     ui::Subscription repaints;
   };
   std::unordered_map<ui::EntityId, FieldHooks> field_subscriptions_;
+  std::shared_ptr<rich_text::SavePins> save_pins_ = std::make_shared<rich_text::SavePins>();
   // The focused field's caret as the page last followed it.
   std::optional<std::pair<ui::EntityId, std::size_t>> followed_caret_;
   std::optional<ui::EntityId> focused_field_;

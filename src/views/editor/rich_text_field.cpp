@@ -89,6 +89,56 @@ std::pair<std::size_t, std::size_t> convert_from_utf16_range(std::string_view te
   return {one(a), one(b)};
 }
 
+std::shared_ptr<const void> SavePins::pin() {
+  ++epoch_;
+  if (!pinned()) kept_->clear();  // no save reads what was kept
+  return kept_;
+}
+
+bool SavePins::pinned() const {
+  if (kept_.use_count() != 1) return true;
+  // A save let go after reading: its reads come before what is written next.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return false;
+}
+
+void SavePins::keep(std::shared_ptr<const RichText> text) { kept_->push_back(std::move(text)); }
+
+std::vector<const SharedRichText*> SavePins::take_moved() { return std::exchange(moved_, {}); }
+
+SharedRichText::~SharedRichText() {
+  if (text_ && held()) pins_->keep(std::move(text_));
+}
+
+void SharedRichText::move_aside() {
+  auto copy = std::make_shared<RichText>(*text_);
+  pins_->keep(std::exchange(text_, std::move(copy)));
+  made_at_ = pins_->epoch();
+  pins_->moved(this);
+}
+
+SharedRichText& SharedRichText::operator=(RichText text) {
+  if (held()) {
+    pins_->keep(std::exchange(text_, std::make_shared<RichText>(std::move(text))));
+    made_at_ = pins_->epoch();
+    pins_->moved(this);
+  } else {
+    *text_ = std::move(text);
+  }
+  return *this;
+}
+
+RichText& SharedRichText::edit() {
+  if (held()) move_aside();
+  return *text_;
+}
+
+void SharedRichText::share_with(std::shared_ptr<SavePins> pins) {
+  pins_ = std::move(pins);
+  // Taken by none of its saves yet.
+  made_at_ = pins_ ? pins_->epoch() : 0;
+}
+
 RichField::RichField(RichText text, RichTextStyle style, ui::Window& window, ui::Context<RichField>& cx)
     : content_(std::move(text)), style_(style) {
   // Focus moves while a field is being updated (it focuses itself); the report waits for the
@@ -108,8 +158,8 @@ RichField::RichField(RichText text, RichTextStyle style, ui::Window& window, ui:
 }
 
 std::size_t RichField::clamp_offset(std::size_t offset) const {
-  offset = std::min(offset, content_.text.size());
-  while (offset > 0 && offset < content_.text.size() && is_cont(content_.text[offset])) --offset;
+  offset = std::min(offset, content_->text.size());
+  while (offset > 0 && offset < content_->text.size() && is_cont(content_->text[offset])) --offset;
   return offset;
 }
 
@@ -121,7 +171,7 @@ void RichField::changed(ui::Context<RichField>& cx) {
 }
 
 void RichField::push_undo_snapshot() {
-  undo_stack_.push_back(EditSnapshot{content_, sel_start_, sel_end_});
+  undo_stack_.push_back(EditSnapshot{*content_, sel_start_, sel_end_});
   if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
   redo_stack_.clear();
 }
@@ -146,8 +196,8 @@ void RichField::move_caret(std::size_t to, bool extend, ui::Context<RichField>& 
 void RichField::set_content(RichText text, ui::Context<RichField>& cx) {
   content_ = std::move(text);
   marked_range_.reset();
-  sel_start_ = std::min(sel_start_, content_.text.size());
-  sel_end_ = std::min(sel_end_, content_.text.size());
+  sel_start_ = std::min(sel_start_, content_->text.size());
+  sel_end_ = std::min(sel_end_, content_->text.size());
   sel_start_ = clamp_offset(sel_start_);
   sel_end_ = clamp_offset(sel_end_);
   typing_run_open_ = false;
@@ -161,12 +211,12 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
   if (!(typing && typing_run_open_)) push_undo_snapshot();
   typing_run_open_ = typing;
   std::vector<RichMark> marks;
-  if (!style_.code && !skip_inherited_marks_) marks = state::rich::marks_for_insertion_at(content_, s);
+  if (!style_.code && !skip_inherited_marks_) marks = state::rich::marks_for_insertion_at(*content_, s);
   skip_inherited_marks_ = false;
-  state::rich::replace_range(content_, s, e, text, marks);
+  state::rich::replace_range(content_.edit(), s, e, text, marks);
   std::size_t caret = s + text.size();
   if (!text.empty() && typing && !style_.code) {
-    const auto [applied, at] = state::rich::apply_markup_shortcut(content_, caret);
+    const auto [applied, at] = state::rich::apply_markup_shortcut(content_.edit(), caret);
     if (applied) {
       caret = at;
       skip_inherited_marks_ = true;
@@ -184,7 +234,7 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   push_undo_snapshot();
   typing_run_open_ = false;
   skip_inherited_marks_ = false;
-  state::rich::replace_range(content_, s, e, text, marks);
+  state::rich::replace_range(content_.edit(), s, e, text, marks);
   sel_start_ = sel_end_ = s + text.size();
   selection_reversed_ = false;
   changed(cx);
@@ -196,7 +246,7 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
   e = clamp_offset(std::max(s, e));
   push_undo_snapshot();
   typing_run_open_ = false;
-  auto [head, rest] = state::rich::split_at(content_, s);
+  auto [head, rest] = state::rich::split_at(*content_, s);
   auto tail = state::rich::split_at(rest, e - s).second;
   state::rich::append_rich_text(head, fragment);
   const std::size_t caret = head.text.size();
@@ -258,7 +308,7 @@ void RichField::set_rich_and_place_caret(RichText text, std::size_t caret, ui::W
 }
 
 void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Window& window, ui::Context<RichField>& cx) {
-  RichText joined = content_;
+  RichText joined = *content_;
   state::rich::append_rich_text(joined, rest);
   set_rich_and_place_caret(std::move(joined), junction, window, cx);
   // The joined block is gone: every step of this field keeps its text after the junction, or an
@@ -299,7 +349,7 @@ void RichField::insert_text_at(std::size_t at, std::string_view text, ui::Contex
 
 void RichField::apply_block_shortcut(std::size_t n, const state::blocks::BlockKind& kind, ui::Context<RichField>& cx) {
   using Tag = state::blocks::BlockKind::Tag;
-  state::rich::RichText rt = content_;
+  state::rich::RichText rt = *content_;
   state::rich::replace_range(rt, 0, std::min(n, rt.text.size()), "", {});
   // A code block shows its text as typed; a divider has none.
   if (kind.tag == Tag::Code) rt.spans.clear();
@@ -316,7 +366,7 @@ void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::P
 }
 
 void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
-  std::size_t at = last_line ? content_.text.size() : 0;
+  std::size_t at = last_line ? content_->text.size() : 0;
   const auto layout = whole_layout(window);
   if (layout && !layout->lines.empty()) {
     const auto& line = last_line ? layout->lines.back() : layout->lines.front();
@@ -336,7 +386,7 @@ constexpr float kMostFirstLinesHeight = 16000;
 }  // namespace
 
 std::size_t RichField::lines_to_shape(ui::Window& window) const {
-  if (content_.text.size() < kFirstLinesOnlyBytes || focus_handle_.is_focused(window) || ai_anchor_ ||
+  if (content_->text.size() < kFirstLinesOnlyBytes || focus_handle_.is_focused(window) || ai_anchor_ ||
       sel_start_ != sel_end_ || marked_range_)
     return 0;
   const float lh = std::max(1.0f, style_.line_height);
@@ -349,7 +399,7 @@ std::size_t RichField::lines_to_shape(ui::Window& window) const {
 }
 
 std::shared_ptr<const ui::TextLayout> RichField::whole_layout(ui::Window& window) const {
-  if (!last_layout_ || !last_layout_->clamped || shaped_lines_ == 0 || content_.text.empty()) return last_layout_;
+  if (!last_layout_ || !last_layout_->clamped || shaped_lines_ == 0 || content_->text.empty()) return last_layout_;
   ui::TextLayoutRequest whole = layout_request(window.app(), last_width_);
   whole.max_lines = 0;
   return window.app().text_system().layout(whole);
@@ -393,7 +443,7 @@ void RichField::redo(ui::Context<RichField>& cx) { step_history(redo_stack_, und
 void RichField::step_history(std::vector<EditSnapshot>& from, std::vector<EditSnapshot>& to,
                              ui::Context<RichField>& cx) {
   if (from.empty()) return;
-  to.push_back(EditSnapshot{content_, sel_start_, sel_end_});
+  to.push_back(EditSnapshot{*content_, sel_start_, sel_end_});
   EditSnapshot s = std::move(from.back());
   from.pop_back();
   content_ = std::move(s.rich);
@@ -409,29 +459,29 @@ void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
   if (sel_start_ == sel_end_ || style_.code) return;
   push_undo_snapshot();
   typing_run_open_ = false;
-  state::rich::toggle_mark(content_, sel_start_, sel_end_, mark);
+  state::rich::toggle_mark(content_.edit(), sel_start_, sel_end_, mark);
   changed(cx);
 }
 
 // ---- the text-input interface ----
 
 std::optional<ui::Utf16Selection> RichField::selected_text_range(ui::Window&, ui::Context<RichField>&) {
-  const auto [a, b] = convert_to_utf16_range(content_.text, sel_start_, sel_end_);
+  const auto [a, b] = convert_to_utf16_range(content_->text, sel_start_, sel_end_);
   return ui::Utf16Selection{{a, b}, selection_reversed_};
 }
 
 std::optional<ui::Utf16Range> RichField::marked_text_range(ui::Window&, ui::Context<RichField>&) {
   if (!marked_range_) return std::nullopt;
-  const auto [a, b] = convert_to_utf16_range(content_.text, marked_range_->first, marked_range_->second);
+  const auto [a, b] = convert_to_utf16_range(content_->text, marked_range_->first, marked_range_->second);
   return ui::Utf16Range{a, b};
 }
 
 std::optional<std::string> RichField::text_for_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted,
                                                      ui::Window&, ui::Context<RichField>&) {
-  auto [s, e] = convert_from_utf16_range(content_.text, std::min(range.start, range.end), std::max(range.start, range.end));
-  const auto [a, b] = convert_to_utf16_range(content_.text, s, e);
+  auto [s, e] = convert_from_utf16_range(content_->text, std::min(range.start, range.end), std::max(range.start, range.end));
+  const auto [a, b] = convert_to_utf16_range(content_->text, s, e);
   adjusted = ui::Utf16Range{a, b};
-  return content_.text.substr(s, e - s);
+  return content_->text.substr(s, e - s);
 }
 
 void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, ui::Window&,
@@ -439,7 +489,7 @@ void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::
   // Control characters that arrive as text (tab, escape, a bare return) are keys, not text.
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20) return;
   std::size_t s = sel_start_, e = sel_end_;
-  if (range) std::tie(s, e) = convert_from_utf16_range(content_.text, std::min(range->start, range->end), std::max(range->start, range->end));
+  if (range) std::tie(s, e) = convert_from_utf16_range(content_->text, std::min(range->start, range->end), std::max(range->start, range->end));
   else if (marked_range_) std::tie(s, e) = *marked_range_;
   marked_range_.reset();
   replace_range(s, e, text, true, cx);
@@ -449,17 +499,17 @@ void RichField::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> ran
                                                std::optional<ui::Utf16Range> selected, ui::Window&,
                                                ui::Context<RichField>& cx) {
   std::size_t s = sel_start_, e = sel_end_;
-  if (range) std::tie(s, e) = convert_from_utf16_range(content_.text, std::min(range->start, range->end), std::max(range->start, range->end));
+  if (range) std::tie(s, e) = convert_from_utf16_range(content_->text, std::min(range->start, range->end), std::max(range->start, range->end));
   else if (marked_range_) std::tie(s, e) = *marked_range_;
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
-  state::rich::replace_range(content_, s, e, text, state::rich::marks_for_insertion_at(content_, s));
+  state::rich::replace_range(content_.edit(), s, e, text, state::rich::marks_for_insertion_at(*content_, s));
   if (!text.empty()) marked_range_ = std::pair{s, s + text.size()};
   else marked_range_.reset();
   if (selected) {
     const std::size_t units = convert_to_utf16_range(text, text.size(), text.size()).first;
-    const std::size_t base = convert_to_utf16_range(content_.text, s, s).first;
-    const auto [a, b] = convert_from_utf16_range(content_.text, base + std::min(selected->start, units),
+    const std::size_t base = convert_to_utf16_range(content_->text, s, s).first;
+    const auto [a, b] = convert_from_utf16_range(content_->text, base + std::min(selected->start, units),
                                                  base + std::min(selected->end, units));
     sel_start_ = std::min(a, b);
     sel_end_ = std::max(a, b);
@@ -478,7 +528,7 @@ void RichField::unmark_text(ui::Window&, ui::Context<RichField>& cx) {
 std::optional<ui::Bounds> RichField::bounds_for_range(ui::Utf16Range range, ui::Window& window,
                                                       ui::Context<RichField>&) {
   if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
-  const auto [s, e] = convert_from_utf16_range(content_.text, std::min(range.start, range.end), std::max(range.start, range.end));
+  const auto [s, e] = convert_from_utf16_range(content_->text, std::min(range.start, range.end), std::max(range.start, range.end));
   const ui::Point a = last_layout_->position_for_index(s);
   const ui::Point b = last_layout_->position_for_index(e);
   const float unit = theme::ui_zoom_factor(window.app());
@@ -490,12 +540,12 @@ std::optional<ui::Bounds> RichField::bounds_for_range(ui::Utf16Range range, ui::
 std::optional<std::size_t> RichField::character_index_for_point(ui::Point point, ui::Window&, ui::Context<RichField>&) {
   const auto at = find_index_at_point(point);
   if (!at) return std::nullopt;
-  return convert_to_utf16_range(content_.text, *at, *at).first;
+  return convert_to_utf16_range(content_->text, *at, *at).first;
 }
 
 std::optional<ui::Bounds> RichField::caret_bounds() const {
   if (!last_layout_) {
-    if (!content_.text.empty() || last_width_ <= 0) return std::nullopt;
+    if (!content_->text.empty() || last_width_ <= 0) return std::nullopt;
     return ui::Bounds{last_origin_, {1, style_.line_height}};
   }
   const ui::Point p = last_layout_->position_for_index(caret());
@@ -519,7 +569,7 @@ std::size_t RichField::line_of(std::size_t offset) const {
 }
 
 std::pair<std::size_t, std::size_t> RichField::visual_line_bounds() const {
-  if (!last_layout_ || last_layout_->lines.empty()) return {0, content_.text.size()};
+  if (!last_layout_ || last_layout_->lines.empty()) return {0, content_->text.size()};
   const auto& line = last_layout_->lines[line_of(caret())];
   return {clamp_offset(line.start), clamp_offset(line.end)};
 }
@@ -540,14 +590,14 @@ void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
     if (!extend) skip_inherited_marks_ = false;
     return move_caret(next->first, extend, cx);
   }
-  if (extend) return move_caret(up ? 0 : content_.text.size(), true, cx);
+  if (extend) return move_caret(up ? 0 : content_->text.size(), true, cx);
   const float x = last_layout_ ? last_layout_->position_for_index(caret()).x : 0.0f;
   emit(RichFieldEvent::vertical(up, x), cx);
 }
 
 void RichField::copy(ui::Window& window) {
   if (sel_start_ == sel_end_) return;
-  window.app().clipboard().write_text(content_.text.substr(sel_start_, sel_end_ - sel_start_));
+  window.app().clipboard().write_text(content_->text.substr(sel_start_, sel_end_ - sel_start_));
 }
 
 void RichField::cut(ui::Window& window, ui::Context<RichField>& cx) {
@@ -567,7 +617,7 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
   // in a link) the press places the caret as anywhere else.
   const auto hit = follow && last_layout_ ? last_layout_->exact_index_for_point(ev.position - last_origin_) : std::nullopt;
   if (hit) {
-    for (const auto& span : content_.spans) {
+    for (const auto& span : content_->spans) {
       if (span.mark.kind == RichMark::Kind::Link && span.start <= *hit && *hit < span.end) {
         w.stop_propagation();
         emit(RichFieldEvent::link(span.mark.target), cx);
@@ -579,7 +629,7 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
   if (ev.click_count >= 2) {
     // The word under the pointer, from the start of the word that ends at or after the
     // character there; on the space between two words, both words.
-    const std::string_view t = content_.text;
+    const std::string_view t = content_->text;
     const std::size_t position = at.value_or(t.size());
     const std::size_t after = position < t.size() ? ui::kit::next_boundary(t, position) : t.size();
     const std::size_t start =
@@ -590,7 +640,7 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
   is_selecting_ = true;
   // A caret placed by a click types with the marks found there.
   if (!ev.modifiers.shift) skip_inherited_marks_ = false;
-  move_caret(at.value_or(content_.text.size()), ev.modifiers.shift, cx);
+  move_caret(at.value_or(content_->text.size()), ev.modifiers.shift, cx);
 }
 
 // ---- drawing ----
@@ -605,10 +655,10 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
   const ui::Hsla link = blocks::hsla(c.accent_bright());
   std::vector<ui::TextRun> out;
   // A composition is underlined on its own, so its ends cut the runs like any mark's.
-  auto bounds = state::rich::collect_span_boundaries(content_);
+  auto bounds = state::rich::collect_span_boundaries(*content_);
   if (marked_range_) {
     for (const std::size_t at : {marked_range_->first, marked_range_->second})
-      if (at <= content_.text.size()) bounds.push_back(at);
+      if (at <= content_->text.size()) bounds.push_back(at);
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
   }
@@ -619,7 +669,7 @@ std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
     run.color = color;
     bool code = false, linked = false, struck = false;
     // A code field keeps the marks its text came with but draws none of them.
-    for (const RichMark& m : style_.code ? std::vector<RichMark>{} : state::rich::collect_marks_at(content_.spans, bounds[i])) {
+    for (const RichMark& m : style_.code ? std::vector<RichMark>{} : state::rich::collect_marks_at(content_->spans, bounds[i])) {
       switch (m.kind) {
         case RichMark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
         case RichMark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
@@ -659,7 +709,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   req.font_size = style_.font_size;
   req.line_height = style_.line_height;
   req.wrap_width = width;
-  if (content_.text.empty()) {
+  if (content_->text.empty()) {
     req.text = placeholder_;
     const blocks::Look look(app);
     auto runs_ = build_text_runs(app);
@@ -667,7 +717,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
     runs_.front().color = blocks::hsla(look.c().fg_faint());
     req.runs = {runs_.front()};
   } else {
-    req.text = content_.text;
+    req.text = content_->text;
     req.runs = build_text_runs(app);
     req.max_lines = shaped_lines_;
   }
@@ -676,7 +726,7 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
 
 std::vector<RichField::LaidLine> RichField::layout_lines(float width, ui::Window& window) const {
   std::vector<LaidLine> out;
-  if (content_.text.empty() && placeholder_.empty()) return out;
+  if (content_->text.empty() && placeholder_.empty()) return out;
   const auto layout = window.app().text_system().layout(layout_request(window.app(), width));
   const std::string_view text = layout->text;
   for (const auto& row : layout->lines) {
@@ -701,12 +751,12 @@ ui::Size RichField::measure(std::optional<float> known_width, ui::AvailableSpace
   const float lh = style_.line_height;
   float height = 0;
   for (const auto& line : layout_lines(width, window)) height += static_cast<float>(line.wraps.size() + 1) * lh;
-  if (shaped_lines_ > 0 && !content_.text.empty()) {
+  if (shaped_lines_ > 0 && !content_->text.empty()) {
     // Only the first lines were laid out: the rest of the text takes as many rows a byte as they.
     const auto layout = window.app().text_system().layout(layout_request(window.app(), width));
     if (layout->clamped && !layout->lines.empty() && layout->lines.back().end > 0) {
       const auto done = static_cast<float>(layout->lines.back().end);
-      const auto rest = static_cast<float>(content_.text.size()) - done;
+      const auto rest = static_cast<float>(content_->text.size()) - done;
       height += std::ceil(rest * static_cast<float>(layout->lines.size()) / done) * lh;
     }
   }
@@ -723,7 +773,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const bool show_selection = (focused || ai_anchor_) && sel_start_ != sel_end_;
   shaped_lines_ = lines_to_shape(window);
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
-  const bool empty = content_.text.empty();
+  const bool empty = content_->text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
   const ui::Hsla selection = blocks::hsla(c.accent()).scale_alpha(0.3f);
   const ui::Hsla caret_color = blocks::hsla(c.fg());
@@ -821,12 +871,12 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   auto erase_back = [](RichField& f, bool word, Cx& fcx) {
     if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     if (f.sel_start_ == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
-    const std::size_t from = word ? state::text_utils::word_start_before(f.content_.text, f.sel_start_)
-                                  : ui::kit::prev_boundary(f.content_.text, f.sel_start_);
+    const std::size_t from = word ? state::text_utils::word_start_before(f.content_->text, f.sel_start_)
+                                  : ui::kit::prev_boundary(f.content_->text, f.sel_start_);
     f.replace_range(from, f.sel_start_, "", false, fcx);
   };
   on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_menu_open_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.content_.text[f.sel_start_ - 1] == '/')
+    if (f.slash_menu_open_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.content_->text[f.sel_start_ - 1] == '/')
       return menu_key(f, SlashMenuKey::BackOverTrigger, fcx);
     erase_back(f, false, fcx);
   });
@@ -834,14 +884,14 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
       [erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) { erase_back(f, true, fcx); });
   on.operator()<rich_field::Delete>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
-    if (f.sel_end_ >= f.content_.text.size()) return;
-    f.replace_range(f.sel_end_, ui::kit::next_boundary(f.content_.text, f.sel_end_), "", false, fcx);
+    if (f.sel_end_ >= f.content_->text.size()) return;
+    f.replace_range(f.sel_end_, ui::kit::next_boundary(f.content_->text, f.sel_end_), "", false, fcx);
   });
   auto horizontal = [](RichField& f, bool left, bool word, bool extend, Cx& fcx) {
     // A character step collapses a selection to its edge; a word step goes from the caret.
     if (!extend && !word && f.sel_start_ != f.sel_end_)
       return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
-    const std::string& t = f.content_.text;
+    const std::string& t = f.content_->text;
     const std::size_t c = f.caret();
     // A word step passes the punctuation and spaces next to the caret and then the letters and
     // digits of the word, as deleting by word does.
@@ -877,7 +927,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   });
   on.operator()<rich_field::SelectUp>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.vertical(true, true, fcx); });
   on.operator()<rich_field::SelectDown>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.vertical(false, true, fcx); });
-  auto select_all = [](RichField& f, Cx& fcx) { f.select(0, f.content_.text.size(), false, fcx); };
+  auto select_all = [](RichField& f, Cx& fcx) { f.select(0, f.content_->text.size(), false, fcx); };
   on.operator()<rich_field::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
   on.operator()<rich_field::Copy>([](RichField& f, const auto&, ui::Window& w, Cx&) { f.copy(w); });
   on.operator()<rich_field::Cut>([](RichField& f, const auto&, ui::Window& w, Cx& fcx) { f.cut(w, fcx); });

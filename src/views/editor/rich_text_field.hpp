@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,60 @@
 // every change and every key that concerns more than its text (Enter, Backspace at its start, the
 // arrows past its first or last line, Tab, Escape, a followed link, focus).
 namespace views::rich_text {
+
+class SharedRichText;
+
+// What the fields of one block editor share with the saves it writes on another thread. A save
+// takes every field's text where it lies, without a count a block (`pin`); while it reads, a field
+// about to change a text the save may hold writes a copy instead, and the one it leaves (or a
+// field's text as the field goes) is kept alive here until every save taken before is done.
+class SavePins {
+ public:
+  // A new save: what it holds keeps the texts a field leaves from now on alive.
+  std::shared_ptr<const void> pin();
+  // Whether a save taken earlier may still be reading.
+  bool pinned() const;
+  // Saves taken so far; a text made since the last one is in none of them.
+  std::uint64_t epoch() const { return epoch_; }
+  // A text a save may still read, left by its field.
+  void keep(std::shared_ptr<const state::rich::RichText> text);
+  // The fields whose text moved to a new place since the last call.
+  std::vector<const SharedRichText*> take_moved();
+  void moved(const SharedRichText* field) { moved_.push_back(field); }
+
+ private:
+  std::shared_ptr<std::vector<std::shared_ptr<const state::rich::RichText>>> kept_ =
+      std::make_shared<std::vector<std::shared_ptr<const state::rich::RichText>>>();
+  std::uint64_t epoch_ = 0;
+  std::vector<const SharedRichText*> moved_;
+};
+
+// A field's text. Taken by a save (`SavePins`), it is never changed in place while that save may
+// read it: the change goes to a copy, and the field's text lies elsewhere from then on.
+class SharedRichText {
+ public:
+  SharedRichText() : text_(std::make_shared<state::rich::RichText>()) {}
+  explicit SharedRichText(state::rich::RichText text) : text_(std::make_shared<state::rich::RichText>(std::move(text))) {}
+  SharedRichText(SharedRichText&&) = default;
+  SharedRichText& operator=(SharedRichText&&) = delete;
+  ~SharedRichText();
+  SharedRichText& operator=(state::rich::RichText text);
+
+  const state::rich::RichText& operator*() const { return *text_; }
+  const state::rich::RichText* operator->() const { return text_.get(); }
+  // The text to change in place (its own copy first while a save may read it).
+  state::rich::RichText& edit();
+  // From now on the saves of `pins` read this text where it lies.
+  void share_with(std::shared_ptr<SavePins> pins);
+
+ private:
+  // Whether a save may read the text where it lies now.
+  bool held() const { return pins_ && made_at_ != pins_->epoch() && pins_->pinned(); }
+  void move_aside();
+  std::shared_ptr<state::rich::RichText> text_;
+  std::shared_ptr<SavePins> pins_;
+  std::uint64_t made_at_ = 0;  // the pins' epoch when the text was put where it lies
+};
 
 enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Confirm = 2, Close = 3, BackOverTrigger = 4 };
 
@@ -102,8 +157,11 @@ class RichField {
 
   ui::AnyElement render(ui::Window& window, ui::Context<RichField>& cx);
 
-  const state::rich::RichText& content() const { return content_; }
-  const std::string& text() const { return content_.text; }
+  const state::rich::RichText& content() const { return *content_; }
+  // The content as the saves of a block editor read it (`SavePins`).
+  const SharedRichText& shared_content() const { return content_; }
+  void share_content_with(std::shared_ptr<SavePins> pins) { content_.share_with(std::move(pins)); }
+  const std::string& text() const { return content_->text; }
   std::size_t selection_start() const { return sel_start_; }
   std::size_t selection_end() const { return sel_end_; }
   bool reversed() const { return selection_reversed_; }
@@ -257,7 +315,7 @@ class RichField {
   std::shared_ptr<const ui::TextLayout> whole_layout(ui::Window& window) const;
   void install_actions(ui::Div& root, ui::Context<RichField>& cx);
 
-  state::rich::RichText content_;
+  SharedRichText content_;
   RichTextStyle style_;
   std::size_t sel_start_ = 0, sel_end_ = 0;
   bool selection_reversed_ = false;

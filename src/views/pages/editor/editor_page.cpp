@@ -339,6 +339,7 @@ void EditorPage::discard_restored_draft(ui::Window& window, Cx& cx) {
   drafts::Drafts::confirm(cx.app(), draft_key());
   drafts::Drafts::set_typing(cx.app(), draft_key(), false);
   save_task_ = {};
+  save_write_ = {};  // the discarded text being written goes nowhere
   const std::string title = saved_title_, content = saved_content_;
   ui::set_input_text(cx.app(), title_, title, &window);
   cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
@@ -352,6 +353,7 @@ void EditorPage::schedule_save(Cx& cx) {
   if (!detail_) return;  // edits before the first load are not sent
   // Until the save goes out the text is only on screen: the window asks before it closes.
   drafts::Drafts::set_typing(cx.app(), draft_key(), true);
+  ++edits_;
   restored_draft_ = false;
   save_state_ = SaveState::Saving;
   save_failure_.clear();
@@ -364,8 +366,31 @@ void EditorPage::schedule_save(Cx& cx) {
 }
 
 void EditorPage::save_now(Cx& cx) {
-  auto [title, content] = current_title_and_content(cx.app());
+  std::string title = cx.app().read(title_).text();
+  const std::uint64_t edits = edits_;
+  if (!body_edited_) return send_save(std::move(title), saved_content_, edits, cx);
+  // A long document is written as markdown on another thread from its blocks as they stand; what
+  // is typed meanwhile waits for the next save.
+  block_editor::ExportSnapshot blocks;
+  cx.app().update(editor_, [&](BlockEditor& e, ui::Context<BlockEditor>&) { blocks = e.snapshot_export_blocks(); });
+  save_write_ = tasks::start_view_task(
+      cx,
+      [blocks = std::move(blocks)]() mutable {
+        std::string content = BlockEditor::write_export_snapshot(blocks);
+        blocks = {};  // read: the fields may change their texts in place again
+        return content;
+      },
+      [title = std::move(title), edits](EditorPage& page, std::string content, Cx& pcx) {
+        page.send_save(title, std::move(content), edits, pcx);
+      });
+}
+
+void EditorPage::send_save(std::string title, std::string content, std::uint64_t edits, Cx& cx) {
+  // Edits made since the text was taken are not in it: they keep the page saving and the window
+  // asking before it closes until their own save.
+  const bool current = edits == edits_;
   if (title == saved_title_ && content == saved_content_) {
+    if (!current) return;
     drafts::Drafts::confirm(cx.app(), draft_key());
     drafts::Drafts::set_typing(cx.app(), draft_key(), false);
     save_state_ = SaveState::Saved;
@@ -379,17 +404,19 @@ void EditorPage::save_now(Cx& cx) {
   // answers or a window closed meanwhile loses none of it.
   auto fields = draft_fields(t, c);
   drafts::Drafts::keep(cx.app(), draft_key(), draft_label(title), fields);
-  drafts::Drafts::set_typing(cx.app(), draft_key(), false);
+  if (current) drafts::Drafts::set_typing(cx.app(), draft_key(), false);
   // Its own slot: this runs inside the pending save's task, which must not be replaced under itself.
   save_call_ = tasks::start_view_task(
-      cx, [api = api_, id = document_id_, t, c] { return api::client::update_document(api, id, t, c, std::nullopt); },
-      [title, content, fields = std::move(fields)](EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
-        page.apply_save_answer(std::move(answer), title, content, fields, pcx);
+      cx, [api = api_, id = document_id_, t = std::move(t), c = std::move(c)] { return api::client::update_document(api, id, t, c, std::nullopt); },
+      [title = std::move(title), content = std::move(content), fields = std::move(fields), edits](
+          EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
+        page.apply_save_answer(std::move(answer), title, content, fields, edits, pcx);
       });
 }
 
 void EditorPage::apply_save_answer(core::Result<records::DocumentDetail> answer, const std::string& title,
-                                   const std::string& content, const std::vector<state::DraftField>& fields, Cx& cx) {
+                                   const std::string& content, const std::vector<state::DraftField>& fields,
+                                   std::uint64_t edits, Cx& cx) {
   if (!answer) {
     save_state_ = SaveState::Failed;
     save_failure_ = api::failure_with_detail(answer.error());
@@ -401,7 +428,8 @@ void EditorPage::apply_save_answer(core::Result<records::DocumentDetail> answer,
   drafts::Drafts::confirm_sent(cx.app(), draft_key(), fields);
   cx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
   detail_ = std::move(*answer);
-  if (!has_unsaved_changes(cx.app())) save_state_ = SaveState::Saved;
+  // Nothing was edited after the text sent was taken: the page holds what the host now has.
+  if (edits == edits_) save_state_ = SaveState::Saved;
   cx.notify();
 }
 

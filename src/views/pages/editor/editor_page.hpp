@@ -194,10 +194,13 @@ class EditorPage {
   void on_title_event(const ui::kit::InputChangeEvent& event, Cx& cx);
   void on_title_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   void save_now(Cx& cx);
-  // A save's answer: the title and content it sent become the saved ones (a later edit keeps the
-  // page saving); a failure says why and keeps the edits.
+  // The title and the content written for a save, taken when the page had seen `edits` edits:
+  // kept as a draft and sent when they differ from the saved ones.
+  void send_save(std::string title, std::string content, std::uint64_t edits, Cx& cx);
+  // A save's answer: the title and content it sent become the saved ones (an edit after they
+  // were taken keeps the page saving); a failure says why and keeps the edits.
   void apply_save_answer(core::Result<records::DocumentDetail> answer, const std::string& title, const std::string& content,
-                         const std::vector<state::DraftField>& fields, Cx& cx);
+                         const std::vector<state::DraftField>& fields, std::uint64_t edits, Cx& cx);
   // A links save's answer: the change told to the sidebar, or the failure said and the host's
   // links loaded again.
   void apply_links_answer(core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& cx);
@@ -234,6 +237,8 @@ class EditorPage {
   ui::FocusHandle focus_handle_;
   ui::Task<> save_task_;
   ui::Task<> save_call_;
+  ui::Task<> save_write_;  // the content of a save written as markdown aside
+  std::uint64_t edits_ = 0;  // edits the autosave heard of, to tell a save's text from a later one
   ui::Task<> load_task_;
   // A load that has not answered within 10 s, with nothing shown yet, fails the page (with its
   // retry) while its answer may still come and fill it.
