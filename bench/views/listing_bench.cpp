@@ -24,6 +24,7 @@
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/pull_rows.hpp"
 #include "views/task_frame.hpp"
+#include "rows_arrival.hpp"
 
 namespace {
 
@@ -213,12 +214,9 @@ void BM_ListingFirstFrame(benchmark::State& state) {
     state.PauseTiming();
     // The rows come in on a later turn of the loop: the UI thread's step that takes them and the
     // frame that shows them are timed alone.
-    const auto steps_before = views::tasks::measure().ui_time;
-    (void)t.run_until([&] { return !view.read(t.app()).pull_rows_pending(); });
-    rows_step += std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps_before).count();
-    const auto in = std::chrono::steady_clock::now();
-    win.draw();
-    rows_frame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - in).count();
+    const auto arrival = bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).pull_rows_pending(); });
+    rows_step += arrival.step_ms;
+    rows_frame += arrival.frame_ms;
     rows_in += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - landed).count();
     heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
     const auto once = std::chrono::steady_clock::now();

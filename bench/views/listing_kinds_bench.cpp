@@ -14,6 +14,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/task_frame.hpp"
+#include "rows_arrival.hpp"
 
 namespace listing_kinds_bench {
 
@@ -117,15 +118,12 @@ void BM_ListingKindFrames(benchmark::State& state) {
     view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
     win.draw();
     state.SetIterationTime(ms_since(landed) / 1000.0);
-    const auto steps_before = views::tasks::measure().ui_time;
-    (void)t.run_until([&] { return !view.read(t.app()).rows_pending(); });
-    rows_step += std::chrono::duration<double, std::milli>(views::tasks::measure().ui_time - steps_before).count();
-    t.run_until_idle();
     // The frame the rows made on another thread are first drawn in (for a short list, a frame
     // like any unchanged one).
-    const auto rows_landed = Clock::now();
-    win.draw();
-    rows_frame += ms_since(rows_landed);
+    const auto arrival = bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).rows_pending(); });
+    rows_step += arrival.step_ms;
+    rows_frame += arrival.frame_ms;
+    t.run_until_idle();
     Window& window = win.window();
     for (int i = 0; i < kFrames; ++i) {
       auto t0 = Clock::now();

@@ -1112,6 +1112,118 @@ TEST_F(ListingPageTest, ASecondSortColumnKeepsTheFirstColumnsOrderAmongTies) {
   }
 }
 
+// The agents' rows of a long list (past the count made at once; the extra conversations are in a
+// space not listed) are made on another thread from the lists shared with the page: until the
+// first ones come the page says they are coming, after a change the rows shown before stay until
+// the new ones are in, and each build carries on from the last one (its order, the statuses that
+// flash, the rows that slide) exactly as a short list's builds do.
+TEST_F(ListingPageTest, ALongAgentsListFollowsEachChangeAsAShortOne) {
+  struct Seen {
+    std::vector<std::string> shown;  // the rows in sight, top to bottom
+    std::vector<listing::AgentRow> rows;
+    std::vector<std::string> flashes, moves;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto run = [&](bool long_list) {
+    SCOPED_TRACE(long_list ? "long" : "short");
+    fs::remove(dir / "listing-sort.json");
+    fs::remove(dir / "filters.json");
+    auto data = pull_data();
+    data.conversations = {agent("a1", "api", "Beta", records::AgentActivity::Working, "claude:work", 1),
+                          agent("a2", "api", "Alpha", records::AgentActivity::Idle, "claude:work", 2),
+                          agent("a3", "web", "Gamma", records::AgentActivity::Working, "codex:main", 3)};
+    if (long_list)
+      for (std::size_t i = 0; i < ListingPage::kRowsMadeAtOnce; ++i)
+        data.conversations.push_back(agent("elsewhere-" + std::to_string(i), "elsewhere", "Far", records::AgentActivity::Idle,
+                                           "claude:work", 9));
+    open(ListingKind::agents, data);
+    const auto seen = [&] {
+      Seen out;
+      std::vector<std::pair<float, std::string>> rows;
+      for (const auto& e : window->all())
+        if (e.id.rfind("list-conv-", 0) == 0) rows.emplace_back(e.bounds.top(), e.id);
+      std::ranges::sort(rows);
+      for (const auto& r : rows) out.shown.push_back(r.second);
+      const ListingPage& p = view->read(h.app());
+      out.rows = p.agent_rows();
+      for (const auto& [id, flash] : p.row_motion().flashes) out.flashes.push_back(id);
+      for (const auto& [id, move] : p.row_motion().moves) out.moves.push_back(id);
+      std::ranges::sort(out.flashes);
+      std::ranges::sort(out.moves);
+      return out;
+    };
+    const auto rows_in = [&] {
+      ASSERT_TRUE(h.run_until([&] { return !view->read(h.app()).rows_pending(); }));
+      window->draw();
+    };
+    if (long_list) {
+      EXPECT_TRUE(window->find("listing-agents-loading").has_value());
+      EXPECT_FALSE(window->find("listing-empty").has_value());
+      rows_in();
+      EXPECT_FALSE(window->find("listing-agents-loading").has_value());
+    }
+    const auto hand_over = [&] { view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); }); };
+    const auto search = [&](std::string query) {
+      view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query(std::move(query), cx); });
+    };
+    struct Step {
+      std::string what;
+      std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"one added by the host",
+         [&] {
+           data.conversations.push_back(agent("a4", "web", "Aardvark", records::AgentActivity::Working, "claude:work", 0));
+           hand_over();
+         }},
+        {"one waits for the user",
+         [&] {
+           data.conversations[1].activity = records::AgentActivity::Blocked;
+           hand_over();
+         }},
+        {"one works again later than the others",
+         [&] {
+           data.conversations[2].last_activity_at = state::relative_time::now_millis();
+           hand_over();
+         }},
+        {"one gone",
+         [&] {
+           data.conversations.erase(data.conversations.begin());
+           hand_over();
+         }},
+        {"sorted by title", [&] { ASSERT_TRUE(window->click("list-head-2")); }},
+        {"a search", [&] { search("aard"); }},
+        {"the search cleared", [&] { search(""); }},
+    };
+    std::vector<Seen> out{seen()};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      const auto before = seen().shown;
+      step.change();
+      window->draw();
+      if (long_list && view->read(h.app()).rows_pending()) {
+        EXPECT_EQ(seen().shown, before) << "the rows shown before stay until the new ones are in";
+        rows_in();
+      }
+      out.push_back(seen());
+    }
+    return out;
+  };
+  const auto short_list = run(false);
+  const auto long_list = run(true);
+  ASSERT_EQ(short_list.size(), long_list.size());
+  for (std::size_t i = 0; i < short_list.size(); ++i) {
+    SCOPED_TRACE("after step " + std::to_string(i));
+    EXPECT_EQ(long_list[i].shown, short_list[i].shown);
+    EXPECT_EQ(long_list[i].rows, short_list[i].rows);
+    EXPECT_EQ(long_list[i].flashes, short_list[i].flashes);
+    EXPECT_EQ(long_list[i].moves, short_list[i].moves);
+  }
+  // The changes did change what shows: a step that showed nothing new would prove nothing.
+  EXPECT_NE(short_list.front().shown, short_list[1].shown);
+  EXPECT_FALSE(short_list[2].flashes.empty()) << "the agent that waits for the user flashes";
+}
+
 // The agent rows the filter keeps, by id in byte order.
 std::vector<std::string> visible_agent_ids(const ListingPage& page) {
   std::vector<std::string> out;

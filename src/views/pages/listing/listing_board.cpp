@@ -112,13 +112,14 @@ void ListingPage::toggle_history(bool shown, Cx& cx) {
 void ListingPage::forward_board_data(ui::App& app) {
   if (!board_ || !canvas_) return;
   board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
-    b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
+    b.set_agents(host_.spaces, data_->conversations, data_->shell_agents, host_.workspace_names, bcx);
     b.set_issues(host_.issues, bcx);
     b.set_issues_failure(host_.issues_failure, bcx);
   });
   // The running agents, one group card per space that has any. While the terminal agents are on
   // their way the agents already known show; none known yet is not "no agent runs".
-  auto cards = canvas::build_group_cards(host_.spaces, host_.conversations, host_.shell_agents);
+  // The agents page keeps the conversations and terminal agents in its lists, not in `host_`.
+  auto cards = canvas::build_group_cards(host_.spaces, data_->conversations, data_->shell_agents);
   if (!host_.agents_loaded && !shell_agents_late_ && (!host_.spaces_loaded || cards.empty())) return;
   // Conversations that could not be read are not "no agent runs": the line above the canvas says why.
   if (cards.empty() && host_.conversations_failure) return;
@@ -129,7 +130,7 @@ void ListingPage::forward_board_data(ui::App& app) {
   }
   canvas_->update(app, [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
     v.set_tabs(std::move(tabs), vcx);
-    v.set_agents(std::move(cards), host_.conversations, host_.shell_agents, vcx);
+    v.set_agents(std::move(cards), data_->conversations, data_->shell_agents, vcx);
   });
 }
 

@@ -1,5 +1,8 @@
 #include "views/pages/listing/listing_conversations.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "records/record_walks.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/conversation_history/conversation_history.hpp"
@@ -15,11 +18,20 @@ RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open)
   };
 }
 
-std::vector<records::ConversationSummary> collect_conversations_with_archived(
+std::vector<const records::ConversationSummary*> collect_conversations_with_archived(
     const std::vector<records::ConversationSummary>& current, const std::vector<records::ConversationSummary>& archived,
     const std::unordered_set<std::string>& space_ids) {
-  auto out = records::merge_in_scope(current, archived, space_ids);
-  state::conversation_history::sort_by_last_activity(out);
+  std::vector<const records::ConversationSummary*> out;
+  std::unordered_set<std::string_view> current_ids;
+  if (!archived.empty())
+    for (const auto& c : current) current_ids.insert(c.id);
+  for (const auto& c : current)
+    if (space_ids.contains(c.space_id)) out.push_back(&c);
+  for (const auto& c : archived)
+    if (!current_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(&c);
+  std::ranges::stable_sort(out, [](const records::ConversationSummary* a, const records::ConversationSummary* b) {
+    return a->last_activity_at > b->last_activity_at;
+  });
   return out;
 }
 

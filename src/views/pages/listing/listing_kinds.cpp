@@ -202,29 +202,30 @@ void ListingPage::clear_filters(Cx& cx) {
 
 void ListingPage::clear_kind_filters(Cx& cx) { clear_filters(cx); }
 
+namespace {
+
+// Whether two deliveries hold the same lists, the requests left out (a page keeps them apart) and,
+// with `agents_apart`, the conversations and terminal agents too.
+bool same_apart_from_requests(const ListingHostData& a, const ListingHostData& b, bool agents_apart) {
+  return a.spaces == b.spaces && (agents_apart || (a.conversations == b.conversations && a.shell_agents == b.shell_agents)) &&
+         a.conversations_failure == b.conversations_failure && a.agents_loaded == b.agents_loaded &&
+         a.spaces_loaded == b.spaces_loaded && a.pull_failure == b.pull_failure && a.documents == b.documents &&
+         a.documents_failure == b.documents_failure && a.documents_loaded == b.documents_loaded &&
+         a.shell_agents_failure == b.shell_agents_failure && a.workspace_names == b.workspace_names &&
+         a.space_workspaces == b.space_workspaces && a.workspace_icons == b.workspace_icons &&
+         a.scope_label == b.scope_label && a.running == b.running && a.issues == b.issues &&
+         a.issues_failure == b.issues_failure;
+}
+
+}  // namespace
+
 bool ListingPage::holds(const ListingHostData& data) const {
   if (data.pull_groups.shared() != pull_groups_ && data.pull_groups.items() != *pull_groups_) return false;
-  // The page's own lists hold no requests: the rest is compared with the requests set aside.
-  if (data.pull_groups.empty()) return host_ == data;
-  auto rest = std::make_unique<ListingHostData>();
-  rest->spaces = data.spaces;
-  rest->conversations = data.conversations;
-  rest->conversations_failure = data.conversations_failure;
-  rest->shell_agents = data.shell_agents;
-  rest->agents_loaded = data.agents_loaded;
-  rest->spaces_loaded = data.spaces_loaded;
-  rest->pull_failure = data.pull_failure;
-  rest->documents = data.documents;
-  rest->documents_failure = data.documents_failure;
-  rest->documents_loaded = data.documents_loaded;
-  rest->shell_agents_failure = data.shell_agents_failure;
-  rest->workspace_names = data.workspace_names;
-  rest->space_workspaces = data.space_workspaces;
-  rest->workspace_icons = data.workspace_icons;
-  rest->scope_label = data.scope_label;
-  rest->running = data.running;
-  rest->issues = data.issues;
-  return host_ == *rest;
+  // The agents page keeps the conversations and terminal agents in the lists its rows are made
+  // from, not in `host_`.
+  const bool agents = kind_ == ListingKind::agents;
+  if (agents && (data.conversations != data_->conversations || data.shell_agents != data_->shell_agents)) return false;
+  return same_apart_from_requests(host_, data, agents);
 }
 
 void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
@@ -235,7 +236,18 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   core::SharedVector<records::PullRequestGroup> pulls = std::move(data.pull_groups);
   data.pull_groups = {};
   const bool pulls_changed = pulls.shared() != pull_groups_ && pulls.items() != *pull_groups_;
-  if (!pulls_changed && host_ == data) return apply_running_listing(std::move(running), cx);
+  // The agents page keeps the conversations and terminal agents once, in the lists its rows are
+  // made from (shared with the builds that read them), not in `host_` as well: tens of thousands
+  // of them would be copied with every delivery.
+  const bool agents = kind_ == ListingKind::agents;
+  std::vector<records::ConversationSummary> conversations;
+  std::vector<records::ShellAgent> shell_agents;
+  if (agents) {
+    conversations = std::exchange(data.conversations, {});
+    shell_agents = std::exchange(data.shell_agents, {});
+  }
+  const bool agents_same = !agents || (conversations == data_->conversations && shell_agents == data_->shell_agents);
+  if (!pulls_changed && agents_same && host_ == data) return apply_running_listing(std::move(running), cx);
   const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
   release_records_hold();
   release_running_hold();
@@ -246,10 +258,10 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   apply_running_listing(std::move(running), cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
-  if (kind_ == ListingKind::agents) {
+  if (agents) {
     watch_shell_agents(cx);
+    set_sidebar_data(ListingData{host_.spaces, std::move(conversations), std::move(shell_agents), std::nullopt}, cx);
     forward_board_data(cx.app());
-    set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents, std::nullopt}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.
     rebuild_agent_choices();
     apply_agent_filters();
@@ -456,40 +468,14 @@ std::unordered_map<std::string, std::string> map_top_spaces(std::span<const reco
 
 void ListingPage::rebuild_agent_choices() {
   if (kind_ != ListingKind::agents) return;
-  const auto top_of = map_top_spaces(data_.spaces);
-  std::unordered_map<std::string, const records::SpaceSummary*> top_space;
-  for (const auto& top : data_.spaces) top_space.emplace(top.id, &top);
-  std::vector<ListChoice> spaces, providers;
-  std::unordered_set<std::string> seen_space, seen_provider;
-  for (const auto& row : agent_rows_) {
-    std::string space_id, provider;
-    if (row.shell) {
-      const auto& a = data_.shell_agents[row.source];
-      space_id = a.space_id;
-      provider = a.tool;
-    } else {
-      const auto& c = conversation_rows_[row.source];
-      space_id = c.space_id;
-      provider = c.seat.substr(0, c.seat.find(':'));
-    }
-    if (const auto t = top_of.find(space_id); t != top_of.end() && seen_space.insert(t->second).second) {
-      const auto* top = top_space.at(t->second);
-      spaces.push_back({t->second, top->kind == records::SpaceKind::Brain ? std::string("Documents") : top->name});
-    }
-    // Offered by the tool's own name ("Claude Code"), filtered by its id.
-    if (!provider.empty() && seen_provider.insert(provider).second)
-      providers.push_back({provider, std::string(state::tool_display_name(provider))});
-  }
-  // By label ignoring case, as every filter menu of the page.
-  sort_pairs_by_label_nocase(spaces);
-  sort_pairs_by_label_nocase(providers);
-  agent_space_choices_ = std::move(spaces);
-  provider_choices_ = std::move(providers);
+  // The rows' spaces and tools were found, and put in order, when the rows were made.
+  agent_space_choices_ = row_space_choices_;
+  provider_choices_ = row_provider_choices_;
   workspace_choices_.clear();
   space_workspace_entries_.clear();
   if (spans_all_workspaces()) {
     std::unordered_set<std::string> seen;
-    for (const auto& top : data_.spaces) {
+    for (const auto& top : row_data().spaces) {
       const auto ws = host_.space_workspaces.find(top.id);
       if (ws == host_.space_workspaces.end()) continue;
       space_workspace_entries_.emplace_back(top.id, ws->second);
@@ -513,20 +499,22 @@ void ListingPage::apply_agent_filters() {
     return;
   }
   // Each row's place, provider and the texts its search looks at.
-  const auto top_of = map_top_spaces(data_.spaces);
+  const ListingData& data = row_data();
+  const auto top_of = map_top_spaces(data.spaces);
+  const std::vector<AgentRow>& rows = *agent_rows_;
   using RowFacts = AgentRowFacts;
   std::vector<RowFacts> facts;
-  facts.reserve(agent_rows_.size());
-  for (const auto& row : agent_rows_) {
+  facts.reserve(rows.size());
+  for (const auto& row : rows) {
     RowFacts row_facts;
     if (row.shell) {
-      const auto& a = data_.shell_agents[row.source];
+      const auto& a = data.shell_agents[row.source];
       row_facts.space_id = a.space_id;
       row_facts.provider = a.tool;
       row_facts.texts[0] = a.make_display_name();
       row_facts.texts[4] = a.location;
     } else {
-      const auto& c = conversation_rows_[row.source];
+      const auto& c = *agent_records_->conversations[row.source];
       row_facts.space_id = c.space_id;
       row_facts.provider = c.seat.substr(0, c.seat.find(':'));
       row_facts.texts[0] = conversation_label(c);
@@ -534,25 +522,26 @@ void ListingPage::apply_agent_filters() {
       row_facts.conversation = c.id;
     }
     if (const auto t = top_of.find(row_facts.space_id); t != top_of.end()) row_facts.space = t->second;
-    if (const auto* sp = find_space_in(data_.spaces, row_facts.space_id)) {
+    if (const auto* sp = find_space_in(data.spaces, row_facts.space_id)) {
       row_facts.texts[2] = sp->kind == records::SpaceKind::Brain ? std::string("Documents") : sp->name;
       if (sp->git && sp->git->branch) row_facts.texts[3] = *sp->git->branch;
     }
     for (auto& text : row_facts.texts) text = fold_natural(text);
     facts.push_back(std::move(row_facts));
   }
-  visible_agent_rows_.clear();
   std::vector<std::uint32_t> depths;
-  depths.reserve(agent_rows_.size());
-  for (const auto& row : agent_rows_) depths.push_back(static_cast<std::uint32_t>(row.depth));
-  const std::vector<bool> passed = match_conversation_rows(agent_rows_, facts, f, words);
+  depths.reserve(rows.size());
+  for (const auto& row : rows) depths.push_back(static_cast<std::uint32_t>(row.depth));
+  const std::vector<bool> passed = match_conversation_rows(rows, facts, f, words);
   // A row whose parent was filtered out moves up to its nearest ancestor that is still shown; it
   // keeps naming the agent that opened it.
+  auto visible = std::make_shared<std::vector<AgentRow>>();
   for (const auto& place : place_filtered_tree(depths, passed)) {
-    AgentRow row = agent_rows_[place.row];
+    AgentRow row = rows[place.row];
     row.depth = place.depth;
-    visible_agent_rows_.push_back(std::move(row));
+    visible->push_back(std::move(row));
   }
+  visible_agent_rows_ = std::move(visible);
 }
 
 std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,

@@ -34,6 +34,7 @@
 #include "views/pages/listing/listing_sort.hpp"
 #include "views/pages/listing/agent_cells.hpp"
 #include "views/frame_timing.hpp"
+#include "views/model/agents/agent_tools.hpp"
 
 namespace views::pages::listing {
 
@@ -154,16 +155,21 @@ std::string conversation_label(const records::ConversationSummary& c) {
   return label.empty() ? std::string("New conversation") : label;
 }
 
-void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
-                          std::span<const agent_order::AgentOrderEntry> items,
-                          std::span<const records::ConversationSummary> conversations,
-                          std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
+namespace {
+
+const records::ConversationSummary& record_of(const records::ConversationSummary& c) { return c; }
+const records::ConversationSummary& record_of(const records::ConversationSummary* c) { return *c; }
+
+template <typename Conversation>
+void collect_tree_entries_of(std::span<const agent_order::AgentOrderRow> order,
+                             std::span<const agent_order::AgentOrderEntry> items, std::span<Conversation> conversations,
+                             std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   // The first record of each id, found once rather than searched for every row.
   std::unordered_map<std::string_view, const records::ConversationSummary*> conversation_of;
   std::unordered_map<std::string_view, const records::ShellAgent*> shell_of;
   const bool nested = std::ranges::any_of(order, [](const agent_order::AgentOrderRow& o) { return o.depth > 0; });
   if (nested) {
-    for (const auto& c : conversations) conversation_of.emplace(c.id, &c);
+    for (const auto& c : conversations) conversation_of.emplace(record_of(c).id, &record_of(c));
     for (const auto& a : shell_agents) shell_of.emplace(a.pane_id, &a);
   }
   out.reserve(out.size() + order.size());
@@ -181,6 +187,22 @@ void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
   }
 }
 
+}  // namespace
+
+void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
+                          std::span<const agent_order::AgentOrderEntry> items,
+                          std::span<const records::ConversationSummary> conversations,
+                          std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
+  collect_tree_entries_of(order, items, conversations, shell_agents, out);
+}
+
+void collect_tree_entries(std::span<const agent_order::AgentOrderRow> order,
+                          std::span<const agent_order::AgentOrderEntry> items,
+                          std::span<const records::ConversationSummary* const> conversations,
+                          std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
+  collect_tree_entries_of(order, items, conversations, shell_agents, out);
+}
+
 ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : view_prefs_file_(std::move(prefs_path)) {
   if (!view_prefs_file_.empty()) {
     const auto prefs = state::page_prefs::load_overview_prefs(view_prefs_file_);
@@ -193,23 +215,23 @@ ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : view_prefs_
 }
 
 void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
-  if (data_ == data) return;
+  if (*data_ == data) return;
   // A conversation that left the live list while the history shows may have been archived just
   // now: the history is asked for again.
   bool gone = false;
-  if (show_history_ && !data_.conversations.empty()) {
+  if (show_history_ && !data_->conversations.empty()) {
     std::unordered_set<std::string> live;
     for (const auto& c : data.conversations) live.insert(c.id);
-    gone = std::ranges::any_of(data_.conversations, [&](const auto& c) { return !live.contains(c.id); });
+    gone = std::ranges::any_of(data_->conversations, [&](const auto& c) { return !live.contains(c.id); });
   }
-  data_ = std::move(data);
-  fixed_scope_ = data_.fixed_scope;
+  data_ = std::make_shared<const ListingData>(std::move(data));
+  fixed_scope_ = data_->fixed_scope;
   if (gone) load_history(cx);
   // The agents of the worktrees and other child spaces nested in the listed spaces are listed with
   // them, as the board and the sidebar count them: an agent working in a worktree, one waiting
   // for the user among them, is still one of the workspace's agents.
   space_ids_.clear();
-  for (const auto& s : data_.spaces) space_ids_.merge(state::space_tree::collect_tree_ids(s));
+  for (const auto& s : data_->spaces) space_ids_.merge(state::space_tree::collect_tree_ids(s));
   rebuild_rows(cx);
   cx.notify();
 }
@@ -243,7 +265,7 @@ void ListingPage::load_history(Cx& cx) {
 
 void ListingPage::store_history_task(core::Result<std::vector<records::ConversationSummary>> answer, Cx& cx) {
   if (!answer) return;
-  history_ = std::move(*answer);
+  history_ = std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*answer));
   rebuild_rows(cx);
   cx.notify();
 }
@@ -311,7 +333,7 @@ void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
   cx.notify();
 }
 
-const records::SpaceSummary* ListingPage::find_space(const std::string& id) const { return find_in(data_.spaces, id); }
+const records::SpaceSummary* ListingPage::find_space(const std::string& id) const { return find_in(row_data().spaces, id); }
 
 std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
     const std::vector<std::string>& keys, const std::unordered_map<std::string, std::string>& space_of_key,
@@ -327,28 +349,32 @@ std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
 
 std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces() const {
   std::unordered_map<std::string, std::string> space_of_key;
-  for (const auto& c : conversation_rows_) space_of_key.emplace(c.id, c.space_id);
-  for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
+  for (const auto* c : agent_records_->conversations) space_of_key.emplace(c->id, c->space_id);
+  for (const auto& a : row_data().shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
   std::vector<std::string> keys;
-  keys.reserve(agent_rows_.size());
-  for (const auto& r : agent_rows_) keys.push_back(r.id);
-  return views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
+  keys.reserve(agent_rows_->size());
+  for (const auto& r : *agent_rows_) keys.push_back(r.id);
+  return views::pages::listing::find_row_spaces(keys, space_of_key, row_data().spaces);
 }
 
 std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
-    const std::unordered_set<std::string>& listed, const std::unordered_map<std::string, const records::TabSummary*>& tabs,
-    const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const {
+    const AgentRecords& made, const std::unordered_set<std::string>& space_ids, const std::unordered_set<std::string>& listed,
+    const std::unordered_map<std::string, const records::TabSummary*>& tabs,
+    const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) {
   std::vector<agent_order::AgentOrderEntry> entries;
-  for (std::size_t i = 0; i < conversation_rows_.size(); ++i) {
-    const auto& c = conversation_rows_[i];
+  entries.reserve(made.conversations.size());
+  sources.reserve(made.conversations.size());
+  for (std::size_t i = 0; i < made.conversations.size(); ++i) {
+    const auto& c = *made.conversations[i];
     const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
     entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
                        c.last_activity_at, running_rank(c)});
     sources.push_back({c.id, false, i, 0, std::nullopt, running_rank(c)});
   }
-  for (std::size_t i = 0; i < data_.shell_agents.size(); ++i) {
-    const auto& a = data_.shell_agents[i];
-    if (!space_ids_.contains(a.space_id)) continue;
+  const auto& shell_agents = made.data->shell_agents;
+  for (std::size_t i = 0; i < shell_agents.size(); ++i) {
+    const auto& a = shell_agents[i];
+    if (!space_ids.contains(a.space_id)) continue;
     entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
                        live_rank(a.activity)});
     sources.push_back({a.pane_id, true, i, 0, std::nullopt, live_rank(a.activity)});
@@ -356,73 +382,180 @@ std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries
   return entries;
 }
 
-void ListingPage::rebuild_rows(Cx& cx) {
-  // Only the agents table has agent rows; the other lists leave them, and their motions, alone.
-  if (kind_ != ListingKind::agents) return;
+namespace {
+
+// The spaces (by their top space) and the tools of the rows, each once, in row order.
+void collect_row_choices(std::span<const AgentRow> rows, const ListingData& data,
+                         std::span<const records::ConversationSummary* const> conversations,
+                         std::vector<ListChoice>& spaces, std::vector<ListChoice>& providers) {
+  std::unordered_map<std::string, const records::SpaceSummary*> top_of;
+  for (const auto& top : data.spaces)
+    for (const auto& id : state::space_tree::collect_tree_ids(top)) top_of.emplace(id, &top);
+  // Each row's space id looked up once: the rows of one space share it.
+  std::unordered_map<std::string_view, const records::SpaceSummary*> top_of_row_space;
+  std::unordered_set<const records::SpaceSummary*> seen_space;
+  std::unordered_set<std::string_view> seen_provider;
+  for (const auto& row : rows) {
+    std::string_view space_id, provider;
+    if (row.shell) {
+      const auto& a = data.shell_agents[row.source];
+      space_id = a.space_id;
+      provider = a.tool;
+    } else {
+      const auto& c = *conversations[row.source];
+      space_id = c.space_id;
+      provider = std::string_view(c.seat).substr(0, c.seat.find(':'));
+    }
+    auto [top, fresh] = top_of_row_space.try_emplace(space_id, nullptr);
+    if (fresh)
+      if (const auto t = top_of.find(std::string(space_id)); t != top_of.end()) top->second = t->second;
+    if (top->second && seen_space.insert(top->second).second)
+      spaces.push_back({top->second->id, top->second->kind == records::SpaceKind::Brain ? std::string("Documents") : top->second->name});
+    // Offered by the tool's own name ("Claude Code"), filtered by its id.
+    if (!provider.empty() && seen_provider.insert(provider).second)
+      providers.push_back({std::string(provider), std::string(state::tool_display_name(provider))});
+  }
+  // By label ignoring case, as every filter menu of the page.
+  sort_pairs_by_label_nocase(spaces);
+  sort_pairs_by_label_nocase(providers);
+}
+
+}  // namespace
+
+std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRowsAsk ask) {
+  auto made = std::make_shared<AgentRowsMade>();
+  made->asked = ask.asked;
+  auto records = std::make_shared<AgentRecords>();
+  records->data = std::move(ask.data);
+  records->history = std::move(ask.history);
+  const ListingData& data = *records->data;
   // The archived conversations join only while the history shows; without it a live conversation
   // the host already flags archived stays out too.
   static const std::vector<records::ConversationSummary> kNoHistory;
-  conversation_rows_ = collect_conversations_with_archived(data_.conversations, show_history_ ? history_ : kNoHistory,
-                                                           space_ids_);
-  if (!show_history_) std::erase_if(conversation_rows_, [](const auto& c) { return c.archived; });
-  std::vector<const records::ConversationSummary*> conversations;
-  conversations.reserve(conversation_rows_.size());
-  for (const auto& c : conversation_rows_) conversations.push_back(&c);
+  records->conversations =
+      collect_conversations_with_archived(data.conversations, records->history ? *records->history : kNoHistory, ask.space_ids);
+  if (!records->history) std::erase_if(records->conversations, [](const auto* c) { return c->archived; });
   std::vector<const records::ShellAgent*> shells;
-  for (const auto& a : data_.shell_agents)
-    if (space_ids_.contains(a.space_id)) shells.push_back(&a);
+  for (const auto& a : data.shell_agents)
+    if (ask.space_ids.contains(a.space_id)) shells.push_back(&a);
 
   std::unordered_map<std::string, const records::TabSummary*> tabs;
-  collect_tabs(data_.spaces, tabs);
+  collect_tabs(data.spaces, tabs);
   std::unordered_set<std::string> listed;
-  state::agent_order::collect_agent_keys(conversations, shells, listed);
+  state::agent_order::collect_agent_keys(records->conversations, shells, listed);
   // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent.
   std::vector<std::pair<std::string, std::string>> shell_tabs;
   shell_tabs.reserve(shells.size());
   for (const auto* a : shells) shell_tabs.emplace_back(a->tab_id, a->pane_id);
-  const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(conversations, shell_tabs);
+  const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(records->conversations, shell_tabs);
 
   std::vector<AgentRow> sources;
-  const auto entries = build_agent_order_entries(listed, tabs, row_of_tab, sources);
+  const auto entries = build_agent_order_entries(*records, ask.space_ids, listed, tabs, row_of_tab, sources);
 
   // A sub-agent stands under the agent that started it while both are of one status class: the
   // rows fall into status sections, and one of another class stands first in its own.
-  const auto ordered = agent_order::build_parent_order(entries, previous_order_, false);
+  const auto ordered = agent_order::build_parent_order(entries, *ask.previous_order, false);
   std::vector<AgentTreeEntry> tree;
-  collect_tree_entries(ordered, entries, conversation_rows_, data_.shell_agents, tree);
-  std::vector<agent_order::AgentPlacement> remembered;
-  state::agent_order::collect_remembered_order(ordered, entries, remembered);
-  previous_order_ = std::move(remembered);
-  std::vector<agent_order::AgentPlacement> snapshot;
-  state::agent_order::collect_status_snapshot(ordered, entries, snapshot);
-  const std::vector<AgentRow> previous_rows = std::move(agent_rows_);
-  agent_rows_.clear();
-  agent_rows_.reserve(ordered.size());
+  collect_tree_entries(ordered, entries, records->conversations, data.shell_agents, tree);
+  auto remembered = std::make_shared<Placements>();
+  state::agent_order::collect_remembered_order(ordered, entries, *remembered);
+  made->order = std::move(remembered);
+  auto snapshot = std::make_shared<Placements>();
+  state::agent_order::collect_status_snapshot(ordered, entries, *snapshot);
+  auto rows = std::make_shared<std::vector<AgentRow>>();
+  rows->reserve(ordered.size());
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     AgentRow row = sources[ordered[i].index];
     row.depth = tree[i].depth;
     row.parent_label = std::move(tree[i].opener);
-    agent_rows_.push_back(std::move(row));
+    rows->push_back(std::move(row));
   }
   // The rows whose status changed since the last build flash (nothing on the first build).
-  const auto changes = state::agent_status::collect_changes_since(snapshot, status_snapshot_);
-  status_snapshot_ = std::move(snapshot);
-  // The rows that moved slide from where they stood; only while the table shows the tree's own
-  // order, since a filter or a column sort puts rows where these positions do not say.
-  std::vector<order::row_motion::RowMoveInput> moves;
-  if (!filters_active() && sort_.direction == SortDirection::None) {
-    moves = order::listing::collect_row_moves(collect_row_positions(previous_rows), collect_row_positions(agent_rows_));
-    order::listing::sort_row_moves_by_id(moves);
+  made->changes = state::agent_status::collect_changes_since(*snapshot, *ask.status_snapshot);
+  made->snapshot = std::move(snapshot);
+  // The rows that moved slide from where they stood.
+  if (ask.previous_rows) {
+    made->moves = order::listing::collect_row_moves(collect_row_positions(*ask.previous_rows, ask.collapsed),
+                                                    collect_row_positions(*rows, ask.collapsed));
+    order::listing::sort_row_moves_by_id(made->moves);
   }
+  collect_row_choices(*rows, data, records->conversations, made->spaces, made->providers);
+  made->rows = std::move(rows);
+  made->records = std::move(records);
+  return made;
+}
+
+void ListingPage::rebuild_rows(Cx& cx) {
+  // Only the agents table has agent rows; the other lists leave them, and their motions, alone.
+  if (kind_ != ListingKind::agents) return;
+  AgentRowsAsk ask;
+  ask.data = data_;
+  if (show_history_) ask.history = history_;
+  ask.space_ids = space_ids_;
+  ask.previous_order = previous_order_;
+  ask.status_snapshot = status_snapshot_;
+  // Rows slide only while the table shows the tree's own order, since a filter or a column sort
+  // puts rows where these positions do not say.
+  if (!filters_active() && sort_.direction == SortDirection::None) {
+    ask.previous_rows = agent_rows_;
+    for (const StatusRank lane : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning})
+      if (is_agent_section_collapsed(lane)) ask.collapsed.insert(order::listing::section_key(lane));
+  }
+  ask.asked = ++agent_rows_asked_;
+  std::size_t count = data_->conversations.size() + data_->shell_agents.size();
+  if (show_history_) count += history_->size();
+  if (count <= kAgentRowsMadeAtOnce) {
+    agent_rows_task_.reset();
+    agent_rows_pending_ = false;
+    take_agent_rows(make_agent_rows(std::move(ask)), cx);
+    return;
+  }
+  // Tens of thousands of agents take longer than a frame to order: another thread makes their
+  // rows from the shared lists, and the rows shown stay until the new ones are in. A newer ask
+  // drops the rows of an older one, which all started from the same last build.
+  agent_rows_pending_ = true;
+  agent_rows_task_ = tasks::start_view_task(
+      cx, [ask = std::move(ask)]() mutable { return make_agent_rows(std::move(ask)); },
+      [](ListingPage& page, std::shared_ptr<AgentRowsMade> made, Cx& pcx) {
+        if (made->asked != page.agent_rows_asked_) return;
+        page.agent_rows_pending_ = false;
+        page.take_agent_rows(std::move(made), pcx);
+        pcx.notify();
+      });
+}
+
+void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
+  // What the rows let go of is freed on another thread once no build reads it: tens of thousands
+  // of rows take a while.
+  struct Old {
+    std::shared_ptr<const AgentRecords> records;
+    std::shared_ptr<const std::vector<AgentRow>> rows, visible;
+    std::shared_ptr<const Placements> order, snapshot;
+  };
+  Old old{std::exchange(agent_records_, std::move(made->records)), std::exchange(agent_rows_, std::move(made->rows)),
+          visible_agent_rows_, std::exchange(previous_order_, std::move(made->order)),
+          std::exchange(status_snapshot_, std::move(made->snapshot))};
+  if (old.rows && old.rows->size() > kAgentRowsMadeAtOnce)
+    (void)ui::background([old = std::move(old)]() mutable { old = {}; });
+  row_space_choices_ = std::move(made->spaces);
+  row_provider_choices_ = std::move(made->providers);
   rebuild_agent_choices();
   apply_agent_filters();
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
-  order::row_motion::record_row_changes(row_motion_, changes, moves, now);
+  order::row_motion::record_row_changes(row_motion_, made->changes, made->moves, now);
   if (common::last_motion_end(row_motion_)) settle_row_motion_task(cx);
 }
 
 std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows) const {
+  std::unordered_set<std::string> collapsed;
+  for (const StatusRank lane : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning})
+    if (is_agent_section_collapsed(lane)) collapsed.insert(order::listing::section_key(lane));
+  return collect_row_positions(rows, collapsed);
+}
+
+std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows,
+                                                                       const std::unordered_set<std::string>& collapsed) {
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(rows.size());
   std::vector<agent_order::AgentOrderEntry> entries;
@@ -437,9 +570,6 @@ std::unordered_map<std::string, float> ListingPage::collect_row_positions(const 
     s.rows.reserve(section.items.size());
     for (const auto& item : section.items) s.rows.push_back(item.row);
   }
-  std::unordered_set<std::string> collapsed;
-  for (const StatusRank lane : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning})
-    if (is_agent_section_collapsed(lane)) collapsed.insert(order::listing::section_key(lane));
   return order::listing::collect_row_tops(sections, entries, collapsed);
 }
 
@@ -462,8 +592,8 @@ void ListingPage::settle_row_motion_task(Cx& cx) {
 std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
   std::vector<CellValue> values;
   const bool shell = row.shell;
-  const auto* c = shell ? nullptr : &conversation_rows_[row.source];
-  const auto* a = shell ? &data_.shell_agents[row.source] : nullptr;
+  const auto* c = shell ? nullptr : agent_records_->conversations[row.source];
+  const auto* a = shell ? &row_data().shell_agents[row.source] : nullptr;
   const auto* space = find_space(shell ? a->space_id : c->space_id);
   // Status: blocked first, then working, then a conversation done and not seen, then the other
   // idle ones; archived conversations last.
@@ -477,7 +607,7 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   }
   // A conversation sorts by the repository it runs in, a terminal agent by its own space.
   const auto* shown_space = shell ? space : [&]() -> const records::SpaceSummary* {
-    const auto place = state::find_with_parent(data_.spaces, c->space_id);
+    const auto place = state::find_with_parent(row_data().spaces, c->space_id);
     return place ? place->owner : nullptr;
   }();
   if (!shown_space) values.push_back(Empty{});
@@ -585,8 +715,9 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                                        const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
   const auto& c = look.c();
-  const auto* conv = row.shell ? nullptr : &conversation_rows_[row.source];
-  const auto* shell = row.shell ? &data_.shell_agents[row.source] : nullptr;
+  const ListingData& data = row_data();
+  const auto* conv = row.shell ? nullptr : agent_records_->conversations[row.source];
+  const auto* shell = row.shell ? &data.shell_agents[row.source] : nullptr;
   const std::string& space_id = row.shell ? shell->space_id : conv->space_id;
   const records::SpaceSummary* space = place ? place->space : nullptr;
   const std::string& key = row.id;
@@ -600,12 +731,13 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // The origin: the agent that made the row's space (a conversation) or tab (a terminal agent),
   // else the agent it hangs under.
   std::optional<std::string> origin;
+  const auto& history = agent_records_->history;
   const std::span<const records::ConversationSummary> archived =
-      show_history_ ? std::span<const records::ConversationSummary>(history_) : std::span<const records::ConversationSummary>();
-  if (conv && space) origin = maker_of_place(space->created_by, conv->id, data_.conversations, archived, data_.shell_agents);
+      history ? std::span<const records::ConversationSummary>(*history) : std::span<const records::ConversationSummary>();
+  if (conv && space) origin = maker_of_place(space->created_by, conv->id, data.conversations, archived, data.shell_agents);
   if (shell)
-    if (const auto* tab = find_tab(data_.spaces, shell->tab_id))
-      origin = maker_of_place(tab->created_by, shell->pane_id, data_.conversations, archived, data_.shell_agents);
+    if (const auto* tab = find_tab(data.spaces, shell->tab_id))
+      origin = maker_of_place(tab->created_by, shell->pane_id, data.conversations, archived, data.shell_agents);
   if (!origin) origin = row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),
                                      hsla(row.status == StatusRank::NotRunning ? c.fg_subtle() : c.fg()), row.depth,
@@ -700,7 +832,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     for (const auto& r : rows) n += show_history_ || r.status != StatusRank::NotRunning;
     return n;
   };
-  const std::size_t shown = live_of(visible_agent_rows_), total = live_of(agent_rows_);
+  const std::size_t shown = live_of(*visible_agent_rows_), total = live_of(*agent_rows_);
   const std::uint8_t view = agents_view();
   std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (filters_active() && shown != total) subtitle += " of " + std::to_string(total);
@@ -802,8 +934,11 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   auto root = ui::div().id("listing").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
-  const std::vector<AgentRow>& shown = visible_agent_rows_;
-  if (filters_active() && shown.empty() && !agent_rows_.empty()) {
+  const std::vector<AgentRow>& shown = *visible_agent_rows_;
+  // A long list's first rows are still being made: they are coming, not none.
+  if (shown.empty() && agent_rows_pending_)
+    return std::move(root).child(render_rows_coming(cx.app(), "listing-agents-loading"));
+  if (filters_active() && shown.empty() && !agent_rows_->empty()) {
     return std::move(root).child(blocks::render_empty_state(cx.app(), "search", "No matches",
                                                             {"Nothing listed matches these filters."}, {})
                                      .id("listing-empty")
@@ -865,7 +1000,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
           for (std::size_t i = range.start; i < range.end && i < items.size(); ++i) {
             const std::size_t row = items[i].row;
             out.push_back(
-                p.render_row(p.visible_agent_rows_[row], made->row_spaces[row], columns, now_ms, app, weak));
+                p.render_row((*made->rows)[row], made->row_spaces[row], columns, now_ms, app, weak));
           }
           return out;
         }));
@@ -875,9 +1010,10 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
 }
 
 std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std::int64_t now_ms) {
-  const std::vector<AgentRow>& shown = visible_agent_rows_;
+  const std::vector<AgentRow>& shown = *visible_agent_rows_;
   auto out = std::make_shared<AgentTable>();
   out->rows_generation = agent_rows_generation_;
+  out->rows = visible_agent_rows_;
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -907,13 +1043,17 @@ std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std
   for (std::size_t i : order) items.push_back({i, shown[i].depth, shown[i].status});
   out->sections = state::agent_status::group_rows_into_sections(items);
 
-  std::unordered_map<std::string, std::string> space_of_key;
-  for (const auto& conv : conversation_rows_) space_of_key.emplace(conv.id, conv.space_id);
-  for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
-  std::vector<std::string> keys;
-  keys.reserve(shown.size());
-  for (const auto& r : shown) keys.push_back(r.id);
-  out->row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
+  // Each row's space, looked up once a space: the rows of one space share its place.
+  const ListingData& data = row_data();
+  std::unordered_map<std::string_view, std::optional<state::SpaceWithParent>> place_of;
+  out->row_spaces.reserve(shown.size());
+  for (const auto& r : shown) {
+    const std::string& space_id =
+        r.shell ? data.shell_agents[r.source].space_id : agent_records_->conversations[r.source]->space_id;
+    auto [place, fresh] = place_of.try_emplace(space_id);
+    if (fresh) place->second = state::find_with_parent(data.spaces, space_id);
+    out->row_spaces.push_back(place->second);
+  }
   return out;
 }
 

@@ -123,6 +123,11 @@ void collect_tree_entries(std::span<const order::agent_order::AgentOrderRow> ord
                           std::span<const order::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
+// The same with the conversations pointed to where they are kept.
+void collect_tree_entries(std::span<const order::agent_order::AgentOrderRow> order,
+                          std::span<const order::agent_order::AgentOrderEntry> items,
+                          std::span<const records::ConversationSummary* const> conversations,
+                          std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
 
 // One row of the agents table: a conversation or a terminal agent of the listed spaces.
 struct AgentRow {
@@ -278,7 +283,7 @@ class ListingPage {
   // The same for any kind: the requests', the conversations', the documents' or the processes' rows.
   bool rows_pending() const {
     return pull_rows_pending_ || asked_conversations_.has_value() || asked_documents_.has_value() ||
-           process_rows_pending_;
+           process_rows_pending_ || agent_rows_pending_;
   }
   // Lists of up to this many requests have their rows made at once, longer ones on another thread.
   static constexpr std::size_t kPullRowsMadeAtOnce = 2'000;
@@ -340,7 +345,7 @@ class ListingPage {
   std::vector<bool> match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
                                             const AgentFilterState& filter,
                                             const std::vector<std::string>& words) const;
-  const std::vector<AgentRow>& visible_agent_rows() const { return visible_agent_rows_; }
+  const std::vector<AgentRow>& visible_agent_rows() const { return *visible_agent_rows_; }
   const std::vector<ListChoice>& agent_space_choices() const { return agent_space_choices_; }
   const std::vector<ListChoice>& provider_choices() const { return provider_choices_; }
 
@@ -394,8 +399,8 @@ class ListingPage {
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
   void on_column_header_click(std::size_t column, ui::Context<ListingPage>& cx);
 
-  const ListingData& data() const { return data_; }
-  const std::vector<AgentRow>& agent_rows() const { return agent_rows_; }
+  const ListingData& data() const { return *data_; }
+  const std::vector<AgentRow>& agent_rows() const { return *agent_rows_; }
   const order::row_motion::RowMotion& row_motion() const { return row_motion_; }
   // The space of each agent row, in row order.
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
@@ -415,16 +420,66 @@ class ListingPage {
   // Where each row stands in the agents table, by row id, from its status sections and their folds
   // (`order::listing::collect_row_tops`): the rows of a folded section stand nowhere.
   std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows) const;
+  // The same with the keys of the folded sections given.
+  static std::unordered_map<std::string, float> collect_row_positions(const std::vector<AgentRow>& rows,
+                                                                      const std::unordered_set<std::string>& collapsed);
 
  private:
   void rebuild_rows(ui::Context<ListingPage>& cx);
+  // What the agent rows shown were made from and point into: the lists, the archived
+  // conversations while they show, and the conversations listed, newest activity first (a
+  // conversation row's `source` indexes them; a terminal agent's indexes the lists' own).
+  struct AgentRecords {
+    std::shared_ptr<const ListingData> data = std::make_shared<const ListingData>();
+    std::shared_ptr<const std::vector<records::ConversationSummary>> history;
+    std::vector<const records::ConversationSummary*> conversations;
+  };
+  using Placements = std::vector<order::agent_order::AgentPlacement>;
+  // What a build of the agent rows reads. It reads nothing of the page, so it runs on any thread.
+  struct AgentRowsAsk {
+    std::shared_ptr<const ListingData> data;
+    // The archived conversations while they show; none otherwise.
+    std::shared_ptr<const std::vector<records::ConversationSummary>> history;
+    std::unordered_set<std::string> space_ids;
+    // The order and the statuses of the last build: agents keep their places, and a changed
+    // status flashes.
+    std::shared_ptr<const Placements> previous_order, status_snapshot;
+    // The rows shown before, from which moved rows slide (none when rows do not slide), and the
+    // keys of the sections folded.
+    std::shared_ptr<const std::vector<AgentRow>> previous_rows;
+    std::unordered_set<std::string> collapsed;
+    std::uint64_t asked = 0;
+  };
+  // The rows made, with what they point into, the order and statuses the next build starts from,
+  // what changed and moved since the last build, and the spaces and tools the filter offers.
+  struct AgentRowsMade {
+    std::shared_ptr<const AgentRecords> records;
+    std::shared_ptr<const std::vector<AgentRow>> rows;
+    std::shared_ptr<const Placements> order, snapshot;
+    std::vector<order::row_motion::StatusChange> changes;
+    std::vector<order::row_motion::RowMoveInput> moves;
+    std::vector<ListChoice> spaces, providers;
+    std::uint64_t asked = 0;
+  };
+  static std::shared_ptr<AgentRowsMade> make_agent_rows(AgentRowsAsk ask);
+  // Shows rows made for the latest ask; rows made for an older one are dropped.
+  void take_agent_rows(std::shared_ptr<AgentRowsMade> made, ui::Context<ListingPage>& cx);
+  // Lists of up to this many agents have their rows made at once, longer ones on another thread
+  // while the rows shown stay.
+  static constexpr std::size_t kAgentRowsMadeAtOnce = 2'000;
+  std::optional<ui::Task<>> agent_rows_task_;
+  std::uint64_t agent_rows_asked_ = 0;
+  bool agent_rows_pending_ = false;
+  // The spaces and tools of the rows, for the filter menus: made with the rows.
+  std::vector<ListChoice> row_space_choices_, row_provider_choices_;
   // The agent order's entries of the listed conversations, then of the terminal agents of the
   // listed spaces (a conversation ranked with its terminal and archive state, a terminal agent by
   // its activity), with each entry's row source beside it in `sources`.
-  std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
+  static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
+      const AgentRecords& made, const std::unordered_set<std::string>& space_ids,
       const std::unordered_set<std::string>& listed,
       const std::unordered_map<std::string, const records::TabSummary*>& tabs,
-      const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) const;
+      const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources);
   // Drops each finished row motion once its time is up (and draws once more), until none is left.
   void settle_row_motion_task(ui::Context<ListingPage>& cx);
   // GET "/api/conversations?archived=1" in the background, kept as the history when it answers.
@@ -451,6 +506,8 @@ class ListingPage {
   // The agents shown, in their status sections and the page's sort, with the space of each.
   struct AgentTable {
     std::uint64_t rows_generation = 0;
+    // The rows shown, which the sections' items index.
+    std::shared_ptr<const std::vector<AgentRow>> rows;
     std::vector<state::agent_status::Section> sections;
     // By position in the rows shown.
     std::vector<std::optional<state::SpaceWithParent>> row_spaces;
@@ -640,7 +697,8 @@ class ListingPage {
   std::vector<ListChoice> process_space_choices_;
   std::optional<records::RunnersOverview> runners_;
   ui::Task<> runners_task_;
-  std::vector<AgentRow> visible_agent_rows_;
+  // The rows the filter keeps: the rows themselves while no filter is on.
+  std::shared_ptr<const std::vector<AgentRow>> visible_agent_rows_ = std::make_shared<const std::vector<AgentRow>>();
   std::uint8_t agents_view_ = 0;
   std::filesystem::path agents_view_file_;
   std::optional<ui::View<agents_kanban::AgentsKanban>> board_;
@@ -677,11 +735,13 @@ class ListingPage {
   // As delivered: the live conversations of every space the host told of, and the archived ones
   // of the last history load. An agent's maker may live in a space the page does not list, so the
   // makers are looked up in these.
-  ListingData data_;
-  std::vector<records::ConversationSummary> history_;
-  // The conversations the agents table lists, newest activity first, rebuilt with the rows; a
-  // conversation row's `source` indexes it.
-  std::vector<records::ConversationSummary> conversation_rows_;
+  // Shared with the row builds that read them.
+  std::shared_ptr<const ListingData> data_ = std::make_shared<const ListingData>();
+  std::shared_ptr<const std::vector<records::ConversationSummary>> history_ =
+      std::make_shared<const std::vector<records::ConversationSummary>>();
+  // What the agent rows shown point into, made with them.
+  std::shared_ptr<const AgentRecords> agent_records_ = std::make_shared<const AgentRecords>();
+  const ListingData& row_data() const { return *agent_records_->data; }
   std::unordered_set<std::string> space_ids_;
   bool show_history_ = false;
   std::optional<EmptyTexts> empty_texts_;
@@ -690,11 +750,11 @@ class ListingPage {
   order::listing::ListSort sort_;
   // Where each row stood when last shown sorted: the next sort starts from it.
   order::listing::ShownOrder shown_order_;
-  std::vector<order::agent_order::AgentPlacement> previous_order_;
-  std::vector<order::agent_order::AgentPlacement> status_snapshot_;
+  std::shared_ptr<const Placements> previous_order_ = std::make_shared<const Placements>();
+  std::shared_ptr<const Placements> status_snapshot_ = std::make_shared<const Placements>();
   order::row_motion::RowMotion row_motion_;
   ui::Task<> motion_task_;
-  std::vector<AgentRow> agent_rows_;
+  std::shared_ptr<const std::vector<AgentRow>> agent_rows_ = std::make_shared<const std::vector<AgentRow>>();
 };
 
 // One header cell of a listing table ("list-head-<position>"): the column's icon alone, or its
