@@ -479,7 +479,7 @@ void BM_HostileFloodThroughTheView(benchmark::State& state) {
       resident.stop();
       before = resident.before();
       peak = resident.peak();
-      t.app().update(view, [](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.set_visible(false, cx); });
+      t.app().update(view, [](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.set_shown(false, cx); });
       window.window().close();
     }
     t.run_until_idle();

@@ -299,7 +299,7 @@ core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
   return {};
 }
 
-std::filesystem::path host_session_path(const HostRegistry& reg, const Host& host) {
+std::filesystem::path host_state_path(const HostRegistry& reg, const Host& host) {
   const auto folder = reg.hosts_file.parent_path();
   if (host.id == "local") return folder / (reg.app_id + ".json");
   return folder / fmt::format("{}-host-{}.json", reg.app_id, records::host_file_key(host.key()));

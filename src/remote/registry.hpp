@@ -87,7 +87,7 @@ core::Result<void> set_selected_host(const HostRegistry& registry, std::optional
 core::Result<void> forget_host(const HostRegistry& registry, std::string_view key);
 // The session file of a host, beside the host list: "<app id>.json" for the host "local", else
 // "<app id>-host-<host key>.json".
-std::filesystem::path host_session_path(const HostRegistry& registry, const Host& host);
+std::filesystem::path host_state_path(const HostRegistry& registry, const Host& host);
 
 // ---- The hub -----------------------------------------------------------------------------------
 

@@ -95,11 +95,11 @@ TEST(Registry, SelectionStatePathsAndHostList) {
   const auto all = load_all_hosts(reg);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].id, "local");
-  EXPECT_EQ(host_session_path(reg, all[0]), dir.path / "app.json");
-  EXPECT_EQ(host_session_path(reg, h), dir.path / "app-host-http___10_0_0_5_4780.json");
+  EXPECT_EQ(host_state_path(reg, all[0]), dir.path / "app.json");
+  EXPECT_EQ(host_state_path(reg, h), dir.path / "app-host-http___10_0_0_5_4780.json");
   Host named = h;
   named.id = "10.0.0.5";
-  EXPECT_EQ(host_session_path(reg, named), dir.path / "app-host-10_0_0_5.json") << "a host with an id is keyed by it";
+  EXPECT_EQ(host_state_path(reg, named), dir.path / "app-host-10_0_0_5.json") << "a host with an id is keyed by it";
 
   // A broken file reads as empty.
   ASSERT_TRUE(core::write_atomic(reg.hosts_file, "{ not json"));

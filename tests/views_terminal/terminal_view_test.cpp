@@ -131,7 +131,7 @@ TEST_F(TerminalViewTest, AForcedNudgeResizesEvenAfterTheSizeWasSent) {
   view.update(h.app(), [](TerminalView& t, auto& tcx) { t.nudge_redraw_by_resize(tcx); });
   EXPECT_EQ(v.sent_size(), size);
   // The forced one sends a row fewer at once, then the true size again.
-  view.update(h.app(), [](TerminalView& t, auto& tcx) { t.force_redraw_nudge(tcx); });
+  view.update(h.app(), [](TerminalView& t, auto& tcx) { t.restart_redraw_nudge(tcx); });
   EXPECT_EQ(v.sent_size(), (std::pair<std::uint16_t, std::uint16_t>{size.first, static_cast<std::uint16_t>(size.second - 1)}));
   EXPECT_TRUE(h.run_until([&] { return v.sent_size() == size; }));
 }

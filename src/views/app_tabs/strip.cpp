@@ -145,6 +145,167 @@ std::function<void(const P&, ui::Window&, ui::App&)> page_drop(std::shared_ptr<S
 
 }  // namespace
 
+// The chip, its tooltip and menu, in the slot that sizes it in the row.
+ui::AnyElement render_app_tab(const StripTab& tab, std::optional<blocks::DropMark> drop,
+                              const std::shared_ptr<StripInputs>& shared, ui::App& app) {
+  const StripInputs& s = *shared;
+  const auto colors = theme::get_or_build_current(app);
+  const float z = theme::ui_zoom_factor(app);
+  auto c = [](const theme::Color& color) { return theme::to_ui(color); };
+  auto px = [z](float v) { return ui::px(v * z); };
+  auto chip = ui::div()
+                  .id("app-tab-" + tab.id)
+                  .group("app-tab-" + tab.id)
+                  .relative()
+                  .flex_row()
+                  .items_center()
+                  .gap(px(6))
+                  .h(px(28))
+                  .rounded(px(6))
+                  .text_size(px(12))
+                  .font_medium()
+                  .cursor_pointer()
+                  .bg(c(tab.current ? colors->control_active() : colors->panel()))
+                  .text_color(c(tab.current ? colors->fg() : colors->fg_subtle()));
+  if (!tab.current) chip = std::move(chip).hover(ui::HoverStyle().bg(c(colors->hover())));
+  if (tab.pinned) {
+    chip = std::move(chip).flex_none().px(px(8));
+  } else {
+    chip = std::move(chip).flex_basis(px(220)).min_w(px(110)).flex_shrink().pl(px(10)).pr(px(6));
+  }
+  if (tab.general_mark)
+    chip = std::move(chip).child(ui::div()
+                                     .id("app-tab-workspace-" + tab.id)
+                                     .flex_none()
+                                     .size(px(14))
+                                     .rounded(px(4))
+                                     .flex_row()
+                                     .items_center()
+                                     .justify_center()
+                                     .bg(c(colors->control_active()))
+                                     .child(blocks::make_icon("general", 10 * z, c(colors->fg_muted()))));
+  else if (tab.workspace_icon)
+    chip = std::move(chip).child(ui::div()
+                                     .id("app-tab-workspace-" + tab.id)
+                                     .flex_none()
+                                     .child(entity_icon::render_icon(app, *tab.workspace_icon, 14 * z)));
+  auto page_icon = ui::div().id("app-tab-icon-" + tab.id).relative().flex_none().child(
+      tab.entity ? entity_icon::render_icon(app, *tab.entity, 14 * z)
+                 : ui::AnyElement(blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));
+  if (tab.blocked)
+    page_icon = std::move(page_icon).child(ui::div()
+                                               .id("app-tab-blocked-" + tab.id)
+                                               .absolute()
+                                               .top(px(-3))
+                                               .right(px(-3))
+                                               .size(px(6))
+                                               .rounded_full()
+                                               .bg(c(colors->status_blocked()))
+                                               .border_1()
+                                               .border_color(c(tab.current ? colors->control_active() : colors->panel())));
+  chip = std::move(chip).child(std::move(page_icon));
+  const bool renaming = s.renaming == tab.id && s.rename_input;
+  if (renaming) {
+    // The input replaces the title: the rest of an unpinned tab, 120 wide on a pinned one.
+    auto field = ui::div()
+                     .id("app-tab-rename-" + tab.id)
+                     .min_w(ui::px(0))
+                     .rounded(px(4))
+                     .bg(c(colors->panel()))
+                     .border_1()
+                     .border_color(c(colors->line()))
+                     .px(ui::rems(0.25f))
+                     .text_size(px(12))
+                     .on_key_down([shared, id = tab.id](const ui::KeyDownEvent& e, ui::Window& w, ui::App& a) {
+                       if (e.keystroke.key != "escape") return;
+                       w.stop_propagation();
+                       if (shared->on_cancel_rename) shared->on_cancel_rename(id, w, a);
+                     })
+                     .child(ui::kit::text_input(*s.rename_input).appearance(false).text_size(12 * z));
+    field = tab.pinned ? std::move(field).w(px(120)).flex_none() : std::move(field).flex_grow();
+    chip = std::move(chip).child(std::move(field));
+  }
+  if (!tab.pinned) {
+    if (!renaming) chip = std::move(chip).child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)));
+    // The close control holds the button; shown while the pointer is over the chip.
+    auto button = ui::div()
+                      .id("app-tab-close-button-" + tab.id)
+                      .size(px(16))
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .rounded(px(4))
+                      .cursor_pointer()
+                      .hover(ui::HoverStyle().bg(c(colors->hover())))
+                      .on_mouse_down(ui::MouseButton::Left,
+                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                      .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        w.stop_propagation();
+                        if (shared->on_close) shared->on_close(id, w, a);
+                      })
+                      .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint())));
+    // It stands over the title's end rather than beside it, so a title runs to the chip's edge
+    // while the pointer is elsewhere; it shows on the colour the hovered chip has, and the
+    // title fades out into it.
+    const ui::Hsla under = c(tab.current ? colors->control_active() : colors->hover());
+    chip = std::move(chip)
+               .child(ui::div()
+                          .id("app-tab-close-" + tab.id)
+                          .absolute()
+                          .top(ui::px(0))
+                          .bottom(ui::px(0))
+                          .right(px(4))
+                          .pl(px(2))
+                          .flex_row()
+                          .items_center()
+                          .bg(under)
+                          .opacity(0.0f)
+                          .group_hover("app-tab-" + tab.id, ui::HoverStyle().opacity(1))
+                          .hover(ui::HoverStyle().opacity(1))
+                          .child(ui::div()
+                                     .absolute()
+                                     .top(ui::px(0))
+                                     .bottom(ui::px(0))
+                                     .left(px(-16))
+                                     .w(px(16))
+                                     .bg(ui::linear_gradient(90, under.alpha(0), under)))
+                          .child(ui::kit::with_tooltip("app-tab-close-tip-" + tab.id, ui::AnyElement(std::move(button)),
+                                                       ui::kit::text_tooltip("Close tab"))));
+  }
+  if (drop) chip = blocks::mark_drop_target(app, std::move(chip), *drop);
+  chip = std::move(chip)
+             .on_click([shared, id = tab.id](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
+               if (e.click_count() == 2) {
+                 if (shared->on_start_rename) shared->on_start_rename(id, w, a);
+                 return;
+               }
+               if (shared->on_select) shared->on_select(id, w, a);
+             })
+             .on_mouse_down(ui::MouseButton::Middle, [shared, id = tab.id](const ui::MouseDownEvent&, ui::Window& w, ui::App& a) {
+               if (shared->on_close) shared->on_close(id, w, a);
+             })
+             .on_drag<AppTabDrag>(AppTabDrag{tab.id, tab.title},
+                                  [](const AppTabDrag& d, ui::Point, ui::Window&, ui::App& a) -> ui::AnyView {
+                                    return ui::AnyView(a.new_view<TabGhost>([&](auto&) { return TabGhost{d.title}; }));
+                                  });
+  auto entries = [shared, id = tab.id, pinned = tab.pinned, named = tab.named](ui::Window& w, ui::App& a) {
+    if (!shared->tab_menu) return std::vector<menu::MenuEntry>{};
+    return shared->tab_menu(id, pinned, named, w, a);
+  };
+  // The tooltip names the tab fully, since the chip may cut its title; none while it is named.
+  ui::AnyElement shown_chip = renaming ? ui::AnyElement(std::move(chip))
+                                       : ui::AnyElement(ui::kit::with_tooltip(
+                                             "app-tab-tip-" + tab.id, ui::AnyElement(std::move(chip)),
+                                             ui::kit::text_tooltip(
+                                                 tab.title, tab.subtitle.empty() ? std::nullopt
+                                                                                 : std::optional<std::string>(tab.subtitle))));
+      // The menu's and the tooltip's wrappers take no part in the row's sizing of their own: the
+  // slot around them shrinks as the chip does, so crowded chips give way down to their least.
+  auto slot = tab.pinned ? ui::div().flex_none() : ui::div().flex_basis(px(220)).min_w(px(110)).flex_shrink();
+  return ui::AnyElement(
+      std::move(slot).flex_row().child(menu::with_context_menu("app-tab-" + tab.id, std::move(shown_chip), entries)));
+}
+
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
   if (in.tabs.empty() || (in.tabs.size() < 2 && !in.show_single)) return std::nullopt;
   const auto colors = theme::get_or_build_current(app);
@@ -166,161 +327,11 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                   .overflow_x_scroll()
                   .track_scroll(s.scroll);
   for (std::size_t i = 0; i < s.tabs.size(); ++i) {
-    const StripTab& tab = s.tabs[i];
-    auto chip = ui::div()
-                    .id("app-tab-" + tab.id)
-                    .group("app-tab-" + tab.id)
-                    .relative()
-                    .flex_row()
-                    .items_center()
-                    .gap(px(6))
-                    .h(px(28))
-                    .rounded(px(6))
-                    .text_size(px(12))
-                    .font_medium()
-                    .cursor_pointer()
-                    .bg(c(tab.current ? colors->control_active() : colors->panel()))
-                    .text_color(c(tab.current ? colors->fg() : colors->fg_subtle()));
-    if (!tab.current) chip = std::move(chip).hover(ui::HoverStyle().bg(c(colors->hover())));
-    if (tab.pinned) {
-      chip = std::move(chip).flex_none().px(px(8));
-    } else {
-      chip = std::move(chip).flex_basis(px(220)).min_w(px(110)).flex_shrink().pl(px(10)).pr(px(6));
-    }
-    if (tab.general_mark)
-      chip = std::move(chip).child(ui::div()
-                                       .id("app-tab-workspace-" + tab.id)
-                                       .flex_none()
-                                       .size(px(14))
-                                       .rounded(px(4))
-                                       .flex_row()
-                                       .items_center()
-                                       .justify_center()
-                                       .bg(c(colors->control_active()))
-                                       .child(blocks::make_icon("general", 10 * z, c(colors->fg_muted()))));
-    else if (tab.workspace_icon)
-      chip = std::move(chip).child(ui::div()
-                                       .id("app-tab-workspace-" + tab.id)
-                                       .flex_none()
-                                       .child(entity_icon::render_icon(app, *tab.workspace_icon, 14 * z)));
-    auto page_icon = ui::div().id("app-tab-icon-" + tab.id).relative().flex_none().child(
-        tab.entity ? entity_icon::render_icon(app, *tab.entity, 14 * z)
-                   : ui::AnyElement(blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));
-    if (tab.blocked)
-      page_icon = std::move(page_icon).child(ui::div()
-                                                 .id("app-tab-blocked-" + tab.id)
-                                                 .absolute()
-                                                 .top(px(-3))
-                                                 .right(px(-3))
-                                                 .size(px(6))
-                                                 .rounded_full()
-                                                 .bg(c(colors->status_blocked()))
-                                                 .border_1()
-                                                 .border_color(c(tab.current ? colors->control_active() : colors->panel())));
-    chip = std::move(chip).child(std::move(page_icon));
-    const bool renaming = s.renaming == tab.id && s.rename_input;
-    if (renaming) {
-      // The input replaces the title: the rest of an unpinned tab, 120 wide on a pinned one.
-      auto field = ui::div()
-                       .id("app-tab-rename-" + tab.id)
-                       .min_w(ui::px(0))
-                       .rounded(px(4))
-                       .bg(c(colors->panel()))
-                       .border_1()
-                       .border_color(c(colors->line()))
-                       .px(ui::rems(0.25f))
-                       .text_size(px(12))
-                       .on_key_down([shared, id = tab.id](const ui::KeyDownEvent& e, ui::Window& w, ui::App& a) {
-                         if (e.keystroke.key != "escape") return;
-                         w.stop_propagation();
-                         if (shared->on_cancel_rename) shared->on_cancel_rename(id, w, a);
-                       })
-                       .child(ui::kit::text_input(*s.rename_input).appearance(false).text_size(12 * z));
-      field = tab.pinned ? std::move(field).w(px(120)).flex_none() : std::move(field).flex_grow();
-      chip = std::move(chip).child(std::move(field));
-    }
-    if (!tab.pinned) {
-      if (!renaming) chip = std::move(chip).child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)));
-      // The close control holds the button; shown while the pointer is over the chip.
-      auto button = ui::div()
-                        .id("app-tab-close-button-" + tab.id)
-                        .size(px(16))
-                        .flex_row()
-                        .items_center()
-                        .justify_center()
-                        .rounded(px(4))
-                        .cursor_pointer()
-                        .hover(ui::HoverStyle().bg(c(colors->hover())))
-                        .on_mouse_down(ui::MouseButton::Left,
-                                       [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                        .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                          w.stop_propagation();
-                          if (shared->on_close) shared->on_close(id, w, a);
-                        })
-                        .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint())));
-      // It stands over the title's end rather than beside it, so a title runs to the chip's edge
-      // while the pointer is elsewhere; it shows on the colour the hovered chip has, and the
-      // title fades out into it.
-      const ui::Hsla under = c(tab.current ? colors->control_active() : colors->hover());
-      chip = std::move(chip)
-                 .child(ui::div()
-                            .id("app-tab-close-" + tab.id)
-                            .absolute()
-                            .top(ui::px(0))
-                            .bottom(ui::px(0))
-                            .right(px(4))
-                            .pl(px(2))
-                            .flex_row()
-                            .items_center()
-                            .bg(under)
-                            .opacity(0.0f)
-                            .group_hover("app-tab-" + tab.id, ui::HoverStyle().opacity(1))
-                            .hover(ui::HoverStyle().opacity(1))
-                            .child(ui::div()
-                                       .absolute()
-                                       .top(ui::px(0))
-                                       .bottom(ui::px(0))
-                                       .left(px(-16))
-                                       .w(px(16))
-                                       .bg(ui::linear_gradient(90, under.alpha(0), under)))
-                            .child(ui::kit::with_tooltip("app-tab-close-tip-" + tab.id, ui::AnyElement(std::move(button)),
-                                                         ui::kit::text_tooltip("Close tab"))));
-    }
     // The drop line, before this tab or after the last one.
-    if (s.drop_index && *s.drop_index == i) chip = blocks::mark_drop_target(app, std::move(chip), blocks::DropMark::Before);
-    if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size())
-      chip = blocks::mark_drop_target(app, std::move(chip), blocks::DropMark::After);
-    chip = std::move(chip)
-               .on_click([shared, id = tab.id](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
-                 if (e.click_count() == 2) {
-                   if (shared->on_start_rename) shared->on_start_rename(id, w, a);
-                   return;
-                 }
-                 if (shared->on_select) shared->on_select(id, w, a);
-               })
-               .on_mouse_down(ui::MouseButton::Middle, [shared, id = tab.id](const ui::MouseDownEvent&, ui::Window& w, ui::App& a) {
-                 if (shared->on_close) shared->on_close(id, w, a);
-               })
-               .on_drag<AppTabDrag>(AppTabDrag{tab.id, tab.title},
-                                    [](const AppTabDrag& d, ui::Point, ui::Window&, ui::App& a) -> ui::AnyView {
-                                      return ui::AnyView(a.new_view<TabGhost>([&](auto&) { return TabGhost{d.title}; }));
-                                    });
-    auto entries = [shared, id = tab.id, pinned = tab.pinned, named = tab.named](ui::Window& w, ui::App& a) {
-      if (!shared->tab_menu) return std::vector<menu::MenuEntry>{};
-      return shared->tab_menu(id, pinned, named, w, a);
-    };
-    // The tooltip names the tab fully, since the chip may cut its title; none while it is named.
-    ui::AnyElement shown_chip = renaming ? ui::AnyElement(std::move(chip))
-                                         : ui::AnyElement(ui::kit::with_tooltip(
-                                               "app-tab-tip-" + tab.id, ui::AnyElement(std::move(chip)),
-                                               ui::kit::text_tooltip(
-                                                   tab.title, tab.subtitle.empty() ? std::nullopt
-                                                                                   : std::optional<std::string>(tab.subtitle))));
-        // The menu's and the tooltip's wrappers take no part in the row's sizing of their own: the
-    // slot around them shrinks as the chip does, so crowded chips give way down to their least.
-    auto slot = tab.pinned ? ui::div().flex_none() : ui::div().flex_basis(px(220)).min_w(px(110)).flex_shrink();
-    list = std::move(list).child(
-        std::move(slot).flex_row().child(menu::with_context_menu("app-tab-" + tab.id, std::move(shown_chip), entries)));
+    std::optional<blocks::DropMark> drop;
+    if (s.drop_index && *s.drop_index == i) drop = blocks::DropMark::Before;
+    else if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size()) drop = blocks::DropMark::After;
+    list = std::move(list).child(render_app_tab(s.tabs[i], drop, shared, app));
   }
   for (std::size_t k = 0; k < s.held_slots; ++k)
     list = std::move(list).child(

@@ -13,6 +13,7 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/drag_chip.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/page_link.hpp"
@@ -131,6 +132,10 @@ void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds bounds, ui::Wind
 
 // The strip, or none with fewer than two tabs.
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);
+// One tab of the strip, with the drop line the pointer puts before or after it; its handlers call
+// the strip's (`shared`).
+ui::AnyElement render_app_tab(const StripTab& tab, std::optional<blocks::DropMark> drop,
+                              const std::shared_ptr<StripInputs>& shared, ui::App& app);
 
 // Where a dragged tab lands for the pointer at `x`: the index before which it goes (the count of
 // tabs for the end), kept among the pinned tabs for a pinned one and after them otherwise; none

@@ -335,13 +335,10 @@ struct PanelRender {
       });
       p.filter_changes_ = cx.template subscribe<ui::kit::InputChangeEvent>(
           *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev,
-                               ui::Context<ContextPanel>& pcx) {
-            panel.codebase_filter_text_ = ev.text;
-            pcx.notify();
-          });
+                               ui::Context<ContextPanel>& pcx) { panel.on_filter_event(ev, pcx); });
       p.filter_enters_ = cx.template subscribe<ui::kit::InputEnterEvent>(
-          *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
-                               ui::Context<ContextPanel>& pcx) { panel.open_first_visible_file(pcx); });
+          *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& ev,
+                               ui::Context<ContextPanel>& pcx) { panel.on_filter_event(ev, pcx); });
     }
     // A press in the field leaves the keyboard with the field, not with the panel around it.
     auto column = ui::div().flex_col().gap(ui::rems(0.75f)).child(

@@ -60,7 +60,7 @@ void VasdelApp::zoom(ZoomStep step, ui::Window& window, ui::Context<VasdelApp>& 
   n = std::clamp(nearest_ten(n), 50, 150);
   if (theme::set_ui_zoom_percent(cx.app(), n) == n) return;
   layout_.zoom_percent = n == 100 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n));
-  (void)state::layout::save(layout_, paths_.layout);
+  (void)state::layout::save(layout_, layout_path_);
   theme::apply_ui_zoom(cx.app());
   ui::kit::Notification note;
   note.message = "Zoom " + std::to_string(n) + "%";
@@ -78,15 +78,15 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   // and the pairing links.
 
   // Host tabs and terminals closed anywhere in the program, kept for reopening.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = api::client::closed_entry_receiver()](
-                                                      tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+  closed_listener_task_ = tasks::spawn_view_task(cx, [rx = api::client::closed_entry_receiver()](
+                                                     tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
     while (auto entry = co_await ui::recv(*rx)) {
       const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.record_closed_entry(std::move(*entry), rcx);
       });
       if (!kept) co_return;
     }
-  }));
+  });
 
   auto [a_tx, a_rx] = core::channel<std::monostate>();
   auto [b_tx, b_rx] = core::channel<MessageLink>();
@@ -103,7 +103,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       a_tx, b_tx);
 
   // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+  channel_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (auto spaces = co_await ui::recv(rx)) {
       const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
@@ -131,9 +131,9 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       }
     };
   };
-  event_tasks_.push_back(tasks::spawn_view_task(cx, messages(std::move(b_rx))));
+  channel_tasks_.push_back(tasks::spawn_view_task(cx, messages(std::move(b_rx))));
   // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(c_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+  channel_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(c_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (co_await ui::recv(rx)) {
       while (rx.try_recv()) {
       }
@@ -144,7 +144,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     }
   }));
   // A: the sidebar fetches again, once for a burst of wake-ups.
-  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(a_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+  event_task_ = tasks::spawn_view_task(cx, [rx = std::move(a_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (co_await ui::recv(rx)) {
       while (rx.try_recv()) {
       }
@@ -153,20 +153,24 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       });
       if (!woke) co_return;
     }
-  }));
+  });
   // Pairing links given to the program: the sidebar's "Add host" prompt opens with each one.
   if (auto links = pairing_links::receiver()) {
-    event_tasks_.push_back(tasks::spawn_view_task(cx, window_, [links](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+    pairing_task_ = tasks::spawn_view_task(cx, window_, [links](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
       while (auto link = co_await ui::recv(*links)) {
         const bool alive = task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
-          rcx.app().update_in(root.sidebar_, &w, [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
-            sb.open_add_host_prompt(std::move(*link), w, scx);
-          });
+          root.open_add_host_prompt_with(std::move(*link), w, rcx);
         });
         if (!alive) co_return;
       }
-    }));
+    });
   }
+}
+
+void VasdelApp::open_add_host_prompt_with(std::string link, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  cx.app().update_in(sidebar_, &window, [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
+    sb.open_add_host_prompt(std::move(link), window, scx);
+  });
 }
 
 }  // namespace views

@@ -36,7 +36,7 @@ ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App
   if (!app.has_global<HostSession>()) set_host_session(app, open_selected_host_session());
   const HostSession& session = host_session(app);
   Paths paths;
-  paths.session = remote::registry::host_session_path(registry, session.host);
+  paths.session = remote::registry::host_state_path(registry, session.host);
   paths.app_state = registry.hosts_file.parent_path() / (registry.app_id + ".json");
   paths.layout = state::replace_extension(paths.app_state, "layout.json");
   auto api = session.api;
@@ -48,17 +48,22 @@ ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App
 
 VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window,
                      ui::Context<VasdelApp>& cx)
-    : api_(std::move(api)), window_(window.handle()), paths_(std::move(paths)), timing_start_(start.timing_start) {
+    : api_(std::move(api)),
+      window_(window.handle()),
+      session_path_(std::move(paths.session)),
+      layout_path_(std::move(paths.layout)),
+      app_state_path_(std::move(paths.app_state)),
+      timing_start_(start.timing_start) {
   // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
   wait_for_session_writes();
-  session_ = state::Session::load(paths_.session);
+  session_ = state::Session::load(session_path_);
   session_.app_tabs.normalise();
   // The closed entries the session kept (the 50 latest at most).
   closed_entries_ = session_.closed_tabs;
   if (closed_entries_.size() > kMaxClosedInMemory)
     closed_entries_.erase(closed_entries_.begin(), closed_entries_.end() - kMaxClosedInMemory);
   // 3. The window layout.
-  layout_ = state::layout::load_or_migrate(paths_.layout, paths_.app_state);
+  layout_ = state::layout::load_or_migrate(layout_path_, app_state_path_);
   sidebar_width_ = state::layout::panel_width(layout_.sidebar_width);
   context_width_ = state::layout::panel_width(layout_.context_width);
   sidebar_collapsed_ = layout_.sidebar_collapsed;
@@ -186,7 +191,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
     subscriptions_.push_back(
         cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view()](ui::App& app) {
-          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.sync_muted_agents(rcx); });
+          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.on_notifications_changed(rcx); });
         }));
   }
 
@@ -251,7 +256,7 @@ void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
   // unchanged page records nothing.
   record_page_visit(cx);
   if (sidebar::copy_list_choices(sidebar_.read(cx.app()).list_choices(), layout_))
-    (void)state::layout::save(layout_, paths_.layout);
+    (void)state::layout::save(layout_, layout_path_);
   sound_agent_alerts(cx);
   // What the root draws of the sidebar's lists is the app tab strip's names, shown with two tabs
   // or more (and, until it is reported, the start-up timing of the first frame with data).
@@ -267,7 +272,7 @@ void VasdelApp::save_session() {
   SessionWriter& w = session_writer();
   {
     std::lock_guard lock(w.mutex);
-    w.pending.insert_or_assign(paths_.session, session_.to_text());
+    w.pending.insert_or_assign(session_path_, session_.to_text());
     if (w.running) return;
     w.running = true;
   }

@@ -140,6 +140,9 @@ class VasdelApp {
   // The agents on screen: those of the tab the sidebar has open (none without one). The notices
   // and the alert sounds leave them out while the window is active.
   static void collect_on_screen_agents(std::set<std::string>& ids, const sidebar::Sidebar& sidebar);
+  // The id and name of every space the sidebar lists (nested ones too, so that a link to a worktree
+  // is named), in the workspaces shown: what the issues page names its links' spaces by.
+  static std::vector<std::pair<std::string, std::string>> collect_space_names(const sidebar::Sidebar& sidebar);
 
   const ActivePage& page() const { return page_; }
   const ui::View<sidebar::Sidebar>& sidebar() const { return sidebar_; }
@@ -161,7 +164,7 @@ class VasdelApp {
   // The observer of the app-wide notification state: its muted agents (changed by the sidebar's
   // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they
   // are the same. A clicked notification's agent is opened by the notice stack, which owns the click.
-  void sync_muted_agents(ui::Context<VasdelApp>& cx);
+  void on_notifications_changed(ui::Context<VasdelApp>& cx);
 
   // ---- Navigation and the page factory (root/navigation/): locations and stored pages opened,
   // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
@@ -201,7 +204,7 @@ class VasdelApp {
                                    ui::Context<VasdelApp>& cx);
   // Has the sidebar fetch at once, and looks every 150 ms, 40 times at most, nudging it before
   // every tenth look; opens the space once it is listed.
-  void open_when_space_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   // A copy of the space the sidebar lists under this id, or none.
   std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
@@ -285,6 +288,8 @@ class VasdelApp {
   void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
 
   // The command palette (at most one, shown above the window's content).
+  // The ids of the spaces listed, which the palette offers as shown.
+  static void collect_space_ids(std::span<const records::SpaceSummary> spaces, std::set<std::string>& ids);
   void toggle_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx);
   void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -351,7 +356,7 @@ class VasdelApp {
   // Hands the page shown what it takes of the sidebar's lists, then points the context panels at
   // what it shows.
   void refresh_page_from_sidebar(ui::Context<VasdelApp>& cx);
-  void hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx);
+  void build_active_page(ui::Context<VasdelApp>& cx);
   // Where what is dragged over the app tab strip lands for the pointer at `x`: the dragged tab
   // (none when it is not open, or would stay where it is) among the pinned or the other tabs, a
   // page (no id) after the pinned tabs.
@@ -380,6 +385,8 @@ class VasdelApp {
   // "tab.reopen-closed": the latest closed app tab or host tab, whichever closed last.
   void reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_host_events(ui::Context<VasdelApp>& cx);
+  // A pairing link given to the program: the sidebar's "Add host" prompt opens filled with it.
+  void open_add_host_prompt_with(std::string link, ui::Window& window, ui::Context<VasdelApp>& cx);
   // "New document": from now until the new page's title has the keyboard, keys that would type
   // are held for it, and no single-key shortcut fires into a page that is opening.
   void hold_keys_for_new_document(ui::Context<VasdelApp>& cx);
@@ -406,7 +413,7 @@ class VasdelApp {
   std::optional<ui::Subscription> page_subscription_;
   // The issue page and the dashboard page are watched as they change: the root view hands them
   // the sidebar's lists again (and keeps the issue page's visit) after each of their changes.
-  std::optional<ui::Subscription> page_observation_;
+  std::optional<ui::Subscription> page_subscription_2_;
   std::optional<ui::Subscription> workbench_subscription_;
   // Set when a workbench becomes the page shown: it takes the layout's details column (another
   // workbench may have changed it since this one was shown) at the next frame.
@@ -414,14 +421,16 @@ class VasdelApp {
   // A listing page's own requests (process actions, a refresh of the pull requests).
   std::optional<ui::Subscription> listing_subscription_;
   state::Session session_;
-  Paths paths_;
+  std::filesystem::path session_path_;
+  std::filesystem::path layout_path_;
+  std::filesystem::path app_state_path_;
   records::ClientLayout layout_;
   // The back and forward history of each app tab, by tab id; pruned to the open tabs.
-  std::map<std::string, state::history::PageHistory> page_histories_;
+  std::map<std::string, state::history::PageHistory> tab_histories_;
   std::optional<records::SavedPage> page_before_settings_;
   // The page to open once the sidebar shows its workspace (a tab of another workspace shown, or an
   // item the host was asked about); page visits are not recorded meanwhile.
-  std::optional<records::SavedPage> pending_switch_page_;
+  std::optional<records::SavedPage> pending_page_;
   // The page the current app tab asked to show when it was switched to.
   std::optional<state::history::Requested> requested_page_;
   std::optional<PendingPullRequest> pending_pull_request_;
@@ -431,18 +440,23 @@ class VasdelApp {
     ActivePage page;
   };
   std::optional<KeptPage> kept_page_;
-  // The listeners of the host event channels; dropping them stops the event thread.
-  std::vector<ui::Task<>> event_tasks_;
+  // The listeners of the closed entries, of the host's sidebar wake-ups (channel A), of the
+  // other host event channels and of the pairing links; dropping those of A and B stops the
+  // event thread.
+  ui::Task<> closed_listener_task_;
+  ui::Task<> event_task_;
+  std::vector<ui::Task<>> channel_tasks_;
+  ui::Task<> pairing_task_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
-  std::vector<std::uint8_t> closed_order_;
+  std::vector<std::uint8_t> close_order_;
 
   std::optional<std::size_t> tab_drop_index_;
-  std::optional<std::size_t> tab_close_freeze_;
+  std::optional<std::size_t> held_tab_count_;
   views::app::TabTitles tab_titles_;
   // A page is being dragged in the window: the strip shows even with one tab to take it.
   bool tab_drag_over_ = false;
-  ui::ScrollHandle tab_strip_scroll_;
+  ui::ScrollHandle tab_scroll_;
   std::shared_ptr<ui::Bounds> tab_plus_box_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;
 

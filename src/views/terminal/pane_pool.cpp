@@ -61,7 +61,7 @@ void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app)
     if (!t) continue;
     const bool shown = contains(keys_.wanted, key);
     if (app.read(*t).visible() == shown) continue;
-    app.update(*t, [&](TerminalView& v, ui::Context<TerminalView>& cx) { v.set_visible(shown, cx); });
+    app.update(*t, [&](TerminalView& v, ui::Context<TerminalView>& cx) { v.set_shown(shown, cx); });
   }
 }
 

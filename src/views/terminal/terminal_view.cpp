@@ -161,7 +161,7 @@ float TerminalView::font_px(ui::App& app) const {
   return font_points_ * 96.0f / 72.0f * theme::ui_zoom_factor(app);
 }
 
-void TerminalView::set_visible(bool visible, ui::Context<TerminalView>& cx) {
+void TerminalView::set_shown(bool visible, ui::Context<TerminalView>& cx) {
   if (visible_ == visible) return;
   visible_ = visible;
   if (visible) {
@@ -426,7 +426,7 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
   });
 }
 
-void TerminalView::force_redraw_nudge(ui::Context<TerminalView>& cx) {
+void TerminalView::restart_redraw_nudge(ui::Context<TerminalView>& cx) {
   nudge_pending_ = false;
   sent_size_.reset();
   nudge_redraw_by_resize(cx);

@@ -99,7 +99,7 @@ class TerminalView {
   ui::AnyElement render(ui::Window& window, ui::Context<TerminalView>& cx);
 
   // Owners.
-  void set_visible(bool visible, ui::Context<TerminalView>& cx);
+  void set_shown(bool visible, ui::Context<TerminalView>& cx);
   bool visible() const { return visible_; }
   bool ended() const { return ended_; }
   void set_font_px_override(std::optional<float> px, ui::Context<TerminalView>& cx);
@@ -126,7 +126,7 @@ class TerminalView {
   void nudge_redraw_by_resize(ui::Context<TerminalView>& cx);
   // The same nudge even while one is pending or the size was sent already: views that were
   // painted elsewhere (the canvas) make the program repaint when they are shown again.
-  void force_redraw_nudge(ui::Context<TerminalView>& cx);
+  void restart_redraw_nudge(ui::Context<TerminalView>& cx);
   void schedule_recheck(ui::Context<TerminalView>& cx);
   // The host's terminal takes the view's size while the view may drive it, when the size is whole
   // and was not sent already.

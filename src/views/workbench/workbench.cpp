@@ -1,5 +1,7 @@
 #include "views/workbench/workbench.hpp"
 
+#include "views/context/window_panels.hpp"
+
 #include "api/client_agents.hpp"
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
@@ -108,6 +110,11 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
     wake_contexts();
   }
   cx.notify();
+}
+
+views::context::WorkbenchFocus Workbench::focused_agent_context() const {
+  return views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,
+                                        &pull_requests_by_conversation_};
 }
 
 void Workbench::sync_canvas(WorkbenchContext& cx) {
@@ -788,7 +795,7 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
   change(*this, window, cx);
 }
 
-void Workbench::start_with_summary(records::ConversationSummary conversation, ui::Window& window,
+void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
                                     WorkbenchContext& cx) {
   // The context bar's button: the pane under it is not clicked too.
   window.stop_propagation();

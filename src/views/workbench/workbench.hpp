@@ -40,6 +40,7 @@
 
 namespace views::context {
 class ContextPanel;
+struct WorkbenchFocus;
 }
 namespace views::blocks {
 struct Look;
@@ -152,6 +153,10 @@ class Workbench {
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
   bool tabs_loaded() const { return tabs_loaded_; }
   const std::optional<std::string>& subject_pane() const { return subject_pane_; }
+  // What the context panels describe of the workbench: its space and tabs (read in place, while the
+  // workbench lives), the active tab and pane, the pane held as their subject, and the badges of
+  // each conversation's pull requests.
+  views::context::WorkbenchFocus focused_agent_context() const;
   // The root view's hand-over of the sidebar's latest state of the space, after every change of
   // the sidebar: its record of the space (none when it does not list it; the tabs stay the
   // workbench's own), every agent and terminal agent it lists (the workbench keeps its space's,
@@ -311,7 +316,7 @@ class Workbench {
   // Types "/compact" into the agent of `tab` and submits it.
   void compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx);
   // A new agent tab on the conversation's seat and mode, briefed with its summary and steps.
-  void start_with_summary(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
+  void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
   // A file beside a pane of the active tab (`pane_id` when it is one of its panes, else the active
   // pane, else its first); with no active tab, a preview tab or a tab without panes, the host shows
@@ -346,6 +351,9 @@ class Workbench {
   // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
   void open_context_menu_at(ui::Point at, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
                             WorkbenchContext& cx);
+  // A pane header's menu at a window point; nothing when the tab or pane has gone.
+  void open_pane_menu(const std::string& tab_id, const std::string& pane_id, ui::Point at, ui::Window& window,
+                      WorkbenchContext& cx);
   const views::menu::OpenMenu& open_menu() const { return open_menu_; }
   // The bar at the foot of an agent's pane; nothing for a pane without a conversation. `width` in
   // window pixels, 0 before the grid was measured.

@@ -119,6 +119,15 @@ void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entrie
   cx.notify();
 }
 
+void Workbench::open_pane_menu(const std::string& tab_id, const std::string& pane_id, ui::Point at, ui::Window& window,
+                               WorkbenchContext& cx) {
+  const TabSummary* tab = find_tab(tabs_, tab_id);
+  const PaneSummary* pane = tab ? find_pane(*tab, pane_id) : nullptr;
+  if (!pane) return;
+  auto entries = pane_menu_entries(*tab, *pane, cx.weak_view());
+  open_context_menu_at(at, std::move(entries), window, cx);
+}
+
 void Workbench::toggle_new_tab_menu(std::optional<ui::Point> press, ui::Window& window, WorkbenchContext& cx) {
   if (open_menu_.is_open()) {
     open_menu_.close(&window, cx.app());

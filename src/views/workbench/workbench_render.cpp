@@ -871,9 +871,7 @@ struct Render {
                        cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::MouseDownEvent& e,
                                                                         ui::Window& win, WorkbenchContext& c) {
                          win.stop_propagation();
-                         with_pane(w, tab_id, pane_id, [&](const TabSummary& t, const PaneSummary& p) {
-                           w.open_context_menu_at(e.position, w.pane_menu_entries(t, p, c.weak_view()), win, c);
-                         });
+                         w.open_pane_menu(tab_id, pane_id, e.position, win, c);
                        }));
   }
 
@@ -1026,7 +1024,7 @@ struct Render {
         for (const auto& key : keys)
           if (const auto* pooled = pool->find(key); pooled && pooled->terminal())
             app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
-              v.force_redraw_nudge(tcx);
+              v.restart_redraw_nudge(tcx);
             });
       pool->keep_only(keys, app);
     });

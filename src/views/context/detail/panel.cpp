@@ -236,6 +236,15 @@ void ContextPanel::emit_open_file(OpenFileEvent::Kind kind, std::string space_id
     hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), kind, pin}, cx.app());
 }
 
+void ContextPanel::on_filter_event(const ui::kit::InputChangeEvent& event, ui::Context<ContextPanel>& cx) {
+  codebase_filter_text_ = event.text;
+  cx.notify();
+}
+
+void ContextPanel::on_filter_event(const ui::kit::InputEnterEvent&, ui::Context<ContextPanel>& cx) {
+  open_first_visible_file(cx);
+}
+
 void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
   if (!subject_ || !codebase_ || !codebase_->loaded()) return;
   const auto rows = visible_file_rows(subject_->space_id);

@@ -162,6 +162,9 @@ class ContextPanel {
                       std::string path, bool pin, ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
   void open_first_visible_file(ui::Context<ContextPanel>& cx);
+  // The file filter's input: a change filters the tree, Enter opens its first file.
+  void on_filter_event(const ui::kit::InputChangeEvent& event, ui::Context<ContextPanel>& cx);
+  void on_filter_event(const ui::kit::InputEnterEvent& event, ui::Context<ContextPanel>& cx);
   // The "library-search" button: the search of the subject's library as it is now, shown in a
   // dialog over the window; nothing without a subject.
   void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);

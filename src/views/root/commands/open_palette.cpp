@@ -10,6 +10,10 @@
 
 namespace views {
 
+void VasdelApp::collect_space_ids(std::span<const records::SpaceSummary> spaces, std::set<std::string>& ids) {
+  for (const auto& space : spaces) ids.insert(space.id);
+}
+
 void VasdelApp::toggle_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (palette_) return close_palette(window, cx);
   open_palette(mode, window, cx);
@@ -20,8 +24,9 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
   const sidebar::Sidebar& sidebar = sidebar_.read(app);
   palette::PaletteInputs inputs;
   // Every listed space: all workspaces' while the sidebar shows them all.
-  for (auto& space : app::listed_spaces(sidebar, std::nullopt)) {
-    inputs.shown_space_ids.insert(space.id);
+  auto spaces = app::listed_spaces(sidebar, std::nullopt);
+  collect_space_ids(spaces, inputs.shown_space_ids);
+  for (auto& space : spaces) {
     if (const auto picture = sidebar.icon_images().find(space.id); picture != sidebar.icon_images().end())
       inputs.space_pictures.emplace(space.id, picture->second);
     inputs.spaces.push_back(std::move(space));

@@ -24,11 +24,11 @@ namespace pl = page_location;
 namespace sp = records::saved_page;
 
 void VasdelApp::refresh_page_from_sidebar(ui::Context<VasdelApp>& cx) {
-  hand_sidebar_data_to_page(cx);
+  build_active_page(cx);
   if (auto* panels = context::existing_panels(window_, cx.app())) sync_context_panel(*panels, cx);
 }
 
-void VasdelApp::hand_sidebar_data_to_page(ui::Context<VasdelApp>& cx) {
+void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   // The dashboard page offers its conversation only while the sidebar lists it unarchived.
   if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
     const auto& shown = dash->read(cx.app()).dashboard();

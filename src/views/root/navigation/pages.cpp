@@ -68,7 +68,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
-  pending_switch_page_.reset();
+  pending_page_.reset();
   requested_page_.reset();
   // Away from the workbench no pane is on screen: the pooled terminals are shown nowhere (ended
   // ones go, the pool keeps to its bound) until a workbench shows its own again.
@@ -122,15 +122,15 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.on_page_event(e, *w, rcx);
         });
   }
-  page_observation_.reset();
+  page_subscription_2_.reset();
   if (auto issue = page_.view.downcast<pages::issue::IssuePage>()) {
-    page_observation_ = cx.observe(*issue, [](VasdelApp& root, ui::View<pages::issue::IssuePage>&,
+    page_subscription_2_ = cx.observe(*issue, [](VasdelApp& root, ui::View<pages::issue::IssuePage>&,
                                               ui::Context<VasdelApp>& rcx) {
       root.record_page_visit(rcx);
       root.refresh_page_from_sidebar(rcx);
     });
   } else if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
-    page_observation_ = cx.observe(*dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
+    page_subscription_2_ = cx.observe(*dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
                                              ui::Context<VasdelApp>& rcx) { root.refresh_page_from_sidebar(rcx); });
   }
   // A workbench asks for pages and keeps its details column through events of its own.
@@ -334,7 +334,7 @@ void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
   // What shows while the sidebar waits for a space, or for a workspace switch, is not a visit.
-  if (pending_switch_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
+  if (pending_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
   const auto key = workspace_key(cx.app());
   if (!key) return;
   auto page = capture_current_page(cx.app());
@@ -345,20 +345,20 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
     // The current app tab follows the page shown (the first visit makes the first tab).
     tab_changed = sync_app_tab(*key, *page, cx.app());
     const std::string tab = session_.app_tabs.active;
-    std::erase_if(page_histories_, [&](const auto& entry) {
+    std::erase_if(tab_histories_, [&](const auto& entry) {
       if (entry.first == tab) return false;
       for (const auto& t : session_.app_tabs.tabs)
         if (t.id == entry.first) return false;
       return true;
     });
-    state::history::record_visit(page_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
+    state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
   }
   if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 
 void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto it = page_histories_.find(session_.app_tabs.active);
-  if (it == page_histories_.end()) return;
+  auto it = tab_histories_.find(session_.app_tabs.active);
+  if (it == tab_histories_.end()) return;
   auto target = state::history::navigate(it->second, back, core::now());
   if (!target) return;
   if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);

@@ -5,6 +5,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/model/spaces/space_lists.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -26,6 +27,16 @@ void add_listing_names(const records::SpaceListing& listing, SidebarSpaces& out)
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> VasdelApp::collect_space_names(const sidebar::Sidebar& sidebar) {
+  SidebarSpaces spaces;
+  if (sidebar.all_workspaces()) {
+    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) add_listing_names(listing, spaces);
+  } else if (const auto& listing = sidebar.space_listing()) {
+    add_listing_names(*listing, spaces);
+  }
+  return spaces;
+}
+
 bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sidebar, const std::optional<std::string>& scope_key,
                          const state::issue_view::IssueViews& views, ui::App& app) {
   auto issues_page = page.downcast<pages::issues::IssuesPage>();
@@ -44,12 +55,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
       std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
     workspace_ids.push_back(*sidebar.current_workspace());
-  SidebarSpaces spaces;
-  if (sidebar.all_workspaces()) {
-    for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) add_listing_names(listing, spaces);
-  } else if (const auto& listing = sidebar.space_listing()) {
-    add_listing_names(*listing, spaces);
-  }
+  SidebarSpaces spaces = VasdelApp::collect_space_names(sidebar);
   std::optional<std::map<std::string, std::string>> names;
   if (sidebar.all_workspaces()) {
     names.emplace();

@@ -44,7 +44,7 @@ void VasdelApp::write_back_sidebar_layout() {
   if (layout_.sidebar_width == width && layout_.sidebar_collapsed == sidebar_collapsed_) return;
   layout_.sidebar_width = width;
   layout_.sidebar_collapsed = sidebar_collapsed_;
-  (void)state::layout::save(layout_, paths_.layout);
+  (void)state::layout::save(layout_, layout_path_);
 }
 
 void VasdelApp::write_back_context_layout() {
@@ -52,7 +52,7 @@ void VasdelApp::write_back_context_layout() {
   if (layout_.context_width == width && layout_.context_open == context_open_) return;
   layout_.context_width = width;
   layout_.context_open = context_open_;
-  (void)state::layout::save(layout_, paths_.layout);
+  (void)state::layout::save(layout_, layout_path_);
 }
 
 void VasdelApp::set_context_open(bool open, ui::Context<VasdelApp>& cx) {
@@ -80,9 +80,7 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   std::optional<context::WorkbenchFocus> focus;
   if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
-    const auto& wb = workbench->read(cx.app());
-    focus = context::WorkbenchFocus{&wb.space(),        &wb.tabs(),         wb.active_tab(),
-                                    wb.active_pane(),   wb.subject_pane(), &wb.pull_requests_by_conversation()};
+    focus = workbench->read(cx.app()).focused_agent_context();
   }
   context::sync_panels(panels, focus, sidebar.conversations(), cx.app(),
                        [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
@@ -120,13 +118,13 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
       {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
          (void)weak.update(app, [v](VasdelApp& a, ui::Context<VasdelApp>&) {
            a.layout_.agent_panel_tab = v == context::ContextView::Codebase ? "codebase" : "library";
-           (void)state::layout::save(a.layout_, a.paths_.layout);
+           (void)state::layout::save(a.layout_, a.layout_path_);
          });
        },
        [weak = cx.weak_view()](std::uint8_t scope, ui::App& app) {
          (void)weak.update(app, [scope](VasdelApp& a, ui::Context<VasdelApp>&) {
            a.layout_.library_scope = std::string(context::scope_word(scope));
-           (void)state::layout::save(a.layout_, a.paths_.layout);
+           (void)state::layout::save(a.layout_, a.layout_path_);
          });
        },
        // The click comes from inside the panel: the page opens once it has finished.
