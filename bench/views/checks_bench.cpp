@@ -10,8 +10,10 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <fmt/format.h>
@@ -46,37 +48,29 @@ double timed_ms(F&& f) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// A test run's output: timestamps, test names, "ok" in green on some lines, and a failure.
-std::shared_ptr<records::CheckJobLog> make_log() {
-  auto log = std::make_shared<records::CheckJobLog>();
-  log->job_id = kJob;
-  log->complete = true;
-  log->available = true;
-  records::CheckLogStep step;
-  step.number = 2;
-  step.name = "Run tests";
-  step.lines.reserve(kLines);
+// A test run's output: timestamps, test names, "ok" in green on some lines, and a failure, as the
+// host sends it.
+std::string make_log_json() {
+  std::string out = fmt::format(R"({{"jobId":{},"complete":true,"available":true,"steps":[{{"number":2,"name":"Run tests","dropped":0,"lines":[)", kJob);
+  out.reserve(kLines * 200);
   for (std::size_t i = 0; i < kLines; ++i) {
-    records::CheckLogLine line;
-    line.n = static_cast<std::uint32_t>(i + 1);
+    if (i) out += ',';
+    const std::uint32_t n = static_cast<std::uint32_t>(i + 1);
+    if (i == kLines - 100) {
+      fmt::format_to(std::back_inserter(out), R"({{"n":{},"kind":"error","text":"{}","depth":0}})", n,
+                     "thread 'suite_10309::case_3' panicked at src/client.rs:88:9: assertion failed");
+      continue;
+    }
     const std::string head = fmt::format("2026-12-19T10:{:02}:{:02}.{:03}Z ", i / 60000 % 60, i / 1000 % 60, i % 1000);
     const std::string body = fmt::format("test suite_{}::case_{} ... ", i / 97, i % 97);
-    line.text = head + body + "ok";
-    if (i % 4 == 0) {
-      line.spans = std::vector<records::CheckLogSpan>{
-          {head, std::nullopt, std::nullopt, false, true, false, false},
-          {body, std::nullopt, std::nullopt, false, false, false, false},
-          {"ok", records::CheckLogColor(std::uint8_t{2}), std::nullopt, true, false, false, false}};
-    }
-    if (i == kLines - 100) {
-      line.kind = records::CheckLogLineKind::Error;
-      line.text = "thread 'suite_10309::case_3' panicked at src/client.rs:88:9: assertion failed";
-      line.spans.reset();
-    }
-    step.lines.push_back(std::move(line));
+    fmt::format_to(std::back_inserter(out), R"({{"n":{},"kind":"plain","text":"{}{}ok","depth":0)", n, head, body);
+    if (i % 4 == 0)
+      fmt::format_to(std::back_inserter(out), R"(,"spans":[{{"text":"{}","dim":true}},{{"text":"{}"}},{{"text":"ok","fg":2,"bold":true}}])",
+                     head, body);
+    out += '}';
   }
-  log->steps.push_back(std::move(step));
-  return log;
+  out += "]}]}";
+  return out;
 }
 
 constexpr const char* kChecks = R"J({"checks": {"s1/42": {"headSha": "h1", "supported": true, "canRerun": true,
@@ -119,8 +113,11 @@ struct BigLog {
     const bool loaded = t.run_until([&] { return pane().state().job_logs.contains(kJob); }, std::chrono::seconds(30));
     window->draw();
     heap_before = heap_mb();
-    log = make_log();
-    log_json_mb = static_cast<double>(json::write_compact(*log).size()) / (1024.0 * 1024.0);
+    {
+      const std::string sent = make_log_json();
+      log_json_mb = static_cast<double>(sent.size()) / (1024.0 * 1024.0);
+      log = std::make_shared<records::CheckJobLog>(json::read<records::CheckJobLog>(sent).value());
+    }
     return loaded;
   }
 

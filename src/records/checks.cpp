@@ -88,12 +88,22 @@ std::optional<LogRgba> resolve_log_color(const CheckLogColor& color) {
   return LogRgba{parsed->r, parsed->g, parsed->b, 1.0f};
 }
 
+json::Result<LogSpanLength> read_log_span_length(json::Value&& value) {
+  if (value.is_string()) return LogSpanLength(value.as_string());
+  const char* found = value.is_null() ? "null" : value.is_bool() ? "a boolean" : value.is_number() ? "a number"
+                      : value.is_array() ? "a sequence" : "a map";
+  return std::unexpected(json::Error{fmt::format("invalid type: {}, expected a string", found)});
+}
+
+// Never reached: the span's text is only read.
+void write_log_span_length(json::Writer& out, const LogSpanLength& length) { out.number(std::uint64_t{length.bytes}); }
+
 std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::vector<CheckLogSpan>& spans,
                                             LogRgba fg_subtle, float ui_zoom_percent) {
   std::vector<LogStyleRange> ranges;
   std::size_t start = 0;
   for (const auto& span : spans) {
-    const std::size_t end = start + span.text.size();
+    const std::size_t end = start + span.length.size();
     if (end > text.size()) break;
     const std::size_t span_start = start;
     start = end;

@@ -3,6 +3,8 @@
 // The checks of a request's head commit: workflow runs with their jobs and steps, the checks
 // outside any run, and the log of one job cut by step into styled lines.
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,10 +92,25 @@ struct CheckLogColor : std::variant<std::uint8_t, std::string> {
   using variant::variant;
 };
 
+// The part of its line a span covers. The host sends each span's text, the line's own bytes again,
+// the spans laid end to end from the line's start: a span keeps only how many bytes it covers, so
+// a line's bytes are held once, in the line.
+struct LogSpanLength {
+  std::uint32_t bytes = 0;
+  LogSpanLength() = default;
+  // The span that covers `text` (as the host writes a span: by its text).
+  template <typename T>
+    requires std::convertible_to<const T&, std::string_view>
+  LogSpanLength(const T& text)  // NOLINT(google-explicit-constructor): spans are written by their text
+      : bytes(static_cast<std::uint32_t>(std::min<std::size_t>(std::string_view(text).size(), UINT32_MAX))) {}
+  std::size_t size() const { return bytes; }
+  bool operator==(const LogSpanLength&) const = default;
+};
+
 // A log holds a million lines, most of their spans without a colour: the colours are held on the
 // heap, a pointer each, rather than in every span.
 struct CheckLogSpan {
-  std::string text;
+  LogSpanLength length;
   json::OptionalBox<CheckLogColor> fg;
   json::OptionalBox<CheckLogColor> bg;
   bool bold = false;
@@ -226,10 +243,20 @@ inline constexpr auto json::description<records::CheckLogColor> =
     json::untagged<records::CheckLogColor>("CheckLogColor");
 JSON_COMPILED_ONCE(records::CheckLogColor);
 
+namespace records {
+// A span's "text" read for its length; the client never writes a log.
+json::Result<LogSpanLength> read_log_span_length(json::Value&& value);
+void write_log_span_length(json::Writer& out, const LogSpanLength& length);
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::LogSpanLength> =
+    json::custom<records::LogSpanLength>(&records::read_log_span_length, &records::write_log_span_length);
+
 template <>
 inline constexpr auto json::description<records::CheckLogSpan> = json::record(
     "CheckLogSpan",
-    json::required("text", &records::CheckLogSpan::text),
+    json::required("text", &records::CheckLogSpan::length).read_only(),
     json::defaulted("fg", &records::CheckLogSpan::fg),
     json::defaulted("bg", &records::CheckLogSpan::bg),
     json::defaulted("bold", &records::CheckLogSpan::bold),
