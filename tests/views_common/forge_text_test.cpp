@@ -7,6 +7,7 @@
 #include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "views/common/forge_text/forge_text.hpp"
+#include "views/model/text/path_text.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -95,8 +96,10 @@ TEST(ForgeTextRules, BlocksAndSummaries) {
   Node paragraph;
   EXPECT_FALSE(ft::map_code_block_node(paragraph));
 
-  EXPECT_EQ(ft::split_details_text("  Sum  \nbody\nmore"), (std::pair<std::string, std::string>{"Sum", "body\nmore"}));
-  EXPECT_EQ(ft::split_details_text(" only "), (std::pair<std::string, std::string>{"only", ""}));
+  // A details block's summary and body.
+  EXPECT_EQ(state::text::split_first_line("  Sum  \nbody\nmore"), (std::pair<std::string, std::string>{"Sum", "body\nmore"}));
+  EXPECT_EQ(state::text::split_first_line(" only "), (std::pair<std::string, std::string>{"only", ""}));
+  EXPECT_EQ(state::text::split_first_line("\xC2\xA0Sum\xC2\xA0\nbody"), (std::pair<std::string, std::string>{"Sum", "body"}));
   struct Label {
     std::string summary, label;
   };

@@ -21,6 +21,7 @@
 #include "views/blocks/look.hpp"
 #include "views/common/forge_text/detail/asset_cache.hpp"
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
+#include "views/model/text/path_text.hpp"
 #include "views/model/forge_markdown/forge_convert.hpp"
 
 namespace views::forge_text {
@@ -91,12 +92,6 @@ std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::
     out.first = expand_tabs(line);
   if (out.first.empty()) out.first = " ";
   return out;
-}
-
-std::pair<std::string, std::string> split_details_text(std::string_view text) {
-  const auto nl = text.find('\n');
-  if (nl == std::string_view::npos) return {std::string(core::trim_unicode(text)), std::string()};
-  return {std::string(core::trim_unicode(text.substr(0, nl))), std::string(text.substr(nl + 1))};
 }
 
 std::string summary_label(std::string_view summary) {
@@ -490,7 +485,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
 ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window&, ui::App& app) {
   const blocks::Look look(app);
   const auto& c = look.c();
-  const auto [summary, body] = split_details_text(block.text);
+  const auto [summary, body] = state::text::split_first_line(block.text);
   const std::uint64_t id = hash_texts({"details", block.text});
   const bool open = details_open(app, id);
   auto section = ui::div()

@@ -88,8 +88,6 @@ std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::
 
 // The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block.
 std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node);
-// A details block's text: the first line trimmed, and what follows its first line break.
-std::pair<std::string, std::string> split_details_text(std::string_view text);
 // A summary as plain words: marks, images and web addresses of links dropped, spaces folded.
 std::string summary_label(std::string_view summary);
 // The theme the host draws diagrams in: ten members in a fixed order (the panel, text, subtle

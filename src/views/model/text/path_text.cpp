@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace state::text {
 
@@ -45,9 +46,10 @@ std::string collapse_hard_breaks(std::string_view text) {
 }
 
 std::pair<std::string, std::string> split_first_line(std::string_view text) {
+  // Any white space, a no-break space as much as a tab: a details block's summary line is trimmed so.
   const auto feed = text.find('\n');
-  if (feed == std::string_view::npos) return {std::string(trim(text)), {}};
-  return {std::string(trim(text.substr(0, feed))), std::string(text.substr(feed + 1))};
+  if (feed == std::string_view::npos) return {std::string(core::trim_unicode(text)), {}};
+  return {std::string(core::trim_unicode(text.substr(0, feed))), std::string(text.substr(feed + 1))};
 }
 
 }  // namespace state::text
