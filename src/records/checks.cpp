@@ -90,8 +90,17 @@ std::optional<LogRgba> resolve_log_color(const CheckLogColor& color) {
 
 json::Result<LogSpanLength> read_log_span_length(json::Value&& value) {
   if (value.is_string()) return LogSpanLength(value.as_string());
-  const char* found = value.is_null() ? "null" : value.is_bool() ? "a boolean" : value.is_number() ? "a number"
-                      : value.is_array() ? "a sequence" : "a map";
+  // Told as a text member's refusal is.
+  std::string found;
+  switch (value.kind()) {
+    case json::Value::Kind::Null: found = "null"; break;
+    case json::Value::Kind::Bool: found = fmt::format("boolean `{}`", value.as_bool()); break;
+    case json::Value::Kind::Unsigned: found = fmt::format("integer `{}`", value.as_unsigned()); break;
+    case json::Value::Kind::Signed: found = fmt::format("integer `{}`", value.as_signed()); break;
+    case json::Value::Kind::Float: found = fmt::format("floating point `{}`", value.as_float()); break;
+    case json::Value::Kind::Array: found = "sequence"; break;
+    default: found = "map"; break;
+  }
   return std::unexpected(json::Error{fmt::format("invalid type: {}, expected a string", found)});
 }
 
