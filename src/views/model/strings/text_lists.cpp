@@ -110,8 +110,7 @@ bool matches_all_words(std::string_view query, std::string_view text) {
 
 void insert_unless_excluded(const std::unordered_set<std::string>& excluded, std::unordered_set<std::string>& target,
                             std::string_view text) {
-  std::string key(text);
-  if (!excluded.contains(key)) target.insert(std::move(key));
+  insert_unless_excluded<std::unordered_set<std::string>>(excluded, target, text);
 }
 
 std::string remove_white_space(std::string_view text) {

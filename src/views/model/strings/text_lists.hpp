@@ -91,6 +91,14 @@ bool matches_all_words(std::string_view query, std::string_view text);
 // Adds the text to `target` unless `excluded` holds it.
 void insert_unless_excluded(const std::unordered_set<std::string>& excluded, std::unordered_set<std::string>& target,
                             std::string_view text);
+// The same with the texts of any set or map by text as the ones excluded (the pictures fetched
+// already, by address).
+template <typename Excluded>
+  requires requires(const Excluded& e, const std::string& key) { e.contains(key); }
+void insert_unless_excluded(const Excluded& excluded, std::unordered_set<std::string>& target, std::string_view text) {
+  std::string key(text);
+  if (!excluded.contains(key)) target.insert(std::move(key));
+}
 // The text without any Unicode white space.
 std::string remove_white_space(std::string_view text);
 

@@ -13,6 +13,7 @@
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
 namespace views::pages::listing {
@@ -116,8 +117,10 @@ std::string process_host_name(const std::vector<std::string>& urls) {
 }
 
 std::optional<ProcessAction> stop_action(const ProcessRow& row) {
-  if (!row.stoppable) return std::nullopt;
-  return ProcessAction{row.stop, row.processes, row.title, "stop"};
+  // The confirmation words a build's processes and the row's name beside the entry's own action.
+  auto stop = tasks::listing::make_stop_action(row);
+  if (!stop) return std::nullopt;
+  return ProcessAction{std::move(stop->target), row.processes, row.title, std::move(stop->action)};
 }
 
 std::optional<ProcessAction> container_action(const ProcessRow& row) {

@@ -270,7 +270,7 @@ void ListingPage::collect_missing_avatar_urls(std::span<const records::PullReque
                                               std::span<const records::PullRequestSummary> more_loose,
                                               const common::RemoteImages& avatars, std::unordered_set<std::string>& urls) {
   auto add = [&](const records::PullRequestSummary& pr) {
-    if (pr.author_avatar_url && !avatars.contains(*pr.author_avatar_url)) urls.insert(*pr.author_avatar_url);
+    if (pr.author_avatar_url) state::strings::insert_unless_excluded(avatars, urls, *pr.author_avatar_url);
   };
   for (const auto& pr : loose) add(pr);
   for (const auto& group : groups)
