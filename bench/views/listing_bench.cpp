@@ -12,6 +12,7 @@
 #include <QtGui/QPainter>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -245,6 +246,54 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   state.counters["json_per_row_b"] = json_mb * 1024 * 1024 / requests;
 }
 BENCHMARK(BM_ListingFirstFrame)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A click on the title column's header of a listing of 500, 20,000 or 50,000 requests, and the
+// two after it (ascending, descending, unsorted again), each until the rows show in its order: the
+// UI thread's step of the click with the frame it draws (`click_frame_ms`), the step that takes an
+// order sorted on another thread and the frame that first draws it (`order_frame_ms`), the longest
+// of these (`longest_ms`), and the time until the order shows (the time reported), beside the same
+// sort made on the UI thread as the one step it was (`sorted_at_once_ms`).
+void BM_ListingSortClick(benchmark::State& state) {
+  const int per_repository = static_cast<int>(state.range(0)) / kRepositories;
+  harness::TestApp t;
+  views::blocks::install_assets(t.app());
+  (void)theme::get_or_build_current(t.app());
+  auto [win, view] = t.open<listing::ListingPage>(
+      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
+  win.draw();
+  view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(big_data(per_repository), cx); });
+  (void)bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).pull_rows_pending(); });
+  using Clock = std::chrono::steady_clock;
+  double click_frame = 0, order_frame = 0, longest = 0, at_once = 0;
+  int clicks = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) {
+      const auto t0 = Clock::now();
+      view.update(t.app(), [](listing::ListingPage& p, auto& cx) { p.on_column_header_click(1, cx); });
+      win.draw();
+      const double click = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      const auto arrival = bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).pull_rows_pending(); });
+      const double taken = arrival.step_ms + arrival.frame_ms;
+      click_frame += click;
+      order_frame += taken;
+      longest = std::max({longest, click, taken});
+      ++clicks;
+      benchmark::DoNotOptimize(view.read(t.app()).visible_pull_rows().data());
+    }
+    state.PauseTiming();
+    const auto& rows = view.read(t.app()).pull_rows();
+    const auto once = Clock::now();
+    benchmark::DoNotOptimize(listing::order_pull_rows(rows, {}, 1, 1).data());
+    at_once += std::chrono::duration<double, std::milli>(Clock::now() - once).count();
+    state.ResumeTiming();
+  }
+  state.counters["click_frame_ms"] = click_frame / clicks;
+  state.counters["order_frame_ms"] = order_frame / clicks;
+  state.counters["longest_ms"] = longest;
+  state.counters["sorted_at_once_ms"] = at_once / static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(per_repository) * kRepositories;
+}
+BENCHMARK(BM_ListingSortClick)->Arg(500)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ListingScrollVsUnchanged(benchmark::State& state) {
   Fixture f;

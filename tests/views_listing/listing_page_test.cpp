@@ -262,6 +262,92 @@ TEST_F(ListingPageTest, ALongListsRowsComeFromAnotherThreadAndTheNewestListWins)
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 2502");
 }
 
+// A long list of requests (past the count made at once) is sorted and filtered on another thread:
+// after each click, search or new list the rows shown stay in their order until the new one is in,
+// which is the order a short list gets at once, each sort starting from the order shown before.
+// The long list's extra requests are in the repository the space filter leaves out.
+TEST_F(ListingPageTest, ALongRequestsListIsOrderedAsAShortOne) {
+  const auto run = [&](bool long_list) {
+    SCOPED_TRACE(long_list ? "long" : "short");
+    fs::remove(dir / "listing-sort.json");
+    fs::remove(dir / "filters.json");
+    auto data = pull_data();
+    auto& api = data.pull_groups.edit()[0].pull_requests;
+    api.push_back(pr(110, "Upgrade the cluster", "sam", 30));
+    api.push_back(pr(111, "Add the cache", "dana", 70));
+    if (long_list) {
+      auto& web = data.pull_groups.edit()[1].pull_requests;
+      for (std::uint32_t n = 0; n <= ListingPage::kPullRowsMadeAtOnce; ++n) {
+        web.push_back(pr(5000 + n, "Far request", "kim", 1));
+        web.back().url = "https://github.com/acme/web/pull/" + std::to_string(5000 + n);
+      }
+    }
+    open(ListingKind::pulls, data);
+    const auto page = [&]() -> const ListingPage& { return view->read(h.app()); };
+    const auto rows_in = [&] {
+      ASSERT_TRUE(h.run_until([&] {
+        window->draw();
+        return !page().pull_rows_pending();
+      }));
+    };
+    rows_in();
+    const auto order = [&] {
+      std::vector<std::string> out;
+      for (const auto i : page().visible_pull_rows()) out.emplace_back(page().pull_rows()[i].url);
+      return out;
+    };
+    const auto update = [&](std::function<void(ListingPage&, ui::Context<ListingPage>&)> change) {
+      view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { change(p, cx); });
+    };
+    struct Step {
+      std::string what;
+      std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"the api repository only",
+         [&] {
+           update([](ListingPage& p, auto& cx) {
+             p.filters_mut().pulls.space_id = "api";
+             p.apply_filter_change(cx);
+           });
+         }},
+        {"sorted by title", [&] { update([](ListingPage& p, auto& cx) { p.on_column_header_click(1, cx); }); }},
+        {"then by author", [&] { update([](ListingPage& p, auto& cx) { p.on_column_header_click(4, cx); }); }},
+        {"a search", [&] { update([](ListingPage& p, auto& cx) { p.set_query("the", cx); }); }},
+        {"one more from the host",
+         [&] {
+           data.pull_groups.edit()[0].pull_requests.push_back(pr(120, "Tidy the cache", "dana", 1));
+           update([&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
+         }},
+        {"the search cleared", [&] { update([](ListingPage& p, auto& cx) { p.set_query("", cx); }); }},
+        {"by author the other way", [&] { update([](ListingPage& p, auto& cx) { p.on_column_header_click(4, cx); }); }},
+        {"unsorted", [&] { update([](ListingPage& p, auto& cx) { p.on_column_header_click(4, cx); }); }},
+    };
+    std::vector<std::vector<std::string>> out;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      const auto before = ids_with("list-pr-");
+      step.change();
+      window->draw();
+      if (long_list) {
+        EXPECT_TRUE(page().pull_rows_pending());
+        EXPECT_EQ(ids_with("list-pr-"), before) << "the rows shown stay in their order until the new one is in";
+      }
+      rows_in();
+      out.push_back(order());
+    }
+    return out;
+  };
+  const auto short_list = run(false);
+  const auto long_list = run(true);
+  ASSERT_EQ(long_list.size(), short_list.size());
+  for (std::size_t i = 0; i < short_list.size(); ++i) EXPECT_EQ(long_list[i], short_list[i]) << "after step " << i;
+  // By author, dana's requests keep the title order among themselves.
+  EXPECT_EQ(short_list[2], (std::vector<std::string>{"https://github.com/acme/api/pull/111", "https://github.com/acme/api/pull/104",
+                                                     "https://github.com/acme/api/pull/100", "https://github.com/acme/api/pull/90",
+                                                     "https://github.com/acme/api/pull/110"}));
+}
+
 // A header cell shows its column's sort: an arrow and the hover colour on the sorted column only;
 // clicks on one column go ascending, descending, unsorted and round again; another column always
 // starts ascending.

@@ -171,7 +171,7 @@ void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them.
   tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
-  apply_search_and_order();
+  apply_search_and_order(cx);
   cx.notify();
 }
 
@@ -188,7 +188,7 @@ void ListingPage::clear_search_query(Cx& cx) {
   kind_query().clear();
   tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
-  apply_search_and_order();
+  apply_search_and_order(cx);
   cx.notify();
 }
 
@@ -372,7 +372,7 @@ ListingPage::PullRowsMade make_pull_rows(std::shared_ptr<const std::vector<recor
 
 }  // namespace
 
-void ListingPage::take_pull_rows(PullRowsMade made) {
+void ListingPage::take_pull_rows(PullRowsMade made, Cx& cx) {
   if (made.same) return;
   mine_available_ = made.mine;
   pull_space_choices_ = std::move(made.spaces);
@@ -384,7 +384,7 @@ void ListingPage::take_pull_rows(PullRowsMade made) {
   };
   auto held = std::make_shared<Held>(Held{std::move(made.rows), std::move(made.from)});
   pull_rows_ = std::shared_ptr<const std::vector<PullRow>>(held, &held->rows);
-  apply_search_and_order();
+  apply_search_and_order(cx);
 }
 
 void ListingPage::rebuild_pull_rows(Cx& cx) {
@@ -403,7 +403,7 @@ void ListingPage::rebuild_pull_rows(Cx& cx) {
   if (count <= kPullRowsMadeAtOnce) {
     pull_rows_task_.reset();
     pull_rows_pending_ = false;
-    take_pull_rows(make_pull_rows(pull_groups_, places, with_workspace, *pull_rows_));
+    take_pull_rows(make_pull_rows(pull_groups_, places, with_workspace, *pull_rows_), cx);
     return;
   }
   // Tens of thousands of rows take longer than a frame to make: another thread makes them from
@@ -420,7 +420,7 @@ void ListingPage::rebuild_pull_rows(Cx& cx) {
         page.pull_rows_pending_ = false;
         // The rows let go are freed on another thread: tens of thousands of them take a while.
         auto old = page.pull_rows_;
-        page.take_pull_rows(std::move(*made));
+        page.take_pull_rows(std::move(*made), pcx);
         if (old != page.pull_rows_) (void)ui::background([old = std::move(old)]() mutable { old.reset(); });
         pcx.notify();
       });
@@ -572,22 +572,72 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
   return passed;
 }
 
+std::vector<std::size_t> ListingPage::order_pull_rows_from_shown(const std::vector<PullRow>& rows,
+                                                                const PullFilterState& filter,
+                                                                const order::listing::ListSort& sort,
+                                                                order::listing::ShownOrder& shown) {
+  if (sort.direction == SortDirection::None) {
+    // Unsorted, the rows stand as made and no order is kept to start from: nothing to name them by.
+    shown.clear();
+    std::vector<std::size_t> built(rows.size());
+    std::iota(built.begin(), built.end(), std::size_t{0});
+    return keep_matching_pull_rows(rows, filter, built);
+  }
+  std::vector<std::string> keys;
+  keys.reserve(rows.size());
+  for (const auto& row : rows) keys.emplace_back(row.url);
+  const auto cells = pull_sort_cells(rows, sort.column);
+  return keep_matching_pull_rows(rows, filter, order::listing::order_from_shown(std::move(keys), cells.cells, cells.folded, sort, shown));
+}
+
 void ListingPage::apply_search_and_order() {
   apply_agent_filters();
   if (kind_ != ListingKind::pulls) return;
-  if (sort_.direction == SortDirection::None) {
-    // Unsorted, the rows stand as made and no order is kept to start from: nothing to name them by.
-    shown_order_.clear();
-    std::vector<std::size_t> built(pull_rows_->size());
-    std::iota(built.begin(), built.end(), std::size_t{0});
-    visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), built);
-    return;
-  }
-  std::vector<std::string> keys;
-  keys.reserve(pull_rows_->size());
-  for (const auto& row : *pull_rows_) keys.emplace_back(row.url);
-  const auto sort = pull_sort_cells(*pull_rows_, sort_.column);
-  visible_pull_rows_ = keep_matching_pull_rows(*pull_rows_, pull_filter_state(), order_rows_by_column(std::move(keys), sort.cells, sort.folded));
+  pull_order_task_.reset();
+  pull_order_pending_ = false;
+  ++pull_order_asked_;
+  visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>(
+      order_pull_rows_from_shown(*pull_rows_, pull_filter_state(), sort_, shown_order_));
+  shown_pull_rows_ = pull_rows_;
+}
+
+void ListingPage::apply_search_and_order(Cx& cx) {
+  const auto filter = pull_filter_state();
+  // Unsorted and unfiltered the order is the rows' own, taken at once.
+  if (kind_ != ListingKind::pulls || pull_rows_->size() <= kPullRowsMadeAtOnce ||
+      (sort_.direction == SortDirection::None && !pull_filter_active(filter)))
+    return apply_search_and_order();
+  apply_agent_filters();
+  // Sorting tens of thousands of requests takes longer than a frame: another thread sorts them
+  // from the order last shown, and the rows shown stay in theirs until the new one is in. A newer
+  // ask drops the older one's order, which started from the same order shown.
+  struct Made {
+    std::shared_ptr<const std::vector<PullRow>> rows;
+    std::vector<std::size_t> visible;
+    order::listing::ShownOrder shown;
+    std::uint64_t asked = 0;
+  };
+  pull_order_pending_ = true;
+  pull_order_task_ = tasks::start_view_task(
+      cx,
+      [rows = pull_rows_, filter, sort = sort_,
+       shown = sort_.direction == SortDirection::None ? order::listing::ShownOrder{} : shown_order_,
+       asked = ++pull_order_asked_]() mutable {
+        auto made = std::make_shared<Made>();
+        made->visible = order_pull_rows_from_shown(*rows, filter, sort, shown);
+        made->shown = std::move(shown);
+        made->rows = std::move(rows);
+        made->asked = asked;
+        return made;
+      },
+      [](ListingPage& page, std::shared_ptr<Made> made, Cx& pcx) {
+        if (made->asked != page.pull_order_asked_ || made->rows != page.pull_rows_) return;
+        page.pull_order_pending_ = false;
+        page.shown_order_ = std::move(made->shown);
+        page.visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>(std::move(made->visible));
+        page.shown_pull_rows_ = std::move(made->rows);
+        pcx.notify();
+      });
 }
 
 void ListingPage::set_connection(Cx& cx) { runners_task_ = refresh_runners_loop(cx); }

@@ -311,16 +311,7 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::stri
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::vector<std::string> keys,
                                                         std::span<const CellValue* const> cells,
                                                         std::span<const std::string* const> folded) {
-  if (sort_.direction == SortDirection::None) {
-    shown_order_.clear();
-    std::vector<std::size_t> built(keys.size());
-    for (std::size_t i = 0; i < built.size(); ++i) built[i] = i;
-    return built;
-  }
-  const auto start = order::listing::positions_in_shown_order(keys, shown_order_);
-  auto order = order::listing::sort_positions_by_column(start, cells, folded, sort_.direction == SortDirection::Ascending);
-  shown_order_ = order::listing::shown_order_of(std::move(keys), order);
-  return order;
+  return order::listing::order_from_shown(std::move(keys), cells, folded, sort_, shown_order_);
 }
 
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
@@ -329,7 +320,7 @@ void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
   if (sort_file_)
     save_listing_sort(*sort_file_, kind_,
                       {static_cast<std::uint32_t>(sort_.column), static_cast<std::uint8_t>(sort_.direction)});
-  apply_search_and_order();
+  apply_search_and_order(cx);
   cx.notify();
 }
 

@@ -279,10 +279,10 @@ class ListingPage {
   bool holds(const ListingHostData& data) const;
   const std::vector<records::PullRequestGroup>& pull_groups() const { return *pull_groups_; }
   // A long list's rows are being made on another thread; the rows shown stay until they are in.
-  bool pull_rows_pending() const { return pull_rows_pending_; }
+  bool pull_rows_pending() const { return pull_rows_pending_ || pull_order_pending_; }
   // The same for any kind: the requests', the conversations', the documents' or the processes' rows.
   bool rows_pending() const {
-    return pull_rows_pending_ || asked_conversations_.has_value() || asked_documents_.has_value() ||
+    return pull_rows_pending() || asked_conversations_.has_value() || asked_documents_.has_value() ||
            process_rows_pending_ || agent_rows_pending_;
   }
   // Lists of up to this many requests have their rows made at once, longer ones on another thread.
@@ -317,10 +317,19 @@ class ListingPage {
   state::ListingFilters& filters_mut() { return filters_; }
 
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
-  const std::vector<std::size_t>& visible_pull_rows() const { return visible_pull_rows_; }
+  const std::vector<std::size_t>& visible_pull_rows() const { return *visible_pull_rows_; }
   bool mine_available() const { return mine_available_; }
   PullFilterState pull_filter_state() const;
   void apply_search_and_order();
+  // The same, a long list of requests sorted or filtered on another thread: the rows shown stay
+  // in their order until the new one is in.
+  void apply_search_and_order(ui::Context<ListingPage>& cx);
+  // The requests the filter keeps, in the sort's order starting from the order `shown` last gave
+  // them, which then becomes this order (unsorted, the rows as made, and `shown` is forgotten).
+  // Reads nothing of the page: runs on any thread.
+  static std::vector<std::size_t> order_pull_rows_from_shown(const std::vector<PullRow>& rows, const PullFilterState& filter,
+                                                             const order::listing::ListSort& sort,
+                                                             order::listing::ShownOrder& shown);
 
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
@@ -656,7 +665,7 @@ class ListingPage {
   ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx,
                                      bool whole_columns = false);
   void rebuild_pull_rows(ui::Context<ListingPage>& cx);
-  void take_pull_rows(PullRowsMade made);
+  void take_pull_rows(PullRowsMade made, ui::Context<ListingPage>& cx);
   bool filters_active() const;
   const records::SpaceSummary* find_space(const std::string& id) const;
 
@@ -675,7 +684,13 @@ class ListingPage {
   std::optional<ui::Task<>> pull_rows_task_;
   bool pull_rows_pending_ = false;
   std::shared_ptr<const std::vector<PullRow>> pull_rows_ = std::make_shared<const std::vector<PullRow>>();
-  std::vector<std::size_t> visible_pull_rows_;
+  // The requests shown, in order, as positions into the rows they were ordered from.
+  std::shared_ptr<const std::vector<std::size_t>> visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>();
+  std::shared_ptr<const std::vector<PullRow>> shown_pull_rows_ = pull_rows_;
+  // A long list's order being made on another thread (only the latest ask is taken).
+  std::optional<ui::Task<>> pull_order_task_;
+  std::uint64_t pull_order_asked_ = 0;
+  bool pull_order_pending_ = false;
   std::vector<ListChoice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
   // Made anew only when the host's answer or the spaces changed, so that a table made from them

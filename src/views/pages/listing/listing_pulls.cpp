@@ -139,7 +139,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   const auto wording = sidebar::choose_request_wording(&pull_groups());
   const std::string plural_lower = core::to_lower_ascii(wording.capital_many);
   const bool active = filters_active();
-  const std::size_t shown = visible_pull_rows_.size(), total = pull_rows_->size();
+  const std::size_t shown = visible_pull_rows_->size(), total = shown_pull_rows_->size();
 
   // Requests that never loaded are no "none open": the page says why, and counts nothing.
   const bool failed = host_.pull_failure && total == 0;
@@ -190,8 +190,9 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   } else if (shown > 0) {
     const bool with_workspace = spans_all_workspaces();
     const auto columns = table_columns(with_workspace);
-    auto rows = pull_rows_;
-    auto visible = std::make_shared<const std::vector<std::size_t>>(visible_pull_rows_);
+    // The order shown and the rows it was made from go together.
+    auto rows = shown_pull_rows_;
+    auto visible = visible_pull_rows_;
     auto list = ui::uniform_list(
                     "listing-pulls", visible->size(),
                     [rows, visible, columns, with_workspace, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
@@ -214,7 +215,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                     .flex_1()
                     .min_h(ui::px(0));
     body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(columns, cx), std::move(list));
-  } else if (pull_rows_pending_) {
+  } else if (pull_rows_pending()) {
     // A long list's first rows are still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-pulls-loading");
   } else if (failed) {
