@@ -69,7 +69,7 @@ struct TerminalViewTest : ::testing::Test {
                       std::vector<std::pair<std::string, bool>>& opened) {
     h.app().update(view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
       v.feed_output(text);
-      v.set_path_context(views::terminal::PathContext{
+      v.set_link_opener(views::terminal::PathContext{
           "pp", views::host_api(cx.app()),
           [&opened](const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&) {
             opened.emplace_back(hit.path, edit);

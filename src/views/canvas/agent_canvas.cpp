@@ -783,9 +783,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
       }))
       // The middle button pans whatever the tool.
       .on_mouse_down(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
-        if (!v.focus_.is_focused(w)) w.focus(v.focus_);
-        v.pan_drag_ = PanDrag{e.position, v.pan_};
-        vcx.notify();
+        v.start_pan(e.position, w, vcx);
       }))
       .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
         if (e.pressed_button == ui::MouseButton::Middle && v.pan_drag_) {

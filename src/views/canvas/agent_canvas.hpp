@@ -292,6 +292,8 @@ class AgentCanvas {
   void mark_card_seen(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   void begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size);
 
+  // The layout of the cards in the current arrangement, before the places a user gave them.
+  state::canvas::CanvasLayout layout_for_kind() const;
   // The placed cards the render draws: the arrangement's layout, the free layout's positions of
   // the current mode over it, and a card being dragged where it is dragged to.
   state::canvas::CanvasLayout compute_card_layout() const;
@@ -352,6 +354,11 @@ class AgentCanvas {
   ui::Div with_card_input(ui::Div element, const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
   // With alt held a resize sizes the card alone, else its whole resize group.
   void move_pointer(ui::Point pointer, bool alt, ui::Context<AgentCanvas>& cx);
+  // The middle button pressed on the canvas: the canvas takes the keyboard and pans with the pointer.
+  void start_pan(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  // A card drag ends: a card that moved stays where it was put, the arrangement turning free; gives
+  // whether a drag was under way (the caller redraws).
+  bool drop_dragged_card();
   void finish_pointer(ui::Context<AgentCanvas>& cx);
   std::string mode_name() const { return expert_ ? "expert" : "simple"; }
   ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);

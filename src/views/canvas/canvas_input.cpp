@@ -86,7 +86,7 @@ std::unordered_set<std::string> AgentCanvas::collect_known_ids(const std::vector
   return sc::collect_card_ids(trees);
 }
 
-sc::CanvasLayout AgentCanvas::compute_card_layout() const {
+sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
   if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
@@ -104,17 +104,19 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
     size(size, changed);
   }
   const std::vector<sc::CanvasCard>& cards = expert_ || tree ? changed : cards_;
-  sc::CanvasLayout base;
   switch (arrangement_) {
     case blocks::CanvasLayoutMode::Tree: {
       // A space an agent created hangs under that agent's card.
       const auto [roots, made_by] = state::canvas_provenance::nest_by_provenance(std::move(changed));
-      base = sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
-      break;
+      return sc::layout_tree(roots, collapsed_, made_by, sc::grid_aspect(shape));
     }
-    case blocks::CanvasLayoutMode::Columns: base = sc::layout_status_columns(cards); break;
-    default: base = sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape)); break;
+    case blocks::CanvasLayoutMode::Columns: return sc::layout_status_columns(cards);
+    default: return sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape));
   }
+}
+
+sc::CanvasLayout AgentCanvas::compute_card_layout() const {
+  sc::CanvasLayout base = layout_for_kind();
   // Saved places count in the free arrangement; during a drag in any arrangement the cards start
   // from where the arrangement put them.
   const bool free = arrangement_ == blocks::CanvasLayoutMode::Free;
@@ -177,27 +179,36 @@ void AgentCanvas::emit_open_item_event(const sc::CanvasCard& card, Cx& cx) {
   cx.emit(PageEvent{page_event::OpenSpace{card.space_id, card.tab_id, card.conversation_id, card.pane_id}});
 }
 
+void AgentCanvas::start_pan(ui::Point pointer, ui::Window& window, Cx& cx) {
+  if (!focus_.is_focused(window)) window.focus(focus_);
+  pan_drag_ = PanDrag{pointer, pan_};
+  cx.notify();
+}
+
+bool AgentCanvas::drop_dragged_card() {
+  if (!card_drag_) return false;
+  if (card_drag_->moved) {
+    // A card put down by hand keeps its place: the arrangement turns free, with every card where
+    // it stands now, one set of places per mode.
+    const auto layout = compute_card_layout();
+    positions_[mode_name()] = sc::collect_card_values(layout.cards);
+    arrangement_ = blocks::CanvasLayoutMode::Free;
+    card_drag_.reset();
+    save_into_canvas_file();
+  }
+  card_drag_.reset();
+  return true;
+}
+
 void AgentCanvas::finish_pointer(Cx& cx) {
   bool changed = pan_drag_.has_value();
   pan_drag_.reset();
-  if (card_drag_) {
-    if (card_drag_->moved) {
-      // A card put down by hand keeps its place: the arrangement turns free, with every card where
-      // it stands now, one set of places per mode.
-      const auto layout = compute_card_layout();
-      positions_[mode_name()] = sc::collect_card_values(layout.cards);
-      arrangement_ = blocks::CanvasLayoutMode::Free;
-      card_drag_.reset();
-      save_into_canvas_file();
-    }
-    card_drag_.reset();
-    changed = true;
-  }
   if (resize_) {
     resize_.reset();
     save_into_canvas_file();
     changed = true;
   }
+  if (drop_dragged_card()) changed = true;
   if (changed) {
     laid_out_for_.reset();
     cx.notify();

@@ -21,12 +21,12 @@ constexpr std::size_t kExaminedLimit = 500;
 
 }  // namespace
 
-void TerminalView::set_path_context(std::optional<PathContext> context) {
-  if (path_context_ && context && path_context_->pane_id == context->pane_id) {
-    path_context_->open = std::move(context->open);
-    return;
-  }
+void TerminalView::set_link_opener(std::optional<PathContext> context) {
+  // What the host said of paths holds for the pane it was asked about: a kept view placed in
+  // another pane asks again.
+  const bool same_pane = path_context_ && context && path_context_->pane_id == context->pane_id;
   path_context_ = std::move(context);
+  if (same_pane) return;
   examined_paths_.clear();
   pending_paths_.clear();
 }

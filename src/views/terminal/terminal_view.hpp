@@ -146,7 +146,7 @@ class TerminalView {
 
   // Links and paths under the pointer while ctrl is held: a web link opens in the browser, a path
   // the host confirms for the pane goes to the owner.
-  void set_path_context(std::optional<PathContext> context);
+  void set_link_opener(std::optional<PathContext> context);
   std::optional<std::string> path_pane_id() const {
     return path_context_ ? std::optional(path_context_->pane_id) : std::nullopt;
   }

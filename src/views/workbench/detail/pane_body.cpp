@@ -36,7 +36,7 @@ ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& windo
   if (request.open_path && app.read(*terminal).path_pane_id() != request.pane.id) {
     app.defer([terminal = *terminal, pane_id = request.pane.id, open = request.open_path](ui::App& a) {
       a.update(terminal, [&](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>&) {
-        v.set_path_context(views::terminal::PathContext{pane_id, views::host_api(a), open});
+        v.set_link_opener(views::terminal::PathContext{pane_id, views::host_api(a), open});
       });
     });
   }
