@@ -123,7 +123,7 @@ TEST(DocumentsLoop, AnswersOlderThanTheLastChangeAreNotApplied) {
     lists.documents_loaded = true;
     lists.document_groups = after_move;
     lists.documents_changed_at = t0;
-    lists.pending_document_changes = c.in_flight;
+    lists.document_changes_in_flight = c.in_flight;
     (void)views::sidebar::apply_documents_since(lists, {}, DocumentsAnswer{t0 + c.fetch_began, host_before});
     EXPECT_EQ(lists.document_groups == host_before, c.applied) << c.what;
   }

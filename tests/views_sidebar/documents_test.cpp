@@ -579,7 +579,7 @@ TEST_F(SidebarDocumentsView, CreateFromTheButtonAndTheFolderMenu) {
   EXPECT_TRUE(stored_has(made + "::"));
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return w().find("doc-" + made).has_value() && sidebar().host_lists().pending_document_changes == 0;
+    return w().find("doc-" + made).has_value() && sidebar().host_lists().document_changes_in_flight == 0;
   }));
 
   // "New folder" inside a folder asks the name and opens the folder at once.
@@ -668,7 +668,7 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
     return w().find_text("Document change not saved: the document is locked").has_value();
   }));
   EXPECT_TRUE(w().find("doc-d1"));
-  EXPECT_EQ(sidebar().host_lists().pending_document_changes, 0u);
+  EXPECT_EQ(sidebar().host_lists().document_changes_in_flight, 0u);
 }
 
 TEST_F(SidebarDocumentsView, LinksToggleAndDraggedDocumentsMove) {
@@ -683,7 +683,7 @@ TEST_F(SidebarDocumentsView, LinksToggleAndDraggedDocumentsMove) {
       return w().find("menu-row-Product").has_value();
     }));
     click_text("Product");
-    h.run_until([&] { return sidebar().host_lists().pending_document_changes == 0; });
+    h.run_until([&] { return sidebar().host_lists().document_changes_in_flight == 0; });
   };
   link_group();
   auto links = [&] {

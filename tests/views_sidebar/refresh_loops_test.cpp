@@ -238,7 +238,7 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [&](HostLists& l) { apply_running(l, single, core::fail("Could not load what is running.")); },
        [](const HostLists& l) { return l.running_listing.error() != nullptr; }},
       {"documents: an answer while a change is out is dropped, loaded is still set",
-       [](HostLists& l) { l.pending_document_changes = 1; },
+       [](HostLists& l) { l.document_changes_in_flight = 1; },
        [](HostLists& l) {
          records::DocumentEntry d;
          d.id = "d1";

@@ -88,7 +88,7 @@ std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::Conversatio
   const Sidebar& s = view->read(app);
   std::vector<MenuEntry> tab_entries;
   if (auto at = pane_of(s, conversation))
-    tab_entries = add_close_pane_entry(sidebar::build_tab_section_entries(at->first, at->second, weak), at->first, at->second, weak);
+    tab_entries = add_close_pane_entry(sidebar::build_tab_section_menu(at->first, at->second, weak), at->first, at->second, weak);
   return build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), std::move(tab_entries),
                                  std::move(weak));
 }

@@ -28,7 +28,7 @@ constexpr std::string_view kChangeNotSaved = "Document change not saved";
 // A change task: counted as in flight until its one UI step has applied the answer.
 template <typename Task>
 void start_document_change(Sidebar& s, Task task, ui::Window& window, ui::Context<Sidebar>& cx) {
-  ++s.host_lists().pending_document_changes;
+  ++s.host_lists().document_changes_in_flight;
   s.host_lists().documents_changed_at = core::now();
   views::run_host_call(
       s.connection(), std::move(task),
@@ -253,7 +253,7 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
 
 // A workspace no longer among the groups takes nothing.
 void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (lists_.pending_document_changes > 0) --lists_.pending_document_changes;
+  if (lists_.document_changes_in_flight > 0) --lists_.document_changes_in_flight;
   if (outcome.change_error) notify_failure(window, kChangeNotSaved, *outcome.change_error);
   (void)docs::apply_change_read(lists_.document_groups, outcome);
   cx.notify();

@@ -226,7 +226,7 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool user_requeste
     cx.notify();
   }
   auto scope = collect_workspace_scope();
-  SidebarScopeKey ids = scope.to_key();
+  SidebarScopeKey ids = SidebarScopeKey::from_scope(scope);
   PullRequestFetch fetch;
   if (user_requested) {
     fetch = [scope = std::move(scope), api = api_]() -> core::Result<std::vector<records::PullRequestGroup>> {

@@ -322,7 +322,7 @@ class Sidebar {
   // ---- Fetch scope ----
   // What the background fetches depend on now, and its comparable form.
   SidebarWorkspaceScope collect_workspace_scope() const;
-  SidebarScopeKey read_scope_key() const { return collect_workspace_scope().to_key(); }
+  SidebarScopeKey read_scope_key() const { return SidebarScopeKey::from_scope(collect_workspace_scope()); }
   // What a background fetch takes along: its own handle of the connection and a fresh scope.
   struct FetchInput {
     api::client::Client connection;
@@ -594,6 +594,8 @@ class Sidebar {
   void keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // Close at once, or ask first while an agent in it works or is blocked.
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A row menu's "Close tab": asks first like every other close.
+  void close_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
                                ui::Context<Sidebar>& cx);
   // A discovered folder made a space of the workspace shown (then opened), or a discovered
@@ -994,7 +996,7 @@ class Sidebar {
   std::vector<menu::MenuEntry> build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                               ui::WeakView<Sidebar> weak) const;
   // The current host's id, else its first address, else the empty text.
-  std::string current_host_key() const;
+  std::string pins_host_key() const;
   const std::vector<std::string>& pinned_dashboards() const;
   const std::vector<std::string>& pinned_conversations() const;
   // Pins or unpins under the current host, writes the whole pin file and redraws.

@@ -64,22 +64,22 @@ void Sidebar::set_pins_paths(std::filesystem::path dashboard_pins, std::filesyst
       sidebar::studio::PinStore::load(std::move(dashboard_pins), std::move(conversation_pins)));
 }
 
-std::string Sidebar::current_host_key() const {
+std::string Sidebar::pins_host_key() const {
   if (!api_) return {};
   return sidebar::studio::host_key_of(remote::connection::current_host(*api_));
 }
 
 const std::vector<std::string>& Sidebar::pinned_dashboards() const {
-  return pins_of(studio_state().dashboard_pins, current_host_key());
+  return pins_of(studio_state().dashboard_pins, pins_host_key());
 }
 
 const std::vector<std::string>& Sidebar::pinned_conversations() const {
-  return pins_of(studio_state().pins, current_host_key());
+  return pins_of(studio_state().pins, pins_host_key());
 }
 
 void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.dashboard_pins.toggle_pin(current_host_key(), id);
+  st.dashboard_pins.toggle_pin(pins_host_key(), id);
   // A pin that cannot be written still holds for this run.
   (void)state::page_prefs::save_pins(st.dashboard_pins, st.dashboard_pins_path);
   cx.notify();
@@ -87,7 +87,7 @@ void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& 
 
 void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.pins.toggle_pin(current_host_key(), id);
+  st.pins.toggle_pin(pins_host_key(), id);
   (void)state::page_prefs::save_pins(st.pins, st.pins_path);
   cx.notify();
 }
@@ -205,7 +205,7 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
 
 std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records::Dashboard& dashboard,
                                                                   ui::WeakView<Sidebar> weak) const {
-  const bool is_pinned = pinned(studio_state().dashboard_pins, current_host_key(), dashboard.id);
+  const bool is_pinned = pinned(studio_state().dashboard_pins, pins_host_key(), dashboard.id);
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, id = dashboard.id](ui::Window&, ui::App& app) {
@@ -281,7 +281,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
 
 std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                                      ui::WeakView<Sidebar> weak) const {
-  const bool is_pinned = pinned(studio_state().pins, current_host_key(), conversation.id);
+  const bool is_pinned = pinned(studio_state().pins, pins_host_key(), conversation.id);
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, conversation](ui::Window&, ui::App& app) {

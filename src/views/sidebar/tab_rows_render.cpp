@@ -157,7 +157,7 @@ ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sid
   return blocks::make_row_state_icon(cx.app(), status, look.zoomed(9));
 }
 
-ui::AnyElement SidebarRender::render_pane_agent_icon(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                                 std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations());
@@ -194,7 +194,7 @@ ui::AnyElement SidebarRender::render_pane_agent_icon(Sidebar& s, const records::
   return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle())));
 }
 
-std::optional<ui::AnyElement> SidebarRender::render_step_count(Sidebar& s, const records::PaneSummary& pane,
+std::optional<ui::AnyElement> SidebarRender::render_step_progress(Sidebar& s, const records::PaneSummary& pane,
                                                                   ui::Context<Sidebar>& cx) {
   auto text = sidebar::step_progress_text(pane, s.conversations());
   if (!text) return std::nullopt;
@@ -496,7 +496,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
                 const auto& [tab, pane, conv] = *held;
                 return with_open_in_new_tab(weak, target,
                                             Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
-                                                                             sidebar::build_tab_section_entries(tab, pane, weak), weak));
+                                                                             sidebar::build_tab_section_menu(tab, pane, weak), weak));
               })));
     }
 
@@ -508,7 +508,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   if (tab.preview) row = std::move(row).italic();
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_agent_icon(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
             .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -559,7 +559,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
                                             Sidebar::build_conversation_menu(
                                                 conv, is_muted(weak, app, conv.id),
                                                 Sidebar::add_close_pane_entry(
-                                                    sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
+                                                    sidebar::build_tab_section_menu(tab, pane, weak), tab, pane, weak),
                                                 weak));
                                       })));
     }
@@ -571,7 +571,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
-            .child(ui::div().flex_none().flex_row().items_center().child(SidebarRender::render_pane_agent_icon(s, pane, bl.color, bl.hover, cx)))
+            .child(ui::div().flex_none().flex_row().items_center().child(SidebarRender::render_pane_glyph(s, pane, bl.color, bl.hover, cx)))
             .child(title_of(parts, cx.app()));
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});

@@ -254,7 +254,7 @@ bool apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<s
   lists.documents_listed_for.clear();
   for (const auto& group : *answer) lists.documents_listed_for.push_back(group.first);
   const bool cleared = std::exchange(lists.documents_failure, std::nullopt).has_value();
-  if (lists.pending_document_changes > 0) return first || cleared;
+  if (lists.document_changes_in_flight > 0) return first || cleared;
   return replace_if_changed(lists.document_groups, std::move(*answer)) || first || cleared;
 }
 

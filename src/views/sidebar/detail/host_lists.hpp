@@ -114,7 +114,7 @@ struct HostLists {
   // The workspaces the last list of documents was of (none before a list came).
   std::vector<std::string> documents_listed_for;
   // Document changes sent and not yet answered: fetched documents wait until they are.
-  std::uint32_t pending_document_changes = 0;
+  std::uint32_t document_changes_in_flight = 0;
   // The last document change started here: fetches that began before it are not applied, even
   // when they land after its own read.
   core::Instant documents_changed_at{};

@@ -62,7 +62,7 @@ ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTop
     Sidebar::FetchInput input;
     const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); });
     if (!snapshot) co_return;
-    loop.fetch_key = input.scope.to_key();
+    loop.fetch_key = SidebarScopeKey::from_scope(input.scope);
     auto job = task.background([fetch, input = std::move(input)]() mutable {
       return fetch(std::move(input.scope), input.connection);
     });

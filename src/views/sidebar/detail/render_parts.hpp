@@ -105,9 +105,9 @@ struct SidebarRender {
   static void track_tab_drag(Sidebar& s, const std::string& key, const std::string& tab_id,
                              const ui::DragMoveEvent<SidebarDragItem>& e, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
-  static ui::AnyElement render_pane_agent_icon(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+  static ui::AnyElement render_pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
                                           std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
-  static std::optional<ui::AnyElement> render_step_count(Sidebar& s, const records::PaneSummary& pane,
+  static std::optional<ui::AnyElement> render_step_progress(Sidebar& s, const records::PaneSummary& pane,
                                                             ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
   // A conversation's row ("conversation." + id): logo and status, the caller's label, its context

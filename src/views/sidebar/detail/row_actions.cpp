@@ -439,6 +439,10 @@ void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window&
   common::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab, std::move(drop_unsaved));
 }
 
+void Sidebar::close_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
+  close_tab_with_confirm(tab, window, cx);
+}
+
 void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
                                       ui::Context<Sidebar>& cx) {
   // Unsaved text in the pane's file is asked about first; confirming drops it before the host is
@@ -547,7 +551,7 @@ std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSumma
   entries.push_back(menu::MenuEntry::separator());
   entries.push_back(menu::MenuEntry::item("Close tab").with_icon(menu::MenuIcon::named("close")).on_select(
       [weak, tab](ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_from_menu(tab, w, cx); });
       }));
   return entries;
 }

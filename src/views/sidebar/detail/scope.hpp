@@ -12,6 +12,8 @@
 // the same: a slow answer for a workspace the user has left never lands in the new one.
 namespace views::sidebar {
 
+struct SidebarWorkspaceScope;
+
 // The comparable part of a scope. Names never take part: renaming a workspace leaves the key as
 // it was. Absent and empty differ.
 struct SidebarScopeKey {
@@ -19,6 +21,9 @@ struct SidebarScopeKey {
   std::optional<std::vector<std::string>> workspace_ids;
   std::vector<std::string> other_workspace_ids;
 
+  // The scope's current id, its pairs' ids (present exactly when there are pairs) and its other
+  // ids; the scope is left as it was.
+  static SidebarScopeKey from_scope(const SidebarWorkspaceScope& scope);
   bool operator==(const SidebarScopeKey&) const = default;
 };
 
@@ -33,8 +38,6 @@ struct SidebarWorkspaceScope {
   // The workspace ids a per-workspace fetch asks about: every pair's in all-workspaces mode, else
   // the current one (none when there is no current workspace).
   std::vector<std::string> fetch_ids() const;
-  // The current id, the pairs' ids (present exactly when there are pairs) and the other ids.
-  SidebarScopeKey to_key() const;
   bool operator==(const SidebarWorkspaceScope&) const = default;
 };
 

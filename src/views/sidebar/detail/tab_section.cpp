@@ -19,7 +19,7 @@ namespace views::sidebar {
 
 using menu::MenuEntry;
 
-std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab, const records::PaneSummary& pane,
+std::vector<MenuEntry> build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                  ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
   entries.push_back(MenuEntry::heading(tab.label));
@@ -32,7 +32,7 @@ std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab,
     if (weak.upgrade()) rename_tab_from_menu(tab, w);
   });
   handlers.close = menu::tab_menu_action([weak, tab](ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
+    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_from_menu(tab, w, cx); });
   });
   handlers.split = menu::tab_split_action(pane_row_split_callback(weak, tab, pane));
   auto tab_entries = menu::build_tab_context_menu(tab, true, handlers);
