@@ -17,7 +17,7 @@
 #include "views/pages/settings/sections.hpp"
 #include "views/record_dialogs.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/sidebar/tabs/layout_preview.hpp"
+#include "views/sidebar/detail/tabs_layout_preview.hpp"
 
 namespace {
 

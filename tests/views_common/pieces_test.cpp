@@ -15,7 +15,7 @@
 #include "ui/scene.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/blocks/entity_icon.hpp"
-#include "views/sidebar/tabs/layout_preview.hpp"
+#include "views/sidebar/detail/tabs_layout_preview.hpp"
 #include "views/workbench/detail/context_bar_hints.hpp"
 
 namespace {

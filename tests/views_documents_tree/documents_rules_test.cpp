@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/sidebar/detail/document_rules.hpp"
+#include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 
 namespace documents_rules_test {

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "views/sidebar/agents/agent_maps.hpp"
+#include "views/sidebar/detail/agents_maps.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
-#include "views/sidebar/detail/document_rules.hpp"
+#include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/section_drag.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder

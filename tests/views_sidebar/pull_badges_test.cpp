@@ -11,7 +11,7 @@
 #include "views/blocks/polyline.hpp"
 #include "views/blocks/status.hpp"
 #include "views/model/pulls/pulls_order.hpp"
-#include "views/sidebar/pull_badges.hpp"
+#include "views/sidebar/pulls_badges.hpp"
 
 namespace {
 

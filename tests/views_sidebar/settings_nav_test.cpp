@@ -8,7 +8,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/detail/settings_mode.hpp"
+#include "views/sidebar/detail/settings_nav_mode.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

@@ -9,7 +9,7 @@
 #include "views/host_call.hpp"
 #include "views/menu/document_entries.hpp"
 #include "views/model/document_tree/document_tree.hpp"
-#include "views/sidebar/detail/document_tasks.hpp"
+#include "views/sidebar/detail/documents_tasks.hpp"
 #include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"

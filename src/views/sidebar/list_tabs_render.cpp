@@ -30,8 +30,8 @@
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
-#include "views/sidebar/agents/agent_maps.hpp"
-#include "views/sidebar/agents/tree_rows.hpp"
+#include "views/sidebar/detail/agents_maps.hpp"
+#include "views/sidebar/detail/agents_tree_rows.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 

@@ -48,7 +48,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
-#include "views/sidebar/pull_badges.hpp"
+#include "views/sidebar/pulls_badges.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
 

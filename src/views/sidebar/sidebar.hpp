@@ -29,7 +29,7 @@
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
-#include "views/sidebar/detail/document_rules.hpp"
+#include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"

@@ -23,7 +23,7 @@
 #include "views/sidebar/detail/footer_notices.hpp"
 #include "views/sidebar/detail/host_switcher.hpp"
 #include "views/sidebar/detail/nav_marks.hpp"
-#include "views/sidebar/detail/settings_mode.hpp"
+#include "views/sidebar/detail/settings_nav_mode.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/sidebar_keys.hpp"
 #include "views/sidebar/spaces_error.hpp"

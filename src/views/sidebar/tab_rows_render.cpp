@@ -27,7 +27,7 @@
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/ui/tooltips.hpp"
-#include "views/sidebar/tabs/layout_preview.hpp"
+#include "views/sidebar/detail/tabs_layout_preview.hpp"
 #include "core/clock.hpp"
 #include "views/model/pull_request/pull_request.hpp"
 

@@ -12,7 +12,7 @@
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "ui/ui.hpp"
-#include "views/sidebar/update_install.hpp"
+#include "views/sidebar/updates_install.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"

@@ -22,7 +22,7 @@
 #include "views/dialogs.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/detail/document_rules.hpp"
+#include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/section_drag.hpp"
 #include "views/model/workbench/arrangement.hpp"

@@ -15,7 +15,7 @@
 #include "views/common/app/restart.hpp"
 #include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/update_install.hpp"
+#include "views/sidebar/updates_install.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::sidebar {

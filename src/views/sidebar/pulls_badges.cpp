@@ -1,4 +1,4 @@
-#include "views/sidebar/pull_badges.hpp"
+#include "views/sidebar/pulls_badges.hpp"
 
 #include <algorithm>
 #include <cmath>

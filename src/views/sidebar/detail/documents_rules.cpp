@@ -1,5 +1,5 @@
 #include "views/model/spaces/workspace_names.hpp"
-#include "views/sidebar/detail/document_rules.hpp"
+#include "views/sidebar/detail/documents_rules.hpp"
 
 #include <algorithm>
 #include <map>

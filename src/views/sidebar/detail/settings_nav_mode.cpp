@@ -1,7 +1,7 @@
 // The sidebar's settings mode: back to the app, the search field, and the settings pages by
 // group or the hits of the search.
 #include "views/blocks/ui/input_text.hpp"
-#include "views/sidebar/detail/settings_mode.hpp"
+#include "views/sidebar/detail/settings_nav_mode.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "views/sidebar/agents/agent_maps.hpp"
+#include "views/sidebar/detail/agents_maps.hpp"
 
 #include <type_traits>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "views/sidebar/agents/tree_rows.hpp"
+#include "views/sidebar/detail/agents_tree_rows.hpp"
 
 #include <type_traits>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
-#include "views/sidebar/agents/agent_maps.hpp"
+#include "views/sidebar/detail/agents_maps.hpp"
 #include "views/sidebar/detail/collapsible_section.hpp"
 
 namespace views::sidebar::agents {

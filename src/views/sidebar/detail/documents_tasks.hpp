@@ -6,7 +6,7 @@
 
 #include "api/client.hpp"
 #include "records/documents.hpp"
-#include "views/sidebar/detail/document_rules.hpp"
+#include "views/sidebar/detail/documents_rules.hpp"
 
 // The background halves of the documents tree's changes. Each sends its change (a reload sends
 // none), keeps only the change's error, and then reads the workspace's documents whatever

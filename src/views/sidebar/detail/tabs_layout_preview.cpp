@@ -1,4 +1,4 @@
-#include "views/sidebar/tabs/layout_preview.hpp"
+#include "views/sidebar/detail/tabs_layout_preview.hpp"
 
 #include <algorithm>
 #include <variant>
