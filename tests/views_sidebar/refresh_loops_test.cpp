@@ -405,7 +405,7 @@ TEST(SidebarListRules, HeavyPulseAdvancesOnlyWithEntriesAndMotion) {
 
 TEST(SidebarListRules, VaultTreeOfAWorkspaceIsRootedUnderIt) {
   records::VaultEntry::Folder x{"x", "x", {records::VaultEntry::File{"x/y.md", "y.md"}}};
-  auto wrapped = views::sidebar::wrap_workspace_tree("w1", "Main", {records::VaultEntry::File{"a.md", "a.md"}, x});
+  auto wrapped = views::sidebar::build_workspace_vault_group("w1", "Main", {records::VaultEntry::File{"a.md", "a.md"}, x});
   const auto& top = std::get<records::VaultEntry::Folder>(wrapped);
   EXPECT_EQ(top.path, "@w1");
   EXPECT_EQ(top.name, "Main");

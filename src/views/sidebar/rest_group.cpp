@@ -4,7 +4,7 @@
 
 namespace views::sidebar {
 
-std::vector<ListRow> rows_with_rest_group(const std::vector<RestGroupItem>& items, bool mark) {
+std::vector<ListRow> rows_with_rest_group(std::span<const RestGroupItem> items, bool mark) {
   std::optional<std::size_t> marked;
   if (mark)
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -13,6 +13,7 @@ std::vector<ListRow> rows_with_rest_group(const std::vector<RestGroupItem>& item
         break;
       }
   std::vector<ListRow> rows;
+  rows.reserve(items.size() + 1);
   RestRow rest;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].grouped) rest.indexes.push_back(i);

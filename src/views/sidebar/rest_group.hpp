@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -27,6 +28,6 @@ using ListRow = std::variant<ItemRow, RestRow>;
 
 // One row per ungrouped item in item order, then one row of all the grouped items when there are
 // any. With `mark`, the first ungrouped flagged item is marked.
-std::vector<ListRow> rows_with_rest_group(const std::vector<RestGroupItem>& items, bool mark);
+std::vector<ListRow> rows_with_rest_group(std::span<const RestGroupItem> items, bool mark);
 
 }  // namespace views::sidebar

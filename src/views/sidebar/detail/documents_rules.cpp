@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "views/sidebar/detail/agent_refs.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/model/document_tree/document_tree.hpp"
 #include "views/model/spaces/space_records.hpp"
 
@@ -75,7 +76,8 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   BrainAgents out;
   const SpaceScope spaces = brain_scope(scope);
   if (spaces.empty()) return out;
-  const auto picked_conversations = select_scope_conversations(conversations, spaces);
+  auto picked_conversations = select_scope_conversations(conversations, spaces);
+  order::sidebar::sort_conversations_by_tab(picked_conversations);
   std::vector<const records::ShellAgent*> picked_agents;
   for (const auto& a : shell_agents)
     if (spaces.contains(a.space_id)) picked_agents.push_back(&a);

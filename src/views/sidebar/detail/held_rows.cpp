@@ -21,27 +21,18 @@ std::int64_t total_order_key(double d) {
 
 std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsEntry> entries, bool mark_current,
                                                       std::span<const records::InboxMessage> held) {
-  std::optional<std::size_t> current;
-  if (mark_current)
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (!entries[i].grouped && entries[i].current) {
-        current = i;
-        break;
-      }
-
   std::vector<HeldRowsRow> rows;
   rows.reserve(entries.size() + held.size() + 1);
-  GroupRow group;
   std::optional<std::size_t> marked_row;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].grouped) {
-      group.indices.push_back(i);
+  for (auto& row : rows_with_rest_group(entries, mark_current)) {
+    if (auto* rest = std::get_if<RestRow>(&row)) {
+      rows.emplace_back(GroupRow{std::move(rest->indexes)});
       continue;
     }
-    if (current == i) marked_row = rows.size();
-    rows.emplace_back(EntryRow{i, current == i});
+    const auto& entry = std::get<ItemRow>(row);
+    if (entry.marked) marked_row = rows.size();
+    rows.emplace_back(EntryRow{entry.index, entry.marked});
   }
-  if (!group.indices.empty()) rows.emplace_back(std::move(group));
   if (held.empty()) return rows;
 
   std::vector<std::reference_wrapper<const records::InboxMessage>> order(held.begin(), held.end());

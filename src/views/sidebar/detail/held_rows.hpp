@@ -7,15 +7,14 @@
 
 #include "records/inbox.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
+#include "views/sidebar/rest_group.hpp"
 
 // The rows of one item of the sidebar with the messages the host holds for it: its entries, those
 // folded into a group as one row, and one row per held message right under the current entry.
 namespace views::sidebar {
 
-struct HeldRowsEntry {
-  bool grouped = false;  // shown only as part of the one group row
-  bool current = false;
-};
+// An entry: grouped ones show only as part of the one group row; the flagged one is current.
+using HeldRowsEntry = RestGroupItem;
 
 struct EntryRow {
   std::size_t index = 0;  // into the entries

@@ -82,8 +82,8 @@ records::VaultEntry root_in_workspace(const std::string& workspace_id, records::
   return entry;
 }
 
-records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
-                                        std::vector<records::VaultEntry> entries) {
+records::VaultEntry build_workspace_vault_group(const std::string& workspace_id, std::string name,
+                                                std::vector<records::VaultEntry> entries) {
   records::VaultEntry::Folder folder;
   folder.path = "@" + workspace_id;
   folder.name = std::move(name);
@@ -400,7 +400,7 @@ std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault(const api::cli
                                                                   std::pair<std::string, std::string> workspace) {
   auto tree = api::client::list_vault(api, workspace.first);
   if (!tree) return std::nullopt;
-  return sidebar::wrap_workspace_tree(workspace.first, std::move(workspace.second), std::move(*tree));
+  return sidebar::build_workspace_vault_group(workspace.first, std::move(workspace.second), std::move(*tree));
 }
 
 std::optional<std::pair<std::string, std::string>> Sidebar::find_issue_by_key(std::string_view key) const {

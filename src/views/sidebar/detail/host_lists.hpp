@@ -175,8 +175,8 @@ bool replace_if_changed(T& slot, T value) {
 // host's tree, or the call's failure.
 core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api);
 records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
-records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
-                                        std::vector<records::VaultEntry> entries);
+records::VaultEntry build_workspace_vault_group(const std::string& workspace_id, std::string name,
+                                                std::vector<records::VaultEntry> entries);
 bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer);
 
 std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api);
