@@ -100,9 +100,9 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   // A draft is not open, and an open request with neither a review nor checks is not ready.
   EXPECT_EQ(rows[1].facts.states, (std::vector<std::uint8_t>{1, 4}));
   EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0}));
-  EXPECT_EQ(rows[0].sort_cells.size(), 6u);
+  EXPECT_EQ(listing::pull_sort_values(rows[0]).size(), 6u);
   const std::vector<records::PullRequestGroup> api_only{api};
-  EXPECT_EQ(listing::build_pull_rows(api_only, places(), true)[0].sort_cells.size(), 7u);
+  EXPECT_EQ(listing::pull_sort_values(listing::build_pull_rows(api_only, places(), true)[0]).size(), 7u);
 }
 
 // Which label, space and workspace a group's rows carry, from the listed spaces as the page
@@ -267,7 +267,8 @@ TEST(PullRows, RepositorySortValueIsTheSpaceThenTheZeroPaddedNumber) {
   for (const auto& [number, expected] : cases) {
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const PullRow& r) { return r.number == number; });
     ASSERT_NE(row, rows.end());
-    const auto* cell = std::get_if<listing::Text>(&row->sort_cells[2]);
+    const auto value = listing::pull_sort_value(*row, 2);
+    const auto* cell = std::get_if<listing::Text>(&value);
     ASSERT_TRUE(cell) << number;
     EXPECT_EQ(cell->text, expected) << number;
   }

@@ -139,19 +139,34 @@ PullRow build_pull_request_row(const records::PullRequestSummary& pr, const std:
   row.space_id = space_id;
   row.avatar_url = pr.author_avatar_url;
   row.updated_at = pr.updated_at;
-  // Status, Title, (Workspace), Repository, Branch, Author, Updated. While every workspace's
-  // requests are listed, a request of a workspace not known by name still fills its column.
-  row.sort_cells.reserve(with_workspace ? 7 : 6);
-  row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(row.status));
-  row.sort_cells.push_back(text_cell(fold_natural(pr.title)));
-  if (with_workspace) row.sort_cells.push_back(text_cell(fold_natural(row.workspace.value_or(""))));
-  // The number zero-padded, so that a sort by this column orders by space, then by number.
-  row.sort_cells.push_back(text_cell(fold_natural(fmt::format("{} {:08}", repository, pr.number))));
-  row.sort_cells.push_back(text_cell(fold_natural(pr.branch)));
-  row.sort_cells.push_back(text_cell(fold_natural(pr.author.value_or(""))));
-  row.sort_cells.emplace_back(std::in_place_type<Number>, static_cast<double>(pr.updated_at));
+  row.with_workspace = with_workspace;
   row.facts = pull_filter_key(pr, repository, space_id);
   return row;
+}
+
+CellValue pull_sort_value(const PullRow& row, std::size_t column) {
+  // Status, Title, (Workspace), Repository, Branch, Author, Updated. While every workspace's
+  // requests are listed, a request of a workspace not known by name still fills its column.
+  if (!row.with_workspace && column >= 2) ++column;
+  switch (column) {
+    case 0: return Number{static_cast<double>(row.status)};
+    case 1: return text_cell(fold_natural(row.title));
+    case 2: return text_cell(fold_natural(row.workspace.value_or("")));
+    // The number zero-padded, so that a sort by this column orders by space, then by number.
+    case 3: return text_cell(fold_natural(fmt::format("{} {:08}", row.repository, row.number)));
+    case 4: return text_cell(fold_natural(row.branch));
+    case 5: return text_cell(fold_natural(row.author.value_or("")));
+    case 6: return Number{static_cast<double>(row.updated_at)};
+    default: return Empty{};
+  }
+}
+
+std::vector<CellValue> pull_sort_values(const PullRow& row) {
+  std::vector<CellValue> out;
+  const std::size_t columns = row.with_workspace ? 7 : 6;
+  out.reserve(columns);
+  for (std::size_t column = 0; column < columns; ++column) out.push_back(pull_sort_value(row, column));
+  return out;
 }
 
 std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
@@ -225,15 +240,15 @@ std::vector<std::string> query_words(std::string_view query) {
 }
 
 PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column) {
-  static const CellValue kEmpty = Empty{};
   static const std::string kNone;
   PullSortCells out;
+  out.values.reserve(rows.size());
+  for (const auto& row : rows) out.values.push_back(pull_sort_value(row, sort_column));
   out.cells.reserve(rows.size());
   out.folded.reserve(rows.size());
-  for (const auto& row : rows) {
-    const CellValue* cell = sort_column < row.sort_cells.size() ? &row.sort_cells[sort_column] : &kEmpty;
-    const auto* text = std::get_if<Text>(cell);
-    out.cells.push_back(cell);
+  for (const auto& cell : out.values) {
+    const auto* text = std::get_if<Text>(&cell);
+    out.cells.push_back(&cell);
     out.folded.push_back(text ? &text->text : &kNone);
   }
   return out;

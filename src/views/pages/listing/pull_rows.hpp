@@ -61,6 +61,7 @@ PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_
 struct PullRow {
   std::uint32_t number = 0;
   std::uint8_t status = 0;  // 0 open, 1 draft, 2 merged, 3 closed
+  bool with_workspace = false;  // the table has its Workspace column
   std::string_view title;
   std::string repository;  // the space's label
   std::string repository_detail;  // "#128" or "!57"
@@ -74,10 +75,6 @@ struct PullRow {
   std::string space_id;
   std::optional<std::string_view> avatar_url;
   std::int64_t updated_at = 0;
-  // One per column of the table (with or without "Workspace"). A text cell holds its text folded
-  // for the natural order (`fold_natural`), the one form a sort compares: the text as shown is the
-  // row's own.
-  std::vector<CellValue> sort_cells;
   PullRowFacts facts;
   bool operator==(const PullRow&) const = default;
 };
@@ -152,8 +149,17 @@ std::vector<std::string> query_words(std::string_view query);
 std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const PullFilterState& effective,
                                          std::size_t sort_column, std::uint8_t sort_direction);
 
+// What a sort by each column of the table compares of a row (with or without "Workspace"): a text
+// cell holds its text folded for the natural order (`fold_natural`), the text as shown being the
+// row's own. Made when a sort asks for them rather than kept with every row: tens of thousands of
+// requests would each hold seven more cells.
+std::vector<CellValue> pull_sort_values(const PullRow& row);
+// The row's cell in one column; an empty cell past the last.
+CellValue pull_sort_value(const PullRow& row, std::size_t column);
+
 // Each row's cell in the sort column and its folded text (a row without that cell: an empty cell).
 struct PullSortCells {
+  std::vector<CellValue> values;  // the cells the two lists point to
   std::vector<const CellValue*> cells;
   std::vector<const std::string*> folded;
 };
