@@ -87,7 +87,7 @@ inline constexpr auto kPlain = [] {
 // The length of the run of plain string bytes at `p`, sixteen bytes at a time; ORs the high
 // bits of the run's bytes into `high`, so that only a string that has any is checked for valid
 // UTF-8.
-inline std::size_t plain_run(const unsigned char* p, const unsigned char* end,
+[[gnu::always_inline]] inline std::size_t plain_run(const unsigned char* p, const unsigned char* end,
                              std::uint32_t& high) {
   const unsigned char* const from = p;
 #if defined(__SSE2__)
@@ -148,7 +148,9 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
 inline void assign_text(std::string& out, std::string_view s) {
   const std::size_t n = s.size();
   if (n > out.capacity()) {
-    out.assign(s);
+    // A block of exactly the text's length, built at once; growing in place would copy what
+    // the string held and round its room up.
+    out = std::string(s);
     return;
   }
   out.resize_and_overwrite(n, [s](char* p, std::size_t size) {
@@ -273,7 +275,7 @@ class TextIn {
     if (c >= 0) ++pos_;
     return c;
   }
-  int skip_ws() {
+  [[gnu::always_inline]] int skip_ws() {
     // No byte above the blank is white space: the common case of compact text.
     if (pos_ < len_ && data_[pos_] > ' ') return data_[pos_];
     for (;;) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -119,7 +120,7 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
                         std::string_view tag, bool settle) {
   std::uint64_t seen[kMaxWords] = {};
   std::uint32_t required_seen = 0;
-  Object kept;  // the other members, for a flattened record
+  std::optional<Object> kept;  // the other members, for a flattened record only
   std::uint32_t hint = 0;
   for (;;) {
     const int step = in.next_key(first);
@@ -148,7 +149,8 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
       std::string kept_key(key);
       Value value;
       if (!in.object_colon() || !in.read_any(value, true)) return false;
-      kept.members().push_back(Member{std::move(kept_key), std::move(value)});
+      if (!kept) kept.emplace();
+      kept->members().push_back(Member{std::move(kept_key), std::move(value)});
       continue;
     }
     if (!in.object_colon()) return false;
@@ -169,7 +171,7 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
     }
   }
   if (info.flatten >= 0) {
-    Value rest(std::move(kept));
+    Value rest(kept ? std::move(*kept) : Object());
     ValueIn buffered(ValueIn::Mode::Buffered);
     if (!read_flattened(buffered, info, rest, out)) return in.fail(std::move(buffered.error.message));
   }

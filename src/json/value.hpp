@@ -382,7 +382,11 @@ inline Value::Value(const Key& k) : Value(k.view()) {}
 struct Member {
   Key key;
   Value value;
-  bool operator==(const Member&) const = default;
+  // Keys compare as their texts: a key converts to a text and a text to a key, so the
+  // defaulted comparison would have two equally good ways to compare two keys.
+  bool operator==(const Member& other) const {
+    return key.view() == other.key.view() && value == other.value;
+  }
 };
 
 inline std::size_t Object::size() const { return members_.size(); }
