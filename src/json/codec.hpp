@@ -32,6 +32,8 @@ struct TypeOps {
   // read_text into a value just constructed by default, where a record need not first be set
   // back to its defaults; none when that saves nothing.
   bool (*read_text_fresh)(TextIn& in, void* out) = nullptr;
+  // Writes the value as the member `key` of the open object; none: the key, then write.
+  void (*write_member)(Writer& out, std::string_view key, const void* in) = nullptr;
 };
 
 inline bool read_fresh_text(const TypeOps* ops, TextIn& in, void* out) {

@@ -22,6 +22,7 @@
 #include "json/codec.hpp"
 #include "json/error.hpp"
 #include "json/value.hpp"
+#include "json/member_writers.hpp"
 #include "json/writer.hpp"
 
 namespace json {
@@ -376,6 +377,128 @@ bool never_none(const void*) {
   return false;
 }
 
+template <typename T>
+struct IsStdOptional : std::false_type {};
+template <typename T>
+struct IsStdOptional<std::optional<T>> : std::true_type {
+  using Inner = T;
+};
+template <typename T>
+struct IsStdVector : std::false_type {};
+template <typename T>
+struct IsStdVector<std::vector<T>> : std::true_type {
+  using Inner = T;
+};
+
+// A member of type T written through its named member writer (json_writer), the one for the
+// writer's style where there is one of each; a type with none is its key and its own writer.
+template <typename T>
+void write_named_member(Writer& w, std::string_view key, const void* in) {
+  namespace jw = ::json_writer;
+  const T& v = *static_cast<const T*>(in);
+  const bool compact = w.style() == Writer::Style::Compact;
+  using PairMap = jw::PairMap;
+  if constexpr (std::is_same_v<T, std::string>) {
+    compact ? jw::write_string_member_compact(w, key, v) : jw::write_string_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    jw::write_bool_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    compact ? jw::write_u64_member_compact(w, key, v) : jw::write_u64_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    jw::write_u32_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+    if (compact) {
+      jw::write_u16_member_compact(w, key, v);
+    } else {
+      w.key(key);
+      w.number(std::uint64_t{v});
+    }
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    jw::write_i32_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, float>) {
+    jw::write_f32_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, Value>) {
+    if (!compact) {
+      jw::write_value_member(w, key, v);
+    } else if (v.is_object()) {
+      jw::write_value_map_member_compact(w, key, v.as_object());
+    } else {
+      jw::write_value_entry_compact(w, key, v);
+    }
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    compact ? jw::write_optional_string_member_compact(w, key, v)
+            : jw::write_optional_string_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::optional<bool>>) {
+    compact ? jw::write_optional_bool_member_compact(w, key, v)
+            : jw::write_optional_bool_entry(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::optional<std::uint32_t>>) {
+    jw::write_optional_u32_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::optional<std::uint16_t>>) {
+    if (compact) {
+      jw::write_optional_u16_member_compact(w, key, v);
+    } else {
+      w.key(key);
+      ops_of<T>()->write(w, in);
+    }
+  } else if constexpr (std::is_same_v<T, std::optional<float>>) {
+    jw::write_optional_f32_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    jw::write_string_list_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::set<std::string>>) {
+    jw::write_string_set_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::unordered_set<std::string>>) {
+    jw::write_string_hash_set_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
+    compact ? jw::write_string_map_member_compact(w, key, v) : jw::write_string_map_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::map<std::string, std::vector<std::string>>>) {
+    jw::write_string_list_map_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, PairMap>) {
+    jw::write_pair_map_member(w, key, v);
+  } else if constexpr (std::is_same_v<T, std::map<std::string, PairMap>>) {
+    jw::write_nested_pair_map_member(w, key, v);
+  } else if constexpr (kIsRecord<T> || kIsTagged<T>) {
+    jw::write_record_member(w, key, v);
+  } else if constexpr (kIsEnum<T>) {
+    jw::write_enum_member(w, key, v);
+  } else if constexpr (IsStdOptional<T>::value) {
+    using R = typename IsStdOptional<T>::Inner;
+    if constexpr (kIsRecord<R> || kIsTagged<R>) {
+      jw::write_optional_record_member(w, key, v);
+    } else {
+      w.key(key);
+      ops_of<T>()->write(w, in);
+    }
+  } else if constexpr (IsStdVector<T>::value) {
+    using R = typename IsStdVector<T>::Inner;
+    if constexpr (kIsRecord<R> || kIsTagged<R>) {
+      jw::write_record_list_member(w, key, v);
+    } else {
+      w.key(key);
+      ops_of<T>()->write(w, in);
+    }
+  } else if constexpr (requires { typename T::mapped_type; }) {
+    using M = typename T::mapped_type;
+    if constexpr (std::is_same_v<T, std::map<std::string, M>> && IsStdVector<M>::value) {
+      using R = typename IsStdVector<M>::Inner;
+      if constexpr (kIsRecord<R> || kIsTagged<R>) {
+        jw::write_record_list_map_member(w, key, v);
+      } else {
+        w.key(key);
+        ops_of<T>()->write(w, in);
+      }
+    } else if constexpr (std::is_same_v<T, std::unordered_map<std::string, M>> &&
+                         (kIsRecord<M> || kIsTagged<M>)) {
+      jw::write_record_hash_map_member(w, key, v);
+    } else {
+      w.key(key);
+      ops_of<T>()->write(w, in);
+    }
+  } else {
+    w.key(key);
+    ops_of<T>()->write(w, in);
+  }
+}
+
 template <typename M>
 void assign_from(void* to, const void* from) {
   *static_cast<M*>(to) = *static_cast<const M*>(from);
@@ -619,7 +742,8 @@ struct Codec {
     }
   }
   static constexpr TypeOps ops{&read_text,     &read_value,    &write,
-                               &never_none<T>, &never_none<T>, fresh_reader()};
+                               &never_none<T>, &never_none<T>, fresh_reader(),
+                               &write_named_member<T>};
 };
 
 template <typename T>
@@ -713,7 +837,8 @@ struct OptionalCodec {
     const auto& o = *static_cast<const O*>(in);
     return !o || ops_of<T>()->is_empty(&*o);
   }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
+  static constexpr TypeOps ops{&read_text, &read_value, &write,  &is_none,
+                               &is_empty,  nullptr,     &write_named_member<O>};
 };
 
 template <typename T>
@@ -753,7 +878,8 @@ struct Codec<std::optional<std::optional<T>>> {
     }
   }
   static bool is_none(const void* in) { return !static_cast<const O*>(in)->has_value(); }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_none};
+  static constexpr TypeOps ops{&read_text, &read_value, &write,  &is_none,
+                               &is_none,   nullptr,     &write_named_member<O>};
 };
 
 // The room a list read from text starts with: four small elements, or one large record. Lists of
@@ -838,7 +964,8 @@ struct SeqCodec {
     write_end_array(w);
   }
   static bool is_empty(const void* in) { return static_cast<const C*>(in)->empty(); }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<C>, &is_empty};
+  static constexpr TypeOps ops{&read_text, &read_value, &write,  &never_none<C>,
+                               &is_empty,  nullptr,     &write_named_member<C>};
 };
 
 template <typename T, typename A>
@@ -878,7 +1005,8 @@ struct MapCodec {
     write_end_object(w);
   }
   static bool is_empty(const void* in) { return static_cast<const C*>(in)->empty(); }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<C>, &is_empty};
+  static constexpr TypeOps ops{&read_text, &read_value, &write,  &never_none<C>,
+                               &is_empty,  nullptr,     &write_named_member<C>};
 };
 
 template <typename T, typename Cmp, typename A>
@@ -917,7 +1045,8 @@ struct Codec<std::pair<A, B>> {
     ops_of<B>()->write(w, &p.second);
     write_end_array(w);
   }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<P>, &never_none<P>};
+  static constexpr TypeOps ops{&read_text,     &read_value, &write, &never_none<P>,
+                               &never_none<P>, nullptr,     &write_named_member<P>};
 };
 
 template <typename T>
@@ -1032,23 +1161,30 @@ template <typename T>
 void write(Writer& w, const T& value) {
   detail::ops_of<T>()->write(w, &value);
 }
-// Writes `value` as a member of the open object.
+// Writes `value` as a member of the open object, by its type's named member writer.
 template <typename T>
 void write_member(Writer& w, std::string_view key, const T& value) {
-  w.key(key);
-  write(w, value);
+  detail::write_named_member<T>(w, key, &value);
 }
 template <typename T>
 std::string write_compact(const T& value) {
-  Writer w(Writer::Style::Compact);
-  write(w, value);
-  return w.take();
+  if constexpr (std::is_same_v<T, std::map<std::string, std::vector<std::int64_t>>>) {
+    return json_writer::write_i64_list_map_compact(value);
+  } else {
+    Writer w(Writer::Style::Compact);
+    write(w, value);
+    return w.take();
+  }
 }
 template <typename T>
 std::string write_indented(const T& value) {
-  Writer w(Writer::Style::Indented);
-  write(w, value);
-  return w.take();
+  if constexpr (std::is_same_v<T, std::map<std::string, bool>>) {
+    return json_writer::write_bool_map(value);
+  } else {
+    Writer w(Writer::Style::Indented);
+    write(w, value);
+    return w.take();
+  }
 }
 
 }  // namespace json

@@ -278,8 +278,12 @@ void write_record_members(Writer& w, const RecordInfo& info, const void* in) {
     if (f.omit == Omit::Always) continue;
     if (f.omit == Omit::IfNone && f.ops->is_none(p)) continue;
     if (f.omit == Omit::IfEmpty && (f.ops->is_none(p) || f.ops->is_empty(p))) continue;
-    w.key(f.key);
-    f.ops->write(w, p);
+    if (f.ops->write_member != nullptr) {
+      f.ops->write_member(w, f.key, p);
+    } else {
+      w.key(f.key);
+      f.ops->write(w, p);
+    }
   }
 }
 
@@ -557,8 +561,11 @@ bool read_tagged_value(ValueIn& in, Value& v, const TaggedInfo& info, void* out)
 void write_tagged(Writer& w, const TaggedInfo& info, const void* in) {
   const std::uint32_t index = info.index(in);
   w.begin_object();
-  w.key(info.tag);
-  w.string(info.words[index]);
+  if (w.style() == Writer::Style::Compact) {
+    json_writer::write_str_member_compact(w, info.tag, info.words[index]);
+  } else {
+    json_writer::write_str_member(w, info.tag, info.words[index]);
+  }
   write_record_members(w, *info.records()[index], info.get(in));
   w.end_object();
 }

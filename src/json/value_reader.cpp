@@ -126,7 +126,9 @@ constexpr char kI64[] = "i64";
 template <typename I, const char* Word>
 constexpr TypeOps integer_ops() {
   return TypeOps{&IntegerOps<I, Word>::read_text, &IntegerOps<I, Word>::read_value,
-                 &IntegerOps<I, Word>::write, &never, &never};
+                 &IntegerOps<I, Word>::write,     &never,
+                 &never,                          nullptr,
+                 &write_named_member<I>};
 }
 
 // ---- Texts ----
@@ -243,18 +245,21 @@ Value unbuffer(Value&& v) {
 }
 
 const TypeOps kStringOps{&string_read_text, &string_read_value, &string_write, &never,
-                         &string_empty};
+                         &string_empty,     nullptr,            &write_named_member<std::string>};
 const TypeOps kPathOps{&path_read_text, &path_read_value, &path_write, &never, &path_empty};
-const TypeOps kBoolOps{&bool_read_text, &bool_read_value, &bool_write, &never, &never};
+const TypeOps kBoolOps{&bool_read_text, &bool_read_value, &bool_write,
+                       &never,          &never,           nullptr,
+                       &write_named_member<bool>};
 const TypeOps kU8Ops = integer_ops<std::uint8_t, kU8>();
 const TypeOps kU16Ops = integer_ops<std::uint16_t, kU16>();
 const TypeOps kU32Ops = integer_ops<std::uint32_t, kU32>();
 const TypeOps kU64Ops = integer_ops<std::uint64_t, kU64>();
 const TypeOps kI32Ops = integer_ops<std::int32_t, kI32>();
 const TypeOps kI64Ops = integer_ops<std::int64_t, kI64>();
-const TypeOps kF32Ops{&f32_read_text, &f32_read_value, &f32_write, &never, &never};
+const TypeOps kF32Ops{&f32_read_text, &f32_read_value, &f32_write, &never,
+                      &never,         nullptr,         &write_named_member<float>};
 const TypeOps kF64Ops{&f64_read_text, &f64_read_value, &f64_write, &never, &never};
 const TypeOps kValueOps{&value_read_text, &value_read_value, &value_write, &value_none,
-                        &value_empty};
+                        &value_empty,     nullptr,           &write_named_member<Value>};
 
 }  // namespace json::detail

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "json/member_writers.hpp"
+
 namespace json {
 
 namespace {
@@ -277,18 +279,18 @@ void Writer::value(const Value& v) {
       boolean(v.as_bool());
       break;
     case Value::Kind::Unsigned:
-      number(v.as_unsigned());
-      break;
     case Value::Kind::Signed:
-      number(v.as_signed());
-      break;
     case Value::Kind::Float:
-      number(v.as_float());
+      json_writer::write_number(*this, v);
       break;
     case Value::Kind::String:
       string(v.as_string());
       break;
     case Value::Kind::Array:
+      if (style_ == Style::Compact) {
+        json_writer::write_value_array_compact(*this, v.as_array());
+        break;
+      }
       begin_array();
       for (const auto& e : v.as_array()) value(e);
       end_array();
@@ -296,6 +298,10 @@ void Writer::value(const Value& v) {
     case Value::Kind::Object:
       begin_object();
       for (const auto& m : v.as_object()) {
+        if (style_ == Style::Compact) {
+          json_writer::write_value_entry_compact(*this, m.key, m.value);
+          continue;
+        }
         key(m.key);
         value(m.value);
       }
@@ -312,7 +318,7 @@ std::string write_compact(const Value& v) {
 
 std::string write_indented(const Value& v) {
   Writer w(Writer::Style::Indented);
-  w.value(v);
+  json_writer::write_value_pretty(w, v);
   return w.take();
 }
 

@@ -1,6 +1,14 @@
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +157,91 @@ TEST(JsonWrite, HandBuiltDocuments) {
   w.end_array();
   w.end_object();
   EXPECT_EQ(w.text(), "{\n  \"version\": 2,\n  \"saved\": [\n    \"a\",\n    {}\n  ]\n}");
+}
+
+// Each kind of member value has a writer of its own, picked by the member's type: whichever it
+// is, the member is its key and its value written as every stored file has them, in both styles.
+TEST(JsonWrite, EveryKindOfMemberIsItsKeyAndItsValue) {
+  using Pairs = std::map<std::string, std::map<std::string, std::pair<float, float>>>;
+  struct Case {
+    const char* what;
+    std::function<void(json::Writer&)> member;
+    std::string compact;   // the object's inside
+    std::string indented;  // the member's lines, at one level
+  };
+  const auto member = [](auto value) {
+    return [value](json::Writer& w) { json::write_member(w, "k", value); };
+  };
+  const Case cases[] = {
+      {"text", member(std::string("a\"b\x1b")), R"("k":"a\"b\u001b")", R"("k": "a\"b\u001b")"},
+      {"boolean", member(true), R"("k":true)", R"("k": true)"},
+      {"u64", member(std::uint64_t{18446744073709551615u}), R"("k":18446744073709551615)",
+       R"("k": 18446744073709551615)"},
+      {"u32", member(std::uint32_t{7}), R"("k":7)", R"("k": 7)"},
+      {"u16", member(std::uint16_t{65535}), R"("k":65535)", R"("k": 65535)"},
+      {"i32", member(std::int32_t{-5}), R"("k":-5)", R"("k": -5)"},
+      {"f32", member(1e13f), R"("k":1e+13)", R"("k": 1e+13)"},
+      {"f32 not finite", member(std::numeric_limits<float>::quiet_NaN()), R"("k":null)",
+       R"("k": null)"},
+      {"optional text, none", member(std::optional<std::string>()), R"("k":null)", R"("k": null)"},
+      {"optional text", member(std::optional<std::string>("x")), R"("k":"x")", R"("k": "x")"},
+      {"optional boolean", member(std::optional<bool>(false)), R"("k":false)", R"("k": false)"},
+      {"optional u32", member(std::optional<std::uint32_t>(3)), R"("k":3)", R"("k": 3)"},
+      {"optional u16, none", member(std::optional<std::uint16_t>()), R"("k":null)",
+       R"("k": null)"},
+      {"optional f32", member(std::optional<float>(0.5f)), R"("k":0.5)", R"("k": 0.5)"},
+      {"optional f32 not finite", member(std::optional<float>(INFINITY)), R"("k":null)",
+       R"("k": null)"},
+      {"list of texts", member(std::vector<std::string>{"a"}), R"("k":["a"])",
+       "\"k\": [\n    \"a\"\n  ]"},
+      {"ordered set", member(std::set<std::string>{"b", "a"}), R"("k":["a","b"])",
+       "\"k\": [\n    \"a\",\n    \"b\"\n  ]"},
+      {"hash set", member(std::unordered_set<std::string>{"only"}), R"("k":["only"])",
+       "\"k\": [\n    \"only\"\n  ]"},
+      {"text map", member(std::map<std::string, std::string>{{"b", "1"}, {"B", "2"}}),
+       R"("k":{"B":"2","b":"1"})", "\"k\": {\n    \"B\": \"2\",\n    \"b\": \"1\"\n  }"},
+      {"map of lists", member(std::map<std::string, std::vector<std::string>>{{"x", {}}}),
+       R"("k":{"x":[]})", "\"k\": {\n    \"x\": []\n  }"},
+      {"pair map", member(Pairs{{"s", {{"a", {1.5f, 2.0f}}}}}), R"("k":{"s":{"a":[1.5,2.0]}})",
+       "\"k\": {\n    \"s\": {\n      \"a\": [\n        1.5,\n        2.0\n      ]\n    }\n  }"},
+      {"nested pair map", member(std::map<std::string, Pairs>{{"n", {{"s", {}}}}}),
+       R"("k":{"n":{"s":{}}})", "\"k\": {\n    \"n\": {\n      \"s\": {}\n    }\n  }"},
+      {"record", member(Checkout{"s", "n"}), R"("k":{"spaceId":"s","name":"n"})",
+       "\"k\": {\n    \"spaceId\": \"s\",\n    \"name\": \"n\"\n  }"},
+      {"optional record, none", member(std::optional<Checkout>()), R"("k":null)", R"("k": null)"},
+      {"list of records", member(std::vector<Checkout>{{"s", "n"}}),
+       R"("k":[{"spaceId":"s","name":"n"}])",
+       "\"k\": [\n    {\n      \"spaceId\": \"s\",\n      \"name\": \"n\"\n    }\n  ]"},
+      {"map of record lists", member(std::map<std::string, std::vector<Checkout>>{{"x", {}}}),
+       R"("k":{"x":[]})", "\"k\": {\n    \"x\": []\n  }"},
+      {"hash map of records", member(std::unordered_map<std::string, Checkout>{{"x", {"s", "n"}}}),
+       R"("k":{"x":{"spaceId":"s","name":"n"}})",
+       "\"k\": {\n    \"x\": {\n      \"spaceId\": \"s\",\n      \"name\": \"n\"\n    }\n  }"},
+      {"tagged record", member(PaneLayout(Pane{"p"})), R"("k":{"kind":"pane","paneId":"p"})",
+       "\"k\": {\n    \"kind\": \"pane\",\n    \"paneId\": \"p\"\n  }"},
+      {"enumeration", member(PullRequestStatus::Merged), R"("k":"merged")", R"("k": "merged")"},
+      {"generic object", member(*json::parse(R"({"z": [1, "two"], "a": {}})")),
+       R"("k":{"z":[1,"two"],"a":{}})",
+       "\"k\": {\n    \"z\": [\n      1,\n      \"two\"\n    ],\n    \"a\": {}\n  }"},
+      {"generic number", member(json::Value(2.0)), R"("k":2.0)", R"("k": 2.0)"},
+  };
+  for (const auto& c : cases) {
+    json::Writer compact(json::Writer::Style::Compact);
+    json::Writer indented(json::Writer::Style::Indented);
+    for (json::Writer* w : {&compact, &indented}) {
+      w->begin_object();
+      c.member(*w);
+      w->end_object();
+    }
+    EXPECT_EQ(compact.text(), "{" + c.compact + "}") << c.what;
+    EXPECT_EQ(indented.text(), "{\n  " + c.indented + "\n}") << c.what;
+  }
+  // The two whole documents written by a writer of their own.
+  EXPECT_EQ(json::write_indented(std::map<std::string, bool>{{"b", false}, {"a", true}}),
+            "{\n  \"a\": true,\n  \"b\": false\n}");
+  EXPECT_EQ(json::write_indented(std::map<std::string, bool>{}), "{}");
+  EXPECT_EQ(json::write_compact(std::map<std::string, std::vector<std::int64_t>>{{"p", {-1, 2}}, {"o", {}}}),
+            R"({"o":[],"p":[-1,2]})");
 }
 
 }  // namespace
