@@ -97,6 +97,42 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
+// The saver takes the listing on screen and all three records: only that listing's record goes into
+// the file, whatever the page holds for the others.
+TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filter-saver";
+  const auto path = dir / "filters.json";
+  const state::ListingFilters stored = everything_set();
+  state::ListingFilters page;
+  page.agents = {"new agents", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false};
+  page.pulls = {"new pulls", "merged", std::nullopt, std::nullopt, false, false};
+  page.processes = {"new processes", "builds", std::nullopt, false};
+  page.conversations.query = "new conversations";
+
+  struct Case {
+    ListingKind kind;
+    void (*expect)(state::ListingFilters& want, const state::ListingFilters& page);
+  };
+  const Case cases[] = {
+      {ListingKind::agents, [](auto& w, const auto& p) { w.agents = p.agents; }},
+      {ListingKind::pulls, [](auto& w, const auto& p) { w.pulls = p.pulls; }},
+      {ListingKind::processes, [](auto& w, const auto& p) { w.processes = p.processes; }},
+      {ListingKind::conversations, [](auto&, const auto&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(state::listing::save_list_filters(path, stored.agents));
+    ASSERT_TRUE(state::listing::save_list_filters(path, stored.pulls));
+    ASSERT_TRUE(state::listing::save_list_filters(path, stored.processes));
+    ASSERT_TRUE(views::pages::listing::save_list_filters(path, c.kind, page.agents, page.pulls, page.processes));
+    state::ListingFilters want = stored;
+    c.expect(want, page);
+    EXPECT_EQ(state::listing::load_list_filters(path), want);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
   using namespace state::running_rows;
   struct Case {
@@ -106,11 +142,11 @@ TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
     const char* tooltip;
   };
   const Case cases[] = {
-      {StopProcess{41}, RunningGroupKind::Servers, true, "Stop server"},
-      {StopProcess{42}, RunningGroupKind::Other, true, "Stop process"},
-      {StopBuild{43, true}, RunningGroupKind::Builds, true, "Stop build"},
-      {StopContainer{"c9"}, RunningGroupKind::Containers, true, "Stop container"},
-      {StopProcess{44}, RunningGroupKind::Servers, false, "Stop server"},
+      {StopProcess{41}, RunningGroupKind::Servers, true, "Stop Server"},
+      {StopProcess{42}, RunningGroupKind::Other, true, "Stop Process"},
+      {StopBuild{43, true}, RunningGroupKind::Builds, true, "Stop Build"},
+      {StopContainer{"c9"}, RunningGroupKind::Containers, true, "Stop Container"},
+      {StopProcess{44}, RunningGroupKind::Servers, false, "Stop Server"},
   };
   for (const Case& c : cases) {
     RunningRow row;

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/text.hpp"
+#include <string>
 #include "views/pages/listing/process_rows.hpp"
 
 namespace views::tasks::listing {
@@ -59,14 +59,15 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
                    const state::ListingFilters& filters) {
   if (!path) return;
   switch (kind) {
-    case ListingKind::agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
-    case ListingKind::pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
+    case ListingKind::agents:
+    case ListingKind::pulls:
     case ListingKind::processes: {
-      // The saved form: a kind the file would not read back is not written.
-      const auto& f = filters.processes;
-      (void)state::listing::save_list_filters(
-          *path, state::listing::make_saved_filter(f.query, state::listing::process_kind_from_word(f.kind), f.top_id,
-                                                   f.only_running));
+      // The saved form of the process kind: a kind the file would not read back is not written.
+      const auto& p = filters.processes;
+      (void)views::pages::listing::save_list_filters(
+          *path, kind, filters.agents, filters.pulls,
+          state::listing::make_saved_filter(p.query, state::listing::process_kind_from_word(p.kind), p.top_id,
+                                            p.only_running));
       break;
     }
     case ListingKind::conversations: (void)state::listing::save_query_filter(*path, false, filters.conversations); break;
@@ -82,7 +83,7 @@ std::optional<RunningEntryAction> make_stop_action(const state::running_rows::Ru
 std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id; }
 
 std::string stop_tooltip(const state::running_rows::RunningRow& row) {
-  return "Stop " + core::to_lower_ascii(views::pages::listing::process_kind_name(row));
+  return "Stop " + std::string(views::pages::listing::process_kind_name(row));
 }
 
 bool apply_runners_overview(std::optional<records::RunnersOverview>& shown, core::Result<records::RunnersOverview> answer) {
@@ -101,3 +102,20 @@ std::string filter_select_label(const std::optional<std::string>& selected, cons
 }
 
 }  // namespace views::tasks::listing
+
+namespace views::pages::listing {
+
+core::Result<void> save_list_filters(const std::filesystem::path& path, ListingKind kind,
+                                     const state::AgentFilter& agents, const state::PullFilter& pulls,
+                                     const state::ProcessFilter& processes) {
+  switch (kind) {
+    case ListingKind::agents: return state::listing::save_list_filters(path, agents);
+    case ListingKind::pulls: return state::listing::save_list_filters(path, pulls);
+    case ListingKind::processes: return state::listing::save_list_filters(path, processes);
+    case ListingKind::conversations:
+    case ListingKind::documents: break;
+  }
+  return {};
+}
+
+}  // namespace views::pages::listing

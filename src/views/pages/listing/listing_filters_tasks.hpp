@@ -40,7 +40,7 @@ struct RunningEntryAction {
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row);
 // "process-stop-" and the row's id.
 std::string stop_button_id(const state::running_rows::RunningRow& row);
-// "Stop server", "Stop build", "Stop container" or "Stop process": the kind's name in lower case.
+// "Stop Server", "Stop Build", "Stop Container" or "Stop Process": the kind's name as the kind column shows it.
 std::string stop_tooltip(const state::running_rows::RunningRow& row);
 
 // The refresh loop's answer: a failure clears the overview shown, an equal one changes nothing.
@@ -57,3 +57,16 @@ std::string filter_select_label(const std::optional<std::string>& selected, cons
                                 std::string_view placeholder);
 
 }  // namespace views::tasks::listing
+
+namespace views::pages::listing {
+
+// Writes the filters of the listing `kind` into the filters file, with the three filter records
+// of the page as they are; the file keeps what it held for the other listings, so a page that
+// only ever showed one listing never overwrites another's stored choices. The process kind goes
+// in as its word ("servers", "builds", "containers", "other"), absent when unset. Only the agents,
+// pulls and processes listings have these records; any other kind writes nothing.
+[[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path, ListingKind kind,
+                                                   const state::AgentFilter& agents, const state::PullFilter& pulls,
+                                                   const state::ProcessFilter& processes);
+
+}  // namespace views::pages::listing
