@@ -367,11 +367,13 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
   return labelled(keys, all);
 }
 
-std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now) {
+std::uint32_t usage_score(const std::vector<std::uint64_t>& times, std::int64_t now) {
   std::uint32_t score = 0;
   const std::size_t from = times.size() > 10 ? times.size() - 10 : 0;
+  const std::uint64_t at = now < 0 ? 0 : static_cast<std::uint64_t>(now);
   for (std::size_t i = from; i < times.size(); ++i) {
-    const std::int64_t age = now - times[i];
+    // A use stamped after now (a clock set back) counts as the most recent kind.
+    const std::uint64_t age = times[i] >= at ? 0 : at - times[i];
     if (age < 3'600'001) score += 8;
     else if (age < 86'400'001) score += 4;
     else if (age < kWeekMs + 1) score += 2;
@@ -388,7 +390,7 @@ namespace {
 struct Store {
   std::mutex lock;
   std::optional<std::filesystem::path> path;
-  std::map<std::string, std::vector<std::int64_t>> uses;
+  std::map<std::string, std::vector<std::uint64_t>> uses;
 };
 Store& store() {
   static Store s;
@@ -397,9 +399,9 @@ Store& store() {
 }  // namespace
 
 void load(const std::filesystem::path& path) {
-  std::map<std::string, std::vector<std::int64_t>> uses;
+  std::map<std::string, std::vector<std::uint64_t>> uses;
   if (auto text = core::read_file(path, std::size_t(8) << 20))
-    if (auto map = json::read<std::map<std::string, std::vector<std::int64_t>>>(*text)) uses = std::move(*map);
+    if (auto map = json::read<std::map<std::string, std::vector<std::uint64_t>>>(*text)) uses = std::move(*map);
   Store& s = store();
   std::lock_guard guard(s.lock);
   s.path = path;
@@ -426,12 +428,12 @@ void record_use(std::string_view id, std::int64_t time) {
   std::lock_guard guard(s.lock);
   if (!s.path) return;
   auto& times = s.uses[std::string(id)];
-  times.push_back(time);
+  times.push_back(time < 0 ? 0 : static_cast<std::uint64_t>(time));
   if (times.size() > 10) times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() - 10));
   (void)core::write_atomic(*s.path, json::write_compact(s.uses));
 }
 
-std::map<std::string, std::vector<std::int64_t>> snapshot() {
+std::map<std::string, std::vector<std::uint64_t>> snapshot() {
   Store& s = store();
   std::lock_guard guard(s.lock);
   return s.uses;

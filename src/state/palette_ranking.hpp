@@ -86,14 +86,15 @@ std::optional<float> score_candidate(const PaletteKey& key, std::string_view que
 std::vector<std::string> lowercase_all(const std::vector<std::string>& texts);  // full Unicode
 std::string section_label(const PaletteKey& key, bool studio);
 // Over the newest 10 times: 8 within an hour (or in the future), 4 a day, 2 a week, 1 30 days.
-std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now);
+std::uint32_t usage_score(const std::vector<std::uint64_t>& times, std::int64_t now);
 
 }  // namespace state::palette_ranking
 
 // What the user chose in the palette: up to 10 times per entry id, kept in "palette.json".
 namespace state::palette_usage {
 
-// Reads the file (missing or unreadable: no uses) and keeps its path for later writes.
+// Reads the file (missing or unreadable: no uses) and keeps its path for later writes. Each time
+// is an unsigned millisecond count: a file holding any other value reads as no uses.
 void load(const std::filesystem::path& path);
 // Forgets the file and every use (tests).
 void reset();
@@ -101,6 +102,6 @@ std::uint32_t usage_for_id(std::string_view id, std::int64_t now);
 // Appends the time (keeping the newest 10) and writes the whole history; a failed write keeps the
 // use in memory only. Nothing happens before `load`.
 void record_use(std::string_view id, std::int64_t time);
-std::map<std::string, std::vector<std::int64_t>> snapshot();
+std::map<std::string, std::vector<std::uint64_t>> snapshot();
 
 }  // namespace state::palette_usage

@@ -295,8 +295,8 @@ TEST(PaletteUsage, Weights) {
       {std::vector<std::int64_t>(12, 0), 80},  // only the newest 10 count
   };
   for (const auto& c : cases) {
-    std::vector<std::int64_t> times;
-    for (auto age : c.ages) times.push_back(kNow - age);
+    std::vector<std::uint64_t> times;
+    for (auto age : c.ages) times.push_back(static_cast<std::uint64_t>(kNow - age));
     EXPECT_EQ(usage_score(times, kNow), c.score) << c.ages.size();
   }
 }
@@ -319,10 +319,16 @@ TEST(PaletteUsage, RecordsKeepTenAndWriteTheFile) {
   state::palette_usage::load(path);
   EXPECT_EQ(state::palette_usage::usage_for_id("nav.home", 12), 80u);
   EXPECT_EQ(state::palette_usage::usage_for_id("missing", 12), 0u);
-  // A malformed file reads as no uses.
-  ASSERT_TRUE(core::write_atomic(path, "{not json"));
+  // Times are unsigned: one past the signed range reads (a use from the far future counts as
+  // recent), a negative one or a malformed file reads as no uses.
+  ASSERT_TRUE(core::write_atomic(path, R"({"nav.home":[18446744073709551615]})"));
   state::palette_usage::load(path);
-  EXPECT_TRUE(state::palette_usage::snapshot().empty());
+  EXPECT_EQ(state::palette_usage::usage_for_id("nav.home", 12), 8u);
+  for (const char* bad : {R"({"nav.home":[-1]})", "{not json"}) {
+    ASSERT_TRUE(core::write_atomic(path, bad));
+    state::palette_usage::load(path);
+    EXPECT_TRUE(state::palette_usage::snapshot().empty()) << bad;
+  }
   state::palette_usage::reset();
   std::filesystem::remove_all(dir);
 }
