@@ -1,5 +1,7 @@
 #include "records/hosts.hpp"
 
+#include <atomic>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -304,7 +306,15 @@ HostFile HostFile::load(const std::filesystem::path& path, const TokenSeal& seal
   return std::move(*file);
 }
 
+namespace {
+std::atomic<std::uint64_t> host_file_saves{0};
+}
+
+std::uint64_t HostFile::save_count() { return host_file_saves.load(); }
+
 core::Result<void> HostFile::save(const std::filesystem::path& path, const TokenSeal& seal) const {
+  // Counted before the write: a reader that looks between the two reads again next time.
+  host_file_saves.fetch_add(1);
   auto text = to_file_text(seal);
   if (!text) return std::unexpected(text.error());
   if (path.has_parent_path()) {

@@ -120,6 +120,9 @@ struct HostFile {
   // Writes the whole file, owner-only, through a private temporary file beside it, making its
   // folder first; every failure is handed back and leaves the old file as it was.
   core::Result<void> save(const std::filesystem::path& path, const TokenSeal& seal) const;
+  // How many saves this process has made of any hosts file: a view that keeps what it read can
+  // tell a change of its own making even when the file's time and size came out the same.
+  static std::uint64_t save_count();
   // One edit of the file as a whole: load it, apply `change`, save it, and give the record as
   // saved. Edits in this process run one at a time, so two never undo each other. A file that
   // exists but does not read is kept beside it as "<file>.broken" before it is replaced.

@@ -272,6 +272,12 @@ std::vector<Host> load_all_hosts(const HostRegistry& reg) {
   return combine_host_lists(Host::new_local(reg.local_address), load_host_list(reg.hosts_file));
 }
 
+std::optional<Host> find_host_by_key(const std::vector<Host>& hosts, std::string_view key) {
+  for (const auto& host : hosts)
+    if (host.key() == key) return host;
+  return std::nullopt;
+}
+
 Host selected_host(const HostRegistry& reg) {
   return load_host_list(reg.hosts_file).selected_host(reg.local_address);
 }

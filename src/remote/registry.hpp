@@ -81,6 +81,8 @@ std::vector<Host> select_hosts_outside_hub(std::span<const Host> saved, const Ho
 // outside the hub; two saved hosts of one id both stay.
 std::vector<Host> combine_host_lists(std::optional<Host> local, const HostFile& file);
 std::vector<Host> load_all_hosts(const HostRegistry& registry);
+// The first host whose key (its id, else its first address) is `key`; none when no host has it.
+std::optional<Host> find_host_by_key(const std::vector<Host>& hosts, std::string_view key);
 Host selected_host(const HostRegistry& registry);
 core::Result<void> set_selected_host(const HostRegistry& registry, std::optional<std::string_view> key);
 // A hub host is forgotten by the hub first (DELETE "/api/hosts/{key}" on the local server).

@@ -2,10 +2,12 @@
 // checked), switching host, "Add host…" and removing a host.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
 #include "remote/registry.hpp"
+#include "views/host_session.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/detail/host_switcher.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -316,3 +318,43 @@ TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
 }
 
 }  // namespace
+
+// The header shows the host as the host list holds it now: a name given in the host settings after
+// the window connected shows without switching hosts, and a host the list does not hold shows as
+// the window's own copy.
+TEST_F(HostSwitcher, TheHeaderShowsTheHostAsTheListHoldsItNow) {
+  const auto tooltip_shows = [&](const std::string& text) {
+    auto b = w().bounds("host-switcher");
+    if (!b) return false;
+    w().mouse_move({b->right() + 200, b->bottom() + 200});
+    w().draw();
+    w().mouse_move(b->center());
+    return h.run_until([&] {
+      w().draw();
+      return w().find_text(text).has_value();
+    }, std::chrono::seconds(5));
+  };
+  struct Case {
+    const char* id;
+    const char* copy_name;  // the name of the window's own copy of the host
+    const char* listed_as;  // the custom name given in the list afterwards; none: not listed
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"h1", "Build box", "Lab box", "Lab box"},
+      {"h9", "Old box", nullptr, "Old box"},
+  };
+  const auto& registry = remote::registry::host_registry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Host copy = host(c.id, c.copy_name, {"http://10.0.0.7:4780"});
+    views::set_host_session(h.app(), {copy, views::host_api(h.app())});
+    if (c.listed_as) {
+      ASSERT_TRUE(remote::registry::update_host_appearance(registry.hosts_file, c.id,
+                                                           records::TextChange::set(c.listed_as),
+                                                           records::TextChange::keep()));
+    }
+    h.app().refresh_windows();
+    EXPECT_TRUE(tooltip_shows(c.shown));
+  }
+}

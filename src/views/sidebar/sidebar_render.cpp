@@ -181,12 +181,9 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
     icon = entity_icon::render_icon(cx.app(), sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, record->id),
                                     look.zoomed(16));
   } else {
-    // A workspace the list does not hold (yet): its initial, as a workspace without an appearance,
-    // faint like the label, so that the stand-in never passes for a workspace of the host's.
-    icon = ui::div().flex_none().opacity(0.5f).child(
-        entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11)));
+    // A workspace the list does not hold (yet): its initial, as a workspace without an appearance.
+    icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11));
   }
-  const bool stand_in = !s.all_workspaces_ && !record;
 
   auto ws_bounds = std::make_shared<ui::Bounds>();
   auto switcher = ui::div()
@@ -200,7 +197,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .px(look.px(4))
                       .gap(look.px(4))
                       .font_weight(500)
-                      .text_color(hsla(stand_in ? c.fg_faint() : c.fg()))
+                      .text_color(hsla(c.fg()))
                       .cursor_pointer()
                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
                       .child(bounds_probe(ws_bounds))
@@ -235,7 +232,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
     workspace_switcher = ui::AnyElement(blocks::with_text_tooltip(std::move(switcher), "workspace-switcher", label));
 
   // The host shown.
-  records::Host host = host_session(cx.app()).host;
+  const records::Host host = sidebar::header_host(host_session(cx.app()).host);
   const std::string host_name = host_profile::get_display_name(cx.app(), host);
   auto host_bounds = std::make_shared<ui::Bounds>();
   const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;

@@ -1,6 +1,8 @@
 // The host switcher's menu, the "Add host" prompt and host removal.
 #include "views/sidebar/detail/host_switcher.hpp"
 
+#include <cstdint>
+#include <filesystem>
 #include <mutex>
 
 #include "remote/connection.hpp"
@@ -37,6 +39,43 @@ std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, co
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+namespace {
+
+// The host list as last read, and what the hosts file looked like then.
+struct ReadHostList {
+  std::mutex lock;
+  std::filesystem::path path;
+  std::uint64_t saves = 0;
+  std::filesystem::file_time_type written{};
+  std::uintmax_t size = 0;
+  bool read = false;
+  std::vector<records::Host> hosts;
+};
+
+}  // namespace
+
+records::Host header_host(const records::Host& connected) {
+  if (!remote::registry::has_host_registry()) return connected;
+  const auto& registry = remote::registry::host_registry();
+  static ReadHostList cache;
+  std::lock_guard guard(cache.lock);
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(registry.hosts_file, ec);
+  const auto size = ec ? 0 : std::filesystem::file_size(registry.hosts_file, ec);
+  const std::uint64_t saves = records::HostFile::save_count();
+  if (!cache.read || cache.path != registry.hosts_file || cache.saves != saves || cache.written != written ||
+      cache.size != size) {
+    cache.hosts = remote::registry::load_all_hosts(registry);
+    cache.path = registry.hosts_file;
+    cache.saves = saves;
+    cache.written = written;
+    cache.size = size;
+    cache.read = true;
+  }
+  if (auto found = remote::registry::find_host_by_key(cache.hosts, connected.key())) return std::move(*found);
+  return connected;
 }
 
 }  // namespace views::sidebar

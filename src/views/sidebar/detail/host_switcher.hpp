@@ -24,4 +24,10 @@ struct HostRow {
 // One row per host, in the order given; `current_key` is the key of the host the window shows.
 std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key);
 
+// The host the sidebar's header shows: the host list's entry with the key of `connected` (the host
+// the window talks to), so that a name or icon changed in the host settings shows at once; the
+// window's own copy when the list holds no such host or the program keeps no host list. The list
+// is read again only when the hosts file changed.
+records::Host header_host(const records::Host& connected);
+
 }  // namespace views::sidebar
