@@ -263,6 +263,54 @@ TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
   EXPECT_EQ(icon_in("details-row-space"), "icons/brain.svg");
 }
 
+// A space with no picture or icon of its own shows the picture that stands for it (the root view
+// hands over its nearest enclosing space's): a worktree the sidebar lists shows its repository's
+// picture, not the branch; a picture or an icon of its own still wins.
+TEST_F(Panel, ASpaceWithoutAPictureOfItsOwnShowsTheOneThatStandsForIt) {
+  open(true);
+  const auto image_in = [&](const std::string& id) {
+    const auto row = w().bounds(id);
+    if (!row) return false;
+    for (const auto& op : w().window().scene().ops())
+      if (const auto* image = std::get_if<ui::draw::Image>(&op); image && row->contains(image->bounds.center()))
+        return true;
+    return false;
+  };
+  auto repository = std::make_shared<ui::RenderImage>();
+  repository->id = 77;
+  repository->size = {32, 32};
+  records::IconAppearance rocket;
+  rocket.source = records::IconSource::Custom;
+  rocket.draw = records::IconShape{records::icon_shape::Emoji{"\U0001F680"}};
+  struct Case {
+    const char* name;
+    std::optional<records::IconAppearance> own_icon;
+    bool handed_picture;
+    bool picture_shown;
+  };
+  const Case cases[] = {
+      {"no picture of its own: the repository's", std::nullopt, true, true},
+      {"nothing stands for it: the branch", std::nullopt, false, false},
+      {"an icon of its own", rocket, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    views::entity_icon::store_icon_entries(
+        h.app(), {{"s1", views::entity_icon::IconIdentity{c.own_icon, "login-fix", std::nullopt,
+                                                           views::entity_icon::IconKind::Worktree}}});
+    FocusedSubject s = agent_subject();
+    s.space_kind = records::SpaceKind::Worktree;
+    s.space_picture = c.handed_picture ? repository : nullptr;
+    set(s);
+    w().window().refresh();
+    w().draw();
+    EXPECT_EQ(image_in("details-row-space"), c.picture_shown);
+    if (!c.picture_shown && !c.own_icon) {
+      EXPECT_EQ(icon_in("details-row-space"), "icons/branch.svg");
+    }
+  }
+}
+
 TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
   open(true);
   auto s = agent_subject();

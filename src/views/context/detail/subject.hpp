@@ -44,7 +44,7 @@ struct FocusedSubject {
   std::optional<records::WaitingKind> queue_state;
   std::string space_label;
   records::SpaceKind space_kind = records::SpaceKind::Brain;  // a brain space has no folder: no space
-  std::shared_ptr<const ui::RenderImage> space_picture;     // its uploaded picture, once the sidebar fetched it
+  std::shared_ptr<const ui::RenderImage> space_picture;     // the picture that stands for it (its own, else its nearest enclosing space's), once fetched
   std::optional<std::string> branch;
   std::vector<records::PullRequestBadge> pull_requests;
   std::vector<AgentStep> steps;

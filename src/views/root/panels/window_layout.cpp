@@ -83,10 +83,7 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
     focus = workbench->read(cx.app()).focused_agent_context();
   }
   context::sync_panels(panels, focus, sidebar.conversations(), cx.app(),
-                       [&sidebar](const std::string& space_id) -> std::shared_ptr<const ui::RenderImage> {
-                         const auto found = sidebar.icon_images().find(space_id);
-                         return found == sidebar.icon_images().end() ? nullptr : found->second;
-                       });
+                       [&sidebar](const std::string& space_id) { return sidebar.find_space_icon_image(space_id); });
   // The page's own details take the context column: a document's details, an issue's properties.
   auto details = pages::editor::details_view_of(page_.view, cx.app());
   if (!details) details = pages::issue::properties_view_of(page_.view, cx.app());
