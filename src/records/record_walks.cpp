@@ -79,23 +79,6 @@ const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::st
   return nullptr;
 }
 
-std::string pane_pool_key(const PaneSummary& pane) {
-  if (!pane.conversation_id) return "shell:" + pane.id;
-  if (pane.mode == ConversationMode::Chat) return "chat:" + *pane.conversation_id;
-  return "agent:" + *pane.conversation_id;
-}
-
-std::vector<std::string> gone_pool_keys(std::span<const TabSummary> before, std::span<const TabSummary> after) {
-  std::set<std::string> kept;
-  for (const auto& tab : after)
-    for (const auto& pane : tab.panes) kept.insert(pane_pool_key(pane));
-  std::vector<std::string> gone;
-  for (const auto& tab : before)
-    for (const auto& pane : tab.panes)
-      if (auto key = pane_pool_key(pane); !kept.contains(key)) gone.push_back(std::move(key));
-  return gone;
-}
-
 bool conversation_done(const ConversationSummary& conversation) {
   return conversation.activity == AgentActivity::Idle && !conversation.steps.empty() &&
          std::all_of(conversation.steps.begin(), conversation.steps.end(), [](const auto& s) { return s.done; }) &&
@@ -104,6 +87,19 @@ bool conversation_done(const ConversationSummary& conversation) {
 
 std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<const ConversationSummary> conversations,
                               std::uint8_t start) {
+  return lowest_pane_rank(
+      panes,
+      [&](const PaneSummary& pane) {
+        if (!pane.conversation_id) return false;
+        const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                     [&](const auto& conv) { return conv.id == *pane.conversation_id; });
+        return it != conversations.end() && conversation_done(*it) && !it->seen;
+      },
+      start);
+}
+
+std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
+                              const std::function<bool(const PaneSummary&)>& done_not_seen, std::uint8_t start) {
   std::uint8_t rank = start;
   for (const auto& pane : panes) {
     if (!pane.activity) continue;
@@ -114,11 +110,7 @@ std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<cons
       case AgentActivity::Idle:
         if (pane.waiting && pane.waiting->kind == WaitingKind::Queued) c = 2;
         else if (pane.waiting && pane.waiting->kind == WaitingKind::Background) c = 3;
-        else if (pane.conversation_id) {
-          const auto it = std::find_if(conversations.begin(), conversations.end(),
-                                       [&](const auto& conv) { return conv.id == *pane.conversation_id; });
-          if (it != conversations.end() && conversation_done(*it) && !it->seen) c = 4;
-        }
+        else if (done_not_seen(pane)) c = 4;
         break;
     }
     rank = std::min(rank, c);

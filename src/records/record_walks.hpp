@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -15,8 +16,8 @@
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 
-// Walks over host records that several views share: ids in a space tree, the terminal-pool keys
-// of panes that left a tab list, and the first pull-request link of a run of issues.
+// Walks over host records that several views share: ids in a space tree, the rank of a tab's
+// panes, and the first pull-request link of a run of issues.
 namespace records {
 
 // Whether the space or any space below it has exactly that id; depth first, a space before its
@@ -32,12 +33,6 @@ void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSumm
 // before its children).
 const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::string_view tab_id);
 
-// The terminal pool's key of a pane: "chat:<conversation>" for a chat, "agent:<conversation>" for
-// an agent's terminal, "shell:<pane>" without a conversation.
-std::string pane_pool_key(const PaneSummary& pane);
-// The pool keys of the panes of `before` that no pane of `after` has, in pane order.
-std::vector<std::string> gone_pool_keys(std::span<const TabSummary> before, std::span<const TabSummary> after);
-
 // A conversation that has finished: idle, with steps that are all done, and nothing asked of the
 // user.
 bool conversation_done(const ConversationSummary& conversation);
@@ -46,6 +41,10 @@ bool conversation_done(const ConversationSummary& conversation);
 // without an activity is passed over.
 std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<const ConversationSummary> conversations,
                               std::uint8_t start);
+// The same ranks with the caller's test of "done and not seen" for an idle pane that waits for
+// nothing: a view that keeps its conversations indexed, or words "done" its own way, ranks by it.
+std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
+                              const std::function<bool(const PaneSummary&)>& done_not_seen, std::uint8_t start);
 
 // Copies of the conversations, or terminal agents, whose space is one of `space_ids`, in order.
 std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,

@@ -80,28 +80,6 @@ TEST(RecordWalks, TabIdsAndLookupsVisitASpaceBeforeItsChildren) {
   EXPECT_EQ(flat, (std::set<std::string>{"t1", "dup", "t2", "t3"}));
 }
 
-TEST(RecordWalks, PoolKeysOfPanesThatLeft) {
-  auto pane = [](std::string id, std::optional<std::string> conversation, std::optional<ConversationMode> mode) {
-    PaneSummary p;
-    p.id = std::move(id);
-    p.conversation_id = std::move(conversation);
-    p.mode = mode;
-    return p;
-  };
-  EXPECT_EQ(pane_pool_key(pane("p1", std::nullopt, std::nullopt)), "shell:p1");
-  EXPECT_EQ(pane_pool_key(pane("p2", "c1", ConversationMode::Chat)), "chat:c1");
-  EXPECT_EQ(pane_pool_key(pane("p3", "c1", ConversationMode::Terminal)), "agent:c1");
-  EXPECT_EQ(pane_pool_key(pane("p4", "c1", std::nullopt)), "agent:c1");
-
-  TabSummary before1, before2, after;
-  before1.panes = {pane("p1", std::nullopt, std::nullopt), pane("p2", "c1", ConversationMode::Chat)};
-  before2.panes = {pane("p3", "c1", ConversationMode::Terminal), pane("p5", std::nullopt, std::nullopt)};
-  // p5 moved to another tab: still there; the chat and the agent's terminal of c1 are two keys.
-  after.panes = {pane("p5", std::nullopt, std::nullopt), pane("p9", "c1", ConversationMode::Chat)};
-  EXPECT_EQ(gone_pool_keys(std::vector{before1, before2}, std::vector{after}),
-            (std::vector<std::string>{"shell:p1", "agent:c1"}));
-}
-
 TEST(RecordWalks, FirstPullRequestLinkInRunOrder) {
   IssueEntry plain, with_pr, later;
   plain.links = {IssueLink(IssueLink::Url{"https://example.com", std::nullopt})};

@@ -2,6 +2,9 @@
 // panes, and comparing them as their texts.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include "views/model/terminal_pool/pane_keys.hpp"
 
 namespace {
@@ -27,6 +30,47 @@ TEST(PaneKeys, WorkbenchAndCanvasForms) {
   EXPECT_TRUE(collect_tab_pane_keys(nullptr).empty());
   t.panes[2].mode.reset();
   EXPECT_EQ(key_texts(collect_tab_pane_keys(&t)), (Texts{"shell:p1", "agent:c3"}));
+}
+
+// The panes that left a tab list, as the workbench releases their views: every pane of the old
+// list whose key no pane of the new one has, in pane order; a pane that moved to another tab stays,
+// a conversation's chat and its agent's terminal are two keys, and file panes have none.
+TEST(PaneKeys, TheKeysOfPanesThatLeft) {
+  using state::terminal_pool::PaneKey;
+  auto pane = [](std::string id, std::optional<std::string> conversation, std::optional<records::ConversationMode> mode) {
+    records::PaneSummary p;
+    p.id = std::move(id);
+    p.conversation_id = std::move(conversation);
+    p.mode = mode;
+    return p;
+  };
+  records::TabSummary before1 = tab("s", "t1"), before2 = tab("s", "t2"), file_tab = tab("s", "t3"), after = tab("s", "t4");
+  before1.panes = {pane("p1", std::nullopt, std::nullopt), pane("p2", "c1", records::ConversationMode::Chat)};
+  before2.panes = {pane("p3", "c1", records::ConversationMode::Terminal), pane("p5", std::nullopt, std::nullopt)};
+  file_tab.panes = {pane("p6", std::nullopt, std::nullopt)};
+  file_tab.panes[0].file = records::PaneFileRef{"/a.txt", "a.txt"};
+  after.panes = {pane("p5", std::nullopt, std::nullopt), pane("p9", "c1", records::ConversationMode::Chat)};
+  struct Case {
+    const char* what;
+    std::vector<records::TabSummary> before, after;
+    Texts gone;
+  };
+  const Case cases[] = {
+      {"moved and kept", {before1, before2, file_tab}, {after}, {"shell:p1", "agent:c1"}},
+      {"all gone", {before1}, {}, {"shell:p1", "chat:c1"}},
+      {"nothing before", {}, {after}, {}},
+      {"all kept", {after}, {before1, before2, after}, {}},
+  };
+  for (const Case& c : cases) {
+    std::set<PaneKey> kept;
+    for (const auto& t : c.after)
+      for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&t)) kept.insert(key);
+    Texts gone;
+    state::terminal_pool::PaneWalk walk;
+    while (const auto key = state::terminal_pool::next_gone_pool_key(c.before, kept, walk)) gone.push_back(key->text());
+    EXPECT_EQ(gone, c.gone) << c.what;
+    EXPECT_FALSE(state::terminal_pool::next_gone_pool_key(c.before, kept, walk)) << c.what << ": the walk stays over";
+  }
 }
 
 // A tab's keys are held in place up to a few and on the heap past them: every count keeps every

@@ -377,6 +377,54 @@ TEST_F(TerminalViewTest, ANewSocketSendsTheGridSizeFirstAndThenTheRedrawNudge) {
   EXPECT_EQ(v.sent_size(), (std::pair<std::uint16_t, std::uint16_t>{v.cols(), v.rows()}));
 }
 
+// A view put back in its place while shown sends its size again after the recheck's pause; a
+// hidden one leaves the size it sent alone.
+TEST_F(TerminalViewTest, AReattachedViewSendsItsSizeAgainOnlyWhileShown) {
+  namespace raw_ws = test_support::raw_websocket;
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  auto received = [&] {
+    std::lock_guard lock(mutex);
+    return texts;
+  };
+  test_support::ScriptedServer server([&](int fd) {
+    if (!raw_ws::accept(fd)) return;
+    while (auto frame = raw_ws::read_frame(fd)) {
+      if (frame->opcode == 0x8) return;
+      std::lock_guard lock(mutex);
+      if (frame->opcode == 0x1) texts.push_back(frame->payload);
+      if (texts.size() == 4) return;
+    }
+  });
+  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+  auto opened = h.open<TerminalView>(
+      [client](auto& cx) {
+        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
+          return api::client::pane_shell_attach_path(client, "p8", c, r);
+        }, cx);
+      },
+      {640, 360});
+  opened.first.draw();
+  // The first size and the redraw nudge's two.
+  ASSERT_TRUE(h.run_until([&] { return received().size() >= 3 && h.app().read(opened.second).sent_size(); }));
+
+  // Shown: the size goes out again once the pause is over.
+  h.app().update(opened.second, [](TerminalView& v, ui::Context<TerminalView>& cx) { v.recheck_when_reattached(cx); });
+  EXPECT_FALSE(h.app().read(opened.second).sent_size()) << "to be sent again";
+  ASSERT_TRUE(h.run_until([&] { return received().size() >= 4; })) << fmt::format("{}", fmt::join(received(), "\n"));
+  const auto& v = h.app().read(opened.second);
+  EXPECT_EQ(received().back(), fmt::format(R"({{"type":"resize","cols":{},"rows":{}}})", v.cols(), v.rows()));
+
+  // Hidden: the size it sent stands.
+  const auto sent = h.app().read(opened.second).sent_size();
+  ASSERT_TRUE(sent);
+  h.app().update(opened.second, [](TerminalView& tv, ui::Context<TerminalView>& cx) {
+    tv.set_shown(false, cx);
+    tv.recheck_when_reattached(cx);
+  });
+  EXPECT_EQ(h.app().read(opened.second).sent_size(), sent);
+}
+
 TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {
   auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p5", cx); }, {640, 360});
   auto& [window, view] = opened;

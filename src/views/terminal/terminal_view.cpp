@@ -168,7 +168,7 @@ void TerminalView::set_shown(bool visible, ui::Context<TerminalView>& cx) {
     // Shown again: after its redraw nudge the size is sent again; before it, the nudge makes the
     // program repaint at this view's size.
     if (nudge_pending_) {
-      if ((!resize_on_focus_ || focus_claimed_ || resize_unfocused_) && outgoing_) {
+      if (recheck_conditions_hold()) {
         sent_size_.reset();
         schedule_recheck(cx);
       }
@@ -430,6 +430,16 @@ void TerminalView::restart_redraw_nudge(ui::Context<TerminalView>& cx) {
   nudge_pending_ = false;
   sent_size_.reset();
   nudge_redraw_by_resize(cx);
+}
+
+bool TerminalView::recheck_conditions_hold() const {
+  return (!resize_on_focus_ || focus_claimed_ || resize_unfocused_) && outgoing_;
+}
+
+void TerminalView::recheck_when_reattached(ui::Context<TerminalView>& cx) {
+  if (!visible_ || !recheck_conditions_hold()) return;
+  sent_size_.reset();
+  schedule_recheck(cx);
 }
 
 void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {

@@ -128,6 +128,12 @@ class TerminalView {
   // painted elsewhere (the canvas) make the program repaint when they are shown again.
   void restart_redraw_nudge(ui::Context<TerminalView>& cx);
   void schedule_recheck(ui::Context<TerminalView>& cx);
+  // Whether the view may drive the host terminal's size now: it sizes without the focus or holds
+  // it, and its socket is open.
+  bool recheck_conditions_hold() const;
+  // A view shown again in its place (its tab opened anew): when it is shown and may drive the
+  // size, the size is sent again after the recheck's pause, without a redraw.
+  void recheck_when_reattached(ui::Context<TerminalView>& cx);
   // The host's terminal takes the view's size while the view may drive it, when the size is whole
   // and was not sent already.
   void resend_size_if_changed();

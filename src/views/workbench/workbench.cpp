@@ -231,9 +231,8 @@ void Workbench::release_gone_pane_views(const std::vector<TabSummary>& listed, W
   for (const auto& tab : listed)
     for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&tab)) kept.insert(key);
   std::vector<std::string> gone;
-  for (const auto& tab : tabs_)
-    for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&tab))
-      if (!kept.contains(key)) gone.push_back(key.text());
+  state::terminal_pool::PaneWalk walk;
+  while (const auto key = state::terminal_pool::next_gone_pool_key(tabs_, kept, walk)) gone.push_back(key->text());
   if (gone.empty()) return;
   // Outside this update: a released view may be one the workbench is drawing from.
   cx.app().defer([pool = std::move(pool), gone = std::move(gone)](ui::App&) {
@@ -329,8 +328,26 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
   split_drag_.reset();
   focus_.focus_requested = true;
   reconcile_focus();
+  recheck_reattached_terminals(cx);
   wake_contexts();
   cx.notify();
+}
+
+void Workbench::recheck_reattached_terminals(WorkbenchContext& cx) {
+  auto pool = terminal_pool_.lock();
+  if (!pool) return;
+  const auto tab = std::find_if(tabs_.begin(), tabs_.end(), [&](const TabSummary& t) { return t.id == focus_.active_tab; });
+  if (tab == tabs_.end()) return;
+  auto keys = state::terminal_pool::key_texts(state::terminal_pool::collect_tab_pane_keys(&*tab));
+  if (keys.empty()) return;
+  // Outside this update: the pooled views are entities of their own.
+  cx.app().defer([pool = std::move(pool), keys = std::move(keys)](ui::App& app) {
+    for (const auto& key : keys)
+      if (const auto* pooled = pool->find(key); pooled && pooled->terminal())
+        app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
+          v.recheck_when_reattached(tcx);
+        });
+  });
 }
 
 void Workbench::select_tab_by_offset(int offset, WorkbenchContext& cx) {

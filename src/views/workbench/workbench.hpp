@@ -445,6 +445,9 @@ class Workbench {
   // Releases the pooled views of the panes that `listed` no longer holds (a pane closed, or its
   // conversation switched between terminal and chat).
   void release_gone_pane_views(const std::vector<records::TabSummary>& listed, WorkbenchContext& cx);
+  // The terminals of the tab just opened that the pool still holds, shown where they were: each one
+  // that may drive its size sends it again after the recheck's pause.
+  void recheck_reattached_terminals(WorkbenchContext& cx);
   void run_tab_refresh_loop(WorkbenchContext& cx);
   void run_context_refresh_loop(WorkbenchContext& cx);
   void load_agent_options(WorkbenchContext& cx);

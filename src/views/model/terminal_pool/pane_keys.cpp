@@ -51,6 +51,19 @@ bool same_keys(std::span<const PaneKey> keys, const std::vector<std::string>& te
   return std::ranges::equal(keys, texts, [](const PaneKey& k, const std::string& t) { return k == t; });
 }
 
+std::optional<PaneKey> next_gone_pool_key(std::span<const records::TabSummary> before, const std::set<PaneKey>& kept,
+                                          PaneWalk& walk) {
+  for (; walk.tab < before.size(); ++walk.tab, walk.pane = 0) {
+    const auto& panes = before[walk.tab].panes;
+    while (walk.pane < panes.size()) {
+      const auto& pane = panes[walk.pane++];
+      if (pane.file) continue;
+      if (const PaneKey key = pane_key(pane); !kept.contains(key)) return key;
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> collect_canvas_pane_keys(const std::vector<records::PaneSummary>& panes) {
   std::vector<std::string> out;
   for (const auto& pane : panes) {

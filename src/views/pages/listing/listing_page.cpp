@@ -6,6 +6,7 @@
 
 #include "core/error.hpp"
 #include "api/failure.hpp"
+#include "records/record_walks.hpp"
 #include "records/unreadable.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/agent_status/agent_status.hpp"
@@ -623,15 +624,6 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
 
 namespace {
 
-const records::TabSummary* find_tab(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
-  for (const auto& s : spaces) {
-    for (const auto& tab : s.tabs)
-      if (tab.id == id) return &tab;
-    if (const auto* found = find_tab(s.children, id)) return found;
-  }
-  return nullptr;
-}
-
 // The agent that made an agent's place: a conversation's space, a terminal agent's tab. A
 // conversation names it by its label (a live one before an archived one), a terminal agent by its
 // display name; an agent that made its own place (`own`: its id or pane id) names nobody.
@@ -727,7 +719,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
       history ? std::span<const records::ConversationSummary>(*history) : std::span<const records::ConversationSummary>();
   if (conv && space) origin = maker_of_place(space->created_by, conv->id, data.conversations, archived, data.shell_agents);
   if (shell)
-    if (const auto* tab = find_tab(data.spaces, shell->tab_id))
+    if (const auto* tab = records::find_tab_in_tree(data.spaces, shell->tab_id))
       origin = maker_of_place(tab->created_by, shell->pane_id, data.conversations, archived, data.shell_agents);
   if (!origin) origin = row.parent_label;
   cells.push_back(render_space_title(row.shell ? shell->make_display_name() : conversation_label(*conv),

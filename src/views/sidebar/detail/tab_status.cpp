@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/record_walks.hpp"
+
 namespace views::sidebar {
 
 ConversationIndex::ConversationIndex(const std::vector<records::ConversationSummary>& conversations) {
@@ -21,16 +23,21 @@ std::optional<AgentRowState> summarize_tab_status(const std::vector<records::Pan
 
 std::optional<AgentRowState> summarize_tab_status(const std::vector<records::PaneSummary>& panes,
                                                   const ConversationIndex& conversations) {
-  std::optional<AgentRowState> least;
-  for (const auto& pane : panes) {
-    if (!pane.activity) continue;
-    const auto* conversation = pane.conversation_id ? conversations.find(*pane.conversation_id) : nullptr;
-    const bool done = conversation && state::agent_status::is_done_unseen(*conversation);
-    const AgentRowState status = state::agent_status::classify(*pane.activity, pane.waiting, done);
-    // The states run from the most urgent: the tab shows its most urgent pane.
-    if (!least || status < *least) least = status;
-  }
-  return least;
+  // The pane ranks run as the row states do, the most urgent first; one past the last stands for
+  // a tab none of whose panes has an activity.
+  static_assert(static_cast<int>(AgentRowState::NeedsYou) == 0 && static_cast<int>(AgentRowState::Working) == 1 &&
+                static_cast<int>(AgentRowState::Queued) == 2 && static_cast<int>(AgentRowState::Background) == 3 &&
+                static_cast<int>(AgentRowState::Done) == 4 && static_cast<int>(AgentRowState::Idle) == 5);
+  constexpr std::uint8_t kNoActivity = 6;
+  const std::uint8_t rank = records::lowest_pane_rank(
+      panes,
+      [&](const records::PaneSummary& pane) {
+        const auto* conversation = pane.conversation_id ? conversations.find(*pane.conversation_id) : nullptr;
+        return conversation && state::agent_status::is_done_unseen(*conversation);
+      },
+      kNoActivity);
+  if (rank == kNoActivity) return std::nullopt;
+  return static_cast<AgentRowState>(rank);
 }
 
 }  // namespace views::sidebar
