@@ -4,17 +4,6 @@
 
 namespace remote {
 
-std::string to_hex(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 15]);
-  }
-  return out;
-}
-
 std::optional<std::string> from_hex(std::string_view text) {
   if (text.size() % 2) return std::nullopt;
   auto nibble = [](char c) -> int {

@@ -7,7 +7,6 @@
 // Byte-level encodings the connection layer shares. Byte strings are carried in std::string.
 namespace remote {
 
-std::string to_hex(std::string_view bytes);
 // Nothing when the text is not an even run of hexadecimal digits.
 std::optional<std::string> from_hex(std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "core/strings.hpp"
 #include "remote/encoding.hpp"
 
 namespace {
@@ -82,19 +83,19 @@ TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
 
   auto m1 = remote::relay::write_handshake_start(init, unhex(v.messages[0].first));
   ASSERT_TRUE(m1) << m1.error().message();
-  EXPECT_EQ(remote::to_hex(*m1), v.messages[0].second);
+  EXPECT_EQ(strings::hex_lower(*m1), v.messages[0].second);
   auto p1 = remote::relay::read_handshake_request(resp, *m1);
   ASSERT_TRUE(p1);
-  EXPECT_EQ(remote::to_hex(*p1), v.messages[0].first);
+  EXPECT_EQ(strings::hex_lower(*p1), v.messages[0].first);
 
   auto m2 = remote::relay::write_handshake_answer(resp, key_of(v.resp_ephemeral),
                                                   unhex(v.messages[1].first));
   ASSERT_TRUE(m2);
-  EXPECT_EQ(remote::to_hex(m2->message), v.messages[1].second);
+  EXPECT_EQ(strings::hex_lower(m2->message), v.messages[1].second);
   auto done = remote::relay::read_handshake_answer(init, m2->message);
   ASSERT_TRUE(done) << done.error().message();
-  EXPECT_EQ(remote::to_hex(done->payload), v.messages[1].first);
-  EXPECT_EQ(remote::to_hex(bytes(init.h)), v.handshake_hash);
+  EXPECT_EQ(strings::hex_lower(done->payload), v.messages[1].first);
+  EXPECT_EQ(strings::hex_lower(bytes(init.h)), v.handshake_hash);
   EXPECT_EQ(bytes(init.e), std::string(32, '\0')) << "the ephemeral key is wiped";
 
   remote::relay::TransportPair client{done->send, done->recv};
@@ -107,7 +108,7 @@ TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
     auto& receiver = from_client ? host.recv : client.recv;
     auto c = remote::relay::encrypt_frame(sender, {}, payload);
     ASSERT_TRUE(c);
-    EXPECT_EQ(remote::to_hex(*c), v.messages[i].second) << "message " << i;
+    EXPECT_EQ(strings::hex_lower(*c), v.messages[i].second) << "message " << i;
     auto p = remote::relay::decrypt_frame(receiver, {}, *c);
     ASSERT_TRUE(p);
     EXPECT_EQ(*p, payload);

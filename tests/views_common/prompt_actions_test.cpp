@@ -190,7 +190,8 @@ TEST(PromptActions, ANewWorkspaceIsSwitchedToOnlyWhenMade) {
                                  [created](Sidebarish& s, core::Result<void>, ui::Context<Sidebarish>&) mutable {
                                    if (auto id = created.take()) s.switched.push_back(*id);
                                    ++s.follow_ups;
-                                   prompts::common_sidebar_follow_up();
+                                   // As the sidebar's common follow-up does.
+                                   state::changes::bump(state::changes::ChangeTopic::workspaces);
                                  })
           .detach();
     });

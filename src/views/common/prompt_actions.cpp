@@ -140,6 +140,4 @@ Action rename_dashboard(api::client::Client api, std::string dashboard_id) {
   };
 }
 
-void common_sidebar_follow_up() { state::changes::bump(state::changes::ChangeTopic::workspaces); }
-
 }  // namespace views::tasks::prompts

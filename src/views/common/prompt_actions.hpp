@@ -97,8 +97,4 @@ Action rename_space(api::client::Client api, std::string space_id);
 Action create_workspace(api::client::Client api, ResultSlot<std::string> created);
 // "Rename dashboard": the dashboards counter grows whether the host took the title or not.
 Action rename_dashboard(api::client::Client api, std::string dashboard_id);
-// What every sidebar prompt but the document ones does last: the spaces and workspaces are
-// fetched again.
-void common_sidebar_follow_up();
-
 }  // namespace views::tasks::prompts
