@@ -579,6 +579,22 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   });
   EXPECT_NE((*entries[3].state_query)(w().window()).checked, subs);
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
+
+  // Choosing a grouping, an ordering or a direction hands that one to the page.
+  using state::issue_view::IssueGrouping, state::issue_view::IssueOrdering, state::issue_view::SortDirection;
+  const auto choose = [&](const views::menu::MenuEntry& entry) {
+    ASSERT_TRUE(entry.on_click) << entry.label;
+    (*entry.on_click)(w().window(), h.app());
+  };
+  const auto& ordering = entries[1].children;
+  choose(entries[0].children[1]);
+  EXPECT_EQ(p().current_state().grouping, IssueGrouping::Priority);
+  choose(ordering[2]);
+  EXPECT_EQ(p().current_state().ordering, IssueOrdering::Created);
+  choose(ordering[ordering.size() - 1]);
+  EXPECT_EQ(p().current_state().direction, SortDirection::Descending);
+  choose(ordering[ordering.size() - 2]);
+  EXPECT_EQ(p().current_state().direction, SortDirection::Ascending);
 }
 
 // The space field's menu: "No space" with no icon first, then each listed space with the space icon.

@@ -215,7 +215,7 @@ TEST(IssueOrders, LabelsWorkspacesAndTheDroppedOnColumn) {
 TEST(IssueOrders, ViewMenusAndParentOptions) {
   const IssueOrdering orderings[] = {IssueOrdering::Priority, IssueOrdering::Updated, IssueOrdering::Created,
                                      IssueOrdering::Title,    IssueOrdering::Id,      IssueOrdering::Manual};
-  const auto menu = build_ordering_menu(orderings, IssueOrdering::Title, [](IssueOrdering, ui::Window&, ui::App&) {});
+  const auto menu = build_ordering_menu(orderings, IssueOrdering::Title, [](views::menu::MenuEntry e, IssueOrdering) { return e; });
   Strings labels;
   for (const auto& e : menu) labels.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
   EXPECT_EQ(labels, (Strings{"Priority", "Last updated", "Created", "Title*", "ID", "Manual"}));
@@ -224,7 +224,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
                                      IssueGrouping::None};
   for (bool all : {false, true}) {
     labels.clear();
-    for (const auto& e : build_grouping_menu(groupings, IssueGrouping::None, all, [](IssueGrouping, ui::Window&, ui::App&) {}))
+    for (const auto& e : build_grouping_menu(groupings, IssueGrouping::None, all, [](views::menu::MenuEntry e, IssueGrouping) { return e; }))
       labels.push_back(e.label);
     EXPECT_EQ(labels.size(), all ? 7u : 6u);
     EXPECT_EQ(std::ranges::count(labels, "Workspace"), all ? 1 : 0);

@@ -369,24 +369,22 @@ void sort_column_by_position(IssueRefs& column) {
 }
 
 std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
-                                                 std::function<void(IssueOrdering, ui::Window&, ui::App&)> choose) {
+                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueOrdering)>& attach) {
   std::vector<menu::MenuEntry> out;
   for (IssueOrdering code : codes)
-    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::ordering_label(code)))
-                      .with_check(code == current)
-                      .on_select([choose, code](ui::Window& w, ui::App& app) { choose(code, w, app); }));
+    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::ordering_label(code))).with_check(code == current),
+                         code));
   return out;
 }
 
 std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
-                                                 std::function<void(IssueGrouping, ui::Window&, ui::App&)> choose) {
+                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach) {
   std::vector<menu::MenuEntry> out;
   for (IssueGrouping code : codes) {
     if (code == IssueGrouping::Workspace && !all_workspaces) continue;
-    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code)))
-                      .with_check(code == current)
-                      .on_select([choose, code](ui::Window& w, ui::App& app) { choose(code, w, app); }));
+    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code))).with_check(code == current),
+                         code));
   }
   return out;
 }

@@ -95,12 +95,14 @@ IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_v
 void sort_column_by_position(IssueRefs& column);
 
 // ---- View-options menus ----
+// One entry a code, checked for the current one; `attach` gives each entry its click handler for
+// its code.
 std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
-                                                 std::function<void(IssueOrdering, ui::Window&, ui::App&)> choose);
+                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueOrdering)>& attach);
 // Workspace only while the page shows every workspace.
 std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
-                                                 std::function<void(IssueGrouping, ui::Window&, ui::App&)> choose);
+                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach);
 // The display properties in their canonical order, "Branch" left out in studio mode and
 // "Workspace" while the page shows one workspace, `request_noun` naming the pull request one.
 // Several are marked at once: each mark is asked of `shown` whenever the menu draws, so a

@@ -67,11 +67,11 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
   if (has_property(state, IssueProperty::Labels)) {
     auto labels = ui::div().flex_row().flex_wrap().gap(ui::rems(0.25f));
     bool any = false;
-    for (const auto& id : issue.label_ids)
-      if (const auto* l = page.find_label(id)) {
-        labels = std::move(labels).child(label_chip(*l));
-        any = true;
-      }
+    std::size_t at = 0;
+    while (auto chip = next_label_chip(issue.label_ids, at, page, app)) {
+      labels = std::move(labels).child(std::move(*chip));
+      any = true;
+    }
     if (any) card = std::move(card).child(std::move(labels));
   }
   auto meta = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).min_w(ui::px(0)).text_size(look.px(12)).text_color(

@@ -1,6 +1,8 @@
 // The issues page's menus: the view options behind "Display" and the filter editor's field and
 // value menus, with the edits of the view's rules they make.
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "theme/kit.hpp"
 #include "ui/kit/controls.hpp"
@@ -365,6 +367,21 @@ void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickE
 
 // ---- the view options ----
 
+MenuEntry IssuesPage::attach_option_handler(MenuEntry entry, ui::WeakView<IssuesPage> page, ViewOptionCode code) {
+  return std::move(entry).on_select([page = std::move(page), code](ui::Window& w, ui::App& app) {
+    (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
+      std::visit(
+          [&](auto chosen) {
+            using Code = decltype(chosen);
+            if constexpr (std::is_same_v<Code, IssueOrdering>) p.set_ordering(chosen, pcx);
+            else if constexpr (std::is_same_v<Code, SortDirection>) p.set_direction(chosen, pcx);
+            else p.set_grouping(chosen, pcx);
+          },
+          code);
+    });
+  });
+}
+
 std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   const auto weak = cx.weak_view();
   const IssueView view = current_view();
@@ -382,16 +399,12 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
       (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, value, pcx); });
     };
   };
-  std::vector<MenuEntry> grouping = order::issues::build_grouping_menu(
-      kGroupings, s.grouping, all_workspaces,
-      on_page_app([](IssuesPage& p, iv::IssueGrouping g, Cx& pcx) { p.set_grouping(g, pcx); }));
-  std::vector<MenuEntry> ordering = order::issues::build_ordering_menu(
-      kOrderings, s.ordering, on_page_app([](IssuesPage& p, IssueOrdering o, Cx& pcx) { p.set_ordering(o, pcx); }));
+  const auto attach = [weak](MenuEntry entry, auto code) { return attach_option_handler(std::move(entry), weak, code); };
+  std::vector<MenuEntry> grouping = order::issues::build_grouping_menu(kGroupings, s.grouping, all_workspaces, attach);
+  std::vector<MenuEntry> ordering = order::issues::build_ordering_menu(kOrderings, s.ordering, attach);
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})
-    ordering.push_back(MenuEntry::item(std::string(iv::direction_label(d)))
-                           .with_check(d == s.direction)
-                           .on_select(on_page(weak, [d](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_direction(d, pcx); })));
+    ordering.push_back(attach(MenuEntry::item(std::string(iv::direction_label(d))).with_check(d == s.direction), d));
   static const std::vector<records::IssueEntry> kNone;
   const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).capital_one;
   std::vector<MenuEntry> properties = order::issues::build_property_menu(

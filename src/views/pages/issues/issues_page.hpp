@@ -1,5 +1,7 @@
 #pragma once
 
+#include <variant>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -252,6 +254,11 @@ class IssuesPage {
   void set_ordering(IssueOrdering ordering, Cx& cx);
   void set_direction(SortDirection direction, Cx& cx);
   void set_grouping(state::issue_view::IssueGrouping grouping, Cx& cx);
+  // Gives a view-options entry (an ordering, a direction or a grouping) its click handler, in place
+  // of any it had: the choice hands the entry's code to the page, while the page is there.
+  using ViewOptionCode = std::variant<IssueOrdering, SortDirection, state::issue_view::IssueGrouping>;
+  static views::menu::MenuEntry attach_option_handler(views::menu::MenuEntry entry, ui::WeakView<IssuesPage> page,
+                                                      ViewOptionCode code);
   void toggle_property(IssueProperty property, Cx& cx);
   void toggle_show_sub_issues(Cx& cx);
   void toggle_show_empty_groups(Cx& cx);

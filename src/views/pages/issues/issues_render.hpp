@@ -49,6 +49,11 @@ const records::issue_link::Branch* first_branch(const records::IssueEntry& issue
 bool has_agent_link(const records::IssueEntry& issue);
 bool is_finished(const records::IssueEntry& issue);
 std::string sub_issue_text(std::uint32_t n);
+// From position `at` of an issue's label ids: the chip of the next label the page knows (an id no
+// label list of the page holds is passed over), or none at the end; `at` moves past it. The list
+// rows and the board cards draw an issue's labels with it.
+std::optional<ui::AnyElement> next_label_chip(const std::vector<std::string>& label_ids, std::size_t& at,
+                                              const IssuesPage& page, ui::App& app);
 
 // The renders keep nothing: every builder reads the page and hands its handlers a weak handle.
 struct IssuesRender {
@@ -65,10 +70,6 @@ struct IssuesRender {
     return [weak = weak, f = std::move(f)](const ui::ClickEvent& e, ui::Window& w, ui::App& app) {
       (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, e, w, pcx); });
     };
-  }
-
-  ui::AnyElement label_chip(const records::IssueLabel& label) const {
-    return ui::AnyElement(views::issues::render_chip(app, label));
   }
 
   ui::AnyElement subtle_icon(std::string_view name, float size = 14) const {

@@ -6,6 +6,13 @@
 
 namespace views::pages::issues {
 
+std::optional<ui::AnyElement> next_label_chip(const std::vector<std::string>& label_ids, std::size_t& at,
+                                              const IssuesPage& page, ui::App& app) {
+  while (at < label_ids.size())
+    if (const auto* label = page.find_label(label_ids[at++])) return ui::AnyElement(views::issues::render_chip(app, *label));
+  return std::nullopt;
+}
+
 namespace {
 
 ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
@@ -168,9 +175,10 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
   // shown. The dates themselves never give way.
   std::vector<ui::AnyElement> marks;
   const auto add_mark = [&](auto mark) { marks.push_back(ui::AnyElement(std::move(mark))); };
-  if (has_property(state, IssueProperty::Labels))
-    for (const auto& id : issue.label_ids)
-      if (const auto* l = page.find_label(id)) add_mark(label_chip(*l));
+  if (has_property(state, IssueProperty::Labels)) {
+    std::size_t at = 0;
+    while (auto chip = next_label_chip(issue.label_ids, at, page, app)) marks.push_back(std::move(*chip));
+  }
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
     add_mark(blocks::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
                                                                  "issue-agent-" + row.key, "An agent was started on it"));
