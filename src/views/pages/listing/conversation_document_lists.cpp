@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/common/app/open_request.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/task_frame.hpp"
@@ -185,7 +186,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     if (owner)
       note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
           [weak, target = PageLocation(page_location::Space{owner->id})](ui::Window&, ui::App& app) {
-            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
           });
     note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
@@ -450,7 +451,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
     out.push_back(render_table_row(
         app, "list-doc-" + d.id, std::move(wrapped),
         [weak, target](ui::Window&, ui::App& a) {
-          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
         },
         std::move(link), true));
   }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/common/app/open_request.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
@@ -237,7 +238,7 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
   std::vector<common::Crumb> crumbs;
   for (auto& crumb : build_breadcrumbs())
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), target = std::move(crumb.target)](ui::Window&, ui::App& app) {
-                        (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+                        (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
                       }});
   auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
   root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));

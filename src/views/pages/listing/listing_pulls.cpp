@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/common/app/open_request.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
@@ -204,7 +205,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                         const PullRow& row = (*rows)[index];
                         const PageLocation target = page_location::PullRequest{row.space_id, row.number};
                         auto open = [weak, target](ui::Window&, ui::App& a) {
-                          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+                          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
                         };
                         out.push_back(render_pull_row(app, row, render_pull_row_cells(app, row, columns, with_workspace, now),
                                                       std::move(open)));
