@@ -1449,29 +1449,34 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
       // A source no block holds any more (deleted or typed over during the pause) is not drawn.
       bool still_wanted = false;
       if (!task.update([&](BlockEditor& e, Cx& ecx) {
-            still_wanted = std::ranges::any_of(e.collect_mermaid_sources(ecx.app()),
-                                               [&](const DiagramSource& shown) { return shown.second == source; });
+            still_wanted = e.diagram_still_wanted(source, ecx.app());
             if (!still_wanted) e.diagram_renders_.erase(source);
           }))
         co_return;
       if (!still_wanted) continue;
       auto job = task.background([renderer, source, palette] { return renderer(source, palette); });
       auto answer = co_await job;
-      const bool alive = task.update([&](BlockEditor& e, Cx& ecx) {
-        const auto it = e.diagram_renders_.find(source);
-        if (it == e.diagram_renders_.end()) return;
-        if (answer) {
-          it->second.state = DiagramRender::State::Rendered;
-          it->second.picture = std::make_shared<const records::RenderedDiagram>(std::move(*answer));
-        } else {
-          it->second.state = DiagramRender::State::Failed;
-          it->second.failure = answer.error().message();
-        }
-        ecx.notify();
-      });
+      const bool alive = task.update([&](BlockEditor& e, Cx& ecx) { e.store_render(source, std::move(answer), ecx); });
       if (!alive) co_return;
     }
   });
+}
+
+bool BlockEditor::diagram_still_wanted(const std::string& source, ui::App& app) const {
+  return std::ranges::any_of(collect_mermaid_sources(app), [&](const DiagramSource& shown) { return shown.second == source; });
+}
+
+void BlockEditor::store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, Cx& cx) {
+  const auto it = diagram_renders_.find(source);
+  if (it == diagram_renders_.end()) return;
+  if (answer) {
+    it->second.state = DiagramRender::State::Rendered;
+    it->second.picture = std::make_shared<const records::RenderedDiagram>(std::move(*answer));
+  } else {
+    it->second.state = DiagramRender::State::Failed;
+    it->second.failure = answer.error().message();
+  }
+  cx.notify();
 }
 
 ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {

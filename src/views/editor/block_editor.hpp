@@ -306,9 +306,13 @@ class BlockEditor {
   ui::AnyElement render_ai_panel(ui::Window& window, ui::Context<BlockEditor>& cx);
   void handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<BlockEditor>& cx);
   void load_writing_status(ui::Context<BlockEditor>& cx);
-  void apply_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
+  void store_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
+  // The diagram render cycle's steps: whether a block still shows `source` after the pause, and
+  // the host's picture of it (or why it failed) kept for the blocks that show it.
+  bool diagram_still_wanted(const std::string& source, ui::App& app) const;
+  void store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, ui::Context<BlockEditor>& cx);
   // A message of the request numbered `number` of the prompt `serial`; anything else is dropped.
-  void apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
+  void apply_writing_event(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
                              ui::Context<BlockEditor>& cx);
   // Puts `blocks` in at `index` with fields of their own; the index of the last one put in.
   std::size_t insert_blocks_at(std::size_t index, const std::vector<state::blocks::Block>& blocks, ui::Window& window,

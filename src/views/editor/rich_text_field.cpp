@@ -538,6 +538,10 @@ std::optional<ui::Bounds> RichField::bounds_for_range(ui::Utf16Range range, ui::
 }
 
 std::optional<std::size_t> RichField::character_index_for_point(ui::Point point, ui::Window&, ui::Context<RichField>&) {
+  return utf16_index_at_point(point);
+}
+
+std::optional<std::size_t> RichField::utf16_index_at_point(ui::Point point) const {
   const auto at = find_index_at_point(point);
   if (!at) return std::nullopt;
   return convert_to_utf16_range(content_->text, *at, *at).first;
@@ -568,13 +572,14 @@ std::size_t RichField::line_of(std::size_t offset) const {
   return line;
 }
 
-std::pair<std::size_t, std::size_t> RichField::visual_line_bounds() const {
+std::pair<std::size_t, std::size_t> RichField::caret_line_range() const {
   if (!last_layout_ || last_layout_->lines.empty()) return {0, content_->text.size()};
   const auto& line = last_layout_->lines[line_of(caret())];
   return {clamp_offset(line.start), clamp_offset(line.end)};
 }
 
-std::optional<std::pair<std::size_t, float>> RichField::vertical_neighbour_index(bool up) const {
+std::optional<std::pair<std::size_t, float>> RichField::vertical_move_target(bool down) const {
+  const bool up = !down;
   if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
   const std::size_t c = caret();
   const std::size_t line = line_of(c);
@@ -585,7 +590,7 @@ std::optional<std::pair<std::size_t, float>> RichField::vertical_neighbour_index
 }
 
 void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
-  if (const auto next = vertical_neighbour_index(up)) {
+  if (const auto next = vertical_move_target(!up)) {
     // A caret moved to another row types with the marks found there.
     if (!extend) skip_inherited_marks_ = false;
     return move_caret(next->first, extend, cx);
@@ -908,7 +913,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::SelectWordLeft>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, true, true, fcx); });
   on.operator()<rich_field::SelectWordRight>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, true, true, fcx); });
   auto line_end = [](RichField& f, bool start, bool extend, Cx& fcx) {
-    const auto [first, end] = f.visual_line_bounds();
+    const auto [first, end] = f.caret_line_range();
     // Home and End type with the marks found where they land.
     if (!extend) f.skip_inherited_marks_ = false;
     f.move_caret(start ? first : end, extend, fcx);

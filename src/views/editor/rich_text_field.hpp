@@ -97,7 +97,7 @@ struct RichFieldEvent {
   std::size_t offset = 0;  // Enter: the caret
   float x = 0;             // UpFromTop, DownFromBottom: the caret's x within its line
   bool outdent = false;    // Indent
-  std::string target;      // OpenLink
+  std::string target;      // LinkClicked
   SlashMenuKey key = SlashMenuKey::Up;
 
   static RichFieldEvent of(Kind kind) {
@@ -274,12 +274,14 @@ class RichField {
   std::optional<std::uint64_t> painted_frame() const { return painted_frame_; }
   // The byte offset under a window point, from the last paint; none before it.
   std::optional<std::size_t> find_index_at_point(ui::Point point) const;
+  // The input method's index at a point: the UTF-16 units of the text before the byte there.
+  std::optional<std::size_t> utf16_index_at_point(ui::Point point) const;
   // The first and the end offset of the row the caret is on, from the last paint; the whole
   // text before any.
-  std::pair<std::size_t, std::size_t> visual_line_bounds() const;
+  std::pair<std::size_t, std::size_t> caret_line_range() const;
   // The offset at the caret's x on the row above or below it, with that x; none on the first
   // (last) row or before any paint.
-  std::optional<std::pair<std::size_t, float>> vertical_neighbour_index(bool up) const;
+  std::optional<std::pair<std::size_t, float>> vertical_move_target(bool down) const;
   // A left press: a link followed (Control, the platform key, or a field without the focus),
   // else the caret placed, extended with Shift, or the word under the pointer on a repeated click.
   void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<RichField>& cx);
