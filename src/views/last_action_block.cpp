@@ -53,7 +53,7 @@ std::size_t shown_cut(std::string_view line) {
 
 }  // namespace
 
-void install_api_client(ui::App& app, api::client::Client connection) {
+void set_highlight_connection(ui::App& app, api::client::Client connection) {
   app.global<HighlightCache>().connection = std::move(connection);
 }
 

@@ -36,7 +36,7 @@ struct HighlightKey {
 using SharedCode = std::shared_ptr<const records::HighlightedCode>;
 
 // The connection highlight requests go through (the context panel installs the host's).
-void install_api_client(ui::App& app, api::client::Client connection);
+void set_highlight_connection(ui::App& app, api::client::Client connection);
 // Marks the key as asked for and gives the connection to ask with; none, changing nothing, when
 // it was asked for before (answered or not) or there is no connection yet.
 std::optional<api::client::Client> begin_highlight(ui::App& app, const HighlightKey& key);

@@ -187,7 +187,7 @@ TEST(HighlightCache, AskedOncePerCodeAndSchemeAndOnlyWithAConnection) {
   records::Host host;
   host.id = "h";
   host.urls = {h.host.url()};
-  install_api_client(app, remote::connection::build_api_client(std::nullopt, host));
+  set_highlight_connection(app, remote::connection::build_api_client(std::nullopt, host));
   EXPECT_TRUE(begin_highlight(app, dark));
   EXPECT_FALSE(begin_highlight(app, dark));
   EXPECT_TRUE(begin_highlight(app, HighlightKey{0, "make test"}));

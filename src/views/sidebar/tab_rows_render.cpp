@@ -120,7 +120,7 @@ ui::AnyElement with_held_message_lines(ui::App& app, const records::Conversation
             .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
             .child(sidebar::render_agent_row_line(app, context, std::move(line)))
             .on_click([entry = *entry, message = *message](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-              inbox_badge::show_held_prompt(entry, message, w);
+              inbox_badge::open_waiting_message_dialog(entry, message, w);
             })));
   }
   return ui::AnyElement(

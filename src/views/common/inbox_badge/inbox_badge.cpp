@@ -192,12 +192,12 @@ std::monostate delete_message_job(std::string entry_id, std::string message_id, 
   return {};
 }
 
-void deliver_held_now(ui::App& app, std::string entry_id) {
+void spawn_deliver(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return deliver_job(id, c, std::move(wake));
   });
 }
-void discard_held(ui::App& app, std::string entry_id) {
+void spawn_discard_entry(ui::App& app, std::string entry_id) {
   spawn_inbox_job(app, [id = std::move(entry_id)](const api::client::Client& c, auto wake) {
     return dismiss_job(id, c, std::move(wake));
   });
@@ -376,14 +376,14 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
                       .with_leading([z, waiting, n = i + 1, first, last] {
                         return position_marker(z, waiting, n, first, last, std::nullopt);
                       })
-                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { show_held_prompt(entry, m, w); }));
+                      .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { deliver_held_now(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_deliver(app, id); }));
   out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
                     .as_danger()
-                    .on_select([id = entry.id](ui::Window&, ui::App& app) { discard_held(app, id); }));
+                    .on_select([id = entry.id](ui::Window&, ui::App& app) { spawn_discard_entry(app, id); }));
   return out;
 }
 
@@ -477,7 +477,7 @@ std::string with_clock(const std::string& ago, const std::string& clock) {
 
 }  // namespace
 
-void show_held_prompt(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
+void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
   // The dialog draws from its own copies: a later refresh of the inbox leaves it as it opened.
   ui::kit::open_dialog(window, [waiting = WaitingMessage{entry, message}](ui::kit::Dialog& d, ui::Window& w, ui::App& app) {
     render_waiting_message_dialog(waiting, d, w, app);
@@ -490,7 +490,7 @@ void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, 
 }
 
 void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app) {
-  deliver_held_now(app, waiting.entry.id);
+  spawn_deliver(app, waiting.entry.id);
   ui::kit::close_dialog(window);
 }
 

@@ -82,8 +82,8 @@ std::monostate dismiss_job(std::string entry_id, api::client::Client connection,
 std::monostate delete_message_job(std::string entry_id, std::string message_id, api::client::Client connection,
                                   std::optional<core::Sender<std::monostate>> wake);
 // Each starts its job when the badge holds a connection; without one nothing is sent.
-void deliver_held_now(ui::App& app, std::string entry_id);
-void discard_held(ui::App& app, std::string entry_id);
+void spawn_deliver(ui::App& app, std::string entry_id);
+void spawn_discard_entry(ui::App& app, std::string entry_id);
 void spawn_discard_message(ui::App& app, std::string entry_id, std::string message_id);
 
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
@@ -173,7 +173,7 @@ struct WaitingMessage {
 };
 // The dialog of one held message (its entry's id and the message's), with Discard, Close and
 // Deliver now.
-void show_held_prompt(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
+void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
 // What the dialog shows at every frame: the snapshot, with its place in the queue, the parties and
 // the waiting explanation worked out again from the live inbox copy and the clock.
 void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialog& dialog, ui::Window& window,

@@ -113,7 +113,7 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
       shown_scope_(options.library_scope),
       library_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
-  last_action::install_api_client(cx.app(), connection_);
+  last_action::set_highlight_connection(cx.app(), connection_);
   // The details show no library: only the context panel keeps one up to date.
   if (!details_mode_) run_library_refresh(cx);
   load_home_dir(cx);
