@@ -178,7 +178,7 @@ std::optional<std::string> encode_host_picture(std::string_view bytes) {
   return kind + ":" + core::base64_encode(bytes);
 }
 
-std::optional<HostPicture> decode_host_picture(std::string_view stored) {
+std::optional<HostPicture> decode_icon_image(std::string_view stored) {
   const auto first = stored.find_first_not_of(" \t\r\n\f\v");
   if (first != std::string_view::npos && stored[first] == '<') return HostPicture{"svg", std::string(stored)};
   const auto colon = stored.find(':');
@@ -378,7 +378,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
     }
     if (h->icon) {
       // The hub takes a host's picture only as an icon file.
-      if (auto picture = decode_host_picture(*h->icon)) {
+      if (auto picture = decode_icon_image(*h->icon)) {
         auto ico = picture_as_icon_file(*picture, to_png);
         if (!ico) {
           warn(fmt::format("could not keep the icon of {}: {}", h->name, ico.error().message()));

@@ -33,7 +33,7 @@ struct HostPicture {
   bool operator==(const HostPicture&) const = default;
 };
 std::optional<std::string> encode_host_picture(std::string_view bytes);
-std::optional<HostPicture> decode_host_picture(std::string_view stored);
+std::optional<HostPicture> decode_icon_image(std::string_view stored);
 
 struct HostRegistry {
   std::string app_id;

@@ -63,7 +63,7 @@ std::optional<ui::ImageSource> icon_image_for(ui::App& app, const std::string& t
   auto it = decoded.find(text);
   if (it == decoded.end()) {
     // A text that is no picture at all is not kept: it is looked at again on the next call.
-    auto picture = remote::registry::decode_host_picture(text);
+    auto picture = remote::registry::decode_icon_image(text);
     if (!picture) return std::nullopt;
     std::shared_ptr<const ui::RenderImage> image;
     if (auto done = ui::decode_image(picture->bytes, picture->format)) image = std::move(*done);

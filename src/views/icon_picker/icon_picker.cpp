@@ -710,6 +710,33 @@ ui::AnyElement Picker::render_image_tab(Cx& cx) {
   return ui::AnyElement(std::move(column));
 }
 
+ui::AnyElement Picker::render_colour_swatch(std::string id, std::string name, std::string hex, bool applies, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool selected = applies && (hex.empty() ? !colour_ : colour_ == hex);
+  auto box = ui::div()
+                 .id(id)
+                 .size(look.px(20))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .rounded_full()
+                 .border(2)
+                 .border_color(selected ? hsla(c.fg()) : ui::Hsla{0, 0, 0, 0});
+  const auto fill = hex.empty() ? std::nullopt : entity_icon::parse_appearance_color(hex);
+  if (fill) box = std::move(box).bg(*fill);
+  else
+    box = std::move(box).child(
+        ui::div().size(look.px(14)).rounded_full().border(1).border_color(hsla(c.fg_faint())));
+  if (applies) box = std::move(box).cursor_pointer();
+  else box = std::move(box).opacity(0.35f);
+  box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+    p.pick_swatch_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
+  }));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(name)));
+}
+
 ui::AnyElement Picker::render_colour_rows(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -751,35 +778,12 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
                                .child(segment("icon-fill-background", "Background", true)));
 
   auto swatches = ui::div().flex_row().flex_wrap().gap(look.px(6));
-  auto swatch = [&](std::string id, std::string name, std::string hex) {
-    const bool selected = applies && (hex.empty() ? !colour_ : colour_ == hex);
-    auto box = ui::div()
-                   .id(id)
-                   .size(look.px(20))
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .rounded_full()
-                   .border(2)
-                   .border_color(selected ? hsla(c.fg()) : ui::Hsla{0, 0, 0, 0});
-    const auto fill = hex.empty() ? std::nullopt : entity_icon::parse_appearance_color(hex);
-    if (fill) box = std::move(box).bg(*fill);
-    else
-      box = std::move(box).child(
-          ui::div().size(look.px(14)).rounded_full().border(1).border_color(hsla(c.fg_faint())));
-    if (applies) box = std::move(box).cursor_pointer();
-    else box = std::move(box).opacity(0.35f);
-    box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-      p.pick_swatch_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
-    }));
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(name)));
-  };
   // Each swatch is named by its place in the row, the one without a colour first.
-  swatches = std::move(swatches).child(swatch("color-0", "Default colour", ""));
+  swatches = std::move(swatches).child(render_colour_swatch("color-0", "Default colour", "", applies, cx));
   const auto& colours = state::icon_catalog::get_catalog().colors;
   for (std::size_t i = 0; i < colours.size(); ++i)
-    swatches = std::move(swatches).child(swatch("color-" + std::to_string(i + 1), colours[i].name, colours[i].hex));
+    swatches = std::move(swatches).child(
+        render_colour_swatch("color-" + std::to_string(i + 1), colours[i].name, colours[i].hex, applies, cx));
   if (colour_input_.read(cx.app()).disabled() == applies)
     cx.app().update(colour_input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>&) { s.set_disabled(!applies); });
   auto row = ui::div()

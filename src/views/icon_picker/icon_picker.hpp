@@ -197,6 +197,10 @@ class Picker {
   ui::AnyElement render_emoji_tab(ui::Context<Picker>& cx);
   ui::AnyElement render_image_tab(ui::Context<Picker>& cx);
   ui::AnyElement render_colour_rows(ui::Context<Picker>& cx);
+  // One colour of the row (none: the default), ringed when it is the colour chosen; dimmed while the
+  // choice takes no colour.
+  ui::AnyElement render_colour_swatch(std::string id, std::string name, std::string hex, bool applies,
+                                      ui::Context<Picker>& cx);
   ui::AnyElement render_footer(ui::Context<Picker>& cx);
   ui::AnyElement cell(std::string id, std::string label, ui::AnyElement content, bool selected,
                       std::optional<IconChoice> choice, ui::Context<Picker>& cx);
