@@ -134,7 +134,7 @@ class ListingPageTest : public ::testing::Test {
       sections.path = dir / "sections.json";
       p.use_sections(std::move(sections));
       p.use_sort_file(dir / "listing-sort.json");
-      p.attach_search_and_filters(dir / "filters.json", window->window(), cx);
+      p.setup_filters_and_search(dir / "filters.json", window->window(), cx);
       p.set_host_data(std::move(data), cx);
     });
     window->draw();
@@ -954,7 +954,7 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.show_folder("f1");
-    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();
@@ -1327,7 +1327,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();
@@ -1392,7 +1392,7 @@ TEST_F(ListingPageTest, TheAgentsSearchReadsTheNotesSpaceAsDocumentsAndTheWorksp
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1400, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();
@@ -1483,7 +1483,7 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                     {1280, 600});
   h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
     p.create_board_and_canvas(0, dir / "agents-view.json", dir / "canvas.json", cx);
     p.set_host_data(data, cx);
   });
@@ -1801,7 +1801,7 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
     auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
                                       {1280, 600});
     h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
-      p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+      p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
       p.create_board_and_canvas(requested, dir / "agents-view.json", dir / "canvas.json", cx);
       p.set_host_data(data, cx);
     });
@@ -1934,7 +1934,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
     views::SectionsState sections;
     sections.path = dir / "sections.json";
     p.use_sections(std::move(sections));
-    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.setup_filters_and_search(dir / "filters.json", w.window(), cx);
     p.set_host_data(data, cx);
   });
   w.draw();

@@ -53,7 +53,7 @@ ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::A
           .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
           .child(ui::text("Clear"))
           .on_click([page](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-            (void)page.update(a, [](ListingPage& p, ui::Context<ListingPage>& pcx) { p.clear_kind_filters(pcx); });
+            (void)page.update(a, [](ListingPage& p, ui::Context<ListingPage>& pcx) { p.on_clear_filters_click(pcx); });
           }));
   return ui::AnyElement(std::move(row).child(std::move(active)));
 }

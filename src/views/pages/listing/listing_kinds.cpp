@@ -123,7 +123,7 @@ ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx&
   kind_ = kind;
 }
 
-void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
+void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
   const auto stored = state::listing::load_list_filters(filters_path);
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;

@@ -251,7 +251,7 @@ class ListingPage {
   std::vector<Crumb> build_breadcrumbs() const;
   // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
   // filter bar's saves and makes the search field, holding the stored query.
-  void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
+  void setup_filters_and_search(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
   // Adds the author picture address of each request that has one and whose picture is not in
   // `avatars`: the loose requests, the groups' in group order, then the second loose list.
   static void collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
@@ -309,6 +309,12 @@ class ListingPage {
   void clear_filters(ui::Context<ListingPage>& cx);
   // The filter bar's "Clear": the search and the current kind's filters back to their defaults.
   void clear_kind_filters(ui::Context<ListingPage>& cx);
+  // A click on the filter bar's "Clear".
+  void on_clear_filters_click(ui::Context<ListingPage>& cx) { clear_kind_filters(cx); }
+  // The requests' rows, most recently updated first; rows updated at the same time keep their order.
+  static void sort_pull_rows_newest_first(std::vector<PullRow>& rows);
+  // The refresh failure of each group that has one, in group order: the header says them.
+  static std::vector<std::string> collect_refresh_errors(std::span<const records::PullRequestGroup> groups);
   // The change steps after any filter change: save, filter and order again, redraw.
   void apply_filter_change(ui::Context<ListingPage>& cx);
   // A filter toggle: `set` writes the new value into its field, then the change steps run.

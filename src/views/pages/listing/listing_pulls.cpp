@@ -148,9 +148,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   std::string subtitle = failed ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (active && shown != total) subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown) + " of " + std::to_string(total);
   auto strip = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
-  std::vector<std::string> failures;
-  for (const auto& g : pull_groups())
-    if (g.error) failures.push_back(*g.error);
+  const std::vector<std::string> failures = collect_refresh_errors(pull_groups());
   if (!failures.empty()) {
     const std::string text = failures.size() == 1 ? std::string("Could not refresh 1 repository")
                                                   : "Could not refresh " + std::to_string(failures.size()) + " repositories";

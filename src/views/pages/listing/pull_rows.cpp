@@ -196,8 +196,19 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       rows.push_back(std::move(row));
     }
   }
-  std::ranges::stable_sort(rows, [](const PullRow& a, const PullRow& b) { return a.updated_at > b.updated_at; });
+  ListingPage::sort_pull_rows_newest_first(rows);
   return rows;
+}
+
+void ListingPage::sort_pull_rows_newest_first(std::vector<PullRow>& rows) {
+  std::ranges::stable_sort(rows, [](const PullRow& a, const PullRow& b) { return a.updated_at > b.updated_at; });
+}
+
+std::vector<std::string> ListingPage::collect_refresh_errors(std::span<const records::PullRequestGroup> groups) {
+  std::vector<std::string> out;
+  for (const auto& g : groups)
+    if (g.error) out.push_back(*g.error);
+  return out;
 }
 
 std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
