@@ -1,6 +1,7 @@
 #include "views/pages/listing/listing_page.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <functional>
 #include <unordered_map>
 
@@ -473,6 +474,15 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   }
   collect_row_choices(*rows, data, records->conversations, made->spaces, made->providers);
   made->rows = std::move(rows);
+  // The table of every row in the tree's own order, what a page with no filter and no sort shows.
+  if (ask.with_table) {
+    auto table = std::make_shared<AgentTable>();
+    table->rows = made->rows;
+    std::vector<std::size_t> order(made->rows->size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    fill_agent_table(*table, order, *records);
+    made->table = std::move(table);
+  }
   made->records = std::move(records);
   return made;
 }
@@ -496,6 +506,8 @@ void ListingPage::rebuild_rows(Cx& cx) {
   ask.asked = ++agent_rows_asked_;
   std::size_t count = data_->conversations.size() + data_->shell_agents.size();
   if (show_history_) count += history_->size();
+  // A long list's table is made aside with its rows while nothing reorders or filters them.
+  ask.with_table = count > kAgentRowsMadeAtOnce && !filters_active() && sort_.direction == SortDirection::None;
   if (count <= kAgentRowsMadeAtOnce) {
     agent_rows_task_.reset();
     agent_rows_pending_ = false;
@@ -533,6 +545,11 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
   row_provider_choices_ = std::move(made->providers);
   rebuild_agent_choices();
   apply_agent_filters();
+  // The table made with the rows holds while the page still shows them all in their own order.
+  if (made->table && visible_agent_rows_ == agent_rows_ && sort_.direction == SortDirection::None) {
+    made->table->rows_generation = agent_rows_generation_;
+    kept_agents_ = KeptAgentTable{agent_rows_generation_, sort_, std::move(made->table)};
+  }
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
   order::row_motion::record_row_changes(row_motion_, made->changes, made->moves, now);
@@ -1021,23 +1038,27 @@ std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std
     shown_order_ = order::listing::shown_order_of(std::move(keys), order);
   }
 
+  fill_agent_table(*out, order, *agent_records_);
+  return out;
+}
+
+void ListingPage::fill_agent_table(AgentTable& table, std::span<const std::size_t> order, const AgentRecords& records) {
+  const std::vector<AgentRow>& shown = *table.rows;
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(order.size());
   for (std::size_t i : order) items.push_back({i, shown[i].depth, shown[i].status});
-  out->sections = state::agent_status::group_rows_into_sections(items);
+  table.sections = state::agent_status::group_rows_into_sections(items);
 
   // Each row's space, looked up once a space: the rows of one space share its place.
-  const ListingData& data = row_data();
+  const ListingData& data = *records.data;
   std::unordered_map<std::string_view, std::optional<state::SpaceWithParent>> place_of;
-  out->row_spaces.reserve(shown.size());
+  table.row_spaces.reserve(shown.size());
   for (const auto& r : shown) {
-    const std::string& space_id =
-        r.shell ? data.shell_agents[r.source].space_id : agent_records_->conversations[r.source]->space_id;
+    const std::string& space_id = r.shell ? data.shell_agents[r.source].space_id : records.conversations[r.source]->space_id;
     auto [place, fresh] = place_of.try_emplace(space_id);
     if (fresh) place->second = state::find_with_parent(data.spaces, space_id);
-    out->row_spaces.push_back(place->second);
+    table.row_spaces.push_back(place->second);
   }
-  return out;
 }
 
 }  // namespace views::pages::listing

@@ -444,6 +444,7 @@ class ListingPage {
   // What the agent rows shown were made from and point into: the lists, the archived
   // conversations while they show, and the conversations listed, newest activity first (a
   // conversation row's `source` indexes them; a terminal agent's indexes the lists' own).
+  struct AgentTable;
   struct AgentRecords {
     std::shared_ptr<const ListingData> data = std::make_shared<const ListingData>();
     std::shared_ptr<const std::vector<records::ConversationSummary>> history;
@@ -463,6 +464,8 @@ class ListingPage {
     // keys of the sections folded.
     std::shared_ptr<const std::vector<AgentRow>> previous_rows;
     std::unordered_set<std::string> collapsed;
+    // The table of the rows in their own order is made with them.
+    bool with_table = false;
     std::uint64_t asked = 0;
   };
   // The rows made, with what they point into, the order and statuses the next build starts from,
@@ -474,6 +477,7 @@ class ListingPage {
     std::vector<order::row_motion::StatusChange> changes;
     std::vector<order::row_motion::RowMoveInput> moves;
     std::vector<ListChoice> spaces, providers;
+    std::shared_ptr<AgentTable> table;
     std::uint64_t asked = 0;
   };
   static std::shared_ptr<AgentRowsMade> make_agent_rows(AgentRowsAsk ask);
@@ -535,6 +539,8 @@ class ListingPage {
   };
   std::optional<KeptAgentTable> kept_agents_;
   std::shared_ptr<const AgentTable> make_agent_table(std::int64_t now_ms);
+  // The table's sections of the rows (`table.rows`) in `order`, and each row's space.
+  static void fill_agent_table(AgentTable& table, std::span<const std::size_t> order, const AgentRecords& records);
   // Counts the changes of the agent rows shown: a table made from them is kept until it moves on.
   std::uint64_t agent_rows_generation_ = 0;
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
