@@ -594,9 +594,8 @@ TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
   EXPECT_EQ(get_tooltip_hide_flag(f.app()), 0u);
 }
 
-// The sidebar's row of a tab and the workbench's tab box carry the same key ("tab." and the id):
-// each view's tooltip keeps a state of its own, so resting on one opens its own text beside it
-// and never the other's.
+// Two views may draw an element under one key (a record shown in both): each view's tooltip keeps a
+// state of its own, so resting on one opens its own text beside it and never the other's.
 TEST(TipDiv, TwoViewsWithOneKeyKeepTheirOwnTooltips) {
   Fixture f;
   auto half = [&](std::string id, std::string tip) {

@@ -391,6 +391,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string key = sidebar::tab_row_key(tab.id);
+  const std::string row_id = sidebar::tab_row_element_id(tab.id);
   const std::string group = "tab-row-" + tab.id;
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   const bool open = selected || s.open_folders_.contains(key);
@@ -401,7 +402,7 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
   auto glyph = status ? blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(split)), status_badge(*status, cx),
                                                      bl.color, bl.hover, 1)
                       : ui::AnyElement(std::move(split));
-  auto row = blocks::build_list_row(cx.app(), key).group(group);
+  auto row = blocks::build_list_row(cx.app(), row_id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
             .child(title_of(sidebar::tab_title_parts(tab), cx.app()))
@@ -418,11 +419,11 @@ ui::AnyElement SidebarRender::render_tab_row(Sidebar& s, const records::TabSumma
 
   // The tooltip draws the tab's split in miniature, its current pane outlined while it is selected.
   auto preview = sidebar::tabs::make_layout_preview(tab, selected ? s.current_pane_id() : std::optional<std::string>());
-  auto tipped = blocks::TipDiv(std::move(row), key,
+  auto tipped = blocks::TipDiv(std::move(row), row_id,
                                sidebar::tabs::LayoutPreview::build_tooltip(tab.label, std::move(preview)),
                                blocks::TipRule::Row);
   auto weak = cx.weak_view();
-  auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, held](ui::Window&, ui::App&) {
+  auto with_menu = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, sidebar::tab_row_target(*held), Sidebar::build_tab_row_menu(*held, weak));
   });
 
@@ -475,7 +476,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const std::string key = sidebar::tab_row_key(tab.id);
+  const std::string row_id = sidebar::tab_row_element_id(tab.id);
   const std::string group = "tab-row-" + tab.id;
   auto weak = cx.weak_view();
   const NavTarget target = sidebar::pane_row_target(tab, pane);
@@ -503,7 +504,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   // The row's click and menu share one copy of the tab.
   const auto held = std::make_shared<const records::TabSummary>(tab);
-  auto row = blocks::build_list_row(cx.app(), key).group(group);
+  auto row = blocks::build_list_row(cx.app(), row_id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   if (tab.preview) row = std::move(row).italic();
   const auto bl = badge_look(look, selected, group);
@@ -524,8 +525,8 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
   const bool create = pane.tool && space;
   if (create) row = add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
-  auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
-  auto out = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
+  auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
+  auto out = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(*held, weak));
   });
   return out;

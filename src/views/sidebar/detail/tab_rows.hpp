@@ -49,8 +49,12 @@ TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming
 std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                  std::string_view space_path);
 
-// The key of a split tab row in the sidebar's set of unfolded rows, and its element id.
+// The key of a split tab row in the sidebar's set of unfolded rows ("tab." + id, as the saved folds
+// hold it).
 std::string tab_row_key(std::string_view tab_id);
+// The element id of a tab's row ("tab-row." + id): the tab bar's box of the same tab is
+// "tab." + id, and a lookup by id finds each one alone.
+std::string tab_row_element_id(std::string_view tab_id);
 
 // The first conversation with that id.
 const records::ConversationSummary* find_conversation(const std::vector<records::ConversationSummary>& conversations,
