@@ -32,6 +32,10 @@ float hover_card_body_height(float room, bool footer) {
   return std::max(body, 0.0f);
 }
 
+void record_element_bounds(std::map<std::string, ui::Bounds>& bounds, const std::string& id, ui::Bounds element) {
+  bounds.insert_or_assign(id, element);
+}
+
 std::optional<float> scroll_hover_card(float scroll, float content_height, float viewport_height, float delta) {
   if (delta == 0) return std::nullopt;
   const float most = std::max(content_height - viewport_height, 0.0f);
@@ -191,7 +195,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
   Sidebar& s = *this;
   auto cells = s.row_bounds_;
   row = std::move(row)
-            .child(ui::canvas([cells, key](ui::Bounds b, ui::Window&, ui::App&) { (*cells)[key] = b; })
+            .child(ui::canvas([cells, key](ui::Bounds b, ui::Window&, ui::App&) { record_element_bounds(*cells, key, b); })
                        .in_sight_only()
                        .absolute()
                        .inset(ui::px(0)))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ float hover_card_body_height(float room, bool footer);
 // A wheel step of `delta` pixels (positive: up) over the steps: the new scroll, within
 // 0..content − viewport; none when the steps fit or the step is 0.
 std::optional<float> scroll_hover_card(float scroll, float content_height, float viewport_height, float delta);
+// After layout: the element's bounds kept under (a copy of) its id, over any earlier ones.
+void record_element_bounds(std::map<std::string, ui::Bounds>& bounds, const std::string& id, ui::Bounds element);
 
 struct SidebarRender {
   static void close_menu(Sidebar& s, ui::Window& window);
