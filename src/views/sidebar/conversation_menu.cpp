@@ -20,11 +20,11 @@ using menu::MenuIcon;
 // The conversation's tab and pane among the tabs of every listed space.
 std::optional<std::pair<records::TabSummary, records::PaneSummary>> pane_of(const Sidebar& s,
                                                                           const records::ConversationSummary& conversation) {
+  std::vector<records::TabSummary> listed;
+  s.visit_spaces(Sidebar::copy_space_tabs(listed));
   std::vector<const records::TabSummary*> tabs;
-  s.visit_spaces([&](const records::SpaceSummary& space) {
-    for (const auto& tab : space.tabs) tabs.push_back(&tab);
-    return true;
-  });
+  tabs.reserve(listed.size());
+  for (const auto& tab : listed) tabs.push_back(&tab);
   return state::find_conversation_tab_and_pane(tabs, conversation);
 }
 

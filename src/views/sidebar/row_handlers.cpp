@@ -110,6 +110,22 @@ void Sidebar::open_failing_check(const std::string& space_id, std::uint32_t numb
 
 void Sidebar::leave_settings(ui::Context<Sidebar>& cx) { cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}}); }
 
+Sidebar::SpaceVisitor Sidebar::copy_space_tabs(std::vector<records::TabSummary>& tabs) {
+  return [&tabs](const records::SpaceSummary& s) {
+    tabs.reserve(tabs.size() + s.tabs.size());
+    tabs.insert(tabs.end(), s.tabs.begin(), s.tabs.end());
+    return true;
+  };
+}
+
+Sidebar::SpaceVisitor Sidebar::collect_space_entries(
+    std::vector<std::pair<std::string, entity_icon::EntityIconEntry>>& entries) const {
+  return [this, &entries](const records::SpaceSummary& s) {
+    entries.emplace_back(s.id, sidebar::describe_space_identity(s, icon_images_));
+    return true;
+  };
+}
+
 Sidebar::SpaceVisitor Sidebar::collect_custom_icon_refs(std::vector<sidebar::IconImageJob>& out) {
   return [&out](const records::SpaceSummary& s) {
     if (auto ref = sidebar::pick_icon_image_ref(s.icon, s.appearance)) out.push_back({s.id, std::move(*ref)});

@@ -229,10 +229,7 @@ std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) cons
 void Sidebar::publish_space_icons(ui::App& app) const {
   std::vector<std::pair<std::string, entity_icon::EntityIconEntry>> entries;
   bool go_on = true;
-  const std::function<bool(const records::SpaceSummary&)> add = [&](const records::SpaceSummary& s) {
-    entries.emplace_back(s.id, sidebar::describe_space_identity(s, icon_images_));
-    return true;
-  };
+  const SpaceVisitor add = collect_space_entries(entries);
   if (space_listing_) visit_listing(*space_listing_, add, go_on);
   for (const auto* listings : {&all_workspace_spaces_, &listing_cache_})
     for (const auto& [workspace, l] : *listings) visit_listing(l, add, go_on);

@@ -197,6 +197,10 @@ class Sidebar {
   // Each visited space that has a picture of its own: its id and the picture's reference,
   // appended to `out` (a space without one adds nothing).
   static SpaceVisitor collect_custom_icon_refs(std::vector<sidebar::IconImageJob>& out);
+  // Copies of each visited space's tabs, in order, appended to `tabs`.
+  static SpaceVisitor copy_space_tabs(std::vector<records::TabSummary>& tabs);
+  // Each visited space's id and the identity its icon is drawn from, appended to `entries`.
+  SpaceVisitor collect_space_entries(std::vector<std::pair<std::string, entity_icon::EntityIconEntry>>& entries) const;
   // The workspace a space (at any depth) or a group belongs to: while every workspace is shown,
   // the one whose listing holds it (none when no listing does); else the workspace shown.
   std::optional<std::string> workspace_of_space(std::string_view id) const;
