@@ -181,9 +181,48 @@ void set_direct_tagged(bool on);
 // containers then read into the elements they have instead of clearing them first.
 bool reusing(const TextIn& in);
 
+// Whether a read from a value reads the kept members of a tagged record (see ValueIn).
+bool buffered(const ValueIn& in);
+
 // Whole documents.
 bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Error& error);
 bool read_document_text_into(std::string_view text, const TypeOps* ops, void* out, Error& error);
 bool read_document_value(Value& value, const TypeOps* ops, void* out, Error& error);
 
 }  // namespace json::detail
+
+// The named readers of single values, each over the one generic reader of its kind; the type
+// operations call them.
+namespace json_reader {
+
+using json::Value;
+using json::detail::TextIn;
+using json::detail::ValueIn;
+
+// From JSON text (value_reader.cpp).
+bool read_string(TextIn& in, std::string& out);
+bool read_f64(TextIn& in, double& out);
+bool read_i64(TextIn& in, std::int64_t& out);
+// Any one value as it stands, a repeated key kept twice, for a record read from it later
+// (text_reader.cpp).
+bool buffer_value(TextIn& in, Value& out);
+// An internally tagged record: its tag, then the chosen variant's members.
+inline bool read_tagged(TextIn& in, const json::detail::TaggedInfo& info, void* out) {
+  return json::detail::read_tagged_text(in, info, out);
+}
+inline bool read_tagged(ValueIn& in, Value& value, const json::detail::TaggedInfo& info,
+                        void* out) {
+  return json::detail::read_tagged_value(in, value, info, out);
+}
+
+// From the kept members of a tagged record (value_reader.cpp).
+bool take_buffered_string(ValueIn& in, Value& v, std::string& out);
+bool take_buffered_bool(ValueIn& in, Value& v, bool& out);
+bool take_buffered_u16(ValueIn& in, Value& v, std::uint16_t& out);
+bool take_buffered_u32(ValueIn& in, Value& v, std::uint32_t& out);
+bool take_buffered_u64(ValueIn& in, Value& v, std::uint64_t& out);
+// What stands beside the tag of a variant with no members (record_codec.cpp).
+bool check_buffered_unit_variant(ValueIn& in, Value& rest, const json::detail::RecordInfo& info,
+                                 std::string_view variant_of, void* out);
+
+}  // namespace json_reader

@@ -390,6 +390,25 @@ struct IsStdVector<std::vector<T>> : std::true_type {
   using Inner = T;
 };
 
+}  // namespace detail
+}  // namespace json
+
+namespace json_reader {
+// From the kept members of a tagged record: null gives none, anything else the value's own
+// reader.
+inline bool take_buffered_optional_string(ValueIn& in, Value& v, std::optional<std::string>& out);
+inline bool take_buffered_optional_bool(ValueIn& in, Value& v, std::optional<bool>& out);
+inline bool take_buffered_optional_f32(ValueIn& in, Value& v, std::optional<float>& out);
+inline bool take_buffered_optional_u16(ValueIn& in, Value& v, std::optional<std::uint16_t>& out);
+inline bool take_buffered_optional_u32(ValueIn& in, Value& v, std::optional<std::uint32_t>& out);
+inline bool take_buffered_optional_json_value(ValueIn& in, Value& v, std::optional<Value>& out);
+inline bool take_buffered_text_map(ValueIn& in, Value& v, std::map<std::string, std::string>& out);
+inline bool take_buffered_json_map(ValueIn& in, Value& v, std::map<std::string, Value>& out);
+}  // namespace json_reader
+
+namespace json {
+namespace detail {
+
 // A member of type T written through its named member writer (json_writer), the one for the
 // writer's style where there is one of each; a type with none is its key and its own writer.
 template <typename T>
@@ -681,7 +700,7 @@ struct Codec {
       // initialiser put in the member (or, reusing, ends with them where the text is silent).
       return read_record_text_over(in, record_of<T>(), out);
     } else if constexpr (kIsTagged<T>) {
-      return read_tagged_text(in, *static_cast<const TaggedInfo*>(info_of<T>()), out);
+      return json_reader::read_tagged(in, *static_cast<const TaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsUntagged<T>) {
       return read_untagged_text(in, *static_cast<const UntaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsCustom<T>) {
@@ -696,7 +715,7 @@ struct Codec {
       info.reset(out);
       return read_record_value(in, v, info, out);
     } else if constexpr (kIsTagged<T>) {
-      return read_tagged_value(in, v, *static_cast<const TaggedInfo*>(info_of<T>()), out);
+      return json_reader::read_tagged(in, v, *static_cast<const TaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsUntagged<T>) {
       return read_untagged_value(in, v, *static_cast<const UntaggedInfo*>(info_of<T>()), out);
     } else if constexpr (kIsCustom<T>) {
@@ -818,6 +837,25 @@ struct OptionalCodec {
     return read_fresh_text(ops_of<T>(), in, &o.emplace());
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
+    if (buffered(in)) {
+      auto& o = *static_cast<O*>(out);
+      if constexpr (std::is_same_v<O, std::optional<std::string>>) {
+        return json_reader::take_buffered_optional_string(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<bool>>) {
+        return json_reader::take_buffered_optional_bool(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<float>>) {
+        return json_reader::take_buffered_optional_f32(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<std::uint16_t>>) {
+        return json_reader::take_buffered_optional_u16(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<std::uint32_t>>) {
+        return json_reader::take_buffered_optional_u32(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<Value>>) {
+        return json_reader::take_buffered_optional_json_value(in, v, o);
+      }
+    }
+    return read_value_as_read(in, v, out);
+  }
+  static bool read_value_as_read(ValueIn& in, Value& v, void* out) {
     if (v.is_null()) {
       static_cast<O*>(out)->reset();
       return true;
@@ -988,6 +1026,16 @@ struct MapCodec {
     });
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
+    if (buffered(in)) {
+      if constexpr (std::is_same_v<C, std::map<std::string, std::string>>) {
+        return json_reader::take_buffered_text_map(in, v, *static_cast<C*>(out));
+      } else if constexpr (std::is_same_v<C, std::map<std::string, Value>>) {
+        return json_reader::take_buffered_json_map(in, v, *static_cast<C*>(out));
+      }
+    }
+    return read_value_as_read(in, v, out);
+  }
+  static bool read_value_as_read(ValueIn& in, Value& v, void* out) {
     static_cast<C*>(out)->clear();
     return read_map_value(in, v, out, [](ValueIn& in, std::string&& key, Value& e, void* c) {
       T element{};
@@ -1067,6 +1115,39 @@ struct Codec<Box<T>> {
   static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
 };
 
+}  // namespace detail
+}  // namespace json
+
+namespace json_reader {
+inline bool take_buffered_optional_string(ValueIn& in, Value& v, std::optional<std::string>& out) {
+  return json::detail::Codec<std::optional<std::string>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_bool(ValueIn& in, Value& v, std::optional<bool>& out) {
+  return json::detail::Codec<std::optional<bool>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_f32(ValueIn& in, Value& v, std::optional<float>& out) {
+  return json::detail::Codec<std::optional<float>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_u16(ValueIn& in, Value& v, std::optional<std::uint16_t>& out) {
+  return json::detail::Codec<std::optional<std::uint16_t>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_u32(ValueIn& in, Value& v, std::optional<std::uint32_t>& out) {
+  return json::detail::Codec<std::optional<std::uint32_t>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_json_value(ValueIn& in, Value& v, std::optional<Value>& out) {
+  return json::detail::Codec<std::optional<Value>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_text_map(ValueIn& in, Value& v, std::map<std::string, std::string>& out) {
+  return json::detail::Codec<std::map<std::string, std::string>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_json_map(ValueIn& in, Value& v, std::map<std::string, Value>& out) {
+  return json::detail::Codec<std::map<std::string, Value>>::read_value_as_read(in, v, &out);
+}
+}  // namespace json_reader
+
+namespace json {
+namespace detail {
+
 template <typename T>
 const TypeOps* ops_of() {
   if constexpr (HasBuiltin<T>) {
@@ -1093,14 +1174,39 @@ bool read_stream_document(ByteStream& stream, const TypeOps* ops, void* out, Err
 }
 
 // Reads a whole JSON document (one value, then only blanks) as a T. Strings must be UTF-8.
+namespace detail {
 template <typename T>
-Result<T> read(std::string_view text) {
+Result<T> read_whole(std::string_view text) {
   T out{};
   Error error;
-  if (!detail::read_document_text(text, detail::ops_of<T>(), &out, error)) {
-    return std::unexpected(std::move(error));
-  }
+  if (!read_document_text(text, ops_of<T>(), &out, error)) return std::unexpected(std::move(error));
   return out;
+}
+}  // namespace detail
+
+}  // namespace json
+
+namespace json_reader {
+// Whole documents of the two plain maps the local files hold.
+inline json::Result<std::map<std::string, bool>> read_bool_map(std::string_view text) {
+  return json::detail::read_whole<std::map<std::string, bool>>(text);
+}
+inline json::Result<std::map<std::string, std::string>> read_string_map(std::string_view text) {
+  return json::detail::read_whole<std::map<std::string, std::string>>(text);
+}
+}  // namespace json_reader
+
+namespace json {
+
+template <typename T>
+Result<T> read(std::string_view text) {
+  if constexpr (std::is_same_v<T, std::map<std::string, bool>>) {
+    return json_reader::read_bool_map(text);
+  } else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) {
+    return json_reader::read_string_map(text);
+  } else {
+    return detail::read_whole<T>(text);
+  }
 }
 template <typename T>
 Result<T> read(const std::string& text) {

@@ -148,7 +148,7 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
     } else if (info.flatten >= 0) {
       std::string kept_key(key);
       Value value;
-      if (!in.object_colon() || !in.read_any(value, true)) return false;
+      if (!in.object_colon() || !json_reader::buffer_value(in, value)) return false;
       if (!kept) kept.emplace();
       kept->members().push_back(Member{std::move(kept_key), std::move(value)});
       continue;
@@ -357,6 +357,9 @@ bool read_alternative(ValueIn& in, const TaggedInfo& info, std::uint32_t index, 
                       void* out) {
   void* alt = info.emplace(out, index);
   const RecordInfo* record = info.records()[index];
+  if (record->count == 0) {
+    return json_reader::check_buffered_unit_variant(in, rest, *record, info.name, alt);
+  }
   return read_record_value_impl(in, rest, *record, info.name, alt);
 }
 
@@ -464,7 +467,7 @@ bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out) {
         break;
       }
       Value value;
-      if (!in.read_any(value, true)) {
+      if (!json_reader::buffer_value(in, value)) {
         ok = false;
         break;
       }
@@ -503,7 +506,7 @@ bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out) {
         break;
       }
       if (s == 0) break;
-      if (!in.read_any(kept.emplace_back(), true)) ok = false;
+      if (!json_reader::buffer_value(in, kept.emplace_back())) ok = false;
     }
     in.leave();
     const bool closed = in.end_seq();
@@ -593,7 +596,7 @@ std::string untagged_mismatch(const UntaggedInfo& info) {
 
 bool read_untagged_text(TextIn& in, const UntaggedInfo& info, void* out) {
   Value v;
-  if (!in.read_any(v, true)) return false;
+  if (!json_reader::buffer_value(in, v)) return false;
   if (try_alternatives(info, v, out)) return true;
   in.fail(untagged_mismatch(info));
   in.fix();
@@ -726,3 +729,9 @@ void write_enum(Writer& w, const EnumInfo& info, const void* in) {
 }
 
 }  // namespace json::detail
+
+bool json_reader::check_buffered_unit_variant(ValueIn& in, Value& rest,
+                                              const json::detail::RecordInfo& info,
+                                              std::string_view variant_of, void* out) {
+  return json::detail::read_record_value_impl(in, rest, info, variant_of, out);
+}

@@ -1046,3 +1046,5 @@ bool TextIn::skip_value() {
 }
 
 }  // namespace json::detail
+
+bool json_reader::buffer_value(TextIn& in, Value& out) { return in.read_any(out, true); }

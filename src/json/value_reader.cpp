@@ -101,8 +101,23 @@ bool read_float_value(ValueIn& in, Value& v, void* out, std::string_view word) {
 
 template <typename I, const char* Word>
 struct IntegerOps {
-  static bool read_text(TextIn& in, void* out) { return read_integer_text<I>(in, out, Word); }
+  static bool read_text(TextIn& in, void* out) {
+    if constexpr (std::is_same_v<I, std::int64_t>) {
+      return json_reader::read_i64(in, *static_cast<I*>(out));
+    } else {
+      return read_integer_text<I>(in, out, Word);
+    }
+  }
   static bool read_value(ValueIn& in, Value& v, void* out) {
+    if (in.mode == ValueIn::Mode::Buffered) {
+      if constexpr (std::is_same_v<I, std::uint16_t>) {
+        return json_reader::take_buffered_u16(in, v, *static_cast<I*>(out));
+      } else if constexpr (std::is_same_v<I, std::uint32_t>) {
+        return json_reader::take_buffered_u32(in, v, *static_cast<I*>(out));
+      } else if constexpr (std::is_same_v<I, std::uint64_t>) {
+        return json_reader::take_buffered_u64(in, v, *static_cast<I*>(out));
+      }
+    }
     return read_integer_value<I>(in, v, out, Word);
   }
   static void write(Writer& w, const void* in) {
@@ -145,12 +160,17 @@ bool read_text_string(TextIn& in, std::string& out, std::string_view word) {
 }
 
 bool string_read_text(TextIn& in, void* out) {
-  return read_text_string(in, *static_cast<std::string*>(out), "a string");
+  return json_reader::read_string(in, *static_cast<std::string*>(out));
+}
+bool read_value_string(ValueIn& in, Value& v, std::string& out) {
+  if (!v.is_string()) return in.fail(invalid_type(found_of(v), "a string"));
+  assign_text(out, v.as_string());
+  return true;
 }
 bool string_read_value(ValueIn& in, Value& v, void* out) {
-  if (!v.is_string()) return in.fail(invalid_type(found_of(v), "a string"));
-  assign_text(*static_cast<std::string*>(out), v.as_string());
-  return true;
+  auto& s = *static_cast<std::string*>(out);
+  if (in.mode == ValueIn::Mode::Buffered) return json_reader::take_buffered_string(in, v, s);
+  return read_value_string(in, v, s);
 }
 void string_write(Writer& w, const void* in) { w.string(*static_cast<const std::string*>(in)); }
 bool string_empty(const void* in) { return static_cast<const std::string*>(in)->empty(); }
@@ -188,10 +208,15 @@ bool bool_read_text(TextIn& in, void* out) {
   }
   return in.peek_invalid_type("a boolean");
 }
-bool bool_read_value(ValueIn& in, Value& v, void* out) {
+bool read_value_bool(ValueIn& in, Value& v, bool& out) {
   if (!v.is_bool()) return in.fail(invalid_type(found_of(v), "a boolean"));
-  *static_cast<bool*>(out) = v.as_bool();
+  out = v.as_bool();
   return true;
+}
+bool bool_read_value(ValueIn& in, Value& v, void* out) {
+  auto& b = *static_cast<bool*>(out);
+  if (in.mode == ValueIn::Mode::Buffered) return json_reader::take_buffered_bool(in, v, b);
+  return read_value_bool(in, v, b);
 }
 void bool_write(Writer& w, const void* in) { w.boolean(*static_cast<const bool*>(in)); }
 
@@ -200,7 +225,9 @@ bool f32_read_value(ValueIn& in, Value& v, void* out) {
   return read_float_value<float>(in, v, out, "f32");
 }
 void f32_write(Writer& w, const void* in) { w.number_f32(*static_cast<const float*>(in)); }
-bool f64_read_text(TextIn& in, void* out) { return read_float_text<double>(in, out, "f64"); }
+bool f64_read_text(TextIn& in, void* out) {
+  return json_reader::read_f64(in, *static_cast<double*>(out));
+}
 bool f64_read_value(ValueIn& in, Value& v, void* out) {
   return read_float_value<double>(in, v, out, "f64");
 }
@@ -227,6 +254,8 @@ bool value_empty(const void* in) {
 }
 
 }  // namespace
+
+bool buffered(const ValueIn& in) { return in.mode == ValueIn::Mode::Buffered; }
 
 Value unbuffer(Value&& v) {
   if (v.is_array()) {
@@ -263,3 +292,28 @@ const TypeOps kValueOps{&value_read_text, &value_read_value, &value_write, &valu
                         &value_empty,     nullptr,           &write_named_member<Value>};
 
 }  // namespace json::detail
+
+namespace json_reader {
+
+using namespace json::detail;
+
+bool read_string(TextIn& in, std::string& out) { return read_text_string(in, out, "a string"); }
+bool read_f64(TextIn& in, double& out) { return read_float_text<double>(in, &out, "f64"); }
+bool read_i64(TextIn& in, std::int64_t& out) {
+  return read_integer_text<std::int64_t>(in, &out, kI64);
+}
+bool take_buffered_string(ValueIn& in, Value& v, std::string& out) {
+  return read_value_string(in, v, out);
+}
+bool take_buffered_bool(ValueIn& in, Value& v, bool& out) { return read_value_bool(in, v, out); }
+bool take_buffered_u16(ValueIn& in, Value& v, std::uint16_t& out) {
+  return read_integer_value<std::uint16_t>(in, v, &out, kU16);
+}
+bool take_buffered_u32(ValueIn& in, Value& v, std::uint32_t& out) {
+  return read_integer_value<std::uint32_t>(in, v, &out, kU32);
+}
+bool take_buffered_u64(ValueIn& in, Value& v, std::uint64_t& out) {
+  return read_integer_value<std::uint64_t>(in, v, &out, kU64);
+}
+
+}  // namespace json_reader

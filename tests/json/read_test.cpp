@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -474,6 +475,72 @@ TEST(JsonRecord, ByteStreamReadsLikeText) {
   broken.data = "{\"spaceId\": \"s\", \"name\": \"n\"}";
   broken.fail_at = 5;
   EXPECT_EQ(json::read_stream<Checkout>(broken).error().text(), "connection reset");
+}
+
+// A tagged record's members are read from its kept members when the text cannot be read
+// straight through, and from a parsed value always: every kind of member gives there what it
+// gives read straight from the text, the same value or the same failure.
+TEST(JsonRecord, TaggedRecordMembersReadAlikeStraightAndKept) {
+  struct Case {
+    std::string_view text;
+    std::string outcome;  // the record written again, or the failure without its position
+  };
+  const Case cases[] = {
+      {R"({"t": "req", "method": "GET", "stream": true, "status": 65535, "number": 4294967295,
+           "id": 18446744073709551615, "body": null, "more": false, "width": 0.5, "code": null,
+           "zoom": 7, "answers": {"a": [1, "x"]}, "headers": {"b": "2", "a": "1"},
+           "extra": {"z": null, "y": -1}})",
+       R"({"t":"req","method":"GET","stream":true,"status":65535,"number":4294967295,)"
+       R"("id":18446744073709551615,"body":null,"more":false,"width":0.5,"code":null,"zoom":7,)"
+       R"("answers":{"a":[1,"x"]},"headers":{"a":"1","b":"2"},"extra":{"y":-1,"z":null}})"},
+      {R"(["req", "PUT", false, 1, 2, 3, "b", true, 2, 443, 0, null])",
+       R"({"t":"req","method":"PUT","stream":false,"status":1,"number":2,"id":3,"body":"b",)"
+       R"("more":true,"width":2.0,"code":443,"zoom":0,"answers":null,"headers":{},"extra":{}})"},
+      {R"({"t": "ping"})", R"({"t":"ping"})"},
+      {R"({"t": "ping", "unknown": [1]})", R"({"t":"ping"})"},
+      {R"(["ping"])", R"({"t":"ping"})"},
+      {R"({"t": "req", "status": 65536})", "invalid value: integer `65536`, expected u16"},
+      {R"({"t": "req", "code": -1})", "invalid value: integer `-1`, expected u16"},
+      {R"({"t": "req", "number": -1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"t": "req", "zoom": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"t": "req", "id": 1.5})", "invalid type: floating point `1.5`, expected u64"},
+      {R"({"t": "req", "method": null})", "invalid type: null, expected a string"},
+      {R"({"t": "req", "body": 1})", "invalid type: integer `1`, expected a string"},
+      {R"({"t": "req", "stream": "yes"})", R"(invalid type: string "yes", expected a boolean)"},
+      {R"({"t": "req", "more": 0})", "invalid type: integer `0`, expected a boolean"},
+      {R"({"t": "req", "width": "w"})", R"(invalid type: string "w", expected f32)"},
+      {R"({"t": "req", "headers": {"a": 1}})", "invalid type: integer `1`, expected a string"},
+      {R"({"t": "req", "extra": []})", "invalid type: sequence, expected a map"},
+      {R"(["ping", 1])", "invalid length 1, expected 0 elements in sequence"},
+  };
+  const auto outcome = [](const json::Result<Frame>& r) {
+    if (r) return json::write_compact(*r);
+    const std::string text = r.error().text();
+    return text.substr(0, text.find(" at line "));
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcome(json::read<Frame>(c.text)), c.outcome) << "straight: " << c.text;
+    json::detail::set_direct_tagged(false);
+    EXPECT_EQ(outcome(json::read<Frame>(c.text)), c.outcome) << "kept: " << c.text;
+    json::detail::set_direct_tagged(true);
+    EXPECT_EQ(outcome(json::read<Frame>(json::parse(c.text).value())), c.outcome)
+        << "parsed: " << c.text;
+  }
+}
+
+// The two plain maps of the local files, read as whole documents.
+TEST(JsonRecord, PlainMapDocuments) {
+  using Folds = std::map<std::string, bool>;
+  using Texts = std::map<std::string, std::string>;
+  const auto folds = json::read<Folds>(R"({"b": false, "a": true})");
+  ASSERT_TRUE(folds) << folds.error().text();
+  EXPECT_EQ(*folds, (Folds{{"a", true}, {"b", false}}));
+  EXPECT_EQ(text_error<Folds>(R"({"a": 1})"),
+            "invalid type: integer `1`, expected a boolean at line 1 column 7");
+  const auto texts = json::read<Texts>(R"({"k": "v", "k": "w"})");
+  ASSERT_TRUE(texts) << texts.error().text();
+  EXPECT_EQ(*texts, (Texts{{"k", "w"}}));
+  EXPECT_EQ(text_error<Texts>(R"("x")"), R"(invalid type: string "x", expected a map at line 1 column 3)");
 }
 
 }  // namespace

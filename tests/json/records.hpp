@@ -314,3 +314,41 @@ inline constexpr auto json::description<jt::PlainOptionals> =
     json::record("Members", json::optional("pane", &jt::PlainOptionals::pane),
                  json::defaulted("number", &jt::PlainOptionals::number),
                  json::optional("status", &jt::PlainOptionals::status));
+
+// A frame of a relay tunnel: one variant with a member of every kind a frame carries, one with
+// none.
+namespace jt {
+struct Request {
+  std::string method;
+  bool stream = false;
+  std::uint16_t status = 0;
+  std::uint32_t number = 0;
+  std::uint64_t id = 0;
+  std::optional<std::string> body;
+  std::optional<bool> more;
+  std::optional<float> width;
+  std::optional<std::uint16_t> code;
+  std::optional<std::uint32_t> zoom;
+  std::optional<json::Value> answers;
+  std::map<std::string, std::string> headers;
+  std::map<std::string, json::Value> extra;
+};
+struct Ping {};
+struct Frame : std::variant<Request, Ping> {
+  using variant::variant;
+};
+}  // namespace jt
+
+template <>
+inline constexpr auto json::description<jt::Request> = json::record(
+    "Request", json::defaulted("method", &jt::Request::method),
+    json::defaulted("stream", &jt::Request::stream), json::defaulted("status", &jt::Request::status),
+    json::defaulted("number", &jt::Request::number), json::defaulted("id", &jt::Request::id),
+    json::optional("body", &jt::Request::body), json::optional("more", &jt::Request::more),
+    json::optional("width", &jt::Request::width), json::optional("code", &jt::Request::code),
+    json::optional("zoom", &jt::Request::zoom), json::optional("answers", &jt::Request::answers),
+    json::defaulted("headers", &jt::Request::headers), json::defaulted("extra", &jt::Request::extra));
+template <>
+inline constexpr auto json::description<jt::Ping> = json::record<jt::Ping>("Ping");
+template <>
+inline constexpr auto json::description<jt::Frame> = json::tagged<jt::Frame>("Frame", "t", "req", "ping");
