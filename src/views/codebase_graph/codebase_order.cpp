@@ -26,11 +26,10 @@ void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit
   });
 }
 
+// A layer's sweep orders its nodes by their barycentres as the layout's node order does by
+// positions: one comparison.
 bool is_before_by_mapped_rank(std::size_t a, std::size_t b, const Barycenters& barycenters) {
-  const auto ia = barycenters.find(a);
-  const auto ib = barycenters.find(b);
-  if (ia == barycenters.end() || ib == barycenters.end()) missing_key();
-  return ia->second < ib->second;
+  return state::codebase_layout::is_node_before(a, b, barycenters);
 }
 
 void barycentres(std::span<const std::size_t> layer, std::span<const double> places,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/pipeline.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_layout.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_model.hpp"
 #include "views/page_location.hpp"
 
@@ -41,7 +42,7 @@ void sort_treemap_children(std::vector<TreemapChild>& children);
 // A layer's first order: by group bytewise, then the node with more files first.
 void order_layer_nodes(std::vector<std::size_t>& layer, std::span<const ArchUnit> nodes);
 
-using Barycenters = std::unordered_map<std::size_t, double>;
+using Barycenters = state::codebase_layout::Positions;
 // Barycenter ascending, a NaN never less; a node the map lacks ends the program.
 bool is_before_by_mapped_rank(std::size_t a, std::size_t b, const Barycenters& barycenters);
 

@@ -12,6 +12,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
+#include "views/model/strings/fit_text.hpp"
 
 namespace views::codebase_graph {
 
@@ -36,18 +37,6 @@ std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
   for (unsigned char ch : s) n += (ch & 0xC0) != 0x80 ? 1 : 0;
   return n;
-}
-
-// The byte length of the first `chars` characters.
-std::size_t prefix_bytes(std::string_view s, std::size_t chars) {
-  std::size_t i = 0;
-  for (std::size_t seen = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == chars) break;
-      ++seen;
-    }
-  }
-  return i;
 }
 
 ui::draw::Quad rounded(ui::Bounds b, float radius, ui::Hsla fill) {
@@ -718,13 +707,13 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
     paint_svg_icon(w, app, "icons/folder.svg", {{p.x + 10 * s, p.y + 13 * s - q / 2}, {q, q}}, theme_colour(c, 11, f));
     const double budget = ((box.width - 70) * s - q) / tt;
     const auto& unit = l.units[i];
-    graph_paint::draw_label(w, app, fit_label(unit.label, budget), p.x + 10 * s + q + 5, p.y + 8 * s, 12 * tt, 600,
+    graph_paint::draw_label(w, app, strings::fit_to_width(budget, unit.label), p.x + 10 * s + q + 5, p.y + 8 * s, 12 * tt, 600,
                 theme_colour(c, 9, f));
     const std::string files = std::to_string(unit.files.size()) + " files";
     graph_paint::draw_label(w, app, files, p.x + W - 10 * s - 5.6f * tt * static_cast<float>(files.size()), p.y + 9 * s, 10 * tt, 400,
                 theme_colour(c, 12, f));
     const std::string detail = unit.id == unit.label ? std::string() : unit.id;
-    const std::string shown = fit_label(detail, budget);
+    const std::string shown = strings::fit_to_width(budget, detail);
     graph_paint::draw_label(w, app, shown.empty() ? "\u00b7" : shown, p.x + 10 * s + q + 5, p.y + 25 * s, 10.5f * tt, 400,
                 theme_colour(c, 12, f));
     const double span = box.width - 20, count = std::max<double>(static_cast<double>(unit.files.size()), 1);
@@ -800,13 +789,6 @@ std::shared_ptr<const ui::RenderImage> paint_tile_fills(std::span<const TileFill
     lay(pixels.rows(0, per));
   }
   return std::move(pixels).image();
-}
-
-std::string fit_label(std::string_view text, double width) {
-  const auto budget = width < 0 ? std::size_t{0} : static_cast<std::size_t>(std::floor(width / 6.1));
-  if (char_count(text) <= budget) return std::string(text);
-  if (budget <= 3) return {};
-  return std::string(text.substr(0, prefix_bytes(text, budget - 1))) + "\u2026";
 }
 
 double estimate_label_width(std::string_view text) { return 6.1 * static_cast<double>(char_count(text)) + 16; }
@@ -1168,7 +1150,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         paint_svg_icon(window, app, "icons/folder.svg", {{x + 5, y + 3}, {12, 12}}, theme_colour(c, 11));
         offset = 21;
       }
-      graph_paint::draw_label(window, app, fit_label(tile.label, w - offset - 6), x + offset, y + 2, 11,
+      graph_paint::draw_label(window, app, strings::fit_to_width(w - offset - 6, tile.label), x + offset, y + 2, 11,
                               top ? 600 : 500, head);
       continue;
     }
@@ -1192,7 +1174,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
         paint_svg_icon(window, app, m.file_types[f], {{x + 4, y + 2.5f}, {12, 12}}, tint.scale_alpha(q));
         offset = 19;
       }
-      graph_paint::draw_label(window, app, fit_label(tile.label, w - offset - 4), x + offset, y + 2, 10.5f, 500, theme_colour(c, 9, q));
+      graph_paint::draw_label(window, app, strings::fit_to_width(w - offset - 4, tile.label), x + offset, y + 2, 10.5f, 500, theme_colour(c, 9, q));
       if (h > 30) {
         // On a coloured fill (an agent's, a change's) the grey count can sink into the colour.
         const Look l = look_of(f);

@@ -86,9 +86,6 @@ struct TileCache {
 };
 using TileCell = std::shared_ptr<TileCache>;
 
-// "first (budget − 1) characters…" of a text cut to an estimated 6.1 pixels a character; the
-// empty text when 3 characters or fewer would fit.
-std::string fit_label(std::string_view text, double width);
 // 6.1 pixels a character and 16 for the icon beside it.
 double estimate_label_width(std::string_view text);
 // The width of each label, in order.

@@ -7,15 +7,13 @@
 
 namespace strings {
 
-std::string fit_to_width(float width, std::string_view text) {
-  const double fit = std::floor(static_cast<double>(width) / 6.1);
+std::string fit_to_width(double width, std::string_view text) {
+  const double fit = std::floor(width / 6.1);
   const std::size_t n = fit <= 0 ? 0 : static_cast<std::size_t>(fit);
-  const std::u32string chars = core::utf8_to_u32(text);
-  if (chars.size() <= n) return std::string(text);
+  // Counted and cut in place: the codebase graph fits every label it paints, each frame.
+  if (core::utf8_char_count(text) <= n) return std::string(text);
   if (n <= 3) return {};
-  std::string out;
-  for (std::size_t i = 0; i + 1 < n; ++i) core::append_utf8(out, chars[i]);
-  return out + "\u2026";
+  return std::string(text.substr(0, core::utf8_prefix_bytes(text, n - 1))) + "\u2026";
 }
 
 std::size_t most_common_text(const std::vector<std::size_t>& indexes, const std::vector<std::string>& texts) {

@@ -11,7 +11,7 @@ namespace strings {
 
 // The text cut to floor(width / 6.1) characters (none for a negative width), its last kept
 // character replaced by "…" when it is cut; when 3 or fewer characters fit a cut text is empty.
-std::string fit_to_width(float width, std::string_view text);
+std::string fit_to_width(double width, std::string_view text);
 
 // Of the entries `indexes` names in `texts`, the index whose text (byte for byte) occurs most,
 // the first of the first such group on a tie; 0 for no entries.
