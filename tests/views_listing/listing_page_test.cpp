@@ -80,6 +80,7 @@ listing::ListingHostData pull_data() {
   web.refreshed_at = state::relative_time::now_millis() - 60'000;
   d.pull_groups = {api, web};
   d.documents_loaded = true;
+  d.pulls_loaded = true;
   return d;
 }
 
@@ -481,6 +482,15 @@ TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored
   view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("nothing matches this", cx); });
   window->draw();
   EXPECT_TRUE(window->find_text("No matches"));
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    auto d = pull_data();
+    d.pull_groups = {};
+    d.pulls_loaded = false;
+    p.set_host_data(std::move(d), cx);
+  });
+  window->draw();
+  EXPECT_TRUE(window->find("listing-pulls-loading")) << "none is not known before the host has answered";
+  EXPECT_EQ(text_of("listing-subtitle").find("\u00b7 0"), std::string::npos) << text_of("listing-subtitle");
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
     d.pull_groups = {};
@@ -2936,4 +2946,152 @@ TEST_F(ListingPageTest, AgentRowsStackUnderTheirSectionsAllTheWayDown) {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
+}
+
+// Every kind's long listing carries the kit's scrollbar over its right edge, and dragging its thumb
+// to the bottom brings the last rows into sight in place of the first.
+TEST_F(ListingPageTest, ALongListingOfEachKindScrollsByItsScrollbar) {
+  constexpr int kRows = 300;
+  struct Case {
+    ListingKind kind;
+    std::string box;
+    std::string row_prefix;
+    std::function<void(listing::ListingHostData&)> fill;
+  };
+  const Case cases[] = {
+      {ListingKind::pulls, "listing-pulls-table", "list-pr-",
+       [](listing::ListingHostData& d) {
+         std::vector<records::PullRequestSummary> prs;
+         for (int i = 0; i < kRows; ++i) prs.push_back(pr(static_cast<std::uint32_t>(1000 + i), "Request " + std::to_string(i), "dana", i));
+         d.pull_groups = {group("api", std::move(prs))};
+       }},
+      {ListingKind::documents, "listing-documents-table", "list-doc-",
+       [](listing::ListingHostData& d) {
+         for (int i = 0; i < kRows; ++i) d.documents.push_back(doc("d" + std::to_string(i), "Note " + std::to_string(i), std::nullopt, false));
+       }},
+      {ListingKind::conversations, "listing-conversations-table", "list-conversation-",
+       [](listing::ListingHostData& d) {
+         d.conversations.clear();
+         for (int i = 0; i < kRows; ++i)
+           d.conversations.push_back(agent("c" + std::to_string(i), "api", "Talk " + std::to_string(i), records::AgentActivity::Idle, "claude:work", i));
+       }},
+      {ListingKind::agents, "listing-scroll", "list-conv-",
+       [](listing::ListingHostData& d) {
+         d.conversations.clear();
+         for (int i = 0; i < kRows; ++i)
+           d.conversations.push_back(agent("c" + std::to_string(i), "api", "Agent " + std::to_string(i), records::AgentActivity::Working, "claude:work", i));
+       }},
+      {ListingKind::processes, "listing-scroll", "list-process-",
+       [](listing::ListingHostData& d) {
+         auto l = running_listing();
+         for (int i = 1; i < kRows; ++i) {
+           auto p = l.spaces[0].processes[0];
+           p.pid = static_cast<std::uint32_t>(5000 + i);
+           l.spaces[0].processes.push_back(std::move(p));
+         }
+         d.running = std::move(l);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box + " " + c.row_prefix);
+    auto data = pull_data();
+    c.fill(data);
+    open(c.kind, std::move(data));
+    const auto box = window->bounds(c.box);
+    const auto bar = window->bounds(c.box + "-scrollbar");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(bar) << "the long listing shows its scrollbar";
+    EXPECT_NEAR(bar->right(), box->right(), 0.5);
+    EXPECT_LT(bar->top(), box->top() + 40);
+    const auto in_sight = [&] {
+      std::set<std::string> out;
+      for (const auto& e : window->all())
+        if (e.id.rfind(c.row_prefix, 0) == 0 && e.bounds.bottom() > box->top() && e.bounds.top() < box->bottom()) out.insert(e.id);
+      return out;
+    };
+    const auto first = in_sight();
+    ASSERT_FALSE(first.empty());
+    const float x = bar->center().x;
+    window->drag({x, bar->top() + 2}, {x, bar->bottom() + 200});
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      const auto now = in_sight();
+      return !now.empty() && std::ranges::none_of(now, [&](const std::string& id) { return first.contains(id); });
+    })) << "the last rows took the first ones' place";
+  }
+}
+
+// In a window narrower than the processes table, a row's stop button lies past the right edge: the
+// bar along the bottom says the table goes on, and dragging it brings the button into sight.
+TEST_F(ListingPageTest, ANarrowWindowScrollsTheProcessesTableSidewaysToItsButtons) {
+  auto data = pull_data();
+  data.running = running_listing();
+  open(ListingKind::processes, std::move(data), 760);
+  const auto box = window->bounds("listing-scroll");
+  ASSERT_TRUE(box);
+  const auto stop_in_sight = [&] {
+    const auto stop = window->bounds("process-stop-api.0");
+    return stop && stop->size.width > 0 && stop->left() >= box->left() && stop->right() <= box->right() + 0.5f;
+  };
+  ASSERT_FALSE(stop_in_sight()) << "the table is wider than the window";
+  const auto bar = window->bounds("listing-scroll-hscrollbar");
+  ASSERT_TRUE(bar);
+  EXPECT_NEAR(bar->bottom(), box->bottom(), 0.5);
+  const float y = bar->center().y;
+  window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return stop_in_sight();
+  }));
+}
+
+// A search typed into a listing scrolled far down shows its results from the top: the first
+// matches and, for the agents, their section's header, in sight at once.
+TEST_F(ListingPageTest, ASearchShowsItsResultsFromTheTop) {
+  struct Case {
+    ListingKind kind;
+    std::string box;
+    std::string first;
+  };
+  const Case cases[] = {{ListingKind::agents, "listing-scroll", "list-section-working"},
+                        {ListingKind::conversations, "listing-conversations-table", "list-conversation-c1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    auto data = pull_data();
+    data.conversations.clear();
+    for (int i = 0; i < 300; ++i)
+      data.conversations.push_back(agent("c" + std::to_string(i), "api", (i % 2 ? "Odd " : "Even ") + std::to_string(i),
+                                         records::AgentActivity::Working, "claude:work", i));
+    open(c.kind, std::move(data));
+    const auto box = *window->bounds(c.box);
+    const auto in_sight = [&](const std::string& id) {
+      const auto b = window->bounds(id);
+      return b && b->size.height > 0 && b->top() >= box.top() - 0.5f && b->bottom() <= box.bottom() + 0.5f;
+    };
+    for (int i = 0; i < 10; ++i) window->scroll_lines(box.center(), {0, -30});
+    window->draw();
+    ASSERT_FALSE(in_sight("list-conversation-c1") || in_sight("list-conv-c1")) << "scrolled past the first rows";
+    view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("odd", cx); });
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return in_sight(c.first);
+    }));
+  }
+}
+
+// Before the host has answered for the agents the page neither counts them nor says that none
+// runs: they are coming; once it has answered with none, it says so.
+TEST_F(ListingPageTest, AgentsThatHaveNotComeYetAreNotSaidToBeNone) {
+  auto data = pull_data();
+  data.conversations.clear();
+  open(ListingKind::agents, data);
+  EXPECT_TRUE(window->find("listing-agents-loading"));
+  EXPECT_FALSE(window->find_text("No agents running"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+  data.agents_loaded = true;
+  view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
+  window->draw();
+  EXPECT_FALSE(window->find("listing-agents-loading"));
+  EXPECT_TRUE(window->find_text("No agents running"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 0");
 }

@@ -19,6 +19,7 @@
 #include "state/changes/changes.hpp"
 #include "api/client_host.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/controls.hpp"
 #include "ui/kit/theme.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
@@ -214,22 +215,57 @@ ui::AnyElement ListingPage::render_section_rows(std::string id, std::size_t coun
                             .h(ui::px(row_height * static_cast<float>(count))));
 }
 
+namespace {
+// A long listing shows where in it one is and can be dragged to any point: the bar sits over the
+// body's right edge, where a table wider than the page scrolling sideways does not carry it off.
+ui::AnyElement with_scrollbar(std::string bar_id, ui::kit::ScrollSource source, ui::AnyElement body) {
+  auto bar = ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).flex_row().child(
+      ui::kit::Scrollbar(std::move(bar_id), std::move(source)));
+  return ui::AnyElement(
+      ui::div().relative().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)).child(std::move(bar)));
+}
+}  // namespace
+
 ui::AnyElement ListingPage::render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
-                                                   ui::AnyElement rows) {
-  return ui::AnyElement(ui::div()
-                            .id(std::move(id))
-                            .flex_1()
-                            .min_h(ui::px(0))
-                            .flex_col()
-                            .overflow_x_scroll()
-                            .child(ui::div()
-                                       .flex_1()
-                                       .min_h(ui::px(0))
-                                       .flex_col()
-                                       .w_full()
-                                       .min_w(min_width)
-                                       .child(std::move(header))
-                                       .child(std::move(rows))));
+                                                   ui::AnyElement rows, const ui::UniformListScrollHandle& scroll) {
+  std::string bar_id = id + "-scrollbar";
+  return with_scrollbar(std::move(bar_id), ui::kit::ScrollSource::uniform_list(scroll),
+                        ui::AnyElement(ui::div()
+                                           .id(std::move(id))
+                                           .flex_1()
+                                           .min_h(ui::px(0))
+                                           .flex_col()
+                                           .overflow_x_scroll()
+                                           .child(ui::div()
+                                                      .flex_1()
+                                                      .min_h(ui::px(0))
+                                                      .flex_col()
+                                                      .w_full()
+                                                      .min_w(min_width)
+                                                      .child(std::move(header))
+                                                      .child(std::move(rows)))));
+}
+
+ui::AnyElement ListingPage::render_scroll_body(const ui::ScrollHandle& scroll, ui::AnyElement table) {
+  // These tables keep their columns' widths: in a narrow window the last columns (a process row's
+  // stop and restart buttons among them) lie past the edge, and the bar along the bottom says so.
+  auto sideways = ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).flex_col().child(
+      ui::kit::Scrollbar("listing-scroll-hscrollbar", ui::kit::ScrollSource::horizontal(scroll), false));
+  return with_scrollbar("listing-scroll-scrollbar", ui::kit::ScrollSource::vertical(scroll),
+                        ui::AnyElement(ui::div()
+                                           .relative()
+                                           .flex_1()
+                                           .min_h(ui::px(0))
+                                           .flex_col()
+                                           .child(ui::div()
+                                                      .id("listing-scroll")
+                                                      .flex_1()
+                                                      .min_h(ui::px(0))
+                                                      .overflow_scroll()
+                                                      .track_scroll(scroll)
+                                                      .flex_col()
+                                                      .child(std::move(table)))
+                                           .child(std::move(sideways))));
 }
 
 ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,

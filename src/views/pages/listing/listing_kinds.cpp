@@ -172,7 +172,13 @@ void ListingPage::apply_filter_change(Cx& cx) {
   tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
+  scroll_rows_to_top();
   cx.notify();
+}
+
+void ListingPage::scroll_rows_to_top() {
+  listing_scroll_.set_offset({listing_scroll_.offset().x, 0});
+  for (const auto* list : {&scroll_, &conversation_scroll_, &document_scroll_}) list->set_offset({list->offset().x, 0});
 }
 
 void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on, Cx& cx) {
@@ -189,6 +195,7 @@ void ListingPage::clear_search_query(Cx& cx) {
   tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
+  scroll_rows_to_top();
   cx.notify();
 }
 

@@ -834,8 +834,10 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   };
   const std::size_t shown = live_of(*visible_agent_rows_), total = live_of(*agent_rows_);
   const std::uint8_t view = agents_view();
-  std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
-  if (filters_active() && shown != total) subtitle += " of " + std::to_string(total);
+  // Before the host has answered nothing is counted: "0" would say that none runs.
+  const bool coming = total == 0 && !host_.agents_loaded;
+  std::string subtitle = coming ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(shown);
+  if (!coming && filters_active() && shown != total) subtitle += " of " + std::to_string(total);
   auto actions = ui::div().flex_row().items_center().gap(look.px(12));
   // The board says its own counts; in a narrow window the count gives way before the page's name.
   const bool narrow = window.viewport_size().width < kNarrowHeaderWindow * look.z;
@@ -947,6 +949,8 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   // No rows while the conversations' or the terminal agents' list failed is not "none running":
   // the failure above says it.
   if (shown.empty() && (host_.conversations_failure || host_.shell_agents_failure || shell_agents_late_)) return root;
+  // Nor is it while the host has not answered for them yet: they are coming.
+  if (shown.empty() && !fixed_scope_ && !host_.agents_loaded) return std::move(root).child(render_rows_coming(cx.app(), "listing-agents-loading"));
   if (shown.empty()) {
     const bool history = show_history_;
     std::string_view line = history ? "Agents that ran in a space, archived ones too, show here."
@@ -1005,8 +1009,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
           return out;
         }));
   }
-  return std::move(root).child(
-      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none()));
+  return std::move(root).child(render_scroll_body(listing_scroll_, ui::AnyElement(std::move(table).flex_none())));
 }
 
 std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std::int64_t now_ms) {

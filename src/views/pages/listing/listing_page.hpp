@@ -193,6 +193,8 @@ struct ListingHostData {
   std::optional<std::string> documents_failure;
   // The host has answered for the documents once (a failure too): before it, none is not known.
   bool documents_loaded = false;
+  // The same of the requests.
+  bool pulls_loaded = false;
   // Why the terminal agents could not be listed, in the user's words; the agents shown stay.
   std::optional<std::string> shell_agents_failure;
   // Present while the lists of every workspace are shown.
@@ -317,6 +319,8 @@ class ListingPage {
   static std::vector<std::string> collect_refresh_errors(std::span<const records::PullRequestGroup> groups);
   // The change steps after any filter change: save, filter and order again, redraw.
   void apply_filter_change(ui::Context<ListingPage>& cx);
+  // Back to the first rows: a changed search or filter shows its results from the top.
+  void scroll_rows_to_top();
   // A filter toggle: `set` writes the new value into its field, then the change steps run.
   void apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on,
                            ui::Context<ListingPage>& cx);
@@ -645,8 +649,12 @@ class ListingPage {
                                             ui::UniformList::RenderFn render);
   // The header above the rows that scroll under it; a table wider than the page (`min_width`)
   // scrolls sideways as one, header and rows together.
+  // The kit's scrollbar rides over its right edge, tied to the rows' `scroll`.
   static ui::AnyElement render_scrolling_table(std::string id, ui::Length min_width, ui::AnyElement header,
-                                               ui::AnyElement rows);
+                                               ui::AnyElement rows, const ui::UniformListScrollHandle& scroll);
+  // The agents' and processes' "listing-scroll" area around a whole table (its header scrolls with
+  // its rows), with the kit's scrollbar over its right edge.
+  static ui::AnyElement render_scroll_body(const ui::ScrollHandle& scroll, ui::AnyElement table);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
   // The runners block of the processes view, under its header; none when the host manages no runner.
   std::optional<ui::AnyElement> render_runners_block(ui::Context<ListingPage>& cx);
@@ -757,6 +765,7 @@ class ListingPage {
   std::string host_name_ = "localhost";
   ui::UniformListScrollHandle scroll_;
   ui::UniformListScrollHandle document_scroll_;
+  ui::ScrollHandle listing_scroll_;
 
   std::filesystem::path view_prefs_file_;
   // As delivered: the live conversations of every space the host told of, and the archived ones

@@ -613,7 +613,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
             return out;
           }));
     }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().flex_col().child(std::move(table).flex_none());
+    body = render_scroll_body(listing_scroll_, ui::AnyElement(std::move(table).flex_none()));
   } else if (coming) {
     body = render_rows_coming(cx.app(), "listing-processes-loading");
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {

@@ -144,8 +144,10 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
 
   // Requests that never loaded are no "none open": the page says why, and counts nothing.
   const bool failed = host_.pull_failure && total == 0;
+  // Nor are requests the host has not answered for yet: they are coming.
+  const bool coming = total == 0 && !host_.pulls_loaded && !failed;
   // The header: the subtitle, then the refresh strip.
-  std::string subtitle = failed ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(shown);
+  std::string subtitle = failed || coming ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (active && shown != total) subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown) + " of " + std::to_string(total);
   auto strip = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
   const std::vector<std::string> failures = collect_refresh_errors(pull_groups());
@@ -213,8 +215,8 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                     .track_scroll(scroll_)
                     .flex_1()
                     .min_h(ui::px(0));
-    body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(columns, cx), std::move(list));
-  } else if (pull_rows_pending()) {
+    body = render_scrolling_table("listing-pulls-table", look.px(table_min_width(columns)), render_table_header(columns, cx), std::move(list), scroll_);
+  } else if (pull_rows_pending() || coming) {
     // A long list's first rows are still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-pulls-loading");
   } else if (failed) {

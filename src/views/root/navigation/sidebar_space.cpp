@@ -146,6 +146,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   data.spaces_loaded = spaces_loaded;
   if (auto pulls = lists.pull_request_groups.shared()) data.pull_groups = std::move(pulls);
   if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
+  data.pulls_loaded = lists.pull_request_groups.loaded() || lists.pull_request_groups.error();
   data.documents = state::collect_from_groups(lists.document_groups);
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
   data.documents_loaded = lists.documents_loaded;
