@@ -649,6 +649,40 @@ TEST(TipDiv, TheWheelClosesItAndTheListStillScrolls) {
   EXPECT_LT(w.bounds("row1")->top(), row->top()) << "the list still scrolls";
 }
 
+// A tab dragged along the tab row passes over its neighbours and comes to rest on one: none of
+// their tooltips opens then, nor after the drop, until the pointer leaves and comes back.
+TEST(TipDiv, NoneOpensWhileDraggingNorOnTheElementADropEndsOn) {
+  struct Payload {
+    int id = 0;
+  };
+  Fixture f;
+  auto [w, v] = f.open([&](ui::App&) {
+    return ui::AnyElement(ui::div().p(ui::px(20)).flex_row().gap(ui::px(20))
+        .child(ui::div().id("dragged").w(ui::px(80)).h(ui::px(24)).on_drag<Payload>(
+            Payload{1}, [](const Payload&, ui::Point, ui::Window&, ui::App&) { return ui::AnyView(); }))
+        .child(ui::AnyElement(with_text_tooltip(ui::div().id("target").w(ui::px(80)).h(ui::px(24)), "tab.t2", "Neighbour"))));
+  });
+  const auto from = w.bounds("dragged")->center();
+  const auto target = *w.bounds("target");
+  const auto settle = [&] {
+    f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+    w.draw();
+  };
+  w.mouse_move(from);
+  w.mouse_down(from);
+  w.mouse_move(from + ui::Point{30, 0}, ui::MouseButton::Left);
+  w.mouse_move(target.center(), ui::MouseButton::Left);
+  ASSERT_TRUE(w.window().has_active_drag());
+  settle();
+  EXPECT_FALSE(w.find_text("Neighbour")) << "while dragging over it";
+  w.mouse_up(target.center());
+  settle();
+  EXPECT_FALSE(w.find_text("Neighbour")) << "resting on it after the drop";
+  w.mouse_move({2, 380});
+  w.mouse_move(target.center());
+  EXPECT_TRUE(f.run_until([&] { return w.find_text("Neighbour").has_value(); })) << "once the pointer has left and come back";
+}
+
 // The table that rows elsewhere read conversations from follows each list the sidebar takes in:
 // new ones arrive, changed ones change, those no longer listed leave, an id listed twice keeps
 // its last entry.

@@ -666,6 +666,18 @@ TEST(ChecksPaneView, ALongLogStillOpensAtItsErrorLine) {
   const auto line = o.window.bounds(fmt::format("pr-checks-line-72-2-{}", error));
   ASSERT_TRUE(line);
   EXPECT_LE(line->bottom(), bar->origin.y);
+  // The up-and-down bar beside the lines drags to the top of the log, far above the error line.
+  const auto list = o.window.bounds("pr-checks-log-list");
+  const auto vbar = o.window.bounds("pr-checks-log-scrollbar");
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(vbar) << "the long log shows where in it one is";
+  EXPECT_NEAR(vbar->right(), list->right(), 1.0);
+  const float x = vbar->center().x;
+  o.window.drag({x, vbar->bottom() - 3}, {x, vbar->top() - 400});
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-0").has_value();
+  })) << "the thumb dragged to the top shows the first line";
 }
 
 }  // namespace

@@ -411,6 +411,8 @@ TEST(Palette, ScopeKeysAndTheQueryComingBack) {
   f.close();
   f.open();
   EXPECT_EQ(f.palette().query(), "plan");
+  f.type("road");
+  EXPECT_EQ(f.palette().query(), "road") << "the query that came back is selected: a new word replaces it";
   // Older than 20 seconds (the monotonic clock started long before): forgotten.
   f.close();
   views::palette::remember_query({"old", true, 0});

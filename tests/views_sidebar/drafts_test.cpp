@@ -156,6 +156,32 @@ TEST_F(SidebarDrafts, DraftsTheHostDropsAreAnnouncedOnceInPathOrder) {
   EXPECT_EQ(events().closed.size(), 2u);
 }
 
+// A workspace the user leaves keeps its drafts on the host: they are not listed in the next one,
+// but they were not closed, and coming back lists them again, unannounced both ways.
+TEST_F(SidebarDrafts, LeavingAWorkspaceAnnouncesNoneOfItsDraftsClosed) {
+  h.host.set_records("workspaces", R"([{"id": "w1", "name": "Main", "spaceCount": 4},
+                                       {"id": "w2", "name": "Side", "spaceCount": 1}])");
+  auto text = h.host.records_text("spaces");
+  ASSERT_TRUE(text);
+  auto all = json::read<std::map<std::string, records::SpaceListing>>(*text);
+  ASSERT_TRUE(all);
+  records::SpaceListing side;
+  side.ungrouped.push_back(all->at("w1").ungrouped.front());
+  side.ungrouped.back().id = "web";
+  (*all)["w2"] = side;
+  h.host.set_records("spaces", json::write_compact(*all));
+  for (const char* to : {"w2", "w1"}) {
+    SCOPED_TRACE(to);
+    opened->view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.switch_workspace(to, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      return sidebar().current_workspace() == std::optional<std::string>(to) &&
+             sidebar().find_space(std::string(to) == "w2" ? "web" : "d1");
+    }));
+  }
+  (void)h.run_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(events().closed.empty()) << events().closed.front();
+}
+
 TEST_F(SidebarDrafts, KeptAndFoldedDraftsReachTheHostAndAreNotAnnounced) {
   auto& w = opened->window;
   w.draw();

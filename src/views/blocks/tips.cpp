@@ -132,7 +132,8 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
   const auto now = Clock::now();
   const bool silenced = rule_ == TipRule::Row && row_tooltips_hidden(window.app());
   if (silenced || !st->over) st->view.reset();
-  if (!st->view && !silenced && st->over && !st->suppressed && now - st->entered >= ui::kit::Tooltip::kDelay) {
+  if (!st->view && !silenced && st->over && !st->suppressed && !window.has_active_drag() &&
+      now - st->entered >= ui::kit::Tooltip::kDelay) {
     ui::AnyView v = build_ ? build_(window, window.app()) : ui::AnyView();
     if (v) st->view = std::move(v);
     if (st->view && rule_ == TipRule::Row) state(window.app()).row_tips_shown.push_back(st);
@@ -144,6 +145,9 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
                .on_hover([st, element_rule, owner](bool h, ui::Window& w, ui::App& app) {
                  const bool shown = st->view.has_value();
                  st->over = h;
+                 // Passed over while dragging, or where a drop comes to rest: no request to read
+                 // about it until the pointer has left and come back.
+                 if (h && w.has_active_drag()) st->suppressed = true;
                  if (h) {
                    st->entered = Clock::now();
                    redraw_after(w, ui::kit::Tooltip::kDelay, owner, st);

@@ -146,7 +146,11 @@ Palette::Palette(PaletteInputs inputs, PaletteMode mode, ui::Window& window, ui:
       input_, [](Palette& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev, ui::Context<Palette>& pcx) {
         p.on_query_changed(ev.text, pcx);
       });
-  app.update_in(input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+  // A query that came back is selected: a new word typed replaces it rather than joining it.
+  app.update_in(input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.focus(window, icx);
+    if (!query_.empty()) s.select_all(icx);
+  });
   rows_ = rank_rows(keys_, query_, all_workspaces_, now_, studio_);
 }
 

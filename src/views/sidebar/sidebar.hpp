@@ -1206,6 +1206,8 @@ private:
   mutable std::shared_ptr<const std::vector<records::ConversationSummary>> shown_picked_from_;
   mutable std::vector<sidebar::AgentRef> shown_conversations_;
   std::unordered_map<std::string, std::string> draft_paths_;
+  // The workspace whose listing `draft_paths_` was taken from.
+  std::optional<std::string> draft_paths_workspace_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_conversations_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;

@@ -1281,7 +1281,10 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                          if (sideways && std::min(now, b.size.height) != std::min(rows_height, b.size.height) &&
                              std::abs(now - rows_height) > 0.5f)
                            app.defer([weak](ui::App& a) { (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); }); });
-                       }).absolute().inset(ui::px(0))));
+                       }).absolute().inset(ui::px(0))))
+                   // A long log shows where in it one is, and its thumb drags to any line.
+                   .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).flex_row().child(
+                       ui::kit::Scrollbar("pr-checks-log-scrollbar", ui::kit::ScrollSource::list(log_list_)))));
   // Lines longer than the list is wide say so with a bar under them, which moves them as the
   // sideways wheel does.
   if (sideways) {
