@@ -88,7 +88,8 @@ void install_root_routes(FakeHost& host, const Store& store) {
       if (!ungrouped || !ungrouped->is_array()) return failed;
       json::Object s;
       s.insert("id", space_id);
-      s.insert("kind", "brain");
+      // A folder of its own, listed with the other spaces (a "brain" space is the workspace's notes).
+      s.insert("kind", "folder");
       s.insert("name", "Draft");
       const json::Value folder = or_null(body, "folder");
       s.insert("path", folder.is_string() ? folder : json::Value("/home/dana/drafts/" + space_id));

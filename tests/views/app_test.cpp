@@ -1082,9 +1082,16 @@ TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
   EXPECT_EQ(docs->find("w1")->as_array().size(), 1u);
 
   run("space.new");
+  std::string draft;
   EXPECT_TRUE(h.run_until([&] {
     auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
-    return bench && bench->read(h.app()).space().id.starts_with("draft-new");
+    if (bench) draft = bench->read(h.app()).space().id;
+    return draft.starts_with("draft-new");
+  }));
+  // The sidebar lists it among the spaces, where it can be named, kept or discarded.
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("row." + draft).has_value();
   }));
 
 
