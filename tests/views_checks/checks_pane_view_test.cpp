@@ -673,7 +673,8 @@ TEST(ChecksPaneView, ALongLogStillOpensAtItsErrorLine) {
   ASSERT_TRUE(vbar) << "the long log shows where in it one is";
   EXPECT_NEAR(vbar->right(), list->right(), 1.0);
   const float x = vbar->center().x;
-  o.window.drag({x, vbar->bottom() - 3}, {x, vbar->top() - 400});
+  EXPECT_LE(vbar->bottom(), bar->top() + 0.5f) << "it stops above the sideways bar";
+  o.window.drag({x, vbar->center().y}, {x, vbar->top() - 400});
   EXPECT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("pr-checks-line-72-2-0").has_value();

@@ -10,6 +10,7 @@
 #include "records/diffs.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
+#include "ui/kit/theme.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
@@ -1282,8 +1283,9 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                              std::abs(now - rows_height) > 0.5f)
                            app.defer([weak](ui::App& a) { (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); }); });
                        }).absolute().inset(ui::px(0))))
-                   // A long log shows where in it one is, and its thumb drags to any line.
-                   .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).flex_row().child(
+                   // A long log shows where in it one is, and its thumb drags to any line; it
+                   // stops above the sideways bar, which keeps its own corner.
+                   .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(sideways ? ui::kit::theme(cx.app()).rem(0.5f) : 0.0f)).flex_row().child(
                        ui::kit::Scrollbar("pr-checks-log-scrollbar", ui::kit::ScrollSource::list(log_list_)))));
   // Lines longer than the list is wide say so with a bar under them, which moves them as the
   // sideways wheel does.
