@@ -41,7 +41,7 @@ endforeach()
 
 # Inside the views, floors: pure rules shared by several features (views/model/<topic>) below the
 # building blocks (views/blocks) below the shared pieces (the files at the top of views, views/common,
-# views/menu) below the features (views/<feature>, views/pages/<page>) below the root view
+# views/menu, views/tasks) below the features (views/<feature>, views/pages/<page>) below the root view
 # (views/root). A feature may include another feature's public face, the headers at the top of its
 # folder, never its insides (anything in a subfolder such as detail/).
 #   rank: 0 model, 1 blocks, 2 shared, 3 feature, 4 root
@@ -61,7 +61,7 @@ function(vasdel_view_floor rel out_rank out_name out_feature out_inside)
     elseif(first STREQUAL "blocks")
       set(rank 1)
       set(name "the blocks")
-    elseif(first STREQUAL "common" OR first STREQUAL "menu")
+    elseif(first STREQUAL "common" OR first STREQUAL "menu" OR first STREQUAL "tasks")
       set(rank 2)
       set(name "the shared pieces")
     elseif(first STREQUAL "root")
@@ -111,7 +111,7 @@ endforeach()
 # or moved alone, and a change to either may need the other. Every include between two parts points
 # one way. A part is a folder of src/ (a layer such as src/remote or src/ui, or src/modules: a
 # module fills in a table its host layer declares, and no layer includes a module), and inside the
-# views a feature (<feature>/, pages/<page>/), a model folder, the blocks, common/, menu/, the
+# views a feature (<feature>/, pages/<page>/), a model folder, the blocks, common/, menu/, tasks/, the
 # files at the top of views/ and the root view.
 function(vasdel_part rel out)
   if(rel MATCHES "^views/[^/]+$")

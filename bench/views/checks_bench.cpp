@@ -25,7 +25,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace {
 

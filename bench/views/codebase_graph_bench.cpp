@@ -34,7 +34,7 @@
 #include "views/codebase_graph/graph_view.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/graph/graph_page.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/graph/graph_layout/graph_layout.hpp"
 #include "views/pages/graph/graph_page.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace graph_layout_bench {
 

@@ -24,7 +24,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/pull_rows.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "rows_arrival.hpp"
 
 namespace {

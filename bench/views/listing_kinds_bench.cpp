@@ -13,7 +13,7 @@
 #include "ui/ui.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/pages/listing/listing_page.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "rows_arrival.hpp"
 
 namespace listing_kinds_bench {

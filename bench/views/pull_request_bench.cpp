@@ -21,7 +21,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "ui/testing.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace bench_views {
 

@@ -14,7 +14,7 @@
 #include "core/fs.hpp"
 #include "state/keymap/commands.hpp"
 #include "ui/testing.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"

@@ -14,7 +14,7 @@
 
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "theme/theme.hpp"
 #include "ui/ui.hpp"
 #include "ui/window_limits.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/drafts.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/gallery/gallery.hpp"

@@ -22,7 +22,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/ui.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/host_session.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pairing_links.hpp"

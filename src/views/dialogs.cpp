@@ -6,7 +6,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/drafts.hpp"

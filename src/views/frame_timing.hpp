@@ -9,7 +9,7 @@
 
 // The frame switch (KT_FRAMES exactly "1", read once): while it is on, the main window's render
 // writes one "FRAME" line per painted frame, with the time page renders spent building inside it.
-namespace views::frames {
+namespace views {
 
 inline bool frame_timing_on() {
   static const bool on = [] {
@@ -46,7 +46,7 @@ class PageBuildTimer {
   std::optional<core::Instant> start_;
 };
 
-}  // namespace views::frames
+}  // namespace views
 
 namespace ui {
 class Window;

@@ -10,7 +10,7 @@
 #include "core/error.hpp"
 #include "ui/ui.hpp"
 #include "views/host_session.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // How a view calls the host: a one-shot task of the view (`tasks::start_view_task`) whose
 // background job performs one API client operation with its own copies of the arguments and its
@@ -32,7 +32,7 @@ void notify_failure(ui::Window& window, std::string_view title, const core::AppE
 // `answer(view, result, window, cx)` on the view afterwards, in `window`. With a failure title, a
 // failed request first shows its notice ("<title>: " and why) in that window, so that the answer
 // only undoes or finishes its own work. Detached: closing the view does not cancel the request,
-// its answer is dropped (see `views/task_frame.hpp`). Every host call wrapper takes its arguments
+// its answer is dropped (see `views/tasks/task_frame.hpp`). Every host call wrapper takes its arguments
 // in this order: the connection (where it is not the host session's), the request, the answer,
 // the window, the context, the failure's title.
 template <typename V, typename Request, typename Answer>

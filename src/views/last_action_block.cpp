@@ -11,7 +11,7 @@
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/last_action/last_action.hpp"
 #include "theme/theme.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/look.hpp"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "views/blocks/look.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views {
 

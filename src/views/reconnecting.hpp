@@ -8,7 +8,7 @@
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The notice at the bottom of the window while the host does not answer: "Reconnecting…" and
 // how long ago the host last answered. Once a second a task compares the connection's health with

@@ -10,7 +10,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/sidebar/sidebar_keys.hpp"
 #include "views/terminal/terminal_keys.hpp"
 

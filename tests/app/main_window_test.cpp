@@ -3,7 +3,7 @@
 #include "app/main_window.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ui/kit/root.hpp"
 #include "root_harness.hpp"
 #include "view_harness.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/root/vasdel_app.hpp"
 

@@ -11,7 +11,7 @@
 #include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 
 namespace {
 

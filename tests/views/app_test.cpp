@@ -25,7 +25,7 @@
 #include "view_harness.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/drafts.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/pages/issues/issues_page.hpp"

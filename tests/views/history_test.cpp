@@ -96,27 +96,27 @@ TEST(PageHistory, AnAppTabSwitchWaitsThreeSecondsForItsPage) {
 // workspace, on an archived issue or a space the listing lacks (children searched too); any other
 // failure keeps the page.
 TEST(SavedPageCheck, PresenceFromTheHostsAnswers) {
-  using state::Presence;
+  using state::saved_page_check::Presence;
   auto failed = [](int status) { return std::unexpected(core::AppError(core::HostApiError::status(status, "no"))); };
   const auto unauthorized = std::unexpected(core::AppError(core::HostApiError::unauthorized()));
 
   records::DocumentDetail doc;
   doc.document.workspace_id = "w1";
-  EXPECT_EQ(state::document_presence(doc, "w1"), Presence::present);
-  EXPECT_EQ(state::document_presence(doc, "w2"), Presence::gone);
-  for (int status : {400, 404}) EXPECT_EQ(state::document_presence(failed(status), "w1"), Presence::gone);
-  EXPECT_EQ(state::document_presence(failed(500), "w1"), Presence::unknown);
-  EXPECT_EQ(state::document_presence(unauthorized, "w1"), Presence::unknown);
-  EXPECT_EQ(state::document_presence(std::unexpected(core::AppError("refused")), "w1"), Presence::unknown);
+  EXPECT_EQ(state::saved_page_check::document_presence(doc, "w1"), Presence::present);
+  EXPECT_EQ(state::saved_page_check::document_presence(doc, "w2"), Presence::gone);
+  for (int status : {400, 404}) EXPECT_EQ(state::saved_page_check::document_presence(failed(status), "w1"), Presence::gone);
+  EXPECT_EQ(state::saved_page_check::document_presence(failed(500), "w1"), Presence::unknown);
+  EXPECT_EQ(state::saved_page_check::document_presence(unauthorized, "w1"), Presence::unknown);
+  EXPECT_EQ(state::saved_page_check::document_presence(std::unexpected(core::AppError("refused")), "w1"), Presence::unknown);
 
   records::IssueDetail issue;
   issue.issue.workspace_id = "w1";
-  EXPECT_EQ(state::issue_presence(issue, "w1"), Presence::present);
-  EXPECT_EQ(state::issue_presence(issue, "w2"), Presence::gone);
-  EXPECT_EQ(state::issue_presence(failed(404), "w1"), Presence::gone);
-  EXPECT_EQ(state::issue_presence(failed(503), "w1"), Presence::unknown);
+  EXPECT_EQ(state::saved_page_check::issue_presence(issue, "w1"), Presence::present);
+  EXPECT_EQ(state::saved_page_check::issue_presence(issue, "w2"), Presence::gone);
+  EXPECT_EQ(state::saved_page_check::issue_presence(failed(404), "w1"), Presence::gone);
+  EXPECT_EQ(state::saved_page_check::issue_presence(failed(503), "w1"), Presence::unknown);
   issue.issue.archived_at = 1700000000;
-  EXPECT_EQ(state::issue_presence(issue, "w1"), Presence::gone);
+  EXPECT_EQ(state::saved_page_check::issue_presence(issue, "w1"), Presence::gone);
 
   records::SpaceListing listing;
   records::SpaceSummary parent, child, loose;
@@ -126,9 +126,9 @@ TEST(SavedPageCheck, PresenceFromTheHostsAnswers) {
   parent.children.push_back(child);
   listing.groups.push_back(records::GroupListing{"g", "Group", std::nullopt, {parent}});
   listing.ungrouped.push_back(loose);
-  for (const char* id : {"parent", "child", "loose"}) EXPECT_EQ(state::space_presence(listing, id), Presence::present);
-  EXPECT_EQ(state::space_presence(listing, "elsewhere"), Presence::gone);
-  EXPECT_EQ(state::space_presence(failed(404), "child"), Presence::unknown);
+  for (const char* id : {"parent", "child", "loose"}) EXPECT_EQ(state::saved_page_check::space_presence(listing, id), Presence::present);
+  EXPECT_EQ(state::saved_page_check::space_presence(listing, "elsewhere"), Presence::gone);
+  EXPECT_EQ(state::saved_page_check::space_presence(failed(404), "child"), Presence::unknown);
 }
 
 }  // namespace

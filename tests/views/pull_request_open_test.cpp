@@ -6,7 +6,7 @@
 #include "core/fs.hpp"
 #include "root_harness.hpp"
 #include "view_harness.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/sidebar/sidebar.hpp"

@@ -5,7 +5,7 @@
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views_test {
 

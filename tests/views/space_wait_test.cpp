@@ -21,7 +21,7 @@ struct Lister {
 TEST(SpaceWait, LooksNudgesAndEnds) {
   struct Case {
     const char* name;
-    tasks::SpaceWait wait;
+    views::SpaceWait wait;
     int shows_at_look;
     int looks, nudges, found, missed;
   };
@@ -39,7 +39,7 @@ TEST(SpaceWait, LooksNudgesAndEnds) {
     auto [window, view] = h.open<Lister>([&](auto&) { return Lister{c.shows_at_look}; });
     view.update(h.app(), [&](Lister&, ui::Context<Lister>& cx) {
       cx.spawn([wait = c.wait](ui::WeakView<Lister> weak, ui::AsyncApp app) -> ui::Task<> {
-          auto t = tasks::wait_for_space(
+          auto t = views::wait_for_space(
               std::move(weak), app, wait, [](Lister& l, auto&) { ++l.nudges; },
               [](Lister& l) { return ++l.looks == l.shows_at_look; }, [](Lister& l, auto&) { ++l.found; },
               [](Lister& l, auto&) { ++l.missed; });
@@ -63,8 +63,8 @@ TEST(SpaceWait, AViewThatGoesEndsTheWait) {
   const auto before = tasks::measure().in_flight;
   lister.update(h.app(), [&](Lister&, ui::Context<Lister>& cx) {
     cx.spawn([](ui::WeakView<Lister> weak, ui::AsyncApp app) -> ui::Task<> {
-        auto t = tasks::wait_for_space(
-            std::move(weak), app, tasks::kOpenWhenListed, [](Lister&, auto&) {}, [](Lister& l) { return ++l.looks < 0; },
+        auto t = views::wait_for_space(
+            std::move(weak), app, views::kOpenWhenListed, [](Lister&, auto&) {}, [](Lister& l) { return ++l.looks < 0; },
             [](Lister&, auto&) {}, [](Lister&, auto&) { ADD_FAILURE() << "a released view was told"; });
         co_await t;
       })
@@ -78,7 +78,7 @@ TEST(SpaceWait, AViewThatGoesEndsTheWait) {
 }
 
 TEST(SpaceWait, TheGoneNotice) {
-  EXPECT_EQ(tasks::gone_notice_text("api server"), "\u201Capi server\u201D is gone; reopening the one before it");
+  EXPECT_EQ(views::gone_notice_text("api server"), "\u201Capi server\u201D is gone; reopening the one before it");
 }
 
 }  // namespace

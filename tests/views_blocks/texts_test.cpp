@@ -18,7 +18,6 @@
 #include "views/blocks/timeline.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
-#include "views/sidebar/agent_row_lines.hpp"
 
 namespace {
 
@@ -212,25 +211,6 @@ TEST(Names, IdsAndForges) {
   EXPECT_EQ(listing_shown_name({"a/README.MD", "README.MD", std::nullopt}), "README.MD");
   EXPECT_EQ(listing_shown_name({"md", "md", std::nullopt}), "md");
   EXPECT_EQ(listing_shown_name({".md", ".md", std::nullopt}), "");
-}
-
-TEST(HeldMessages, RowsFromInboxMessages) {
-  records::InboxMessage m;
-  m.id = "m1";
-  m.text = "\n  \n  please   look at\tthe build \nsecond line";
-  m.created_at = 1000;
-  auto row = views::sidebar::make_held_row(m, 0, 1);
-  EXPECT_EQ(row.sender, "An agent");
-  EXPECT_EQ(row.preview, "please look at the build");
-  EXPECT_EQ(row.position, 1u);
-  EXPECT_TRUE(row.last);
-  m.from.name = "reviewer";
-  m.text = std::string(100, 'x');
-  row = views::sidebar::make_held_row(m, 1, 3);
-  EXPECT_EQ(row.sender, "reviewer");
-  EXPECT_EQ(row.preview, std::string(79, 'x') + "\u2026");
-  EXPECT_EQ(row.position, 2u);
-  EXPECT_FALSE(row.last);
 }
 
 TEST(ViewOperations, Candidates) {

@@ -13,7 +13,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/view_harness.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/drafts.hpp"
 #include "views/pages/editor/attachments/attachments.hpp"

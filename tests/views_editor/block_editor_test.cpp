@@ -17,7 +17,7 @@
 #include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "ui/kit/keys.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runner_texts.hpp"
 #include "views/drafts.hpp"

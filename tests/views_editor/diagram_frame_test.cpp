@@ -13,8 +13,8 @@ namespace diagram_frame_test {
 
 namespace {
 
-using views::DiagramFrame;
-using views::DiagramView;
+using views::diagram::DiagramFrame;
+using views::diagram::DiagramView;
 
 std::shared_ptr<const std::string> svg_of(ui::Size size) {
   const std::string w = std::to_string(static_cast<int>(size.width)), h = std::to_string(static_cast<int>(size.height));
@@ -25,8 +25,8 @@ std::shared_ptr<const std::string> svg_of(ui::Size size) {
 // Counts the frame's clicks.
 struct Clicks {
   explicit Clicks(const ui::View<DiagramFrame>& frame, ui::Context<Clicks>& cx)
-      : subscription(cx.subscribe<views::DiagramFrameEvent>(
-            frame, [](Clicks& c, const ui::View<DiagramFrame>&, const views::DiagramFrameEvent&, ui::Context<Clicks>&) {
+      : subscription(cx.subscribe<views::diagram::DiagramFrameEvent>(
+            frame, [](Clicks& c, const ui::View<DiagramFrame>&, const views::diagram::DiagramFrameEvent&, ui::Context<Clicks>&) {
               ++c.count;
             })) {}
   ui::AnyElement render(ui::Window&, ui::Context<Clicks>&) { return ui::AnyElement(ui::div()); }

@@ -1236,7 +1236,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::AddFile>(asked[0].event));
   const auto before = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
-  EXPECT_TRUE(so::reload_changed_codebase(ui::AnyView(*page), {"s2", "s1"}, h.app()));
+  EXPECT_TRUE(views::reload_changed_codebase(ui::AnyView(*page), {"s2", "s1"}, h.app()));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == before + 1; }));
 
   // The space's agents, with the paths they wrote (a worktree's absolute paths too), colour the

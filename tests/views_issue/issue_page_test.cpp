@@ -18,7 +18,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"

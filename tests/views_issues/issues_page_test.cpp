@@ -9,7 +9,7 @@
 #include "state/page_prefs.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/issues/issues_page.hpp"

@@ -13,7 +13,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
 #include "ui/image.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/common/view_options.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"

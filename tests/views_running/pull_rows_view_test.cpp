@@ -8,7 +8,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder

@@ -9,7 +9,7 @@
 #include "ui/image.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/pages/settings/settings_page.hpp"

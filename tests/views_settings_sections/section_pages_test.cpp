@@ -6,7 +6,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "support/fake_host_api.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/common/notifications.hpp"
 #include "views/common/sounds/sounds.hpp"
 #include "views/host_session.hpp"

@@ -13,7 +13,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/detail/held_rows.hpp"
 
 namespace {
@@ -116,6 +117,25 @@ TEST(HeldRows, AConversationsLinesAreItsStepsWithItsHeldMessagesUnderTheCurrentO
   lines = views::sidebar::build_agent_row_lines(c, held);
   EXPECT_EQ(std::get<HeldMessageRow>(lines[0]).id, "m1");
   EXPECT_FALSE(std::get<views::sidebar::StepLine>(lines[2]).current);
+}
+
+TEST(HeldMessages, RowsFromInboxMessages) {
+  records::InboxMessage m;
+  m.id = "m1";
+  m.text = "\n  \n  please   look at\tthe build \nsecond line";
+  m.created_at = 1000;
+  auto row = views::sidebar::make_held_row(m, 0, 1);
+  EXPECT_EQ(row.sender, "An agent");
+  EXPECT_EQ(row.preview, "please look at the build");
+  EXPECT_EQ(row.position, 1u);
+  EXPECT_TRUE(row.last);
+  m.from.name = "reviewer";
+  m.text = std::string(100, 'x');
+  row = views::sidebar::make_held_row(m, 1, 3);
+  EXPECT_EQ(row.sender, "reviewer");
+  EXPECT_EQ(row.preview, std::string(79, 'x') + "\u2026");
+  EXPECT_EQ(row.position, 2u);
+  EXPECT_FALSE(row.last);
 }
 
 }  // namespace

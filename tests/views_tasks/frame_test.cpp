@@ -14,7 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "state/tab_naming.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/look.hpp"
 #include "views/chat/chat_pool.hpp"
 #include "views/context/detail/panel.hpp"

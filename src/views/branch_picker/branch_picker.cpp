@@ -15,7 +15,7 @@
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 
 namespace views::branch_picker {

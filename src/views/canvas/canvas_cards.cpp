@@ -19,7 +19,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/ui/tooltips.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action_block.hpp"

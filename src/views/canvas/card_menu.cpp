@@ -17,7 +17,7 @@
 #include "views/common/last_action/tab_rename.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/menu/tab_menu.hpp"
 #include "views/model/lists/record_lists.hpp"

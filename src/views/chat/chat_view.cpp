@@ -21,7 +21,7 @@
 #include "views/drafts.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::chat {
 

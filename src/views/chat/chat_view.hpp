@@ -22,7 +22,7 @@
 #include "views/chat/detail/model.hpp"
 #include "views/chat/detail/parts.hpp"
 #include "views/menu/popup.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The view of one agent conversation that runs as a chat: its transcript (loaded once, then
 // followed through the host's live chat events, which resume where the transcript stands after

@@ -22,7 +22,7 @@
 #include "views/codebase_graph/codebase_order.hpp"
 #include "views/common/texts.hpp"
 #include "views/page_event.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::codebase_graph {
 

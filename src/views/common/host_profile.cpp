@@ -12,7 +12,7 @@
 #include "remote/connection.hpp"
 #include "ui/app.hpp"
 #include "ui/image.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/common/icon_files.hpp"
 #include "views/host_session.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "api/client_chat.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 
 namespace views::notifications {
 

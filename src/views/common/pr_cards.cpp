@@ -8,7 +8,7 @@
 #include "views/model/strings/text_lists.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/model/relative_time/relative_time.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"

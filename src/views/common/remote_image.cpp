@@ -4,7 +4,7 @@
 
 #include "api/pictures.hpp"
 #include "ui/image.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 
 namespace views::common {
 

@@ -11,7 +11,7 @@
 #include "records/sound_prefs.hpp"
 
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The check a picked alert sound passes before the sound settings keep it: the file exists, is
 // named .wav, .mp3 or .ogg, holds at most 1,000,000 bytes, decodes as a sound and lasts at most

@@ -11,7 +11,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/diagram/frame_height.hpp"
 
-namespace views {
+namespace views::diagram {
 
 namespace camera_ops = state::diagram_camera;
 using blocks::hsla;
@@ -306,4 +306,4 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
           .child(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3)));
 }
 
-}  // namespace views
+}  // namespace views::diagram

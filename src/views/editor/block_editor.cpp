@@ -25,7 +25,7 @@
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/model/vault/vault.hpp"
 #include "views/model/forge_markdown/forge_convert.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::block_editor {
 
@@ -1536,7 +1536,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   return ui::AnyElement(std::move(row).child(std::move(panel)));
 }
 
-std::optional<ui::View<DiagramFrame>> BlockEditor::picture_frame(std::size_t index, Cx& cx) {
+std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return std::nullopt;
   ui::App& app = cx.app();
   const EditorBlock& b = blocks_[index];
@@ -1561,19 +1561,19 @@ std::optional<ui::View<DiagramFrame>> BlockEditor::picture_frame(std::size_t ind
   }
   auto it = picture_frames_.find(field);
   if (it == picture_frames_.end() || it->second.stem != stem) {
-    auto view = app.new_view<DiagramFrame>([&](ui::Context<DiagramFrame>& fcx) {
-      if (image) return DiagramFrame::new_for_image(stem, image, title, natural.width, natural.height, fcx);
-      return DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
+    auto view = app.new_view<diagram::DiagramFrame>([&](ui::Context<diagram::DiagramFrame>& fcx) {
+      if (image) return diagram::DiagramFrame::new_for_image(stem, image, title, natural.width, natural.height, fcx);
+      return diagram::DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
                                            natural.height, fcx);
     });
     // A press and release on the picture without a drag opens the block for editing.
-    auto clicked = cx.subscribe<DiagramFrameEvent>(
-        view, [field](BlockEditor& e, const ui::View<DiagramFrame>&, const DiagramFrameEvent&, Cx& ecx) {
+    auto clicked = cx.subscribe<diagram::DiagramFrameEvent>(
+        view, [field](BlockEditor& e, const ui::View<diagram::DiagramFrame>&, const diagram::DiagramFrameEvent&, Cx& ecx) {
           e.focus_clicked_block(field, ecx);
         });
     it = picture_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;
   }
-  app.update(it->second.view, [&](DiagramFrame& f, ui::Context<DiagramFrame>& fcx) {
+  app.update(it->second.view, [&](diagram::DiagramFrame& f, ui::Context<diagram::DiagramFrame>& fcx) {
     f.set_title(std::move(title), fcx);
     if (image) f.set_image(std::move(image), natural.width, natural.height, fcx);
     // The frame holds the picture's own text: nothing is copied.

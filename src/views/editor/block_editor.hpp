@@ -455,10 +455,10 @@ class BlockEditor {
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
   // The frame a diagram block's picture or an attachment block's image preview is shown in, made
   // when first needed and handed the block's current picture; none while there is no picture.
-  std::optional<ui::View<DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
+  std::optional<ui::View<diagram::DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
   struct PictureFrame {
     std::string stem;  // "diagram-frame-<field>" or "image-frame-<attachment>"
-    ui::View<DiagramFrame> view;
+    ui::View<diagram::DiagramFrame> view;
     ui::Subscription clicked;
   };
   std::unordered_map<ui::EntityId, PictureFrame> picture_frames_;

@@ -13,7 +13,7 @@
 #include "views/drafts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/model/writing_texts/writing_texts.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::block_editor {
 

@@ -10,7 +10,7 @@
 #include "views/blocks/runner_texts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/model/image_size/image_size.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::block_editor {
 

@@ -18,7 +18,7 @@
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The background work of a file pane: the host prepares the file for the theme (highlighted, or
 // the picture's bytes), loads its editable source into an editor, and saves the edited text. Unsaved

@@ -31,7 +31,7 @@
 #include "views/dialogs.hpp"
 #include "views/menu/entries.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
 
 namespace views::file_view {

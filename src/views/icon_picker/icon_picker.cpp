@@ -23,7 +23,7 @@
 #include "views/common/icon_files.hpp"
 #include "views/common/title_input.hpp"
 #include "views/model/strings/text_lists.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::icon_picker {
 

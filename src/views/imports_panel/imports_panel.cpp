@@ -9,7 +9,7 @@
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/settings/row_cards.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/imports_panel/imports_tasks.hpp"
 
 namespace views::imports_panel {

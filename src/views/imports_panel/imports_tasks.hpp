@@ -13,7 +13,7 @@
 #include "records/imports.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // What the imports panel knows of the projects other agent tools on the host can hand over, and
 // the two background calls that change it: asking the host what there is, and importing the

@@ -12,7 +12,7 @@
 #include "views/model/attention/attention.hpp"
 #include "views/common/notifications.hpp"
 #include "views/common/sounds/sounds.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::notices {
 

@@ -14,13 +14,13 @@
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/blocks/ui/input_text.hpp"
 #include "views/common/app_mode.hpp"
 #include "views/drafts.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::onboarding {
 

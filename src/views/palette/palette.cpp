@@ -5,7 +5,7 @@
 
 #include "state/keymap/keymap.hpp"
 #include "state/page_prefs.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"

@@ -9,7 +9,7 @@
 #include "ui/channel.hpp"
 #include "views/pairing_links.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
@@ -106,7 +106,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   channel_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (auto spaces = co_await ui::recv(rx)) {
       const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-        (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
+        (void)reload_changed_codebase(root.page_.view, *spaces, rcx.app());
       });
       if (!kept) co_return;
     }
@@ -118,8 +118,8 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
         const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
           const canvas::LinkEnd& from = message->from;
           const canvas::LinkEnd& to = message->to;
-          if (pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app())) return;
-          if (pages::listing::start_link_curve(root.page_.view, from, to, rcx.app())) return;
+          if (start_overview_link_curve(root.page_.view, from, to, rcx.app())) return;
+          if (start_listing_link_curve(root.page_.view, from, to, rcx.app())) return;
           // A workbench showing its space's canvas instead of the tab's panes.
           if (auto wb = root.page_.kind == PageKind::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
             if (const auto& canvas = wb->read(rcx.app()).canvas())

@@ -13,7 +13,7 @@
 #include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 
 namespace views::sidebar {
 

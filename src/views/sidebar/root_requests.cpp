@@ -8,7 +8,7 @@
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
 #include "state/changes/changes.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/model/pr_card/pr_card.hpp"
@@ -19,7 +19,7 @@
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/studio.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::sidebar {
 

@@ -34,7 +34,7 @@
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/section_header.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
 

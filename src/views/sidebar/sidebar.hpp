@@ -25,7 +25,7 @@
 #include "records/workspaces.hpp"
 #include "state/changes/changes.hpp"
 #include "ui/ui.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"

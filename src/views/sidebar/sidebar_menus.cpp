@@ -17,9 +17,9 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 
 namespace views::sidebar {
 

@@ -15,8 +15,8 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/studio.hpp"
-#include "views/task_frame.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/task_frame.hpp"
+#include "views/tasks/prompts.hpp"
 
 namespace views::sidebar {
 

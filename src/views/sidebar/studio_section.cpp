@@ -22,7 +22,7 @@
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/studio.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::sidebar {
 

@@ -9,7 +9,7 @@
 #include "api/client_host.hpp"
 #include "records/updates.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // How an install of a host update is followed, by the sidebar's update notice and by the app
 // settings' updates section alike.

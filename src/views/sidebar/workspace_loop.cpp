@@ -23,7 +23,7 @@
 #include "ui/channel.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::sidebar {
 

@@ -9,7 +9,7 @@
 #include "views/terminal/detail/image_preview.hpp"
 #include "views/terminal/terminal_input/terminal_links.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace views::terminal {

@@ -14,7 +14,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "views/terminal/detail/colours.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/terminal/terminal_keys.hpp"
 
 namespace views::terminal {

@@ -8,7 +8,7 @@
 #include "api/client_spaces.hpp"
 #include "views/workbench/detail/wake.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 

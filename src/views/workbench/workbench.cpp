@@ -23,7 +23,7 @@
 #include "core/switch_trace.hpp"
 #include "state/changes/changes.hpp"
 #include "state/tab_naming.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/host_call.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/blocks/tab_drop.hpp"
@@ -33,7 +33,7 @@
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/terminal/pane_pool.hpp"
 #include "views/workbench/detail/wake.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 
 namespace views::workbench {
 

@@ -17,7 +17,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "api/client_chat.hpp"
 #include "api/failure.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/drag_chip.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/text.hpp"
 #include "state/paths.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "ui/image.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/common/forge_text/detail/asset_cache.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 

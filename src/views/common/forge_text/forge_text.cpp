@@ -17,7 +17,7 @@
 #include "views/common/forge_text/forge_look.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/forge_text/detail/asset_cache.hpp"
 #include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"

@@ -26,7 +26,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/model/agent_status/agent_status.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/common/inbox_badge/held_message_menu.hpp"
 
 namespace views::inbox_badge {

@@ -24,7 +24,7 @@
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action_block.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::context {
 

@@ -16,7 +16,7 @@
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
 #include "views/model/row_motion/row_motion.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The agents board's own background work: the host's agent settings read once when the board is
 // built, the clock that ends its card animations after a rebuild, and moving an issue card to

@@ -28,7 +28,7 @@
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/pages/settings/sections.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::app_settings {

@@ -22,7 +22,7 @@
 #include "views/page_location.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/pages/app_settings/host_update.hpp"
 
 // The app settings' host-side facts and preferences: what the page loads when it is built, and

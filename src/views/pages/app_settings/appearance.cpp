@@ -6,7 +6,7 @@
 #include "theme/colors.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/button.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"

@@ -15,7 +15,7 @@
 #include "views/sidebar/updates_install.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The host's self-update as a view drives it: check for a newer release, install one, then
 // follow the install until the host runs the new release, reports the install failed, or the

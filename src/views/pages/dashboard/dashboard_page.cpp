@@ -20,7 +20,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
 #include "views/pages/settings/row_cards.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::dashboard {

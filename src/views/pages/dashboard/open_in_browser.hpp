@@ -9,7 +9,7 @@
 #include "core/error.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // Host pages (dashboards, pages a conversation wrote) open in the system browser, never in the
 // window: the HTML is fetched, checked for its own safety policy, wrapped in the client's strict

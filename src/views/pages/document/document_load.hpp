@@ -16,7 +16,7 @@
 #include "ui/channel.hpp"
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // How a page that shows one file of the host's vault loads it and keeps it fresh: a text file is
 // fetched again whenever the vault changes on the host (and at least once a minute), a picture

@@ -20,12 +20,12 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
 #include "views/drafts.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/host_session.hpp"
 #include "views/menu/document_entries.hpp"
 #include "views/model/issues/issue_texts.hpp"
 #include "views/model/spaces/space_lists.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::editor {
 

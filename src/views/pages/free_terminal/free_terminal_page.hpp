@@ -11,7 +11,7 @@
 #include "api/shell_socket.hpp"
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 

@@ -24,7 +24,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/graph/node_color.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::graph {

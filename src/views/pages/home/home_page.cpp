@@ -41,7 +41,7 @@
 #include "views/pages/home/home_order.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/pages/home/home_spaces.hpp"
 
 namespace views::pages::home {

@@ -40,7 +40,7 @@
 #include "views/pages/home/home_order.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/pages/home/home_spaces.hpp"
 #include "views/common/page_header.hpp"
 

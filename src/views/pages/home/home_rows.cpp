@@ -38,7 +38,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/pages/home/home_order.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/pages/home/home_spaces.hpp"
 
 namespace views::pages::home {

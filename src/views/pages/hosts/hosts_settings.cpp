@@ -17,7 +17,7 @@
 #include "views/pages/hosts/host_icon.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/row_cards.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::hosts {
 

@@ -8,7 +8,7 @@
 #include "api/client_host.hpp"
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/blocks/ui/input_text.hpp"
 #include "views/drafts.hpp"
 #include "api/client_pulls.hpp"
@@ -17,7 +17,7 @@
 #include "json/json.hpp"
 #include "state/changes/changes.hpp"
 #include "theme/colors.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/dialogs.hpp"
@@ -32,7 +32,7 @@
 #include "views/pages/issue/issue_menus.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/pages/issue/issue_rules.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/issues/issues_order.hpp"
 
 namespace views::pages::issue {

@@ -24,8 +24,8 @@
 #include "views/model/order/names.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/issues/issues_order.hpp"
-#include "views/task_frame.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/task_frame.hpp"
+#include "views/tasks/prompts.hpp"
 
 namespace views::pages::issues {
 

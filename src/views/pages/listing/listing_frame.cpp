@@ -6,7 +6,7 @@
 #include "core/text.hpp"
 #include "views/common/app/open_request.hpp"
 #include "views/blocks/runner_texts.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"

@@ -30,7 +30,7 @@
 #include "views/blocks/segments.hpp"
 #include "api/record_requests.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/listing_sort.hpp"
@@ -817,7 +817,7 @@ constexpr float kNarrowHeaderWindow = 1000;
 
 ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   // Counted in the frame's page build time while the frame switch is on.
-  const frames::PageBuildTimer timed;
+  const PageBuildTimer timed;
   switch (kind_) {
     case ListingKind::pulls: return render_pulls(window, cx);
     case ListingKind::processes: return render_processes(window, cx);

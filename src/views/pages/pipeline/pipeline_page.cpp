@@ -23,7 +23,7 @@
 #include "views/change_counters.hpp"
 #include "views/codebase_graph/codebase_order.hpp"
 #include "views/common/page_header.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_session.hpp"
@@ -31,7 +31,7 @@
 #include "views/model/forge/forge.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/lists/record_lists.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::pipeline {
 

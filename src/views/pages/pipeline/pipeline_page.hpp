@@ -14,7 +14,7 @@
 #include "views/model/wording/wording.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The pipeline page: one workspace's issues on their way from work to main in four lanes ("In
 // work", "Ready", "In batch", "On main"), the integration batches under way, and Integrate, which

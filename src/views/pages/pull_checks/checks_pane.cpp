@@ -20,7 +20,7 @@
 #include "views/common/texts.hpp"
 #include "views/host_call.hpp"
 #include "views/pages/pull_checks/checks/checks_rows.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/common/open_outside.hpp"
 
 namespace views::pages::pull_checks {

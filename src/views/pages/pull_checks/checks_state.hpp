@@ -16,7 +16,7 @@
 #include "records/checks.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // What the checks pane of a pull request knows and how its background work changes it: the
 // polling (a tick every 5 s that refreshes while something runs, else once a minute), the checks

@@ -23,7 +23,7 @@
 #include "views/menu/entries.hpp"
 #include "views/model/pull_request/pull_request.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::pull_request {
 

@@ -17,7 +17,7 @@
 #include "views/host_session.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 
 namespace views::pages::pull_request {

@@ -16,7 +16,7 @@
 #include "remote/registry.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // What the hosts settings page does to a registered host in the background: rename it, remove its
 // icon, and test how it is reached. A host that the local host's server manages (the local host,

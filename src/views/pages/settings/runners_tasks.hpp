@@ -16,7 +16,7 @@
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // What the runners settings section shows of the host's self-hosted runners while its requests
 // run, and how their answers change it: a runner's own actions and the manager switch say a failure

@@ -9,13 +9,13 @@
 #include "state/keymap/key_events.hpp"
 #include "state/keymap/keymap.hpp"
 #include "ui/kit/button.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/look.hpp"
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/model/settings/jump.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/row_cards.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::shortcuts_settings {
 

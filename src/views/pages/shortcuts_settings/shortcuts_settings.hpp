@@ -11,7 +11,7 @@
 #include "state/keymap/key_conflicts.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The shortcuts section of the app settings: every desktop command with the keys in force, a
 // filter, the warning when two commands share keys, and per command a key chip that records a

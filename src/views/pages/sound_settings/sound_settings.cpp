@@ -18,7 +18,7 @@
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/choice_pills.hpp"
 #include "views/pages/settings/row_cards.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::sound_settings {
 

@@ -18,7 +18,7 @@
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/terminal/pane_pool.hpp"
 
 namespace views::studio_conversation {

@@ -17,7 +17,7 @@
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // What the studio conversation page knows of its conversation's pages and the dashboards made
 // from them, and the work that keeps it so: the pages fetched again whenever the library changes

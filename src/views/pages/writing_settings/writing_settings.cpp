@@ -19,7 +19,7 @@
 #include "views/pages/settings/row_cards.hpp"
 #include "views/pages/writing_settings/writing_rules.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::writing_settings {
 

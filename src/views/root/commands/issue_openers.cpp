@@ -8,7 +8,7 @@
 #include "views/context/window_panels.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/root/navigation/app_walks.hpp"

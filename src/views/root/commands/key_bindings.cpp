@@ -1,4 +1,4 @@
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 
 #include <utility>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "views/root/vasdel_app.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {

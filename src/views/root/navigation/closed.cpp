@@ -7,7 +7,7 @@
 #include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/root/navigation/space_wait.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -91,7 +91,7 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
   if (host && host->http_status() == 404) {
     // The host no longer knows it: say so, then try the next one at once.
     const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
-    tasks::notify_text(window, tasks::gone_notice_text(label));
+    tasks::notify_text(window, gone_notice_text(label));
     (void)reopen_last_closed_entry(window, cx);
     return;
   }
@@ -106,7 +106,7 @@ std::optional<records::SpaceSummary> VasdelApp::find_listed_space(std::string_vi
 }
 
 void VasdelApp::wake_sidebar_refresh(ui::App& app) {
-  tasks::nudge_workspaces();
+  nudge_workspaces();
   sidebar_.update(app, [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
 }
 
@@ -127,8 +127,8 @@ void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Windo
   // A project made a moment ago appears in the sidebar with its next listing.
   tasks::spawn_view_task(cx, window.handle(), [space = *space](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
     std::optional<records::SpaceSummary> found;
-    auto wait = tasks::wait_for_space(
-        task.view(), task.app(), tasks::kNewTabWait, [](VasdelApp&, ui::Context<VasdelApp>&) {},
+    auto wait = wait_for_space(
+        task.view(), task.app(), kNewTabWait, [](VasdelApp&, ui::Context<VasdelApp>&) {},
         [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
         [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { found = root.find_listed_space(space, rcx.app()); },
         [](VasdelApp&, ui::Context<VasdelApp>&) {});

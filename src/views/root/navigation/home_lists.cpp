@@ -67,7 +67,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
     });
     return;
   }
-  if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (push_sidebar_place(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (push_graph_scope(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (const auto key = workspace_key(cx.app());
@@ -75,7 +75,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
                                          key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))
     return;
   if (push_sidebar_issue_context(page_.view, sidebar_.read(cx.app()), cx.app())) return;
-  if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (page_.view.downcast<pages::pipeline::PipelinePage>()) {
     std::map<std::string, pages::pipeline::PipelineAgent> agents;
     index_conversations_for_pipeline(sidebar_.read(cx.app()).conversations(), agents);

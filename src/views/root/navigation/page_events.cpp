@@ -9,7 +9,7 @@
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
 #include "views/root/navigation/space_wait.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -158,8 +158,8 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
       cx, window.handle(),
       [space = std::move(space), tab = std::move(tab), pane = std::move(pane),
        conversation = std::move(conversation)](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
-        auto wait = tasks::wait_for_space(
-            task.view(), task.app(), tasks::kOpenWhenListed,
+        auto wait = wait_for_space(
+            task.view(), task.app(), kOpenWhenListed,
             [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.wake_sidebar_refresh(rcx.app()); },
             [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
             [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {

@@ -8,7 +8,7 @@
 #include "api/client_issues.hpp"
 #include "views/host_call.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/root/navigation/app_walks.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/root/navigation/saved_page_check.hpp"
@@ -147,7 +147,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
         return;
       }
     if (const auto* overview = std::get_if<pl::Overview>(&location);
-        overview && pages::space_overview::repoint_space_overview(page_.view, overview->space,
+        overview && repoint_space_overview(page_.view, overview->space,
                                                                   sidebar_.read(cx.app()), cx.app())) {
       page_.location = location;
       sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
@@ -275,21 +275,21 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
   }
 
   // The page may name something removed since it was kept: the host is asked in the background.
-  using state::Presence;
-  std::function<state::SavedPageCheck()> check;
-  auto item = [](Presence p) { return state::SavedPageCheck{std::nullopt, Presence::unknown, p}; };
-  auto space = [](Presence p) { return state::SavedPageCheck{std::nullopt, p, Presence::unknown}; };
+  using state::saved_page_check::Presence;
+  std::function<state::saved_page_check::SavedPageCheck()> check;
+  auto item = [](Presence p) { return state::saved_page_check::SavedPageCheck{std::nullopt, Presence::unknown, p}; };
+  auto space = [](Presence p) { return state::saved_page_check::SavedPageCheck{std::nullopt, p, Presence::unknown}; };
   if (const auto* d = std::get_if<sp::Document>(&page)) {
     check = [api = api_, id = d->id, workspace, item] {
-      return item(state::document_presence(api::client::get_document(api, id), workspace));
+      return item(state::saved_page_check::document_presence(api::client::get_document(api, id), workspace));
     };
   } else if (const auto* f = std::get_if<sp::Folder>(&page)) {
     check = [api = api_, id = f->id, workspace, item] {
-      return item(state::document_presence(api::client::get_document(api, id), workspace));
+      return item(state::saved_page_check::document_presence(api::client::get_document(api, id), workspace));
     };
   } else if (const auto* i = std::get_if<sp::Issue>(&page)) {
     check = [api = api_, id = i->id, workspace, item] {
-      return item(state::issue_presence(api::client::get_issue(api, id), workspace));
+      return item(state::saved_page_check::issue_presence(api::client::get_issue(api, id), workspace));
     };
   } else {
     std::optional<std::string> space_id;
@@ -297,12 +297,12 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
     if (const auto* o = std::get_if<sp::Overview>(&page)) space_id = o->space;
     if (space_id)
       check = [api = api_, id = *space_id, workspace, space] {
-        return space(state::space_presence(api::client::list_spaces(api, workspace), id));
+        return space(state::saved_page_check::space_presence(api::client::list_spaces(api, workspace), id));
       };
   }
   if (!check) return;
   tasks::start_view_task(cx, window.handle(), std::move(check),
-                         [page = std::move(page), workspace](VasdelApp& root, state::SavedPageCheck result,
+                         [page = std::move(page), workspace](VasdelApp& root, state::saved_page_check::SavedPageCheck result,
                                                              ui::Window& w, ui::Context<VasdelApp>& rcx) {
                            root.apply_loaded_page_target(page, workspace, result, w, rcx);
                          })
@@ -310,9 +310,9 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
 }
 
 void VasdelApp::apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,
-                                    const state::SavedPageCheck& check, ui::Window& window,
+                                    const state::saved_page_check::SavedPageCheck& check, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
-  records::SavedPage resolved = state::keep_if_still_there(page, check).value_or(sp::Home{});
+  records::SavedPage resolved = state::saved_page_check::keep_if_still_there(page, check).value_or(sp::Home{});
   if (resolved == page || workspace_key(cx.app()) != workspace) return;
   // The user may have moved on while the host was asked: only the page still shown gives way.
   if (capture_current_page(cx.app()) != page && pending_page_ != page) return;

@@ -6,7 +6,7 @@
 #include "records/record_walks.hpp"
 #include "json/describe.hpp"
 
-namespace state {
+namespace state::saved_page_check {
 
 using records::SavedPage;
 
@@ -89,4 +89,4 @@ std::optional<records::IssueStatus> parse_issue_status_word(std::string_view wor
   return std::nullopt;
 }
 
-}  // namespace state
+}  // namespace state::saved_page_check

@@ -13,7 +13,7 @@
 #include "records/saved_page.hpp"
 #include "records/workspaces.hpp"
 
-namespace state {
+namespace state::saved_page_check {
 
 enum class Presence { gone, present, unknown };
 
@@ -41,4 +41,4 @@ Presence space_presence(const core::Result<records::SpaceListing>& listing, std:
 // The status whose word is exactly `word`.
 std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word);
 
-}  // namespace state
+}  // namespace state::saved_page_check

@@ -8,16 +8,20 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-namespace views::pages::space_overview {
+namespace views {
+
+using pages::listing::ListingHostData;
+using pages::listing::ListingPage;
+using pages::space_overview::SpaceOverviewPage;
 
 bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
   const std::string& id = overview->read(app).space_id();
-  const records::SpaceSummary* found = sidebar.space_listing() ? find_space(*sidebar.space_listing(), id) : nullptr;
+  const records::SpaceSummary* found = sidebar.space_listing() ? pages::space_overview::find_space(*sidebar.space_listing(), id) : nullptr;
   for (const auto& [workspace, listing] : sidebar.all_workspace_spaces()) {
     if (found) break;
-    found = find_space(listing, id);
+    found = pages::space_overview::find_space(listing, id);
   }
   const bool loaded = sidebar.has_space_listing() || !sidebar.all_workspace_spaces().empty();
   std::optional<records::SpaceSummary> space;
@@ -49,20 +53,18 @@ bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::str
   return reloaded;
 }
 
-bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app) {
+bool start_overview_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to,
+                               ui::App& app) {
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
   const auto& p = overview->read(app);
-  if (p.mode() != ViewMode::Canvas || !p.canvas()) return false;
+  if (p.mode() != pages::space_overview::ViewMode::Canvas || !p.canvas()) return false;
   p.canvas()->update(app, [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& cx) { c.start_link_curve(from, to, cx); });
   return true;
 }
 
-}  // namespace views::pages::space_overview
-
-namespace views::pages::listing {
-
-bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app) {
+bool start_listing_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to,
+                              ui::App& app) {
   auto listing = page.downcast<ListingPage>();
   if (!listing) return false;
   const auto& p = listing->read(app);
@@ -155,11 +157,11 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   data.issues_failure = lists.issues_error;
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
-  else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = RunningFailed{std::move(*failed)};
+  else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = pages::listing::RunningFailed{std::move(*failed)};
   // The sidebar notifies on every hover; the page compares and keeps what it has.
   if (view->read(app).holds(data)) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(data), cx); });
   return true;
 }
 
-}  // namespace views::pages::listing
+}  // namespace views

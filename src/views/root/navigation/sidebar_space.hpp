@@ -11,7 +11,8 @@ namespace views::sidebar {
 class Sidebar;
 }
 
-namespace views::pages::space_overview {
+// How the root view hands the page shown what the sidebar holds and what the host's events say.
+namespace views {
 
 // When `page` is a space overview, hands it its space as the sidebar lists it (the current
 // workspace's listing first, then the other workspaces') and gives true; else false.
@@ -28,11 +29,9 @@ bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::str
 
 // Two agents messaged each other: when `page` is a space overview showing its canvas, a curve runs
 // between their cards. Gives whether the page took it.
-bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app);
+bool start_overview_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to,
+                               ui::App& app);
 
-}  // namespace views::pages::space_overview
-
-namespace views::pages::listing {
 
 // When `page` is a listing page, hands it the host's lists as the sidebar holds them (the current
 // workspace's, or every workspace's while all are shown) and gives true; else false. Unchanged
@@ -41,6 +40,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
 
 // Two agents messaged each other: when `page` is the agents listing showing its canvas, a curve
 // runs between their cards. Gives whether the page took it.
-bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app);
+bool start_listing_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to,
+                              ui::App& app);
 
-}  // namespace views::pages::listing
+}  // namespace views

@@ -7,12 +7,12 @@
 
 #include "state/changes/changes.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // Waiting for the sidebar to list a space that the host has just made or that lives in a
 // workspace the sidebar has only now switched to: look again at fixed steps, nudging the
 // sidebar's fetch now and then, and act once the space is there.
-namespace views::tasks {
+namespace views {
 
 // Opening a space once it is listed: 40 looks 150 ms apart (6 s), a nudge before every tenth.
 // A new tab: 20 looks, the first at once, then the tab starts in the default space.
@@ -31,14 +31,14 @@ inline constexpr SpaceWait kNewTabWait{20, std::chrono::milliseconds(150), 0, tr
 template <typename V, typename Nudge, typename Find, typename Found, typename Missed>
 ui::Task<> wait_for_space(ui::WeakView<V> view, ui::AsyncApp app, SpaceWait wait, Nudge nudge, Find find, Found found,
                           Missed missed) {
-  InFlight ticket;
+  tasks::InFlight ticket;
   for (int attempt = 0; attempt < wait.attempts; ++attempt) {
     if (!(wait.look_first && attempt == 0)) {
       auto sleep = app.background_timer(wait.step);
       co_await sleep;
     }
     bool done = false;
-    auto applied = apply(app, view, [&](V& v, ui::Context<V>& cx) {
+    auto applied = tasks::apply(app, view, [&](V& v, ui::Context<V>& cx) {
       if (wait.nudge_every > 0 && attempt % wait.nudge_every == wait.nudge_every - 1) nudge(v, cx);
       if (find(v)) {
         found(v, cx);
@@ -47,7 +47,7 @@ ui::Task<> wait_for_space(ui::WeakView<V> view, ui::AsyncApp app, SpaceWait wait
     });
     if (!applied || done) co_return;
   }
-  (void)apply(app, view, [&](V& v, ui::Context<V>& cx) { missed(v, cx); });
+  (void)tasks::apply(app, view, [&](V& v, ui::Context<V>& cx) { missed(v, cx); });
 }
 
 // What `open_space_when_listed` does at once and at each nudge: the workspaces are counted as
@@ -58,4 +58,4 @@ inline void nudge_workspaces() { state::changes::bump(state::changes::ChangeTopi
 // quotes, then "is gone; reopening the one before it".
 std::string gone_notice_text(std::string_view label);
 
-}  // namespace views::tasks
+}  // namespace views

@@ -2,7 +2,7 @@
 // way it ends.
 #include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views {
 

@@ -4,7 +4,7 @@
 
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/root/vasdel_app.hpp"
-#include "views/app_keys.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {

@@ -108,8 +108,8 @@ void VasdelApp::sync_context_panel(context::WindowPanels& panels, ui::Context<Va
 }
 
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
-  const bool frames = frames::frame_timing_on();
-  if (frames) frames::frame_timing() = frames::FrameTiming{core::now(), {}};
+  const bool frames = frame_timing_on();
+  if (frames) frame_timing() = FrameTiming{core::now(), {}};
   auto& panels = context::panels_for(
       window, cx.app(), layout_,
       {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
@@ -384,7 +384,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
 namespace app {
 
 void print_frame_timing(ui::Window& window) {
-  auto& t = frames::frame_timing();
+  auto& t = frame_timing();
   if (!t.frame_started_at) return;
   const double ms = core::elapsed_ms(*t.frame_started_at);
   const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();

@@ -18,7 +18,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/common/ticker.hpp"
+#include "views/tasks/ticker.hpp"
 
 namespace views::sidebar {
 

@@ -9,7 +9,7 @@
 #include "remote/pair.hpp"
 #include "remote/registry.hpp"
 #include "theme/theme.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"

@@ -11,7 +11,7 @@
 #include "ui/ui.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
 // wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer

@@ -11,7 +11,7 @@
 #include "ui/ui.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/scroll_fades.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 #include "views/dialogs.hpp"
 #include "views/icon_picker/icon_picker.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"

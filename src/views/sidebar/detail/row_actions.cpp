@@ -26,7 +26,7 @@
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/section_drag.hpp"
 #include "views/model/workbench/arrangement.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/menu/copy_entry.hpp"
 
 namespace views::sidebar {

@@ -18,7 +18,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The sidebar in studio mode: five navigation rows (Home, Conversations, Requests, Documents,
 // Progress), then the conversation area: "New conversation", the conversation search, the saved

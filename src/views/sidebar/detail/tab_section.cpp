@@ -11,7 +11,7 @@
 #include "views/host_session.hpp"
 #include "views/common/last_action/tab_rename.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/menu/tab_menu.hpp"
 #include "views/model/lists/record_lists.hpp"
 

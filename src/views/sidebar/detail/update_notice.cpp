@@ -16,7 +16,7 @@
 #include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/updates_install.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::sidebar {
 

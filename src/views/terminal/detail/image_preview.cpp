@@ -6,7 +6,7 @@
 #include "api/client_files.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app_task.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/file_view/image_format.hpp"
 
 namespace views::terminal {

@@ -8,7 +8,7 @@
 #include "core/text.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/host_call.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 namespace views::pages::editor {
 

@@ -19,7 +19,7 @@
 #include "views/model/document_outline/document_outline.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/editor/editor_page.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 
 namespace views::pages::editor {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "views/view_harness.hpp"
-#include "views/common/ticker.hpp"
+#include "views/tasks/ticker.hpp"
 
 namespace {
 

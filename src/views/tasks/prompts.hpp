@@ -15,7 +15,7 @@
 #include "records/issues.hpp"
 #include "state/issue_view/issue_view.hpp"
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // What the one-line prompts of the pages and the sidebar do with the text the user submits: the
 // action (checks, then host calls, on the background executor, touching no view), an optional

@@ -1,4 +1,4 @@
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 #include <algorithm>
 #include <atomic>

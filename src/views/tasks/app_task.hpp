@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // The same one-shot as `tasks::start_view_task` for work that belongs to no view: a dialog's
 // submit, the agent choice the app asks for, an app-wide cache's fetch. The work runs on the

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "ui/ui.hpp"
-#include "views/task_frame.hpp"
+#include "views/tasks/task_frame.hpp"
 
 // A view whose times move while it is open (the heavy queue dialog's elapsed times) keeps this
 // task for its lifetime: it asks the view to render again after every `interval`, makes no host

@@ -1,4 +1,4 @@
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 
 #include <array>
 

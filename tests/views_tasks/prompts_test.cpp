@@ -8,7 +8,7 @@
 #include "state/changes/changes.hpp"
 #include "support/fake_host.hpp"
 #include "views/view_harness.hpp"
-#include "views/common/prompt_actions.hpp"
+#include "views/tasks/prompts.hpp"
 #include "views/pages/issue/issue_page.hpp"
 
 namespace {

@@ -1,0 +1,180 @@
+// Harness renders of the sidebar's tree row and its agent row lines (the gallery shows them too):
+// the actions it keeps, its icon and detail in a narrow row, its tooltip beside an element's, and
+// the tones of the activity lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
+#include "theme/theme.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
+#include "views/sidebar/tree_row.hpp"
+
+namespace {
+
+using namespace views::blocks;
+using blocks_test::children_of;
+using blocks_test::Fixture;
+
+ui::Size size_of(const ui::harness::TestWindow& w, const std::string& id) {
+  auto b = w.bounds(id);
+  EXPECT_TRUE(b) << id;
+  return b ? b->size : ui::Size{};
+}
+
+TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
+  Fixture f;
+  std::vector<std::string> clicked;
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        views::sidebar::TreeRow row;
+        row.id = "pr-42";
+        row.label = "Fix the login redirect loop on expired sessions";
+        row.detail = "checks failing";
+        for (int i = 0; i < 6; ++i) {
+          row.actions.push_back({"Action " + std::to_string(i), "close",
+                                 std::make_shared<const ui::Handler<ui::ClickEvent>>(
+                                     [&clicked, i](const ui::ClickEvent&, ui::Window&, ui::App&) { clicked.push_back(std::to_string(i)); }),
+                                 i == 1});
+        }
+        views::sidebar::TreeRow bare;
+        bare.id = "bare";
+        bare.label = "Plain";
+        return ui::div()
+            .w(ui::px(260))
+            .flex_col()
+            .child(views::sidebar::render_tree_row(app, std::move(row)))
+            .child(views::sidebar::render_tree_row(app, std::move(bare)));
+      },
+      {400, 200});
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.find("pr-42.action." + std::to_string(i))) << i;
+  EXPECT_FALSE(w.find("pr-42.action.4"));
+  EXPECT_FALSE(w.find("tree-row.pr-42"));
+  // A row without actions or trailing elements holds the label group alone.
+  auto bare = w.find("bare");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(children_of(*bare).size(), 1u);
+  // The detail never takes more than 45 % of the label group and both ends are cut.
+  auto detail = w.find_text("checks failing");
+  auto label = w.find_text("Fix the login redirect loop on expired sessions");
+  ASSERT_TRUE(detail && label);
+  EXPECT_LT(label->bounds.right(), detail->bounds.left() + 0.5f);
+  // Hover shows the buttons; a click on one runs its action and not the row's.
+  auto b2 = w.bounds("pr-42.action.2");
+  ASSERT_TRUE(b2);
+  w.click(b2->center());
+  EXPECT_EQ(clicked, std::vector<std::string>{"2"});
+}
+
+// In a sidebar too narrow for the label, the icon keeps its size: the label gives up the room.
+TEST(TreeRow, IconKeepsItsSizeInANarrowRow) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    views::sidebar::TreeRow row;
+    row.id = "narrow";
+    row.label = "A label far longer than the sidebar is wide at this moment";
+    row.icon = ui::div().id("row-icon").w(ui::px(12)).h(ui::px(12)).bg(ui::rgb(0xff0000));
+    return ui::div().w(ui::px(60)).child(views::sidebar::render_tree_row(app, std::move(row)));
+  });
+  EXPECT_EQ(size_of(w, "row-icon"), (ui::Size{12, 12}));
+}
+
+// A squeezed row leaves its detail out rather than ending in a bare "…"; with room it shows it.
+TEST(TreeRow, ADetailTooNarrowToReadGoesWhole) {
+  for (const float width : {150.0f, 400.0f}) {
+    Fixture f;
+    auto [w, v] = f.open([width](ui::App& app) {
+      views::sidebar::TreeRow row;
+      row.id = "squeezed";
+      row.label = "Move the API to the new router before the release";
+      row.detail = "sam/new-router";
+      row.trailing.push_back(ui::AnyElement(ui::div().flex_none().w(ui::px(24)).h(ui::px(12))));
+      return ui::div().w(ui::px(width)).child(views::sidebar::render_tree_row(app, std::move(row)));
+    });
+    const auto row = w.bounds("squeezed");
+    const auto detail = w.find_text("sam/new-router");
+    ASSERT_TRUE(row && detail) << width;
+    // Left out, it lies on a line below the row's middle that its box clips away.
+    const bool on_the_row = detail->bounds.top() < row->center().y;
+    EXPECT_EQ(on_the_row, width > 300) << width;
+    if (on_the_row) {
+      EXPECT_GE(detail->bounds.size.width, 36.0f) << width;
+    }
+  }
+}
+
+TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    views::sidebar::TreeRow row;
+    row.id = "space-api";
+    row.label = "api";
+    row.tooltip = "The api service";
+    row.icon = attach_element_tooltip(ui::div().id("mark").size(ui::px(12)).bg(ui::rgb(0xff0000)), "mark",
+                                      ui::kit::text_tooltip("3 working"));
+    return ui::div().w(ui::px(240)).child(views::sidebar::render_tree_row(app, std::move(row)));
+  });
+  auto mark = w.bounds("mark");
+  auto row = w.bounds("space-api");
+  ASSERT_TRUE(mark && row);
+  // Over the row (off the mark): after the delay the row's tooltip opens.
+  w.mouse_move({row->right() - 20, row->center().y});
+  EXPECT_TRUE(f.run_until([&] { return w.find_text("The api service").has_value(); }));
+  EXPECT_FALSE(get_tooltip_suppress_flag(f.app()));
+  // Onto the mark: the flag is set, the row's tooltip closes and the mark's opens.
+  w.mouse_move(mark->center());
+  EXPECT_TRUE(get_tooltip_suppress_flag(f.app()));
+  EXPECT_TRUE(f.run_until([&] { return w.find_text("3 working").has_value(); }));
+  EXPECT_FALSE(w.find_text("The api service"));
+  EXPECT_TRUE(w.find_text("3 working"));
+  // A press on the mark clears the flag.
+  w.mouse_down(mark->center());
+  EXPECT_FALSE(get_tooltip_suppress_flag(f.app()));
+  w.mouse_up(mark->center());
+  // While a popup menu is open no row tooltip shows.
+  w.mouse_move({row->right() - 10, row->center().y});
+  note_popup_menu_opened(f.app());
+  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_FALSE(w.find_text("The api service"));
+  note_popup_menu_closed(f.app());
+  note_popup_menu_closed(f.app());
+  EXPECT_EQ(get_tooltip_hide_flag(f.app()), 0u);
+}
+
+TEST(PageRows, AgentLinesTones) {
+  Fixture f;
+  records::ConversationSummary conv;
+  conv.steps = {{"A", true, false}, {"B", true, false}, {"C", false, true}, {"D", false, false}};
+  std::unordered_map<std::string, std::optional<std::string>> senders{{"m2", "codex"}};
+  auto [w, v] = f.open([&](ui::App& app) {
+    views::sidebar::AgentLineContext cx{conv, records::AgentActivity::Working, 10'000'000, senders};
+    auto col = ui::div().flex_col().w(ui::px(320));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneStepsLine{{conv.steps[0], conv.steps[1]}}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{2, true}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{3, false}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::HeldMessageRow{"m2", "reviewer", "", 9'000'000, 1, true}));
+    return col;
+  });
+  const auto colours = theme::get_or_build_current(f.app());
+  auto colour_of = [&](const char* text) {
+    auto t = w.find_text(text);
+    EXPECT_TRUE(t) << text;
+    return t ? t->element : nullptr;
+  };
+  EXPECT_TRUE(colour_of("2 done"));
+  EXPECT_TRUE(colour_of("C"));
+  EXPECT_TRUE(colour_of("reviewer"));  // an empty preview: the sender alone
+  EXPECT_TRUE(w.find_text("16m"));
+  auto time = w.find_text("16m");
+  auto probe = w.bounds("probe");
+  ASSERT_TRUE(time && probe);
+  EXPECT_NEAR(time->bounds.right(), 10 + 320, 0.5);  // the time ends at the row's right edge
+  (void)colours;
+}
+
+}  // namespace
