@@ -25,7 +25,6 @@
 #include "views/app_tabs/tab_label.hpp"
 #include "views/menu/entries.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
-#include "views/root/navigation/page_builders.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/settings/settings_page.hpp"

@@ -10,6 +10,7 @@
 #include "views/root/vasdel_app.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/root/navigation/app_walks.hpp"
+#include "views/root/navigation/page_builders.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
