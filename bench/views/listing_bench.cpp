@@ -186,6 +186,16 @@ struct Fixture {
 // on the UI thread as the one step they were (`made_at_once_ms`) and a frame of the same page
 // unchanged (`unchanged_ms`); the heap the page holds for them (`rows_heap_mb`, and a request's
 // share in bytes) beside the requests' own JSON (`json_mb`).
+// A requests listing in the bench's window, drawn once, with the assets and theme a window needs.
+auto open_pulls_page(harness::TestApp& t) {
+  views::blocks::install_assets(t.app());
+  (void)theme::get_or_build_current(t.app());
+  auto opened = t.open<listing::ListingPage>(
+      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
+  opened.first.draw();
+  return opened;
+}
+
 void BM_ListingFirstFrame(benchmark::State& state) {
   const int per_repository = static_cast<int>(state.range(0)) / kRepositories;
   const auto sample = big_data(per_repository);
@@ -200,11 +210,7 @@ void BM_ListingFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     harness::TestApp t;
-    views::blocks::install_assets(t.app());
-    (void)theme::get_or_build_current(t.app());
-    auto [win, view] = t.open<listing::ListingPage>(
-        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
-    win.draw();
+    auto [win, view] = open_pulls_page(t);
     auto data = sample;
     const std::size_t before = heap_in_use();
     state.ResumeTiming();
@@ -256,11 +262,7 @@ BENCHMARK(BM_ListingFirstFrame)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMill
 void BM_ListingSortClick(benchmark::State& state) {
   const int per_repository = static_cast<int>(state.range(0)) / kRepositories;
   harness::TestApp t;
-  views::blocks::install_assets(t.app());
-  (void)theme::get_or_build_current(t.app());
-  auto [win, view] = t.open<listing::ListingPage>(
-      kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
-  win.draw();
+  auto [win, view] = open_pulls_page(t);
   view.update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(big_data(per_repository), cx); });
   (void)bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).pull_rows_pending(); });
   using Clock = std::chrono::steady_clock;

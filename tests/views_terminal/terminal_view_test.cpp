@@ -51,8 +51,41 @@ std::filesystem::path png(const std::string& name) {
   return std::filesystem::path(VASDEL_BINARY_DIR) / "views-terminal" / (name + ".png");
 }
 
+// A host socket that keeps the first `count` text frames a view sends it, and ends the socket then.
+struct TextFrameHost {
+  explicit TextFrameHost(std::size_t count)
+      : server([this, count](int fd) {
+          namespace raw_ws = test_support::raw_websocket;
+          if (!raw_ws::accept(fd)) return;
+          while (auto frame = raw_ws::read_frame(fd)) {
+            if (frame->opcode == 0x8) return;
+            std::lock_guard lock(mutex);
+            if (frame->opcode == 0x1) texts.push_back(frame->payload);
+            if (texts.size() == count) return;
+          }
+        }) {}
+  std::vector<std::string> received() {
+    std::lock_guard lock(mutex);
+    return texts;
+  }
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  test_support::ScriptedServer server;
+};
+
 struct TerminalViewTest : ::testing::Test {
   views_test::ViewHarness h;
+  // A shell view of pane "p8" whose socket goes to `host`.
+  std::pair<ui::harness::TestWindow, ui::View<TerminalView>> open_shell_on(TextFrameHost& host) {
+    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.server.url()));
+    return h.open<TerminalView>(
+        [client](auto& cx) {
+          return TerminalView([client](std::uint16_t c, std::uint16_t r) {
+            return api::client::pane_shell_attach_path(client, "p8", c, r);
+          }, cx);
+        },
+        {640, 360});
+  }
   void SetUp() override { std::filesystem::create_directories(png("x").parent_path()); }
   bool wait_screen(std::pair<ui::harness::TestWindow, ui::View<TerminalView>>& opened, const std::string& needle,
                    std::chrono::milliseconds limit = 10s) {
@@ -344,30 +377,9 @@ TEST_F(TerminalViewTest, ARefusedFrameReconnectsWithGrowingDelays) {
 // A new socket gets the view's size before anything else; the redraw nudge that follows goes a row
 // down and back, so the program repaints at that size.
 TEST_F(TerminalViewTest, ANewSocketSendsTheGridSizeFirstAndThenTheRedrawNudge) {
-  namespace raw_ws = test_support::raw_websocket;
-  std::mutex mutex;
-  std::vector<std::string> texts;
-  auto received = [&] {
-    std::lock_guard lock(mutex);
-    return texts;
-  };
-  test_support::ScriptedServer server([&](int fd) {
-    if (!raw_ws::accept(fd)) return;
-    while (auto frame = raw_ws::read_frame(fd)) {
-      if (frame->opcode == 0x8) return;
-      std::lock_guard lock(mutex);
-      if (frame->opcode == 0x1) texts.push_back(frame->payload);
-      if (texts.size() == 3) return;
-    }
-  });
-  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
-  auto opened = h.open<TerminalView>(
-      [client](auto& cx) {
-        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
-          return api::client::pane_shell_attach_path(client, "p8", c, r);
-        }, cx);
-      },
-      {640, 360});
+  TextFrameHost host(3);
+  const auto received = [&] { return host.received(); };
+  auto opened = open_shell_on(host);
   opened.first.draw();
   ASSERT_TRUE(h.run_until([&] { return received().size() >= 3; })) << fmt::format("{}", fmt::join(received(), "\n"));
   const auto& v = h.app().read(opened.second);
@@ -380,30 +392,9 @@ TEST_F(TerminalViewTest, ANewSocketSendsTheGridSizeFirstAndThenTheRedrawNudge) {
 // A view put back in its place while shown sends its size again after the recheck's pause; a
 // hidden one leaves the size it sent alone.
 TEST_F(TerminalViewTest, AReattachedViewSendsItsSizeAgainOnlyWhileShown) {
-  namespace raw_ws = test_support::raw_websocket;
-  std::mutex mutex;
-  std::vector<std::string> texts;
-  auto received = [&] {
-    std::lock_guard lock(mutex);
-    return texts;
-  };
-  test_support::ScriptedServer server([&](int fd) {
-    if (!raw_ws::accept(fd)) return;
-    while (auto frame = raw_ws::read_frame(fd)) {
-      if (frame->opcode == 0x8) return;
-      std::lock_guard lock(mutex);
-      if (frame->opcode == 0x1) texts.push_back(frame->payload);
-      if (texts.size() == 4) return;
-    }
-  });
-  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
-  auto opened = h.open<TerminalView>(
-      [client](auto& cx) {
-        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
-          return api::client::pane_shell_attach_path(client, "p8", c, r);
-        }, cx);
-      },
-      {640, 360});
+  TextFrameHost host(4);
+  const auto received = [&] { return host.received(); };
+  auto opened = open_shell_on(host);
   opened.first.draw();
   // The first size and the redraw nudge's two.
   ASSERT_TRUE(h.run_until([&] { return received().size() >= 3 && h.app().read(opened.second).sent_size(); }));
