@@ -34,13 +34,8 @@ namespace {
 
 using namespace views::blocks;
 using blocks_test::children_of;
+using blocks_test::size_of;
 using blocks_test::Fixture;
-
-ui::Size size_of(const ui::harness::TestWindow& w, const std::string& id) {
-  auto b = w.bounds(id);
-  EXPECT_TRUE(b) << id;
-  return b ? b->size : ui::Size{};
-}
 
 TEST(Icons, CaretsFollowTheZoomAndTurnWhenClosed) {
   for (int zoom : {100, 150}) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -61,6 +63,13 @@ inline std::vector<ui::Element*> children_of(const ui::harness::FoundElement& fo
   std::vector<ui::Element*> out;
   found.element->for_each_child([&](ui::AnyElement& c) { out.push_back(c.get()); });
   return out;
+}
+
+// The size of element `id` in the last frame, failing the test when it was not drawn.
+inline ui::Size size_of(const ui::harness::TestWindow& w, const std::string& id) {
+  auto b = w.bounds(id);
+  EXPECT_TRUE(b) << id;
+  return b ? b->size : ui::Size{};
 }
 
 }  // namespace blocks_test
