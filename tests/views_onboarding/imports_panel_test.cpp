@@ -9,7 +9,7 @@
 
 namespace {
 
-using views::tasks::imports::RowStatus;
+using views::tasks::imports::ImportRowState;
 using views::imports_panel::ImportsLoadState;
 using views::imports_panel::ImportsPanel;
 
@@ -69,10 +69,10 @@ TEST_F(ImportsPanelTest, ListsWhatIsNotASpaceYetAndImportsTheTickedOnes) {
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0],
             R"({"paths":["/home/dana/src/analytics","/home/dana/src/analytics/.worktrees/etl"],"workspaceId":"w-home","openSessions":true,"resumeAgents":true})");
-  EXPECT_EQ(p().rows()[0].status, RowStatus::Imported);
-  EXPECT_EQ(p().rows()[1].status, RowStatus::Failed);
+  EXPECT_EQ(p().rows()[0].state, ImportRowState::Imported);
+  EXPECT_EQ(p().rows()[1].state, ImportRowState::Failed);
   EXPECT_EQ(p().rows()[1].status_text, "The host did not say how it went");
-  EXPECT_EQ(p().rows()[2].status, RowStatus::Idle);
+  EXPECT_EQ(p().rows()[2].state, ImportRowState::Idle);
   ASSERT_TRUE(finished[0].imported);
   EXPECT_EQ(finished[0].imported->first, "/home/dana/src/analytics");
   EXPECT_EQ(finished[0].imported->second, "space-9");
@@ -100,7 +100,7 @@ TEST_F(ImportsPanelTest, ResumeFollowsOpenSessionsAndAFailedRunMarksItsRows) {
     return test_support::Response::error(500, "disk full");
   });
   (void)view.update(h.app(), [](ImportsPanel& panel, ui::Context<ImportsPanel>& cx) { panel.run(cx); });
-  ASSERT_TRUE(h.run_until([&] { return p().rows()[0].status == RowStatus::Failed; }));
+  ASSERT_TRUE(h.run_until([&] { return p().rows()[0].state == ImportRowState::Failed; }));
   EXPECT_NE(bodies[0].find(R"("openSessions":false,"resumeAgents":false)"), std::string::npos);
   EXPECT_NE(p().rows()[0].status_text.find("disk full"), std::string::npos);
   ASSERT_TRUE(window->click("import-sessions"));

@@ -16,7 +16,7 @@ namespace {
 
 using test_support::Response;
 namespace imports = views::tasks::imports;
-using imports::RowStatus;
+using imports::ImportRowState;
 
 records::ImportableProject project(std::string path, bool added = false) {
   records::ImportableProject p;
@@ -36,10 +36,10 @@ records::SetupImports setup(std::vector<records::ImportableProject> projects) {
   return s;
 }
 
-imports::ImportRow row(std::string path, RowStatus status, bool checked = true, std::string text = "") {
+imports::ImportRow row(std::string path, ImportRowState status, bool checked = true, std::string text = "") {
   imports::ImportRow r;
   r.project = project(std::move(path));
-  r.status = status;
+  r.state = status;
   r.checked = checked;
   r.status_text = std::move(text);
   return r;
@@ -49,14 +49,14 @@ TEST(ImportsPanel, TheSourcesAnswerOffersWhatIsNotYetASpace) {
   imports::ImportsPanelState panel;
   panel.open_sessions = false;
   panel.resume_agents = false;
-  panel.rows = {row("/old", RowStatus::Failed)};
+  panel.rows = {row("/old", ImportRowState::Failed)};
   imports::apply_setup_imports(panel, setup({project("/src/api"), project("/src/web", true), project("/src/cli")}));
   EXPECT_EQ(panel.load_state, imports::LoadState(imports::Loaded{}));
   ASSERT_EQ(panel.rows.size(), 2u);
   EXPECT_EQ(panel.rows[0].project.path, "/src/api");
   EXPECT_EQ(panel.rows[1].project.path, "/src/cli");
   for (const auto& r : panel.rows) {
-    EXPECT_EQ(r.status, RowStatus::Idle);
+    EXPECT_EQ(r.state, ImportRowState::Idle);
     EXPECT_TRUE(r.checked);
   }
   EXPECT_EQ(panel.added_count, 1u);
@@ -111,29 +111,29 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
     return o;
   };
   imports::ImportsPanelState panel;
-  panel.rows = {row("/a", RowStatus::Importing), row("/b", RowStatus::Importing), row("/c", RowStatus::Importing),
-                row("/d", RowStatus::Importing), row("/e", RowStatus::Importing), row("/idle", RowStatus::Idle),
-                row("/earlier", RowStatus::Imported, true, "sp-0")};
+  panel.rows = {row("/a", ImportRowState::Importing), row("/b", ImportRowState::Importing), row("/c", ImportRowState::Importing),
+                row("/d", ImportRowState::Importing), row("/e", ImportRowState::Importing), row("/idle", ImportRowState::Idle),
+                row("/earlier", ImportRowState::Imported, true, "sp-0")};
   records::ImportResult result;
   result.projects = {outcome("/a", "imported", "sp-a"), outcome("/a", "failed", std::nullopt, "second"),
                      outcome("/b", "Imported", "sp-b"), outcome("/c", "failed", std::nullopt, "not a git repository"),
                      outcome("/d", "imported")};
   const auto event = imports::apply_import_result(panel, result);
-  const std::pair<RowStatus, const char*> expected[] = {
-      {RowStatus::Imported, "sp-a"},
-      {RowStatus::Failed, "Not imported"},          // "Imported" is not "imported"
-      {RowStatus::Failed, "not a git repository"},
-      {RowStatus::Imported, ""},                    // imported without a space id
-      {RowStatus::Failed, "The host did not say how it went"},
-      {RowStatus::Idle, ""},
-      {RowStatus::Imported, "sp-0"},
+  const std::pair<ImportRowState, const char*> expected[] = {
+      {ImportRowState::Imported, "sp-a"},
+      {ImportRowState::Failed, "Not imported"},          // "Imported" is not "imported"
+      {ImportRowState::Failed, "not a git repository"},
+      {ImportRowState::Imported, ""},                    // imported without a space id
+      {ImportRowState::Failed, "The host did not say how it went"},
+      {ImportRowState::Idle, ""},
+      {ImportRowState::Imported, "sp-0"},
   };
   for (std::size_t i = 0; i < panel.rows.size(); ++i) {
     SCOPED_TRACE(panel.rows[i].project.path);
-    EXPECT_EQ(panel.rows[i].status, expected[i].first);
+    EXPECT_EQ(panel.rows[i].state, expected[i].first);
     EXPECT_EQ(panel.rows[i].status_text, expected[i].second);
   }
-  EXPECT_EQ(panel.rows[0].tabs, 2u);
+  EXPECT_EQ(panel.rows[0].tabs_opened, 2u);
   EXPECT_EQ(panel.rows[0].notes, std::vector<std::string>{"2 tabs opened"});
   EXPECT_EQ(panel.last_result, result);
   ASSERT_TRUE(event.imported.has_value());
@@ -143,10 +143,10 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
   // A failed call fails every importing row, saying so with its text; an earlier import still
   // names the event.
   imports::ImportsPanelState failing;
-  failing.rows = {row("/x", RowStatus::Importing), row("/earlier", RowStatus::Imported, true, "sp-0"),
-                  row("/y", RowStatus::Failed, true, "before")};
+  failing.rows = {row("/x", ImportRowState::Importing), row("/earlier", ImportRowState::Imported, true, "sp-0"),
+                  row("/y", ImportRowState::Failed, true, "before")};
   const auto failed = imports::apply_import_result(failing, std::unexpected(core::AppError("the host went away")));
-  EXPECT_EQ(failing.rows[0].status, RowStatus::Failed);
+  EXPECT_EQ(failing.rows[0].state, ImportRowState::Failed);
   EXPECT_EQ(failing.rows[0].status_text, "Not imported: the host went away");
   EXPECT_EQ(failing.rows[2].status_text, "before");
   ASSERT_TRUE(failed.imported.has_value());
@@ -154,15 +154,15 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
 
   // An empty outcome list fails every importing row; nothing imported, nothing named.
   imports::ImportsPanelState empty;
-  empty.rows = {row("/x", RowStatus::Importing)};
+  empty.rows = {row("/x", ImportRowState::Importing)};
   EXPECT_FALSE(imports::apply_import_result(empty, records::ImportResult{}).imported.has_value());
   EXPECT_EQ(empty.rows[0].status_text, imports::kNoOutcome);
 }
 
 TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
   imports::ImportsPanelState panel;
-  panel.rows = {row("/idle", RowStatus::Idle), row("/unticked", RowStatus::Idle, false),
-                row("/failed", RowStatus::Failed, true, "before"), row("/done", RowStatus::Imported, true, "sp")};
+  panel.rows = {row("/idle", ImportRowState::Idle), row("/unticked", ImportRowState::Idle, false),
+                row("/failed", ImportRowState::Failed, true, "before"), row("/done", ImportRowState::Imported, true, "sp")};
   panel.open_sessions = false;
   panel.resume_agents = true;
   imports::toggle_resume_agents(panel);  // does nothing while sessions stay closed
@@ -173,26 +173,26 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
   EXPECT_FALSE(request->open_sessions);
   EXPECT_FALSE(request->resume_agents);
   EXPECT_FALSE(request->workspace_id.has_value());
-  EXPECT_EQ(panel.rows[2].status, RowStatus::Importing);
+  EXPECT_EQ(panel.rows[2].state, ImportRowState::Importing);
   EXPECT_TRUE(panel.rows[2].status_text.empty());
-  EXPECT_EQ(panel.rows[1].status, RowStatus::Idle);
+  EXPECT_EQ(panel.rows[1].state, ImportRowState::Idle);
   EXPECT_EQ(panel.rows[3].status_text, "sp");
   EXPECT_TRUE(panel.busy());
 
   // A row already importing stays so and still gives its path; a failure's text goes.
-  std::vector<imports::ImportRow> marked = {row("/a", RowStatus::Importing), row("/b", RowStatus::Failed, true, "why"),
-                                            row("/c", RowStatus::Idle)};
+  std::vector<imports::ImportRow> marked = {row("/a", ImportRowState::Importing), row("/b", ImportRowState::Failed, true, "why"),
+                                            row("/c", ImportRowState::Idle)};
   const std::size_t positions[] = {1, 0};
   EXPECT_EQ(imports::start_selected_sources(positions, marked), (std::vector<std::string>{"/b", "/a"}));
-  EXPECT_EQ(marked[0].status, RowStatus::Importing);
-  EXPECT_EQ(marked[1].status, RowStatus::Importing);
+  EXPECT_EQ(marked[0].state, ImportRowState::Importing);
+  EXPECT_EQ(marked[1].state, ImportRowState::Importing);
   EXPECT_TRUE(marked[1].status_text.empty());
-  EXPECT_EQ(marked[2].status, RowStatus::Idle);
+  EXPECT_EQ(marked[2].state, ImportRowState::Idle);
 
   imports::ImportsPanelState nothing;
-  nothing.rows = {row("/unticked", RowStatus::Idle, false), row("/done", RowStatus::Imported)};
+  nothing.rows = {row("/unticked", ImportRowState::Idle, false), row("/done", ImportRowState::Imported)};
   EXPECT_FALSE(imports::begin_import(nothing).has_value());
-  EXPECT_EQ(nothing.rows[0].status, RowStatus::Idle);
+  EXPECT_EQ(nothing.rows[0].state, ImportRowState::Idle);
   imports::toggle_open_sessions(nothing);
   EXPECT_FALSE(nothing.open_sessions);
   imports::toggle_resume_agents(nothing);
@@ -261,8 +261,8 @@ TEST(ImportsPanel, RefreshThenImportAgainstTheHost) {
     imports::import_selected(p, cx, api);    // one import at a time
     imports::refresh_sources(p, cx, api);    // and no refresh meanwhile
   });
-  EXPECT_EQ(f.panel().rows[0].status, RowStatus::Importing);
-  ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].status == RowStatus::Imported; }));
+  EXPECT_EQ(f.panel().rows[0].state, ImportRowState::Importing);
+  ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].state == ImportRowState::Imported; }));
   f.h.run_until_idle();
   EXPECT_EQ(f.panel().rows[0].status_text, "sp-api");
   EXPECT_EQ(f.h.requests_to("POST /api/setup/imports"), 1u);
@@ -302,7 +302,7 @@ TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
     f.h.host.route("GET", "/api/setup/imports", [r = c.sources](auto&) { return r; });
     f.h.host.route("POST", "/api/setup/imports", [r = c.import](auto&) { return r; });
     f.act([](Panel& p, auto& cx, auto api) { imports::import_selected(p, cx, api); });
-    ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].status == RowStatus::Failed; }));
+    ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].state == ImportRowState::Failed; }));
     EXPECT_FALSE(f.panel().rows[0].status_text.empty());
     f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
     // A shown list stays while asking again; the failure then takes its place, rows kept.

@@ -293,7 +293,7 @@ TEST_F(OnboardingTest, AnImportedProjectIsTheFirstProject) {
   (void)o().imports().update(h.app(), [](views::imports_panel::ImportsPanel& p, auto& cx) { p.run(cx); });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/setup/imports") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return o().first_project().has_value(); }))
-      << int(o().imports().read(h.app()).rows().front().status) << " " << o().imports().read(h.app()).rows().front().status_text;
+      << int(o().imports().read(h.app()).rows().front().state) << " " << o().imports().read(h.app()).rows().front().status_text;
   EXPECT_EQ(o().first_project()->folder, "/home/dana/src/analytics");
   window->draw();
   // Imported: the step goes on rather than skipping, and the last step names the project.

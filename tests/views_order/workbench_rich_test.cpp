@@ -102,22 +102,8 @@ TEST(WorkbenchOrders, LogMatchesOpenTheirGroups) {
   EXPECT_TRUE(collect_open_group_lines(open, 8, 1).empty());
 }
 
-TEST(WorkbenchOrders, ProjectsToImportAndLibraryKinds) {
+TEST(WorkbenchOrders, LibraryKinds) {
   using namespace views::order::workbench;
-  std::vector<records::ImportableProject> projects(3);
-  projects[0].path = "/a";
-  projects[1].path = "/b";
-  projects[1].added = true;
-  projects[2].path = "/c";
-  projects[2].tabs = 2;
-  const auto rows = collect_projects_to_add(projects);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].path, "/a");
-  EXPECT_EQ(rows[1].tabs, 2u);
-  EXPECT_EQ(rows[1].state, state::imports::ImportRowState::waiting);
-  projects[0].added = projects[2].added = true;
-  EXPECT_TRUE(collect_projects_to_add(projects).empty());
-
   std::vector<records::LibraryItem> items(3);
   items[0].kind = "pull-request";
   items[1].kind = "document";

@@ -20,12 +20,11 @@ using blocks::Look;
 
 namespace {
 
-using tasks::imports::RowStatus;
 
 std::string counted(std::uint64_t n, std::string_view noun) { return fmt::format("{} {}{}", n, noun, n == 1 ? "" : "s"); }
 
-bool selectable(const tasks::imports::ImportRow& r) {
-  return r.checked && (r.status == RowStatus::Idle || r.status == RowStatus::Failed);
+bool selectable(const ImportRow& r) {
+  return r.checked && (r.state == ImportRowState::Idle || r.state == ImportRowState::Failed);
 }
 
 }  // namespace
@@ -73,24 +72,33 @@ std::string describe_last(const records::ImportResult& last, std::int64_t now_ms
   return "Last import " + when + ": " + summary;
 }
 
-std::string describe_row(const tasks::imports::ImportRow& r) {
-  ImportRow line;
-  switch (r.status) {
-    case RowStatus::Idle: line.state = ImportRowState::waiting; break;
-    case RowStatus::Importing: line.state = ImportRowState::importing; break;
-    case RowStatus::Imported: line.state = ImportRowState::imported; break;
-    case RowStatus::Failed: line.state = ImportRowState::failed; break;
+std::string describe_import_row(const ImportRow& row) {
+  const records::ImportableProject& project = row.project;
+  switch (row.state) {
+    case ImportRowState::Idle: {
+      std::string out = project.kind == "worktree" ? "worktree \xC2\xB7 " : "";
+      out += project.path + " \xC2\xB7 " + core::join(project.sources, ", ");
+      // The agents only make sense beside the tabs they run in.
+      if (project.tabs != 0) {
+        out += " \xC2\xB7 " + counted(project.tabs, "tab");
+        if (project.agents != 0) out += ", " + counted(project.agents, "agent");
+      }
+      return out;
+    }
+    case ImportRowState::Importing:
+      return "Importing\xE2\x80\xA6";
+    case ImportRowState::Imported: {
+      std::vector<std::string> parts = {"Imported"};
+      if (row.tabs_opened != 0) parts.push_back(counted(row.tabs_opened, "tab") + " opened");
+      if (row.agents_resumed != 0) parts.push_back(counted(row.agents_resumed, "agent") + " resumed");
+      auto out = core::join(parts, " \xC2\xB7 ");
+      if (!row.notes.empty()) out += ". " + core::join(row.notes, " ");
+      return out;
+    }
+    case ImportRowState::Failed:
+      return row.status_text;
   }
-  line.failure = r.status_text;
-  line.sources = r.project.sources;
-  line.path = r.project.path;
-  line.kind = r.project.kind;
-  line.tabs = r.project.tabs;
-  line.agents = r.project.agents;
-  line.notes = r.notes;
-  line.tabs_opened = r.tabs;
-  line.agents_resumed = r.agents;
-  return describe_import_row(line);
+  return {};
 }
 
 ImportsPanel::ImportsPanel(api::client::Client api, std::optional<std::string> workspace_id, bool settings_mode,
@@ -118,7 +126,7 @@ void ImportsPanel::run(ui::Context<ImportsPanel>& cx) { tasks::imports::import_s
 void ImportsPanel::toggle_row(std::size_t index, ui::Context<ImportsPanel>& cx) {
   if (state_.busy() || index >= state_.rows.size()) return;
   auto& r = state_.rows[index];
-  if (r.status != RowStatus::Imported) r.checked = !r.checked;
+  if (r.state != ImportRowState::Imported) r.checked = !r.checked;
   cx.notify();
 }
 
@@ -146,10 +154,10 @@ ui::AnyElement ImportsPanel::render_project_rows(ui::Context<ImportsPanel>& cx) 
   const auto& all = state_.rows;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& r = all[i];
-    ui::AnyElement control = r.status == RowStatus::Imported ? outcome_label(app, true)
-                             : r.status == RowStatus::Failed  ? outcome_label(app, false)
+    ui::AnyElement control = r.state == ImportRowState::Imported ? outcome_label(app, true)
+                             : r.state == ImportRowState::Failed  ? outcome_label(app, false)
                                                               : ui::AnyElement(settings::render_checkbox(app, r.checked));
-    rows.push_back(settings::render_setting_row(app, r.project.name, describe_row(r), std::move(control),
+    rows.push_back(settings::render_setting_row(app, r.project.name, describe_import_row(r), std::move(control),
                                                 i + 1 == all.size(), true)
                        .id("import-" + std::to_string(i))
                        .cursor_pointer()
@@ -314,8 +322,8 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
         }
         std::size_t imported = 0, failed = 0;
         for (const auto& r : listed) {
-          imported += r.status == RowStatus::Imported;
-          failed += r.status == RowStatus::Failed;
+          imported += r.state == ImportRowState::Imported;
+          failed += r.state == ImportRowState::Failed;
         }
         std::string status = "Untick what you do not want; worktrees nest under their repository.";
         if (imported + failed > 0) {

@@ -9,7 +9,6 @@
 #include "api/client.hpp"
 #include "records/imports.hpp"
 #include "ui/ui.hpp"
-#include "views/model/imports/import_status.hpp"
 #include "views/imports_panel/imports_tasks.hpp"
 
 // Brings the projects that herdr and paseo already know on the host in as spaces: a row with a
@@ -20,10 +19,8 @@
 // answer it emits a `tasks::imports::ImportsPanelEvent`.
 namespace views::imports_panel {
 
-// A project's row and its words are the imports' rule module; the panel draws them.
-using state::imports::describe_import_row;
-using state::imports::ImportRow;
-using state::imports::ImportRowState;
+using tasks::imports::ImportRow;
+using tasks::imports::ImportRowState;
 
 enum class ImportsLoadState : std::uint8_t { Loading, Loaded, Failed };
 
@@ -42,8 +39,9 @@ struct ImportSourceLines {
 std::vector<ImportSourceLines> describe_import_sources(std::span<const records::ImportSource> sources);
 // "Last import 3h ago: 3 imported, 1 failed · 2 tabs opened".
 std::string describe_last(const records::ImportResult& last, std::int64_t now_ms);
-// The status line under a project row.
-std::string describe_row(const tasks::imports::ImportRow& row);
+// The status line under a project row: where it was found and what importing it brings in,
+// "Importing…", what the finished import brought in, or why it failed.
+std::string describe_import_row(const ImportRow& row);
 
 class ImportsPanel {
  public:

@@ -4,10 +4,25 @@
 
 #include "api/failure.hpp"
 
+namespace views::imports_panel {
+
+std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects) {
+  std::vector<tasks::imports::ImportRow> rows;
+  for (auto& project : projects) {
+    if (project.added) continue;
+    tasks::imports::ImportRow row;
+    row.project = std::move(project);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace views::imports_panel
+
 namespace views::tasks::imports {
 
 bool ImportsPanelState::busy() const {
-  return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.status == RowStatus::Importing; });
+  return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.state == ImportRowState::Importing; });
 }
 
 void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupImports> answer) {
@@ -21,17 +36,9 @@ void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupIm
     return;
   }
   records::SetupImports& setup = *answer;
-  panel.added_count = 0;
-  panel.rows.clear();
-  for (auto& project : setup.projects) {
-    if (project.added) {
-      ++panel.added_count;
-      continue;
-    }
-    ImportRow row;
-    row.project = std::move(project);
-    panel.rows.push_back(std::move(row));
-  }
+  panel.added_count = static_cast<std::uint32_t>(
+      std::count_if(setup.projects.begin(), setup.projects.end(), [](const records::ImportableProject& p) { return p.added; }));
+  panel.rows = imports_panel::collect_projects_to_add(std::move(setup.projects));
   panel.tools.clear();
   if (!panel.rows.empty())
     for (auto& tool : setup.tools)
@@ -45,9 +52,9 @@ void apply_setup_imports(ImportsPanelState& panel, core::Result<records::SetupIm
 
 ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<records::ImportResult> answer) {
   for (ImportRow& row : panel.rows) {
-    if (row.status != RowStatus::Importing) continue;
+    if (row.state != ImportRowState::Importing) continue;
     if (!answer) {
-      row.status = RowStatus::Failed;
+      row.state = ImportRowState::Failed;
       row.status_text = std::string(kNotImported) + ": " + answer.error().message();
       continue;
     }
@@ -55,23 +62,23 @@ ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<rec
     auto it = std::find_if(outcomes.begin(), outcomes.end(),
                            [&](const records::ImportOutcome& o) { return o.path == row.project.path; });
     if (it == outcomes.end()) {
-      row.status = RowStatus::Failed;
+      row.state = ImportRowState::Failed;
       row.status_text = std::string(kNoOutcome);
     } else if (it->status == "imported") {
-      row.status = RowStatus::Imported;
+      row.state = ImportRowState::Imported;
       row.status_text = it->space_id.value_or("");
       row.notes = it->notes;
-      row.tabs = it->tabs;
-      row.agents = it->agents;
+      row.tabs_opened = it->tabs;
+      row.agents_resumed = it->agents;
     } else {
-      row.status = RowStatus::Failed;
+      row.state = ImportRowState::Failed;
       row.status_text = it->error.value_or(std::string(kNotImported));
     }
   }
   if (answer) panel.last_result = std::move(*answer);
   ImportsPanelEvent event;
   for (const ImportRow& row : panel.rows) {
-    if (row.status == RowStatus::Imported) {
+    if (row.state == ImportRowState::Imported) {
       event.imported = std::make_pair(row.project.path, row.status_text);
       break;
     }
@@ -90,7 +97,7 @@ std::vector<std::string> start_selected_sources(std::span<const std::size_t> pos
   paths.reserve(positions.size());
   for (const std::size_t i : positions) {
     ImportRow& row = rows[i];
-    row.status = RowStatus::Importing;
+    row.state = ImportRowState::Importing;
     row.status_text.clear();
     paths.push_back(row.project.path);
   }
@@ -101,7 +108,7 @@ std::vector<std::size_t> collect_selected_sources(const std::vector<ImportRow>& 
   std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ImportRow& row = rows[i];
-    if (row.checked && row.status != RowStatus::Imported && row.status != RowStatus::Importing) chosen.push_back(i);
+    if (row.checked && row.state != ImportRowState::Imported && row.state != ImportRowState::Importing) chosen.push_back(i);
   }
   return chosen;
 }

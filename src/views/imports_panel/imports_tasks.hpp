@@ -20,15 +20,15 @@
 // ticked rows. Every text the user needs is shown in the panel; neither call posts a notice.
 namespace views::tasks::imports {
 
-enum class RowStatus : std::uint8_t { Idle = 0, Importing = 1, Imported = 2, Failed = 3 };
+enum class ImportRowState : std::uint8_t { Idle = 0, Importing = 1, Imported = 2, Failed = 3 };
 
 struct ImportRow {
-  RowStatus status = RowStatus::Idle;
+  ImportRowState state = ImportRowState::Idle;
   std::string status_text;  // the new space's id once imported, the reason once failed
   records::ImportableProject project;
-  std::vector<std::string> notes;
-  std::uint32_t tabs = 0;
-  std::uint32_t agents = 0;
+  std::vector<std::string> notes;  // what the host said of the import
+  std::uint32_t tabs_opened = 0;
+  std::uint32_t agents_resumed = 0;
   bool checked = true;
   bool operator==(const ImportRow&) const = default;
 };
@@ -66,6 +66,15 @@ struct ImportsPanelEvent {
   std::optional<std::pair<std::string, std::string>> imported;
   bool operator==(const ImportsPanelEvent&) const = default;
 };
+
+}  // namespace views::tasks::imports
+
+namespace views::imports_panel {
+// The projects not yet spaces, each taken over as a new ticked row, in host order.
+std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
+}  // namespace views::imports_panel
+
+namespace views::tasks::imports {
 
 // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
 // both options turn on. A 404 says the host is too old; another failure says why; a failure keeps

@@ -276,7 +276,7 @@ struct Render {
     }
     const auto& rows = o.imports_panel_.read(app).rows();
     const bool imported = std::ranges::any_of(
-        rows, [](const tasks::imports::ImportRow& r) { return r.status == tasks::imports::RowStatus::Imported; });
+        rows, [](const tasks::imports::ImportRow& r) { return r.state == tasks::imports::ImportRowState::Imported; });
     const std::string label = primary_label(o.step_, name, folder, o.workspace_, o.first_project_, imported);
     auto primary = primary_button(label);
     auto right = third().justify_end().gap(ui::rems(0.75f)).child(

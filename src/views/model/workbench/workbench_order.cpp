@@ -79,21 +79,6 @@ std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open
 
 void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more) { lines.insert(more.begin(), more.end()); }
 
-std::vector<state::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects) {
-  std::vector<state::imports::ImportRow> out;
-  for (auto& p : projects) {
-    if (p.added) continue;
-    state::imports::ImportRow row;
-    row.sources = std::move(p.sources);
-    row.path = std::move(p.path);
-    row.kind = std::move(p.kind);
-    row.tabs = p.tabs;
-    row.agents = p.agents;
-    out.push_back(std::move(row));
-  }
-  return out;
-}
-
 std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
                                                         std::string_view kind) {
   std::vector<const records::LibraryItem*> out;

@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "records/checks.hpp"
-#include "records/imports.hpp"
 #include "records/library.hpp"
 #include "records/tabs.hpp"
-#include "views/model/imports/import_status.hpp"
 
-// What the workbench, the tab strip, the terminal, the checks pane's log, the imports panel and the
+// What the workbench, the tab strip, the terminal, the checks pane's log and the
 // library search take from the host's records: tabs by number, the panes with agents,
 // conversations or files, the link characters, the log's search matches and open groups.
 namespace views::order::workbench {
@@ -56,9 +54,6 @@ std::vector<std::size_t> collect_step_match_lines(std::span<const JobLogMatch> m
 using OpenGroup = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>;  // (job, step, header line)
 std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open, std::uint64_t job, std::uint32_t step);
 void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more);
-
-// The projects not imported yet, each a new row of the imports panel, in host order.
-std::vector<state::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
 
 // The items of exactly this kind, in order.
 std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
