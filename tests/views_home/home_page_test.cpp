@@ -389,6 +389,38 @@ TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-long-working-end.png");
 }
 
+// So long a page shows where in it one is: the bar over the page's right edge, dragged from its
+// top to its foot, takes the page from the first working row to the last.
+TEST_F(HomePageTest, ALongPageIsCrossedByItsScrollbar) {
+  constexpr int kRows = 400;
+  std::string conversations;
+  for (int i = 0; i < kRows; ++i)
+    conversations += (i > 0 ? "," : "") + conversation("w" + std::to_string(i), "api", "working", true, 100000 - i);
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" + conversations + R"(], "pulls": []})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("home-conversation-w0").has_value();
+  }));
+  const auto area = window.bounds("home-scroll");
+  const auto bar = window.bounds("home-scroll-scrollbar");
+  ASSERT_TRUE(area);
+  ASSERT_TRUE(bar) << "the long page shows its scrollbar";
+  EXPECT_NEAR(bar->right(), area->right(), 0.5);
+  const std::string last = "home-conversation-w" + std::to_string(kRows - 1);
+  const float x = bar->center().x;
+  window.drag({x, bar->top() + 2}, {x, bar->bottom() + 200});
+  EXPECT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find(last).has_value() && !window.find("home-conversation-w0");
+  })) << "the bar took the page to its last rows";
+}
+
 // The requests are named after the forges their links lead to, whatever a group's forge field
 // says (a group without one reads as GitHub); merged and closed requests do not count.
 TEST_F(HomePageTest, RequestsAreNamedAfterTheForgesOfTheirLinks) {

@@ -24,6 +24,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "ui/kit/button.hpp"
@@ -325,16 +326,9 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                .py(look.px(40))
                .child(std::move(column));
   } else {
-    body = ui::div()
-               .id("home-scroll")
-               .flex_1()
-               .min_h(ui::px(0))
-               // A column, so the page's column keeps its own height and a long page scrolls: a
-               // row would stretch it to the area's height and leave nothing to scroll to.
-               .flex_col()
-               .overflow_y_scroll()
-               .track_scroll(scroll_)
-               .child(std::move(column).pt(look.px(64)).pb(look.px(80)));
+    // The waiting and working sections list every agent, which on a busy workspace runs to
+    // hundreds of rows: the bar shows how far the recent sections lie below and takes one there.
+    body = blocks::render_scroll_area("home-scroll", scroll_, ui::AnyElement(std::move(column).pt(look.px(64)).pb(look.px(80))));
   }
   return ui::div()
       .id("page")
