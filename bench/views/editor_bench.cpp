@@ -1,17 +1,27 @@
 // A document of 10,000 blocks (and of 100,000 for its opening) (headings, paragraphs with marks and links, nested lists, checklist
 // items, quotes, code, tables) read from markdown into blocks and written back, and its blocks'
 // inline markup read into rich text and written again; beside a plain split of the same text into
-// lines, the floor that any line-based reader stays above.
+// lines, the floor that any line-based reader stays above. And the editor page with its details
+// beside it: their frames, unchanged and after a keystroke.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "issue_page_open.hpp"
 #include "present.hpp"
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/testing.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/editor/editor_page.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/editor/blocks/markdown_blocks.hpp"
@@ -222,5 +232,114 @@ void BM_EditorUnchangedFrame(benchmark::State& state) { unchanged_frames(state, 
 BENCHMARK(BM_EditorUnchangedFrame)->Unit(benchmark::kMillisecond);
 void BM_EditorUnchangedFrameAtScale(benchmark::State& state) { unchanged_frames(state, 100'000); }
 BENCHMARK(BM_EditorUnchangedFrameAtScale)->Unit(benchmark::kMillisecond);
+
+// ---- the editor page with its details beside it ----
+
+namespace editor_page = views::pages::editor;
+
+// The page and, beside it, its details in a scrolling column, as the context panel shows them.
+struct PageWithDetails {
+  static constexpr std::string_view kTypeName = "EditorBenchPageWithDetails";
+  ui::View<editor_page::EditorPage> page;
+  ui::AnyElement render(ui::Window&, ui::Context<PageWithDetails>& cx) {
+    return ui::AnyElement(ui::div().size_full().flex_row()
+                              .child(ui::div().flex_grow(1).min_w(ui::px(0)).child(page))
+                              .child(ui::div().id("context-page-details").w(ui::px(320)).h_full().overflow_y_scroll()
+                                         .child(ui::AnyView(cx.app().read(page).details()))));
+  }
+};
+
+// A document page over the fake host showing `md`, drawn until its body and its details' facts
+// are in.
+struct DetailsFrames {
+  bench_issue_page::OwnDrafts drafts;
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<editor_page::EditorPage> page;
+  explicit DetailsFrames(const std::string& md) {
+    views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
+    views::blocks::install_assets(t.app());
+    ui::kit::init(t.app());
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    const std::string body = R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
+                             R"("position":1,"createdAt":1,"updatedAt":2,"content":)" +
+                             json::write_compact(json::Value(md)) + "}";
+    host.route("GET", "/api/documents/{id}", [body](auto&) { return test_support::Response::json(body); });
+    auto [w, v] = t.open<PageWithDetails>({1400, 900}, [&](ui::Context<PageWithDetails>& cx) {
+      return PageWithDetails{cx.new_view<editor_page::EditorPage>(
+          [&](auto& pcx) { return editor_page::EditorPage(views::host_api(t.app()), "d1", {}, pcx); })};
+    });
+    window.emplace(w);
+    page = t.app().read(v).page;
+    (void)t.run_until([&] {
+      window->draw();
+      const auto& p = t.app().read(page);
+      return p.detail().has_value() && !p.details_facts_stale();
+    });
+  }
+  double frame_ms() {
+    const auto start = std::chrono::steady_clock::now();
+    window->draw();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+// A frame that changes nothing, the details open beside a document of 10,000 and 100,000 blocks;
+// beside it (`BM_EditorDetailsReadEachFrame`) the same frame with the body written and read again
+// as the panel did at every frame.
+void BM_EditorDetailsUnchangedFrame(benchmark::State& state) {
+  DetailsFrames f(document(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    f.window->window().refresh();
+    f.window->draw();
+  }
+}
+BENCHMARK(BM_EditorDetailsUnchangedFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_EditorDetailsReadEachFrame(benchmark::State& state) {
+  DetailsFrames f(document(static_cast<std::size_t>(state.range(0))));
+  const auto& p = f.t.app().read(f.page);
+  for (auto _ : state) {
+    f.window->window().refresh();
+    f.window->draw();
+    const std::string content = f.t.app().read(p.editor()).export_markdown(f.t.app());
+    benchmark::DoNotOptimize(editor_page::read_details_facts(content, p.context().documents, p.document_id()));
+  }
+}
+BENCHMARK(BM_EditorDetailsReadEachFrame)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A character typed into the second block with the details open: each iteration is the keystroke's
+// frame and the frames after it until the details tell the new body; `longest_frame_ms` is the
+// longest of them all, `facts_ms` the time until the details caught up.
+void BM_EditorDetailsKeystroke(benchmark::State& state) {
+  DetailsFrames f(document(static_cast<std::size_t>(state.range(0))));
+  const auto field = f.t.app().read(f.t.app().read(f.page).editor()).blocks()[1].field;
+  f.t.app().update_in(field, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
+    r.focus_at(r.text().size(), f.window->window(), cx);
+  });
+  (void)f.t.run_until([&] {
+    f.window->draw();
+    return f.t.app().read(field).focus_handle().is_focused(f.window->window());
+  });
+  double longest = 0, caught_up = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    f.window->type("x");
+    longest = std::max(longest, f.frame_ms());
+    (void)f.t.run_until([&] {
+      longest = std::max(longest, f.frame_ms());
+      return !f.t.app().read(f.page).details_facts_stale();
+    });
+    caught_up += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["facts_ms"] = caught_up / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EditorDetailsKeystroke)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

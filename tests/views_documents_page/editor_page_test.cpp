@@ -605,6 +605,45 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   EXPECT_FALSE(details.find("details-link-1").has_value());
 }
 
+// A body too long to read again at each frame: its details build the heading rows in sight only,
+// and follow its edits and the workspace's documents as they change, short or long.
+TEST_F(EditorPageScreen, TheDetailsOfALongDocumentFollowItsEditsAndBuildOnlyTheRowsInSight) {
+  const std::size_t headings = EditorPage::kFactsInPlaceBlocks + 1000;
+  std::string content = "See [[Notes]].";
+  for (std::size_t i = 0; i < headings; ++i) content += "\n\n# H" + std::to_string(i);
+  ASSERT_TRUE(open_long_with_blocks(content, headings + 1));
+  auto details = open_details();
+  const std::string words = std::to_string(headings + 2);  // "See", "Notes" and one a heading
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return details.find_text(words).has_value() && details.find("details-heading-0").has_value();
+  }));
+  EXPECT_FALSE(details.find("details-heading-" + std::to_string(headings - 1)).has_value()) << "far below the panel's foot";
+  ASSERT_TRUE(details.find("details-outline-rows").has_value());
+  EXPECT_NEAR(details.bounds("details-outline-rows")->size.height, 28.0f * static_cast<float>(headings), 0.5f)
+      << "the list keeps the height of all its rows";
+  // An unchanged frame shows the same; a typed word comes to the heading and to the count.
+  details.draw();
+  EXPECT_TRUE(details.find_text(words).has_value());
+  type_in_block(1, " more");
+  const std::string more = std::to_string(headings + 3);
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return details.find_text("H0 more").has_value() && details.find_text(more).has_value();
+  }));
+  // "[[Notes]]" names no document until the workspace has one of that title (its row is far below).
+  auto notes = [&] {
+    const auto* facts = read().details_facts(h.app());
+    return facts && facts->links.size() == 1 ? facts->links[0].document_id : std::optional<std::string>("?");
+  };
+  EXPECT_EQ(notes(), std::nullopt);
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.set_context(context_of_w1(), pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return notes() == std::optional<std::string>("d4");
+  }));
+}
+
 TEST_F(EditorPageScreen, BeforeTheBacklinksAnswerOnlyTheirTitlesShowAndAFailureKeepsThatQuiet) {
   h.host.route("GET", "/api/documents/{id}/backlinks", [](auto&) { return test_support::Response::error(500, "down"); });
   open("d2", context_of_w1());

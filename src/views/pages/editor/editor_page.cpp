@@ -202,6 +202,7 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   cx.app().update_in(editor_, &window,
                      [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(loaded.content, window, ecx); });
   body_edited_ = false;
+  ++body_version_;
   saved_title_ = title;
   saved_content_ = loaded.content;
   detail_ = std::move(loaded);
@@ -266,6 +267,7 @@ void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
   switch (event.kind) {
     case BlockEditorEvent::Kind::Changed:
       body_edited_ = true;
+      ++body_version_;
       schedule_save(cx);
       return;
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
@@ -321,6 +323,7 @@ void EditorPage::restore_draft(ui::Window& window, Cx& cx) {
     const std::string text = *content;
     cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(text, window, ecx); });
     body_edited_ = true;
+    ++body_version_;
   }
   save_state_ = SaveState::Failed;
   save_failure_ = "the host has not confirmed it yet";
@@ -344,6 +347,7 @@ void EditorPage::discard_restored_draft(ui::Window& window, Cx& cx) {
   ui::set_input_text(cx.app(), title_, title, &window);
   cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(content, window, ecx); });
   body_edited_ = false;
+  ++body_version_;
   save_state_ = SaveState::Saved;
   save_failure_.clear();
   cx.notify();
@@ -519,6 +523,7 @@ void EditorPage::set_context(PlaceContext context, Cx& cx) {
   const bool newer = found && detail_ && found->updated_at > detail_->document.updated_at;
   if (context != context_) {
     context_ = std::move(context);
+    ++body_version_;  // the documents the body's links name
     editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
       e.set_document_titles(document_titles(context_));
       e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,18 @@ std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLi
 // or unknown document).
 std::vector<records::DocumentEntry> document_ancestors(const std::vector<records::DocumentEntry>& documents,
                                                        std::string_view id);
+
+// What the details panel tells of the body: its headings, its "[[Title]]" links but those that
+// lead to the document `shown_id` itself, and its words. Worked out once for each version of the
+// body, not at each frame: a long document takes tens of milliseconds to write and read.
+struct DetailsFacts {
+  std::vector<state::document_outline::OutlineItem> outline;
+  std::vector<state::document_outline::WikiLink> links;
+  std::size_t words = 0;
+  bool operator==(const DetailsFacts&) const = default;
+};
+DetailsFacts read_details_facts(std::string_view content, const std::vector<records::DocumentEntry>& documents,
+                                std::string_view shown_id);
 
 class EditorPage;
 
@@ -128,17 +141,28 @@ class EditorPage {
   // ---- details panel ----
   // None unless the document is loaded.
   std::optional<ui::AnyElement> render_details(ui::Window& window, ui::App& app, ui::WeakView<EditorPage> weak) const;
+  // A body of up to this many blocks has its facts read again at once when it changed; a longer one
+  // on another thread (`refresh_details_facts`), the facts it had shown until the new ones come.
+  static constexpr std::size_t kFactsInPlaceBlocks = 2000;
+  // The body's facts as last worked out (none before the first time), read again first when the
+  // body changed and is short.
+  const DetailsFacts* details_facts(ui::App& app) const;
+  // The body or the documents its links name changed since its facts were worked out.
+  bool details_facts_stale() const { return facts_version_ != body_version_; }
+  // A long body's facts worked out on another thread from its blocks as they stand; while one
+  // reading runs, another waits for it to end, so that steady typing still sees facts come.
+  void refresh_details_facts(Cx& cx);
   // The rows of the details lists, numbered from `first` in list order, appended to `out`; each
   // returns the new length of `out`. Clicks hold only `weak`, so a page gone by then does nothing.
   std::size_t render_link_rows(const std::vector<records::DocumentLink>& list, std::size_t first,
                                ui::WeakView<EditorPage> weak, const blocks::Look& look,
                                std::vector<ui::AnyElement>& out) const;
   // Each heading indented by its depth below `min_level`; a click scrolls to that heading.
-  static std::size_t render_outline_rows(const std::vector<state::document_outline::OutlineItem>& list,
+  static std::size_t render_outline_rows(std::span<const state::document_outline::OutlineItem> list,
                                          std::uint32_t min_level, std::size_t first, ui::WeakView<EditorPage> weak,
                                          const blocks::Look& look, std::vector<ui::AnyElement>& out);
   // A resolved link opens its document; an unresolved one is drawn faint and takes no click.
-  static std::size_t render_outgoing_link_rows(const std::vector<state::document_outline::WikiLink>& list,
+  static std::size_t render_outgoing_link_rows(std::span<const state::document_outline::WikiLink> list,
                                                std::size_t first, ui::WeakView<EditorPage> weak,
                                                const blocks::Look& look, std::vector<ui::AnyElement>& out);
   void load_backlinks(Cx& cx);
@@ -187,6 +211,7 @@ class EditorPage {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> upload_progress() const;
 
  private:
+  void take_details_facts(DetailsFacts facts, std::uint64_t version, Cx& cx);
   void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
   void on_editor_event(const block_editor::BlockEditorEvent& event, Cx& cx);
   // The title input: a change folds its line breaks and arms the autosave; Enter moves to the
@@ -239,6 +264,13 @@ class EditorPage {
   ui::Task<> save_call_;
   ui::Task<> save_write_;  // the content of a save written as markdown aside
   std::uint64_t edits_ = 0;  // edits the autosave heard of, to tell a save's text from a later one
+  // Counts the changes of the body and of the workspace's documents, which the details' facts
+  // follow; `facts_version_` is the count they were worked out at.
+  std::uint64_t body_version_ = 0;
+  mutable std::uint64_t facts_version_ = ~std::uint64_t{0};
+  mutable std::shared_ptr<const DetailsFacts> facts_;
+  ui::Task<> facts_task_;
+  bool facts_running_ = false;
   ui::Task<> load_task_;
   // A load that has not answered within 10 s, with nothing shown yet, fails the page (with its
   // retry) while its answer may still come and fill it.

@@ -1,6 +1,7 @@
 // The document's details beside the editor page: where it lives, what it links to, when it was
-// made and changed, how long it is, its headings, its links and what links back to it. Built anew
-// from the page on every render.
+// made and changed, how long it is, its headings, its links and what links back to it. Drawn from
+// the page on every render; what it says of the body is worked out once for each change of it, and
+// the headings and links build only the rows in sight.
 #include <fmt/format.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "api/client_documents.hpp"
 #include "core/text.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
@@ -61,9 +63,70 @@ std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(
 ui::AnyElement DocumentDetailsView::render(ui::Window& window, ui::Context<DocumentDetailsView>& cx) {
   auto box = ui::div().id("document-details-view").w_full();
   if (auto page = page_.upgrade()) {
-    if (auto panel = page->read(cx.app()).render_details(window, cx.app(), page_)) box = std::move(box).child(std::move(*panel));
+    const EditorPage& shown = page->read(cx.app());
+    if (auto panel = shown.render_details(window, cx.app(), page_)) {
+      box = std::move(box).child(std::move(*panel));
+      // A long body changed: its facts are read aside and come with a later frame.
+      if (shown.details_facts_stale())
+        cx.defer([](DocumentDetailsView& view, ui::Context<DocumentDetailsView>& vcx) {
+          (void)view.page_.update(vcx.app(), [](EditorPage& p, Cx& pcx) { p.refresh_details_facts(pcx); });
+        });
+    }
   }
   return ui::AnyElement(std::move(box));
+}
+
+DetailsFacts read_details_facts(std::string_view content, const std::vector<records::DocumentEntry>& documents,
+                                std::string_view shown_id) {
+  const auto prose = outline::lines_outside_code_fences(content);
+  DetailsFacts facts;
+  facts.outline = outline::collect_outline(prose);
+  facts.words = outline::count_document_words(prose);
+  facts.links = EditorPage::drop_self_links(outline::collect_wiki_links(prose, documents), shown_id);
+  return facts;
+}
+
+const DetailsFacts* EditorPage::details_facts(ui::App& app) const {
+  if (details_facts_stale() && app.read(editor_).blocks().size() <= kFactsInPlaceBlocks) {
+    const auto [title, content] = current_title_and_content(app);
+    facts_ = std::make_shared<const DetailsFacts>(read_details_facts(content, context_.documents, document_id_));
+    facts_version_ = body_version_;
+  }
+  return facts_.get();
+}
+
+void EditorPage::refresh_details_facts(Cx& cx) {
+  if (!details_facts_stale() || facts_running_ || load_state_ != LoadState::Loaded) return;
+  facts_running_ = true;
+  block_editor::ExportSnapshot blocks;
+  std::string content;
+  if (body_edited_)
+    cx.app().update(editor_, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>&) {
+      blocks = e.snapshot_export_blocks();
+    });
+  else
+    content = saved_content_;
+  facts_task_ = tasks::start_view_task(
+      cx,
+      [blocks = std::move(blocks), content = std::move(content), edited = body_edited_, documents = context_.documents,
+       id = document_id_]() mutable {
+        if (edited) {
+          content = block_editor::BlockEditor::write_export_snapshot(blocks);
+          blocks = {};  // read: the fields may change their texts in place again
+        }
+        return read_details_facts(content, documents, id);
+      },
+      [version = body_version_](EditorPage& page, DetailsFacts facts, Cx& pcx) {
+        page.take_details_facts(std::move(facts), version, pcx);
+      });
+}
+
+void EditorPage::take_details_facts(DetailsFacts facts, std::uint64_t version, Cx& cx) {
+  facts_running_ = false;
+  facts_ = std::make_shared<const DetailsFacts>(std::move(facts));
+  facts_version_ = version;
+  details_.update(cx.app(), [](DocumentDetailsView&, ui::Context<DocumentDetailsView>& dcx) { dcx.notify(); });
+  cx.notify();
 }
 
 std::vector<outline::WikiLink> EditorPage::drop_self_links(std::vector<outline::WikiLink> links, std::string_view shown_id) {
@@ -101,7 +164,7 @@ std::size_t EditorPage::render_link_rows(const std::vector<records::DocumentLink
   return out.size();
 }
 
-std::size_t EditorPage::render_outline_rows(const std::vector<outline::OutlineItem>& list, std::uint32_t min_level,
+std::size_t EditorPage::render_outline_rows(std::span<const outline::OutlineItem> list, std::uint32_t min_level,
                                             std::size_t first, ui::WeakView<EditorPage> weak, const blocks::Look& look,
                                             std::vector<ui::AnyElement>& out) {
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -116,7 +179,7 @@ std::size_t EditorPage::render_outline_rows(const std::vector<outline::OutlineIt
   return out.size();
 }
 
-std::size_t EditorPage::render_outgoing_link_rows(const std::vector<outline::WikiLink>& list, std::size_t first,
+std::size_t EditorPage::render_outgoing_link_rows(std::span<const outline::WikiLink> list, std::size_t first,
                                                   ui::WeakView<EditorPage> weak, const blocks::Look& look,
                                                   std::vector<ui::AnyElement>& out) {
   const auto& c = look.c();
@@ -139,11 +202,11 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   for (const auto& d : context_.documents)
     if (d.id == document_id_) shown = &d;
   const auto ancestors = document_ancestors(context_.documents, document_id_);
-  const auto [title, content] = current_title_and_content(app);
-  const auto prose = outline::lines_outside_code_fences(content);
-  const auto items = outline::collect_outline(prose);
-  const std::size_t words = outline::count_document_words(outline::lines_outside_code_fences(content));
-  const auto links = drop_self_links(outline::collect_wiki_links(prose, context_.documents), document_id_);
+  // Before a long body's first facts come, it is told as holding nothing yet.
+  static const auto none = std::make_shared<const DetailsFacts>();
+  const DetailsFacts* read = details_facts(app);
+  const std::shared_ptr<const DetailsFacts> facts = read ? facts_ : none;
+  const std::size_t words = facts->words;
   const std::int64_t now = now_ms();
 
   // Properties.
@@ -183,16 +246,41 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                         .child(blocks::render_property_row(look, "Reading", plain_value(look, "details-reading",
                             minutes == 0 ? std::string("\u2014") : fmt::format("{} min", minutes))));
 
-  // Outline.
+  // Outline and links: rows of one height, of which only those in sight are built, so that a
+  // document of thousands of headings costs what the panel shows.
   std::uint32_t min_level = 6;
-  for (const auto& item : items) min_level = std::min(min_level, item.level);
-  if (items.empty()) min_level = 1;
-  std::vector<ui::AnyElement> outline_rows;
-  render_outline_rows(items, min_level, 0, weak, look, outline_rows);
-
+  for (const auto& item : facts->outline) min_level = std::min(min_level, item.level);
+  if (facts->outline.empty()) min_level = 1;
+  const float row_height = look.zoomed(28);
+  auto rows_in_sight = [&](std::string id, std::size_t count, auto render_range) {
+    std::vector<ui::AnyElement> out;
+    if (count == 0) return out;
+    out.push_back(ui::AnyElement(
+        ui::uniform_list(std::move(id), count,
+                         [render_range = std::move(render_range), count](ui::ItemRange range, ui::Window&, ui::App& a) {
+                           std::vector<ui::AnyElement> rows;
+                           rows.reserve(range.size());
+                           render_range(range.start, std::min(range.end, count), blocks::Look(a), rows);
+                           return rows;
+                         })
+            .in_flow()
+            .w_full()
+            .h(ui::px(row_height * static_cast<float>(count)))));
+    return out;
+  };
+  auto outline_rows = rows_in_sight("details-outline-rows", facts->outline.size(),
+                                    [facts, min_level, weak](std::size_t from, std::size_t to, const blocks::Look& l,
+                                                             std::vector<ui::AnyElement>& rows) {
+                                      render_outline_rows(std::span(facts->outline).subspan(from, to - from), min_level,
+                                                          from, weak, l, rows);
+                                    });
   auto document_icon = [&] { return ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))); };
-  std::vector<ui::AnyElement> link_rows;
-  render_outgoing_link_rows(links, 0, weak, look, link_rows);
+  auto link_rows = rows_in_sight("details-links-rows", facts->links.size(),
+                                 [facts, weak](std::size_t from, std::size_t to, const blocks::Look& l,
+                                               std::vector<ui::AnyElement>& rows) {
+                                   render_outgoing_link_rows(std::span(facts->links).subspan(from, to - from), from, weak,
+                                                             l, rows);
+                                 });
 
   std::vector<ui::AnyElement> back_rows, issue_rows;
   if (backlinks_) {
@@ -210,7 +298,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
               .on_click(open_on_click(weak, PageLocation(page_location::Issue{issue.identifier})))));
     }
   }
-  const std::size_t outline_count = items.size(), links_count = links.size();
+  const std::size_t outline_count = facts->outline.size(), links_count = facts->links.size();
   const std::size_t back_count = backlinks_ ? backlinks_->documents.size() : 0;
   const std::size_t issue_count = backlinks_ ? backlinks_->issues.size() : 0;
   auto when_loaded = [&](std::string text) { return backlinks_ ? std::optional<std::string>(std::move(text)) : std::nullopt; };
