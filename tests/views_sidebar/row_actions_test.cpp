@@ -536,18 +536,17 @@ TEST_F(SidebarRowActions, ATabDroppedOnATabRowMovesAtOnceThenReachesTheHost) {
   EXPECT_EQ(root->read(h.app()).notifications()[0].message, "Not saved: the host ran into an error (down).");
 }
 
-// A split the host refuses says only what the host said, in an alert, and opens nothing.
+// A split the host refuses is a notice in the host's words alone (nothing to dismiss), and opens
+// nothing.
 TEST_F(SidebarRowActions, ARefusedSplitShowsTheHostsWords) {
   h.host.route("POST", "/api/tabs/{id}/panes", [](const Request&) { return Response::error(409, "the pane is gone"); });
   const auto tab = sidebar().find_space("s1")->tabs[0];
   const auto pane = tab.panes.at(0);
   const auto opened = sidebar().current_pane_id();
-  act([&](Sidebar&, ui::Window& w, auto& cx) {
-    views::sidebar::split_pane_from_row(tab, pane, records::SplitDirection::Right, w, cx);
-  });
-  ASSERT_TRUE(shows("the pane is gone"));
-  EXPECT_TRUE(window->find("alert-ok"));
-  EXPECT_TRUE(root->read(h.app()).notifications().empty());
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.split_pane_from_menu(tab, pane, records::SplitDirection::Right, w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
+  EXPECT_EQ(root->read(h.app()).notifications()[0].message, "the pane is gone");
+  EXPECT_FALSE(window->find("alert-ok"));
   EXPECT_EQ(sidebar().current_pane_id(), opened);
 }
 

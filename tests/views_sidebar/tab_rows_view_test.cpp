@@ -10,6 +10,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/sidebar/drag_payload.hpp"
@@ -360,6 +361,14 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   const auto phrase = w().find_text("Idle");
   ASSERT_TRUE(phrase);
   EXPECT_GT(phrase->bounds.top(), glyph->bottom());
+  // The sidebar's hint card: the name, then a rule in the menu's line colour, then the status.
+  const auto name = w().find_text("Claude Code \u00b7 claude:work");
+  const auto rule_colour = views::blocks::hsla(views::blocks::Look(h.app()).c().menu_line());
+  EXPECT_TRUE(std::ranges::any_of(w().all(), [&](const ui::harness::FoundElement& e) {
+    return e.bounds.size.height == 1 && e.bounds.top() >= name->bounds.bottom() &&
+           e.bounds.bottom() <= phrase->bounds.top() && e.style && e.style->background &&
+           e.style->background->color == rule_colour;
+  }));
 
   // Over the row, its "+" offers what can be started in the conversation's space.
   const auto row = w().bounds("conversation.c1");

@@ -24,6 +24,7 @@
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
 #include "state/changes/changes.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/host_call.hpp"
@@ -615,12 +616,28 @@ class Sidebar {
   void finish_open_repository(core::Result<std::pair<std::string, sidebar::DiscoveryAnswer>> outcome, ui::Window& window,
                               ui::Context<Sidebar>& cx);
   void finish_hide_repository(core::Result<sidebar::DiscoveryAnswer> outcome, ui::Window& window, ui::Context<Sidebar>& cx);
+  // "Split right" / "Split down" of a tab or pane row's menu: a shell beside the pane, through
+  // the sidebar's connection; the tab then opens at the pane the split added.
+  void split_pane_from_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
+                            records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The split's answer in the sidebar's window, handed on with the pane ids the tab had before.
+  static auto finish_split(std::vector<std::string> before) {
+    return [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
+                                        ui::Context<Sidebar>& cx) { s.apply_split_outcome(std::move(outcome), before, w, cx); };
+  }
+  // A refusal is a notice in the error's own words; else the lists are fetched again and the tab
+  // opens at the first pane it did not have before (`before`), or at none.
+  void apply_split_outcome(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+                           ui::Window& window, ui::Context<Sidebar>& cx);
   // Opens the conversation's space at its tab, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
   // The click of a row or menu entry that stands for a conversation: its space opens at its tab,
   // while the sidebar is there.
   static std::function<void(ui::Window&, ui::App&)> open_record_space(ui::WeakView<Sidebar> weak,
                                                                       records::ConversationSummary conversation);
+  // The hover text of a sidebar row: a heading and its detail under a rule on a small card, or
+  // the heading alone as the row's plain tooltip when there is no detail.
+  static ui::kit::TooltipBuilder make_row_hint(std::string title, std::string detail);
   // A terminal agent's row in the agents tab: its tool's logo with its status, its name, what it
   // is and where it was started, selected while its space shows at its tab.
   ui::AnyElement render_agent_tree_row(const records::ShellAgent& agent, std::string label, ui::Context<Sidebar>& cx);

@@ -152,6 +152,11 @@ ui::AnyElement title_of(const sidebar::TitleParts& parts, ui::App& app) {
 
 }  // namespace
 
+ui::kit::TooltipBuilder Sidebar::make_row_hint(std::string title, std::string detail) {
+  if (detail.empty()) return ui::build_row_tooltip(std::make_shared<const std::string>(std::move(title)));
+  return ui::TextHint::build_tooltip(std::move(title), std::move(detail));
+}
+
 ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   return blocks::make_row_state_icon(cx.app(), status, look.zoomed(9));
@@ -181,7 +186,7 @@ ui::AnyElement SidebarRender::render_pane_glyph(Sidebar& s, const records::PaneS
       else snapshot.activity = pane.activity.value_or(records::AgentActivity::Idle);
       ui::kit::TooltipBuilder describe = [tool = glyph.tool, snapshot](ui::Window& w, ui::App& app) {
         auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
-        return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+        return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
       };
       return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
                                             std::move(describe));
@@ -224,7 +229,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   // current.
   ui::kit::TooltipBuilder describe = [conversation](ui::Window& w, ui::App& app) {
     auto d = state::agent_status::describe_status(conversation, core::unix_millis(core::wall_now()));
-    return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
   };
   row = std::move(row)
             .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),

@@ -53,41 +53,41 @@ std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback
   return [weak = std::move(weak), tab = std::move(tab), pane = std::move(pane)](std::uint8_t direction, ui::Window& w,
                                                                                 ui::App& app) {
     const auto d = direction == menu::kSplitDown ? records::SplitDirection::Down : records::SplitDirection::Right;
-    (void)weak.update_in(app, w, [&](Sidebar&, ui::Context<Sidebar>& cx) { split_pane_from_row(tab, pane, d, w, cx); });
+    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.split_pane_from_menu(tab, pane, d, w, cx); });
   };
 }
 
-core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Client& api, const std::string& tab_id,
-                                                           const std::string& pane_id, records::SplitDirection direction) {
-  return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
+void Sidebar::split_pane_from_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                   records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx) {
+  views::run_host_call(
+      api_,
+      [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
+        return tabs::split_task(api, tab_id, pane_id, direction);
+      },
+      finish_split(state::collect_ids(tab.panes)), window, cx);
 }
 
-void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
-                       ui::Window& window, ui::Context<Sidebar>& cx) {
-  // A refused split is told in an alert the user dismisses, in the error's own words.
-  if (!outcome) return dialogs::alert(outcome.error().message(), window);
+void Sidebar::apply_split_outcome(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
+                                  ui::Window& window, ui::Context<Sidebar>& cx) {
+  // The host's words alone: the menu the user chose from already says what was tried.
+  if (!outcome) return tasks::notify_text(window, outcome.error().message());
   // The pane the split added is the one the tab did not have before.
   const records::PaneSummary* added = nullptr;
   for (const auto& p : outcome->panes)
     if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
   state::changes::bump(state::changes::ChangeTopic::workspaces);
-  s.refresh(cx);
+  refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
-  s.open_space_by_id(*outcome, added, cx);
-}
-
-void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
-                         records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx) {
-  std::vector<std::string> before = state::collect_ids(tab.panes);
-  views::run_host_call(
-      [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
-        return post_split_pane_from_row(api, tab_id, pane_id, direction);
-      },
-      [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
-                                   ui::Context<Sidebar>& scx) {
-        finish_split_pane(s, std::move(outcome), before, w, scx);
-      },
-      window, cx);
+  open_space_by_id(*outcome, added, cx);
 }
 
 }  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
+
+core::Result<records::TabSummary> split_task(const api::client::Client& api, const std::string& tab_id,
+                                             const std::string& pane_id, records::SplitDirection direction) {
+  return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
+}
+
+}  // namespace views::sidebar::tabs

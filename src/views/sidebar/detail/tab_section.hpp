@@ -26,19 +26,17 @@ std::vector<menu::MenuEntry> build_tab_section_menu(const records::TabSummary& t
                                                        ui::WeakView<Sidebar> weak);
 // The tab's rename prompt; a refusal becomes the notice "Tab name not saved".
 void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window);
-// A shell beside the pane; the tab then opens at the new pane. A failure shows an alert.
-void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
-                         records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx);
 // What "Split right" and "Split down" of the pane's row run: the split, while the sidebar lives.
 std::function<void(std::uint8_t, ui::Window&, ui::App&)> pane_row_split_callback(ui::WeakView<Sidebar> weak,
                                                                                  records::TabSummary tab,
                                                                                  records::PaneSummary pane);
-// The host's part of the split: POST "/api/tabs/{tab}/panes" with a plain terminal beside the pane.
-core::Result<records::TabSummary> post_split_pane_from_row(const api::client::Client& api, const std::string& tab_id,
-                                                           const std::string& pane_id, records::SplitDirection direction);
-// After the split: a failure is shown; else the lists are fetched again and the tab opens at the
-// pane it did not have before (`before`: its pane ids when the split was asked for).
-void finish_split_pane(Sidebar& s, core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
-                       ui::Window& window, ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
+
+// The host's part of a row's split: POST "/api/tabs/{tab}/panes" with a plain terminal beside the pane.
+core::Result<records::TabSummary> split_task(const api::client::Client& api, const std::string& tab_id,
+                                             const std::string& pane_id, records::SplitDirection direction);
+
+}  // namespace views::sidebar::tabs
