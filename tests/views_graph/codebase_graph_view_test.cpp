@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -109,6 +110,29 @@ class CodebaseGraphViewTest : public ::testing::Test {
   std::optional<ui::Subscription> events;
   std::vector<views::PageEvent> opened;
 };
+
+// A file tile's line count is painted in the theme's faint grey, whatever the tile's fill: the
+// written file's strong fill under the "changes" paint, a plain tile's, and when an agent paints.
+TEST_F(CodebaseGraphViewTest, TreemapLineCountsKeepTheFaintGreyOverEveryFill) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  const ui::Hsla grey = cg::theme_colour(*theme::get_or_build_current(h.app()), 12);
+  const auto count_colours = [&] {
+    window->draw();
+    std::map<std::string, ui::Hsla> out;
+    for (const auto& op : window->window().scene().ops())
+      if (const auto* t = std::get_if<ui::draw::Text>(&op))
+        if (t->layout->text.ends_with(" lines") && !t->layout->runs.empty()) out[t->layout->text] = t->layout->runs[0].color;
+    return out;
+  };
+  for (const auto paint : {records::CodebaseGraphPaint::Changes, records::CodebaseGraphPaint::Imported}) {
+    act([&](cg::CodebaseGraphView& v, auto& cx) { v.set_paint(paint, cx); });
+    const auto counts = count_colours();
+    ASSERT_TRUE(counts.contains("320 lines")) << "the written file's tile shows its count";
+    for (const auto& [text, colour] : counts) EXPECT_EQ(colour, grey) << text;
+  }
+}
 
 TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
   ASSERT_TRUE(h.host.seed(kGraph));
@@ -666,31 +690,6 @@ struct TileBoxes {
                }).size_full());
   }
 };
-
-// A file tile's line count under its name: grey where the fill leaves it legible (the plain
-// tiles keep their look), the name's colour on an agent's strong fill, where grey sinks in.
-TEST(TreemapCount, TakesTheNamesColourWhereTheFillHidesTheGrey) {
-  struct Case {
-    const char* what;
-    bool dark;
-    std::size_t fill_entry;
-    float strength;
-    bool grey;
-  };
-  const Case cases[] = {
-      {"plain tile, light", false, 12, 0.1f, true},
-      {"plain tile, dark", true, 12, 0.1f, true},
-      {"first agent's fill, light", false, cg::agent_colour_entry(0), 0.75f, false},
-      {"second agent's fill, light", false, cg::agent_colour_entry(1), 0.75f, false},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    const theme::ThemeColors c = theme::colors_for_setting(theme::ThemeSetting{}, k.dark);
-    const ui::Hsla grey = cg::theme_colour(c, 12), ink = cg::theme_colour(c, 9);
-    const ui::Hsla got = cg::legible_over(cg::theme_colour(c, k.fill_entry, k.strength), cg::theme_colour(c, 0), grey, ink);
-    EXPECT_EQ(got, k.grey ? grey : ink);
-  }
-}
 
 // The treemap draws its fills as one picture it works out itself: it must look as the painter's
 // boxes do, at fractional places and sizes, tiny and rounded, translucent over one another.

@@ -802,30 +802,6 @@ std::vector<double> estimate_label_widths(const std::vector<std::string>& labels
 
 std::size_t agent_colour_entry(std::size_t agent) { return AGENT_SWATCH_COLOURS[agent % 8]; }
 
-namespace {
-// Relative luminance of an opaque colour, as contrast ratios are reckoned.
-double luminance(ui::Rgba c) {
-  const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-}
-ui::Rgba over(ui::Rgba top, ui::Rgba below) {
-  const float a = std::clamp(top.a, 0.f, 1.f);
-  return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a), top.b * a + below.b * (1 - a), 1};
-}
-
-// How far `text` stands out from the opaque `ground` it is laid over.
-double contrast(ui::Hsla text, ui::Rgba ground) {
-  const double a = luminance(ground), b = luminance(over(ui::to_rgba(text), ground));
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-}  // namespace
-
-ui::Hsla legible_over(ui::Hsla fill, ui::Hsla under, ui::Hsla grey, ui::Hsla ink) {
-  const ui::Rgba bare = over(ui::to_rgba(under), {1, 1, 1, 1});
-  const ui::Rgba filled = over(ui::to_rgba(fill), bare);
-  return contrast(grey, filled) >= 0.8 * contrast(grey, bare) ? grey : ink;
-}
-
 ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k) {
   return theme::to_ui(c.entries[std::min(entry, theme::kEntryCount - 1)]).scale_alpha(k);
 }
@@ -1176,15 +1152,8 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
       }
       graph_paint::draw_label(window, app, strings::fit_to_width(w - offset - 4, tile.label), x + offset, y + 2, 10.5f, 500, theme_colour(c, 9, q));
       if (h > 30) {
-        // On a coloured fill (an agent's, a change's) the grey count can sink into the colour.
-        const Look l = look_of(f);
-        const ui::Hsla grey = theme_colour(c, 12, q);
-        const ui::Hsla count =
-            l.colour == theme_colour(c, 12)
-                ? grey
-                : legible_over(l.colour.scale_alpha(static_cast<float>(std::clamp(l.strength * l.q, 0.0, 1.0))),
-                               theme_colour(c, 0), grey, theme_colour(c, 9, q));
-        graph_paint::draw_label(window, app, std::to_string(file.lines) + " lines", x + 4, y + 15, 10, 400, count);
+        graph_paint::draw_label(window, app, std::to_string(file.lines) + " lines", x + 4, y + 15, 10, 400,
+                                theme_colour(c, 12, q));
       }
     }
   }

@@ -94,10 +94,6 @@ std::vector<double> estimate_label_widths(const std::vector<std::string>& labels
 std::size_t agent_colour_entry(std::size_t agent);
 // The colour at position `entry` of the theme's list, with its alpha multiplied by `k`.
 ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k = 1);
-// A tile's secondary text over its fill (laid over `under`): `grey` while the fill leaves it
-// nearly as legible as on the bare ground (four fifths of that contrast), else `ink`, the colour
-// the tile's name takes.
-ui::Hsla legible_over(ui::Hsla fill, ui::Hsla under, ui::Hsla grey, ui::Hsla ink);
 // Where one painting's arrowheads gather before they are filled: one path per colour, so that
 // many arrowheads of one colour are one fill.
 struct ArrowHeads {
