@@ -74,11 +74,6 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::final_prompt("", std::span(two).first(1)), "Look at the attached files:\n- /up/a.png");
   EXPECT_EQ(home::final_prompt("fix it", two), "fix it\n\nAttached files:\n- /up/a.png\n- /up/b.txt");
 
-  // Pictures by their ending, letter case aside; each side keeps the order it was given.
-  const auto split = home::split_image_attachments(
-      {"/up/b.txt", "/up/SHOT.PNG", "/up/photo.jpeg.txt", "/up/c.webp", "gif", "/up/a.jpg", "/up/.gif"});
-  EXPECT_EQ(split.images, (std::vector<std::string>{"/up/SHOT.PNG", "/up/c.webp", "/up/a.jpg", "/up/.gif"}));
-  EXPECT_EQ(split.others, (std::vector<std::string>{"/up/b.txt", "/up/photo.jpeg.txt", "gif"}));
 }
 
 // Lists as the root view hands them over.
@@ -661,9 +656,10 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   window.draw();
   ASSERT_TRUE(window.click("home-ask"));
   ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
-  // The text file is named in the prompt; the picture goes with it as an image.
-  EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string());
-  EXPECT_EQ(starts[0].files, (std::vector<std::string>{"/host/uploads/" + picture.filename().string()}));
+  // Both files are named in the prompt, the picture too, in the order they were attached.
+  EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string() +
+                                  "\n- /host/uploads/" + picture.filename().string());
+  EXPECT_TRUE(starts[0].files.empty());
   EXPECT_EQ(starts[0].kind, views::page_event::StartKind::Foreground);
   // The composer is tidied at once; the prefs keep what went out until the host started the tab,
   // then say so. A second start within the guard is ignored.

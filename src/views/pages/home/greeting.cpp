@@ -7,7 +7,6 @@
 
 #include <charconv>
 
-#include "core/paths.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
@@ -107,12 +106,6 @@ std::string final_prompt(std::string_view text, std::span<const std::string> upl
   }
   if (text.empty()) return "Look at the attached files:\n" + lines;
   return std::string(text) + "\n\nAttached files:\n" + lines;
-}
-
-SplitAttachments split_image_attachments(std::vector<std::string> paths) {
-  SplitAttachments out;
-  for (auto& path : paths) (paths::is_image_path(path) ? out.images : out.others).push_back(std::move(path));
-  return out;
 }
 
 }  // namespace views::pages::home

@@ -496,8 +496,6 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
     return;
   }
   const auto kind = start.foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background;
-  // Pictures go to the agent as images; any other file is named in the prompt.
-  auto split = split_image_attachments(std::move(*uploaded));
   // The composer empties at once, but what it held stays on disk and comes back when the host
   // does not start the tab (it may have gone away since the health check).
   starting_ = Starting{composer_.read(cx.app()).text(), std::exchange(attachments_, {})};
@@ -515,7 +513,8 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
     prefs.attachments.clear();
     (void)state::home_file::write(prefs, prefs_path);
   };
-  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.prompt, split.others), std::move(split.images), kind,
+  // Every uploaded file, pictures too, is named in the prompt by its place on the host.
+  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.prompt, *uploaded), {}, kind,
                                          std::move(start.launch_options), std::move(answered)}});
   if (!start.foreground) {
     last_start_.reset();
