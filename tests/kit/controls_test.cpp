@@ -88,6 +88,15 @@ TEST(KitScrollbar, ThumbFollowsTheHandleAndDragsIt) {
   EXPECT_NEAR(handle.offset().y, -500, 1);
   s.w->click(Point{bar.center().x, bar.top() + 1});
   EXPECT_NEAR(handle.offset().y, 0, 1);
+  // Let go past the window's edge, the thumb is let go all the same: a later press on the content
+  // leaves the place alone.
+  s.w->mouse_down(Point{bar.center().x, bar.top() + 5});
+  s.w->mouse_move(Point{bar.center().x, bar.bottom() + 40});
+  s.w->mouse_up(Point{bar.center().x, bar.bottom() + 5000});
+  EXPECT_NEAR(handle.offset().y, -800, 1);
+  s.w->click(Point{100, 20});
+  s.w->draw();
+  EXPECT_NEAR(handle.offset().y, -800, 1) << "the bar still followed the pointer";
 }
 
 // Scrollbars bound to the framework's virtual lists read and move their positions.

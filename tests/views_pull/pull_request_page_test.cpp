@@ -1195,3 +1195,57 @@ TEST(PullRequestDiffColours, EveryLineReadsOnItsBackgroundInBothThemes) {
 }
 
 }  // namespace pull_request_page_test
+
+namespace {
+
+// A request of `count` files in one folder, each with its small diff.
+std::string many_files_seed(int count) {
+  std::string files, lines;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = fmt::format("src/storage{:03}.ts", i);
+    files += fmt::format(R"({}{{"path": "{}", "status": "modified", "binary": false, "additions": 1, "deletions": 1, "viewed": false}})",
+                         i ? "," : "", path);
+    lines += fmt::format(R"({}"{}": {})", i ? "," : "", path, diff_of(path, 10));
+  }
+  return R"({"pull-request-views": {"s1/42": )" + view_json() + R"(},
+ "pull-request-files": {"s1/42": {"baseSha": "b0", "headSha": "h1", "files": [)" + files + R"(]}},
+ "pull-request-lines": {"s1/42": {)" + lines + R"(}},
+ "pull-request-commits": {"s1/42": []}, "pull-request-threads": {"s1/42": []}})";
+}
+
+}  // namespace
+
+// The file list dragged to its foot by its bar: a click on one of the last files makes it the
+// current one and shows its diff, and the list stays where it was.
+TEST(PullRequestPage, AFileNearTheEndOfALongListOpensWhereTheBarLeftIt) {
+  TempAppData data("pr-page-long-tree");
+  views_test::ViewHarness h;
+  constexpr int kFiles = 500;
+  auto o = open_page(h, {1440, 900}, many_files_seed(kFiles));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-file-src/storage000.ts").has_value(); }));
+  const auto bar = o.window.bounds("pr-tree-scrollbar");
+  ASSERT_TRUE(bar);
+  const float x = bar->center().x;
+  o.window.drag({x, bar->top() + 2}, {x, bar->bottom() + 300});
+  const std::string target = fmt::format("pr-file-src/storage{:03}.ts", kFiles - 3);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find(target).has_value();
+  })) << "the bar took the list to its last files";
+  const auto before = o.window.bounds(target);
+  ASSERT_TRUE(before);
+  (void)o.window.save_png(build_png("long-tree-foot.png"));
+  o.window.click(before->center());
+  const std::string path = fmt::format("src/storage{:03}.ts", kFiles - 3);
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.page().current_file() == path;
+  })) << "current: " << o.page().current_file().value_or("none");
+  for (int i = 0; i < 5; ++i) o.window.draw();
+  (void)o.window.save_png(build_png("long-tree-clicked.png"));
+  EXPECT_EQ(o.page().current_file(), path) << "the diff's scroll took the current file elsewhere";
+  const auto after = o.window.bounds(target);
+  ASSERT_TRUE(after) << "the list jumped away from the clicked file";
+  EXPECT_NEAR(after->top(), before->top(), 1.0f) << "the list moved under the pointer";
+  EXPECT_TRUE(o.window.find("pr-header-" + path).has_value()) << "the diff shows the clicked file";
+}

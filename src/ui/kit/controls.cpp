@@ -13,7 +13,7 @@ struct DragState {
 };
 
 // While a drag runs, a window-sized layer above everything takes the pointer, so moves and the
-// release outside the control still reach it.
+// release outside the control (or outside the window) still reach it.
 AnyElement drag_layer(Window& window, std::function<void(Point, Window&, App&)> move,
                       std::function<void(Point, Window&, App&)> up) {
   const Size s = window.viewport_size();
@@ -27,7 +27,11 @@ AnyElement drag_layer(Window& window, std::function<void(Point, Window&, App&)> 
                           .min_h(px(s.height))
                           .occlude()
                           .on_mouse_move([move](const MouseMoveEvent& ev, Window& w, App& a) { move(ev.position, w, a); })
-                          .on_mouse_up(MouseButton::Left, [up](const MouseUpEvent& ev, Window& w, App& a) { up(ev.position, w, a); })))
+                          .on_mouse_up(MouseButton::Left, [up](const MouseUpEvent& ev, Window& w, App& a) { up(ev.position, w, a); })
+                          // A release past the window's edge ends the drag too: else the control
+                          // would go on following the pointer, and the next press anywhere would
+                          // move it.
+                          .on_mouse_up_out(MouseButton::Left, [up](const MouseUpEvent& ev, Window& w, App& a) { up(ev.position, w, a); })))
       .priority(1000);
 }
 }  // namespace
