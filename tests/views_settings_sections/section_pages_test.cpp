@@ -116,6 +116,15 @@ TEST_F(SectionPages, ALongSectionScrollsToItsLastBlock) {
   ASSERT_TRUE(last);
   EXPECT_FALSE(last->culled);
   EXPECT_LT(last->bounds.top(), 700.0f);
+  // The page says how far there is to go: the kit's bar over its right edge, which dragged back
+  // to its top brings the section's head into sight again.
+  const auto area = w.bounds("app-settings-scroll");
+  const auto bar = w.bounds("app-settings-scroll-scrollbar");
+  ASSERT_TRUE(area && bar);
+  EXPECT_NEAR(bar->right(), area->right(), 0.5f);
+  w.drag({bar->center().x, bar->bottom() - 2}, {bar->center().x, bar->top() - 200});
+  w.draw();
+  EXPECT_NEAR(w.bounds("sound-settings")->top(), top, 1.0f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/ui.hpp"
 
@@ -10,5 +11,8 @@ namespace views::blocks {
 // fills what its column leaves (its own height may shrink to nothing), the box `id` scrolls
 // `content` and reports its position through `scroll`, which the bar reads and moves.
 ui::Div render_scroll_area(std::string id, const ui::ScrollHandle& scroll, ui::AnyElement content);
+// The same with the children laid straight into the scrolling box, where the handle scrolls to
+// one of them by its place (`ScrollHandle::scroll_to_item`).
+ui::Div render_scroll_area(std::string id, const ui::ScrollHandle& scroll, std::vector<ui::AnyElement> children);
 
 }  // namespace views::blocks

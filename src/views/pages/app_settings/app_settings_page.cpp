@@ -16,6 +16,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/common/app_mode.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/host_session.hpp"
 #include "views/imports_panel/imports_panel.hpp"
 #include "views/page_event.hpp"
@@ -568,14 +569,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       .size_full()
       .flex_col()
       .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
-      .child(ui::div()
-                 .id("app-settings-scroll")
-                 .flex_grow()
-                 .min_h(ui::px(0))
-                 .flex_col()
-                 .overflow_y_scroll()
-                 .track_scroll(scroll_)
-                 .children(std::move(children)));
+      .child(blocks::render_scroll_area("app-settings-scroll", scroll_, std::move(children)));
 }
 
 }  // namespace views::pages::app_settings
