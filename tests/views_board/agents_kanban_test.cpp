@@ -266,6 +266,24 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
     const auto moved = window->bounds("kanban-column-backlog-all");
     return moved && moved->left() < first->left() - 200;
   }));
+  // Cards below the window's foot: the bar over the board's right edge, pressed at its foot,
+  // brings them up.
+  window->resize({720, 220});
+  window->draw();
+  const auto vbar = window->bounds("kanban-vscrollbar");
+  const auto board = window->bounds("kanban-scroll");
+  const auto before = window->bounds("kanban-column-backlog-all");
+  ASSERT_TRUE(vbar && board && before);
+  EXPECT_NEAR(vbar->right(), board->right(), 0.5f);
+  EXPECT_LE(vbar->bottom(), bar->top() + 0.5f) << "the bars cross";
+  const ui::Point foot{vbar->center().x, vbar->bottom() - 1};
+  window->mouse_down(foot);
+  window->mouse_up(foot);
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto moved = window->bounds("kanban-column-backlog-all");
+    return moved && moved->top() < before->top() - 40;
+  })) << "the cards below came up";
 }
 
 // A row of the board's agent markers, in the order given.

@@ -156,8 +156,11 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
 TEST_F(SettingsPageTest, DeletingWantsTheNameExactlyAndTellsTheRootViewOnceDone) {
   open({workspace("w1", "Acme", false), workspace("w2", "Home", false)});
   click("delete-workspace");
-  ASSERT_TRUE(w().find_text("Delete Acme?"));
-  draw();
+  // The prompt may come up a turn after the click: wait for it.
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Delete Acme?").has_value();
+  }));
   w().type("acme");
   click("prompt-submit");
   ASSERT_TRUE(h.run_until([&] {

@@ -158,9 +158,11 @@ ThumbGeometry thumb_geometry(float track, float offset, float max, float viewpor
 }
 }  // namespace
 
+float scrollbar_thickness(App& app) { return theme(app).rem(0.5f); }
+
 AnyElement Scrollbar::build(Window& window) {
   const Theme& t = theme(window.app());
-  const float thick = t.rem(0.5f);
+  const float thick = scrollbar_thickness(window.app());
   auto st = window.element_state_ptr<DragState>(window.global_id(id_));
   auto track = std::make_shared<Bounds>();
   const bool v = vertical_;

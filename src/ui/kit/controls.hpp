@@ -73,6 +73,9 @@ struct ScrollSource {
   static ScrollSource list(const ListState& state);
 };
 
+// How thick a scrollbar is: what a bar across the other one's end keeps clear of.
+float scrollbar_thickness(App& app);
+
 // A thin bar with a thumb; dragging the thumb or pressing the track moves the content.
 class Scrollbar : public Component {
  public:

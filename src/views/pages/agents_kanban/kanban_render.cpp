@@ -542,7 +542,8 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
                      .child(r.column_headers());
   for (const auto& lane : lanes) content = std::move(content).child(r.lane(lane));
   // Columns beyond the window's right edge are otherwise out of sight with nothing to say so: a bar
-  // along the bottom shows there is more and moves the board sideways.
+  // along the bottom shows there is more and moves the board sideways; another along the right
+  // edge does the same for the cards below.
   root = std::move(root).child(r.header());
   if (issues_failed) root = std::move(root).child(std::move(*issues_failed));
   return std::move(root)
@@ -563,7 +564,11 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
                             .overflow_scroll()
                             .child(std::move(content)))
                  .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
-                     ui::kit::Scrollbar("kanban-scrollbar", ui::kit::ScrollSource::horizontal(scroll_), false)))));
+                     ui::kit::Scrollbar("kanban-scrollbar", ui::kit::ScrollSource::horizontal(scroll_), false))))
+                 // Hundreds of cards run far below the window: a bar over the right edge says how
+                 // far and takes one there, ending above the sideways one.
+                 .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(ui::kit::scrollbar_thickness(window.app()))).flex_row().child(ui::AnyElement(
+                     ui::kit::Scrollbar("kanban-vscrollbar", ui::kit::ScrollSource::vertical(scroll_))))));
 }
 
 }  // namespace views::pages::agents_kanban

@@ -1285,7 +1285,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                        }).absolute().inset(ui::px(0))))
                    // A long log shows where in it one is, and its thumb drags to any line; it
                    // stops above the sideways bar, which keeps its own corner.
-                   .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(sideways ? ui::kit::theme(cx.app()).rem(0.5f) : 0.0f)).flex_row().child(
+                   .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(sideways ? ui::kit::scrollbar_thickness(cx.app()) : 0.0f)).flex_row().child(
                        ui::kit::Scrollbar("pr-checks-log-scrollbar", ui::kit::ScrollSource::list(log_list_)))));
   // Lines longer than the list is wide say so with a bar under them, which moves them as the
   // sideways wheel does.
