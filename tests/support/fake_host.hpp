@@ -18,6 +18,10 @@
 // matches one path segment and lands (percent-decoded) in `Request::params`. Routes added later
 // win over earlier ones and over the built-in ones. The same handlers answer requests that come
 // through the relay.
+namespace json {
+class Value;
+}  // namespace json
+
 namespace test_support {
 
 struct Request {
@@ -146,6 +150,10 @@ class FakeHost {
   // otherwise. `seed` takes a JSON object of collections (a fixture file's text).
   void set_records(const std::string& name, std::string json);
   std::optional<std::string> records_text(const std::string& name) const;
+  // The collection as stored, shared with its readers: it is never changed in place (a change
+  // stores a new value), so a route reads a long one without writing and parsing it again.
+  std::shared_ptr<const json::Value> records_value(const std::string& name) const;
+  void put_records(const std::string& name, json::Value value);
   bool seed(std::string_view json_text);
   // A pairing code that POST "/api/pair" accepts once, giving `token`.
   void add_pairing_code(std::string code, std::string token);

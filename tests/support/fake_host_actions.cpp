@@ -108,7 +108,7 @@ json::Value add_tab(const Store& store, const std::string& space_id, json::Objec
 
 // The tool of an account as "seats" lists it; "claude" for one it does not list.
 std::string tool_of_seat(const Store& store, const std::string& seat) {
-  if (auto seats = store->get("seats"))
+  if (auto seats = copied(store->get("seats")))
     if (const json::Value* found = find_by(*seats, "seat", seat))
       if (std::string tool = text_member(*found, "tool"); !tool.empty()) return tool;
   return "claude";
@@ -328,7 +328,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
   });
 
   store_route(host, store, "GET", "/api/locate/issue/{id}", [store](const Request& r) {
-    auto all = store->get("issues");
+    auto all = copied(store->get("issues"));
     if (all && all->is_object())
       for (auto& ws : all->as_object())
         if (find_by(ws.value, "id", r.params.at("id")))
@@ -458,7 +458,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
   // A file pane made since the seed (split beside an agent, opened from a list) shows the file the
   // host knows by its path ("file-previews"), as a host reads the file the pane names.
   const auto known_file = [store](const std::string& pane_id) -> std::optional<json::Value> {
-    auto tabs = store->get("tabs");
+    auto tabs = copied(store->get("tabs"));
     if (!tabs || !tabs->is_object()) return std::nullopt;
     for (auto& space : tabs->as_object()) {
       if (!space.value.is_array()) continue;
@@ -475,7 +475,7 @@ void install_action_routes(FakeHost& host, const Store& store) {
     return std::nullopt;
   };
   const auto pane_file = [store, known_file](const Request& r, std::string_view part) {
-    auto all = store->get("pane-files");
+    auto all = copied(store->get("pane-files"));
     json::Value* file = all && all->is_object() ? all->as_object().find(r.params.at("pane")) : nullptr;
     std::optional<json::Value> found;
     if (!file && (found = known_file(r.params.at("pane")))) file = &*found;

@@ -70,7 +70,7 @@ void install_agent_routes(FakeHost& host, const Store& store) {
   // ---- Conversations: the archived ones only with "?archived=1".
   store_route(host, store, "GET", "/api/conversations", [store](const Request& r) {
     const bool archived = r.query_value("archived") == std::optional<std::string>("1");
-    json::Value all = store->get("conversations").value_or(json::Array{});
+    json::Value all = value_or(store->get("conversations"), json::Array{});
     if (!all.is_array()) return Response::error(500, "conversations are not a list");
     json::Array shown;
     for (auto& s : all.as_array()) {
@@ -272,7 +272,7 @@ void install_agent_routes(FakeHost& host, const Store& store) {
   // ---- Agents and inbox
   store_route(host, store, "POST", "/api/agents/{id}/resume", [store](const Request& r) {
     const std::string agent = r.params.at("id");
-    auto list = store->get("conversations").value_or(json::Array{});
+    auto list = value_or(store->get("conversations"), json::Array{});
     json::Value* summary = find_by(list, "agentSessionId", agent);
     if (!summary) return not_found("agent");
     json::Object resumed;
@@ -315,7 +315,7 @@ void install_agent_routes(FakeHost& host, const Store& store) {
   serve_collection(host, store, "/api/agent-optimizations", "agent-optimizations");
   store_route(host, store, "POST", "/api/providers/{tool}/sign-in", [store](const Request& r) {
     const std::string tool = r.params.at("tool");
-    auto providers = store->get("providers").value_or(json::Array{});
+    auto providers = value_or(store->get("providers"), json::Array{});
     if (!find_by(providers, "tool", tool)) return not_found("agent tool");
     return store->edit("terminals", json::Array{}, [&](json::Value& terminals) {
       json::Object terminal;

@@ -165,7 +165,7 @@ class ChatPlayer {
   }
 
   bool is_live(const std::string& conversation) {
-    auto all = store_->get("conversation-state");
+    auto all = copied(store_->get("conversation-state"));
     const json::Value* state = all && all->is_object() ? all->as_object().find(conversation) : nullptr;
     const json::Value* live = state ? state->find("live") : nullptr;
     return live && live->is_bool() && live->as_bool();
@@ -174,7 +174,7 @@ class ChatPlayer {
   // A new stream: the stored messages above `after`, then every change.
   void listen(const std::string& conversation, std::uint64_t after, const std::shared_ptr<LiveSink>& sink) {
     std::lock_guard lock(mutex_);
-    auto all = store_->get("conversation-state");
+    auto all = copied(store_->get("conversation-state"));
     std::vector<std::pair<std::uint64_t, std::string>> newer;
     if (all && all->is_object())
       if (json::Value* state = all->as_object().find(conversation); state && state->is_object())
@@ -491,7 +491,7 @@ ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
       res.live = [player, id, after](std::shared_ptr<LiveSink> sink) { player->listen(id, after, sink); };
       return res;
     }
-    auto all = store->get("conversation-state");
+    auto all = copied(store->get("conversation-state"));
     json::Value* state = all && all->is_object() ? all->as_object().find(id) : nullptr;
     if (!state || !state->is_object()) return not_found("conversation");
     // As a host does: the stored messages above `after`, the events not sent before, then the

@@ -30,7 +30,7 @@ namespace test_support {
 namespace {
 
 // The element of any array of the collection whose "id" (or "identifier") is `id`.
-std::optional<json::Value> find_in_groups(const std::optional<json::Value>& collection, const std::string& id) {
+std::optional<json::Value> find_in_groups(const std::shared_ptr<const json::Value>& collection, const std::string& id) {
   if (!collection || !collection->is_object()) return std::nullopt;
   for (const auto& m : collection->as_object()) {
     if (!m.value.is_array()) continue;

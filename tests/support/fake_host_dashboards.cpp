@@ -38,7 +38,7 @@ std::int64_t wall_ms() {
 
 void install_dashboard_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/dashboards/{id}", [store](const Request& r) {
-    auto all = store->get("dashboards");
+    auto all = copied(store->get("dashboards"));
     json::Value* d = all ? find_dashboard(*all, r.params.at("id")) : nullptr;
     if (!d) return not_found("dashboard");
     return Response::json(compact(*d));

@@ -98,7 +98,7 @@ void install_document_routes(FakeHost& host, const Store& store) {
     if (r.header("content-type") != "application/octet-stream")
       return Response::error(415, "an attachment is sent as application/octet-stream");
     {
-      auto all = store->get("documents");
+      auto all = copied(store->get("documents"));
       if (!all || !find_document(*all, doc).document) return not_found("document");
     }
     std::string id;
@@ -155,7 +155,7 @@ void install_document_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "GET", "/api/documents/{id}/backlinks", [store](const Request& r) {
     const std::string id = r.params.at("id");
-    auto all = store->get("documents");
+    auto all = copied(store->get("documents"));
     if (!all) return not_found("document");
     const Found f = find_document(*all, id);
     if (!f.document) return not_found("document");
@@ -279,7 +279,7 @@ void install_document_routes(FakeHost& host, const Store& store) {
     });
   });
   store_route(host, store, "GET", "/api/locate/document/{id}", [store](const Request& r) {
-    auto all = store->get("documents");
+    auto all = copied(store->get("documents"));
     if (!all) return not_found("document");
     Found f = find_document(*all, r.params.at("id"));
     if (!f.document) return not_found("document");

@@ -204,7 +204,7 @@ void install_host_routes(FakeHost& host, const Store& store) {
   // As a hub that tries each way: only this host's own address answers it (it routes to no other
   // computer), and a host without a relay has no relay to try.
   store_route(host, store, "POST", "/api/hosts/{id}/test", [store, &host](const Request& r) {
-    auto hosts = store->get("hosts").value_or(json::Array{});
+    auto hosts = value_or(store->get("hosts"), json::Array{});
     json::Value* h = find_by(hosts, "id", r.params.at("id"));
     if (!h) return not_found("host");
     json::Array paths;

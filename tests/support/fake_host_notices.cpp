@@ -43,7 +43,7 @@ void drop_member(json::Object& o, std::string_view key) {
 }
 
 // The tab `id` as "tabs" (space id -> tabs) keeps it, and the conversations its panes show.
-std::optional<std::vector<std::string>> conversations_of_tab(const std::optional<json::Value>& tabs, const std::string& id) {
+std::optional<std::vector<std::string>> conversations_of_tab(const std::shared_ptr<const json::Value>& tabs, const std::string& id) {
   if (!tabs || !tabs->is_object()) return std::nullopt;
   for (const auto& space : tabs->as_object()) {
     if (!space.value.is_array()) continue;
@@ -251,7 +251,7 @@ void install_notice_routes(FakeHost& host, const Store& store, ChatAnnounce anno
     const std::string text = text_member(body, "text");
     if (to.empty() || text.empty()) return Response::error(400, "\"to\" and \"text\" are needed");
     std::string name = to, tool = "claude";
-    if (auto list = store->get("conversations"))
+    if (auto list = copied(store->get("conversations")))
       if (json::Value* c = find_conversation(*list, to)) {
         name = text_member(*c, "title");
         tool = text_member(*c, "seat").substr(0, text_member(*c, "seat").find(':'));
@@ -304,7 +304,7 @@ void install_notice_routes(FakeHost& host, const Store& store, ChatAnnounce anno
   });
 
   store_route(host, store, "GET", "/api/test/answers", [store](const Request&) {
-    return Response::json(compact(store->get("tab-inputs").value_or(json::Array{})));
+    return Response::json(compact(value_or(store->get("tab-inputs"), json::Array{})));
   });
   // What the host was asked, "METHOD target" each, oldest first: lets a script check that an action
   // of the window reached the host.

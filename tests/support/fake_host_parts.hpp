@@ -60,7 +60,7 @@ struct FakeHost::Impl {
   std::vector<std::string> log;
   std::vector<SeenRequest> seen;
   std::vector<std::string> relay_log;
-  json::Object records;  // collection name -> JSON value
+  std::map<std::string, std::shared_ptr<const json::Value>, std::less<>> records;  // collection name -> JSON value
   std::map<std::string, std::string> pairing_codes;  // code -> token
   std::vector<Fault> faults;
 

@@ -56,22 +56,31 @@ void install_builtin_routes(FakeHost& host) {
 void FakeHost::set_records(const std::string& name, std::string json_text) {
   auto v = json::parse(json_text);
   if (!v) throw std::invalid_argument("set_records: " + v.error().text());
-  std::lock_guard lock(impl_->mutex);
-  impl_->records.insert(name, std::move(*v));
+  put_records(name, std::move(*v));
 }
 
 std::optional<std::string> FakeHost::records_text(const std::string& name) const {
-  std::lock_guard lock(impl_->mutex);
-  const json::Value* v = impl_->records.find(name);
+  const auto v = records_value(name);
   if (!v) return std::nullopt;
   return json::write_compact(*v);
+}
+
+std::shared_ptr<const json::Value> FakeHost::records_value(const std::string& name) const {
+  std::lock_guard lock(impl_->mutex);
+  const auto at = impl_->records.find(name);
+  return at == impl_->records.end() ? nullptr : at->second;
+}
+
+void FakeHost::put_records(const std::string& name, json::Value value) {
+  auto shared = std::make_shared<const json::Value>(std::move(value));
+  std::lock_guard lock(impl_->mutex);
+  impl_->records[name] = std::move(shared);
 }
 
 bool FakeHost::seed(std::string_view json_text) {
   auto v = json::parse(json_text);
   if (!v || !v->is_object()) return false;
-  std::lock_guard lock(impl_->mutex);
-  for (auto& m : v->as_object()) impl_->records.insert(m.key, std::move(m.value));
+  for (auto& m : v->as_object()) put_records(m.key, std::move(m.value));
   return true;
 }
 

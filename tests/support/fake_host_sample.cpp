@@ -27,6 +27,7 @@
 #include <optional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include "support/fake_host_store.hpp"
@@ -74,11 +75,13 @@ void to_light_scheme(json::Value& v) {
 
 // Each space of the listing (its children too) carries its tabs as "tabs" keeps them now, so a tab
 // closed or opened since shows in the next listing.
-void fill_space_tabs(json::Value& space, const json::Object& tabs) {
+using TabsBySpace = std::unordered_map<std::string_view, const json::Value*>;
+void fill_space_tabs(json::Value& space, const TabsBySpace& tabs) {
   if (!space.is_object()) return;
   auto& o = space.as_object();
   if (const json::Value* id = o.find("id"); id && id->is_string())
-    if (const json::Value* listed = tabs.find(id->as_string()); listed && listed->is_array()) {
+    if (const auto at = tabs.find(id->as_string()); at != tabs.end() && at->second->is_array()) {
+      const json::Value* listed = at->second;
       o.insert("tabCount", json::Value(static_cast<std::uint64_t>(listed->as_array().size())));
       o.insert("tabs", *listed);
     }
@@ -101,20 +104,26 @@ bool rename_space_branch(json::Value& space, const std::string& id, const std::s
 }
 
 Response space_listing(const Store& store, const std::string& workspace) {
-  auto all = store->get("spaces");
-  json::Value* listing = all && all->is_object() ? all->as_object().find(workspace) : nullptr;
-  if (!listing) return not_found("spaces");
+  const auto all = store->get("spaces");
+  const json::Value* stored = all && all->is_object() ? all->as_object().find(workspace) : nullptr;
+  if (!stored) return not_found("spaces");
+  json::Value listing = *stored;  // the workspace's own, to carry the tabs
   auto tabs = store->get("tabs");
-  if (listing->is_object() && tabs && tabs->is_object()) {
-    auto& o = listing->as_object();
+  if (listing.is_object() && tabs && tabs->is_object()) {
+    // Each space's tabs found at once: a listing of thousands of spaces is not a search of the
+    // thousands of spaces' tabs for each of them.
+    TabsBySpace by_space;
+    by_space.reserve(tabs->as_object().size());
+    for (const auto& m : tabs->as_object()) by_space.emplace(m.key, &m.value);  // the first of a key, as a search finds
+    auto& o = listing.as_object();
     if (json::Value* groups = o.find("groups"); groups && groups->is_array())
       for (auto& g : groups->as_array())
         if (json::Value* spaces = g.is_object() ? g.as_object().find("spaces") : nullptr; spaces && spaces->is_array())
-          for (auto& space : spaces->as_array()) fill_space_tabs(space, tabs->as_object());
+          for (auto& space : spaces->as_array()) fill_space_tabs(space, by_space);
     if (json::Value* ungrouped = o.find("ungrouped"); ungrouped && ungrouped->is_array())
-      for (auto& space : ungrouped->as_array()) fill_space_tabs(space, tabs->as_object());
+      for (auto& space : ungrouped->as_array()) fill_space_tabs(space, by_space);
   }
-  return Response::json(compact(*listing));
+  return Response::json(compact(listing));
 }
 
 void by_workspace(FakeHost& host, const Store& store, const std::string& path, const std::string& collection) {
@@ -192,7 +201,7 @@ Response linked_requests(const Store& store, const std::string& issue_id) {
   };
   std::vector<Link> links;
   bool known = false;
-  auto issues = store->get("issues");
+  auto issues = copied(store->get("issues"));
   if (issues && issues->is_object())
     for (auto& w : issues->as_object())
       if (const json::Value* issue = find_by(w.value, "id", issue_id)) {

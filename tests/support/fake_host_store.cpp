@@ -7,22 +7,25 @@ namespace test_support {
 Response RecordStore::edit(const std::string& name, json::Value fallback,
                            const std::function<Response(json::Value&)>& change) {
   std::lock_guard lock(mutex_);
-  json::Value value = std::move(fallback);
-  if (auto text = host_.records_text(name)) {
-    if (auto parsed = json::parse(*text)) value = std::move(*parsed);
-  }
+  const auto stored = host_.records_value(name);
+  json::Value value = stored ? json::Value(*stored) : std::move(fallback);
   Response answer = change(value);
-  host_.set_records(name, compact(value));
+  host_.put_records(name, std::move(value));
   return answer;
 }
 
-std::optional<json::Value> RecordStore::get(const std::string& name) {
+std::shared_ptr<const json::Value> RecordStore::get(const std::string& name) {
   std::lock_guard lock(mutex_);
-  auto text = host_.records_text(name);
-  if (!text) return std::nullopt;
-  auto parsed = json::parse(*text);
-  if (!parsed) return std::nullopt;
-  return std::move(*parsed);
+  return host_.records_value(name);
+}
+
+std::optional<json::Value> copied(const std::shared_ptr<const json::Value>& records) {
+  if (!records) return std::nullopt;
+  return json::Value(*records);
+}
+
+json::Value value_or(const std::shared_ptr<const json::Value>& records, json::Value fallback) {
+  return records ? json::Value(*records) : std::move(fallback);
 }
 
 void RecordStore::watch(std::shared_ptr<RequestLog> log) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Read-change-write of the fake host's record collections for the stateful routes: each change
-// runs under one lock per host, so a route sees the store as the previous request left it.
+// runs under one lock per host, so a route sees the store as the previous request left it. A
+// route reads a collection as stored, shared and never changed in place, so that a host of a
+// thousand times the sample answers a lookup without copying all of it.
 
 #include <functional>
 #include <memory>
@@ -25,8 +27,8 @@ class RecordStore {
   // answer is what `change` gives.
   Response edit(const std::string& name, json::Value fallback,
                 const std::function<Response(json::Value&)>& change);
-  // A copy of the collection, when the host has it.
-  std::optional<json::Value> get(const std::string& name);
+  // The collection as it stands, when the host has it (read only: a change goes through `edit`).
+  std::shared_ptr<const json::Value> get(const std::string& name);
 
   // Every request that the store's routes answer is kept here, so that tests can look at the
   // method, target and body bytes the host saw.
@@ -47,6 +49,10 @@ void serve_collection(FakeHost& host, const std::shared_ptr<RecordStore>& store,
                       std::string name);
 
 // Small helpers of the routes.
+// A copy of the collection read, or `fallback` when there is none.
+json::Value value_or(const std::shared_ptr<const json::Value>& records, json::Value fallback);
+// A copy to change, for a route that answers a changed form of what it read.
+std::optional<json::Value> copied(const std::shared_ptr<const json::Value>& records);
 std::string compact(const json::Value& v);
 json::Value parsed_body(const Request& r);  // null when the body is no JSON
 // The element of the array whose member `key` is the text `value`.

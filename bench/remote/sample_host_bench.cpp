@@ -1,0 +1,84 @@
+// The sample host a hundred times over (the `--scale 100` of `make run`), in process: what one
+// request of the client costs it, for a tab, an issue, a space listing and a request's checks.
+// Beside each, in the same run, the step every such request took before the host read its
+// collections as stored: the whole collection written as JSON and read back
+// (`BM_SampleHostCollectionRoundTrip`, for the collection each request reads).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "api/client.hpp"
+#include "core/fs.hpp"
+#include "json/json.hpp"
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "support/fake_host_api.hpp"
+#include "support/fake_host_scale.hpp"
+
+namespace sample_host_bench {
+
+constexpr std::size_t kScale = 100;
+
+struct ScaledHost {
+  test_support::FakeHost host;
+  api::client::Client api;
+  ScaledHost() : api(client_of(host)) {
+    const auto text = core::read_file(test_support::sample_host_path());
+    if (!text || !host.seed(test_support::scale_seed(*text, kScale))) std::abort();
+  }
+  static api::client::Client client_of(const test_support::FakeHost& host) {
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    return remote::connection::build_api_client(std::nullopt, h);
+  }
+};
+
+ScaledHost& scaled() {
+  static ScaledHost* host = new ScaledHost();  // kept to the end: its threads serve every bench
+  return *host;
+}
+
+struct Asked {
+  const char* path;
+  const char* collection;  // what the route reads
+};
+constexpr Asked kAsked[] = {
+    {"/api/tabs/w-acme-api-t1", "tabs"},
+    {"/api/issues/w-acme-issue-1", "issues"},
+    {"/api/spaces?workspace=w-acme", "spaces"},
+    {"/api/locate/document/w-acme-doc-1", "documents"},
+};
+
+void BM_SampleHostRequest(benchmark::State& state) {
+  const Asked& asked = kAsked[state.range(0)];
+  auto& host = scaled();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto answer = api::client::get_bytes(host.api, asked.path);
+    if (!answer) {
+      state.SkipWithError(answer.error().message().c_str());
+      return;
+    }
+    bytes = answer->size();
+  }
+  state.SetLabel(asked.path);
+  state.counters["answer_b"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SampleHostRequest)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_SampleHostCollectionRoundTrip(benchmark::State& state) {
+  const Asked& asked = kAsked[state.range(0)];
+  const auto stored = scaled().host.records_value(asked.collection);
+  if (!stored) {
+    state.SkipWithError("no such collection");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(json::parse(json::write_compact(*stored)));
+  state.SetLabel(asked.collection);
+  state.counters["collection_mb"] = static_cast<double>(json::write_compact(*stored).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SampleHostCollectionRoundTrip)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace sample_host_bench
