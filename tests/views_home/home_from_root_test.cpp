@@ -507,4 +507,34 @@ TEST_F(OverviewWithFailingTerminalAgents, TheListAndTheCanvasSayItAndRetryBrings
   }));
 }
 
+
+// The same over a conversations' list that fails: the overview says so over its list and its
+// canvas (the terminal agents it has still shown), and Retry brings the conversations back.
+struct OverviewWithFailingConversations : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:500"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(OverviewWithFailingConversations, TheListAndTheCanvasSayItAndRetryBringsThem) {
+  namespace so = views::pages::space_overview;
+  ASSERT_TRUE(shows("home-agents-failed-retry"));
+  view.update(h.app(), [&](VasdelApp& app, auto& cx) {
+    app.open_page_location(pl::Overview{"w-acme-api"}, window->window(), cx);
+  });
+  auto page = root().page().view.downcast<so::SpaceOverviewPage>();
+  ASSERT_TRUE(page);
+  for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
+    page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_view_mode(mode, cx); });
+    ASSERT_TRUE(shows("overview-conversations-failed-retry")) << static_cast<int>(mode);
+    EXPECT_TRUE(window->find_text("Could not load conversations: the host ran into an error (Internal server error)."));
+  }
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("overview-conversations-failed-retry"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return !window->find("overview-conversations-failed") && !page->read(h.app()).conversations_failure();
+  }));
+}
 }  // namespace

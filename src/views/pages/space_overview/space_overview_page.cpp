@@ -213,6 +213,12 @@ void SpaceOverviewPage::set_shell_agents_failure(std::optional<std::string> fail
   cx.notify();
 }
 
+void SpaceOverviewPage::set_conversations_failure(std::optional<std::string> failure, Cx& cx) {
+  if (conversations_failure_ == failure) return;
+  conversations_failure_ = std::move(failure);
+  cx.notify();
+}
+
 void SpaceOverviewPage::open_child_overview(std::string space_id, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{page_location::Overview{std::move(space_id)}}});
 }
@@ -271,21 +277,28 @@ ui::AnyElement body_of(const std::optional<ui::AnyView>& view) {
   return body;
 }
 
-// The agents, in the list or on the canvas, under the failure of the shell agents' list when it
-// failed: the agents shown are not all there are. Retry wakes the sidebar's loop of them.
-ui::AnyElement under_shell_agents_failure(ui::App& app, const std::optional<std::string>& failure, ui::AnyElement body) {
-  if (!failure) return body;
-  return ui::AnyElement(ui::div()
-                            .flex_1()
-                            .min_h(ui::px(0))
-                            .flex_col()
-                            .child(blocks::render_load_failed(
-                                app, "the terminal agents", *failure,
-                                [](const ui::ClickEvent&, ui::Window&, ui::App&) {
-                                  state::changes::bump(state::changes::ChangeTopic::shell_agents);
-                                },
-                                "overview-shell-agents-failed"))
-                            .child(std::move(body)));
+// The agents, in the list or on the canvas, under the failures of the lists they come from: the
+// agents shown are not all there are. Retry asks the sidebar for its list again: the
+// conversations through the page's event, as the other agent views do, the terminal agents by
+// waking the sidebar's loop of them.
+ui::AnyElement under_list_failures(Cx& cx, const std::optional<std::string>& conversations,
+                                   const std::optional<std::string>& shell_agents, ui::AnyElement body) {
+  if (!conversations && !shell_agents) return body;
+  ui::App& app = cx.app();
+  auto column = ui::div().flex_1().min_h(ui::px(0)).flex_col();
+  if (conversations)
+    column = std::move(column).child(blocks::render_load_failed(
+        app, "conversations", *conversations,
+        cx.listener([](SpaceOverviewPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          pcx.emit(PageEvent{page_event::ConversationsChanged{}});
+        }),
+        "overview-conversations-failed"));
+  if (shell_agents)
+    column = std::move(column).child(blocks::render_load_failed(
+        app, "the terminal agents", *shell_agents,
+        [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::shell_agents); },
+        "overview-shell-agents-failed"));
+  return ui::AnyElement(std::move(column).child(std::move(body)));
 }
 
 }  // namespace
@@ -341,12 +354,13 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:
-      return std::move(root).child(under_shell_agents_failure(
-          cx.app(), shell_agents_failure_,
+      return std::move(root).child(under_list_failures(
+          cx, conversations_failure_, shell_agents_failure_,
           body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt)));
     case ViewMode::Canvas:
-      return std::move(root).child(under_shell_agents_failure(
-          cx.app(), shell_agents_failure_, body_of(canvas_ ? std::optional(ui::AnyView(*canvas_)) : std::nullopt)));
+      return std::move(root).child(under_list_failures(
+          cx, conversations_failure_, shell_agents_failure_,
+          body_of(canvas_ ? std::optional(ui::AnyView(*canvas_)) : std::nullopt)));
     case ViewMode::Graph: return std::move(root).child(body_of(graph_));
   }
   return root;

@@ -87,6 +87,8 @@ class SpaceOverviewPage {
   // says it over the agents it still shows, and the next `show_space` hands the canvas the agents
   // it has rather than waiting for the list that failed.
   void set_shell_agents_failure(std::optional<std::string> failure, ui::Context<SpaceOverviewPage>& cx);
+  // The same for the conversations: the agents the page shows are then only those in terminals.
+  void set_conversations_failure(std::optional<std::string> failure, ui::Context<SpaceOverviewPage>& cx);
   // The page shown is reused for another space's overview: what belongs to a space goes (the
   // canvas, whose layout is the space's, is built anew; the graph is dropped and built again when
   // shown; the space, its written paths and the graph's inputs are forgotten until `show_space`
@@ -114,6 +116,7 @@ class SpaceOverviewPage {
   const std::optional<ui::AnyView>& graph_view() const { return graph_; }
   bool history() const { return history_; }
   const std::optional<std::string>& shell_agents_failure() const { return shell_agents_failure_; }
+  const std::optional<std::string>& conversations_failure() const { return conversations_failure_; }
   const api::client::Client& api() const { return api_; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
 
@@ -126,6 +129,7 @@ class SpaceOverviewPage {
   std::optional<records::SpaceSummary> space_;
   bool listings_loaded_ = false;
   std::optional<std::string> shell_agents_failure_;
+  std::optional<std::string> conversations_failure_;
   bool history_ = false;
   std::optional<ui::View<canvas::AgentCanvas>> canvas_;
   std::optional<ui::AnyView> graph_;

@@ -30,6 +30,7 @@ bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar
                                               sidebar.shell_agents_loaded()};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
     p.set_shell_agents_failure(sidebar.shell_agents_failure(), cx);
+    p.set_conversations_failure(sidebar.conversations_error(), cx);
     p.show_space(std::move(space), ListingKind::agents, lists, cx);
   });
   return true;
