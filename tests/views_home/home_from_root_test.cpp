@@ -469,6 +469,32 @@ TEST_F(HomeFromRoot, AnotherSpacesOverviewReusesThePageShownWithThatSpacesData) 
   EXPECT_EQ(first->read(h.app()).space()->name, "mobile");
 }
 
+// Requests the host has not answered for are coming, not none open: the section stands with its
+// loading line (the rest of the page shown meanwhile), and the requests take its place once the
+// host answers.
+TEST(HomeRequestsComing, TheSectionSaysTheyAreComingUntilTheyCome) {
+  struct Home : HomeFromRoot {
+    void TestBody() override {}
+  } home;
+  ASSERT_EQ(home.h.host.set_faults("GET /api/pull-requests=never"), "");
+  home.SetUp();
+  ASSERT_TRUE(home.shows("home-conversation-conv-2"));
+  ASSERT_TRUE(home.shows("home-pulls-waiting"));
+  EXPECT_TRUE(home.window->find_text("Loading the pull requests\u2026"));
+  EXPECT_FALSE(home.window->find("home-pr-https://github.com/acme/api/pull/104"));
+
+  ASSERT_EQ(home.h.host.set_faults(""), "");
+  home.h.host.drop_unanswered();
+  home.view.update(home.h.app(), [&](VasdelApp& app, auto&) {
+    app.sidebar().update(home.h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) {
+      s.refresh_pull_requests(scx, true);
+    });
+  });
+  ASSERT_TRUE(home.shows("home-pr-https://github.com/acme/api/pull/104"));
+  EXPECT_FALSE(home.window->find("home-pulls-waiting"));
+  home.TearDown();
+}
+
 // A space overview over a terminal agents' list that fails says so over its list and its canvas,
 // as the other agent views do; the canvas still shows the agents it has, and Retry brings the rest.
 struct OverviewWithFailingTerminalAgents : HomeFromRoot {

@@ -79,6 +79,8 @@ struct HomeLists {
   std::optional<std::string> documents_failure;
   // The host has not yet answered for the documents: they are coming, not none.
   bool documents_pending = false;
+  // The same for the pull requests.
+  bool pulls_pending = false;
   std::vector<SpacePickerGroup> space_groups;
   bool operator==(const HomeLists&) const = default;
 };

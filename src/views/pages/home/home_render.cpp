@@ -108,9 +108,10 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const bool ready = lists_loaded_ || settled_;
   // Requests that never loaded are no "nothing open": the section says they could not be loaded.
   const bool pulls_failed = lists_.pull_request_failure && open_requests.empty();
+  const bool pulls_coming = lists_.pulls_pending && open_requests.empty() && !pulls_failed && ready;
   const bool documents_failed = lists_.documents_failure && documents.empty();
   const bool empty = recent.empty() && open_requests.empty() && !pulls_failed && !lists_.agents_failure &&
-                     !lists_.agents_pending && !lists_.shell_agents_failure && !lists_.documents_pending &&
+                     !lists_.agents_pending && !lists_.shell_agents_failure && !lists_.documents_pending && !pulls_coming &&
                      counts.working == 0 && counts.waiting == 0 && documents.empty() && !documents_failed && ready;
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
@@ -259,7 +260,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     rows.push_back(render_loading_row("home-shell-agents-waiting", "Loading the terminal agents\u2026", look));
     column = std::move(column).child(render_section(cx.app(), "Terminal agents", std::nullopt, std::nullopt, std::move(rows)));
   }
-  if (!recent.empty() || !open_requests.empty() || pulls_failed) {
+  if (!recent.empty() || !open_requests.empty() || pulls_failed || pulls_coming) {
     // Two equal columns side by side; a column narrower than a readable list's width wraps under
     // the other, each then taking the whole width.
     auto pair = ui::div().flex_row().flex_wrap().w_full().gap(ui::rems(2)).items_start();
@@ -287,6 +288,12 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
           cx.app(), wording.lower_many, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             pcx.emit(PageEvent{page_event::PullRequestsChanged{}});
           })));
+      pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
+          render_section(cx.app(), "Open " + std::string(wording.lower_many), std::nullopt, std::nullopt, std::move(rows))));
+    } else if (pulls_coming) {
+      // Not answered for yet is not "none open": the section stands, saying they are coming.
+      std::vector<ui::AnyElement> rows;
+      rows.push_back(render_loading_row("home-pulls-waiting", "Loading the " + std::string(wording.lower_many) + "\u2026", look));
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
           render_section(cx.app(), "Open " + std::string(wording.lower_many), std::nullopt, std::nullopt, std::move(rows))));
     }

@@ -198,6 +198,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure();
   lists.shell_agents_pending = !lists.agents_failure && !lists.agents_pending && !s.shell_agents_loaded();
   lists.documents_pending = !host.documents_loaded && !lists.documents_failure;
+  lists.pulls_pending = !pulls && !lists.pull_request_failure;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.all_workspace_spaces().empty() : s.has_space_listing();
