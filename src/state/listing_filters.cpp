@@ -112,19 +112,35 @@ bool PullFilter::matches(const std::vector<std::string>& words, const PullMatchR
   return listing::holds_every(row.search_text, words);
 }
 
-bool AgentFilter::matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row) const {
-  if (const auto rank = listing::read_agent_state_filter(state); rank && *rank != row_state) return false;
-  if (workspace_id && row.workspace_id != workspace_id) return false;
-  if (space_id && row.space_id != space_id) return false;
-  if (provider && *provider != row.provider) return false;
-  if (with_pr && !row.has_pull_request) return false;
-  if (words.empty()) return true;
+std::string agent_search_text(const std::array<std::string, 5>& texts) {
   std::string joined;
-  for (std::size_t i = 0; i < row.texts.size(); ++i) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i != 0) joined += ' ';
-    joined += row.texts[i];
+    joined += texts[i];
   }
-  return listing::holds_every(core::to_lower_unicode(joined), words);
+  return core::to_lower_unicode(joined);
+}
+
+namespace {
+bool passes_agent_facts(const AgentFilter& f, std::uint8_t row_state, const AgentMatchRow& row) {
+  if (const auto rank = listing::read_agent_state_filter(f.state); rank && *rank != row_state) return false;
+  if (f.workspace_id && row.workspace_id != f.workspace_id) return false;
+  if (f.space_id && row.space_id != f.space_id) return false;
+  if (f.provider && *f.provider != row.provider) return false;
+  if (f.with_pr && !row.has_pull_request) return false;
+  return true;
+}
+}  // namespace
+
+bool AgentFilter::matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row) const {
+  if (!passes_agent_facts(*this, row_state, row)) return false;
+  return words.empty() || listing::holds_every(agent_search_text(row.texts), words);
+}
+
+bool AgentFilter::matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row,
+                          std::string_view search_text) const {
+  if (!passes_agent_facts(*this, row_state, row)) return false;
+  return words.empty() || listing::holds_every(search_text, words);
 }
 
 }  // namespace state

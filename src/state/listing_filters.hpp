@@ -35,6 +35,10 @@ struct AgentFilter {
   // Whether one agent row passes: its state rank, place, tool and pull request, then every query
   // word (lower-cased by the caller) inside its search texts. The first condition that fails ends it.
   bool matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row) const;
+  // The same with the row's search texts given as `agent_search_text` makes them, once for a row
+  // that many queries look at (the row's own `texts` are then not read).
+  bool matches(const std::vector<std::string>& words, std::uint8_t row_state, const AgentMatchRow& row,
+               std::string_view search_text) const;
   bool operator==(const AgentFilter&) const = default;
 };
 
@@ -72,6 +76,10 @@ struct AgentMatchRow {
   // an absent one is empty.
   std::array<std::string, 5> texts;
 };
+
+// An agent row's search texts as its query's words are looked for in them: joined by spaces and
+// lower-cased.
+std::string agent_search_text(const std::array<std::string, 5>& texts);
 
 // The search of a list that has no other filter (conversations, documents).
 struct QueryFilter {

@@ -48,6 +48,45 @@ TEST(SpacePlace, OwnerBranchAndAbsence) {
   }
 }
 
+// The index made once for many lookups finds what the walk finds, for ids listed twice too: the
+// first in the walk's order is the space, a worktree's owner the first repository holding it, and
+// the top space the first one holding the id.
+TEST(SpacePlace, TheIndexFindsWhatTheWalkFinds) {
+  using K = records::SpaceKind;
+  const std::vector<records::SpaceSummary> spaces = {
+      space("loose-wt", K::Worktree, "fix", {space("twice", K::Folder, "first")}),
+      space("docs", K::Brain),
+      space("repo", K::Folder, "main",
+            {space("wt", K::Worktree, "feature/login", {space("deep", K::Folder)}), space("twice", K::Folder, "second")}),
+      space("other", K::Folder, "main", {space("loose-wt", K::Worktree, "again"), space("wt", K::Worktree, "later")}),
+  };
+  const state::SpaceIndex index(spaces);
+  const auto top_by_walk = [&](const std::string& id) -> std::optional<std::string> {
+    for (const auto& top : spaces) {
+      std::vector<const records::SpaceSummary*> stack{&top};
+      while (!stack.empty()) {
+        const auto* s = stack.back();
+        stack.pop_back();
+        if (s->id == id) return top.id;
+        for (const auto& child : s->children) stack.push_back(&child);
+      }
+    }
+    return std::nullopt;
+  };
+  for (const std::string id : {"loose-wt", "twice", "docs", "repo", "wt", "deep", "other", "missing"}) {
+    const auto walked = state::find_with_parent(spaces, id);
+    const auto indexed = index.find_with_parent(id);
+    ASSERT_EQ(indexed.has_value(), walked.has_value()) << id;
+    EXPECT_EQ(index.find(id), walked ? walked->space : nullptr) << id;
+    const auto* top = index.top_of(id);
+    EXPECT_EQ(top ? std::optional<std::string>(*top) : std::nullopt, top_by_walk(id)) << id;
+    if (!walked) continue;
+    EXPECT_EQ(indexed->space, walked->space) << id;
+    EXPECT_EQ(indexed->owner, walked->owner) << id;
+    EXPECT_EQ(indexed->branch, walked->branch) << id;
+  }
+}
+
 // Across workspaces: the first listing that holds the space decides, and the workspace is named
 // only when asked, when no workspace is current, or when it is not the current one.
 TEST(SpacePlace, LocatedAcrossWorkspacesNamesTheWorkspaceWhereItTells) {

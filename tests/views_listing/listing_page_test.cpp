@@ -3095,3 +3095,23 @@ TEST_F(ListingPageTest, AgentsThatHaveNotComeYetAreNotSaidToBeNone) {
   EXPECT_TRUE(window->find_text("No agents running"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 0");
 }
+
+// The host answered with a long list whose rows are still being made on another thread: the page
+// shows them coming, uncounted, rather than "0" beside the placeholder rows.
+TEST_F(ListingPageTest, ALongListThatCameIsCountedOnlyOnceItsRowsAreMade) {
+  auto data = pull_data();
+  data.agents_loaded = true;
+  data.conversations.clear();
+  const std::size_t count = ListingPage::kRowsMadeAtOnce + 1;
+  for (std::size_t i = 0; i < count; ++i)
+    data.conversations.push_back(
+        agent("a" + std::to_string(i), "api", "Agent " + std::to_string(i), records::AgentActivity::Working, "claude:work", 1));
+  open(ListingKind::agents, data);
+  ASSERT_TRUE(view->read(h.app()).rows_pending());
+  EXPECT_TRUE(window->find("listing-agents-loading"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+  ASSERT_TRUE(h.run_until([&] { return !view->read(h.app()).rows_pending(); }));
+  window->draw();
+  EXPECT_FALSE(window->find("listing-agents-loading"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 " + std::to_string(count));
+}

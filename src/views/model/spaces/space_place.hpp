@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "records/workspaces.hpp"
@@ -21,6 +22,31 @@ struct SpaceWithParent {
 // a worktree's owner is the first listed space that is no worktree and holds it, or the worktree
 // itself when none does. None when no space has the id.
 std::optional<SpaceWithParent> find_with_parent(const std::vector<records::SpaceSummary>& spaces, std::string_view id);
+
+// Every listed space by id, found as `find_with_parent` finds it, with the top space it lies under:
+// made once for a list of spaces, so that each of thousands of rows looks its space up without a
+// walk over every space. Points into the spaces it was made from.
+class SpaceIndex {
+ public:
+  SpaceIndex() = default;
+  explicit SpaceIndex(const std::vector<records::SpaceSummary>& spaces);
+  // The space with that id (the first in the walk's order), or none.
+  const records::SpaceSummary* find(std::string_view id) const;
+  // What `find_with_parent` gives for that id among the spaces indexed.
+  std::optional<SpaceWithParent> find_with_parent(std::string_view id) const;
+  // The id of the first listed top space that holds the space, or none.
+  const std::string* top_of(std::string_view id) const;
+
+  struct Entry {
+    const records::SpaceSummary* space = nullptr;
+    // The first top space holding the id that is no worktree, the owner of a worktree.
+    const records::SpaceSummary* owner = nullptr;
+    const records::SpaceSummary* top = nullptr;
+  };
+
+ private:
+  std::unordered_map<std::string_view, Entry> by_id_;
+};
 
 // One workspace's spaces as the window lists them.
 struct ListedWorkspace {

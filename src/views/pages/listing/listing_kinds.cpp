@@ -271,7 +271,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     forward_board_data(cx.app());
     // The requests and the workspaces feed the filter even when the agents stay the same.
     rebuild_agent_choices();
-    apply_agent_filters();
+    apply_agent_filters(cx);
     cx.notify();
     return;
   }
@@ -460,19 +460,6 @@ AgentFilterState ListingPage::agent_filter_state() const {
   return f;
 }
 
-namespace {
-
-// Each space's top space, by id: the place an agent is filtered and offered by.
-std::unordered_map<std::string, std::string> map_top_spaces(std::span<const records::SpaceSummary> spaces) {
-  std::unordered_map<std::string, std::string> top_of;
-  for (const auto& top : spaces) {
-    for (const auto& id : state::space_tree::collect_tree_ids(top)) top_of.emplace(id, top.id);
-  }
-  return top_of;
-}
-
-}  // namespace
-
 void ListingPage::rebuild_agent_choices() {
   if (kind_ != ListingKind::agents) return;
   // The rows' spaces and tools were found, and put in order, when the rows were made.
@@ -494,70 +481,22 @@ void ListingPage::rebuild_agent_choices() {
   }
 }
 
-void ListingPage::apply_agent_filters() {
-  if (kind_ != ListingKind::agents) return;
-  const auto f = agent_filter_state();
-  const auto words = query_words(f.query);
-  const bool active = !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
-  ++agent_rows_generation_;
-  // Without a filter every row shows: what the filter looks at of each is not worked out.
-  if (!active) {
-    visible_agent_rows_ = agent_rows_;
-    return;
-  }
-  // Each row's place, provider and the texts its search looks at.
-  const ListingData& data = row_data();
-  const auto top_of = map_top_spaces(data.spaces);
-  const std::vector<AgentRow>& rows = *agent_rows_;
-  using RowFacts = AgentRowFacts;
-  std::vector<RowFacts> facts;
-  facts.reserve(rows.size());
-  for (const auto& row : rows) {
-    RowFacts row_facts;
-    if (row.shell) {
-      const auto& a = data.shell_agents[row.source];
-      row_facts.space_id = a.space_id;
-      row_facts.provider = a.tool;
-      row_facts.texts[0] = a.make_display_name();
-      row_facts.texts[4] = a.location;
-    } else {
-      const auto& c = *agent_records_->conversations[row.source];
-      row_facts.space_id = c.space_id;
-      row_facts.provider = c.seat.substr(0, c.seat.find(':'));
-      row_facts.texts[0] = conversation_label(c);
-      row_facts.texts[4] = c.last_action.value_or("");
-      row_facts.conversation = c.id;
-    }
-    if (const auto t = top_of.find(row_facts.space_id); t != top_of.end()) row_facts.space = t->second;
-    if (const auto* sp = find_space_in(data.spaces, row_facts.space_id)) {
-      row_facts.texts[2] = sp->kind == records::SpaceKind::Brain ? std::string("Documents") : sp->name;
-      if (sp->git && sp->git->branch) row_facts.texts[3] = *sp->git->branch;
-    }
-    for (auto& text : row_facts.texts) text = fold_natural(text);
-    facts.push_back(std::move(row_facts));
-  }
-  std::vector<std::uint32_t> depths;
-  depths.reserve(rows.size());
-  for (const auto& row : rows) depths.push_back(static_cast<std::uint32_t>(row.depth));
-  const std::vector<bool> passed = match_conversation_rows(rows, facts, f, words);
-  // A row whose parent was filtered out moves up to its nearest ancestor that is still shown; it
-  // keeps naming the agent that opened it.
-  auto visible = std::make_shared<std::vector<AgentRow>>();
-  for (const auto& place : place_filtered_tree(depths, passed)) {
-    AgentRow row = rows[place.row];
-    row.depth = place.depth;
-    visible->push_back(std::move(row));
-  }
-  visible_agent_rows_ = std::move(visible);
+namespace {
+
+bool agent_filter_on(const AgentFilterState& f, const std::vector<std::string>& words) {
+  return !words.empty() || read_agent_state_filter(f) || f.workspace_id || f.space_id || f.provider || f.with_pr;
 }
 
-std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
-                                                      const AgentFilterState& filter,
-                                                      const std::vector<std::string>& words) const {
-  // What the open requests name: the conversations that work on them and the spaces they are
-  // checked out in.
-  std::unordered_set<std::string> pr_conversations, pr_spaces;
-  for (const auto& g : *pull_groups_)
+// The rows `filter` keeps of `rows` (their facts in `records`), in their order: a row whose parent
+// was filtered out moves up to its nearest ancestor that is still shown, and keeps naming the
+// agent that opened it. The workspaces of the rows' spaces come from `links`, and a row has a
+// request when an open one names its agent or its space.
+std::vector<AgentRow> keep_agent_rows(const std::vector<AgentRow>& rows, const ListingPage::AgentRowFacts* const* facts,
+                                      const AgentFilterState& filter, const std::vector<std::string>& words,
+                                      const ListingHostData& links,
+                                      const std::vector<records::PullRequestGroup>& pulls) {
+  std::unordered_set<std::string_view> pr_conversations, pr_spaces;
+  for (const auto& g : pulls)
     for (const auto& pr : g.pull_requests) {
       if (pr.status == records::PullRequestStatus::Closed) continue;
       if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);
@@ -565,18 +504,135 @@ std::vector<bool> ListingPage::match_conversation_rows(std::span<const AgentRow>
     }
   std::vector<bool> passed;
   passed.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size() && i < facts.size(); ++i) {
-    auto& fa = facts[i];
+  std::vector<std::uint32_t> depths;
+  depths.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& fa = *facts[i];
+    depths.push_back(static_cast<std::uint32_t>(rows[i].depth));
     state::AgentMatchRow match;
-    if (const auto ws = lookup_linked_entry(host_, fa.space_id)) match.workspace_id = ws->first;
-    if (!fa.space.empty()) match.space_id = fa.space;
-    match.provider = fa.provider;
-    match.has_pull_request =
-        (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(fa.space_id);
-    match.texts = std::move(fa.texts);
-    passed.push_back(filter.matches(words, lane_code(rows[i].status), match));
+    match.space_id = fa.match.space_id;
+    match.provider = fa.match.provider;
+    if (filter.workspace_id)
+      if (const auto ws = lookup_linked_entry(links, *fa.space_id)) match.workspace_id = ws->first;
+    if (filter.with_pr)
+      match.has_pull_request =
+          (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(*fa.space_id);
+    passed.push_back(filter.matches(words, lane_code(rows[i].status), match, fa.search_text));
   }
-  return passed;
+  std::vector<AgentRow> visible;
+  for (const auto& place : place_filtered_tree(depths, passed)) {
+    AgentRow row = rows[place.row];
+    row.depth = place.depth;
+    visible.push_back(std::move(row));
+  }
+  return visible;
+}
+
+}  // namespace
+
+void ListingPage::collect_agent_facts(AgentRecords& records) {
+  const ListingData& data = *records.data;
+  records.spaces = state::SpaceIndex(data.spaces);
+  const auto facts_of = [&](const std::string& space_id, std::string_view provider, std::string title,
+                            const std::string& last, const std::string* conversation) {
+    AgentRowFacts facts;
+    facts.space_id = &space_id;
+    facts.conversation = conversation;
+    facts.match.provider = std::string(provider);
+    if (const auto* top = records.spaces.top_of(space_id); top && !top->empty()) facts.match.space_id = *top;
+    std::array<std::string, 5> texts;
+    texts[0] = std::move(title);
+    texts[4] = last;
+    if (const auto* sp = records.spaces.find(space_id)) {
+      texts[2] = sp->kind == records::SpaceKind::Brain ? std::string("Documents") : sp->name;
+      if (sp->git && sp->git->branch) texts[3] = *sp->git->branch;
+    }
+    for (auto& text : texts) text = fold_natural(text);
+    facts.search_text = state::agent_search_text(texts);
+    return facts;
+  };
+  static const std::string kNone;
+  records.conversation_facts.clear();
+  records.conversation_facts.reserve(records.conversations.size());
+  for (const auto* c : records.conversations)
+    records.conversation_facts.push_back(facts_of(c->space_id, std::string_view(c->seat).substr(0, c->seat.find(':')),
+                                                  conversation_label(*c), c->last_action ? *c->last_action : kNone,
+                                                  &c->id));
+  records.shell_facts.clear();
+  records.shell_facts.reserve(data.shell_agents.size());
+  for (const auto& a : data.shell_agents)
+    records.shell_facts.push_back(facts_of(a.space_id, a.tool, a.make_display_name(), a.location, nullptr));
+}
+
+ListingPage::AgentOrderAsk ListingPage::make_agent_order_ask(const order::listing::ListSort& sort) const {
+  AgentOrderAsk ask;
+  ask.records = agent_records_;
+  ask.rows = agent_rows_;
+  ask.filter = agent_filter_state();
+  if (!agent_links_ || agent_links_generation_ != host_generation_) {
+    auto links = std::make_shared<ListingHostData>();
+    links->workspace_names = host_.workspace_names;
+    links->space_workspaces = host_.space_workspaces;
+    agent_links_ = std::move(links);
+    agent_links_generation_ = host_generation_;
+  }
+  ask.links = agent_links_;
+  ask.pulls = pull_groups_;
+  ask.with_workspace = spans_all_workspaces();
+  ask.sort = sort;
+  if (sort.direction != SortDirection::None) ask.shown = shown_order_;
+  return ask;
+}
+
+std::shared_ptr<const std::vector<AgentRow>> ListingPage::keep_filtered_agent_rows(const AgentOrderAsk& ask) {
+  const auto words = query_words(ask.filter.query);
+  // Without a filter every row shows: what the filter looks at of each is not worked out.
+  if (!agent_filter_on(ask.filter, words)) return ask.rows;
+  const auto& rows = *ask.rows;
+  const auto& records = *ask.records;
+  std::vector<const AgentRowFacts*> facts;
+  facts.reserve(rows.size());
+  for (const auto& row : rows)
+    facts.push_back(row.shell ? &records.shell_facts[row.source] : &records.conversation_facts[row.source]);
+  return std::make_shared<const std::vector<AgentRow>>(
+      keep_agent_rows(rows, facts.data(), ask.filter, words, *ask.links, *ask.pulls));
+}
+
+void ListingPage::apply_agent_filters() {
+  if (kind_ != ListingKind::agents) return;
+  agent_order_task_.reset();
+  agent_order_pending_ = false;
+  auto ask = make_agent_order_ask(sort_);
+  ask.generation = ++agent_rows_generation_;
+  take_agent_order(make_agent_order(std::move(ask)));
+}
+
+void ListingPage::apply_agent_filters(Cx& cx) {
+  if (kind_ != ListingKind::agents) return;
+  if (agent_rows_->size() <= kAgentRowsMadeAtOnce) return apply_agent_filters();
+  // Filtering and sorting tens of thousands of agents takes longer than a frame: another thread
+  // does it, and the rows shown stay in their order until the new ones are in. A newer ask drops
+  // the older one's rows.
+  auto ask = make_agent_order_ask(sort_);
+  ask.generation = ++agent_rows_generation_;
+  agent_order_pending_ = true;
+  agent_order_task_ = tasks::start_view_task(
+      cx, [ask = std::move(ask)]() mutable { return std::make_shared<AgentOrderMade>(make_agent_order(std::move(ask))); },
+      [](ListingPage& page, std::shared_ptr<AgentOrderMade> made, Cx& pcx) {
+        if (made->generation != page.agent_rows_generation_) return;
+        page.agent_order_pending_ = false;
+        page.take_agent_order(std::move(*made));
+        pcx.notify();
+      });
+}
+
+bool ListingPage::agent_filter_active() const {
+  const auto f = agent_filter_state();
+  return agent_filter_on(f, query_words(f.query));
+}
+
+std::size_t ListingPage::order_agents_at_once(const order::listing::ListSort& sort) const {
+  return make_agent_order(make_agent_order_ask(sort)).visible->size();
 }
 
 std::vector<std::size_t> ListingPage::order_pull_rows_from_shown(const std::vector<PullRow>& rows,
@@ -609,6 +665,7 @@ void ListingPage::apply_search_and_order() {
 }
 
 void ListingPage::apply_search_and_order(Cx& cx) {
+  if (kind_ == ListingKind::agents) return apply_agent_filters(cx);
   const auto filter = pull_filter_state();
   // Unsorted and unfiltered the order is the rows' own, taken at once.
   if (kind_ != ListingKind::pulls || pull_rows_->size() <= kPullRowsMadeAtOnce ||

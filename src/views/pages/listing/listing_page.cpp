@@ -428,6 +428,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   records->conversations =
       collect_conversations_with_archived(data.conversations, records->history ? *records->history : kNoHistory, ask.space_ids);
   if (!records->history) std::erase_if(records->conversations, [](const auto* c) { return c->archived; });
+  collect_agent_facts(*records);
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data.shell_agents)
     if (ask.space_ids.contains(a.space_id)) shells.push_back(&a);
@@ -481,6 +482,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
     std::vector<std::size_t> order(made->rows->size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     fill_agent_table(*table, order, *records);
+    table->records = records;
     made->table = std::move(table);
   }
   made->records = std::move(records);
@@ -544,11 +546,14 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
   row_space_choices_ = std::move(made->spaces);
   row_provider_choices_ = std::move(made->providers);
   rebuild_agent_choices();
-  apply_agent_filters();
   // The table made with the rows holds while the page still shows them all in their own order.
-  if (made->table && visible_agent_rows_ == agent_rows_ && sort_.direction == SortDirection::None) {
-    made->table->rows_generation = agent_rows_generation_;
-    kept_agents_ = KeptAgentTable{agent_rows_generation_, sort_, std::move(made->table)};
+  if (made->table && !agent_filter_active() && sort_.direction == SortDirection::None) {
+    agent_order_task_.reset();
+    agent_order_pending_ = false;
+    made->table->rows_generation = ++agent_rows_generation_;
+    take_agent_order(AgentOrderMade{agent_rows_, agent_rows_, std::move(made->table), sort_, {}, agent_rows_generation_});
+  } else {
+    apply_agent_filters(cx);
   }
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
@@ -598,27 +603,27 @@ void ListingPage::settle_row_motion_task(Cx& cx) {
   });
 }
 
-std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
+std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, const AgentRecords& records,
+                                                const ListingHostData* links) {
   std::vector<CellValue> values;
   const bool shell = row.shell;
-  const auto* c = shell ? nullptr : agent_records_->conversations[row.source];
-  const auto* a = shell ? &row_data().shell_agents[row.source] : nullptr;
-  const auto* space = find_space(shell ? a->space_id : c->space_id);
+  const auto* c = shell ? nullptr : records.conversations[row.source];
+  const auto* a = shell ? &records.data->shell_agents[row.source] : nullptr;
+  const std::string& space_id = shell ? a->space_id : c->space_id;
+  const auto place = records.spaces.find_with_parent(space_id);
+  const auto* space = place ? place->space : nullptr;
   // Status: blocked first, then working, then a conversation done and not seen, then the other
   // idle ones; archived conversations last.
   values.push_back(Number{shell ? (a->activity == records::AgentActivity::Idle ? 3.0 : static_cast<double>(rank_index(row.status)))
                                     : conversation_status_value(*c)});
   values.push_back(Empty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
-  if (spans_all_workspaces()) {
-    const auto workspace = lookup_linked_entry(host_, shell ? a->space_id : c->space_id);
+  if (links) {
+    const auto workspace = lookup_linked_entry(*links, space_id);
     values.push_back(text_cell(workspace ? workspace->second : std::string()));
   }
   // A conversation sorts by the repository it runs in, a terminal agent by its own space.
-  const auto* shown_space = shell ? space : [&]() -> const records::SpaceSummary* {
-    const auto place = state::find_with_parent(row_data().spaces, c->space_id);
-    return place ? place->owner : nullptr;
-  }();
+  const auto* shown_space = shell ? space : place ? place->owner : nullptr;
   if (!shown_space) values.push_back(Empty{});
   else values.push_back(text_cell(shown_space->kind == records::SpaceKind::Brain ? "Documents" : shown_space->name));
   values.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue{Empty{}});
@@ -710,13 +715,14 @@ ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space
   return common::render_space_label(app, space, std::nullopt, "list-" + key, blocks::Look(app).zoomed(13), false);
 }
 
-ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
+ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& records,
+                                       const std::optional<state::SpaceWithParent>& place,
                                        const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
                                        const ui::WeakView<ListingPage>& weak) const {
   const Look look(app);
   const auto& c = look.c();
-  const ListingData& data = row_data();
-  const auto* conv = row.shell ? nullptr : agent_records_->conversations[row.source];
+  const ListingData& data = *records.data;
+  const auto* conv = row.shell ? nullptr : records.conversations[row.source];
   const auto* shell = row.shell ? &data.shell_agents[row.source] : nullptr;
   const std::string& space_id = row.shell ? shell->space_id : conv->space_id;
   const records::SpaceSummary* space = place ? place->space : nullptr;
@@ -731,7 +737,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // The origin: the agent that made the row's space (a conversation) or tab (a terminal agent),
   // else the agent it hangs under.
   std::optional<std::string> origin;
-  const auto& history = agent_records_->history;
+  const auto& history = records.history;
   const std::span<const records::ConversationSummary> archived =
       history ? std::span<const records::ConversationSummary>(*history) : std::span<const records::ConversationSummary>();
   if (conv && space) origin = maker_of_place(space->created_by, conv->id, data.conversations, archived, data.shell_agents);
@@ -832,10 +838,11 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     for (const auto& r : rows) n += show_history_ || r.status != StatusRank::NotRunning;
     return n;
   };
-  const std::size_t shown = live_of(*visible_agent_rows_), total = live_of(*agent_rows_);
+  const std::size_t shown = live_of(*visible_agent_rows_), total = live_of(*filtered_from_);
   const std::uint8_t view = agents_view();
-  // Before the host has answered nothing is counted: "0" would say that none runs.
-  const bool coming = total == 0 && !host_.agents_loaded;
+  // Before the host has answered nothing is counted: "0" would say that none runs; nor while the
+  // rows of what it answered are still being made.
+  const bool coming = total == 0 && (!host_.agents_loaded || agent_rows_pending_ || agent_order_pending_);
   std::string subtitle = coming ? host_.scope_label : host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (!coming && filters_active() && shown != total) subtitle += " of " + std::to_string(total);
   auto actions = ui::div().flex_row().items_center().gap(look.px(12));
@@ -938,7 +945,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   auto root = ui::div().id("listing").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
   const std::vector<AgentRow>& shown = *visible_agent_rows_;
   // A long list's first rows are still being made: they are coming, not none.
-  if (shown.empty() && agent_rows_pending_)
+  if (shown.empty() && (agent_rows_pending_ || (agent_order_pending_ && !kept_agents_)))
     return std::move(root).child(render_rows_coming(cx.app(), "listing-agents-loading"));
   if (filters_active() && shown.empty() && !agent_rows_->empty()) {
     return std::move(root).child(blocks::render_empty_state(cx.app(), "search", "No matches",
@@ -964,10 +971,11 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   }
 
   const auto columns = agent_columns(spans_all_workspaces());
-  // The sections, the sort and each row's space are made again only when the rows shown or the
-  // sort changed: a scroll or a hover costs what is in sight.
-  if (!kept_agents_ || kept_agents_->rows_generation != agent_rows_generation_ || kept_agents_->sort != sort_)
-    kept_agents_ = KeptAgentTable{agent_rows_generation_, sort_, make_agent_table(now_ms)};
+  // The sections, the sort and each row's space are made with the rows the filter keeps: a scroll
+  // or a hover costs what is in sight. While a long list's are being made the table shown stays.
+  if (!agent_order_pending_ &&
+      (!kept_agents_ || kept_agents_->rows_generation != agent_rows_generation_ || kept_agents_->sort != sort_))
+    apply_agent_filters();
   const std::shared_ptr<const AgentTable> made = kept_agents_->table;
   // Every row is one height: each open section's rows are a list in the table's flow of that many
   // rows' height, of which only the rows in sight are made.
@@ -997,14 +1005,14 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
           const auto page = weak.upgrade();
           if (!page) return out;
           const ListingPage& p = page->read(app);
-          // Rows changed since this list was made are drawn by the render that follows.
-          if (p.agent_rows_generation_ != made->rows_generation) return out;
+          // A table shown no more is drawn by the render that follows.
+          if (!p.kept_agents_ || p.kept_agents_->table != made) return out;
           const auto& items = made->sections[s].items;
           out.reserve(range.size());
           for (std::size_t i = range.start; i < range.end && i < items.size(); ++i) {
             const std::size_t row = items[i].row;
             out.push_back(
-                p.render_row((*made->rows)[row], made->row_spaces[row], columns, now_ms, app, weak));
+                p.render_row((*made->rows)[row], *made->records, made->row_spaces[row], columns, now_ms, app, weak));
           }
           return out;
         }));
@@ -1012,37 +1020,64 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   return std::move(root).child(render_scroll_body(listing_scroll_, ui::AnyElement(std::move(table).flex_none())));
 }
 
-std::shared_ptr<const ListingPage::AgentTable> ListingPage::make_agent_table(std::int64_t now_ms) {
-  const std::vector<AgentRow>& shown = *visible_agent_rows_;
-  auto out = std::make_shared<AgentTable>();
-  out->rows_generation = agent_rows_generation_;
-  out->rows = visible_agent_rows_;
+ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
+  AgentOrderMade made;
+  made.generation = ask.generation;
+  made.sort = ask.sort;
+  made.from = ask.rows;
+  made.visible = keep_filtered_agent_rows(ask);
+  const std::vector<AgentRow>& shown = *made.visible;
+  auto table = std::make_shared<AgentTable>();
+  table->rows_generation = ask.generation;
+  table->rows = made.visible;
+  table->records = ask.records;
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (sort_.direction != SortDirection::None) {
+  made.shown = std::move(ask.shown);
+  if (ask.sort.direction != SortDirection::None) {
     std::vector<agent_order::AgentOrderEntry> entries;
     std::vector<agent_order::AgentOrderRow> rows;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
+    entries.reserve(shown.size());
+    rows.reserve(shown.size());
+    cells.reserve(shown.size());
+    const ListingHostData* links = ask.with_workspace ? ask.links.get() : nullptr;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const auto& r = shown[i];
       // Siblings keep their status lanes and are sorted within them, so the sections stay whole.
       entries.push_back({r.id, std::nullopt, 0, r.status});
       rows.push_back({std::nullopt, i, r.depth, r.status});
-      cells.emplace(r.id, sort_values(r, now_ms));
+      cells.emplace(r.id, sort_values(r, *ask.records, links));
     }
-    const auto places = shown_order_.places();
-    agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending, &places};
+    const auto places = made.shown.places();
+    agent_order::ColumnSort sort{&cells, ask.sort.column, ask.sort.direction == SortDirection::Ascending, &places};
     const auto sorted = agent_order::resort_rows_as_tree(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
     std::vector<std::string> keys;
     keys.reserve(shown.size());
     for (const auto& r : shown) keys.push_back(r.id);
-    shown_order_ = order::listing::shown_order_of(std::move(keys), order);
+    made.shown = order::listing::shown_order_of(std::move(keys), order);
   }
+  fill_agent_table(*table, order, *ask.records);
+  made.table = std::move(table);
+  return made;
+}
 
-  fill_agent_table(*out, order, *agent_records_);
-  return out;
+void ListingPage::take_agent_order(AgentOrderMade made) {
+  // What the rows let go of is freed on another thread: tens of thousands of rows take a while.
+  // The table let go of is still held by the frame drawn with it, which goes with the next frame:
+  // it waits for the next change, and the one that waited goes then.
+  struct Old {
+    std::shared_ptr<const std::vector<AgentRow>> visible, from;
+    std::shared_ptr<const AgentTable> table;
+  };
+  auto table = std::exchange(kept_agents_, KeptAgentTable{made.generation, made.sort, std::move(made.table)});
+  Old old{std::exchange(visible_agent_rows_, std::move(made.visible)), std::exchange(filtered_from_, std::move(made.from)),
+          std::exchange(retired_agent_table_, table ? table->table : nullptr)};
+  if (made.sort.direction != SortDirection::None) shown_order_ = std::move(made.shown);
+  if (old.from && old.from->size() > kAgentRowsMadeAtOnce)
+    (void)ui::background([old = std::move(old)]() mutable { old = {}; });
 }
 
 void ListingPage::fill_agent_table(AgentTable& table, std::span<const std::size_t> order, const AgentRecords& records) {
@@ -1059,7 +1094,7 @@ void ListingPage::fill_agent_table(AgentTable& table, std::span<const std::size_
   for (const auto& r : shown) {
     const std::string& space_id = r.shell ? data.shell_agents[r.source].space_id : records.conversations[r.source]->space_id;
     auto [place, fresh] = place_of.try_emplace(space_id);
-    if (fresh) place->second = state::find_with_parent(data.spaces, space_id);
+    if (fresh) place->second = records.spaces.find_with_parent(space_id);
     table.row_spaces.push_back(place->second);
   }
 }

@@ -285,7 +285,7 @@ class ListingPage {
   // The same for any kind: the requests', the conversations', the documents' or the processes' rows.
   bool rows_pending() const {
     return pull_rows_pending() || asked_conversations_.has_value() || asked_documents_.has_value() ||
-           process_rows_pending_ || agent_rows_pending_;
+           process_rows_pending_ || agent_rows_pending_ || agent_order_pending_;
   }
   // Lists of up to this many requests have their rows made at once, longer ones on another thread.
   static constexpr std::size_t kPullRowsMadeAtOnce = 2'000;
@@ -344,26 +344,26 @@ class ListingPage {
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
   AgentFilterState agent_filter_state() const;
-  // The agent rows the filter keeps, in their order.
+  // The agent rows the filter keeps, in their order, and the table of them in the page's sort: at
+  // once, or for a long list on another thread (with `cx`), the rows shown staying until then.
   void apply_agent_filters();
+  void apply_agent_filters(ui::Context<ListingPage>& cx);
+  // The same filter and sort (`sort` in place of the page's) made at once on this thread, as a
+  // long list's is made on another: the number of rows it shows. Changes nothing of the page.
+  std::size_t order_agents_at_once(const order::listing::ListSort& sort) const;
   // The choices the agents filter menus offer (spaces, providers, workspaces) and the spaces with
   // their workspace, from the loaded agents; nothing for the other kinds.
   void rebuild_agent_choices();
-  // What the agent filter looks at of one row: its top space, tool, the texts its search reads
-  // (folded as the query's words are), its conversation and its own space.
+  // What the agent filter looks at of one agent, found once when its row is made: its top space
+  // and tool (`match`, whose workspace and request the filter adds as it runs), the texts its
+  // search reads (folded as the query's words are, joined and lowered), its own space and its
+  // conversation.
   struct AgentRowFacts {
-    std::string space;
-    std::string provider;
-    std::array<std::string, 5> texts;
-    std::optional<std::string> conversation;
-    std::string space_id;
+    state::AgentMatchRow match;
+    std::string search_text;
+    const std::string* space_id = nullptr;
+    const std::string* conversation = nullptr;
   };
-  // One yes or no per row, in row order: whether the row passes `filter` with the query's `words`,
-  // the workspaces its spaces belong to and the open requests that name its agent or its space.
-  // Takes the rows' texts out of `facts`.
-  std::vector<bool> match_conversation_rows(std::span<const AgentRow> rows, std::span<AgentRowFacts> facts,
-                                            const AgentFilterState& filter,
-                                            const std::vector<std::string>& words) const;
   const std::vector<AgentRow>& visible_agent_rows() const { return *visible_agent_rows_; }
   const std::vector<ListChoice>& agent_space_choices() const { return agent_space_choices_; }
   const std::vector<ListChoice>& provider_choices() const { return provider_choices_; }
@@ -453,6 +453,10 @@ class ListingPage {
     std::shared_ptr<const ListingData> data = std::make_shared<const ListingData>();
     std::shared_ptr<const std::vector<records::ConversationSummary>> history;
     std::vector<const records::ConversationSummary*> conversations;
+    // The listed spaces by id, and what the filter reads of each conversation listed and each
+    // terminal agent of the lists (by a row's `source`).
+    state::SpaceIndex spaces;
+    std::vector<AgentRowFacts> conversation_facts, shell_facts;
   };
   using Placements = std::vector<order::agent_order::AgentPlacement>;
   // What a build of the agent rows reads. It reads nothing of the page, so it runs on any thread.
@@ -512,7 +516,10 @@ class ListingPage {
   // Asks for the runners, shows a changed answer, waits for the "runners" topic (15 s at most), and
   // again, until the page goes.
   ui::Task<> refresh_runners_loop(ui::Context<ListingPage>& cx);
-  std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, std::int64_t now_ms) const;
+  // A row's cells as the agents table sorts them; the workspace's name among them when `links`
+  // (the workspaces' names and their spaces) is given.
+  static std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, const AgentRecords& records,
+                                                                   const ListingHostData* links);
   // An agent row's title: the title in `colour`, cut to fit; below the top the mark "\u21b3" and an
   // indent; the agent that opened it after it ("from ..."), in full on hover.
   ui::AnyElement render_space_title(const std::string& title, ui::Hsla colour, std::size_t depth,
@@ -522,15 +529,16 @@ class ListingPage {
   ui::AnyElement render_workspace_cell(const std::string& space_id, ui::App& app) const;
   // The space a row runs in ("Removed space" when it is gone), its ids made from the row's key.
   ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const;
-  ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
+  ui::AnyElement render_row(const AgentRow& row, const AgentRecords& records, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
                             const ui::WeakView<ListingPage>& weak) const;
   ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
   // The agents shown, in their status sections and the page's sort, with the space of each.
   struct AgentTable {
     std::uint64_t rows_generation = 0;
-    // The rows shown, which the sections' items index.
+    // The rows shown, which the sections' items index, and what they point into.
     std::shared_ptr<const std::vector<AgentRow>> rows;
+    std::shared_ptr<const AgentRecords> records;
     std::vector<state::agent_status::Section> sections;
     // By position in the rows shown.
     std::vector<std::optional<state::SpaceWithParent>> row_spaces;
@@ -542,9 +550,51 @@ class ListingPage {
     std::shared_ptr<const AgentTable> table;
   };
   std::optional<KeptAgentTable> kept_agents_;
-  std::shared_ptr<const AgentTable> make_agent_table(std::int64_t now_ms);
+  // What a filter and sort of the agent rows reads. It reads nothing of the page, so it runs on
+  // any thread.
+  struct AgentOrderAsk {
+    std::shared_ptr<const AgentRecords> records;
+    std::shared_ptr<const std::vector<AgentRow>> rows;
+    AgentFilterState filter;
+    // The workspaces' names and each top space's workspace.
+    std::shared_ptr<const ListingHostData> links;
+    std::shared_ptr<const std::vector<records::PullRequestGroup>> pulls;
+    bool with_workspace = false;
+    order::listing::ListSort sort;
+    // Where the rows last stood sorted: the sort starts from it.
+    order::listing::ShownOrder shown;
+    std::uint64_t generation = 0;
+  };
+  // The rows kept, their table, and where they now stand sorted.
+  struct AgentOrderMade {
+    std::shared_ptr<const std::vector<AgentRow>> from, visible;
+    std::shared_ptr<const AgentTable> table;
+    order::listing::ListSort sort;
+    order::listing::ShownOrder shown;
+    std::uint64_t generation = 0;
+  };
+  // Whether the agents' filter keeps some rows out (with or without a filters file).
+  bool agent_filter_active() const;
+  AgentOrderAsk make_agent_order_ask(const order::listing::ListSort& sort) const;
+  static AgentOrderMade make_agent_order(AgentOrderAsk ask);
+  // The rows the ask's filter keeps (its rows themselves while no filter is on).
+  static std::shared_ptr<const std::vector<AgentRow>> keep_filtered_agent_rows(const AgentOrderAsk& ask);
+  void take_agent_order(AgentOrderMade made);
+  // The table shown before the one kept, until the frame that drew it is gone.
+  std::shared_ptr<const AgentTable> retired_agent_table_;
+  // A long list's filter and sort being made on another thread (only the latest ask is taken).
+  std::optional<ui::Task<>> agent_order_task_;
+  bool agent_order_pending_ = false;
+  // The rows the rows shown were kept from (their count is the page's total).
+  std::shared_ptr<const std::vector<AgentRow>> filtered_from_ = std::make_shared<const std::vector<AgentRow>>();
+  // The workspaces' names and their spaces of `host_`, as the agents' filter reads them, made
+  // again when the host's data moved on.
+  mutable std::shared_ptr<const ListingHostData> agent_links_;
+  mutable std::uint64_t agent_links_generation_ = 0;
   // The table's sections of the rows (`table.rows`) in `order`, and each row's space.
   static void fill_agent_table(AgentTable& table, std::span<const std::size_t> order, const AgentRecords& records);
+  // What the filter reads of each agent of the records (`AgentRowFacts`), with their spaces indexed.
+  static void collect_agent_facts(AgentRecords& records);
   // Counts the changes of the agent rows shown: a table made from them is kept until it moves on.
   std::uint64_t agent_rows_generation_ = 0;
   ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
