@@ -913,7 +913,8 @@ void CodebaseGraphView::paint_graph_canvas(const GraphPaintInputs& in, ui::Bound
   window.pop_content_mask();
 }
 
-void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window,
+                                             ui::App& app) {
   const bool resized = !*in.bounds || (*in.bounds)->size != bounds.size;
   *in.bounds = bounds;
   if (!in.model) return;
@@ -944,8 +945,8 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
       if (start)
         app.background_executor().submit([keep = cache.aside, model = in.model, focus = in.focus, size = bounds.size] {
           TileLayout out{model, focus, size, {}};
-          cl::focus_chain(model->root, focus).back()->layout_treemap(0, 0, size.width, size.height, 0, std::nullopt, model->files,
-                                                                     out.tiles);
+          cl::find_folder(model->root, focus).layout_treemap(0, 0, size.width, size.height, 0, std::nullopt, model->files,
+                                                            out.tiles);
           const std::lock_guard lock(keep->mutex);
           keep->laid = std::move(out);
           keep->laying = false;
@@ -959,7 +960,7 @@ void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::W
   }
   if (!cache.valid || cache.model != in.model.get() || cache.focus != in.focus || cache.size != bounds.size) {
     cache.tiles.clear();
-    const auto& node = *cl::focus_chain(in.model->root, in.focus).back();
+    const auto& node = cl::find_folder(in.model->root, in.focus);
     node.layout_treemap(0, 0, bounds.size.width, bounds.size.height, 0, std::nullopt, in.model->files, cache.tiles);
     cache.focus = in.focus;
     cache.size = bounds.size;

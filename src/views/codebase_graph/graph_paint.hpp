@@ -204,7 +204,6 @@ struct TreemapPaintInputs {
   TileCell tiles;
   BoundsCell bounds;
 };
-void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
 // The plane point under a window point, through the canvas last painted and its transform.
 std::optional<ui::Point> to_plane(const BoundsCell& bounds, const TransformCell& transform, ui::Point window_point);

@@ -467,7 +467,7 @@ void CodebaseGraphView::reveal_path(const std::string& path, Cx& cx) {
   } else {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    focus_[index_of(Mode::Treemap)] = cl::focus_chain(model_->root, folder).back()->path;
+    focus_[index_of(Mode::Treemap)] = cl::find_folder(model_->root, folder).path;
     select_file(path, cx);
   }
   cx.notify();
@@ -904,7 +904,7 @@ void CodebaseGraphView::render_match_rows(const std::vector<records::CodebaseFil
 
 ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
   auto& app = cx.app();
-  const auto& node = *cl::focus_chain(model_->root, focus_[0]).back();
+  const auto& node = cl::find_folder(model_->root, focus_[0]);
   auto bar = ui::div()
                  .id("codebase-legend")
                  .absolute()

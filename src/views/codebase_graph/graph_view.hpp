@@ -67,6 +67,9 @@ class CodebaseGraphView {
   // The graph modes' canvas: records the canvas bounds, fits the layout into it on the first paint
   // and draws the dependencies or the architecture with the shared camera.
   static void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
+  // The treemap mode's canvas: records the canvas bounds, lays the folder out for its size (aside
+  // when it holds many files) and paints its tiles in the chosen paint.
+  static void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
   // Starts reading the space's files; `prefs_path` is "codebase-graph.json" (empty keeps nothing).
   CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path,

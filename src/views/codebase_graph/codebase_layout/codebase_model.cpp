@@ -166,6 +166,8 @@ std::vector<const FolderNode*> focus_chain(const FolderNode& root, std::string_v
   }
 }
 
+const FolderNode& find_folder(const FolderNode& root, std::string_view path) { return *focus_chain(root, path).back(); }
+
 std::vector<std::size_t> collect_subtree_files(const FolderNode& node) {
   std::vector<std::size_t> out;
   out.reserve(node.file_count);
@@ -455,7 +457,7 @@ LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<
 ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
   ArchitectureLayout out;
   out.units = focus.empty() ? module_units(model.files)
-                            : make_layout_nodes(choose_units(*focus_chain(model.root, focus).back(), model.files, 28, 6), focus);
+                            : make_layout_nodes(choose_units(find_folder(model.root, focus), model.files, 28, 6), focus);
   std::vector<std::vector<std::size_t>> files;
   files.reserve(out.units.size());
   for (const auto& u : out.units) files.push_back(u.files);
@@ -665,7 +667,7 @@ std::vector<std::string> label_nodes(const std::vector<LayoutUnit>& units, const
 
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
   DependencyLayout out;
-  const FolderNode& node = *focus_chain(model.root, focus).back();
+  const FolderNode& node = find_folder(model.root, focus);
   const bool from_root = node.path.empty();
   out.units = choose_units(node, model.files, from_root ? 72 : 48, 6);
   std::vector<std::vector<std::size_t>> files;

@@ -121,6 +121,8 @@ std::vector<views::code_view::FileTypeIcon> collect_file_icons(const std::vector
 CodebaseModel build_model(const records::CodebaseFiles& answer);
 // From the root to the folder of `path` (or the deepest one on its way); never empty.
 std::vector<const FolderNode*> focus_chain(const FolderNode& root, std::string_view path);
+// The folder of `path`, or the deepest one on its way (the root when none matches).
+const FolderNode& find_folder(const FolderNode& root, std::string_view path);
 std::vector<std::size_t> collect_subtree_files(const FolderNode& node);
 // A block to summarise: a folder, and whether it stands for the folder's own files alone.
 using Block = std::pair<const FolderNode*, bool>;
