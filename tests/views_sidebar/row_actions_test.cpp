@@ -452,7 +452,7 @@ TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
     return out;
   };
   std::vector<views::menu::MenuEntry> entries;
-  auto build = [&] { act([&](Sidebar&, ui::Window&, auto& cx) { entries = views::sidebar::build_tab_section_menu(tab, pane, cx.weak_view()); }); };
+  auto build = [&] { act([&](Sidebar&, ui::Window&, auto& cx) { entries = Sidebar::build_tab_section_menu(tab, pane, cx.weak_view()); }); };
   auto pick = [&](const std::string& label) {
     for (const auto& e : entries)
       if (!e.is_separator() && e.label == label) return (*e.on_click)(window->window(), h.app());

@@ -86,11 +86,19 @@ std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::Conversatio
   auto view = weak.upgrade();
   if (!view) return {};
   const Sidebar& s = view->read(app);
-  std::vector<MenuEntry> tab_entries;
-  if (auto at = pane_of(s, conversation))
-    tab_entries = add_close_pane_entry(sidebar::build_tab_section_menu(at->first, at->second, weak), at->first, at->second, weak);
+  auto tab_entries = add_tab_pane_menu_entries({}, pane_of(s, conversation), weak);
   return build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), std::move(tab_entries),
                                  std::move(weak));
+}
+
+std::vector<MenuEntry> Sidebar::add_tab_pane_menu_entries(
+    std::vector<MenuEntry> menu, const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at,
+    ui::WeakView<Sidebar> weak) {
+  if (!at) return menu;
+  const auto& [tab, pane] = *at;
+  for (auto& e : add_close_pane_entry(Sidebar::build_tab_section_menu(tab, pane, weak), tab, pane, weak))
+    menu.push_back(std::move(e));
+  return menu;
 }
 
 void Sidebar::restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,

@@ -717,6 +717,15 @@ class Sidebar {
                                                     ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
+  // The tab's label, "Keep open" for a preview tab or its two splits beside the pane, "Rename tab…",
+  // "Copy tab ID" and "Close tab".
+  static std::vector<menu::MenuEntry> build_tab_section_menu(const records::TabSummary& tab,
+                                                             const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
+  // The tab's section of a conversation's menu, appended to `menu`: nothing when the conversation
+  // shows in no listed tab (`at`), else the tab's entries beside its pane and "Close pane".
+  static std::vector<menu::MenuEntry> add_tab_pane_menu_entries(
+      std::vector<menu::MenuEntry> menu, const std::optional<std::pair<records::TabSummary, records::PaneSummary>>& at,
+      ui::WeakView<Sidebar> weak);
   static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);

@@ -87,7 +87,7 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
         if (agent_place) {
           const auto& [t, p] = *agent_place;
           auto pane_entries =
-              Sidebar::add_close_pane_entry(sidebar::build_tab_section_menu(t, p, scx.weak_view()), t, p, scx.weak_view());
+              Sidebar::add_close_pane_entry(Sidebar::build_tab_section_menu(t, p, scx.weak_view()), t, p, scx.weak_view());
           if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
           for (auto& entry : pane_entries) entries.push_back(std::move(entry));
         }

@@ -502,7 +502,7 @@ ui::AnyElement SidebarRender::render_single_pane_tab_row(Sidebar& s, const recor
                 const auto& [tab, pane, conv] = *held;
                 return with_open_in_new_tab(weak, target,
                                             Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
-                                                                             sidebar::build_tab_section_menu(tab, pane, weak), weak));
+                                                                             Sidebar::build_tab_section_menu(tab, pane, weak), weak));
               })));
     }
 
@@ -565,7 +565,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
                                             Sidebar::build_conversation_menu(
                                                 conv, is_muted(weak, app, conv.id),
                                                 Sidebar::add_close_pane_entry(
-                                                    sidebar::build_tab_section_menu(tab, pane, weak), tab, pane, weak),
+                                                    Sidebar::build_tab_section_menu(tab, pane, weak), tab, pane, weak),
                                                 weak));
                                       })));
     }

@@ -19,8 +19,8 @@ namespace views::sidebar {
 
 using menu::MenuEntry;
 
-std::vector<MenuEntry> build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                                 ui::WeakView<Sidebar> weak) {
+std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                        ui::WeakView<Sidebar> weak) {
   std::vector<MenuEntry> entries;
   entries.push_back(MenuEntry::heading(tab.label));
   // The long wording: the row sits among the space's other rows.

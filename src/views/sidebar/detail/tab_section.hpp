@@ -20,10 +20,6 @@ class Sidebar;
 
 namespace views::sidebar {
 
-// The tab's label, "Keep open" for a preview tab or its two splits beside the pane, "Rename tab…",
-// "Copy tab ID" and "Close tab".
-std::vector<menu::MenuEntry> build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                                       ui::WeakView<Sidebar> weak);
 // The tab's rename prompt; a refusal becomes the notice "Tab name not saved".
 void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window);
 // What "Split right" and "Split down" of the pane's row run: the split, while the sidebar lives.
