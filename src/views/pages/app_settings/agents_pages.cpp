@@ -63,6 +63,41 @@ ui::Div custom_row(ui::App& app, const Look& look, std::string id, std::string_v
   return row;
 }
 
+// One chip of the "Default agent" row: the chosen one lit and deaf to clicks, the others making
+// their value the default.
+ui::Div render_default_agent_chip(ui::App& app, const ui::WeakView<AppSettingsPage>& weak, const std::string& value,
+                                  const std::string& label, std::string_view current) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool chosen = value == current;
+  auto chip = ui::div()
+                  .id("agent-default-" + value)
+                  .flex_row()
+                  .items_center()
+                  .h(look.px(28))
+                  .px(look.px(10))
+                  .rounded_full()
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .text_size(look.px(12))
+                  .font_medium()
+                  .whitespace_nowrap()
+                  .child(ui::text(label));
+  if (chosen) {
+    chip = std::move(chip).bg(hsla(c.control_active())).text_color(hsla(c.fg()));
+  } else {
+    chip = std::move(chip)
+               .bg(hsla(c.control()))
+               .text_color(hsla(c.fg_subtle()))
+               .cursor_pointer()
+               .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
+               .on_click([weak, value](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                 (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_default_tool_option(value, pcx); });
+               });
+  }
+  return chip;
+}
+
 ui::AnyElement info_mark(const Look& look, std::string id, std::string tip) {
   auto mark = ui::div()
                   .id(id)
@@ -256,7 +291,6 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
 std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
-  const auto& c = look.c();
   auto weak = cx.weak_view();
   std::vector<ui::AnyElement> out;
   const auto& prefs = settings_.preferences;
@@ -284,35 +318,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
           choices.emplace_back(seat.seat, provider.name + " \u00b7 " + label);
         }
       }
-      for (const auto& [value, label] : choices) {
-        const bool chosen = value == *prefs->agent_default;
-        auto chip = ui::div()
-                        .id("agent-default-" + value)
-                        .flex_row()
-                        .items_center()
-                        .h(look.px(28))
-                        .px(look.px(10))
-                        .rounded_full()
-                        .border_1()
-                        .border_color(hsla(c.line()))
-                        .text_size(look.px(12))
-                        .font_medium()
-                        .whitespace_nowrap()
-                        .child(ui::text(label));
-        if (chosen) {
-          chip = std::move(chip).bg(hsla(c.control_active())).text_color(hsla(c.fg()));
-        } else {
-          chip = std::move(chip)
-                     .bg(hsla(c.control()))
-                     .text_color(hsla(c.fg_subtle()))
-                     .cursor_pointer()
-                     .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
-                     .on_click([weak, value](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                       (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_default_tool_option(value, pcx); });
-                     });
-        }
-        chips = std::move(chips).child(std::move(chip));
-      }
+      for (const auto& [value, label] : choices)
+        chips = std::move(chips).child(render_default_agent_chip(app, weak, value, label, *prefs->agent_default));
     }
     defaults.push_back(ui::AnyElement(custom_row(app, look, "agent-default", "Default agent", false)
                                           .child(row_texts(look, "Default agent", description))
