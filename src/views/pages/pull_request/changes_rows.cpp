@@ -271,11 +271,6 @@ std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::Fol
   return out;
 }
 
-RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
-  const bool gitlab = forge == records::Forge::Gitlab;
-  return views::request_wording_of_forges(!gitlab, gitlab, studio);
-}
-
 std::pair<int, int> diff_bar_squares(std::uint32_t additions, std::uint32_t deletions) {
   const double t = static_cast<double>(additions) + static_cast<double>(deletions);
   if (t == 0) return {0, 0};
@@ -307,3 +302,12 @@ TextMetrics text_metrics(std::int32_t font_step) {
 }
 
 }  // namespace state::pull_request
+
+namespace views::pages::pull_request {
+
+views::RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
+  const bool gitlab = forge == records::Forge::Gitlab;
+  return views::request_wording_of_forges(!gitlab, gitlab, studio);
+}
+
+}  // namespace views::pages::pull_request

@@ -174,11 +174,6 @@ std::vector<std::uint64_t> collect_tree_positions(const state::pull_request::Fol
 
 // ---- small rules of the page's views ----
 
-using views::RequestWording;
-// The words for the page's request: by its forge (none: a pull request's), the studio's for every
-// field but the sign.
-RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
-
 // The five squares of a commit's size bar: how many are additions and how many deletions.
 std::pair<int, int> diff_bar_squares(std::uint32_t additions, std::uint32_t deletions);
 // "5m ago" for a relative time that is a number and a unit; "now" and dates as they are.
@@ -196,3 +191,11 @@ struct TextMetrics {
 TextMetrics text_metrics(std::int32_t font_step);
 
 }  // namespace state::pull_request
+
+namespace views::pages::pull_request {
+
+// The words for the page's request: by its forge (none: a pull request's), the studio's for every
+// field but the sign.
+views::RequestWording request_wording(bool studio, std::optional<records::Forge> forge);
+
+}  // namespace views::pages::pull_request

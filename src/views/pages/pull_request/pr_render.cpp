@@ -205,7 +205,7 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
 
 ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   const auto* request = loaded_request();
-  const auto wording = sp::request_wording(studio_mode(), request ? std::optional(request->forge) : std::nullopt);
+  const auto wording = request_wording(studio_mode(), request ? std::optional(request->forge) : std::nullopt);
   auto open = [weak = cx.weak_view()](PageLocation location) {
     return [weak, location](ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
@@ -275,7 +275,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
                                               .child(blocks::render_inline_color_bar(app, 11, look.zoomed(48), hsla(c.control())))))
                     .child(blocks::render_inline_color_bar(app, 12, look.zoomed(84), hsla(c.control()))))));
   }
-  const auto wording = sp::request_wording(studio_mode(), request->forge);
+  const auto wording = request_wording(studio_mode(), request->forge);
   const std::string title = request->title;
   const std::string tail = " " + std::string(wording.number_sign) + std::to_string(request->number);
   ui::TextRun title_run;
