@@ -23,6 +23,7 @@
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
+#include "api/failure.hpp"
 #include "api/record_requests.hpp"
 #include "records/branches.hpp"
 #include "records/checks.hpp"
@@ -35,6 +36,7 @@
 #include "api_test_support.hpp"
 #include "core/fs.hpp"
 #include "json/writer.hpp"
+#include "remote/connection.hpp"
 #include "support/sample_times.hpp"
 
 namespace {
@@ -462,4 +464,59 @@ TEST_F(SampleHost, AnOpenedRepositoryJoinsTheSpacesAndListsNoTabs) {
   const auto tabs = list_space_tabs(client, made.id);
   ASSERT_TRUE(tabs) << tabs.error().message();
   EXPECT_TRUE(tabs->empty());
+}
+
+// The sample host is a hub: it answers at "/h/<id>/..." for the hosts it lists. Itself as it
+// answers directly; the other listed hosts, which stand at made-up addresses, as out of reach, in
+// words the client shows as they are; an id it does not list as not found.
+TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  auto through_hub = [&](const std::string& id) {
+    rec::Host listed;
+    listed.id = id;
+    listed.name = id;
+    listed.via = host->url() + "/";
+    return remote::connection::build_api_client(std::nullopt, listed);
+  };
+  const auto direct = must(read<std::vector<rec::WorkspaceSummary>>(client, "/api/workspaces"), "workspaces");
+  const auto itself = must(read<std::vector<rec::WorkspaceSummary>>(through_hub("fake-host"), "/api/workspaces"), "via the hub");
+  EXPECT_EQ(itself, direct);
+  // A host of its list on this computer is asked in its stead.
+  test_support::FakeHost other;
+  other.set_records("marks", R"([1,2,3])");
+  auto listed = host->records_value("hosts");
+  ASSERT_TRUE(listed);
+  json::Value hosts = *listed;
+  json::Object entry;
+  entry.insert("id", "other");
+  entry.insert("name", "Other box");
+  entry.insert("local", false);
+  json::Array urls;
+  urls.push_back(other.url());
+  entry.insert("urls", std::move(urls));
+  hosts.as_array().push_back(std::move(entry));
+  host->put_records("hosts", std::move(hosts));
+  EXPECT_EQ(must(get_bytes(through_hub("other"), "/api/marks"), "through the hub"), "[1,2,3]");
+  struct Case {
+    const char* id;
+    std::uint16_t status;
+    const char* message;
+    const char* shown;  // what a page says it could not load, after "Could not load ...: "
+  };
+  const Case cases[] = {
+      {"build-box", 502, "Build box is unreachable", "the host ran into an error (Build box is unreachable)"},
+      {"laptop", 502, "Work laptop is unreachable", "the host ran into an error (Work laptop is unreachable)"},
+      {"nobody", 404, "no such host", "no such host"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto options = get_agent_options(through_hub(c.id));
+    ASSERT_FALSE(options.has_value());
+    const core::HostApiError* error = options.error().host_error();
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(std::holds_alternative<core::HostApiError::Status>(error->kind));
+    EXPECT_EQ(std::get<core::HostApiError::Status>(error->kind).status, c.status);
+    EXPECT_EQ(std::get<core::HostApiError::Status>(error->kind).message, c.message);
+    EXPECT_EQ(api::load_failure_reason(options.error()), c.shown);
+  }
 }

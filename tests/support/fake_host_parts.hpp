@@ -94,6 +94,7 @@ struct FakeHost::Impl {
     if (options.token && req.path.starts_with("/api/") && req.path != "/api/server" &&
         req.path != "/api/pair" && req.header("authorization") != "Bearer " + *options.token)
       return Response::error(401, "this device is not paired");
+    if (req.path.starts_with("/h/")) return answer_for_listed_host(req);
     if (auto refusal = contract_refusal(req)) return Response::error(400, *refusal);
     // A fault that stands for the whole answer spares the route: a host that failed changed nothing.
     const auto fault = fault_for(req);
@@ -115,6 +116,9 @@ struct FakeHost::Impl {
         handler ? handler(req) : Response::error(404, fmt::format("no route for {} {}", req.method, req.path));
     return fault ? apply_fault(*fault, std::move(res)) : res;
   }
+  // A hub answers at "/h/<id>/..." for the hosts of its list ("hosts"), as it forwards their
+  // requests (fake_host_routes.cpp).
+  Response answer_for_listed_host(Request& req);
   // The first fault whose rule matches the request.
   std::optional<Fault> fault_for(const Request& req) const;
 

@@ -4,6 +4,7 @@
 #include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "remote/encoding.hpp"
+#include "remote/http.hpp"
 #include "remote/tunnel.hpp"
 #include "support/fake_host_parts.hpp"
 
@@ -75,6 +76,72 @@ void FakeHost::put_records(const std::string& name, json::Value value) {
   auto shared = std::make_shared<const json::Value>(std::move(value));
   std::lock_guard lock(impl_->mutex);
   impl_->records[name] = std::move(shared);
+}
+
+// Itself, the hub answers at the rest of the path. Another host of its list is asked at its
+// addresses on this computer, the first that answers giving the answer; the sample's made-up
+// addresses elsewhere are not tried (a test tool sends nothing out of this computer), so such a
+// host is out of reach, which the hub says as a gateway does (502, "<name> is unreachable"). An
+// id it does not list is not found. Streams are not carried through.
+Response FakeHost::Impl::answer_for_listed_host(Request& req) {
+  const std::string_view rest = std::string_view(req.path).substr(3);
+  const auto slash = rest.find('/');
+  const std::string id = percent_decode(rest.substr(0, slash));
+  const std::string inner = slash == std::string_view::npos ? std::string("/") : std::string(rest.substr(slash));
+  const std::string inner_target = req.query.empty() ? inner : inner + "?" + req.query;
+  std::shared_ptr<const json::Value> hosts;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto at = records.find("hosts"); at != records.end()) hosts = at->second;
+  }
+  const json::Value* listed = nullptr;
+  if (hosts && hosts->is_array())
+    for (const auto& h : hosts->as_array()) {
+      const json::Value* own = h.is_object() ? h.find("id") : nullptr;
+      if (own && own->is_string() && own->as_string() == id) {
+        listed = &h;
+        break;
+      }
+    }
+  if (!listed) return Response::error(404, "no such host");
+  auto text = [&](std::string_view key) {
+    const json::Value* v = listed->find(key);
+    return v && v->is_string() ? v->as_string() : std::string();
+  };
+  const json::Value* local = listed->find("local");
+  auto itself = [&] {
+    req.path = inner;
+    req.target = inner_target;
+    return dispatch(req);
+  };
+  if (local && local->is_bool() && local->as_bool()) return itself();
+  const std::string name = text("name").empty() ? id : text("name");
+  if (req.header("accept").find("text/event-stream") != std::string::npos)
+    return Response::error(502, fmt::format("{} is unreachable", name));
+  std::vector<std::string> addresses;
+  if (const json::Value* urls = listed->find("urls"); urls && urls->is_array())
+    for (const auto& u : urls->as_array())
+      if (u.is_string()) addresses.push_back(u.as_string());
+  remote::http::Headers headers;
+  for (const char* key : {"content-type", "accept"})
+    if (auto v = req.header(key); !v.empty()) headers.emplace_back(key, std::move(v));
+  const std::optional<std::string> body = req.body.empty() ? std::nullopt : std::optional<std::string>(req.body);
+  remote::http::Agent agent(remote::http::Options{std::chrono::seconds(2), std::chrono::seconds(20)});
+  for (std::string address : addresses) {
+    while (address.ends_with('/')) address.pop_back();
+    if (address == fmt::format("http://127.0.0.1:{}", acceptor.local_endpoint().port())) return itself();  // its one thread could not answer its own request
+    if (!address.starts_with("http://127.0.0.1:") && !address.starts_with("http://localhost:") &&
+        !address.starts_with("http://[::1]:"))
+      continue;
+    auto answer = agent.send(req.method, address + inner_target, headers, body);
+    if (!answer) continue;
+    Response forwarded;
+    forwarded.status = answer->status;
+    forwarded.content_type = answer->content_type;
+    forwarded.body = std::move(answer->body);
+    return forwarded;
+  }
+  return Response::error(502, fmt::format("{} is unreachable", name));
 }
 
 bool FakeHost::seed(std::string_view json_text) {
