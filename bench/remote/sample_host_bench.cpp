@@ -1,5 +1,6 @@
 // The sample host a hundred times over (the `--scale 100` of `make run`), in process: what one
-// request of the client costs it, for a tab, an issue, a space listing and a request's checks.
+// request of the client costs it, for a tab (and one it does not hold), an issue, a space listing,
+// where a document is and what links to it.
 // Beside each, in the same run, the step every such request took before the host read its
 // collections as stored: the whole collection written as JSON and read back
 // (`BM_SampleHostCollectionRoundTrip`, for the collection each request reads).
@@ -49,6 +50,8 @@ constexpr Asked kAsked[] = {
     {"/api/issues/w-acme-issue-1", "issues"},
     {"/api/spaces?workspace=w-acme", "spaces"},
     {"/api/locate/document/w-acme-doc-1", "documents"},
+    {"/api/documents/w-acme-doc-1/backlinks", "document-contents"},
+    {"/api/tabs/w-nowhere", "tabs"},
 };
 
 void BM_SampleHostRequest(benchmark::State& state) {
@@ -57,16 +60,17 @@ void BM_SampleHostRequest(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto answer = api::client::get_bytes(host.api, asked.path);
-    if (!answer) {
+    // A refusal is an answer too (a tab it does not hold: the whole collection searched).
+    if (!answer && !answer.error().host_error()) {
       state.SkipWithError(answer.error().message().c_str());
       return;
     }
-    bytes = answer->size();
+    bytes = answer ? answer->size() : answer.error().message().size();
   }
   state.SetLabel(asked.path);
   state.counters["answer_b"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_SampleHostRequest)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleHostRequest)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_SampleHostCollectionRoundTrip(benchmark::State& state) {
   const Asked& asked = kAsked[state.range(0)];
@@ -79,6 +83,6 @@ void BM_SampleHostCollectionRoundTrip(benchmark::State& state) {
   state.SetLabel(asked.collection);
   state.counters["collection_mb"] = static_cast<double>(json::write_compact(*stored).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_SampleHostCollectionRoundTrip)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleHostCollectionRoundTrip)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace sample_host_bench

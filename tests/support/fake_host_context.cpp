@@ -29,13 +29,20 @@ namespace test_support {
 
 namespace {
 
+// Whether the member `key` of `object` is the text `value` (read in place: a search of a long
+// collection copies no text).
+bool member_is(const json::Value& object, std::string_view key, std::string_view value) {
+  const json::Value* member = object.is_object() ? object.find(key) : nullptr;
+  return member && member->is_string() && member->as_string() == value;
+}
+
 // The element of any array of the collection whose "id" (or "identifier") is `id`.
 std::optional<json::Value> find_in_groups(const std::shared_ptr<const json::Value>& collection, const std::string& id) {
   if (!collection || !collection->is_object()) return std::nullopt;
   for (const auto& m : collection->as_object()) {
     if (!m.value.is_array()) continue;
     for (const auto& item : m.value.as_array())
-      if (item.is_object() && (text_member(item, "id") == id || text_member(item, "identifier") == id)) return item;
+      if (member_is(item, "id", id) || member_is(item, "identifier", id)) return item;
   }
   return std::nullopt;
 }
@@ -178,7 +185,7 @@ void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& 
           const json::Value* panes = t.is_object() ? t.find("panes") : nullptr;
           if (!panes || !panes->is_array()) continue;
           for (const auto& p : panes->as_array())
-            if (text_member(p, "id") == id || text_member(p, "conversationId") == id) {
+            if (member_is(p, "id", id) || member_is(p, "conversationId", id)) {
               tab = t;
               pane = text_member(p, "id");
               break;

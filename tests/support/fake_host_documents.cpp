@@ -24,6 +24,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -165,10 +167,20 @@ void install_document_routes(FakeHost& host, const Store& store) {
     };
     const std::string title = lower(text_member(*f.document, "title"));
     json::Array documents, issues;
+    // Each document's text found at once: a workspace of thousands of documents is not a search
+    // of all their texts for each of them.
+    const auto contents = store->get("document-contents");
+    std::unordered_map<std::string_view, const json::Value*> content_by_id;
+    if (contents && contents->is_object()) {
+      content_by_id.reserve(contents->as_object().size());
+      for (const auto& m : contents->as_object()) content_by_id.emplace(m.key, &m.value);  // the first of a key, as a search finds
+    }
     for (const auto& d : f.list->as_array()) {
       const std::string other = text_member(d, "id");
       if (other == id || title.empty()) continue;
-      const std::string content = lower(content_of(store, other));
+      const auto text = content_by_id.find(other);
+      const std::string content =
+          lower(text != content_by_id.end() && text->second->is_string() ? text->second->as_string() : std::string());
       if (content.find("[[" + title + "]]") != std::string::npos || content.find("[[" + title + "|") != std::string::npos ||
           content.find("[[" + title + "#") != std::string::npos)
         documents.push_back(d);
