@@ -575,6 +575,9 @@ TEST_F(GraphPageTest, ALargeGraphIsDrawnWhileItSettles) {
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->centre.x, (min_x + max_x) / 2, 0.01f);
   EXPECT_NEAR(fit->centre.y, (min_y + max_y) / 2, 0.01f);
+  // And whole inside the canvas, however many nodes it takes.
+  EXPECT_LE((max_x - min_x) * fit->scale, canvas.size.width) << "the graph lands wider than its pane";
+  EXPECT_LE((max_y - min_y) * fit->scale, canvas.size.height) << "the graph lands taller than its pane";
 
   // Zoomed in, only the nodes in sight are drawn, each a box.
   window->scroll_lines(canvas.center(), {0, 15});

@@ -550,7 +550,8 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
     }
     float scale = std::min((bounds.size.width - 160) / std::max(max_x - min_x, 1.0f),
                            (bounds.size.height - 160) / std::max(max_y - min_y, 1.0f));
-    scale = std::clamp(scale, 0.2f, 4.0f);
+    // As far out as the wheel can go, so that a large graph lands whole in a narrow pane.
+    scale = std::clamp(scale, 0.05f, 4.0f);
     // An empty graph is fitted again on the next paint; the first one with nodes decides.
     if (n > 0) extent = GraphFit{scale, {(min_x + max_x) / 2, (min_y + max_y) / 2}};
     else {
