@@ -264,12 +264,12 @@ TEST(HeavyCommandRows, FooterTooltipLines) {
 
 // ---- Over the fake host ----
 
-std::string seed(std::int64_t now) {
+std::string seed(std::int64_t now, const std::string& space_name = "api") {
   const auto at = [&](std::int64_t ago) { return std::to_string(now - ago); };
   return R"({
   "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
   "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
-    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 1, "customIcon": false, "children": [],
+    {"id": "s1", "kind": "folder", "name": ")" + space_name + R"(", "path": "/src/api", "tabCount": 1, "customIcon": false, "children": [],
      "agents": {"working": 1, "idle": 0, "blocked": 0}}]}},
   "conversations": [{"id": "c1", "seat": "claude", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix the login",
                      "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": [],
@@ -292,12 +292,12 @@ using Listener = views_test::SidebarListener;
 
 class SidebarFooter : public ::testing::Test {
  protected:
-  void open() {
+  void open(const std::string& space_name = "api") {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     seeded_at = now;
-    EXPECT_TRUE(h.host.seed(seed(now)));
+    EXPECT_TRUE(h.host.seed(seed(now, space_name)));
     window = h.t.open_any({300, 640}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
         return Sidebar(views::host_api(app), std::string("w1"), false, cx);
@@ -401,6 +401,29 @@ TEST_F(SidebarFooter, TheHeavyQueueArcTurnsByRepaintingItsOwnSquare) {
     EXPECT_TRUE(a.intersects(*arc));
     EXPECT_LE(a.size.width, arc->size.width * 1.5f);
   }
+}
+
+// A command of a space with a long name (a worktree goes by its branch): the row keeps its title
+// whole and its one line, the space's name cut instead.
+TEST_F(SidebarFooter, ALongSpaceNameIsCutBesideTheCommandsTitle) {
+  open("experiment-very-long-branch-name-for-the-new-onboarding-checklist");
+  w().resize({720, 640});
+  click("heavy-queue");
+  ASSERT_TRUE(shows_text("Heavy commands"));
+  const auto running = w().bounds("heavy-toggle-h-run");
+  const auto waiting = w().bounds("heavy-toggle-h-w1");
+  ASSERT_TRUE(running && waiting);
+  EXPECT_NEAR(running->size.height, waiting->size.height, 0.5f) << "the long name took a second line";
+  bool title_cut = true, name_cut = false;
+  for (const auto& op : w().window().scene().ops())
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout) {
+      bool cut = false;
+      for (const auto& line : t->layout->lines) cut = cut || line.ellipsis;
+      if (t->layout->text == "login agent") title_cut = cut;
+      if (t->layout->text.starts_with("experiment-very-long")) name_cut = cut;
+    }
+  EXPECT_FALSE(title_cut) << "the command's title was cut";
+  EXPECT_TRUE(name_cut) << "the space's name was not cut";
 }
 
 TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {

@@ -328,9 +328,16 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                               .text_color(hsla(row.label_from_conversation ? c.fg() : c.fg_muted()))
                               .truncate()
                               .child(ui::text(row.label)));
+  // Where it runs follows the title on its line, cut with an ellipsis past a width of its own, so
+  // that a long branch never takes the title's room nor a second line.
   if (row.space_name)
-    first = std::move(first).child(
-        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(*row.space_name)));
+    first = std::move(first).child(ui::div()
+                                       .flex_none()
+                                       .max_w(look.px(220))
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c.fg_faint()))
+                                       .truncate()
+                                       .child(ui::text(*row.space_name)));
   auto second = ui::div()
                     .flex_row()
                     .items_baseline()
