@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/shown_text.hpp"
+#include "core/text.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -55,9 +56,11 @@ void render_confirm_dialog(const ConfirmContent& content, ui::kit::Dialog& d, ui
   d.title = title_text(look, *content.title);
   // A confirmation quotes what it acts on, often a name the host gave: one paragraph, so a line
   // break in that name cannot split or reshape the question.
+  // The white space at either end of it (a question that leads with a line break) is no part of
+  // the sentence, and would only show as a blank before its first word.
   std::string detail = *content.detail;
   core::make_one_line(detail);
-  d.content.push_back(body_text(look, std::move(detail)));
+  d.content.push_back(body_text(look, std::string(core::trim(detail))));
   d.footer = footer()
                  .child(cancel_button("confirm-cancel", "Cancel").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                    close_top(w, a);

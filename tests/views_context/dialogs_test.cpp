@@ -92,6 +92,13 @@ TEST_F(Dialogs, ANameWithLineBreaksStaysOneParagraphInAConfirmationAndANotice) {
   EXPECT_TRUE(w().find_text("Its agent on \"fix  login\u2060exe.\" is working."));
   EXPECT_FALSE(w().find_text("Its agent on \"fix\r\nlogin\u202Eexe.\" is working."));
   ASSERT_TRUE(w().click("confirm-cancel"));
+  // A question that leads with a line break starts at its first word.
+  views::dialogs::open_confirm(::ConfirmRequest::with_detail("Restart the agent?", "\nThe agent is working.", "Restart"),
+                               [](ui::Window&, ui::App&) {}, win());
+  ASSERT_TRUE(shows("confirm-ok"));
+  EXPECT_TRUE(w().find_text("The agent is working."));
+  EXPECT_FALSE(w().find_text(" The agent is working."));
+  ASSERT_TRUE(w().click("confirm-cancel"));
   ui::kit::push_notification(win(), {"", "Renamed to ev\nil\u202Etxt.", ui::kit::NotificationKind::Info, std::nullopt});
   EXPECT_TRUE(h.run_until_text_shown(w(), "Renamed to ev il\u2060txt."));
 }

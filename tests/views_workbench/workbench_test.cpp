@@ -1908,12 +1908,12 @@ TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneA
     const char* detail;  // none: no question
   };
   // The header's question leads its sentence with a line break, which the dialog's one paragraph
-  // shows as a space.
+  // leaves out: the sentence starts at its first word.
   const Case cases[] = {
       {"working", records::AgentActivity::Working,
-       " The agent is working. Restarting stops what it is doing and drops any pending prompt."},
+       "The agent is working. Restarting stops what it is doing and drops any pending prompt."},
       {"waiting", records::AgentActivity::Blocked,
-       " The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."},
+       "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."},
       {"idle", records::AgentActivity::Idle, nullptr},
   };
   auto shell_agent = [](std::string tab, std::string pane, records::AgentActivity activity) {

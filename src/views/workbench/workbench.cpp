@@ -746,7 +746,7 @@ void Workbench::restart_conversation(const std::string& conversation, ui::Window
 namespace {
 // A working or waiting agent is asked about first; an idle one restarts once the click's update
 // has finished, in the same window. The header's question leads its sentence with a line break
-// (the dialog draws a detail as one paragraph, so it shows as a space).
+// (the dialog draws a detail as one paragraph, from its first word).
 void confirm_restart(Workbench& wb, std::optional<records::AgentActivity> activity, WorkbenchAction restart,
                      ui::Window& window, WorkbenchContext& cx) {
   if (auto warning = restart_warning(activity)) {
