@@ -458,15 +458,15 @@ void install_action_routes(FakeHost& host, const Store& store) {
   // A file pane made since the seed (split beside an agent, opened from a list) shows the file the
   // host knows by its path ("file-previews"), as a host reads the file the pane names.
   const auto known_file = [store](const std::string& pane_id) -> std::optional<json::Value> {
-    auto tabs = copied(store->get("tabs"));
+    const auto tabs = store->get("tabs");
     if (!tabs || !tabs->is_object()) return std::nullopt;
-    for (auto& space : tabs->as_object()) {
+    for (const auto& space : tabs->as_object()) {
       if (!space.value.is_array()) continue;
-      for (auto& tab : space.value.as_array()) {
-        json::Value* panes = member(tab, "panes");
+      for (const auto& tab : space.value.as_array()) {
+        const json::Value* panes = tab.is_object() ? tab.find("panes") : nullptr;
         if (!panes || !panes->is_array()) continue;
-        for (auto& pane : panes->as_array()) {
-          json::Value* f = member(pane, "file");
+        for (const auto& pane : panes->as_array()) {
+          const json::Value* f = pane.is_object() ? pane.find("file") : nullptr;
           if (!f || text_member(pane, "id") != pane_id) continue;
           return file_at(store, text_member(*f, "path"));
         }
@@ -475,10 +475,13 @@ void install_action_routes(FakeHost& host, const Store& store) {
     return std::nullopt;
   };
   const auto pane_file = [store, known_file](const Request& r, std::string_view part) {
-    auto all = copied(store->get("pane-files"));
-    json::Value* file = all && all->is_object() ? all->as_object().find(r.params.at("pane")) : nullptr;
+    // The pane's own entry alone is copied, to be coloured for the scheme asked.
+    const auto all = store->get("pane-files");
+    const json::Value* stored = all && all->is_object() ? all->as_object().find(r.params.at("pane")) : nullptr;
     std::optional<json::Value> found;
-    if (!file && (found = known_file(r.params.at("pane")))) file = &*found;
+    if (stored) found = *stored;
+    else found = known_file(r.params.at("pane"));
+    json::Value* file = found ? &*found : nullptr;
     json::Value* wanted = file ? member(*file, part) : nullptr;
     if (!wanted) return not_found("file");
     // The previews are kept coloured for the dark scheme; a light one gets the light shades of

@@ -165,7 +165,7 @@ class ChatPlayer {
   }
 
   bool is_live(const std::string& conversation) {
-    auto all = copied(store_->get("conversation-state"));
+    const auto all = store_->get("conversation-state");
     const json::Value* state = all && all->is_object() ? all->as_object().find(conversation) : nullptr;
     const json::Value* live = state ? state->find("live") : nullptr;
     return live && live->is_bool() && live->as_bool();
@@ -174,13 +174,16 @@ class ChatPlayer {
   // A new stream: the stored messages above `after`, then every change.
   void listen(const std::string& conversation, std::uint64_t after, const std::shared_ptr<LiveSink>& sink) {
     std::lock_guard lock(mutex_);
-    auto all = copied(store_->get("conversation-state"));
+    // The one conversation's state, read from a copy of it alone (not of every conversation's).
+    const auto all = store_->get("conversation-state");
+    const json::Value* stored = all && all->is_object() ? all->as_object().find(conversation) : nullptr;
+    std::optional<json::Value> state;
+    if (stored && stored->is_object()) state = *stored;
     std::vector<std::pair<std::uint64_t, std::string>> newer;
-    if (all && all->is_object())
-      if (json::Value* state = all->as_object().find(conversation); state && state->is_object())
-        for (auto& m : array_member(object_member(state->as_object(), "chat"), "messages"))
-          if (m.is_object() && number_member(m.as_object(), "seq") > after)
-            newer.emplace_back(number_member(m.as_object(), "seq"), message_event(m));
+    if (state)
+      for (auto& m : array_member(object_member(state->as_object(), "chat"), "messages"))
+        if (m.is_object() && number_member(m.as_object(), "seq") > after)
+          newer.emplace_back(number_member(m.as_object(), "seq"), message_event(m));
     std::sort(newer.begin(), newer.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [seq, event] : newer) sink->send(event);
     listeners_.emplace(conversation, sink);
@@ -491,8 +494,8 @@ ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
       res.live = [player, id, after](std::shared_ptr<LiveSink> sink) { player->listen(id, after, sink); };
       return res;
     }
-    auto all = copied(store->get("conversation-state"));
-    json::Value* state = all && all->is_object() ? all->as_object().find(id) : nullptr;
+    const auto all = store->get("conversation-state");
+    const json::Value* state = all && all->is_object() ? all->as_object().find(id) : nullptr;
     if (!state || !state->is_object()) return not_found("conversation");
     // As a host does: the stored messages above `after`, the events not sent before, then the
     // stream stays open (a stream that ended after its events would be opened again and again).
