@@ -230,6 +230,9 @@ class Styled {
   D&& bottom(Length l) { style_.rare.edit().inset.bottom = l; return self(); }
   D&& left(Length l) { style_.rare.edit().inset.left = l; return self(); }
 
+  // Keeps its place in sight while a container around it scrolls sideways (see `RareStyle`).
+  D&& stays_in_sight_x() { style_.rare.edit().stays_in_sight_x = true; return self(); }
+
   D&& overflow_hidden() { style_.overflow_x = style_.overflow_y = Overflow::Hidden; return self(); }
   D&& overflow_x_hidden() { style_.overflow_x = Overflow::Hidden; return self(); }
   D&& overflow_y_hidden() { style_.overflow_y = Overflow::Hidden; return self(); }

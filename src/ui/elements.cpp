@@ -636,8 +636,13 @@ void AnyElement::prepaint(Point parent_origin, Window& window) {
   bounds_ = layout.bounds(layout_id_).translated(parent_origin);
   // Nothing of a subtree outside the visible area can be seen or hit: skip it, unless
   // something in it must take part in every frame (focus, custom paint, popovers).
-  culled_ = !layout.must_visit_subtree(layout_id_) &&
-            !layout.ink_bounds(layout_id_).translated(parent_origin).intersects(window.content_mask());
+  const bool visit = layout.must_visit_subtree(layout_id_);
+  culled_ = !visit && !layout.ink_bounds(layout_id_).translated(parent_origin).intersects(window.content_mask());
+  // An element that stays in sight is always visited (its laid-out place may be scrolled away)
+  // and moves back by what its sideways scroller has moved.
+  if (visit && window.sideways_scrolled() != 0)
+    if (const Style* style = e_->own_style(); style && style->rare && style->rare->stays_in_sight_x)
+      bounds_ = bounds_.translated({window.sideways_scrolled(), 0});
   if (!culled_) e_->prepaint(bounds_, window);
 }
 void AnyElement::prepaint_as(Bounds bounds, Window& window) {
@@ -691,7 +696,8 @@ LayoutId Div::request_layout(Window& w) {
   if (text) w.pop_text_style();
   // Focus targets stay on the dispatch path and scroll containers keep their offsets even when
   // out of sight.
-  if ((ia_ && ia_->more().focus) || style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll)
+  if ((ia_ && ia_->more().focus) || style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll ||
+      (style_.rare && style_.rare->stays_in_sight_x))
     w.layout_engine().set_must_visit(layout_id_);
   return layout_id_;
 }
@@ -835,7 +841,9 @@ void Div::prepaint(Bounds bounds, Window& w) {
   }
   visit_first_ = std::min(first, count);
   visit_end_ = std::min(end, count);
+  const float sideways = scroll_x ? w.exchange_sideways_scrolled(-scroll_offset.x) : 0;
   for (std::uint32_t i = visit_first_; i < visit_end_; ++i) children_[i].prepaint(origin, w);
+  if (scroll_x) (void)w.exchange_sideways_scrolled(sideways);
   if (clip_x || clip_y) w.pop_content_mask();
   if (ia && ia->group && has_hitbox_) w.pop_group(*ia->group);
   if (id_) w.pop_element_id();

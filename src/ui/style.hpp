@@ -150,6 +150,9 @@ struct RareStyle {
   Length max_width, max_height;       // auto = none
   std::optional<float> aspect_ratio;  // width / height
   std::optional<float> opacity;
+  // Stays where it is in sight while the nearest container around it that scrolls sideways is
+  // scrolled: a group's label in a wide table belongs to its row, not to the column under it.
+  bool stays_in_sight_x = false;
 };
 
 // Everything an element's own box may say about layout and looks. Refinements (hover, group

@@ -11,6 +11,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ui/element.hpp"
@@ -295,6 +296,11 @@ class Window {
   bool reuse_kept(ViewCache& keep);
 
   Bounds content_mask() const { return masks_.back(); }
+  // How far the innermost container that scrolls sideways, around what is being prepainted, has
+  // moved its content left (0 outside any): elements that stay in sight move back by it.
+  float sideways_scrolled() const { return sideways_scrolled_; }
+  // Sets it for a sideways scroller's children and answers the value to put back after them.
+  float exchange_sideways_scrolled(float scrolled) { return std::exchange(sideways_scrolled_, scrolled); }
   void push_content_mask(Bounds b, Corners<float> radii = {});
   void pop_content_mask();
   void scene_push_clip(Bounds b, Corners<float> radii) { scene_.push(draw::PushClip{b, radii}); }
@@ -433,6 +439,7 @@ class Window {
   std::array<std::shared_ptr<const TextStyle>, 4> resolved_styles_;
   std::uint8_t next_resolved_ = 0;
   std::vector<Bounds> masks_;
+  float sideways_scrolled_ = 0;
   // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
   // presses in the cut-off corners of a rounded clipping container miss its children.
   std::vector<RoundedClip> rounded_clips_;

@@ -182,6 +182,45 @@ TEST(Window, APlainWheelMovesAContainerTheOnlyWayItCanMove) {
   }
 }
 
+// In a container scrolled sideways (and down), an element that stays in sight keeps its left
+// edge while the cells beside it move, follows the rows down, and takes the clicks where it is
+// drawn, even scrolled further than its own width.
+TEST(Window, AnElementThatStaysInSightIsNotCarriedOffBySidewaysScrolling) {
+  struct Pane {
+    ScrollHandle scroll;
+    int clicks = 0;
+    AnyElement render(Window&, Context<Pane>& cx) {
+      auto row = [&](std::string id) {
+        return div().id(id).flex_none().flex_row().w(px(400)).h(px(20)).child(
+            div().id(id + "-label").flex_none().w(px(40)).h(px(20)).stays_in_sight_x().on_click(
+                cx.listener([](Pane& p, const ClickEvent&, Window&, Context<Pane>&) { ++p.clicks; })));
+      };
+      return div().size_full().child(div()
+                                         .id("pane")
+                                         .w(px(100))
+                                         .h(px(60))
+                                         .overflow_scroll()
+                                         .track_scroll(scroll)
+                                         .flex_col()
+                                         .child(row("a"))
+                                         .child(row("b"))
+                                         .child(div().flex_none().w(px(400)).h(px(200))));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Pane>({200, 200}, [](Context<Pane>&) { return Pane{}; });
+  const Bounds pane = *w.bounds("pane");
+  const Bounds label = *w.bounds("b-label");
+  const Bounds row = *w.bounds("b");
+  w.scroll_pixels(pane.center(), {-150, -10});
+  EXPECT_EQ(view.read(t.app()).scroll.offset(), (Point{-150, -10}));
+  EXPECT_EQ(w.bounds("b")->origin, (row.origin + Point{-150, -10})) << "the row moves";
+  EXPECT_EQ(w.bounds("b-label")->origin, (label.origin + Point{0, -10})) << "its label only follows it down";
+  w.click(w.bounds("b-label")->center());
+  t.run_until_idle();
+  EXPECT_EQ(view.read(t.app()).clicks, 1);
+}
+
 // Work asked for while a frame is drawn runs once that frame is presented, not before; asked for
 // between frames, it waits for the next, which it brings about.
 TEST(Window, RunsWorkOnceTheFrameIsPresented) {

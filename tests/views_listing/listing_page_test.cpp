@@ -3036,13 +3036,52 @@ TEST_F(ListingPageTest, ANarrowWindowScrollsTheProcessesTableSidewaysToItsButton
   ASSERT_FALSE(stop_in_sight()) << "the table is wider than the window";
   const auto bar = window->bounds("listing-scroll-hscrollbar");
   ASSERT_TRUE(bar);
-  EXPECT_NEAR(bar->bottom(), box->bottom(), 0.5);
+  EXPECT_NEAR(bar->top(), box->bottom(), 0.5);
   const float y = bar->center().y;
   window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
   EXPECT_TRUE(h.run_until([&] {
     window->draw();
     return stop_in_sight();
   }));
+}
+
+// The same narrow window: the bar sits right under a short table's last row, not at the page's
+// foot, and while the columns scroll sideways each group keeps its name in sight (its label
+// belongs to the row, not to the column it started over).
+TEST_F(ListingPageTest, AWideProcessesTableKeepsItsBarUnderItsRowsAndItsGroupNamesInSight) {
+  auto data = pull_data();
+  data.running = running_listing();
+  open(ListingKind::processes, std::move(data), 760);
+  const auto box = window->bounds("listing-scroll");
+  const auto bar = window->bounds("listing-scroll-hscrollbar");
+  ASSERT_TRUE(box && bar);
+  float last_row = 0;
+  for (const auto& e : window->all())
+    if (e.id.rfind("list-process-", 0) == 0 || e.id.rfind("list-section-", 0) == 0) last_row = std::max(last_row, e.bounds.bottom());
+  EXPECT_NEAR(bar->top(), last_row, 1.0f) << "the bar right under the last row";
+  EXPECT_LT(bar->bottom(), 500.f) << "a short table's bar is not at the window's foot";
+
+  const auto section = window->bounds("list-section-space.api");
+  ASSERT_TRUE(section);
+  // The group's name, as its header shows it.
+  const auto label = [&]() -> std::optional<ui::Bounds> {
+    for (const auto& e : window->find_all_text("api"))
+      if (e.bounds.center().y > section->top() && e.bounds.center().y < section->bottom()) return e.bounds;
+    return std::nullopt;
+  };
+  const auto before = label();
+  ASSERT_TRUE(before);
+  const float y = bar->center().y;
+  window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto stop = window->bounds("process-stop-api.0");
+    return stop && stop->right() <= box->right() + 0.5f;
+  })) << "scrolled to the table's end";
+  const auto after = label();
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->left(), before->left(), 0.5f) << "the group's name stays where it was";
+  EXPECT_GE(after->left(), box->left());
 }
 
 // A search typed into a listing scrolled far down shows its results from the top: the first

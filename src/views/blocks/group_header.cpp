@@ -26,12 +26,14 @@ ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading
                  .bg(fill)
                  .cursor_pointer()
                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                 .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().child(
+                 // The caret, mark, title and count name the group, not a column: in a table wider
+                 // than its page they stay in sight while it scrolls sideways.
+                 .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().stays_in_sight_x().child(
                      make_caret_icon(app, open)))
-                 .child(ui::div().flex_none().flex_row().items_center().child(std::move(leading)))
-                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
+                 .child(ui::div().flex_none().flex_row().items_center().stays_in_sight_x().child(std::move(leading)))
+                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).stays_in_sight_x().child(
                      ui::text(std::move(title)).whitespace_nowrap()))
-                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).stays_in_sight_x().child(
                      ui::text(std::to_string(count))));
   if (trailing)
     row = std::move(row).child(ui::div()

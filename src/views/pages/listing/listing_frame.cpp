@@ -248,18 +248,19 @@ ui::AnyElement ListingPage::render_scrolling_table(std::string id, ui::Length mi
 
 ui::AnyElement ListingPage::render_scroll_body(const ui::ScrollHandle& scroll, ui::AnyElement table) {
   // These tables keep their columns' widths: in a narrow window the last columns (a process row's
-  // stop and restart buttons among them) lie past the edge, and the bar along the bottom says so.
-  auto sideways = ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).flex_col().child(
+  // stop and restart buttons among them) lie past the edge, and the bar under the table says so.
+  // The rows take the height they need and no more, so the bar sits right under a short table's
+  // last row, and at the body's foot once the rows fill it.
+  auto sideways = ui::div().id("listing-scroll-hbar").flex_none().flex_col().child(
       ui::kit::Scrollbar("listing-scroll-hscrollbar", ui::kit::ScrollSource::horizontal(scroll), false));
   return with_scrollbar("listing-scroll-scrollbar", ui::kit::ScrollSource::vertical(scroll),
                         ui::AnyElement(ui::div()
-                                           .relative()
                                            .flex_1()
                                            .min_h(ui::px(0))
                                            .flex_col()
                                            .child(ui::div()
                                                       .id("listing-scroll")
-                                                      .flex_1()
+                                                      .flex_shrink()
                                                       .min_h(ui::px(0))
                                                       .overflow_scroll()
                                                       .track_scroll(scroll)
