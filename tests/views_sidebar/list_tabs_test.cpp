@@ -829,9 +829,10 @@ TEST_F(SidebarListTabsView, AHundredThousandFreeTerminalsBuildOnlyTheRowsNearSig
 
 constexpr int kMany = 100000;
 
-TEST_F(SidebarListTabsView, AHundredThousandAgentsBuildOnlyTheRowsNearSight) {
+// The host's seed with `n` working agents in space s1, newest last.
+std::string seed_with_agents(int n) {
   std::string conversations = R"("conversations": [)";
-  for (int i = 0; i < kMany; ++i)
+  for (int i = 0; i < n; ++i)
     conversations += (i ? "," : "") + fmt::format(R"({{"id": "c{0}", "seat": "claude:work", "agentSessionId": "sess-{0}", "spaceId": "s1",)"
                                                   R"( "title": "Task {0}", "activity": "working", "terminalOpen": true,)"
                                                   R"( "steps": [], "lastActivityAt": {0}}})",
@@ -840,26 +841,82 @@ TEST_F(SidebarListTabsView, AHundredThousandAgentsBuildOnlyTheRowsNearSight) {
   std::string seed = kSeed;
   const auto from = seed.find(R"("conversations")");
   seed.replace(from, seed.find(R"("shell-agents")") - from, conversations + "\n  ");
-  open(seed.c_str(), kMany);
-  expect_rows_near_sight_only("sidebar-tab-agents", "conversation.c", "conversation.c50000");
+  return seed;
 }
 
-TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
+// `seed` with `n` open requests of space s1.
+std::string seed_with_requests(int n, std::string seed = kSeed) {
   std::string pulls = R"("pull-requests": {"w1": [{"spaceId": "s1", "refreshedAt": 1, "forge": "github", "pullRequests": [)";
-  for (int i = 0; i < kMany; ++i)
+  for (int i = 0; i < n; ++i)
     pulls += (i ? "," : "") + fmt::format(R"({{"number": {0}, "title": "Change {0}", "url": "https://github.com/acme/api/pull/{0}",)"
                                           R"( "status": "open", "branch": "b{0}", "baseBranch": "main", "updatedAt": {0},)"
                                           R"( "mine": true, "reviewRequested": false, "checks": "pending"}})",
                                           i + 1);
   pulls += "]}]},";
-  std::string seed = kSeed;
   seed.insert(seed.find(R"("terminals")"), pulls + "\n  ");
-  open(seed.c_str());
+  return seed;
+}
+
+TEST_F(SidebarListTabsView, AHundredThousandAgentsBuildOnlyTheRowsNearSight) {
+  open(seed_with_agents(kMany).c_str(), kMany);
+  expect_rows_near_sight_only("sidebar-tab-agents", "conversation.c", "conversation.c50000");
+}
+
+TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
+  open(seed_with_requests(kMany).c_str());
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return sidebar().host_lists().pull_request_groups.loaded();
   }));
   expect_rows_near_sight_only("sidebar-tab-prs", "tree-row.pr-row.", "tree-row.pr-row.https://github.com/acme/api/pull/50000");
+}
+
+// Thousands of agents or requests in the sidebar's own lists: the kit's bar rides over the list's
+// right edge, and dragging its thumb to the foot brings other rows into sight.
+TEST_F(SidebarListTabsView, TheLongAgentsAndRequestsListsCarryTheKitsScrollbar) {
+  constexpr int kRows = 5000;
+  open(seed_with_requests(kRows, seed_with_agents(kRows)).c_str(), kRows);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar().host_lists().pull_request_groups.loaded();
+  }));
+  struct Case {
+    const char* tab;
+    std::string prefix;
+  };
+  for (const Case& c : {Case{"sidebar-tab-agents", "conversation.c"}, Case{"sidebar-tab-prs", "tree-row.pr-row."}}) {
+    SCOPED_TRACE(c.tab);
+    click(c.tab);
+    const auto area = w().bounds("sidebar-scroll");
+    ASSERT_TRUE(area);
+    // The tabs share one place in the list: each starts from the top.
+    w().scroll_pixels(area->center(), {0, 2'000'000});
+    const auto in_sight = [&] {
+      std::set<std::string> out;
+      for (const auto& e : w().all())
+        if (!e.culled && e.id.starts_with(c.prefix) && !e.id.ends_with("-menu") && e.bounds.top() > area->top() &&
+            e.bounds.bottom() < area->bottom())
+          out.insert(e.id);
+      return out;
+    };
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return !in_sight().empty();
+    }));
+    const auto first = in_sight();
+    const auto bar = w().bounds("sidebar-scroll-scrollbar");
+    ASSERT_TRUE(bar) << "the long list shows its scrollbar";
+    EXPECT_NEAR(bar->right(), area->right(), 0.5f);
+    EXPECT_NEAR(bar->top(), area->top(), 0.5f);
+    // Released inside the window, so that the next tab's press is not the drag's.
+    const float x = bar->center().x;
+    w().drag({x, bar->top() + 2}, {x, bar->bottom() - 2});
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      const auto now = in_sight();
+      return !now.empty() && std::ranges::none_of(now, [&](const std::string& id) { return first.contains(id); });
+    })) << "the last rows took the first ones' place";
+  }
 }
 
 }  // namespace

@@ -15,4 +15,8 @@ ui::Div render_scroll_area(std::string id, const ui::ScrollHandle& scroll, ui::A
 // one of them by its place (`ScrollHandle::scroll_to_item`).
 ui::Div render_scroll_area(std::string id, const ui::ScrollHandle& scroll, std::vector<ui::AnyElement> children);
 
+// The kit's vertical scrollbar `bar_id` for `scroll`, placed over the right edge of the box it is
+// put in (a box placed `relative`): the content under it keeps its whole width.
+ui::Div render_overlay_scrollbar(std::string bar_id, const ui::ScrollHandle& scroll);
+
 }  // namespace views::blocks

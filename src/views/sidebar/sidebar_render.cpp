@@ -11,6 +11,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -431,16 +432,16 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
   const bool studio_mode = state::page_prefs::app_mode() == records::AppMode::Studio;
+  const ui::ScrollHandle& scroll_handle = studio_mode ? studio_scroll_ : spaces_scroll_;
   auto scroll = ui::div()
                     .id("sidebar-scroll")
-                    .mt(ui::rems(0.25f))
                     .flex_1()
                     .min_h(ui::px(0))
                     .flex_col()
                     .overflow_y_scroll()
                     // Each mode keeps its own place: the studio list does not open where the
                     // list tabs were left, nor push them back to the top.
-                    .track_scroll(studio_mode ? studio_scroll_ : spaces_scroll_)
+                    .track_scroll(scroll_handle)
                     .pt(ui::rems(0.5f))
                     .pr(ui::rems(0.5f))
                     .pb(ui::rems(0.75f));
@@ -470,7 +471,16 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .flex_col()
                   .pl(ui::rems(0.75f))
                   .child(studio ? std::move(studio->nav) : SidebarRender::tab_bar(*this, cx))
-                  .child(std::move(scroll));
+                  // Thousands of agents or requests make a long list: the kit's bar over its right
+                  // edge shows where in it one is and drags to any point, as a listing page's does.
+                  .child(ui::div()
+                             .relative()
+                             .mt(ui::rems(0.25f))
+                             .flex_1()
+                             .min_h(ui::px(0))
+                             .flex_col()
+                             .child(std::move(scroll))
+                             .child(blocks::render_overlay_scrollbar("sidebar-scroll-scrollbar", scroll_handle)));
 
   // Its own copy of the window's background: an opaque box under the rows lets the window keep
   // the unchanged sidebar as one picture instead of painting every row each frame.
