@@ -2,7 +2,9 @@
 // same page with 500 (a hundredth): the frame the rows land in (the time reported), a frame of the page unchanged (`unchanged_ms`) and a frame after a 40-pixel wheel
 // scroll of its rows (`scroll_ms`). A long list's rows made on another thread come in through one
 // step on the UI thread (`rows_step_ms`, its time; the frame after it draws as an unchanged one). The first argument is the kind (0 agents, 1 conversations,
-// 3 documents, 4 processes), the second the number of rows.
+// 3 documents, 4 processes), the second the number of rows. For the processes the table's own
+// filter and grouping of the rows, the work made beside the rows, is timed alone on the UI thread
+// as a baseline (`table_at_once_ms`).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/assets.hpp"
+#include "views/model/running_rows/running_rows.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "rows_arrival.hpp"
@@ -104,7 +107,7 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
 void BM_ListingKindFrames(benchmark::State& state) {
   const auto kind = static_cast<views::ListingKind>(state.range(0));
   const auto sample = host_data(kind, static_cast<int>(state.range(1)));
-  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0;
+  double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0, table_at_once = 0;
   constexpr int kFrames = 5;
   for (auto _ : state) {
     harness::TestApp t;
@@ -124,6 +127,12 @@ void BM_ListingKindFrames(benchmark::State& state) {
     rows_step += arrival.step_ms;
     rows_frame += arrival.frame_ms;
     t.run_until_idle();
+    if (kind == views::ListingKind::processes) {
+      const auto t0 = Clock::now();
+      const auto kept = state::running_rows::filter_rows(view.read(t.app()).process_rows(), {});
+      benchmark::DoNotOptimize(state::running_rows::group_rows(kept, false).data());
+      table_at_once += ms_since(t0);
+    }
     Window& window = win.window();
     for (int i = 0; i < kFrames; ++i) {
       auto t0 = Clock::now();
@@ -146,6 +155,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
   state.counters["scroll_ms"] = scrolled / frames;
   state.counters["rows_step_ms"] = rows_step / static_cast<double>(state.iterations());
   state.counters["rows_frame_ms"] = rows_frame / static_cast<double>(state.iterations());
+  if (kind == views::ListingKind::processes) state.counters["table_at_once_ms"] = table_at_once / static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_ListingKindFrames)

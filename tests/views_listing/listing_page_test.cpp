@@ -3084,6 +3084,57 @@ TEST_F(ListingPageTest, AWideProcessesTableKeepsItsBarUnderItsRowsAndItsGroupNam
   EXPECT_GE(after->left(), box->left());
 }
 
+// A long processes listing has its table filtered, sorted and grouped on another thread: while
+// the first one is made the rows are said to be coming (never "Nothing running"), and however
+// quickly the grouping and the sort change, the table shown at the end is the one last asked for.
+TEST_F(ListingPageTest, ALongProcessesListingShowsTheTableOfTheLastChange) {
+  auto data = pull_data();
+  auto l = running_listing();
+  records::SpaceRunning web;
+  web.space_id = "web";
+  for (int i = 0; i < 3000; ++i) {
+    auto p = l.spaces[0].processes[0];
+    p.pid = static_cast<std::uint32_t>(5000 + i);
+    p.command = fmt::format("node-{:04} server.js", i);
+    (i % 2 ? web.processes : l.spaces[0].processes).push_back(std::move(p));
+  }
+  l.spaces.push_back(std::move(web));
+  data.running = std::move(l);
+  open(ListingKind::processes, std::move(data));
+  const auto settled = [&] {
+    return h.run_until([&] {
+      window->draw();
+      EXPECT_FALSE(window->find("listing-empty")) << "the rows are coming, not missing";
+      return !view->read(h.app()).rows_pending();
+    });
+  };
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(window->find("list-section-space.api"));
+  EXPECT_TRUE(window->find("list-section-space.web"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 3002 running");
+
+  // By kind, by space and by kind again, each drawn before the next, then the Name column sorted.
+  for (const std::uint8_t grouping : {1, 0, 1}) {
+    view->update(h.app(), [&](ListingPage& p, auto& cx) { p.choose_process_grouping(grouping, cx); });
+    window->draw();
+  }
+  for (int click = 0; click < 2; ++click) {
+    view->update(h.app(), [](ListingPage& p, auto& cx) { p.on_column_header_click(1, cx); });
+    window->draw();
+  }
+  ASSERT_TRUE(settled());
+  EXPECT_FALSE(window->find("list-section-space.api"));
+  EXPECT_TRUE(std::ranges::any_of(window->all(), [](const auto& e) { return e.id.starts_with("list-section-kind."); }));
+  // By name the other way: the last names first.
+  std::vector<std::pair<float, std::string>> names;
+  for (const auto& e : window->all())
+    if (!e.culled && e.text.starts_with("node-")) names.emplace_back(e.bounds.top(), e.text);
+  std::ranges::sort(names);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0].second, "node-2999 server.js");
+  EXPECT_EQ(names[1].second, "node-2998 server.js");
+}
+
 // A search typed into a listing scrolled far down shows its results from the top: the first
 // matches and, for the agents, their section's header, in sight at once.
 TEST_F(ListingPageTest, ASearchShowsItsResultsFromTheTop) {

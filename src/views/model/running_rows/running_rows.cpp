@@ -216,14 +216,13 @@ std::vector<RunningGroup> group_rows(std::span<const std::reference_wrapper<cons
                         std::move(members), 0});
     }
   } else {
+    // Each row finds its space's group by the space's id: tens of thousands of rows over dozens
+    // of spaces would otherwise compare every row with every group before it.
+    std::unordered_map<std::string_view, std::size_t> group_of_space;
     for (const RunningRow& row : rows) {
-      const std::string key = "space." + row.space_id;
-      auto it = std::find_if(groups.begin(), groups.end(), [&](const RunningGroup& g) { return g.key == key; });
-      if (it == groups.end()) {
-        groups.push_back({key, row.space_name, kSpaceGroup, {}, 0});
-        it = groups.end() - 1;
-      }
-      it->rows.emplace_back(row);
+      const auto [it, added] = group_of_space.try_emplace(row.space_id, groups.size());
+      if (added) groups.push_back({"space." + row.space_id, row.space_name, kSpaceGroup, {}, 0});
+      groups[it->second].rows.emplace_back(row);
     }
   }
   for (auto& g : groups)

@@ -285,7 +285,7 @@ class ListingPage {
   // The same for any kind: the requests', the conversations', the documents' or the processes' rows.
   bool rows_pending() const {
     return pull_rows_pending() || asked_conversations_.has_value() || asked_documents_.has_value() ||
-           process_rows_pending_ || agent_rows_pending_ || agent_order_pending_;
+           process_rows_pending_ || asked_process_table_.has_value() || agent_rows_pending_ || agent_order_pending_;
   }
   // Lists of up to this many requests have their rows made at once, longer ones on another thread.
   static constexpr std::size_t kPullRowsMadeAtOnce = 2'000;
@@ -728,9 +728,34 @@ class ListingPage {
     order::listing::ListSort sort;
     std::uint8_t grouping = 0;
     std::shared_ptr<const ProcessTable> table;
+    // Made from the same rows, host data, filter, sort and grouping.
+    bool same_ask(const KeptProcessTable& other) const {
+      return from == other.from && host_generation == other.host_generation && filter == other.filter &&
+             sort == other.sort && grouping == other.grouping;
+    }
   };
   std::optional<KeptProcessTable> kept_processes_;
-  std::shared_ptr<const ProcessTable> make_process_table();
+  // What a processes table is made from; it reads nothing of the page, so it runs on any thread.
+  struct ProcessTableAsk {
+    std::shared_ptr<const std::vector<ProcessRow>> rows;
+    state::ProcessFilter filter;
+    order::listing::ListSort sort;
+    std::uint8_t grouping = 0;
+    std::unordered_map<std::string, std::string> agent_labels;
+    // The order the rows were last shown in, which a sort starts from (and gives back).
+    order::listing::ShownOrder shown_order;
+  };
+  struct ProcessTableMade {
+    std::shared_ptr<const ProcessTable> table;
+    order::listing::ShownOrder shown_order;
+  };
+  static ProcessTableMade make_process_table(ProcessTableAsk ask);
+  // Makes the table for what the page shows now when it is not the one kept: at once for a short
+  // list, on another thread for a long one, the table shown so far staying until it is in.
+  void refresh_process_table(ui::Context<ListingPage>& cx);
+  // The table being made on another thread, and what it is made from (the latest ask only).
+  std::optional<KeptProcessTable> asked_process_table_;
+  std::optional<ui::Task<>> process_table_task_;
   // With `whole_columns`, the header drops the same trailing columns as rows drawn with it.
   ui::AnyElement render_table_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx,
                                      bool whole_columns = false);

@@ -478,20 +478,20 @@ std::optional<std::string> ListingPage::ProcessTable::agent_label(const ProcessR
   return it == agent_labels.end() ? std::nullopt : std::optional(it->second);
 }
 
-std::shared_ptr<const ListingPage::ProcessTable> ListingPage::make_process_table() {
+ListingPage::ProcessTableMade ListingPage::make_process_table(ProcessTableAsk ask) {
   auto out = std::make_shared<ProcessTable>();
-  out->rows = process_rows_;
-  const std::vector<ProcessRow>& all = *process_rows_;
-  auto filter = filters_.processes;
+  out->rows = std::move(ask.rows);
+  out->agent_labels = std::move(ask.agent_labels);
+  const std::vector<ProcessRow>& all = *out->rows;
+  auto filter = std::move(ask.filter);
   const bool has_top = filter.top_id && std::ranges::any_of(all, [&](const auto& r) { return r.space_id == *filter.top_id; });
   if (!has_top) filter.top_id.reset();
   auto kept = state::running_rows::filter_rows(all, filter);
-  out->agent_labels = label_conversation_items(all, host_.conversations);
-  if (sort_.direction != SortDirection::None) {
+  if (ask.sort.direction != SortDirection::None) {
     const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
     std::vector<CellValue> values;
     values.reserve(kept.size());
-    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), sort_.column, out->agent_label(r.get()), now_ms));
+    for (const auto& r : kept) values.push_back(process_sort_values(r.get(), ask.sort.column, out->agent_label(r.get()), now_ms));
     std::vector<std::string> keys;
     std::vector<const CellValue*> cells;
     keys.reserve(kept.size());
@@ -500,14 +500,55 @@ std::shared_ptr<const ListingPage::ProcessTable> ListingPage::make_process_table
       keys.push_back(kept[i].get().key);
       cells.push_back(&values[i]);
     }
-    const auto order = order_rows_by_column(std::move(keys), cells);
+    const auto order = order::listing::order_from_shown(std::move(keys), cells, {}, ask.sort, ask.shown_order);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     sorted.reserve(order.size());
     for (auto i : order) sorted.push_back(kept[i]);
     kept = std::move(sorted);
   }
-  out->groups = state::running_rows::group_rows(kept, process_grouping_ == 1);
-  return out;
+  out->groups = state::running_rows::group_rows(kept, ask.grouping == 1);
+  return {std::move(out), std::move(ask.shown_order)};
+}
+
+void ListingPage::refresh_process_table(Cx& cx) {
+  KeptProcessTable now{process_rows_, host_generation_, filters_.processes, sort_, process_grouping_, nullptr};
+  if (kept_processes_ && kept_processes_->same_ask(now)) {
+    // Back to what is shown: a table still being made for something else is no longer wanted.
+    if (asked_process_table_) {
+      asked_process_table_.reset();
+      process_table_task_.reset();
+    }
+    return;
+  }
+  if (asked_process_table_ && asked_process_table_->same_ask(now)) return;
+  // The agents that started processes, named as their tabs name them: read here, where the
+  // conversations are, and only when a row has one.
+  ProcessTableAsk ask{process_rows_, filters_.processes, sort_, process_grouping_, {}, {}};
+  if (std::ranges::any_of(*process_rows_, [](const ProcessRow& r) { return r.agent.has_value(); }))
+    ask.agent_labels = label_conversation_items(*process_rows_, host_.conversations);
+  // A sort starts from the order shown; the table made gives it back.
+  ask.shown_order = std::move(shown_order_);
+  if (process_rows_->size() <= kRowsMadeAtOnce) {
+    asked_process_table_.reset();
+    process_table_task_.reset();
+    auto made = make_process_table(std::move(ask));
+    shown_order_ = std::move(made.shown_order);
+    now.table = std::move(made.table);
+    kept_processes_ = std::move(now);
+    return;
+  }
+  // Filtering, sorting and grouping tens of thousands of rows takes longer than a frame.
+  asked_process_table_ = now;
+  process_table_task_ = tasks::start_view_task(
+      cx, [ask = std::move(ask)]() mutable { return make_process_table(std::move(ask)); },
+      [now](ListingPage& page, ProcessTableMade made, Cx& pcx) mutable {
+        if (!page.asked_process_table_ || !page.asked_process_table_->same_ask(now)) return;
+        page.asked_process_table_.reset();
+        page.shown_order_ = std::move(made.shown_order);
+        now.table = std::move(made.table);
+        page.kept_processes_ = std::move(now);
+        pcx.notify();
+      });
 }
 
 std::vector<menu::MenuEntry> ListingPage::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
@@ -528,8 +569,14 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   std::size_t running = 0;
   for (const auto& r : *process_rows_) running += r.active;
-  // A long listing's first rows still being made: they are coming, not missing, and not yet counted.
-  const bool coming = process_rows_pending_ && process_rows_->empty();
+  // The rows the filter keeps, sorted, then grouped: made again only when what they are made from
+  // changed, so that a scroll or a hover costs what is in sight.
+  refresh_process_table(cx);
+  // A long listing's first rows, or a table for them, still being made over a table that shows
+  // none: they are coming, not missing ("Nothing running" or "No matches" would be a guess), and
+  // not yet counted.
+  const bool coming = (process_rows_pending_ && process_rows_->empty()) || !kept_processes_ ||
+                      (asked_process_table_ && kept_processes_->table->groups.empty());
   const std::vector<blocks::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
                                                      {std::nullopt, "By kind", std::nullopt, nullptr, false}};
   auto actions = ui::div()
@@ -565,18 +612,10 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   }
   const std::vector<std::string> errors = collect_present_strings_of_five(std::move(error_slots));
 
-  // The rows the filter keeps, sorted, then grouped: made again only when what they are made from
-  // changed, so that a scroll or a hover costs what is in sight.
-  if (!kept_processes_ || kept_processes_->from != process_rows_ || kept_processes_->host_generation != host_generation_ ||
-      kept_processes_->filter != filters_.processes || kept_processes_->sort != sort_ ||
-      kept_processes_->grouping != process_grouping_) {
-    kept_processes_ =
-        KeptProcessTable{process_rows_, host_generation_, filters_.processes, sort_, process_grouping_, make_process_table()};
-  }
-  const std::shared_ptr<const ProcessTable> shown = kept_processes_->table;
+  const std::shared_ptr<const ProcessTable> shown = kept_processes_ ? kept_processes_->table : nullptr;
 
   ui::AnyElement body = ui::div().flex_1();
-  if (!shown->groups.empty()) {
+  if (shown && !shown->groups.empty()) {
     const auto columns = process_columns();
     const float min_width = table_min_width(columns);
     // Every row is one height: each open group's rows are a list in the table's flow of that many
