@@ -43,17 +43,24 @@ std::int64_t wall_ms() {
       .count();
 }
 
-// The workspace's list that holds the document, and the document in it.
-struct Found {
+// The workspace's list that holds the document, and the document in it: to change (`V` the
+// value) or to read where it is stored (`V` const).
+template <typename V>
+struct FoundIn {
   std::string workspace;
-  json::Value* list = nullptr;
-  json::Value* document = nullptr;
+  V* list = nullptr;
+  V* document = nullptr;
 };
-Found find_document(json::Value& all, const std::string& id) {
+using Found = FoundIn<json::Value>;
+template <typename V>
+FoundIn<V> find_document(V& all, const std::string& id) {
   if (!all.is_object()) return {};
   for (auto& m : all.as_object())
     if (m.value.is_array())
-      if (json::Value* d = find_by(m.value, "id", id)) return {m.key, &m.value, d};
+      for (auto& d : m.value.as_array()) {
+        const json::Value* own = d.find("id");
+        if (own && own->is_string() && own->as_string() == id) return {m.key, &m.value, &d};
+      }
   return {};
 }
 
@@ -100,7 +107,7 @@ void install_document_routes(FakeHost& host, const Store& store) {
     if (r.header("content-type") != "application/octet-stream")
       return Response::error(415, "an attachment is sent as application/octet-stream");
     {
-      auto all = copied(store->get("documents"));
+      const auto all = store->get("documents");
       if (!all || !find_document(*all, doc).document) return not_found("document");
     }
     std::string id;
@@ -157,9 +164,9 @@ void install_document_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "GET", "/api/documents/{id}/backlinks", [store](const Request& r) {
     const std::string id = r.params.at("id");
-    auto all = copied(store->get("documents"));
+    const auto all = store->get("documents");
     if (!all) return not_found("document");
-    const Found f = find_document(*all, id);
+    const auto f = find_document(*all, id);
     if (!f.document) return not_found("document");
     auto lower = [](std::string t) {
       for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -209,13 +216,12 @@ void install_document_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/documents/{id}", [store](const Request& r) {
     const std::string id = r.params.at("id");
     const std::string content = content_of(store, id);
-    return store->edit("documents", json::Object{}, [&](json::Value& all) {
-      Found f = find_document(all, id);
-      if (!f.document) return not_found("document");
-      json::Object detail = f.document->as_object();
-      detail.insert("content", json::Value(content));
-      return Response::json(compact(json::Value(std::move(detail))));
-    });
+    const auto all = store->get("documents");
+    const auto f = all ? find_document(*all, id) : FoundIn<const json::Value>{};
+    if (!f.document) return not_found("document");
+    json::Object detail = f.document->as_object();
+    detail.insert("content", json::Value(content));
+    return Response::json(compact(json::Value(std::move(detail))));
   });
   store_route(host, store, "PATCH", "/api/documents/{id}", [store](const Request& r) {
     const json::Value body = parsed_body(r);
@@ -291,9 +297,9 @@ void install_document_routes(FakeHost& host, const Store& store) {
     });
   });
   store_route(host, store, "GET", "/api/locate/document/{id}", [store](const Request& r) {
-    auto all = copied(store->get("documents"));
+    const auto all = store->get("documents");
     if (!all) return not_found("document");
-    Found f = find_document(*all, r.params.at("id"));
+    const auto f = find_document(*all, r.params.at("id"));
     if (!f.document) return not_found("document");
     return Response::json(fmt::format(R"({{"workspaceId":"{}"}})", f.workspace));
   });
