@@ -495,9 +495,30 @@ TEST(HomeRequestsComing, TheSectionSaysTheyAreComingUntilTheyCome) {
   home.TearDown();
 }
 
+// The api space's overview over a list that failed: in the list and on the canvas alike, the
+// failure's line with its Retry (`failed`) and its words.
+struct OverviewOverAFailingList : HomeFromRoot {
+  std::optional<ui::View<views::pages::space_overview::SpaceOverviewPage>> open_overview_saying(const std::string& failed,
+                                                                                                const std::string& words) {
+    namespace so = views::pages::space_overview;
+    view.update(h.app(), [&](VasdelApp& app, auto& cx) {
+      app.open_page_location(pl::Overview{"w-acme-api"}, window->window(), cx);
+    });
+    auto page = root().page().view.downcast<so::SpaceOverviewPage>();
+    EXPECT_TRUE(page);
+    if (!page) return std::nullopt;
+    for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
+      page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_view_mode(mode, cx); });
+      EXPECT_TRUE(shows(failed + "-retry")) << static_cast<int>(mode);
+      EXPECT_TRUE(window->find_text(words)) << static_cast<int>(mode);
+    }
+    return page;
+  }
+};
+
 // A space overview over a terminal agents' list that fails says so over its list and its canvas,
 // as the other agent views do; the canvas still shows the agents it has, and Retry brings the rest.
-struct OverviewWithFailingTerminalAgents : HomeFromRoot {
+struct OverviewWithFailingTerminalAgents : OverviewOverAFailingList {
   void SetUp() override {
     ASSERT_EQ(h.host.set_faults("GET /api/shell-agents=status:500"), "");
     HomeFromRoot::SetUp();
@@ -505,19 +526,10 @@ struct OverviewWithFailingTerminalAgents : HomeFromRoot {
 };
 
 TEST_F(OverviewWithFailingTerminalAgents, TheListAndTheCanvasSayItAndRetryBringsTheAgents) {
-  namespace so = views::pages::space_overview;
   ASSERT_TRUE(shows("home-shell-agents-failed-retry"));
-  view.update(h.app(), [&](VasdelApp& app, auto& cx) {
-    app.open_page_location(pl::Overview{"w-acme-api"}, window->window(), cx);
-  });
-  auto page = root().page().view.downcast<so::SpaceOverviewPage>();
+  auto page = open_overview_saying("overview-shell-agents-failed",
+                                   "Could not load the terminal agents: the host ran into an error (Internal server error).");
   ASSERT_TRUE(page);
-  for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
-    page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_view_mode(mode, cx); });
-    ASSERT_TRUE(shows("overview-shell-agents-failed-retry")) << static_cast<int>(mode);
-    EXPECT_TRUE(window->find_text(
-        "Could not load the terminal agents: the host ran into an error (Internal server error)."));
-  }
   // The canvas was not left waiting for the list that failed: the conversations' agents are on it.
   const auto& canvas = *page->read(h.app()).canvas();
   ASSERT_TRUE(h.run_until([&] { return !canvas.read(h.app()).cards().empty(); }));
@@ -533,10 +545,9 @@ TEST_F(OverviewWithFailingTerminalAgents, TheListAndTheCanvasSayItAndRetryBrings
   }));
 }
 
-
 // The same over a conversations' list that fails: the overview says so over its list and its
 // canvas (the terminal agents it has still shown), and Retry brings the conversations back.
-struct OverviewWithFailingConversations : HomeFromRoot {
+struct OverviewWithFailingConversations : OverviewOverAFailingList {
   void SetUp() override {
     ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:500"), "");
     HomeFromRoot::SetUp();
@@ -544,18 +555,10 @@ struct OverviewWithFailingConversations : HomeFromRoot {
 };
 
 TEST_F(OverviewWithFailingConversations, TheListAndTheCanvasSayItAndRetryBringsThem) {
-  namespace so = views::pages::space_overview;
   ASSERT_TRUE(shows("home-agents-failed-retry"));
-  view.update(h.app(), [&](VasdelApp& app, auto& cx) {
-    app.open_page_location(pl::Overview{"w-acme-api"}, window->window(), cx);
-  });
-  auto page = root().page().view.downcast<so::SpaceOverviewPage>();
+  auto page = open_overview_saying("overview-conversations-failed",
+                                   "Could not load conversations: the host ran into an error (Internal server error).");
   ASSERT_TRUE(page);
-  for (const auto mode : {so::ViewMode::List, so::ViewMode::Canvas}) {
-    page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_view_mode(mode, cx); });
-    ASSERT_TRUE(shows("overview-conversations-failed-retry")) << static_cast<int>(mode);
-    EXPECT_TRUE(window->find_text("Could not load conversations: the host ran into an error (Internal server error)."));
-  }
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(window->click("overview-conversations-failed-retry"));
   ASSERT_TRUE(h.run_until([&] {

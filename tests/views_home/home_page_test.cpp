@@ -333,15 +333,20 @@ TEST_F(HomePageTest, TheTitleLinksToTheHomePage) {
 
 // A long host's Working section builds the rows near sight; the others stand in at their
 // height, so the page keeps its length and scrolling brings them in without a gap.
-TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
-  constexpr int kRows = 600;
+// `rows` working conversations of one space, "w0" the newest.
+home::HomeLists working_lists(int rows) {
   std::string conversations;
-  for (int i = 0; i < kRows; ++i)
+  for (int i = 0; i < rows; ++i)
     conversations += (i > 0 ? "," : "") + conversation("w" + std::to_string(i), "api", "working", true, 100000 - i);
-  const auto lists = lists_from(
+  return lists_from(
       R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
           "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
         "conversations": [)" + conversations + R"(], "pulls": []})");
+}
+
+TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
+  constexpr int kRows = 600;
+  const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
@@ -388,13 +393,7 @@ TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
 // top to its foot, takes the page from the first working row to the last.
 TEST_F(HomePageTest, ALongPageIsCrossedByItsScrollbar) {
   constexpr int kRows = 400;
-  std::string conversations;
-  for (int i = 0; i < kRows; ++i)
-    conversations += (i > 0 ? "," : "") + conversation("w" + std::to_string(i), "api", "working", true, 100000 - i);
-  const auto lists = lists_from(
-      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
-          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
-        "conversations": [)" + conversations + R"(], "pulls": []})");
+  const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
