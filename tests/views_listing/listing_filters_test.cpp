@@ -63,6 +63,30 @@ TEST(ListingFilterChips, EachChipClearsItsOwnFilter) {
   EXPECT_EQ(f, everything_set());
 }
 
+// Filters written aside, many in a row as a search is typed, end in the file as the last one of
+// each listing asked, whatever the writes still waiting when the next comes.
+TEST(ListingFilterChips, FiltersWrittenAsideEndAsTheLastOfEachListing) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filters-aside";
+  std::filesystem::remove_all(dir);
+  const auto path = dir / "filters.json";
+  struct Write {
+    ListingKind kind;
+    std::string query;
+  };
+  const Write writes[] = {{ListingKind::agents, "l"},   {ListingKind::pulls, "w"},    {ListingKind::agents, "lo"},
+                          {ListingKind::agents, "log"}, {ListingKind::pulls, "we"},   {ListingKind::agents, "logi"},
+                          {ListingKind::pulls, "web"},  {ListingKind::agents, "login"}};
+  for (const auto& w : writes) {
+    state::ListingFilters page;
+    (w.kind == ListingKind::agents ? page.agents.query : page.pulls.query) = w.query;
+    lf::store_filters_aside(path, w.kind, page);
+  }
+  lf::finish_filter_writes();
+  const auto back = state::listing::load_list_filters(path);
+  EXPECT_EQ(back.agents.query, "login");
+  EXPECT_EQ(back.pulls.query, "web");
+}
+
 TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filter-chips";
   std::filesystem::remove_all(dir);

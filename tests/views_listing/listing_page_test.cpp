@@ -22,6 +22,7 @@
 #include "views/blocks/look.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 
@@ -192,6 +193,7 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   save("pulls-searched");
 
   // What was typed is in "filters.json" and comes back on a new page.
+  views::tasks::listing::finish_filter_writes();
   const auto stored = state::listing::load_list_filters(dir / "filters.json");
   EXPECT_EQ(stored.pulls.query, "tidy");
   EXPECT_EQ(stored.processes.query, "");
@@ -199,6 +201,7 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   ASSERT_TRUE(window->click("pulls-filters-clear-query"));
   window->draw();
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
+  views::tasks::listing::finish_filter_writes();
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
 
   // A row is a link to its request's page: a click opens it, a right click offers a new tab.
@@ -425,6 +428,7 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   EXPECT_FALSE(window->find("pulls-filters-chip-agents"));
   EXPECT_TRUE(window->find("pulls-filters-chip-query"));
   EXPECT_EQ(ids_with("list-pr-"), before);
+  views::tasks::listing::finish_filter_writes();
   const auto one_cleared = state::listing::load_list_filters(dir / "filters.json").pulls;
   EXPECT_FALSE(one_cleared.with_agents);
   EXPECT_EQ(one_cleared.query, "the");
@@ -444,6 +448,7 @@ TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
   EXPECT_FALSE(window->find("pulls-filters-chip-query"));
   EXPECT_FALSE(window->find("pulls-filters-clear-all"));
   EXPECT_EQ(ids_with("list-pr-").size(), 4u);
+  views::tasks::listing::finish_filter_writes();
   const auto cleared = state::listing::load_list_filters(dir / "filters.json").pulls;
   EXPECT_EQ(cleared.query, "");
   EXPECT_FALSE(cleared.with_agents);
@@ -843,6 +848,7 @@ TEST_F(ListingPageTest, EachKindKeepsItsOwnSearchAndSaysWhatItLooksAt) {
     EXPECT_EQ(h.app().read(*input).text(), c.typed);
     EXPECT_EQ(h.app().read(*view).kind_query(), c.typed);
   }
+  views::tasks::listing::finish_filter_writes();
   const auto stored = state::listing::load_list_filters(dir / "filters.json");
   EXPECT_EQ(stored.agents.query, "alpha");
   EXPECT_EQ(stored.pulls.query, "bravo");
@@ -1383,6 +1389,7 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   EXPECT_EQ(rows(), (std::vector<std::string>{"c1"}));
   change([](state::AgentFilter& f) { f.query = "nothing of the kind"; });
   EXPECT_TRUE(w.find_text("No matches"));
+  views::tasks::listing::finish_filter_writes();
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").agents.query, "nothing of the kind");
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-no-match.png");
 }

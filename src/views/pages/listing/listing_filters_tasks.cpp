@@ -1,5 +1,11 @@
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -73,6 +79,71 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
     case ListingKind::conversations: (void)state::listing::save_query_filter(*path, false, filters.conversations); break;
     case ListingKind::documents: (void)state::listing::save_query_filter(*path, true, filters.documents); break;
   }
+}
+
+namespace {
+
+struct FilterWrites {
+  struct Write {
+    std::filesystem::path path;
+    ListingKind kind = ListingKind::agents;
+    state::ListingFilters filters;
+  };
+  std::mutex mutex;
+  std::condition_variable done;
+  std::deque<Write> waiting;
+  bool writing = false;
+};
+
+// Kept for the whole run: a write may still be under way while the program ends, which waits
+// for the writes asked before it goes.
+FilterWrites& filter_writes() {
+  static auto* writes = [] {
+    auto* made = new FilterWrites;
+    std::atexit([] { finish_filter_writes(); });
+    return made;
+  }();
+  return *writes;
+}
+
+}  // namespace
+
+void store_filters_aside(const std::optional<std::filesystem::path>& path, ListingKind kind,
+                         const state::ListingFilters& filters) {
+  if (!path) return;
+  auto& w = filter_writes();
+  {
+    std::lock_guard lock(w.mutex);
+    const auto same = std::ranges::find_if(w.waiting, [&](const auto& write) { return write.kind == kind && write.path == *path; });
+    if (same != w.waiting.end()) same->filters = filters;
+    else w.waiting.push_back({*path, kind, filters});
+    if (w.writing) return;
+    w.writing = true;
+  }
+  // A thread of its own rather than the window's pool: the page's owner may wait for the writes
+  // on the thread that runs the window's work.
+  std::thread([&w] {
+    for (;;) {
+      FilterWrites::Write write;
+      {
+        std::lock_guard lock(w.mutex);
+        if (w.waiting.empty()) {
+          w.writing = false;
+          w.done.notify_all();
+          return;
+        }
+        write = std::move(w.waiting.front());
+        w.waiting.pop_front();
+      }
+      store_filters(write.path, write.kind, write.filters);
+    }
+  }).detach();
+}
+
+void finish_filter_writes() {
+  auto& w = filter_writes();
+  std::unique_lock lock(w.mutex);
+  w.done.wait(lock, [&] { return !w.writing; });
 }
 
 std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row) {

@@ -28,6 +28,13 @@ bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::st
 // filters stay in the page.
 void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
                    const state::ListingFilters& filters);
+// The same written on another thread, so that a key typed into a search does not wait for the
+// disk: writes are made one at a time in the order asked, and a listing's filter still waiting is
+// replaced by its newer one, so the file ends holding the last of each.
+void store_filters_aside(const std::optional<std::filesystem::path>& path, ListingKind kind,
+                         const state::ListingFilters& filters);
+// Returns once every filter asked to be written aside is in its file: before the file is read.
+void finish_filter_writes();
 
 // What a click on a process row's action button asks the page's owner to do.
 struct RunningEntryAction {

@@ -124,6 +124,8 @@ ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx&
 }
 
 void ListingPage::setup_filters_and_search(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
+  // A listing left a moment ago may still be writing its filter.
+  tasks::listing::finish_filter_writes();
   const auto stored = state::listing::load_list_filters(filters_path);
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
@@ -169,7 +171,7 @@ void ListingPage::set_query(std::string query, Cx& cx) {
 
 void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them.
-  tasks::listing::store_filters(filters_file_, kind_, filters_);
+  tasks::listing::store_filters_aside(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
   scroll_rows_to_top();
@@ -192,7 +194,7 @@ void ListingPage::clear_search_query(Cx& cx) {
       if (!s.text().empty()) s.set_text("", icx);
     });
   kind_query().clear();
-  tasks::listing::store_filters(filters_file_, kind_, filters_);
+  tasks::listing::store_filters_aside(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
   scroll_rows_to_top();
