@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 #include "api/client_issues.hpp"
 #include "api_test_support.hpp"
 #include "support/fake_host_faults.hpp"
@@ -57,6 +61,26 @@ TEST_F(HostFaults, EachFaultReachesTheClientAsItsMisbehaviour) {
   }
 }
 
+// A held answer waits for the test, not for a time: the list comes once it is let go, and the
+// next request, with the rule cleared, is answered at once.
+TEST_F(HostFaults, AHeldAnswerComesWhenTheTestLetsItGo) {
+  ASSERT_TRUE(host->seed(kSeed));
+  ASSERT_EQ(host->set_faults("GET /api/issues=held"), "");
+  auto got = std::async(std::launch::async, [&] { return listed(client); });
+  const auto asked = [&] {
+    const auto seen = host->requests();
+    return std::ranges::any_of(seen, [](const std::string& r) { return r.starts_with("GET /api/issues"); });
+  };
+  while (!asked()) std::this_thread::yield();
+  EXPECT_EQ(got.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered while held";
+  // Let go first: the host may still be reading the request's rule as the test sees it come.
+  EXPECT_EQ(host->release_held(), 1u);
+  ASSERT_EQ(host->set_faults(""), "");
+  EXPECT_EQ(got.get(), "New blog theme");
+  EXPECT_EQ(host->release_held(), 0u);
+  EXPECT_EQ(listed(client), "New blog theme");
+}
+
 TEST(FaultLists, AReadableListGivesItsRulesAndAnotherSaysWhatIsWrong) {
   const auto read = test_support::parse_faults(
       "GET /api/issues=truncated, /api/spaces/*/pull-requests/*=slow:3000,POST *=status:503:Down: back soon,"
@@ -79,6 +103,7 @@ TEST(FaultLists, AReadableListGivesItsRulesAndAnotherSaysWhatIsWrong) {
       {"/api/a=slow:0", "fault 1 (\"/api/a=slow:0\"): a slow answer needs its bytes a second"},
       {"/api/a=status:99", "fault 1 (\"/api/a=status:99\"): a status needs its code"},
       {"/api/a=never:5", "fault 1 (\"/api/a=never:5\"): the fault \"never\" takes nothing after it"},
+      {"/api/a=held:5", "fault 1 (\"/api/a=held:5\"): the fault \"held\" takes nothing after it"},
   };
   for (const auto& [rules, error] : refused) {
     const auto r = test_support::parse_faults(rules);

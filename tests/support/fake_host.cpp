@@ -535,6 +535,15 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
       });
       return;
     }
+    if (res.held) {
+      res.held = false;
+      host_->keep.insert(shared_from_this());
+      std::weak_ptr<HttpConn> weak = shared_from_this();
+      host_->held_answers.push_back({shared_from_this(), [weak, res = std::move(res), keep_alive]() mutable {
+                                       if (auto conn = weak.lock()) conn->answer(std::move(res), keep_alive);
+                                     }});
+      return;
+    }
     if (res.bytes_per_second > 0 && !res.live && !res.never && !res.raw) {
       const std::size_t piece = std::max<std::size_t>(1, res.bytes_per_second / 10);
       trickle(std::make_shared<std::string>(format_response(res, false)), 0, piece,
@@ -766,6 +775,7 @@ FakeHost::~FakeHost() {
     d.acceptor.close(ignored);
     for (auto& f : d.on_stop) f();
     d.keep.clear();
+    d.held_answers.clear();
     d.event_listeners.clear();
     d.event_droppers.clear();
     d.ioc.stop();
@@ -820,9 +830,24 @@ void FakeHost::stop_holding() {
     impl_->holding = false;
     for (const auto& held : std::exchange(impl_->unanswered, {}))
       if (auto conn = held.lock()) impl_->keep.erase(conn);
+    // Answers kept back go unsent: their connections close as the last hold on them goes.
+    for (const auto& held : std::exchange(impl_->held_answers, {})) impl_->keep.erase(held.connection);
     done.set_value();
   });
   done.get_future().wait();
+}
+
+std::size_t FakeHost::release_held() {
+  std::promise<std::size_t> done;
+  asio::post(impl_->ioc, [&] {
+    auto held = std::exchange(impl_->held_answers, {});
+    for (auto& answer : held) {
+      impl_->keep.erase(answer.connection);
+      answer.send();
+    }
+    done.set_value(held.size());
+  });
+  return done.get_future().get();
 }
 
 void FakeHost::drop_unanswered() {

@@ -68,6 +68,8 @@ struct Response {
   // as a misbehaving host's does (support/fake_host_faults.hpp).
   std::chrono::milliseconds delay{0};
   std::uint32_t bytes_per_second = 0;
+  // Directly: the answer waits until `FakeHost::release_held` lets it go.
+  bool held = false;
 
   static Response json(std::string body, std::uint16_t status = 200);
   // {"error": message}
@@ -138,6 +140,9 @@ class FakeHost {
   // Closes those connections and every one a later "never" answer would hold: a client that is
   // going away must not wait on a host that never answers to finish its last calls.
   void stop_holding();
+  // Sends the answers a "held" fault kept back, as they would have gone; how many. The rule
+  // stays: clear it (`set_faults("")`) for the next requests to be answered at once.
+  std::size_t release_held();
 
   // Every request as "METHOD target" in arrival order ("WS target" for websockets, and a
   // "relay " prefix for requests that came through the relay).

@@ -69,7 +69,8 @@ std::optional<Fault> parse_rule(std::string_view rule, std::string& error) {
   const std::string_view argument = colon == std::string_view::npos ? std::string_view() : what.substr(colon + 1);
   using K = Fault::Kind;
   static const std::pair<std::string_view, K> kNames[] = {
-      {"delay", K::Delay}, {"slow", K::Slow},          {"never", K::Never},      {"truncated", K::Truncated},
+      {"delay", K::Delay}, {"slow", K::Slow},          {"never", K::Never},      {"held", K::Held},
+      {"truncated", K::Truncated},
       {"cut", K::Cut},     {"wrong-types", K::WrongTypes}, {"not-json", K::NotJson}, {"huge", K::Huge},
       {"status", K::Status}};
   bool known = false;
@@ -79,7 +80,7 @@ std::optional<Fault> parse_rule(std::string_view rule, std::string& error) {
       known = true;
     }
   if (!known) {
-    error = fmt::format("no fault \"{}\" (delay:MS, slow[:BPS], never, truncated, cut, wrong-types, not-json, "
+    error = fmt::format("no fault \"{}\" (delay:MS, slow[:BPS], never, held, truncated, cut, wrong-types, not-json, "
                         "huge, status:CODE[:TEXT])",
                         name);
     return std::nullopt;
@@ -193,6 +194,9 @@ Response apply_fault(const Fault& fault, Response usual) {
       return usual;
     case K::Never:
       return Response::hang();
+    case K::Held:
+      usual.held = true;
+      return usual;
     case K::Status:
       return Response::error(static_cast<std::uint16_t>(fault.number), fault.text);
     case K::NotJson: {

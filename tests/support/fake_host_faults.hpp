@@ -18,6 +18,9 @@
 //   delay:MS           the usual answer, MS milliseconds late
 //   slow[:BPS]         the usual answer, trickled at BPS bytes a second (1 when left out)
 //   never              no answer at all; the connection stays open
+//   held               the usual answer, kept back until the test lets it go
+//                      (`FakeHost::release_held`): a state that lasts while an answer is on its
+//                      way is seen however slow the machine, where a delay may run out first
 //   truncated          the usual JSON cut in half, its length saying so (a whole answer that is
 //                      broken JSON)
 //   cut                the head promises the whole body; the connection closes halfway through it
@@ -28,11 +31,11 @@
 //                      out, the status's usual phrase: "Internal server error" for 500)
 // e.g. "GET /api/issues=truncated,GET /api/spaces/*/pull-requests/*=slow:3000,POST *=status:503".
 // Answers that stay open (streams, the event stream too) take only delay, never and status. Directly only: through the
-// relay a slow answer comes whole.
+// relay a slow or held answer comes whole.
 namespace test_support {
 
 struct Fault {
-  enum class Kind { Delay, Slow, Never, Truncated, Cut, WrongTypes, NotJson, Huge, Status };
+  enum class Kind { Delay, Slow, Never, Held, Truncated, Cut, WrongTypes, NotJson, Huge, Status };
   std::string method;   // "*": any
   std::string pattern;  // "*": any run of characters
   Kind kind = Kind::Never;

@@ -78,6 +78,13 @@ struct FakeHost::Impl {
   std::list<std::function<void()>> relay_droppers;
   std::list<std::function<void()>> event_droppers;  // one per open "/api/events" stream
   std::vector<std::weak_ptr<void>> unanswered;  // connections held by a "never" answer
+  // The answers a "held" fault keeps back: the connection (in `keep` until then) and what sends
+  // its answer.
+  struct HeldAnswer {
+    std::shared_ptr<void> connection;
+    std::function<void()> send;
+  };
+  std::vector<HeldAnswer> held_answers;
   bool holding = true;  // false once the client goes: a "never" answer then closes at once
 
   void note(std::string line) {

@@ -233,7 +233,8 @@ TEST(HomeTerminalAgents, EachFaultOfTheirListIsSaidBesideTheAgentsShown) {
 // Documents on their way are no "none": the page says they are coming until the list comes.
 struct HomeWithSlowDocuments : HomeFromRoot {
   void SetUp() override {
-    ASSERT_EQ(h.host.set_faults("GET /api/documents*=delay:6000"), "");
+    // Held until the page has been seen saying they are coming.
+    ASSERT_EQ(h.host.set_faults("GET /api/documents*=held"), "");
     HomeFromRoot::SetUp();
   }
 };
@@ -242,6 +243,8 @@ TEST_F(HomeWithSlowDocuments, TheDocumentsAreSaidToBeComingUntilTheyCome) {
   ASSERT_TRUE(shows("home-documents-waiting"));
   EXPECT_TRUE(window->find_text("Loading the documents\u2026"));
   EXPECT_TRUE(window->find("home-section-Recent documents"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_GT(h.host.release_held(), 0u);
   ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
   EXPECT_FALSE(window->find("home-documents-waiting"));
 }

@@ -2753,8 +2753,8 @@ TEST(ListingFromRoot, ATerminalAgentsListTheHostKeepsLetsTheCanvasShowTheOtherAg
 TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
   views_test::ViewHarness h;
   const fs::path dir = views_test::test_folder("vasdel-listing-root-docs");
-  // Long enough that a loaded machine still shows the page before the documents come.
-  auto root = open_sample_root(h, dir, "GET /api/documents=delay:15000");
+  // The documents are held until the page has been seen saying they are coming.
+  auto root = open_sample_root(h, dir, "GET /api/documents=held");
   ASSERT_TRUE(root);
   auto& opened = *root;
   auto& window = opened.window;
@@ -2766,7 +2766,9 @@ TEST(ListingFromRoot, DocumentsOnTheirWayAreShownLoading) {
   ASSERT_TRUE(h.run_until_shown(window, "listing-documents-loading"));
   EXPECT_FALSE(window.find("listing-empty")) << "nothing says there are none";
   EXPECT_EQ(views_test::text_within(window, "listing-subtitle").find("\u00b7 0"), std::string::npos);
-  ASSERT_TRUE(h.run_until_shown(window, "list-doc-w-acme-doc-1", std::chrono::seconds(45)));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until_shown(window, "list-doc-w-acme-doc-1"));
   EXPECT_FALSE(window.find("listing-documents-loading"));
   std::error_code ec;  // the app may still be writing its state there
   fs::remove_all(dir, ec);
