@@ -344,6 +344,52 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
   }
 }
 
+// The documents of the workspaces in view have come only with a list of those workspaces: the
+// empty list of none, read before the window settled on its workspace, or the list of a workspace
+// left, leaves them coming rather than "none".
+TEST(SidebarListRules, DocumentsHaveComeOnlyWithAListOfTheWorkspacesInView) {
+  using namespace views::sidebar;
+  std::vector<records::WorkspaceSummary> two(2);
+  two[0].id = "w1";
+  two[1].id = "w2";
+  SidebarShown none;
+  SidebarShown w1;
+  w1.current_workspace = "w1";
+  SidebarShown w2;
+  w2.current_workspace = "w2";
+  SidebarShown all_two;
+  all_two.all_workspaces = true;
+  all_two.workspaces = &two;
+  const auto listed = [](std::vector<std::string> ids) {
+    return [ids](HostLists& l) {
+      std::vector<WorkspaceDocuments> groups;
+      for (const auto& id : ids) groups.push_back({id, {}});
+      apply_documents(l, {}, std::move(groups));
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HostLists&)> answer;
+    const SidebarShown* shown;
+    bool loaded;
+  };
+  const Case cases[] = {
+      {"no answer yet", [](HostLists&) {}, &w1, false},
+      {"the list of no workspace, read before the window settled", listed({}), &w1, false},
+      {"the list of the workspace in view", listed({"w1"}), &w1, true},
+      {"the list of a workspace left", listed({"w1"}), &w2, false},
+      {"a failure", [](HostLists& l) { apply_documents(l, {}, core::fail("down")); }, &w1, true},
+      {"a host showing no workspace", listed({}), &none, true},
+      {"every workspace, the list of one", listed({"w1"}), &all_two, false},
+      {"every workspace, the list of both", listed({"w1", "w2"}), &all_two, true},
+  };
+  for (const auto& c : cases) {
+    HostLists lists;
+    c.answer(lists);
+    EXPECT_EQ(documents_loaded_for(lists, *c.shown), c.loaded) << c.name;
+  }
+}
+
 // A request's page is titled from the loaded groups: under the space whose group lists it, or the
 // space its branch is checked out in; the first match in group order wins.
 TEST(SidebarListRules, PullRequestTitlesByGroupOrCheckoutSpace) {

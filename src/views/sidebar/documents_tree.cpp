@@ -56,7 +56,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
                                        },
                                        cx);
   // Before the first answer the documents are coming, not missing.
-  if (!s.lists_.documents_loaded) {
+  if (!s.documents_loaded()) {
     std::vector<ui::AnyElement> out;
     out.push_back(sidebar::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
     return out;

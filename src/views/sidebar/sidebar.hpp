@@ -348,6 +348,8 @@ class Sidebar {
   const std::optional<std::vector<records::Dashboard>>& dashboards() const { return lists_.dashboards; }
   const std::vector<records::ShellAgent>& shell_agents() const { return lists_.shell_agents; }
   bool shell_agents_loaded() const { return lists_.shell_agents_loaded; }
+  // Whether the documents of the workspaces in view have come (sidebar::documents_loaded_for).
+  bool documents_loaded() const;
   // Why the terminal agents could not be listed ("the host ran into an error (...)"); none once
   // an answer came. The agents shown before it stay.
   const std::optional<std::string>& shell_agents_failure() const { return lists_.shell_agents_failure; }

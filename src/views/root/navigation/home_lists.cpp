@@ -104,7 +104,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   // The terminal agents' first answer ends their "coming" line, even when it lists none.
   stamp.parts.emplace_back(nullptr, s.shell_agents_loaded() ? 1 : 0);
   // The documents' first answer ends their "coming" line, even when it lists none.
-  stamp.parts.emplace_back(nullptr, host.documents_loaded ? 1 : 0);
+  stamp.parts.emplace_back(nullptr, s.documents_loaded() ? 1 : 0);
   // The conversations' first answer ends the page's "coming" line, even when it lists none.
   stamp.parts.emplace_back(nullptr, s.conversations_listed() ? 1 : 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
@@ -197,7 +197,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   lists.agents_pending = !lists.agents_failure && !s.conversations_listed();
   if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure();
   lists.shell_agents_pending = !lists.agents_failure && !lists.agents_pending && !s.shell_agents_loaded();
-  lists.documents_pending = !host.documents_loaded && !lists.documents_failure;
+  lists.documents_pending = !s.documents_loaded() && !lists.documents_failure;
   lists.pulls_pending = !pulls && !lists.pull_request_failure;
   for (const auto& [workspace, documents] : host.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());

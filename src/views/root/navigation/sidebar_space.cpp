@@ -95,7 +95,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   // An empty answer leaves the list as it was, but the page learns that the agents are all in.
   stamp.emplace_back(nullptr, sidebar.shell_agents_loaded() ? 1 : 0);
   stamp.emplace_back(nullptr, sidebar.shell_agents_failure() ? 1 + sidebar.shell_agents_failure()->size() : 0);
-  stamp.emplace_back(nullptr, lists.documents_loaded ? 1 : 0);
+  stamp.emplace_back(nullptr, sidebar.documents_loaded() ? 1 : 0);
   const auto* pulls = lists.pull_request_groups.value();
   stamp.emplace_back(pulls, 0);
   if (pulls) add(*pulls);
@@ -152,7 +152,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   data.pulls_loaded = lists.pull_request_groups.loaded() || lists.pull_request_groups.error();
   data.documents = state::collect_from_groups(lists.document_groups);
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
-  data.documents_loaded = lists.documents_loaded;
+  data.documents_loaded = sidebar.documents_loaded();
   data.shell_agents_failure = sidebar.shell_agents_failure();
   if (lists.issue_groups) data.issues = state::collect_from_groups(*lists.issue_groups);
   data.issues_failure = lists.issues_error;

@@ -258,6 +258,14 @@ bool apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<s
   return replace_if_changed(lists.document_groups, std::move(*answer)) || first || cleared;
 }
 
+bool documents_loaded_for(const HostLists& lists, const SidebarShown& shown) {
+  if (!lists.documents_loaded) return false;
+  if (lists.documents_failure) return true;
+  return std::ranges::all_of(shown.shown_ids(), [&](const std::string& id) {
+    return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
+  });
+}
+
 DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api) {
   const auto started = core::now();
   return DocumentsAnswer{started, fetch_documents(std::move(scope), api)};

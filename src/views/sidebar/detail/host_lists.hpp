@@ -213,6 +213,10 @@ std::optional<std::string> find_pull_request_title(const HostLists& lists, std::
 // All or nothing: the first failing workspace ends the fetch with its error.
 core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api);
 bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer);
+// Whether the documents of the workspaces in view have come (or failed to): a list read before
+// the window settled on its workspace, of none, or one of a workspace it has left, says nothing of
+// these, which are still coming.
+bool documents_loaded_for(const HostLists& lists, const SidebarShown& shown);
 // The documents loop's own pair: the fetch says when it began.
 struct DocumentsAnswer {
   core::Instant started;

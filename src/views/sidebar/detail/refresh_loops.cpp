@@ -117,6 +117,8 @@ ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
 
 namespace views::sidebar {
 
+bool Sidebar::documents_loaded() const { return sidebar::documents_loaded_for(lists_, sidebar::shown_of(*this)); }
+
 void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
   for (const auto& def : sidebar::refresh_loop_table())
     refresh_tasks_.push_back(tasks::spawn_view_task(cx, [&def](tasks::ViewTask<Sidebar> task) {
