@@ -363,32 +363,52 @@ TEST(SidebarAllWorkspaces, AHeadersPlusCreatesInItsOwnWorkspace) {
   EXPECT_EQ(h.requests_to("POST /api/spaces/s2/tabs"), 0u);
 }
 
-// A workspace's header dragged onto another's lower half goes after it; dropped on the workspace
-// switcher it goes to the end. The host is told the place in the list without the dragged one.
-TEST(SidebarAllWorkspaces, DraggedWorkspaceHeadersReorderTheWorkspaces) {
+// The lists of every workspace over three workspaces of one space each, w1 to w3; the host's
+// moves, and the order the sidebar lists the workspaces in.
+struct ThreeWorkspaces {
   views_test::ViewHarness h;
-  auto space = [](const char* id) {
-    return std::string(R"({"groups": [], "order": [], "ungrouped": [{"id": ")") + id +
-           R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/a", "tabCount": 0, "customIcon": false,
-             "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]})";
-  };
-  ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1},
-    {"id": "w2", "name": "Side", "spaceCount": 1}, {"id": "w3", "name": "Lab", "spaceCount": 1}],
-    "spaces": {"w1": )" + space("s1") + R"(, "w2": )" + space("s2") + R"(, "w3": )" + space("s3") + "}}"));
-  auto [window, view] = h.open<Sidebar>(
-      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 600});
-  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("row.s3").has_value(); }));
-  const auto writes = [&] {
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+
+  bool open() {
+    auto space = [](const char* id) {
+      return std::string(R"({"groups": [], "order": [], "ungrouped": [{"id": ")") + id +
+             R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/a", "tabCount": 0, "customIcon": false,
+               "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]})";
+    };
+    if (!h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1},
+      {"id": "w2", "name": "Side", "spaceCount": 1}, {"id": "w3", "name": "Lab", "spaceCount": 1}],
+      "spaces": {"w1": )" + space("s1") + R"(, "w2": )" + space("s2") + R"(, "w3": )" + space("s3") + "}}"))
+      return false;
+    auto [w, v] = h.open<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 600});
+    window = w;
+    view = v;
+    return h.run_until([&] { window->draw(); return window->find("row.s3").has_value(); });
+  }
+  std::vector<std::string> writes() const {
     std::vector<std::string> out;
     for (const auto& r : h.host.seen_requests())
       if (r.method == "PATCH") out.push_back(r.method + " " + r.target + " " + r.body);
     return out;
-  };
-  const auto order = [&] {
+  }
+  std::vector<std::string> order() {
     std::vector<std::string> ids;
     for (const auto& w : view.read(h.app()).workspaces()) ids.push_back(w.id);
     return ids;
-  };
+  }
+};
+
+// A workspace's header dragged onto another's lower half goes after it; dropped on the workspace
+// switcher it goes to the end. The host is told the place in the list without the dragged one.
+TEST(SidebarAllWorkspaces, DraggedWorkspaceHeadersReorderTheWorkspaces) {
+  ThreeWorkspaces f;
+  ASSERT_TRUE(f.open());
+  auto& h = f.h;
+  auto& window = *f.window;
+  auto& view = f.view;
+  const auto writes = [&] { return f.writes(); };
+  const auto order = [&] { return f.order(); };
 
   auto from = window.bounds("section.workspace.w1");
   auto onto = window.bounds("row-section.workspace.w3");
@@ -409,6 +429,31 @@ TEST(SidebarAllWorkspaces, DraggedWorkspaceHeadersReorderTheWorkspaces) {
   EXPECT_EQ(writes().back(), R"(PATCH /api/workspaces/w2 {"index":3})");
   ASSERT_TRUE(h.run_until([&] { return order() == std::vector<std::string>{"w3", "w1", "w2"}; }));
   EXPECT_FALSE(view.read(h.app()).drop_hover());
+}
+
+// A move made while the lists the last one brought are still on their way is not lost: the pass
+// that brings them began before it, so the next one asks for the workspaces again.
+TEST(SidebarAllWorkspaces, AWorkspaceMovedWhileTheListsAreOnTheirWayStillMoves) {
+  ThreeWorkspaces f;
+  ASSERT_TRUE(f.open());
+  auto& h = f.h;
+  auto& window = *f.window;
+  // The spaces of the pass after the first move stay on their way; its workspace list comes.
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=held"), "");
+  auto from = window.bounds("section.workspace.w1");
+  const auto onto = window.bounds("row-section.workspace.w3");
+  ASSERT_TRUE(from && onto);
+  window.drag(from->center(), {onto->center().x, onto->bottom() - 4});
+  ASSERT_TRUE(h.run_until([&] { return f.order() == std::vector<std::string>{"w2", "w3", "w1"}; }));
+  ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("section.workspace.w2").has_value(); }));
+  from = window.bounds("section.workspace.w2");
+  const auto switcher = window.bounds("workspace-switcher");
+  ASSERT_TRUE(from && switcher);
+  window.drag(from->center(), switcher->center());
+  ASSERT_TRUE(h.run_until([&] { return f.writes().size() == 2; }));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  EXPECT_GT(h.host.release_held(), 0u);
+  EXPECT_TRUE(h.run_until([&] { return f.order() == std::vector<std::string>{"w3", "w1", "w2"}; })) << "the second move is lost";
 }
 
 // In the lists of every workspace, a space or group dropped on a row or header of another

@@ -202,6 +202,8 @@ struct FirstCalls {
   bool taken = false;
   // A refresh was asked after the calls went: their answer may be older than what is wanted.
   bool refresh_asked = false;
+  // The "workspaces" counter as they went.
+  std::uint64_t workspaces_counter = 0;
 };
 
 namespace {
@@ -252,12 +254,15 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
   std::optional<WorkspaceFetchResult> held_answer;
   // Where those calls hand the workspace list over ahead of the rest.
   std::optional<core::Receiver<std::vector<records::WorkspaceSummary>>> held_workspaces;
+  // The "workspaces" counter as the answered calls went out.
+  std::uint64_t held_counter = 0;
   for (;;) {
     std::vector<IconImageJob> icon_jobs;
     Client icon_api;
     if (first && first->taken) {
       // The window's first frame showed this pass's answer: what is left of the pass follows.
       const std::vector<std::string> asked_for_tabs = std::move(first->input.tab_workspaces);
+      held_counter = first->workspaces_counter;
       first.reset();
       const bool held = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
         s.release_first_calls();
@@ -294,7 +299,9 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
         if (early) {
           held_calls = std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(std::move(first->pass_job));
           held_workspaces = std::move(first->workspaces_early);
+          held_counter = first->workspaces_counter;
         } else {
+          held_counter = state::changes::current_count(state::changes::ChangeTopic::workspaces);
           auto [tx, rx] = core::channel<std::vector<records::WorkspaceSummary>>();
           input.workspaces_early = std::make_shared<core::Sender<std::vector<records::WorkspaceSummary>>>(std::move(tx));
           held_workspaces = std::move(rx);
@@ -360,7 +367,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
           [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.store_icon_image(icon, std::move(*image), cx); });
       if (!stored) co_return;
     }
-    clock.after_pass(state::changes::current_count(state::changes::ChangeTopic::workspaces));
+    clock.after_pass(held_counter);
 
     auto timer = ui::as_task(task.app().background_timer(60s));
     auto signal = ui::as_task(ui::recv(signals));
@@ -494,6 +501,7 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   // The first pass (which always lists the workspaces) asks at once; its number is given when the
   // loop takes it.
   sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
+  const std::uint64_t counter = state::changes::current_count(state::changes::ChangeTopic::workspaces);
   auto [early_tx, early_rx] = core::channel<std::vector<records::WorkspaceSummary>>();
   auto job = ui::background([input, tx = std::make_shared<core::Sender<std::vector<records::WorkspaceSummary>>>(
                                         std::move(early_tx))]() mutable {
@@ -501,7 +509,7 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
     return sidebar::fetch_workspace_state(std::move(input), true);
   });
   first_calls_ = std::make_shared<sidebar::FirstCalls>(
-      sidebar::FirstCalls{std::move(input), std::move(job), std::move(early_rx)});
+      sidebar::FirstCalls{std::move(input), std::move(job), std::move(early_rx), false, false, counter});
   ask_conversations(cx);
   main_loop_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
     return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));

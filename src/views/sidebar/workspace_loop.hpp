@@ -73,7 +73,9 @@ bool wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit);
 class WorkspacePassClock {
  public:
   bool check_workspaces() const { return pass_ % 5 == 0; }
-  // After an applied pass, with the "workspaces" counter then.
+  // After an applied pass, with the "workspaces" counter as its calls went out: a change told
+  // while they were on its way may be missing from the answer, so its signal makes the next pass
+  // ask for the list again.
   void after_pass(std::uint64_t counter) {
     ++pass_;
     baseline_ = counter;
