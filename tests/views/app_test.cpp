@@ -1374,7 +1374,11 @@ TEST_F(RootView, TheIssuesPageIsHandedTheSidebarsIssuesOnlyWhenTheyChanged) {
     "title": "Ship the login fix", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
     "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765000000000}]})");
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).host_lists().issue_groups.has_value(); }));
+  // Settled on its workspace first: a window that settles takes that workspace's own page.
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& s = root(o).sidebar().read(h.app());
+    return s.current_workspace().has_value() && s.host_lists().issue_groups.has_value();
+  }));
   open_location(o, views::page_location::Issues{"all"});
   auto page = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
   ASSERT_TRUE(page);
