@@ -3,7 +3,8 @@
 // where a document is and what links to it.
 // Beside each, in the same run, the step every such request took before the host read its
 // collections as stored: the whole collection written as JSON and read back
-// (`BM_SampleHostCollectionRoundTrip`, for the collection each request reads).
+// (`BM_SampleHostCollectionRoundTrip`, for the collection each request reads). And a change to one
+// record of a long collection, made in place and, as it was, on a copy.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -84,5 +85,40 @@ void BM_SampleHostCollectionRoundTrip(benchmark::State& state) {
   state.counters["collection_mb"] = static_cast<double>(json::write_compact(*stored).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_SampleHostCollectionRoundTrip)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+}  // namespace sample_host_bench
+
+namespace sample_host_bench {
+
+// One change to one conversation of "conversation-state" (what an agent's reply does a word at a
+// time): made where the collection is stored, beside the copy of the collection changed and
+// stored back that each change was before (`BM_SampleHostChangeCopied`).
+void touch_first(json::Value& all) {
+  if (!all.is_object() || all.as_object().empty()) return;
+  json::Value& first = all.as_object().members().front().value;
+  if (first.is_object()) first.as_object().insert("benchMark", json::Value(true));
+}
+
+void BM_SampleHostChangeInPlace(benchmark::State& state) {
+  auto& host = scaled().host;
+  for (auto _ : state)
+    if (!host.change_records_in_place("conversation-state", touch_first)) {
+      state.SkipWithError("the collection was held by a reader");
+      return;
+    }
+}
+BENCHMARK(BM_SampleHostChangeInPlace)->Unit(benchmark::kMillisecond);
+
+void BM_SampleHostChangeCopied(benchmark::State& state) {
+  auto& host = scaled().host;
+  for (auto _ : state) {
+    json::Value copy = *host.records_value("conversation-state");
+    touch_first(copy);
+    host.put_records("conversation-state", std::move(copy));
+  }
+  state.counters["collection_mb"] =
+      static_cast<double>(json::write_compact(*host.records_value("conversation-state")).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SampleHostChangeCopied)->Unit(benchmark::kMillisecond);
 
 }  // namespace sample_host_bench

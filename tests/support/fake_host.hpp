@@ -159,6 +159,10 @@ class FakeHost {
   // stores a new value), so a route reads a long one without writing and parsing it again.
   std::shared_ptr<const json::Value> records_value(const std::string& name) const;
   void put_records(const std::string& name, json::Value value);
+  // `change` made where the collection is stored, when no reader holds it (its readers wait
+  // meanwhile); false, nothing run, when the host has none or a reader holds it. `change` reads
+  // no collection of the host itself.
+  bool change_records_in_place(const std::string& name, const std::function<void(json::Value&)>& change);
   bool seed(std::string_view json_text);
   // A pairing code that POST "/api/pair" accepts once, giving `token`.
   void add_pairing_code(std::string code, std::string token);

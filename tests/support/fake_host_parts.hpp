@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -60,7 +61,11 @@ struct FakeHost::Impl {
   std::vector<std::string> log;
   std::vector<SeenRequest> seen;
   std::vector<std::string> relay_log;
-  std::map<std::string, std::shared_ptr<const json::Value>, std::less<>> records;  // collection name -> JSON value
+  std::map<std::string, std::shared_ptr<json::Value>, std::less<>> records;  // collection name -> JSON value
+  // The collections being changed where they are stored (`change_records_in_place`): their
+  // readers wait on `records_idle` until the change ends.
+  std::set<std::string, std::less<>> changing;
+  std::condition_variable records_idle;
   std::map<std::string, std::string> pairing_codes;  // code -> token
   std::vector<Fault> faults;
 

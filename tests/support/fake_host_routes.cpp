@@ -67,15 +67,43 @@ std::optional<std::string> FakeHost::records_text(const std::string& name) const
 }
 
 std::shared_ptr<const json::Value> FakeHost::records_value(const std::string& name) const {
-  std::lock_guard lock(impl_->mutex);
+  std::unique_lock lock(impl_->mutex);
+  impl_->records_idle.wait(lock, [&] { return !impl_->changing.contains(name); });
   const auto at = impl_->records.find(name);
   return at == impl_->records.end() ? nullptr : at->second;
 }
 
 void FakeHost::put_records(const std::string& name, json::Value value) {
-  auto shared = std::make_shared<const json::Value>(std::move(value));
-  std::lock_guard lock(impl_->mutex);
+  auto shared = std::make_shared<json::Value>(std::move(value));
+  std::unique_lock lock(impl_->mutex);
+  impl_->records_idle.wait(lock, [&] { return !impl_->changing.contains(name); });
   impl_->records[name] = std::move(shared);
+}
+
+bool FakeHost::change_records_in_place(const std::string& name, const std::function<void(json::Value&)>& change) {
+  std::shared_ptr<json::Value> held;
+  {
+    std::unique_lock lock(impl_->mutex);
+    impl_->records_idle.wait(lock, [&] { return !impl_->changing.contains(name); });
+    const auto at = impl_->records.find(name);
+    // Held by the list alone: no reader can take it again until the change ends.
+    if (at == impl_->records.end() || at->second.use_count() != 1) return false;
+    held = at->second;
+    impl_->changing.insert(name);
+  }
+  struct Done {
+    Impl& impl;
+    const std::string& name;
+    ~Done() {
+      {
+        std::lock_guard lock(impl.mutex);
+        impl.changing.erase(name);
+      }
+      impl.records_idle.notify_all();
+    }
+  } done{*impl_, name};
+  change(*held);
+  return true;
 }
 
 // Itself, the hub answers at the rest of the path. Another host of its list is asked at its
@@ -91,7 +119,8 @@ Response FakeHost::Impl::answer_for_listed_host(Request& req) {
   const std::string inner_target = req.query.empty() ? inner : inner + "?" + req.query;
   std::shared_ptr<const json::Value> hosts;
   {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
+    records_idle.wait(lock, [&] { return !changing.contains("hosts"); });
     if (const auto at = records.find("hosts"); at != records.end()) hosts = at->second;
   }
   const json::Value* listed = nullptr;

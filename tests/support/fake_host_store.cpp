@@ -7,9 +7,13 @@ namespace test_support {
 Response RecordStore::edit(const std::string& name, json::Value fallback,
                            const std::function<Response(json::Value&)>& change) {
   std::lock_guard lock(mutex_);
+  // Changed where it is stored when no route is reading it: a change to one record of a long
+  // collection (an agent's reply, a word at a time) copies none of the rest.
+  Response answer;
+  if (host_.change_records_in_place(name, [&](json::Value& stored) { answer = change(stored); })) return answer;
   const auto stored = host_.records_value(name);
   json::Value value = stored ? json::Value(*stored) : std::move(fallback);
-  Response answer = change(value);
+  answer = change(value);
   host_.put_records(name, std::move(value));
   return answer;
 }
