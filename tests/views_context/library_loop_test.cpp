@@ -146,7 +146,7 @@ TEST_F(LibraryLoop, ABurstOfWakeUpsMakesOneMoreLoad) {
   h.host.clear_requests();
   subject("c2");
   subject("c1");
-  state::changes::bump(state::changes::ChangeTopic::library);
+  state::changes::bump_topic(state::changes::ChangeTopic::library);
   EXPECT_FALSE(h.run_until([&] { return h.requests_to("GET /api/conversations/") > 0; }, 300ms));
   EXPECT_EQ(h.requests_to("GET /api/conversations/"), 0u);
 }
@@ -182,7 +182,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   open(true);
   subject("c1");
   ASSERT_TRUE(h.run_until([&] { return panel().library_loaded(); }));
-  state::changes::bump(state::changes::ChangeTopic::context);
+  state::changes::bump_topic(state::changes::ChangeTopic::context);
   ASSERT_TRUE(h.run_until([&] { return loads("agent") == 2; }));
   h.host.route("GET", "/api/conversations/{id}/library", [](const Request&) { return Response::error(503, "busy"); });
   subject("c-none");
@@ -197,7 +197,7 @@ TEST_F(LibraryLoop, ChangesAndAnotherAgentLoadAgain) {
   EXPECT_TRUE(panel().library_items().empty());
   window->draw();
   EXPECT_TRUE(window->find("library-retry").has_value());
-  state::changes::bump(state::changes::ChangeTopic::conversations);
+  state::changes::bump_topic(state::changes::ChangeTopic::conversations);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 2; }));
   ASSERT_TRUE(window->click("library-retry"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations/c-none/library?scope=agent") == 3; }));
@@ -261,9 +261,9 @@ TEST(LibraryWakeup, TheRaceEndsWithWhicheverComesFirst) {
 
   auto quiet = std::make_shared<views::Wakeup>();
   EXPECT_EQ(run(quiet, 60s, [&] { quiet->send(); }), WaitEnd::WokenUp);
-  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 60s, [] { state::changes::bump(ChangeTopic::library); }),
+  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 60s, [] { state::changes::bump_topic(ChangeTopic::library); }),
             WaitEnd::Changed);
-  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 150ms, [] { state::changes::bump(ChangeTopic::issues); }),
+  EXPECT_EQ(run(std::make_shared<views::Wakeup>(), 150ms, [] { state::changes::bump_topic(ChangeTopic::issues); }),
             WaitEnd::TimedOut);
 }
 

@@ -113,7 +113,7 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   EXPECT_TRUE(notices().empty());
 
   answer = 1;
-  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(shows("* Release health"));  // the icon, a blank, the title
   EXPECT_TRUE(window->find_text("Updated just now"));
   EXPECT_TRUE(window->find("dashboard-open"));
@@ -124,12 +124,12 @@ TEST_F(DashboardPageTest, LoadingThenTheRecordThenNotFoundWhenDeleted) {
   // A malformed answer keeps the record; a 404 turns the page into "not found".
   answer = 2;
   const auto asked = h.requests_to("GET /api/dashboards/d1");
-  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
   h.t.run_for(100ms);
   EXPECT_TRUE(page().dashboard());
   answer = 3;
-  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(shows("Dashboard not found"));
   EXPECT_TRUE(window->find_text("It may have been deleted."));
   EXPECT_FALSE(page().dashboard());
@@ -251,7 +251,7 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
   int n = 0;
   for (const auto& c : cases) {
     serve(c.title, c.icon);
-    state::changes::bump(state::changes::ChangeTopic::dashboards);
+    state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
       return page().dashboard() && page().dashboard()->title == c.title;
@@ -273,7 +273,7 @@ TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
     answer = R"({"id": "d1", "workspaceId": "w1", "title": "bad )" "\xff\xfe" R"( bytes", "createdAt": 1, "updatedAt": 1})";
   }
   const auto asked = h.requests_to("GET /api/dashboards/d1");
-  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
   h.t.run_for(100ms);
   ASSERT_TRUE(page().dashboard());

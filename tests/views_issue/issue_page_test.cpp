@@ -651,7 +651,7 @@ TEST_F(IssuePageTest, RefreshesWhileTheFirstAnswerWaitsAskNothingMore) {
   ASSERT_TRUE(h.run_until([&] { return wakes.waiting() > 0; })) << "the refresh loop never waited";
   for (int i = 0; i < 3; ++i) {
     const std::size_t armed = wakes.waiting();
-    state::changes::bump(state::changes::ChangeTopic::issues);
+    state::changes::bump_topic(state::changes::ChangeTopic::issues);
     // Every wait the bump woke, the page's refresh loop among them, has looked and waits again.
     ASSERT_TRUE(h.run_until([&] { return wakes.waiting() >= armed; }));
     w().draw();
@@ -791,7 +791,7 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
                                            28, "Login fails on every network");
   h.host.set_records("issues", renamed);
   const auto gets = h.requests_to("GET /api/issues/i2");
-  state::changes::bump(state::changes::ChangeTopic::issues);
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   ASSERT_TRUE(h.run_until([&] { return p().issue()->title == "Login fails on every network"; }));
   EXPECT_EQ(h.app().read(p().title_input()).text(), "Login fails on slow networks") << "the focused input keeps its text";
@@ -800,7 +800,7 @@ TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
   page.update(h.app(), [&](IssuePage&, IssuePage::Cx&) {});
   h.app().update_in(page, &w().window(), [&](IssuePage&, IssuePage::Cx&) {});
   w().click("issue-activity");
-  state::changes::bump(state::changes::ChangeTopic::issues);
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.app().read(p().title_input()).text() == "Login fails on every network"; }));
 }
 
@@ -819,7 +819,7 @@ TEST_F(IssuePageTest, ARefreshLeavesTheDescriptionAloneWhileTheWritingAssistantI
   details.replace(details.find("- open the app"), 14, "- open the app on 3G");
   h.host.set_records("issue-details", details);
   const auto gets = h.requests_to("GET /api/issues/i2");
-  state::changes::bump(state::changes::ChangeTopic::issues);
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > gets; }));
   // The open prompt keeps the page busy, so settle for a moment: the answer is applied well inside it.
   h.t.run_until_idle(std::chrono::milliseconds(500));
@@ -1057,7 +1057,7 @@ TEST_F(IssuePageTest, AnIssueAnAgentMadeIsMarkedReviewedOncePerPage) {
   const auto gets = h.requests_to("GET /api/issues/i3");
   h.host.route("POST", "/api/issues/{id}/review", [](const test_support::Request&) { return test_support::Response::empty(); });
   h.host.set_records("issues", std::string(h.host.records_text("issues").value()));
-  state::changes::bump(state::changes::ChangeTopic::issues);
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i3") > gets; }));
   draw();
   EXPECT_EQ(h.requests_to("POST /api/issues/i3/review"), 1u);

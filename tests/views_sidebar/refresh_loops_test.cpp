@@ -732,16 +732,16 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   ASSERT_TRUE(h.run_until([&] { return started(); }));
   h.host.clear_requests();
 
-  state::changes::bump(ChangeTopic::inbox);  // nobody watches it
+  state::changes::bump_topic(ChangeTopic::inbox);  // nobody watches it
   // The update status is asked by its period alone, not when the sidebar's own changes (or the
   // host's) bump the workspaces.
-  state::changes::bump(ChangeTopic::workspaces);
+  state::changes::bump_topic(ChangeTopic::workspaces);
   idle(700ms);
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 
-  state::changes::bump(ChangeTopic::heavy);
+  state::changes::bump_topic(ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));
-  state::changes::bump(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
+  state::changes::bump_topic(ChangeTopic::documents);  // the documents loop and the other workspaces' loop
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 3s));
   idle(400ms);
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
@@ -798,7 +798,7 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   ASSERT_TRUE(h.run_until([&] { return !sidebar().workspaces().empty() && lists().heavy_queue; }));
   idle(400ms);
   slow_on = true;
-  state::changes::bump(ChangeTopic::vault);
+  state::changes::bump_topic(ChangeTopic::vault);
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
   h.host.clear_requests();
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
@@ -834,10 +834,10 @@ TEST_F(SidebarLoops, AChangeToldDuringAFetchIsNotSleptThrough) {
   // A change of the issues while the next fetch is out: once it is back, one more follows.
   ASSERT_TRUE(h.run_until([&] { return sidebar().has_space_listing(); }));
   const int before = asked;
-  state::changes::bump(ChangeTopic::issues);
+  state::changes::bump_topic(ChangeTopic::issues);
   ASSERT_TRUE(h.run_until([&] { return asked > before; }, 5s));
   const int out = asked;  // on its way for 300 ms
-  state::changes::bump(ChangeTopic::issues);
+  state::changes::bump_topic(ChangeTopic::issues);
   EXPECT_TRUE(h.run_until([&] { return asked > out; }, 5s));
 }
 
@@ -876,7 +876,7 @@ TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   h.t.run_until_idle(300ms);
   idle(300ms);
   h.host.clear_requests();
-  state::changes::bump_all();
+  state::changes::bump_all_topics();
   idle(800ms);
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
 }

@@ -28,12 +28,12 @@ WakeList& bumps() {
   return *list;
 }
 
-void bump(ChangeTopic topic) {
+void bump_topic(ChangeTopic topic) {
   COUNTERS[static_cast<std::size_t>(topic)].fetch_add(1, std::memory_order_relaxed);
   bumps().fire();
 }
 
-void bump_all() {
+void bump_all_topics() {
   for (auto& c : COUNTERS) c.fetch_add(1, std::memory_order_relaxed);
   bumps().fire();
 }
@@ -50,7 +50,7 @@ std::optional<ChangeTopic> bump_topic_counter(const json::Value& event) {
   const json::Value* name = event.find("topic");
   if (!name || !name->is_string()) return std::nullopt;
   const auto topic = topic_named(name->as_string());
-  if (topic) bump(*topic);
+  if (topic) bump_topic(*topic);
   return topic;
 }
 

@@ -156,7 +156,7 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   // Taken: the kept copy goes, unless the composer holds newer text by now.
   if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
   if (error) apply_stream_event(reply_, reply_event::SendFailed{api::failure_sentence(*error)});
-  state::changes::bump(state::changes::ChangeTopic::conversations);
+  state::changes::bump_topic(state::changes::ChangeTopic::conversations);
   cx.notify();
 }
 

@@ -165,7 +165,7 @@ void spawn_inbox_job(ui::App& app, Job job) {
       app, [job = std::move(job), connection = *s.connection, wake = s.wake]() mutable { return job(connection, std::move(wake)); },
       [](std::monostate, ui::App&) {
         // The inbox changed on the host: every watcher of the topic fetches again.
-        state::changes::bump(state::changes::ChangeTopic::inbox);
+        state::changes::bump_topic(state::changes::ChangeTopic::inbox);
       });
 }
 

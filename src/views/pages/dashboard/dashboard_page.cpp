@@ -91,7 +91,7 @@ void DashboardPage::retry_load(Cx& cx) {
   load_failure_.reset();
   wait_for_dashboard(cx);
   // The page's loop reads the dashboard again on this bump.
-  state::changes::bump(state::changes::ChangeTopic::dashboards);
+  state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   cx.notify();
 }
 
@@ -156,7 +156,7 @@ void DashboardPage::apply_refresh_result(core::Result<records::Dashboard> result
     not_found_ = false;
     if (changed) cx.emit(DashboardPageEvent{std::nullopt});
     // The page's own loop and every other view of dashboards fetch again.
-    state::changes::bump(state::changes::ChangeTopic::dashboards);
+    state::changes::bump_topic(state::changes::ChangeTopic::dashboards);
   } else {
     notify_failure(window, "Could not refresh the dashboard", result.error());
   }

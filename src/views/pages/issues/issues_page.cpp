@@ -158,7 +158,7 @@ void IssuesPage::retry_issues(Cx& cx) {
   // Asked again, the list is waited for once more before the page says it did not come.
   if (std::exchange(issues_late_, false)) wait_for_issues(cx);
   // The issues come with the sidebar's lists: its loop fetches them again on this bump.
-  state::changes::bump(state::changes::ChangeTopic::issues);
+  state::changes::bump_topic(state::changes::ChangeTopic::issues);
   cx.notify();
 }
 

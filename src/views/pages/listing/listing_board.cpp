@@ -152,7 +152,7 @@ void ListingPage::watch_shell_agents(Cx& cx) {
 }
 
 void ListingPage::retry_shell_agents(Cx& cx) {
-  state::changes::bump(state::changes::ChangeTopic::shell_agents);
+  state::changes::bump_topic(state::changes::ChangeTopic::shell_agents);
   if (!shell_agents_late_) return;
   // What the canvas shows stays; the page waits once more before it says the host did not answer.
   shell_agents_late_ = false;

@@ -47,7 +47,7 @@ void VasdelApp::on_issue_created(const ui::WeakView<VasdelApp>& root_view, const
     const std::string id = issue.id;
     // The sidebar lists it at once; the other lists of issues fetch again.
     root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) { sb.upsert_issue(issue, scx); });
-    state::changes::bump(state::changes::ChangeTopic::issues);
+    state::changes::bump_topic(state::changes::ChangeTopic::issues);
     if (open_after) root.open_page_location(page_location::Issue{id}, window, rcx);
   });
 }
@@ -75,8 +75,8 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
   request.branch = issues::proposed_branch(issue);
   request.issue = std::move(issue);
   request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window& w, ui::App& app) {
-    state::changes::bump(state::changes::ChangeTopic::issues);
-    state::changes::bump(state::changes::ChangeTopic::tabs);
+    state::changes::bump_topic(state::changes::ChangeTopic::issues);
+    state::changes::bump_topic(state::changes::ChangeTopic::tabs);
     (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
       root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
     });
@@ -138,7 +138,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
                                        ui::Context<VasdelApp>& cx) {
   // The user asked for this file and waits for it: a refusal is told in a dialog they must close.
   if (!answer) return dialogs::alert(api::failure_sentence(answer.error()), window);
-  state::changes::bump(state::changes::ChangeTopic::tabs);
+  state::changes::bump_topic(state::changes::ChangeTopic::tabs);
   // The host answers with the tab it made, so the space opens at that tab.
   open_space_by_id(answer->space_id, answer->id, std::nullopt, std::nullopt, window, cx);
 }
