@@ -197,12 +197,12 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   ASSERT_EQ(pane.selected_run, 1u);
   const auto& jobs = pane.selected()->jobs;
   // A failed job shows its steps until the user closes it; a passed one the other way round.
-  EXPECT_TRUE(checks::is_job_open(pane, jobs[0]));
-  EXPECT_FALSE(checks::is_job_open(pane, jobs[1]));
+  EXPECT_TRUE(checks::is_job_expanded(pane, jobs[0]));
+  EXPECT_FALSE(checks::is_job_expanded(pane, jobs[1]));
   checks::toggle_job(pane, 10);
   checks::toggle_job(pane, 11);
-  EXPECT_FALSE(checks::is_job_open(pane, pane.selected()->jobs[0]));
-  EXPECT_TRUE(checks::is_job_open(pane, pane.selected()->jobs[1]));
+  EXPECT_FALSE(checks::is_job_expanded(pane, pane.selected()->jobs[0]));
+  EXPECT_TRUE(checks::is_job_expanded(pane, pane.selected()->jobs[1]));
   checks::toggle_job(pane, 77);  // not in the selected run: opened
   EXPECT_TRUE(pane.job_open.at(77));
 

@@ -524,7 +524,7 @@ TEST(TabRename, TheAutomaticNameComesFromATitleAFileOrTheNumber) {
     tab.number = 7;
     tab.naming = c.naming;
     tab.panes = c.panes;
-    EXPECT_EQ(views::last_action::automatic_tab_name(tab), c.want) << c.name;
+    EXPECT_EQ(views::last_action::automatic_name(tab), c.want) << c.name;
   }
 }
 

@@ -284,6 +284,11 @@ std::pair<float, float> link_streak(float t) {
   return {std::max(e - 14, 0.f) / 100, std::min(e, 100.f) / 100};
 }
 
+void AgentCanvas::apply_link_curve(const ui::View<AgentCanvas>& canvas, const LinkEnd& from, const LinkEnd& to,
+                                   ui::App& app) {
+  canvas.update(app, [&](AgentCanvas& c, Cx& cx) { c.start_link_curve(from, to, cx); });
+}
+
 void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& cx) {
   if (!laid_out_for_) relayout();
   const auto ends = sc::find_message_cards(from, to, layout_.cards);

@@ -196,6 +196,9 @@ class AgentCanvas {
   // A message from one agent to another: a curve runs between their cards (nothing when either
   // has no card on the canvas).
   void start_link_curve(const LinkEnd& from, const LinkEnd& to, ui::Context<AgentCanvas>& cx);
+  // The step that hands a message's two ends to a canvas the caller holds: the curve between
+  // their cards starts there.
+  static void apply_link_curve(const ui::View<AgentCanvas>& canvas, const LinkEnd& from, const LinkEnd& to, ui::App& app);
   const std::vector<TimedCurve>& link_curves() const { return link_curves_; }
   // The agents the cards stand for: whose terminal a card can show, and which are done.
   void set_conversations(std::vector<records::ConversationSummary> conversations, ui::Context<AgentCanvas>& cx);

@@ -32,12 +32,16 @@ namespace sc = state::canvas;
 
 namespace {
 
-// An entry whose action runs on the canvas; nothing happens once the canvas is gone.
+// A chosen entry's action, run once on the canvas; nothing happens once the canvas is gone.
+template <typename F>
+void run_menu_action(const ui::WeakView<AgentCanvas>& weak, const F& f, ui::Window& w, ui::App& app) {
+  (void)weak.update_in(app, w, [&](AgentCanvas& canvas, Cx& cx) { f(canvas, w, cx); });
+}
+
 template <typename F>
 MenuEntry on_canvas(MenuEntry entry, ui::WeakView<AgentCanvas> weak, F f) {
-  return std::move(entry).on_select([weak, f = std::move(f)](ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](AgentCanvas& canvas, Cx& cx) { f(canvas, w, cx); });
-  });
+  return std::move(entry).on_select(
+      [weak, f = std::move(f)](ui::Window& w, ui::App& app) { run_menu_action(weak, f, w, app); });
 }
 
 MenuEntry item(std::string label, std::string icon) {
@@ -126,14 +130,13 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
     // The long wording: the card's menu is about its agent too.
     menu::TabMenuHandlers handlers;
     const auto runs = [weak](auto f) {
-      return menu::tab_menu_action([weak, f = std::move(f)](ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& cx) { f(c, w, cx); });
-      });
+      return menu::tab_menu_action(
+          [weak, f = std::move(f)](ui::Window& w, ui::App& app) { run_menu_action(weak, f, w, app); });
     };
     handlers.keep_open = runs([id = tab->id](AgentCanvas& c, ui::Window& w, Cx& cx) { c.pin_tab(id, w, cx); });
     handlers.rename = runs([t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
       auto request = last_action::open_rename_tab_prompt(host_api(cx.app()), t)
-                         .then([](ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::tabs); });
+                         .then([](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::ChangeTopic::tabs); });
       request.select_all = true;
       dialogs::open_prompt(std::move(request), w);
     });
@@ -209,8 +212,8 @@ void AgentCanvas::finish_host_call(std::string_view failure_title, const core::A
                                    Cx& cx) {
   if (failure) notify_failure(window, failure_title, *failure);
   // The owner's lists are fetched again either way: a failed change may still have been made.
-  state::changes::bump(state::changes::ChangeTopic::tabs);
-  state::changes::bump(state::changes::ChangeTopic::conversations);
+  state::changes::bump_topic(state::changes::ChangeTopic::tabs);
+  state::changes::bump_topic(state::changes::ChangeTopic::conversations);
   cx.emit(PageEvent{page_event::TabsChanged{}});
 }
 

@@ -7,7 +7,7 @@
 
 namespace views::last_action {
 
-AutomaticTabName automatic_tab_name(const records::TabSummary& tab) {
+AutomaticTabName automatic_name(const records::TabSummary& tab) {
   using Source = AutomaticTabName::Source;
   if (tab.naming != records::TabNaming::Number)
     for (const auto& pane : tab.panes) {
@@ -21,7 +21,7 @@ AutomaticTabName automatic_tab_name(const records::TabSummary& tab) {
 
 dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, const records::TabSummary& tab) {
   using Source = AutomaticTabName::Source;
-  const auto automatic = automatic_tab_name(tab);
+  const auto automatic = automatic_name(tab);
   std::string message = "Name this tab yourself. Leave it empty to use the automatic name again:";
   switch (automatic.source) {
     case Source::AgentTitle:

@@ -17,7 +17,7 @@ struct AutomaticTabName {
   Source source = Source::Number;
   bool operator==(const AutomaticTabName&) const = default;
 };
-AutomaticTabName automatic_tab_name(const records::TabSummary& tab);
+AutomaticTabName automatic_name(const records::TabSummary& tab);
 // The prompt that renames a tab: it says what the automatic name would be, offers "Restore" when
 // the tab has a name of its own, and reports a refusal as "Tab name not saved".
 dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, const records::TabSummary& tab);

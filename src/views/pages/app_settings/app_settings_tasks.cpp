@@ -35,6 +35,33 @@ void apply_optimizations_answer(AppSettingsState& s, core::Result<Optimizations>
   }
 }
 
+void apply_machine_capacity(AppSettingsState& state, core::Result<records::MachineCapacity> answer) {
+  if (answer) state.machine_capacity = std::move(*answer);
+  else state.capacity_unavailable = true;
+}
+
+void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Preferences> answer) {
+  if (answer) apply_preferences(state, std::move(*answer));
+  else state.preferences_error = api::load_failure_text(answer.error());
+}
+
+namespace {
+void take_write_answer(AppSettingsState& state, core::Result<records::Preferences> answer,
+                       std::optional<std::string> AppSettingsState::*error) {
+  state.saving_preference = false;
+  if (answer) apply_preferences(state, std::move(*answer));
+  else state.*error = api::failure_sentence(answer.error());
+}
+}  // namespace
+
+void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
+  take_write_answer(state, std::move(answer), &AppSettingsState::limit_error);
+}
+
+void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
+  take_write_answer(state, std::move(answer), &AppSettingsState::preferences_error);
+}
+
 Providers fetch_providers(const api::client::Client& api) {
   auto providers = api::client::list_providers(api);
   auto options = api::client::get_agent_options(api);

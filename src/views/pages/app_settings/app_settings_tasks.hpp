@@ -108,13 +108,14 @@ void apply_providers(AppSettingsState& state, Providers answer);
 void apply_optimizations_answer(AppSettingsState& state, core::Result<Optimizations> answer);
 }  // namespace detail
 
+namespace detail {
+// The capacity answer: kept, or the load marked failed (the limit card then says so).
+void apply_machine_capacity(AppSettingsState& state, core::Result<records::MachineCapacity> answer);
+}  // namespace detail
+
 template <HoldsAppSettings V>
 void load_capacity(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return api::client::get_machine_capacity(api); },
-               [](AppSettingsState& s, core::Result<records::MachineCapacity> answer) {
-                 if (answer) s.machine_capacity = std::move(*answer);
-                 else s.capacity_unavailable = true;
-               });
+  detail::load(cx, [api] { return api::client::get_machine_capacity(api); }, detail::apply_machine_capacity);
 }
 
 namespace detail {
@@ -137,13 +138,14 @@ void load_update_status_again(V& page, ui::Context<V>& cx, api::client::Client a
   load_update_status(cx, std::move(api));
 }
 
+namespace detail {
+// The preferences answer taken into the page, or the reason it could not be read.
+void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Preferences> answer);
+}  // namespace detail
+
 template <HoldsAppSettings V>
 void load_preferences(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return api::client::fetch_preferences(api); },
-               [](AppSettingsState& s, core::Result<records::Preferences> answer) {
-                 if (answer) apply_preferences(s, std::move(*answer));
-                 else s.preferences_error = api::load_failure_text(answer.error());
-               });
+  detail::load(cx, [api] { return api::client::fetch_preferences(api); }, detail::apply_loaded_preferences);
 }
 
 // "Retry" under a load that failed: the rows wait for the preferences again.
@@ -197,9 +199,14 @@ void settings_written(V& page, ui::Context<V>& cx) {
   else cx.emit(SettingsWritten{});
 }
 
+// The answers of the two guarded writes: the saving mark cleared, then the returned preferences
+// taken in, or the failure told under the row that was saved.
+void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer);
+void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer);
+
 template <HoldsAppSettings V, typename Call>
 void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> AppSettingsState::*error,
-                   Call call, bool tell_written) {
+                   Call call, void (*apply)(AppSettingsState&, core::Result<records::Preferences>), bool tell_written) {
   AppSettingsState& s = page.app_settings();
   s.saving_preference = true;
   (s.*error).reset();
@@ -207,22 +214,18 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::op
   run_host_call(
       std::move(api),
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
-      [error, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
-        AppSettingsState& st = p.app_settings();
-        st.saving_preference = false;
-        if (answer) apply_preferences(st, std::move(*answer));
-        else st.*error = api::failure_sentence(answer.error());
+      [apply, tell_written](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
+        apply(p.app_settings(), std::move(answer));
         if (tell_written) settings_written(p, pcx);
         pcx.notify();
       },
       cx);
 }
 
-template <HoldsAppSettings V, typename Put, typename Call, typename Copy>
-void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, Call call, Copy copy) {
-  AppSettingsState& s = page.app_settings();
-  if (s.preferences) put(*s.preferences);
-  cx.notify();
+// A quick write already sent: the window-bound task that awaits it copies the answer's field back
+// with `copy`.
+template <HoldsAppSettings V, typename Call, typename Copy>
+void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call call, Copy copy) {
   run_host_call(
       std::move(api),
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
@@ -244,6 +247,14 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
       cx);
 }
 
+template <HoldsAppSettings V, typename Put, typename Call, typename Copy>
+void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, Call call, Copy copy) {
+  AppSettingsState& s = page.app_settings();
+  if (s.preferences) put(*s.preferences);
+  cx.notify();
+  finish_preferences_write(cx, std::move(api), std::move(call), std::move(copy));
+}
+
 // The fields each quick write copies back from the answer into held preferences.
 void copy_tab_naming(AppSettingsState& s, records::Preferences answer);
 void copy_agent_memory(AppSettingsState& s, records::Preferences answer);
@@ -258,7 +269,8 @@ void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
 template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::limit_error,
-                        [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); }, true);
+                        [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); },
+                        detail::apply_agent_limit_result, true);
 }
 
 // {"storageDir": text}, or null for the default folder.
@@ -266,7 +278,7 @@ template <HoldsAppSettings V>
 void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::preferences_error,
                         [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); },
-                        false);
+                        detail::apply_storage_dir_result, false);
 }
 
 template <HoldsAppSettings V>
@@ -343,7 +355,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
       },
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return dialogs::alert(answer.error().message(), w);
-        state::changes::bump(state::changes::ChangeTopic::terminals);
+        state::changes::bump_topic(state::changes::ChangeTopic::terminals);
         PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
         else pcx.emit(OpenPageRequested{std::move(location)});

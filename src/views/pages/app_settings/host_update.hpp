@@ -60,21 +60,36 @@ bool install_watch_ends(const records::UpdateStatus& status, const std::string& 
 // every answer on the view, the one that ends the watch too (a failed poll is dropped and counts
 // toward the limit; a view that is gone does not stop the polling). After the last poll without
 // an end, the view re-renders once more, keeping the last status it was shown.
+// A status the install flow hands over (the accepted install's, then each poll's) is shown.
+template <ShowsUpdates V>
+void apply_install_status(V& v, records::UpdateStatus status, ui::Context<V>& cx) {
+  v.update_state().status = std::move(status);
+  cx.notify();
+}
+
 template <ShowsUpdates V>
 ui::Task<> follow_install(views::tasks::ViewTask<V> task, api::client::Client api, std::string target,
                           InstallWatch watch = {}) {
   views::tasks::InFlight ticket;
   auto show = [&task](records::UpdateStatus status) {
-    (void)task.update([&](V& v, ui::Context<V>& cx) {
-      v.update_state().status = std::move(status);
-      cx.notify();
-    });
+    (void)task.update([&](V& v, ui::Context<V>& cx) { apply_install_status(v, std::move(status), cx); });
   };
   auto last = co_await sidebar::updates::follow_install(
       task, api, std::move(target), [&](const records::UpdateStatus& answer) { show(answer); }, watch.interval,
       watch.limit);
   if (last) show(std::move(*last));
   else (void)task.update([](V&, ui::Context<V>& cx) { cx.notify(); });
+}
+
+// The check's answer: the check ends, its note says when or why, and a status given is shown.
+template <ShowsUpdates V>
+void apply_update_check(V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& cx) {
+  UpdateState& s = page.update_state();
+  s.checking = false;
+  s.check_note = describe_check(
+      answer, std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count());
+  if (answer) s.status = std::move(*answer);
+  cx.notify();
 }
 
 // The check button: one POST "/api/updates/check" at a time (a click while one runs starts
@@ -92,13 +107,7 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
         return api::client::check_for_updates(api);
       },
       [](V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& pcx) {
-        UpdateState& s = page.update_state();
-        s.checking = false;
-        s.check_note = describe_check(
-            answer,
-            std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count());
-        if (answer) s.status = std::move(*answer);
-        pcx.notify();
+        apply_update_check(page, std::move(answer), pcx);
       },
       cx);
 }
@@ -117,8 +126,7 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
           dialogs::alert(answer.error().message(), w);
           return;
         }
-        page.update_state().status = std::move(*answer);
-        pcx.notify();
+        apply_install_status(page, std::move(*answer), pcx);
         views::tasks::spawn_view_task(pcx, [api = std::move(api), version = std::move(version), watch](views::tasks::ViewTask<V> task) {
           return follow_install<V>(task, api, version, watch);
         }).detach();

@@ -304,6 +304,10 @@ const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job)
   return entry.text.get();
 }
 
+void ChecksPane::on_log_search_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_search_query(event.text, cx); }
+
+void ChecksPane::on_log_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_match(cx); }
+
 void ChecksPane::next_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
@@ -837,11 +841,11 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
     });
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
-          p.set_search_query(e.text, pcx);
+          p.on_log_search_event(e, pcx);
         }));
     search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
-        input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
-          p.next_match(pcx);
+        input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
+          p.on_log_search_event(e, pcx);
         }));
     search_input_ = input;
   }
@@ -920,6 +924,17 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
   return ui::AnyElement(std::move(header));
 }
 
+std::map<std::uint64_t, std::string> ChecksPane::collect_log_failures(
+    const std::vector<records::CheckJob>& jobs, const std::map<std::uint64_t, checks::JobLogState>& job_logs) {
+  std::map<std::uint64_t, std::string> failures;
+  for (const auto& job : jobs) {
+    auto it = job_logs.find(job.id);
+    if (it == job_logs.end()) continue;
+    if (const auto* failure = std::get_if<std::string>(&it->second)) failures[job.id] = *failure;
+  }
+  return failures;
+}
+
 std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records::CheckWorkflowRun& run) {
   auto ctx = std::make_shared<LogRowContext>();
   ctx->jobs = run.jobs;
@@ -931,11 +946,10 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   for (const std::uint64_t id : open_job_ids(run.jobs, state_.job_open)) ctx->job_open[id] = true;
   for (const auto& job : run.jobs) {
     auto it = state_.job_logs.find(job.id);
-    if (it != state_.job_logs.end()) {
-      if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) ctx->logs[job.id] = *log;
-      else if (const auto* failure = std::get_if<std::string>(&it->second)) ctx->failures[job.id] = *failure;
-    }
+    if (it == state_.job_logs.end()) continue;
+    if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) ctx->logs[job.id] = *log;
   }
+  ctx->failures = collect_log_failures(run.jobs, state_.job_logs);
   ctx->step_open = state_.step_open;
   ctx->group_open = state_.opened_groups;
   ctx->matches = matches_;
@@ -1234,30 +1248,27 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
   const Weak weak = cx.weak_view();
   auto scroll = log_scroll_x_;
   const float scroll_max = log_scroll_max_;
-  auto list = ui::list(log_list_,
-                       [ctx, weak, scroll, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
-                         const float z = Look(app).z;
-                         return ui::AnyElement(
-                             ui::div()
-                                 .w_full()
-                                 .on_scroll_wheel([weak, scroll, scroll_max, z](const ui::ScrollWheelEvent& e, ui::Window& w,
-                                                                                ui::App& a) {
-                                   const ui::Point d = e.delta.pixels(20.0f * z);
-                                   float dx = d.x;
-                                   if (dx == 0) {
-                                     if (!e.modifiers.shift) return;
-                                     dx = d.y;
-                                   }
-                                   const float next = std::clamp(*scroll - dx / z, 0.0f, scroll_max);
-                                   w.stop_propagation();
-                                   if (next == *scroll) return;
-                                   *scroll = next;
-                                   (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
-                                 })
-                                 .child(render_log_row(*ctx, i, weak, app)));
-                       })
-                  .id("pr-checks-log-list")
-                  .min_h(ui::px(0));
+  const auto build_log_row = [ctx, weak, scroll, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
+    const float z = Look(app).z;
+    return ui::AnyElement(ui::div()
+                              .w_full()
+                              .on_scroll_wheel([weak, scroll, scroll_max, z](const ui::ScrollWheelEvent& e,
+                                                                             ui::Window& w, ui::App& a) {
+                                const ui::Point d = e.delta.pixels(20.0f * z);
+                                float dx = d.x;
+                                if (dx == 0) {
+                                  if (!e.modifiers.shift) return;
+                                  dx = d.y;
+                                }
+                                const float next = std::clamp(*scroll - dx / z, 0.0f, scroll_max);
+                                w.stop_propagation();
+                                if (next == *scroll) return;
+                                *scroll = next;
+                                (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
+                              })
+                              .child(render_log_row(*ctx, i, weak, app)));
+  };
+  auto list = ui::list(log_list_, build_log_row).id("pr-checks-log-list").min_h(ui::px(0));
   // With a bar for the sideways scroll, the list is as tall as its rows (the pane's height at
   // most) so that the bar sits right under the last line, not at the pane's foot.
   const bool sideways = scroll_max > 0;

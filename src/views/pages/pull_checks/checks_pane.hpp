@@ -79,6 +79,10 @@ class ChecksPane {
   // mention, the failed and cancelled ones.
   static std::vector<std::uint64_t> open_job_ids(const std::vector<records::CheckJob>& jobs,
                                                  const std::map<std::uint64_t, bool>& job_open);
+  // The failure text of each job whose log could not be loaded, by job id; a job whose log is
+  // loading, loaded or never asked for is not there.
+  static std::map<std::uint64_t, std::string> collect_log_failures(
+      const std::vector<records::CheckJob>& jobs, const std::map<std::uint64_t, tasks::checks::JobLogState>& job_logs);
 
   // ---- operations (also what the rows' clicks call) ----
   void refresh(ui::Context<ChecksPane>& cx);
@@ -95,6 +99,9 @@ class ChecksPane {
   void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
   void next_match(ui::Context<ChecksPane>& cx);
+  // The log search field: a changed text searches for it, Enter goes to the next match.
+  void on_log_search_event(const ui::kit::InputChangeEvent& event, ui::Context<ChecksPane>& cx);
+  void on_log_search_event(const ui::kit::InputEnterEvent& event, ui::Context<ChecksPane>& cx);
   // Rebuilds the run view's rows when what they show changed; true when they did. When the
   // selected run's logs hold more than `kRowsMadeAtOnce` lines (and `at_once` is false), another
   // thread makes them and the rows shown stay until they are in (`rows_pending`).

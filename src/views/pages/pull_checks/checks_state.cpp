@@ -60,7 +60,7 @@ bool is_job_open_in(const std::map<std::uint64_t, bool>& job_open, const records
 }
 }  // namespace
 
-bool is_job_open(const ChecksPaneState& pane, const records::CheckJob& job) { return is_job_open_in(pane.job_open, job); }
+bool is_job_expanded(const ChecksPaneState& pane, const records::CheckJob& job) { return is_job_open_in(pane.job_open, job); }
 
 bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step, bool has_match) {
   if (auto it = pane.step_open.find({job, step.number}); it != pane.step_open.end()) return it->second;
@@ -146,7 +146,7 @@ bool apply_rerun_result(ChecksPaneState& pane, core::Result<void> answer) {
 void toggle_job(ChecksPaneState& pane, std::uint64_t job) {
   bool open = true;
   if (const records::CheckWorkflowRun* run = pane.selected())
-    if (const records::CheckJob* found = find_job(*run, job)) open = !is_job_open(pane, *found);
+    if (const records::CheckJob* found = find_job(*run, job)) open = !is_job_expanded(pane, *found);
   pane.job_open[job] = open;
 }
 

@@ -65,7 +65,7 @@ bool is_bad(records::CheckState state);
 bool poll_wants_refresh(const ChecksPaneState& pane, std::uint32_t tick);
 
 // A job's steps show when the user said so, else when the job failed or was cancelled.
-bool is_job_open(const ChecksPaneState& pane, const records::CheckJob& job);
+bool is_job_expanded(const ChecksPaneState& pane, const records::CheckJob& job);
 // A step's log shows when the user said so, else when the step failed or was cancelled, or
 // (`has_match`) it holds a match of the log search.
 bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step, bool has_match);
@@ -133,6 +133,13 @@ void refresh_checks(V& v, ui::Context<V>& cx, api::client::Client api) {
       cx);
 }
 
+// One tick of the polling loop (counted from 1): a refresh when `poll_wants_refresh` asks for one;
+// nothing else changes and nothing is drawn.
+template <ShowsChecks V>
+void apply_poll_tick(V& v, ui::Context<V>& cx, const api::client::Client& api, std::uint32_t tick) {
+  if (poll_wants_refresh(v.checks_pane(), tick)) refresh_checks(v, cx, api);
+}
+
 // The polling loop the pane holds for its lifetime (dropping it ends the loop).
 template <ShowsChecks V>
 ui::Task<> start_checks_polling(ui::Context<V>& cx, api::client::Client api,
@@ -142,9 +149,7 @@ ui::Task<> start_checks_polling(ui::Context<V>& cx, api::client::Client api,
     for (std::uint32_t tick = 1;; ++tick) {
       auto sleep = task.app().background_timer(interval);
       co_await sleep;
-      auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
-        if (poll_wants_refresh(v.checks_pane(), tick)) refresh_checks(v, vcx, api);
-      });
+      auto applied = task.update([&](V& v, ui::Context<V>& vcx) { apply_poll_tick(v, vcx, api, tick); });
       if (!applied) co_return;
     }
   });

@@ -123,9 +123,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
           // A workbench showing its space's canvas instead of the tab's panes.
           if (auto wb = root.page_.kind == PageKind::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
             if (const auto& canvas = wb->read(rcx.app()).canvas())
-              canvas->update(rcx.app(), [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& ccx) {
-                c.start_link_curve(from, to, ccx);
-              });
+              canvas::AgentCanvas::apply_link_curve(*canvas, from, to, rcx.app());
         });
         if (!kept) co_return;
       }

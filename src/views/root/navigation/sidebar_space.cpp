@@ -60,7 +60,7 @@ bool start_overview_link_curve(const ui::AnyView& page, const canvas::LinkEnd& f
   if (!overview) return false;
   const auto& p = overview->read(app);
   if (p.mode() != pages::space_overview::ViewMode::Canvas || !p.canvas()) return false;
-  p.canvas()->update(app, [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& cx) { c.start_link_curve(from, to, cx); });
+  canvas::AgentCanvas::apply_link_curve(*p.canvas(), from, to, app);
   return true;
 }
 
@@ -71,7 +71,7 @@ bool start_listing_link_curve(const ui::AnyView& page, const canvas::LinkEnd& fr
   const auto& p = listing->read(app);
   // The list and the board have no cards to draw between.
   if (p.agents_view() != 2 || !p.canvas()) return false;
-  p.canvas()->update(app, [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& cx) { c.start_link_curve(from, to, cx); });
+  canvas::AgentCanvas::apply_link_curve(*p.canvas(), from, to, app);
   return true;
 }
 
