@@ -303,7 +303,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   return std::move(root).child(ui::div().flex_grow());
 }
 
-std::optional<ui::AnyView> build_studio_conversation_page(const PageRequest& request, ui::App& app) {
+std::optional<ui::AnyView> build_studio_page(const PageRequest& request, ui::App& app) {
   const auto* location = std::get_if<page_location::StudioConversation>(&request.location);
   if (!location) return std::nullopt;
   std::optional<std::string> id;

@@ -88,7 +88,7 @@ const records::Dashboard* dashboard_of_page(const std::vector<records::Dashboard
                                             const std::string& conversation, const std::string& page);
 
 // The page for a studio conversation location (none for any other).
-std::optional<ui::AnyView> build_studio_conversation_page(const PageRequest& request, ui::App& app);
+std::optional<ui::AnyView> build_studio_page(const PageRequest& request, ui::App& app);
 
 // When `page` is a studio conversation page, hands it its conversation and the workspace's
 // dashboards out of the sidebar's lists (handed over by the root view) and gives true; else false.

@@ -53,7 +53,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Pipeline: return pages::pipeline::build_pipeline_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);
     case PageKind::Listing: return pages::listing::build_listing_page(request.location, window, app);
-    case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
+    case PageKind::StudioConversation: return studio_conversation::build_studio_page(request, app);
     default:
       return std::nullopt;
   }
