@@ -237,7 +237,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
                                             IssueProperty::Updated};
   const auto property_labels = [&](bool studio, bool all, std::string_view noun) {
     Strings out;
-    for (const auto& e : build_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
+    for (const auto& e : collect_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
                                              [](IssueProperty, ui::Window&, ui::App&) {}))
       out.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
     return out;

@@ -389,7 +389,7 @@ std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> 
   return out;
 }
 
-std::vector<menu::MenuEntry> build_property_menu(
+std::vector<menu::MenuEntry> collect_property_menu(
     std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
     std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
     std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle) {

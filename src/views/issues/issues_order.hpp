@@ -107,7 +107,7 @@ std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> 
 // "Workspace" while the page shows one workspace, `request_noun` naming the pull request one.
 // Several are marked at once: each mark is asked of `shown` whenever the menu draws, so a
 // property toggled while the menu is open shows at once.
-std::vector<menu::MenuEntry> build_property_menu(
+std::vector<menu::MenuEntry> collect_property_menu(
     std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
     std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
     std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle);

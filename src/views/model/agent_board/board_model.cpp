@@ -270,19 +270,26 @@ records::IssuePriority clamp_priority(records::IssuePriority dragged, std::optio
   return dragged;
 }
 
-std::optional<std::string> suggest_seat(std::span<const records::SeatAccount> seats, std::string_view default_tool,
-                                        std::span<const BoardAgent> agents) {
-  std::optional<std::string> best;
+const records::SeatAccount* pick_least_used(std::span<const records::SeatAccount* const> candidates,
+                                            std::span<const BoardAgent> agents) {
+  const records::SeatAccount* best = nullptr;
   std::size_t best_count = 0;
-  for (const auto* seat : collect_tool_seats(seats, default_tool)) {
+  for (const auto* seat : candidates) {
     const auto count = static_cast<std::size_t>(std::ranges::count_if(
         agents, [&](const BoardAgent& a) { return a.status_class != StatusRank::NotRunning && a.seat == seat->seat; }));
     if (!best || count < best_count) {
-      best = seat->seat;
+      best = seat;
       best_count = count;
     }
   }
   return best;
+}
+
+std::optional<std::string> suggest_seat(std::span<const records::SeatAccount> seats, std::string_view default_tool,
+                                        std::span<const BoardAgent> agents) {
+  const auto candidates = collect_tool_seats(seats, default_tool);
+  if (const auto* best = pick_least_used(candidates, agents)) return best->seat;
+  return std::nullopt;
 }
 
 DropOutcome drop_outcome(const BoardCard* card, ColumnKind target, std::span<const records::IssueEntry> issues,

@@ -111,6 +111,10 @@ std::optional<std::string> card_lane_key(const BoardCard& card, std::span<const 
 records::IssuePriority clamp_priority(records::IssuePriority dragged, std::optional<records::IssuePriority> above,
                                       std::optional<records::IssuePriority> below);
 
+// The seat among `candidates` that the fewest agents still running use (the earlier on a tie);
+// the first with no agents at all, none without candidates.
+const records::SeatAccount* pick_least_used(std::span<const records::SeatAccount* const> candidates,
+                                            std::span<const BoardAgent> agents);
 // The seat of the default tool that runs the fewest agents (the earlier on a tie); none when the
 // tool has no seat.
 std::optional<std::string> suggest_seat(std::span<const records::SeatAccount> seats, std::string_view default_tool,

@@ -121,7 +121,7 @@ struct KanbanRender {
 
   const theme::ThemeColors& c() const { return look.c(); }
 
-  ui::AnyElement agent_rows(const std::vector<std::size_t>& indices) {
+  ui::AnyElement render_card_agent_row(const std::vector<std::size_t>& indices) {
     auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c().fg_faint()));
     if (indices.size() >= 4)
       row = std::move(row).child(sized_text(look, "+" + std::to_string(indices.size() - 3), 10, c().fg_subtle()));
@@ -204,7 +204,7 @@ struct KanbanRender {
       auto head = ui::div().flex_row().items_center().gap(look.px(6));
       head = std::move(head).child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(c().fg())).child(ui::text(title).truncate()));
       if (locked) head = std::move(head).child(lock_piece());
-      box = std::move(box).child(std::move(head)).child(agent_rows(card.agents));
+      box = std::move(box).child(std::move(head)).child(render_card_agent_row(card.agents));
     } else {
       const auto& issue = k.issue_span()[*card.issue];
       auto head = ui::div().flex_row().items_center().gap(look.px(6));
@@ -221,7 +221,7 @@ struct KanbanRender {
                 .child(std::move(head))
                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c().fg())).child(ui::text(issue.title).whitespace_normal()));
       if (!card.agents.empty()) {
-        box = std::move(box).child(agent_rows(card.agents));
+        box = std::move(box).child(render_card_agent_row(card.agents));
       } else {
         for (const auto& link : issue.links) {
           const auto* branch = std::get_if<records::IssueLink::Branch>(&link);
@@ -263,7 +263,7 @@ struct KanbanRender {
     return std::move(slot).child(std::move(box));
   }
 
-  ui::AnyElement column_body(ab::ColumnKind column, const LaneKey& lane) {
+  ui::AnyElement render_column_body(ab::ColumnKind column, const LaneKey& lane) {
     const auto index = static_cast<std::size_t>(column);
     const auto& col = k.columns_[index];
     const auto cards = k.lane_cards(column, lane);
@@ -448,7 +448,7 @@ struct KanbanRender {
     }
     std::vector<ui::AnyElement> columns;
     render_columns(ab::kBoardColumnCodes, key,
-                   [this](ab::ColumnKind column, const LaneKey& lane) { return column_body(column, lane); }, columns);
+                   [this](ab::ColumnKind column, const LaneKey& lane) { return render_column_body(column, lane); }, columns);
     // The bodies stand as tall as the lane, and a single lane reaches the board's bottom: the
     // blank under a column's last card is that column, where a card dropped lands.
     auto row = ui::div().flex_row().gap(ui::rems(0.5f)).items_stretch();

@@ -407,7 +407,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
     ordering.push_back(attach(MenuEntry::item(std::string(iv::direction_label(d))).with_check(d == s.direction), d));
   static const std::vector<records::IssueEntry> kNone;
   const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).capital_one;
-  std::vector<MenuEntry> properties = order::issues::build_property_menu(
+  std::vector<MenuEntry> properties = order::issues::collect_property_menu(
       s.properties, studio, all_workspaces, noun,
       [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },
       on_page_app([](IssuesPage& pg, IssueProperty p, Cx& pcx) { pg.toggle_property(p, pcx); }));
