@@ -29,6 +29,8 @@ void extend_tab_id_set(std::span<const SpaceSummary> trees, std::set<std::string
 // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
 void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                     std::span<const TabSummary> last, std::set<std::string>& ids);
+// The order of a space's tabs: by number, lowest first.
+bool is_before_by_number(const TabSummary& a, const TabSummary& b);
 // The first tab with that id among the tabs of each space and of its child spaces (each space
 // before its children).
 const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::string_view tab_id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records/record_walks.hpp"
 #include "records/workspaces.hpp"
 
 namespace records {
@@ -20,7 +21,7 @@ void collect_panes(const PaneLayout& layout, std::vector<std::string>& out) {
 
 void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
   if (tabs.size() > 1)
-    std::ranges::stable_sort(tabs, [](const TabSummary& a, const TabSummary& b) { return a.number < b.number; });
+    std::ranges::stable_sort(tabs, is_before_by_number);
   const auto it = std::ranges::find_if(tabs, [&](const TabSummary& t) { return t.id == id; });
   if (it == tabs.end()) return;
   TabSummary tab = std::move(*it);

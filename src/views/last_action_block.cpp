@@ -162,13 +162,15 @@ std::pair<std::string, std::vector<HighlightRun>> highlighted_text(const records
 
 bool run_sorts_before(const HighlightRun& a, const HighlightRun& b) { return a.start < b.start; }
 
+void sort_highlight_runs(std::vector<HighlightRun>& runs) { std::stable_sort(runs.begin(), runs.end(), run_sorts_before); }
+
 void mark_cli_calls(std::vector<HighlightRun>& runs, const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                     ui::Hsla color) {
   for (const auto& [start, end] : ranges) {
     std::erase_if(runs, [&](const HighlightRun& r) { return r.start < end && r.end > start; });
     runs.push_back({start, end, color});
   }
-  std::stable_sort(runs.begin(), runs.end(), run_sorts_before);
+  sort_highlight_runs(runs);
 }
 
 BlockContent block_content(std::string_view last_action, const std::optional<std::string>& command) {

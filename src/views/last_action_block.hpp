@@ -80,6 +80,8 @@ std::pair<std::string, std::vector<HighlightRun>> highlighted_text(const records
 std::pair<std::string, std::vector<HighlightRun>> shown_highlighted_text(const records::HighlightedCode& code);
 // Start order for drawing (a stable sort keeps runs that start together in their order).
 bool run_sorts_before(const HighlightRun& a, const HighlightRun& b);
+// The runs in that order, in place.
+void sort_highlight_runs(std::vector<HighlightRun>& runs);
 // Marks byte ranges over the highlighting, in order: each range drops the runs that overlap it
 // (those that only touch it stay) and becomes a run of `color`; then the runs are put in start
 // order for drawing.

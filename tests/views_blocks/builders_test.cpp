@@ -580,7 +580,7 @@ TEST(ConversationTable, FollowsEachListTakenIn) {
       {{}, {}},
   };
   for (const auto& step : steps) {
-    replace_conversation_table(f.app(), step.list);
+    publish_conversations(f.app(), step.list);
     std::map<std::string, std::string> titles;
     for (const auto& [id, c] : conversation_table(f.app())) {
       EXPECT_EQ(id, c.id);

@@ -400,7 +400,7 @@ TEST_F(TerminalViewTest, AReattachedViewSendsItsSizeAgainOnlyWhileShown) {
   ASSERT_TRUE(h.run_until([&] { return received().size() >= 3 && h.app().read(opened.second).sent_size(); }));
 
   // Shown: the size goes out again once the pause is over.
-  h.app().update(opened.second, [](TerminalView& v, ui::Context<TerminalView>& cx) { v.recheck_when_reattached(cx); });
+  h.app().update(opened.second, [](TerminalView& v, ui::Context<TerminalView>& cx) { v.recheck_if_shown(cx); });
   EXPECT_FALSE(h.app().read(opened.second).sent_size()) << "to be sent again";
   ASSERT_TRUE(h.run_until([&] { return received().size() >= 4; })) << fmt::format("{}", fmt::join(received(), "\n"));
   const auto& v = h.app().read(opened.second);
@@ -411,7 +411,7 @@ TEST_F(TerminalViewTest, AReattachedViewSendsItsSizeAgainOnlyWhileShown) {
   ASSERT_TRUE(sent);
   h.app().update(opened.second, [](TerminalView& tv, ui::Context<TerminalView>& cx) {
     tv.set_shown(false, cx);
-    tv.recheck_when_reattached(cx);
+    tv.recheck_if_shown(cx);
   });
   EXPECT_EQ(h.app().read(opened.second).sent_size(), sent);
 }

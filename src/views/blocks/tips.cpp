@@ -97,12 +97,12 @@ const records::ConversationSummary* ConversationTable::find(std::string_view id)
   return it == index_.end() ? nullptr : &(*list_)[it->second];
 }
 
-void replace_conversation_table(ui::App& app, ConversationTable::List conversations) {
+void publish_conversations(ui::App& app, ConversationTable::List conversations) {
   state(app).conversations = ConversationTable(std::move(conversations));
 }
 
-void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
-  replace_conversation_table(app, std::make_shared<const std::vector<records::ConversationSummary>>(conversations));
+void publish_conversations(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
+  publish_conversations(app, std::make_shared<const std::vector<records::ConversationSummary>>(conversations));
 }
 
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id) {

@@ -73,8 +73,8 @@ class ConversationTable {
 const ConversationTable& conversation_table(ui::App& app);
 // Puts a table of `conversations` in place of the current one, all at once: an id the new list
 // lacks is gone from it at once.
-void replace_conversation_table(ui::App& app, ConversationTable::List conversations);
-void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
+void publish_conversations(ui::App& app, ConversationTable::List conversations);
+void publish_conversations(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
 // The conversation of that id, when the table holds it.
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id);
 // The status words of the conversation of that id at `now_ms`; none when the table lacks it.

@@ -464,7 +464,7 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
       conversations_, std::make_shared<const std::vector<records::ConversationSummary>>(std::move(*listed)));
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
-  blocks::replace_conversation_table(cx.app(), conversations_);
+  blocks::publish_conversations(cx.app(), conversations_);
   sync_blocked_keys(sidebar::collect_blocked_agent_rows(*conversations_, lists_.shell_agents));
   std::vector<records::SpaceListing*> listings;
   if (space_listing_) listings.push_back(&*space_listing_);

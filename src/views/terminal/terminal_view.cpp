@@ -436,7 +436,7 @@ bool TerminalView::recheck_conditions_hold() const {
   return (!resize_on_focus_ || focus_claimed_ || resize_unfocused_) && outgoing_;
 }
 
-void TerminalView::recheck_when_reattached(ui::Context<TerminalView>& cx) {
+void TerminalView::recheck_if_shown(ui::Context<TerminalView>& cx) {
   if (!visible_ || !recheck_conditions_hold()) return;
   sent_size_.reset();
   schedule_recheck(cx);

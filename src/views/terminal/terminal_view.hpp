@@ -133,7 +133,7 @@ class TerminalView {
   bool recheck_conditions_hold() const;
   // A view shown again in its place (its tab opened anew): when it is shown and may drive the
   // size, the size is sent again after the recheck's pause, without a redraw.
-  void recheck_when_reattached(ui::Context<TerminalView>& cx);
+  void recheck_if_shown(ui::Context<TerminalView>& cx);
   // The host's terminal takes the view's size while the view may drive it, when the size is whole
   // and was not sent already.
   void resend_size_if_changed();

@@ -345,7 +345,7 @@ void Workbench::recheck_reattached_terminals(WorkbenchContext& cx) {
     for (const auto& key : keys)
       if (const auto* pooled = pool->find(key); pooled && pooled->terminal())
         app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
-          v.recheck_when_reattached(tcx);
+          v.recheck_if_shown(tcx);
         });
   });
 }

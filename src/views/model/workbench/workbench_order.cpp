@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.hpp"
+#include "records/record_walks.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 
 namespace views::order::workbench {
@@ -16,7 +17,7 @@ std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records:
 }
 
 void sort_by_number(std::vector<records::TabSummary>& tabs) {
-  std::ranges::stable_sort(tabs, [](const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; });
+  std::ranges::stable_sort(tabs, records::is_before_by_number);
 }
 
 void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) {
