@@ -261,6 +261,19 @@ TEST(PullRequestPage, ALongDiffLineScrollsSidewaysUntilItsEndShows) {
     }));
     const auto list = *o.window.bounds("pr-diff-list");
     EXPECT_GT(*painted_end(), list.right()) << "the line runs past the list before it scrolls";
+    // The bar along the list's foot says the lines go on; dragged to its end, it shows the line's end.
+    o.window.draw();
+    const auto bar = o.window.bounds("pr-diff-hscrollbar");
+    ASSERT_TRUE(bar) << "no sideways bar";
+    EXPECT_NEAR(bar->bottom(), list.bottom(), 1.0f);
+    o.window.drag({bar->left() + 2, bar->center().y}, {bar->right() + 400, bar->center().y});
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] {
+      const auto end = painted_end();
+      return end && *end <= list.right();
+    })) << "the bar took the line to " << painted_end().value_or(-1) << ", the list ends at " << list.right();
+    o.window.drag({bar->right() - 2, bar->center().y}, {bar->left() - 400, bar->center().y});
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return painted_end() && *painted_end() > list.right(); }))
+        << "the bar took the line back to its start";
     const auto over = o.window.find_text("fn run() {")->bounds.center();
     // Each wheel turn stops at the end; a few turns reach it.
     ASSERT_TRUE(h.run_until_drawn(o.window, [&] {

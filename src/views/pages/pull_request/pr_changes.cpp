@@ -1404,8 +1404,25 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
         pcx.notify();
       });
     };
-    body = std::move(body).child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
+    // Lines wider than the pane scroll sideways with the wheel, and by a bar along the pane's foot
+    // that says they go on; the up-and-down bar then ends above it.
+    const bool sideways = !wrap && scroll_max(look.z) > 0;
+    const float thickness = ui::kit::scrollbar_thickness(cx.app());
+    body = std::move(body).child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(sideways ? thickness : 0.0f)).child(
         ui::AnyElement(ui::kit::Scrollbar("pr-diff-scrollbar", std::move(source))))));
+    if (sideways) {
+      const float z = look.z;
+      ui::kit::ScrollSource across{
+          [scroll, z] { return *scroll * z; },
+          [scroll_max, z] { return scroll_max(z) * z; },
+          [bounds = diff_view_bounds_] { return bounds->size.width; },
+          [scroll, scroll_max, z, weak, app = &cx.app()](float x) {
+            *scroll = std::clamp(x / z, 0.0f, scroll_max(z));
+            (void)weak.update(*app, [](PullRequestPage&, Cx& pcx) { pcx.notify(); });
+          }};
+      body = std::move(body).child(ui::AnyElement(ui::div().absolute().left(ui::px(0)).right(ui::px(thickness)).bottom(ui::px(0)).child(
+          ui::AnyElement(ui::kit::Scrollbar("pr-diff-hscrollbar", std::move(across), false)))));
+    }
     pane = std::move(pane).child(ui::AnyElement(std::move(body)));
   }
   return ui::AnyElement(ui::div()
