@@ -12,7 +12,7 @@
 #include "spread.hpp"
 #include "state/palette_ranking.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/issues/issues_order.hpp"
 
 namespace {

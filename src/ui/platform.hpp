@@ -85,7 +85,21 @@ enum class PlatformKind : std::uint8_t { Windowed, Headless };
 // Creates the Qt platform (the process's single Qt application object).
 std::unique_ptr<Platform> make_platform(PlatformKind kind);
 
+struct PlatformLayer;
+namespace draw {
+struct Svg;
+}
+
 }  // namespace ui
+
+// What a window asks of the painter while it draws a frame (the painter is the platform's).
+namespace ui::platform {
+
+std::shared_ptr<PlatformLayer> new_layer();
+// Has an icon the scene will paint rendered ahead, off the UI thread, unless it is kept already.
+void prepare_svg(const draw::Svg& svg, float scale);
+
+}  // namespace ui::platform
 
 template <>
 struct std::hash<ui::WindowHandle> {

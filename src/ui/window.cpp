@@ -11,7 +11,7 @@
 #include "ui/input_handler.hpp"
 #include "ui/keymap.hpp"
 #include "ui/live_turn.hpp"
-#include "ui/platform/qt_paint.hpp"
+#include "ui/platform.hpp"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/canvas/detail/card_tree.hpp"
 
 namespace {

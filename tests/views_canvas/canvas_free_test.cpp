@@ -298,7 +298,7 @@ TEST(ProviderChoices, TheDefaultToolsProvidersComeFirst) {
 }  // namespace
 }  // namespace canvas_free_test
 
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 
 namespace canvas_free_test {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "state/fuzzy.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/canvas/detail/card_tree.hpp"
 
 namespace {

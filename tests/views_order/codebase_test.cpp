@@ -7,7 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "views/codebase_graph/codebase_order.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_order.hpp"
+#include "views/pages/pipeline/pipeline_order.hpp"
 
 namespace codebase_test {
 

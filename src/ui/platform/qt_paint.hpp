@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/platform.hpp"
 #include "ui/scene.hpp"
 
 namespace ui {
@@ -30,14 +31,10 @@ struct PlatformLayer {
 
 namespace ui::platform {
 
-std::shared_ptr<PlatformLayer> new_layer();
-
 // Paints a display list with QPainter in logical coordinates; with `only` (a region in logical
 // px), the ops that reach into it and no others; from op `from` on (`first_shown_op`).
 void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr,
                  std::size_t from = 0);
-// Has an icon the scene will paint rendered ahead, off the UI thread, unless it is kept already.
-void prepare_svg(const draw::Svg& svg, float scale);
 // Whether the icon's picture rendered ahead waits to be painted.
 bool svg_ready_ahead(const draw::Svg& svg, float scale);
 // Ends the thread that renders icons ahead, dropping what it has not rendered (a later prepare

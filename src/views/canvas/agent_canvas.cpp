@@ -16,7 +16,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/page_event.hpp"

@@ -21,7 +21,7 @@
 #include "theme/colors.hpp"
 #include "views/canvas/detail/canvas_layout.hpp"
 #include "views/canvas/detail/link_hits.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/tips.hpp"

@@ -8,7 +8,7 @@
 #include "views/canvas/agent_canvas.hpp"
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/page_event.hpp"
 
 namespace views::canvas {

@@ -10,7 +10,7 @@
 #include "api/client_tabs.hpp"
 #include "state/changes/changes.hpp"
 #include "views/canvas/agent_canvas.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/common/tab_close.hpp"
 #include "views/file_view/file_drafts.hpp"
 #include "views/dialogs.hpp"

@@ -19,7 +19,7 @@
 #include "views/blocks/ui/input_text.hpp"
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/codebase_graph/choice_segment.hpp"
-#include "views/codebase_graph/codebase_order.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_order.hpp"
 #include "views/common/texts.hpp"
 #include "views/page_event.hpp"
 #include "views/tasks/task_frame.hpp"

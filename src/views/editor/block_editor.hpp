@@ -26,6 +26,7 @@
 #include "views/editor/blocks/markdown_blocks.hpp"
 #include "views/editor/block_offsets.hpp"
 #include "views/editor/rich_text_field.hpp"
+#include "views/editor/slash_menu/slash_items.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
 #include "views/editor/block_editor/writing_assistant.hpp"
 
@@ -93,23 +94,12 @@ struct SlashMenuState {
 };
 
 // One row the slash menu shows.
-struct SlashMenuItem {
-  enum class Kind : std::uint8_t { Entry, Language, Diagram, Document, Mention };
-  Kind kind = Kind::Entry;
-  state::slash_menu::SlashEntry entry;  // Entry
-  std::string id;                       // Language: the language; Document: the title
-  records::Mentionable mention;         // Mention
-  std::size_t row = 0;                  // Diagram: the template
-  std::string glyph, title, detail, hint, group;
-};
+using state::slash_menu::SlashMenuItem;
 
 // The most mentions the "@" menu offers at once.
 inline constexpr std::size_t kMentionLimit = 40;
 
-struct LabeledText {
-  std::string_view id;
-  std::string_view label;
-};
+using state::slash_menu::LabeledText;
 // The code block languages and the diagram templates the slash menu offers, in their order.
 const std::vector<LabeledText>& code_languages();
 struct DiagramTemplate {

@@ -11,7 +11,7 @@
 
 #include "views/canvas/detail/canvas_lists.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/order/child_index.hpp"
 #include "views/model/spaces/tab_title.hpp"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "views/canvas/agent_canvas.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 
 namespace state::canvas {
 

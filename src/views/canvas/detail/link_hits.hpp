@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "views/canvas/detail/canvas_layout.hpp"
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 
 // The canvas's links as the pointer meets them: how far a point is from a drawn path, which link
 // is under the pointer, and which connectors light up with a selected link.

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "views/blocks/code_view.hpp"
-#include "views/codebase_graph/codebase_order.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_order.hpp"
 
 namespace state::codebase_layout {
 

@@ -16,7 +16,7 @@ std::vector<SlashMenuItem> items_at(const std::vector<std::uint64_t>& positions,
 }  // namespace
 
 std::vector<SlashMenuItem> make_language_items(const std::vector<std::uint64_t>& ranked,
-                                               const std::vector<views::block_editor::LabeledText>& languages) {
+                                               const std::vector<LabeledText>& languages) {
   return items_at(ranked, [&](std::uint64_t i) {
     SlashMenuItem it;
     it.kind = SlashMenuItem::Kind::Language;

@@ -4,20 +4,36 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "records/dashboards.hpp"
-#include "views/editor/block_editor.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
 
 // The slash menu's items made from the ranked positions of its choices, languages and mentions.
 namespace state::slash_menu {
 
-using views::block_editor::SlashMenuItem;
+// One row the slash menu shows.
+struct SlashMenuItem {
+  enum class Kind : std::uint8_t { Entry, Language, Diagram, Document, Mention };
+  Kind kind = Kind::Entry;
+  SlashEntry entry;              // Entry
+  std::string id;                // Language: the language; Document: the title
+  records::Mentionable mention;  // Mention
+  std::size_t row = 0;           // Diagram: the template
+  std::string glyph, title, detail, hint, group;
+};
+
+// A code language the menu offers: its id and the label shown.
+struct LabeledText {
+  std::string_view id;
+  std::string_view label;
+};
+
 // One language item per position, in ranked order.
 std::vector<SlashMenuItem> make_language_items(const std::vector<std::uint64_t>& ranked,
-                                               const std::vector<views::block_editor::LabeledText>& languages);
+                                               const std::vector<LabeledText>& languages);
 // One item per position, each a copy of that block choice, in ranked order.
 std::vector<SlashMenuItem> clone_block_choices(const std::vector<std::uint64_t>& ranked,
                                                const std::vector<SlashEntry>& choices);

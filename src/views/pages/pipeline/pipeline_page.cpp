@@ -21,7 +21,7 @@
 #include "views/blocks/runs.hpp"
 #include "views/blocks/tone_chip.hpp"
 #include "views/change_counters.hpp"
-#include "views/codebase_graph/codebase_order.hpp"
+#include "views/pages/pipeline/pipeline_order.hpp"
 #include "views/common/page_header.hpp"
 #include "views/tasks/prompts.hpp"
 #include "views/model/agent_status/agent_status.hpp"

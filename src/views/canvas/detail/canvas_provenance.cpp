@@ -1,4 +1,4 @@
-#include "views/canvas/canvas_provenance/canvas_provenance.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 
 #include <algorithm>
 #include <cmath>

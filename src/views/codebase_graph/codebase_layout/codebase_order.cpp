@@ -1,4 +1,4 @@
-#include "views/codebase_graph/codebase_order.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_order.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -119,12 +119,3 @@ std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::
 
 
 }  // namespace views::order::codebase
-
-namespace views::order::pipeline {
-
-std::vector<PageLocation> collect_batch_pull_request_pages(const records::IntegrationBatch& batch) {
-  if (batch.space_id.empty()) return {};
-  return PageLocation::pull_request_pages(batch.space_id, batch.pr_numbers);
-}
-
-}  // namespace views::order::pipeline

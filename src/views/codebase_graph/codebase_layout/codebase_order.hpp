@@ -9,14 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "records/pipeline.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_layout.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_model.hpp"
-#include "views/page_location.hpp"
 
 // The orders that make the codebase graph lay out one input the same way every time: the
 // treemap, the architecture layers and their crossing sweeps, the labels, the group members, the
-// import lists and the module writers; and the pull-request pages a pipeline batch opens together.
+// import lists and the module writers.
 // The nodes, links and folders they order are the layout's own (codebase_model.hpp).
 namespace views::order::codebase {
 
@@ -80,12 +78,3 @@ using WriterIndex = std::unordered_map<std::size_t, std::vector<std::size_t>>;
 std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::size_t first, std::size_t last);
 
 }  // namespace views::order::codebase
-
-namespace views::order::pipeline {
-
-// The pages "Open together" opens: each number of the batch once, in order; none without a space.
-std::vector<PageLocation> collect_batch_pull_request_pages(const records::IntegrationBatch& batch);
-// The button shows for two pages or more.
-inline constexpr std::size_t kOpenTogetherMinimum = 2;
-
-}  // namespace views::order::pipeline
