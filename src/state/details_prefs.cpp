@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 
-#include "records/diffs.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
@@ -71,128 +69,6 @@ float TerminalPrefs::zoomed(float current, Zoom zoom) {
   }
   return 11.0f;
 }
-
-std::filesystem::path CodeViewPrefs::resolve_path() { return app_state_file("code-view.json"); }
-
-CodeViewPrefs CodeViewPrefs::load(const std::filesystem::path& path) {
-  CodeViewPrefs prefs = store::load_or_default<CodeViewPrefs>(path);
-  prefs.font_step = std::clamp(prefs.font_step, -3, 8);
-  return prefs;
-}
-
-core::Result<void> CodeViewPrefs::save(const std::filesystem::path& path) const {
-  return store::save_record(path, *this);
-}
-
-void CodeViewPrefs::step_font(std::int32_t delta) {
-  const std::int64_t sum = std::int64_t(font_step) + delta;
-  font_step = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, -3, 8));
-}
-
-namespace code_view {
-namespace {
-struct Global {
-  std::mutex lock;
-  std::optional<std::filesystem::path> path;
-  CodeViewPrefs prefs;
-};
-
-Global& global() {
-  static Global g;
-  return g;
-}
-
-template <typename F>
-CodeViewPrefs change(F f) {
-  auto& g = global();
-  std::lock_guard guard(g.lock);
-  if (!g.path) {
-    g.path = CodeViewPrefs::resolve_path();
-    g.prefs = CodeViewPrefs::load(*g.path);
-  }
-  f(g.prefs);
-  // Nothing here can act on a failed write; the change holds in memory and the next change writes
-  // the whole file again.
-  (void)g.prefs.save(*g.path);
-  return g.prefs;
-}
-}  // namespace
-
-CodeViewPrefs ensure_global() {
-  auto& g = global();
-  std::lock_guard guard(g.lock);
-  if (!g.path) {
-    g.path = CodeViewPrefs::resolve_path();
-    g.prefs = CodeViewPrefs::load(*g.path);
-  }
-  return g.prefs;
-}
-
-std::optional<CodeViewPrefs> loaded() {
-  auto& g = global();
-  std::lock_guard guard(g.lock);
-  if (!g.path) return std::nullopt;
-  return g.prefs;
-}
-
-CodeViewPrefs step_font(std::int32_t delta) {
-  return change([&](CodeViewPrefs& p) { p.step_font(delta); });
-}
-
-CodeViewPrefs reset_font() {
-  return change([](CodeViewPrefs& p) { p.font_step = 0; });
-}
-
-CodeViewPrefs set_flag(Flag flag, bool on) {
-  return change([&](CodeViewPrefs& p) {
-    switch (flag) {
-      case Flag::wrap: p.wrap = on; break;
-      case Flag::whitespace: p.whitespace = on; break;
-      case Flag::line_numbers: p.line_numbers = on; break;
-      case Flag::hide_whitespace_changes: p.hide_whitespace_changes = on; break;
-      case Flag::hide_viewed: p.hide_viewed = on; break;
-    }
-    p.step_font(0);
-  });
-}
-
-std::string visible_whitespace(char32_t c, std::size_t tab_width) {
-  if (c != U'\t') return "\u00b7";
-  return "\u2192" + std::string(tab_width > 1 ? tab_width - 1 : 0, ' ');
-}
-
-std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffToken>& runs, std::size_t tab_width,
-                                                std::string_view color) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::vector<records::DiffToken> out;
-  out.reserve(runs.size());
-  for (const auto& run : runs) {
-    std::size_t at = 0;
-    while (at < run.text.size()) {
-      const bool marks = blank(run.text[at]);
-      std::size_t end = at;
-      while (end < run.text.size() && blank(run.text[end]) == marks) ++end;
-      if (!marks) {
-        out.push_back({run.text.substr(at, end - at), run.color});
-      } else {
-        std::string shown;
-        for (std::size_t i = at; i < end; ++i) shown += visible_whitespace(static_cast<unsigned char>(run.text[i]), tab_width);
-        out.push_back({std::move(shown), std::string(color)});
-      }
-      at = end;
-    }
-  }
-  return out;
-}
-
-std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown) {
-  // A separator at the very end belongs to the name ("views/"), so the search starts before it.
-  if (shown.size() < 2) return {std::string_view(), shown};
-  const auto cut = shown.find_last_of("/\\", shown.size() - 2);
-  if (cut == std::string_view::npos) return {std::string_view(), shown};
-  return {shown.substr(0, cut + 1), shown.substr(cut + 1)};
-}
-}  // namespace code_view
 
 namespace {
 constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pulls", "running"};

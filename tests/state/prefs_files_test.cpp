@@ -6,6 +6,7 @@
 
 #include "core/file_calls.hpp"
 #include "state/alerts/alert_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "state/details_prefs.hpp"
 #include "state/home_prefs.hpp"
 #include "state/layout.hpp"

@@ -15,6 +15,7 @@
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
+#include "views/blocks/embedded_assets.hpp"
 #include "views/host_session.hpp"
 
 namespace ui::kit {

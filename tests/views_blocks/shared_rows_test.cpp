@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "probe.hpp"
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/detail_rows.hpp"

@@ -9,7 +9,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "ui/kit/keys.hpp"
-#include "views/blocks/assets.hpp"
+#include "views/blocks/embedded_assets.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
 
 namespace {

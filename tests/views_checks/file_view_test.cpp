@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/drafts.hpp"

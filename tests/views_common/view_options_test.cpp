@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "views/view_harness.hpp"
 #include "views/common/view_options.hpp"
 #include "views/menu/popup.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/editor/block_offsets.hpp"
+#include "views/editor/block_editor_offsets.hpp"
 
 namespace {
 

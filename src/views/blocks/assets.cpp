@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "state/icon_catalog.hpp"
+#include "views/blocks/embedded_assets.hpp"
 
 namespace views::blocks {
 namespace {

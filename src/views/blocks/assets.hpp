@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,17 +12,6 @@
 // assets/logos and handed to the framework as its asset source ("icons/caret.svg",
 // "icons/file-types/go.svg", "logos/github.svg").
 namespace views::blocks {
-
-namespace embedded {
-struct AssetFile {
-  const char* path;
-  const unsigned char* bytes;
-  std::size_t size;
-};
-// Sorted by path (the build writes them so).
-extern const AssetFile kFiles[];
-extern const std::size_t kFileCount;
-}  // namespace embedded
 
 // The embedded assets as an asset source; one shared instance.
 std::shared_ptr<ui::AssetSource> embedded_assets();

@@ -11,7 +11,7 @@
 
 #include "records/diffs.hpp"
 
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/tips.hpp"
 

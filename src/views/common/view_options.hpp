@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/entries.hpp"
 

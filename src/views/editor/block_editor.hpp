@@ -24,11 +24,11 @@
 #include "views/model/diagram_camera/camera.hpp"
 #include "views/diagram/diagram_frame.hpp"
 #include "views/editor/blocks/markdown_blocks.hpp"
-#include "views/editor/block_offsets.hpp"
+#include "views/editor/block_editor_offsets.hpp"
 #include "views/editor/rich_text_field.hpp"
 #include "views/editor/slash_menu/slash_items.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
-#include "views/editor/block_editor/writing_assistant.hpp"
+#include "views/editor/ai/writing_assistant.hpp"
 
 // The block editor: one markdown document as a list of blocks, each edited in a `RichField` of
 // its own. The fields edit their own text; the editor turns what they report into structural

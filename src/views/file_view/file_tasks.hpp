@@ -12,7 +12,7 @@
 #include "records/codebase.hpp"
 #include "records/diffs.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "ui/kit/code_editor.hpp"
 #include "ui/ui.hpp"
 #include "views/dialogs.hpp"

@@ -11,7 +11,7 @@
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "records/diffs.hpp"
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "views/blocks/anim.hpp"
 #include "views/drafts.hpp"
 #include "views/common/open_outside.hpp"

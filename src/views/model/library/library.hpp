@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "records/library.hpp"
+#include "views/model/library/open_target.hpp"
 #include "views/model/wording/wording.hpp"
 
 // The library's rules that need no view: the request number a link names, the words that name
@@ -18,27 +18,6 @@ namespace state::library {
 // The digits after "/pull/" (else after "/-/merge_requests/"), ending the link or followed by
 // "/", "?" or "#", as an unsigned 32-bit number.
 std::optional<std::uint32_t> request_number_from_url(std::string_view url);
-// What a library item that is not a file opens when clicked (files the panel opens itself).
-namespace open_target {
-struct Issue {
-  std::string id;
-  bool operator==(const Issue&) const = default;
-};
-struct Document {
-  std::string key;
-  bool operator==(const Document&) const = default;
-};
-struct PullRequest {
-  std::string space_id;
-  std::uint32_t number = 0;
-  bool operator==(const PullRequest&) const = default;
-};
-struct Space {
-  std::string id;
-  bool operator==(const Space&) const = default;
-};
-}  // namespace open_target
-using OpenTarget = std::variant<open_target::Issue, open_target::Document, open_target::PullRequest, open_target::Space>;
 // By the item's kind: an issue (its detail, else its key), a document (its key), a commit's pull
 // request when that names its space, a branch's space (else as a commit), a pull request whose
 // address gives its number and which names its space; none for any other kind or missing fields.

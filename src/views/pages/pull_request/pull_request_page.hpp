@@ -17,7 +17,7 @@
 #include "records/diffs.hpp"
 #include "records/pref_docs.hpp"
 #include "records/pulls.hpp"
-#include "state/details_prefs.hpp"
+#include "state/code_view_prefs.hpp"
 #include "ui/list.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"

@@ -1,4 +1,4 @@
-#include "views/editor/block_editor/writing_assistant.hpp"
+#include "views/editor/ai/writing_assistant.hpp"
 
 #include <utility>
 #include <variant>

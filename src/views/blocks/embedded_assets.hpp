@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// The files of assets/icons, assets/logos and assets/brand as the build compiles them into the
+// program (src/CMakeLists.txt writes their table); the views read them through `embedded_assets`.
+namespace views::blocks::embedded {
+
+struct AssetFile {
+  const char* path;
+  const unsigned char* bytes;
+  std::size_t size;
+};
+// Sorted by path (the build writes them so).
+extern const AssetFile kFiles[];
+extern const std::size_t kFileCount;
+
+}  // namespace views::blocks::embedded
