@@ -426,6 +426,38 @@ TEST_F(SidebarFooter, ALongSpaceNameIsCutBesideTheCommandsTitle) {
   EXPECT_TRUE(name_cut) << "the space's name was not cut";
 }
 
+// Hundreds of waiting commands run past the dialog's foot: its list carries the kit's bar, and
+// dragging the bar to its foot brings the last command into sight.
+TEST_F(SidebarFooter, ALongQueueIsCrossedByTheDialogsScrollbar) {
+  open();
+  const auto now = seeded_at;
+  std::string commands;
+  for (int i = 0; i < 200; ++i)
+    commands += (i ? "," : "") + std::string(R"({"id": "q)") + std::to_string(i) + R"(", "pid": )" + std::to_string(100 + i) +
+                R"(, "command": "make test", "cwd": "/src/api", "queuedAt": )" + std::to_string(now - 200'000 + i) +
+                R"(, "state": "queued"})";
+  ASSERT_TRUE(h.host.seed(R"({"heavy": {"slots": 1, "commands": [)" + commands + "]}}"));
+  state::changes::bump_topic(state::changes::ChangeTopic::heavy);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    const auto& q = sidebar().host_lists().heavy_queue;
+    return q && q->commands.size() == 200;
+  }));
+  w().resize({720, 900});
+  click("heavy-queue");
+  ASSERT_TRUE(shows("heavy-toggle-q0"));
+  const auto list = w().bounds("heavy-queue-list");
+  const auto bar = w().bounds("heavy-queue-list-scrollbar");
+  ASSERT_TRUE(list && bar);
+  EXPECT_NEAR(bar->right(), list->right(), 0.5f);
+  EXPECT_FALSE(shows("heavy-toggle-q199"));
+  w().drag({bar->center().x, bar->top() + 2}, {bar->center().x, bar->bottom() + 300});
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return shows("heavy-toggle-q199");
+  })) << "the bar took the list to its last command";
+}
+
 TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   open();
   EXPECT_TRUE(shows("heavy-queue"));

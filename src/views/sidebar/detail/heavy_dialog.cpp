@@ -12,6 +12,7 @@
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/scroll_area.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -286,9 +287,15 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                   .max_h(look.px(520))
                   .overflow_y_scroll()
                   .track_scroll(scroll_)
-                  .mx(look.px(-8))
                   .children(std::move(column));
-  return ui::AnyElement(std::move(content).child(std::move(list)));
+  // Hundreds of commands run past the dialog's foot: the bar over the list's right edge says how
+  // far and takes one there.
+  return ui::AnyElement(std::move(content).child(ui::div()
+                                                     .relative()
+                                                     .flex_col()
+                                                     .mx(look.px(-8))
+                                                     .child(std::move(list))
+                                                     .child(blocks::render_overlay_scrollbar("heavy-queue-list-scrollbar", scroll_))));
 }
 
 ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandRow& row, std::int64_t now,
