@@ -258,14 +258,7 @@ struct DetailsFrames {
   std::optional<ui::harness::TestWindow> window;
   ui::View<editor_page::EditorPage> page;
   explicit DetailsFrames(const std::string& md) {
-    views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
-    views::blocks::install_assets(t.app());
-    ui::kit::init(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    bench_issue_page::use_fake_host(t, host, drafts);
     const std::string body = R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
                              R"("position":1,"createdAt":1,"updatedAt":2,"content":)" +
                              json::write_compact(json::Value(md)) + "}";

@@ -49,6 +49,19 @@ struct OwnDrafts {
   OwnDrafts& operator=(const OwnDrafts&) = delete;
 };
 
+// The app of a bench page: its drafts in the bench's own folder, the kit and the built-in assets,
+// and the fake host as the host on screen.
+inline void use_fake_host(ui::harness::TestApp& t, test_support::FakeHost& host, const OwnDrafts& drafts) {
+  views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
+  views::blocks::install_assets(t.app());
+  ui::kit::init(t.app());
+  records::Host h;
+  h.id = host.options().id;
+  h.name = host.options().name;
+  h.urls = {host.url()};
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+}
+
 struct OpenIssuePage {
   OwnDrafts drafts;  // first, so that it goes last: the app writes its drafts as it ends
   test_support::FakeHost host;
@@ -56,14 +69,7 @@ struct OpenIssuePage {
   std::optional<ui::harness::TestWindow> window;
   ui::View<views::pages::issue::IssuePage> page;
   explicit OpenIssuePage(const std::string& seed) {
-    views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
-    views::blocks::install_assets(t.app());
-    ui::kit::init(t.app());
-    records::Host h;
-    h.id = host.options().id;
-    h.name = host.options().name;
-    h.urls = {host.url()};
-    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    use_fake_host(t, host, drafts);
     (void)host.seed(seed);
     auto [w, p] = t.open<views::pages::issue::IssuePage>({1200, 900}, [&](ui::Context<views::pages::issue::IssuePage>& cx) {
       return views::pages::issue::IssuePage(views::host_api(t.app()), "i1", cx);
