@@ -492,7 +492,7 @@ TEST(TipDiv, TwoViewsWithOneKeyKeepTheirOwnTooltips) {
   EXPECT_GE(w.find_text("Right tab")->bounds.left(), r->left() - 1);
   // Moving off both closes it, and it does not come back on the other's state.
   w.mouse_move({2, 380});
-  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  f.t.run_until_idle();
   w.draw();
   EXPECT_FALSE(w.find_text("Right tab"));
   EXPECT_FALSE(w.find_text("Left tab"));
@@ -538,8 +538,9 @@ TEST(TipDiv, NoneOpensWhileDraggingNorOnTheElementADropEndsOn) {
   });
   const auto from = w.bounds("dragged")->center();
   const auto target = *w.bounds("target");
+  // Until nothing is left to run: a tooltip's delay is a timer, so one that would open has.
   const auto settle = [&] {
-    f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+    f.t.run_until_idle();
     w.draw();
   };
   w.mouse_move(from);

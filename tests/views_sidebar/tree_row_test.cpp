@@ -134,7 +134,8 @@ TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
   // While a popup menu is open no row tooltip shows.
   w.mouse_move({row->right() - 10, row->center().y});
   note_popup_menu_opened(f.app());
-  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
+  f.t.run_until_idle();
   EXPECT_FALSE(w.find_text("The api service"));
   note_popup_menu_closed(f.app());
   note_popup_menu_closed(f.app());
