@@ -428,6 +428,12 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
 
 // ---- thread card ----
 
+void PullRequestPage::push_thread_cards(std::vector<ui::AnyElement>& out,
+                                        const std::vector<const records::PullRequestThread*>& threads,
+                                        ui::App& app) const {
+  for (const auto* thread : threads) out.push_back(render_thread_card(*thread, false, true, app));
+}
+
 ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThread& thread, bool highlighted,
                                                    bool show_location, ui::App& app) const {
   const Look look(app);
@@ -535,17 +541,15 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
     column = std::move(column).child(ui::AnyElement(std::move(timeline)));
   }
   if (const auto* threads = loaded_threads()) {
-    auto section = ui::div().flex_col().gap(ui::rems(0.5f));
-    bool any = false;
-    for (const auto* unplaced : collect_unplaced_threads(*threads)) {
-      const auto& t = *unplaced;
-      if (!any)
-        section = std::move(section).child(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).text_color(
-            hsla(c.fg_subtle())).child(ui::text("Threads not on the current diff"))));
-      any = true;
-      section = std::move(section).child(render_thread_card(t, false, true, app));
+    if (const auto unplaced = collect_unplaced_threads(*threads); !unplaced.empty()) {
+      std::vector<ui::AnyElement> section;
+      section.reserve(unplaced.size() + 1);
+      section.push_back(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).text_color(
+          hsla(c.fg_subtle())).child(ui::text("Threads not on the current diff"))));
+      push_thread_cards(section, unplaced, app);
+      column = std::move(column).child(
+          ui::AnyElement(ui::div().flex_col().gap(ui::rems(0.5f)).children(std::move(section))));
     }
-    if (any) column = std::move(column).child(ui::AnyElement(std::move(section)));
   } else if (const auto* failed = std::get_if<std::string>(&threads_)) {
     // The reviews may point at threads the page could not bring: say so, never nothing.
     column = std::move(column).child(blocks::render_load_failed(

@@ -122,17 +122,17 @@ void PullRequestPage::load_commits(Cx& cx) {
       cx);
 }
 
-void PullRequestPage::load_file_list(Cx& cx) {
+void PullRequestPage::ensure_files_loaded(Cx& cx) {
   const auto* request = loaded_request();
   if (!request) return;
   FileListKey key{request->head_sha, selected_commit_};
   if (!key.second && all_files_requested_) return;
   if (file_lists_.contains(key)) return;
   if (!file_lists_loading_.insert(key).second) return;
-  fetch_file_list(std::move(key), cx);
+  load_file_list(std::move(key), cx);
 }
 
-void PullRequestPage::fetch_file_list(FileListKey key, Cx& cx) {
+void PullRequestPage::load_file_list(FileListKey key, Cx& cx) {
   run_host_call(
       client_,
       [space = space_id_, number = number_, commit = key.second](const api::client::Client& client) {
@@ -164,7 +164,7 @@ void PullRequestPage::retry_files(Cx& cx) {
   if (it == file_lists_.end() || !std::holds_alternative<std::string>(it->second)) return;
   file_lists_.erase(it);
   ++files_generation_;
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   cx.notify();
 }
 
@@ -198,7 +198,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     return;
   }
   if (const auto* held = loaded_request(); !held || !(*held == *answer)) pull_request_ = std::move(*answer);
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   const auto& head = loaded_request()->head_sha;
   if (commits_head_sha_ != head) {
     const bool first_after_construction = !commits_head_sha_ && commits_requested_;
@@ -206,7 +206,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     commits_head_sha_ = head;
     if (!first_after_construction) load_commits(cx);
   }
-  fetch_avatars(cx);
+  fetch_missing_avatars(cx);
   cx.notify();
 }
 
@@ -214,14 +214,14 @@ void PullRequestPage::apply_threads_result(core::Result<std::vector<records::Pul
   if (answer) threads_ = std::move(*answer);
   else if (!loaded_threads()) threads_ = api::load_failure_reason(answer.error());
   ++threads_generation_;
-  fetch_avatars(cx);
+  fetch_missing_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& cx) {
   if (answer) {
     commits_ = std::move(*answer);
-    fetch_avatars(cx);
+    fetch_missing_avatars(cx);
   } else if (!loaded_commits()) {
     commits_ = api::load_failure_reason(answer.error());
   }
@@ -243,7 +243,7 @@ void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFi
   // that follows reports its own.
   if (answer && file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files)).second)
     ++files_generation_;
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   cx.notify();
 }
 
@@ -256,7 +256,7 @@ void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& 
   cx.notify();
 }
 
-void PullRequestPage::fetch_avatars(Cx& cx) {
+void PullRequestPage::fetch_missing_avatars(Cx& cx) {
   std::vector<const std::string*> addresses;
   auto of_user = [&](const std::optional<records::ForgeUser>& user) {
     if (user && user->avatar_url) addresses.push_back(&*user->avatar_url);
@@ -273,17 +273,25 @@ void PullRequestPage::fetch_avatars(Cx& cx) {
       for (const auto& a : c.authors)
         if (a.avatar_url) addresses.push_back(&*a.avatar_url);
   std::set<std::string> wanted;
-  for (const auto* a : addresses)
-    if (!avatars_.contains(*a)) wanted.insert(*a);
-  for (const auto& url : wanted) {
-    avatars_.emplace(url, nullptr);
-    tasks::start_view_task(
-        cx, [url] { return common::fetch_remote_image(url); },
-        [url](PullRequestPage& page, std::optional<std::shared_ptr<const ui::RenderImage>> image, Cx& pcx) {
-          page.apply_avatar_result(url, std::move(image), pcx);
-        })
-        .detach();
-  }
+  collect_new_texts(addresses, avatars_, wanted);
+  for (const auto& url : wanted) fetch_avatars(url, cx);
+}
+
+void PullRequestPage::collect_new_texts(const std::vector<const std::string*>& texts,
+                                        const std::map<std::string, std::shared_ptr<const ui::RenderImage>>& known,
+                                        std::set<std::string>& out) {
+  for (const auto* text : texts)
+    if (!known.contains(*text)) out.insert(*text);
+}
+
+void PullRequestPage::fetch_avatars(const std::string& url, Cx& cx) {
+  avatars_.emplace(url, nullptr);
+  tasks::start_view_task(
+      cx, [url] { return common::fetch_remote_image(url); },
+      [url](PullRequestPage& page, std::optional<std::shared_ptr<const ui::RenderImage>> image, Cx& pcx) {
+        page.apply_avatar_result(url, std::move(image), pcx);
+      })
+      .detach();
 }
 
 void PullRequestPage::apply_avatar_result(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
@@ -497,7 +505,7 @@ void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
   file_filter_ = FileFilter::All;
   *horizontal_scroll_ = 0;
   reset_scroll_ = true;
-  load_file_list(cx);
+  ensure_files_loaded(cx);
   cx.notify();
 }
 

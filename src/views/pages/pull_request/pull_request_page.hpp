@@ -83,7 +83,7 @@ class PullRequestPage {
   void load_threads(ui::Context<PullRequestPage>& cx);
   void load_commits(ui::Context<PullRequestPage>& cx);
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
-  void load_file_list(ui::Context<PullRequestPage>& cx);
+  void ensure_files_loaded(ui::Context<PullRequestPage>& cx);
   void refresh_tick(ui::Context<PullRequestPage>& cx);
   // "Retry" under a failed first load: the page shows that the request is coming and asks again.
   void retry_load(ui::Context<PullRequestPage>& cx);
@@ -105,7 +105,13 @@ class PullRequestPage {
   void apply_diff_result(state::pull_request::DiffKey key, DiffResult answer, ui::Context<PullRequestPage>& cx);
   // Starts one fetch per picture address not asked for yet (the request's and timeline's
   // authors, the threads' commenters, the commits' authors).
-  void fetch_avatars(ui::Context<PullRequestPage>& cx);
+  void fetch_missing_avatars(ui::Context<PullRequestPage>& cx);
+  // One picture's load, its slot in the picture map taken first so that it is asked for once.
+  void fetch_avatars(const std::string& url, ui::Context<PullRequestPage>& cx);
+  // Copies into `out` every text of `texts` that `known` holds no picture for.
+  static void collect_new_texts(const std::vector<const std::string*>& texts,
+                                const std::map<std::string, std::shared_ptr<const ui::RenderImage>>& known,
+                                std::set<std::string>& out);
   void apply_avatar_result(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
                            ui::Context<PullRequestPage>& cx);
 
@@ -269,6 +275,9 @@ class PullRequestPage {
   std::size_t avatar_fetches() const { return avatars_.size(); }
   ui::AnyElement render_thread_card(const records::PullRequestThread& thread, bool highlighted, bool show_location,
                                     ui::App& app) const;
+  // One card per thread, in list order, neither highlighted nor without its location.
+  void push_thread_cards(std::vector<ui::AnyElement>& out, const std::vector<const records::PullRequestThread*>& threads,
+                         ui::App& app) const;
   ui::AnyElement render_changes(ui::Window& window, ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_changes_loading(ui::Context<PullRequestPage>& cx);
   // Loading rows of the diff list for indices [first, end), as high as a code line at the page's
@@ -280,7 +289,7 @@ class PullRequestPage {
 
  private:
   bool dark_theme(ui::App& app) const;
-  void fetch_file_list(FileListKey key, ui::Context<PullRequestPage>& cx);
+  void load_file_list(FileListKey key, ui::Context<PullRequestPage>& cx);
   void load_file_diff(state::pull_request::DiffKey key, ui::Context<PullRequestPage>& cx);
   // Keeps the copy of the code view settings in step; rebuilds renderings and heights on a change.
   void sync_code_view(ui::Context<PullRequestPage>& cx);
