@@ -120,9 +120,8 @@ std::vector<MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set, A
   return out;
 }
 
-std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::vector<records::DocumentEntry>& documents,
-                                    const std::vector<records::SpaceSummary>& spaces, Action add_url,
-                                    Choose<records::IssueLink> add_link) {
+std::vector<MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
+                                            const std::string& workspace_id, const Choose<records::IssueLink>& add_link) {
   std::vector<MenuEntry> docs;
   for (const auto& d : documents) {
     if (docs.size() == kMaxLinkDocuments) break;
@@ -130,13 +129,26 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
     docs.push_back(MenuEntry::item(d.title.empty() ? "Untitled" : d.title).on_select(
         [add_link, id = d.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Document{id}, w, a); }));
   }
-  if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
+  return docs;
+}
+
+std::vector<MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
+                                            const Choose<records::IssueLink>& add_link) {
   std::vector<MenuEntry> space_rows;
-  for (const auto* s : state::collect_tree_refs(spaces))
+  for (const auto* s : spaces)
     // Drafts are not spaces yet, and the brain space holds no code: nothing to link to.
     if (!s->draft && s->kind != records::SpaceKind::Brain)
       space_rows.push_back(MenuEntry::item(s->name).on_select(
           [add_link, id = s->id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); }));
+  return space_rows;
+}
+
+std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::vector<records::DocumentEntry>& documents,
+                                    const std::vector<records::SpaceSummary>& spaces, Action add_url,
+                                    Choose<records::IssueLink> add_link) {
+  std::vector<MenuEntry> docs = collect_link_entries(documents, workspace_id, add_link);
+  if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
+  std::vector<MenuEntry> space_rows = collect_link_entries(state::collect_tree_refs(spaces), add_link);
   if (space_rows.empty()) space_rows.push_back(MenuEntry::item("No spaces yet").as_disabled());
 
   std::vector<MenuEntry> out;

@@ -61,6 +61,13 @@ std::vector<menu::MenuEntry> make_due_shortcut_entry(std::vector<menu::MenuEntry
                                                      Day today, DueDateSetter set);
 std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, DueDateSetter set,
                                          Action custom);
+// The first 40 documents of the workspace that are no folders, "Untitled" for a blank title.
+std::vector<menu::MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
+                                                  const std::string& workspace_id,
+                                                  const Choose<records::IssueLink>& add_link);
+// The spaces, in the given order, that are neither drafts nor the documents space.
+std::vector<menu::MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
+                                                  const Choose<records::IssueLink>& add_link);
 // "URL…", then the "Document" and "Space" submenus.
 std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
                                           const std::vector<records::DocumentEntry>& documents,
