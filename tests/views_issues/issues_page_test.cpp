@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 
 #include "json/json.hpp"
 #include "state/page_prefs.hpp"
@@ -832,6 +833,26 @@ TEST_F(IssuesPageTest, TheListAndTheBoardScrollThroughTheirBars) {
 
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_layout(state::issue_view::IssueLayout::Board, cx); });
   ASSERT_TRUE(shows("issues-board-scrollbar"));
+  // A column of thirty cards carries its own bar: a press at its foot shows the cards below.
+  ASSERT_TRUE(shows("issues-column-scrollbar-status:todo"));
+  const auto column = w().bounds("issues-column-scroll-status:todo");
+  const auto vbar = w().bounds("issues-column-scrollbar-status:todo");
+  ASSERT_TRUE(column && vbar);
+  EXPECT_EQ(vbar->right(), column->right());
+  std::set<std::string> in_sight;
+  for (int i = 1; i <= 30; ++i)
+    if (w().find("issue-card-status:todo/" + std::to_string(i))) in_sight.insert(std::to_string(i));
+  ASSERT_FALSE(in_sight.empty());
+  ASSERT_LT(in_sight.size(), 30u);
+  const ui::Point column_end{vbar->left() + vbar->size.width / 2, vbar->bottom() - 1};
+  w().mouse_down(column_end);
+  w().mouse_up(column_end);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    for (int i = 1; i <= 30; ++i)
+      if (!in_sight.count(std::to_string(i)) && w().find("issue-card-status:todo/" + std::to_string(i))) return true;
+    return false;
+  }));
   const auto board = w().bounds("issues-board");
   const auto hbar = w().bounds("issues-board-scrollbar");
   const auto first = w().bounds("issues-column-frame-status:backlog");
@@ -1007,6 +1028,23 @@ TEST_F(IssuesPageTest, AnOpenSearchLeavesTheCurrentViewInSightInANarrowPage) {
     EXPECT_LE(display->right(), 495.5f) << "the toolbar's buttons stay in the page";
   }
   save("views-narrow-search");
+}
+
+// The view chosen before the search opens stays whole in sight when the search takes its room.
+TEST_F(IssuesPageTest, OpeningTheSearchKeepsTheCurrentViewInSight) {
+  open("active", {495, 600});
+  hand_over();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("agents", cx); });
+  draw();
+  draw();
+  click("issues-search");
+  ASSERT_TRUE(p().search_open());
+  ASSERT_TRUE(h.run_until([&] {
+    draw();
+    const auto row = w().bounds("issues-views-row");
+    const auto shown = w().bounds("issues-view-with-agents");
+    return row && shown && shown->left() >= row->left() - 0.5f && shown->right() <= row->right() + 0.5f;
+  })) << "the current view whole beside the search";
 }
 
 // A view saved with the search open lands last in the row: its name shows whole, clear of the

@@ -182,11 +182,17 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                                      ui::text(std::to_string(group.count))))
                                  .child(ui::div().flex_1())
                                  .child(render_group_add_button(group.key)))
+                      // The kit's bar over the column's right edge: a column of a hundred
+                      // cards says where in it one is, and can be dragged through.
                       .child(ui::div()
                                  .id("issues-column-scroll-" + group.id)
+                                 .relative()
                                  .flex_1()
                                  .min_h(ui::px(0))
-                                 .child(std::move(cards)));
+                                 .child(std::move(cards))
+                                 .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
+                                     ui::AnyElement(ui::kit::Scrollbar("issues-column-scrollbar-" + group.id,
+                                                                       ui::kit::ScrollSource::list(column_state))))));
     if (drag) {
       column = std::move(column)
                    .on_drag_move<IssueDrag>([weak = weak, id = group.id](const ui::DragMoveEvent<IssueDrag>& e, ui::Window& w,

@@ -362,6 +362,9 @@ class IssuesPage {
   // fades at the row's edges (they would cover the start or the end of its name).
   std::size_t views_current_ = 0;
   bool views_reveal_ = false;
+  // The row's width when last drawn: a row that narrows (the search opening beside it, a smaller
+  // window) brings the current view back clear of its edges.
+  float views_row_width_ = 0;
   // Whether the row was wider than its place when last drawn: then a button beside it lists
   // every view, so that one the row cannot show is still a click away.
   bool views_overflow_ = false;

@@ -117,6 +117,11 @@ ui::AnyElement IssuesRender::view_fades() const {
             p.views_overflow_ = hidden > 0.5f;
             pcx.notify();
           });
+        if (page && std::abs(page->read(app).views_row_width_ - b.size.width) > 0.5f)
+          (void)weak.update(app, [&](IssuesPage& p, Cx&) {
+            p.views_row_width_ = b.size.width;
+            p.views_reveal_ = true;
+          });
         if (page && page->read(app).views_reveal_) IssuesRender::reveal_current(weak, scroll, g, app);
         if (hidden <= 0.5f || g <= 0) return;
         if (x > 0.5f) edge(b.origin.x + 1, ui::linear_gradient(90, bg, bg.alpha(0)));
