@@ -386,8 +386,8 @@ TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {
 }
 
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
-// selection's start (or replaces a composition) and runs no markup shortcut; an empty clipboard,
-// or one without text, changes nothing.
+// selection's start, replaces the selection (not a composition) and runs no markup shortcut; an
+// empty clipboard, or one without text, changes nothing.
 TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   open("**bold**");
   focus(0);
@@ -401,9 +401,10 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   h.app().clipboard().write_text("");
   key("ctrl-v");
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
-  // While an input method composes, the paste takes the composed text's place and ends it.
+  // While an input method composes, the paste goes where the selection is, and the composition,
+  // whose bytes it moved, ends.
   h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
-    r.replace_and_mark_text_in_range(std::nullopt, "ka", std::nullopt, window->window(), cx);
+    r.replace_and_mark_text_in_range(std::nullopt, "ka", ui::Utf16Range{0, 0}, window->window(), cx);
   });
   h.run_until_idle();
   ASSERT_TRUE(field(0).marked_range().has_value());
@@ -414,7 +415,7 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndNoShortcut) {
   EXPECT_TRUE(field(0).marked_range().has_value());
   h.app().clipboard().write_text("P");
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**P");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**Pka");
   EXPECT_FALSE(field(0).marked_range().has_value());
 }
 
@@ -1721,6 +1722,15 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
     EXPECT_FALSE(r.marked_range().has_value());
     r.replace_text_in_range(7, 8, "", {}, cx);
     EXPECT_EQ(r.text(), "a\xF0\x9F\x98\x80" "bZ");
+    // A range given end first keeps its order: the caret lands on its end, inside a character
+    // moved back to that character's first byte.
+    r.select_range_and_focus(6, 3, window->window(), cx);
+    EXPECT_EQ(r.selection_start(), 1u);
+    EXPECT_EQ(r.selection_end(), 6u);
+    EXPECT_EQ(r.caret(), 1u);
+    r.select_range_and_focus(1, 6, window->window(), cx);
+    EXPECT_EQ(r.caret(), 6u);
+    r.focus_at(r.text().size(), window->window(), cx);
   });
   // Typing right after a shortcut made italic text goes on without the mark; after bold text that
   // no shortcut made, it takes the bold.

@@ -130,9 +130,9 @@ TEST(RequestBadges, TheChecksRingShowsTheShareOfFinishedChecks) {
   }
 }
 
-TEST(RequestBadges, BothRingsKeepAStrokeOfOneAndAHalfPixelsAtAnyZoom) {
-  // The radius leaves 1.5 pixels inside the square for the stroke: a stroke grown with the zoom
-  // would be painted past the ring's edge.
+TEST(RequestBadges, TheCardsRingStrokeGrowsWithTheZoomAndTheChecksRingsDoesNot) {
+  // At 150 %: the agent cards' ring (its circle and its arc) strokes 1.5 × 1.5 pixels, the checks
+  // ring keeps 1.5 pixels.
   views_test::ViewHarness h;
   theme::set_ui_zoom_percent(h.app(), 150);
   auto [window, view] = h.open<Stage>([](auto&) {
@@ -147,7 +147,8 @@ TEST(RequestBadges, BothRingsKeepAStrokeOfOneAndAHalfPixelsAtAnyZoom) {
   window.draw();
   const auto lines = strokes(window);
   ASSERT_EQ(lines.size(), 4u) << "each ring: its circle and its arc";
-  for (const auto& line : lines) EXPECT_FLOAT_EQ(line.stroke.width, 1.5f);
+  const float widths[] = {2.25f, 2.25f, 1.5f, 1.5f};
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_FLOAT_EQ(lines[i].stroke.width, widths[i]) << i;
   theme::set_ui_zoom_percent(h.app(), 100);
 }
 

@@ -1090,7 +1090,8 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   }));
   EXPECT_TRUE(sidebar().spaces_error()->starts_with(kNamed)) << *sidebar().spaces_error();
   EXPECT_FALSE(window->find_text("Server unreachable."));
-  // The workspace menu, with no workspace to list, says the same.
+  // The workspace menu, with no workspace to list, says what to do: the failure stays named
+  // beside the spaces.
   ASSERT_TRUE(window->click("workspace-switcher"));
   ASSERT_TRUE(h.run_until([&] {
     window->draw_if_dirty();
@@ -1099,9 +1100,10 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   window->mouse_move(window->bounds("menu-row-Switch workspace")->center());
   EXPECT_TRUE(h.run_until([&] {
     window->draw_if_dirty();
-    return window->find("menu-row-" + std::string(kNamed)).has_value();
+    return window->find("menu-row-Server unreachable").has_value();
   }));
-  EXPECT_FALSE(window->find("menu-row-Server unreachable"));
+  EXPECT_TRUE(window->find_text("start it, then wait"));
+  EXPECT_FALSE(window->find("menu-row-" + std::string(kNamed)));
   window->key("escape");
   EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
   bad = false;

@@ -380,6 +380,15 @@ TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversati
   ASSERT_TRUE(entry);
   EXPECT_GT(entry->top(), w().bounds("create-in-studio-yesterday")->bottom());
   EXPECT_TRUE(shows("studio-conversation.c2"));
+
+  // Its entry starts the conversation by the sidebar's start mode: the one that first asks which
+  // agent, with the options loaded afresh.
+  bool asked = false;
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+    s.ask_which_agent = [&asked](records::AgentOptionsCatalog, ui::Window&, ui::App&) { asked = true; };
+  });
+  ASSERT_TRUE(w().click("menu-row-New conversation"));
+  EXPECT_TRUE(h.run_until([&] { return asked; }));
 }
 
 // A section's "+" menu is chosen by its key: every studio section ("studio-" and its name) offers

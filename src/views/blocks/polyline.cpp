@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "theme/theme.hpp"
 #include "views/model/last_action/geometry_lists.hpp"
 
 namespace views::blocks {
@@ -41,11 +42,16 @@ void paint_polyline(float width, std::vector<ui::Point> points, ui::Hsla color, 
   stroke(width, points, color, window);
 }
 
+void paint_polyline_scaled(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window) {
+  stroke(width * theme::ui_zoom_factor(window.app()), points, color, window);
+}
+
 void paint_progress_ring(const RingPaint& ring, ui::Bounds bounds, ui::Window& window) {
   const auto g = ring_geometry(bounds);
   const float f = ring.fraction;
-  paint_polyline(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track, window);
-  if (f > 0 && f < 1) paint_polyline(1.5f, arc(f, 48, g), ring.fill, window);
+  paint_polyline_scaled(1.5f, last_action::compute_ring_points(1, 48, g.center, g.radius, 0, 48), f >= 1 ? ring.fill : ring.track,
+                        window);
+  if (f > 0 && f < 1) paint_polyline_scaled(1.5f, arc(f, 48, g), ring.fill, window);
 }
 
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window) {

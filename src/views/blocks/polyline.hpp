@@ -10,12 +10,16 @@
 // segments rather than curves.
 namespace views::blocks {
 
-// The width is in window pixels: the rings keep a 1.5-pixel stroke at every zoom, inside the edge
-// of the square their radius leaves for it.
+// The width is in window pixels, as passed: the checks ring keeps a 1.5-pixel stroke at every
+// zoom, inside the edge of the square its radius leaves for it.
 void paint_polyline(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window);
+// The width is at 100 % and grows with the UI zoom, so the agent cards' ring thickens with the
+// text beside it; at 100 % it is the same stroke as `paint_polyline`'s.
+void paint_polyline_scaled(float width, std::vector<ui::Point> points, ui::Hsla color, ui::Window& window);
 
 // The agent cards' ring: the whole circle in `fill` once the fraction reaches 1, else the track
-// and, above 0, the arc of the fraction in `fill` (48 segments to the circle, 1.5 wide).
+// and, above 0, the arc of the fraction in `fill` (48 segments to the circle, 1.5 wide at 100 %,
+// scaled with the zoom).
 struct RingPaint {
   ui::Hsla fill;
   ui::Hsla track;

@@ -277,11 +277,10 @@ void RichField::paste_clipboard_item(ui::ClipboardItem item, ui::Window&, ui::Co
   // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
   std::string text = core::lossy_utf8(*clip);
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
-  // A paste while an input method composes replaces what it composed and ends the composition,
-  // whose bytes would otherwise name text that moved.
-  std::size_t s = sel_start_, e = sel_end_;
-  if (marked_range_) std::tie(s, e) = *std::exchange(marked_range_, std::nullopt);
-  replace_range(s, e, text, false, cx);
+  // The paste replaces the selection. A composition under way ends: its bytes would name text
+  // the paste moved, and the input method's commit would replace the wrong text.
+  marked_range_.reset();
+  replace_range(sel_start_, sel_end_, text, false, cx);
 }
 
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
@@ -294,7 +293,8 @@ void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<Ric
 
 void RichField::select_range_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
   focus_at(s, window, cx);
-  select(s, e, false, cx);
+  // The ends keep their order: the caret goes to `e`, before `s` when it is the smaller.
+  select(s, e, clamp_offset(e) < clamp_offset(s), cx);
 }
 
 void RichField::enter_from_below(float x, ui::Window& window, ui::Context<RichField>& cx) { caret_at_x(x, true, window, cx); }

@@ -85,11 +85,12 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
         })));
     return out;
   }
-  // A studio section (its key "studio-" + its day or kind) creates one thing: a conversation.
+  // A studio section (its key "studio-" + its day or kind) creates one thing: a conversation,
+  // started the way the sidebar's start mode says, as every other "new" action without a space.
   if (key.starts_with("studio-")) {
     std::vector<MenuEntry> out;
     out.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
-        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.start_new_conversation(w, scx); })));
+        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.start_new_tab_by_mode(w, scx); })));
     return out;
   }
   if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);

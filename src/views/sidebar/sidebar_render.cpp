@@ -135,16 +135,10 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, std::optional<ui::
       }));
   sub.push_back(MenuEntry::separator());
   for (auto& entry : SidebarRender::build_workspace_switcher_entries(*this, weak)) sub.push_back(std::move(entry));
-  if (workspaces_.empty()) {
-    // A host whose workspace list could not be read, or that answered with an error, did answer:
-    // say what happened instead.
-    if (error_ && error_->starts_with(sidebar::kWorkspacesUnreadable))
-      sub.push_back(MenuEntry::item(std::string(sidebar::kWorkspacesUnreadable)).as_disabled());
-    else if (error_ && error_->starts_with(sidebar::kCouldNotLoad))
-      sub.push_back(MenuEntry::item(*error_).as_disabled());
-    else
-      sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
-  }
+  // With no workspace to switch to, the menu says what to do whatever the failure was: the
+  // failure's own words stand beside the spaces, where the sidebar shows its error.
+  if (workspaces_.empty())
+    sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       [weak](ui::Window& w, ui::App& app) {
